@@ -30,6 +30,11 @@
 // this process). Peak memory is meaningful with one case alone in its
 // process: run `--benchmark_filter=open` and `--benchmark_filter=raw/full`
 // separately for the two peaks.
+//
+// TOLVIKA_MAPSET_RUNS sets the runs of each case (5 when not given; 1 gives
+// one open per fresh process). `--export=<folder>` times nothing: it opens
+// the set as the cases do and writes its objects as CSV with WKT geometry
+// (export.h), for loading the same set into another program.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,6 +52,7 @@
 #include <vector>
 
 #include "drawing/strokefont.h"
+#include "export.h"
 #include "drawing/windowdim.h"
 #include "foundation/errors.h"
 #include "foundation/settings/settings.h"
@@ -510,14 +516,21 @@ void RawPainter(benchmark::State& State, const TRealRect& Window, const char* Na
   State.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM")) / 1024.0;
 }
 
+// The runs of each case: TOLVIKA_MAPSET_RUNS, else 5.
+int Runs() {
+  const char* given = std::getenv("TOLVIKA_MAPSET_RUNS");
+  const int n = given != nullptr ? std::atoi(given) : 0;
+  return n > 0 ? n : 5;
+}
+
 void BM_RawFull(benchmark::State& State) { RawPainter(State, kFull, "raw_full"); }
 void BM_RawWindow(benchmark::State& State) { RawPainter(State, kWindow, "raw_window"); }
 
-BENCHMARK(BM_Open)->Name("open")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Window)->Name("window")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Segments)->Name("segments")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_RawFull)->Name("raw/full")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_RawWindow)->Name("raw/window")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Open)->Name("open")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+BENCHMARK(BM_Window)->Name("window")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+BENCHMARK(BM_Segments)->Name("segments")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+BENCHMARK(BM_RawFull)->Name("raw/full")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+BENCHMARK(BM_RawWindow)->Name("raw/window")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 
 void Ratio(const char* What, const char* A, const char* B, const char* Target) {
   if (g_times[A].empty() || g_times[B].empty()) return;
@@ -530,6 +543,18 @@ void Ratio(const char* What, const char* A, const char* B, const char* Target) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::EnsureApplication();
+  const std::string exportFlag = "--export=";
+  if (argc == 2 && std::string(argv[1]).rfind(exportFlag, 0) == 0) {
+    TExportCounts n;
+    {
+      TOpened o;
+      o.Open();
+      n = ExportMapSet(*o.View().Root(), std::string(argv[1]).substr(exportFlag.size()));
+    }
+    g_env.reset();
+    std::printf("exported %lld segments, %lld arcs, %lld labels\n", n.Segments, n.Arcs, n.Labels);
+    return n.Segments == kSegments && n.Arcs == kArcs && n.Labels == kLabels ? 0 : 1;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
