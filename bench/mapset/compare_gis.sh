@@ -13,7 +13,8 @@
 #                 LINESTRING, arcs as CIRCULARSTRING, which the GIS stores and
 #                 draws as arcs, labels as points with their text, height and
 #                 angle); remade when the set's files are newer.
-# Delete the folder after a change of the set's generator.
+# Delete the folder after a change of the set's generator or of the layer
+# files' format.
 #
 # Our side: build/bench/bench/bench_mapset, Release (configured and built here
 # when it is missing; BUILD=<dir> for another build, BUILD_JOBS=3 its jobs),
