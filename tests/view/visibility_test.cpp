@@ -64,9 +64,13 @@ class TracedSublayer : public Base {
   // Runs inside a whole load with the run's cancel window.
   std::function<void(TCancel*)> onLoad;
 
+  // Set: a save fails with this text.
+  std::string saveFailure;
+
   // Only a changed sublayer writes.
   void Save() override {
     if (!this->HasFlag(kNodeChanged)) return;
+    if (!saveFailure.empty()) throw EInOutError(saveFailure);
     log_.events.push_back("zapis " + Label(*this));
     this->ClearFlag(kNodeChanged);
   }
@@ -368,6 +372,34 @@ TEST_F(VisibilityTest, CancelWindowEndsTheRunAfterItsWalk) {
   EXPECT_EQ(view->FullRedraws(), before);
   EXPECT_TRUE(document.posted.empty());
   EXPECT_EQ(log.freed, 1);
+}
+
+// A layer whose save fails stays in memory, changed; the error reaches the
+// caller of the run, or the user through the rectangle tool that ran it.
+TEST_F(VisibilityTest, FailedSaveKeepsTheLayersInMemory) {
+  drogi0->SetFlag(kNodeChanged);
+  drogi0->saveFailure = "Błąd zapisu pliku DROGI";
+  responder->AnswerMessageBox(platform::IDYES);
+  const int before = view->FullRedraws();
+  const Actions unload = List({{vaUnload, "Mapa\\Drogi"}});
+  EXPECT_THROW(view->RunVisibilityActions(unload, std::make_unique<Continuation>(log)), EInOutError);
+  EXPECT_TRUE(log.events.empty());
+  EXPECT_TRUE(drogi0->held);
+  EXPECT_TRUE(drogi0->HasFlag(kNodeChanged));
+  EXPECT_EQ(view->FullRedraws(), before);
+  EXPECT_TRUE(document.posted.empty());
+
+  responder->AnswerMessageBox(platform::IDYES);
+  view->RunVisibilityActions(List({{vaUnload, "Mapa\\Drogi"}, {vaLoadRect, "Mapa\\Opisy"}}),
+                             std::make_unique<Continuation>(log));
+  ClickAt(20, 30);
+  ClickAt(60, 80);
+  EXPECT_EQ(errors, Strings{"Błąd w krzyżu: Błąd zapisu pliku DROGI"});
+  EXPECT_TRUE(drogi0->held);
+  EXPECT_TRUE(log.events.empty());
+  EXPECT_TRUE(document.posted.empty());
+  EXPECT_EQ(log.freed, 2);
+  EXPECT_NE(dynamic_cast<TNullKrzyz*>(view->Krzyz()), nullptr);
 }
 
 // --- Loading in a dragged rectangle ---
