@@ -63,8 +63,11 @@ public:
     Run(check);
     if (!check.Found) return;
     if (answer_ == TSaveAnswer::None) {
+      // The cancel window, when already shown, gives way to the question.
+      if (cancel_) cancel_->HideWindow();
       const int pressed = platform::MessageBox(Question, kSaveQuestionCaption,
                                                platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+      if (cancel_) cancel_->ShowWindow();
       if (pressed == platform::IDYES)
         answer_ = TSaveAnswer::Save;
       else if (pressed == platform::IDNO)
