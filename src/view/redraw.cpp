@@ -199,6 +199,7 @@ void TTvView::StartRedraw() {
   if (destroying_) return;
   TDefRealCanvas* canvas = GetCanvas();
   if (canvas == nullptr) return;
+  ++fullRedraws_;
   if (redrawCount_ >= kMaxRedrawThreads) {
     // Remembered, and started when a thread ends; the newest thread would
     // only draw what that redraw draws again.

@@ -54,6 +54,7 @@ class TWarstwaOgolna;
 class TEGraphObj;
 class IScaleCorrection;
 class TRedrawThread;
+class TVItem;
 class TWarstwaFile;
 struct TAllWarstwaHeader;
 
@@ -164,6 +165,9 @@ public:
   int RedrawCount() const { return redrawCount_; }
   // A full redraw was asked for while the limit of threads lived.
   bool RedrawPending() const { return redrawPending_; }
+  // Full redraws asked for since the view was made (started, or remembered
+  // while the limit of threads lived).
+  int FullRedraws() const { return fullRedraws_; }
 
   // --- Hooks of the cadastral view and the later commands ---
   virtual void ShowRasterValueAt(const TRealPoint& Point) {}
@@ -358,6 +362,7 @@ private:
   std::shared_ptr<TRedrawThread> redrawThread_;
   int redrawCount_ = 0;
   bool redrawPending_ = false;
+  int fullRedraws_ = 0;
   // The background colour as 0x00BBGGRR, resolved on the GUI thread; the
   // redraw thread fills the image with it.
   std::atomic<std::uint32_t> backColor_{0xFFFFFF};
@@ -461,6 +466,30 @@ public:
   // A deferred operation left for the next new element (owned until it is
   // posted, then the receiver's).
   std::unique_ptr<TDeferredOperation> PendingOperation;
+
+  // --- Visibility-menu actions (visibility.cpp) ---
+  // Runs the actions of a visibility-menu item. Keystroke actions (kind 7)
+  // are left out: the item typed them before. When an action loads in a
+  // rectangle, the user drags it first with a zoom-rectangle tool that
+  // replaces the current one and keeps its own copy of the actions (the
+  // menu may be rebuilt meanwhile); the finished rectangle runs them, Escape
+  // runs nothing and frees Continuation. Otherwise they run at once.
+  void RunVisibilityActions(const std::vector<std::unique_ptr<TVItem>>& Actions,
+                            std::unique_ptr<TDeferredOperation> Continuation);
+  // The passes over the layer tree, in this order whatever the list's order:
+  // the unloads, the loads (kind 3 in Rect, kind 4 in the data extent, kind 5
+  // whole), then showing and hiding; each item walks the tree once. Before
+  // changed layers are unloaded or loaded over, the user is asked once a run
+  // whether to save them ("Potwierdz": Yes saves, No goes on, Cancel ends
+  // the run). The first run after a base was attached fits the window to
+  // the data. One full redraw at the end when any pass asked for it (or a
+  // kind-6 item ran); then Continuation (null: none) is posted to the
+  // document window. A cancel in the cancel window or the question, or an
+  // error of a walk, ends the run with its exception and posts nothing; what
+  // was unloaded or loaded by then stays so and is drawn again when a walk
+  // had asked for a full redraw.
+  void ApplyVisibilityActions(const std::vector<std::unique_ptr<TVItem>>& Actions, const TRealRect& Rect,
+                              std::unique_ptr<TDeferredOperation> Continuation);
 
 private:
   void PostActiveChanged();
