@@ -84,6 +84,8 @@ class MenuColumns : public QWidget {
     current_ = -1;
     updateGeometry();
     update();
+    // The menu measures its entries again only when one of them changes.
+    if (QWidgetAction* action = owner_.Impl().columnsAction.get()) action->setData(++generation_);
   }
 
   QSize sizeHint() const override {
@@ -130,15 +132,19 @@ class MenuColumns : public QWidget {
     if (!openSub_ || !openSub_->isVisible()) SetCurrent(-1);
   }
 
-  void mousePressEvent(QMouseEvent* e) override {
-    const int i = Hit(e->position().toPoint());
-    if (i >= 0 && OpensSubmenu(*cells_[static_cast<size_t>(i)].item)) OpenSubmenu(i, false);
-  }
+  void mousePressEvent(QMouseEvent*) override {}
 
+  // A release runs the item or opens its submenu (not the press: the
+  // release would then go to the submenu, the newest pop-up, and close it).
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) return;
     const int i = Hit(e->position().toPoint());
-    if (i >= 0 && !OpensSubmenu(*cells_[static_cast<size_t>(i)].item)) Activate(i);
+    if (i < 0) return;
+    if (OpensSubmenu(*cells_[static_cast<size_t>(i)].item)) {
+      OpenSubmenu(i, false);
+    } else {
+      Activate(i);
+    }
   }
 
   void keyPressEvent(QKeyEvent* e) override {
@@ -311,9 +317,6 @@ class MenuColumns : public QWidget {
     if (openSub_ == sub && sub->isVisible()) return;
     CloseSubmenu();
     openSub_ = sub;
-    // A choice in the submenu closes this menu and those above it too.
-    QObject::disconnect(subTriggered_);
-    subTriggered_ = QObject::connect(sub, &QMenu::triggered, this, [this] { CloseMenusFrom(&owner_); });
     const QRect r = cells_[static_cast<size_t>(i)].rect;
     sub->popup(mapToGlobal(QPoint(r.right() + 1, r.top())));
     if (byKey && !sub->actions().isEmpty()) sub->setActiveAction(sub->actions().first());
@@ -324,13 +327,11 @@ class MenuColumns : public QWidget {
     openSub_ = nullptr;
   }
 
-  // Closes the menus and runs the item, as a choice in the toolkit's menu.
+  // Runs the item as a choice in the toolkit's menu (which closes the
+  // menus first).
   void Activate(int i) {
     TMenuItem* item = cells_[static_cast<size_t>(i)].item;
-    if (!Selectable(*item)) return;
-    QPointer<QAction> action = item->Impl().action.get();
-    CloseMenusFrom(&owner_);
-    if (action) action->trigger();
+    if (Selectable(*item)) item->Impl().action->trigger();
   }
 
   TMenuItem& owner_;
@@ -341,8 +342,8 @@ class MenuColumns : public QWidget {
   int maxIconWidth_ = 0;
   bool anyCheckable_ = false;
   int current_ = -1;
+  int generation_ = 0;
   QPointer<QMenu> openSub_;
-  QMetaObject::Connection subTriggered_;
 };
 
 }  // namespace
@@ -350,7 +351,13 @@ class MenuColumns : public QWidget {
 TMenuItem::TMenuItem() : impl_(std::make_unique<TMenuItemImpl>()) {
   EnsureApplication();
   impl_->action = std::make_unique<QAction>();
-  QObject::connect(impl_->action.get(), &QAction::triggered, [this] { GuardCall([this] { Click(); }); });
+  // A chosen item's menus are all closed before it runs: the toolkit's own
+  // menus close themselves, a submenu opened from columns of ours does not
+  // close the menus it stands in.
+  QObject::connect(impl_->action.get(), &QAction::triggered, [this] {
+    CloseMenusFrom(parent_);
+    GuardCall([this] { Click(); });
+  });
 }
 
 TMenuItem::~TMenuItem() {
