@@ -85,7 +85,8 @@ class TUserMenuTarget {
   virtual void ExecuteMenuCommand(std::uint32_t given, const TActivityRecord& record,
                                   TAVMenuItemBase* next) = 0;
   // Queues item (not null) to the document window, which runs it (Execute
-  // on itself) when its message comes; the item belongs to its menu.
+  // on itself) when its message comes, unless the item was freed meanwhile
+  // (LifeToken); the item belongs to its menu.
   virtual void PostMenuItem(TAVMenuItemBase* item) = 0;
 };
 
@@ -177,6 +178,10 @@ class TAVMenuItemBase {
   virtual std::int32_t Check() { return meNone; }
   // Runs the item on the target (the active document window).
   virtual void Execute(TUserMenuTarget& target) = 0;
+  // Expires when the item is freed. A run of the item posted to a document
+  // window keeps it and runs nothing once it expired: the menus may be
+  // reloaded (and the old items freed) while a next item waits.
+  std::weak_ptr<const void> LifeToken() const { return life_; }
 
   std::string Name;
   TAVMenuPopup* Submenu = nullptr;
@@ -186,6 +191,9 @@ class TAVMenuItemBase {
   // Its drop-down menu item (once built; the last one made when the item
   // stands in a submenu that several items open).
   platform::TMenuItem* MenuItem = nullptr;
+
+ private:
+  std::shared_ptr<const char> life_ = std::make_shared<char>('\0');
 };
 
 // Action codes of visibility actions ("W", "N", "K", "O", "P", "C", "V", "M").

@@ -56,7 +56,9 @@ class RecordingTarget : public TUserMenuTarget {
  public:
   RecordingTarget() {
     wnd_ = platform::RegisterWindow([this](std::uint32_t msg, std::uintptr_t, std::intptr_t lParam) -> std::intptr_t {
-      if (msg == kRunMenuItem && lParam != 0) reinterpret_cast<TAVMenuItemBase*>(lParam)->Execute(*this);
+      if (msg != kRunMenuItem || lParam == 0) return 0;
+      std::unique_ptr<PostedItem> posted(reinterpret_cast<PostedItem*>(lParam));
+      if (!posted->life.expired()) posted->item->Execute(*this);
       return 0;
     });
   }
@@ -78,7 +80,9 @@ class RecordingTarget : public TUserMenuTarget {
     if (next != nullptr) PostMenuItem(next);
   }
   void PostMenuItem(TAVMenuItemBase* item) override {
-    platform::PostMessage(wnd_, kRunMenuItem, 0, reinterpret_cast<std::intptr_t>(item));
+    auto posted = std::make_unique<PostedItem>(PostedItem{item, item->LifeToken()});
+    if (platform::PostMessage(wnd_, kRunMenuItem, 0, reinterpret_cast<std::intptr_t>(posted.get())))
+      posted.release();  // the message owns it now
   }
 
   std::function<void()> BeforeView;
@@ -88,6 +92,11 @@ class RecordingTarget : public TUserMenuTarget {
   std::vector<TActivityRecord> Records;
 
  private:
+  // A run of an item waiting in the queue.
+  struct PostedItem {
+    TAVMenuItemBase* item;
+    std::weak_ptr<const void> life;
+  };
   platform::HWND wnd_ = 0;
 };
 
@@ -405,6 +414,22 @@ TEST_F(MenuToolbar, NextItemRunsOnlyWhenTheQueueIsPumped) {
   platform::PumpPostedMessages();
   EXPECT_EQ(target.Calls, (std::vector<std::string>{"view 2:*\\A", "view 1:*\\B", "view 0:*\\C"}));
   EXPECT_EQ(target.Nexts[2], nullptr);
+}
+
+// The menus are reloaded (the shell frees the old ones) while a next item
+// waits in the queue: the posted run finds its item gone and runs nothing.
+TEST_F(MenuToolbar, NextItemOfAFreedMenuRunsNothing) {
+  auto menu = Load<TVMenu>("1\n****\nŁańcuch\n**\nDruga\nW L B\n**\nPierwsza,,,Druga\nK L A\n");
+  RecordingTarget target;
+  platform::PumpPostedMessages();
+  std::weak_ptr<const void> life = menu->Popups[0]->Items[0]->LifeToken();
+  menu->Popups[0]->Items[1]->Execute(target);
+  ASSERT_EQ(target.Calls.size(), 1u);
+  EXPECT_FALSE(life.expired());
+  menu.reset();
+  EXPECT_TRUE(life.expired());
+  platform::PumpPostedMessages();
+  EXPECT_EQ(target.Calls.size(), 1u);
 }
 
 // A form with an edit that has the keyboard focus, for the typed keys.
