@@ -16,6 +16,7 @@
 #include "platform/gui/controls_menus.h"
 #include "platform/gui/controls_std.h"
 #include "platform/gui/messages.h"
+#include "platform/gui/modality.h"
 #include "platform/gui/responder.h"
 #include "ui/usermenu.h"
 
@@ -375,6 +376,39 @@ TEST_F(MenuToolbar, ClicksRunTheItemOnTheActiveDocumentWindow) {
   Buttons(*bar)[0]->Click();
   Popup(*menu, "Dwa")->Items[1]->MenuItem->Click();
   EXPECT_EQ(target.Calls, (std::vector<std::string>{"view 0:*\\DZIALKI", "view 5:*\\B"}));
+}
+
+// The whole road: the button drops its menu down, the user clicks an item
+// of the second column, the menu closes and the item runs on the target.
+TEST_F(MenuToolbar, ItemChosenInTheDropdownsSecondColumnRuns) {
+  auto menu = Load<TVMenu>("1\n****\nKolumny\n**\nA\nW L A\n**\n|\n**\nB\nN L B\n**\nC\nK L C\n");
+  TToolbar* bar = MakeBar("Bar", MakeDock("Top", TDockPosition::dpTop), "");
+  menu->BuildToolbar(*bar, 96);
+  RecordingTarget target;
+  menu->ActiveTarget = [&] { return &target; };
+  form->Show();
+  TToolbarButton* button = Buttons(*bar).at(0);
+  platform::TPopupMenu* dropdown = button->DropdownMenu();
+  ASSERT_NE(dropdown, nullptr);
+  platform::TMenuItem* c = Popup(*menu, "Kolumny")->Items[3]->MenuItem;
+
+  platform::TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+  responder.AnswerMenuByLoop();
+  bool shown = false;
+  platform::QueueCall([&] {
+    shown = dropdown->Showing();
+    const platform::TGdiRect where = dropdown->ScreenBounds(), r = c->ArrangedBounds();
+    const int x = where.Left + (r.Left + r.Right) / 2, y = where.Top + (r.Top + r.Bottom) / 2;
+    platform::ScreenMouse(platform::TScreenMouse::Press, x, y);
+    platform::QueueCall([x, y] { platform::ScreenMouse(platform::TScreenMouse::Release, x, y); });
+  });
+  const platform::TGdiPoint corner = platform::ClientToScreen(*button, button->Width() / 2, button->Height() / 2);
+  platform::ScreenMouse(platform::TScreenMouse::Press, corner.X, corner.Y);
+  platform::ScreenMouse(platform::TScreenMouse::Release, corner.X, corner.Y);
+  platform::Application().ProcessMessages();
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(dropdown->Showing());
+  EXPECT_EQ(target.Calls, std::vector<std::string>{"view 2:*\\C"});
 }
 
 TEST_F(MenuToolbar, ActivityItemHandsItsFlagsRecordAndNextItem) {
