@@ -1,5 +1,6 @@
 // The user-menu files: read into a visibility or an activity menu, in run or
-// edit mode, and everything read walked as the toolbars do. Oracles: the
+// edit mode, and everything read walked as the toolbars do (visibility items
+// are handed to the target without typing their keystroke actions). Oracles: the
 // error code is one of the reader's and its message is built; links point
 // only backwards to objects of the menu (a submenu link to a submenu popup,
 // a next item to an item that opens none); an imported icon kept in edit mode
@@ -21,11 +22,15 @@ namespace {
 
 class NullTarget : public TUserMenuTarget {
  public:
-  void RunVisibilityAction(const TVItem& action) override { paths += action.Path.size(); }
+  void RunVisibilityActions(const std::vector<std::unique_ptr<TVItem>>& actions,
+                            TAVMenuItemBase*) override {
+    for (const auto& action : actions) paths += action->Path.size();
+  }
   void ExecuteMenuCommand(std::uint32_t given, const TActivityRecord& record,
                           TAVMenuItemBase*) override {
     paths += given + record.Warstwa.size();
   }
+  void PostMenuItem(TAVMenuItemBase*) override {}
   std::size_t paths = 0;
 };
 
@@ -82,7 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       itemsSeen.insert(item.get());
       (void)menu->GetAutoStartItem(item->Name);
-      item->Execute(target);
+      if (auto* visibility = dynamic_cast<TVMenuItem*>(item.get())) {
+        // Running it would type the keystroke actions into the program.
+        if (visibility->Actions) {
+          for (const auto& action : *visibility->Actions)
+            fuzz::Check(action->Action <= vaKeys && action->LayerKind <= vkSheets, "an action out of range");
+          target.RunVisibilityActions(*visibility->Actions, item->NextItem);
+        }
+      } else {
+        item->Execute(target);
+      }
     }
   }
   for (const auto& icon : menu->InBitmaps) {

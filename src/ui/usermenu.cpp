@@ -5,6 +5,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/text/numtext.h"
+#include "foundation/threads/keysend.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
 #include "platform/paint/imagefile.h"
@@ -202,7 +203,11 @@ std::int32_t TVMenuItem::AddActionLine(std::string_view line, bool editMode) {
 
 void TVMenuItem::Execute(TUserMenuTarget& target) {
   if (!Actions) return;
-  for (const auto& action : *Actions) target.RunVisibilityAction(*action);
+  // The keys first, in list order and without waiting; the view skips them.
+  for (const auto& action : *Actions) {
+    if (action->Action == vaKeys) SendKeys(action->Path);
+  }
+  target.RunVisibilityActions(*Actions, NextItem);
 }
 
 // --- activity items ---
@@ -288,6 +293,22 @@ TAVMenu::TAVMenu(std::int32_t kind) : Kind(kind) {}
 TAVMenu::~TAVMenu() = default;
 
 TAVMenuItemBase* TAVMenu::GetAutoStartItem(std::string_view /*name*/) { return nullptr; }
+
+TAVMenuItemBase* TVMenu::GetAutoStartItem(std::string_view name) {
+  TAVMenuItemBase* found = nullptr;
+  for (const auto& popup : Popups) {
+    if (popup->IsSubmenu || !SameMenuName(popup->Name, "AutoStart")) continue;
+    TAVMenuItemBase* named = nullptr;
+    TAVMenuItemBase* base = nullptr;
+    for (const auto& item : popup->Items) {
+      if (item->Submenu != nullptr) continue;
+      if (SameMenuName(item->Name, name)) named = item.get();
+      if (SameMenuName(item->Name, "Baza")) base = item.get();
+    }
+    found = named != nullptr ? named : base;
+  }
+  return found;
+}
 
 std::unique_ptr<TAVMenuItemBase> TVMenu::CreateItem(std::string name, TAVMenuPopup* submenu,
                                                     TMenuBitmap* icon, TAVMenuItemBase* next) {

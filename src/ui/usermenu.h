@@ -1,14 +1,18 @@
 // User menus: the visibility menu (kind 1, TVMenu) and the activity menu
 // (kind 2, TAMenu) read from a ".mnu" text file, with their popups, items,
-// actions and icons. What a click on an item does is run through the
-// TUserMenuTarget interface, which the map view implements.
+// actions and icons, and shown as one toolbar each (menutoolbar.cpp). What a
+// click on an item does is run through the TUserMenuTarget interface, which
+// the shell implements for the active map-document window.
 //
 // GUI thread only. A menu owns its popups, its icons and (through the
-// popups) its items; an item owns its actions. Links between objects (an
-// item's submenu, next item and icon, a popup's icon) do not own.
+// popups) its items; an item owns its actions; an icon owns its menu copy.
+// Links between objects (an item's submenu, next item and icon, a popup's
+// icon) do not own, nor do the links to the toolbar's buttons and menu items,
+// which the toolbar owns: the shell frees a menu together with its toolbar.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +21,11 @@
 #include "platform/paint/gdiimage.h"
 #include "ui/activityrecord.h"
 
+namespace platform {
+class TMenuItem;
+}
+class TToolbar;
+class TToolbarButton;
 class TAVMenu;
 class TAVMenuPopup;
 class TAVMenuItemBase;
@@ -57,17 +66,28 @@ bool MenuStrToInt(std::string_view s, std::int32_t& n);
 // when they differ only in the case of the letters A to Z.
 bool SameMenuName(std::string_view a, std::string_view b);
 
-// What running a menu item does to the program; the map view implements it.
+// The active map-document window as a menu item sees it: what running an
+// item does to the program. The shell implements it for the active document
+// window; tests use a recording fake. Every call comes on the GUI thread. A
+// next item always runs from a posted message, never by a direct call, so a
+// chain of items runs one message at a time.
 class TUserMenuTarget {
  public:
   virtual ~TUserMenuTarget() = default;
-  // One visibility action on the layer nodes its path selects, or (action 7)
-  // the keystroke sequence typed into the program.
-  virtual void RunVisibilityAction(const TVItem& action) = 0;
-  // Makes the record's sublayer the active one with its given parameters;
-  // next (may be null) runs afterwards.
+  // Runs the actions of one visibility item on the document's map view (the
+  // keystroke actions, code 7, were typed already and are skipped there),
+  // then posts next (may be null) to the document window.
+  virtual void RunVisibilityActions(const std::vector<std::unique_ptr<TVItem>>& actions,
+                                    TAVMenuItemBase* next) = 0;
+  // Makes the record's sublayer the active one with its given parameters
+  // and starts inserting when asked; next (may be null) is posted when that
+  // is done.
   virtual void ExecuteMenuCommand(std::uint32_t given, const TActivityRecord& record,
                                   TAVMenuItemBase* next) = 0;
+  // Queues item (not null) to the document window, which runs it (Execute
+  // on itself) when its message comes, unless the item was freed meanwhile
+  // (LifeToken); the item belongs to its menu.
+  virtual void PostMenuItem(TAVMenuItemBase* item) = 0;
 };
 
 // An icon of a menu: its identifier or file name and the bitmap.
@@ -88,10 +108,14 @@ class TMenuBitmap {
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   platform::TBitmap* Bitmap() const { return bitmap_.get(); }
+  // The copy shown in drop-down menu items: the icon stretched over the
+  // menu check-mark size, made on first use and kept.
+  platform::TBitmap* GetMenuBitmap();
 
  private:
   std::string name_;
   std::unique_ptr<platform::TBitmap> bitmap_;
+  std::unique_ptr<platform::TBitmap> menuBitmap_;
 };
 
 // An icon imported into the menu file (a block of hexadecimal bytes).
@@ -125,10 +149,19 @@ class TAVMenuPopup {
   TAVMenuPopup(std::string name, bool submenu);
   ~TAVMenuPopup();
 
+  // The caption of its toolbar button: the popup's name when it drops a
+  // menu down, else its only item's name.
+  std::string ButtonCaption() const;
+  // The button drops a menu down: more than one item, or one that opens a
+  // submenu.
+  bool DropsDown() const;
+
   std::string Name;
   TMenuBitmap* Icon = nullptr;
   bool IsSubmenu = false;
   std::vector<std::unique_ptr<TAVMenuItemBase>> Items;
+  // Its toolbar button (main popups with items, once built).
+  TToolbarButton* Button = nullptr;
 };
 
 class TAVMenuItemBase {
@@ -143,14 +176,24 @@ class TAVMenuItemBase {
   virtual std::int32_t AddActionLine(std::string_view line, bool editMode) = 0;
   // Checks the finished item; returns an error code.
   virtual std::int32_t Check() { return meNone; }
-  // Runs the item on the target.
+  // Runs the item on the target (the active document window).
   virtual void Execute(TUserMenuTarget& target) = 0;
+  // Expires when the item is freed. A run of the item posted to a document
+  // window keeps it and runs nothing once it expired: the menus may be
+  // reloaded (and the old items freed) while a next item waits.
+  std::weak_ptr<const void> LifeToken() const { return life_; }
 
   std::string Name;
   TAVMenuPopup* Submenu = nullptr;
   TAVMenuItemBase* NextItem = nullptr;
   std::string NextItemName;  // as written
   TMenuBitmap* Icon = nullptr;
+  // Its drop-down menu item (once built; the last one made when the item
+  // stands in a submenu that several items open).
+  platform::TMenuItem* MenuItem = nullptr;
+
+ private:
+  std::shared_ptr<const char> life_ = std::make_shared<char>('\0');
 };
 
 // Action codes of visibility actions ("W", "N", "K", "O", "P", "C", "V", "M").
@@ -184,6 +227,8 @@ class TVMenuItem : public TAVMenuItemBase {
  public:
   TVMenuItem(std::string name, TAVMenuPopup* submenu, TMenuBitmap* icon, TAVMenuItemBase* next);
   std::int32_t AddActionLine(std::string_view line, bool editMode) override;
+  // Types the keystroke actions, in order, then hands every action and the
+  // next item to the target's view.
   void Execute(TUserMenuTarget& target) override;
 
   // Null when the item opens a submenu.
@@ -195,6 +240,7 @@ class TAMenuItem : public TAVMenuItemBase {
   using TAVMenuItemBase::TAVMenuItemBase;
   std::int32_t AddActionLine(std::string_view line, bool editMode) override;
   std::int32_t Check() override;
+  // Hands the given parameters, the record and the next item to the target.
   void Execute(TUserMenuTarget& target) override;
 
   std::uint32_t Given = 0;  // bit = TActivityParam
@@ -212,7 +258,7 @@ class TAVMenu {
                                                       TMenuBitmap* icon,
                                                       TAVMenuItemBase* next) = 0;
   // The item to run when a layer database of that name was attached to a
-  // map view, or null.
+  // cadastral map view, or null (the base: null).
   virtual TAVMenuItemBase* GetAutoStartItem(std::string_view name);
 
   // Fills the empty menu from the file. Faults of the file are left in
@@ -229,6 +275,23 @@ class TAVMenu {
   TMenuBitmap* ImportBitmap(const std::string& fileName);
   // Frees the icon when fewer than two popups and items use it.
   void ReleaseBitmap(TMenuBitmap* icon);
+
+  // The toolbar (menutoolbar.cpp). BuildToolbar makes, on toolbar and owned
+  // by it, one button for every main popup with items, in popup order, with
+  // its drop-down menu; buttons are (pixelsPerInch x 31) div 120 pixels high
+  // (the overload without it takes the screen's). A click runs the item on
+  // what ActiveTarget gives at that moment (nothing when it gives null).
+  void BuildToolbar(TToolbar& toolbar, int pixelsPerInch);
+  void BuildToolbar(TToolbar& toolbar);
+  // Sets the width of one button, cutting its caption, for the side the
+  // toolbar lies on: "Rozmiar H" floating or docked at the top or bottom,
+  // "Rozmiar V" docked at the left or right; 0 or less: as wide as needed.
+  void ArrangeToolbar(TToolbar& toolbar, TToolbarButton& button);
+  // Full captions again and new widths (the toolbar's OnRecreated).
+  void UpdateButtonCaptions(TToolbar& toolbar);
+  void SetButtonsEnabled(bool enabled);
+  // The active document window, or null when none is open; set by the shell.
+  std::function<TUserMenuTarget*()> ActiveTarget;
 
   std::string Folder;
   std::int32_t Kind = 0;
@@ -254,6 +317,11 @@ class TVMenu : public TAVMenu {
   TVMenu() : TAVMenu(1) {}
   std::unique_ptr<TAVMenuItemBase> CreateItem(std::string name, TAVMenuPopup* submenu,
                                               TMenuBitmap* icon, TAVMenuItemBase* next) override;
+  // Of every main popup named "AutoStart" (case of A to Z ignored), in
+  // order, the last item opening no submenu named like the database, else
+  // the last such item named "Baza", else null; the popup examined last
+  // decides.
+  TAVMenuItemBase* GetAutoStartItem(std::string_view name) override;
 };
 
 class TAMenu : public TAVMenu {

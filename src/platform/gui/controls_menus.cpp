@@ -5,34 +5,364 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
+#include <QWidgetAction>
 #include <QWindow>
 
 #include "platform/gui/application.h"
 #include "platform/gui/controls_impl.h"
 #include "platform/gui/controls_input.h"
 #include "platform/gui/responder.h"
+#include "platform/paint/gdiimage.h"
+#include "platform/paint/gdiimpl.h"
 
 namespace platform {
+
+namespace {
+class MenuColumns;
+}
 
 struct TMenuItemImpl {
   std::unique_ptr<QAction> action;
   std::unique_ptr<QMenu> submenu;
   QPointer<QWidget> container;  // where this item's items go (submenu, bar, pop-up)
+  // Set while the items are shown in columns of our own: the one entry of
+  // the container menu, whose widget draws and runs the items.
+  std::unique_ptr<QWidgetAction> columnsAction;
+  MenuColumns* columns = nullptr;  // the widget of columnsAction
 };
+
+TGdiPoint MenuCheckMarkSize() {
+  static const TGdiPoint size = [] {
+    EnsureApplication();
+    const QStyle* style = QApplication::style();
+    return TGdiPoint{std::max(1, style->pixelMetric(QStyle::PM_IndicatorWidth)),
+                     std::max(1, style->pixelMetric(QStyle::PM_IndicatorHeight))};
+  }();
+  return size;
+}
+
+namespace {
+
+// The menus that show item's items and those above it, innermost first.
+void CloseMenusFrom(TMenuItem* item) {
+  for (; item != nullptr; item = item->Parent()) {
+    if (auto* menu = qobject_cast<QMenu*>(item->Impl().container.data()); menu != nullptr && menu->isVisible())
+      menu->hide();
+  }
+}
+
+bool OpensSubmenu(const TMenuItem& item) { return item.Count() > 0; }
+
+bool Selectable(const TMenuItem& item) { return item.Enabled() && !item.IsLine(); }
+
+// The items of one menu in columns: each item begun with Break starts a new
+// column to the right. Drawn with the style's menu items; the mouse and the
+// arrow keys choose, Enter and a click run the item (or open its submenu),
+// Escape is left to the menu, which closes.
+class MenuColumns : public QWidget {
+ public:
+  MenuColumns(TMenuItem& owner, QMenu& menu) : owner_(owner), menu_(menu) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_NoMousePropagation);
+  }
+
+  void Relayout() {
+    laidOut_ = false;
+    current_ = -1;
+    updateGeometry();
+    update();
+    // The menu measures its entries again only when one of them changes.
+    if (QWidgetAction* action = owner_.Impl().columnsAction.get()) action->setData(++generation_);
+  }
+
+  QSize sizeHint() const override {
+    const_cast<MenuColumns*>(this)->Layout();
+    return size_;
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+  // Where item stands in the widget; empty when it is not shown here.
+  QRect CellOf(const TMenuItem* item) {
+    Layout();
+    for (const Cell& c : cells_)
+      if (c.item == item) return c.rect;
+    return {};
+  }
+
+ protected:
+  void showEvent(QShowEvent*) override {
+    Layout();
+    current_ = -1;
+    // The keys go to the columns from the start.
+    for (QAction* a : menu_.actions()) {
+      if (auto* wa = qobject_cast<QWidgetAction*>(a); wa != nullptr && wa->defaultWidget() == this)
+        menu_.setActiveAction(wa);
+    }
+    setFocus(Qt::PopupFocusReason);
+  }
+
+  void hideEvent(QHideEvent*) override { CloseSubmenu(); }
+
+  void paintEvent(QPaintEvent*) override {
+    Layout();
+    QPainter painter(this);
+    for (int i = 0; i < static_cast<int>(cells_.size()); ++i) {
+      QStyleOptionMenuItem opt = Option(*cells_[static_cast<size_t>(i)].item, i == current_);
+      opt.rect = cells_[static_cast<size_t>(i)].rect;
+      style()->drawControl(QStyle::CE_MenuItem, &opt, &painter, &menu_);
+    }
+  }
+
+  void mouseMoveEvent(QMouseEvent* e) override { Hover(Hit(e->position().toPoint())); }
+
+  void leaveEvent(QEvent*) override {
+    if (!openSub_ || !openSub_->isVisible()) SetCurrent(-1);
+  }
+
+  void mousePressEvent(QMouseEvent*) override {}
+
+  // A release runs the item or opens its submenu (not the press: the
+  // release would then go to the submenu, the newest pop-up, and close it).
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return;
+    const int i = Hit(e->position().toPoint());
+    if (i < 0) return;
+    if (OpensSubmenu(*cells_[static_cast<size_t>(i)].item)) {
+      OpenSubmenu(i, false);
+    } else {
+      Activate(i);
+    }
+  }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    Layout();
+    switch (e->key()) {
+      case Qt::Key_Down: Step(+1); return;
+      case Qt::Key_Up: Step(-1); return;
+      case Qt::Key_Right:
+        if (current_ >= 0 && OpensSubmenu(*cells_[static_cast<size_t>(current_)].item)) {
+          OpenSubmenu(current_, true);
+        } else {
+          ToColumn(+1);
+        }
+        return;
+      case Qt::Key_Left:
+        if (current_ >= 0 && cells_[static_cast<size_t>(current_)].column > 0) {
+          ToColumn(-1);
+          return;
+        }
+        break;  // the menu closes a submenu
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Space:
+        if (current_ >= 0) {
+          if (OpensSubmenu(*cells_[static_cast<size_t>(current_)].item)) {
+            OpenSubmenu(current_, true);
+          } else {
+            Activate(current_);
+          }
+        }
+        return;
+      default: break;
+    }
+    QWidget::keyPressEvent(e);  // Escape and the rest: the menu's
+  }
+
+ private:
+  struct Cell {
+    TMenuItem* item = nullptr;
+    QRect rect;
+    int column = 0;
+  };
+
+  QStyleOptionMenuItem Option(const TMenuItem& item, bool selected) const {
+    QStyleOptionMenuItem opt;
+    opt.initFrom(&menu_);
+    opt.palette = menu_.palette();
+    opt.state = QStyle::State_None;
+    if (item.Enabled()) opt.state |= QStyle::State_Enabled;
+    if (selected && Selectable(item)) opt.state |= QStyle::State_Selected;
+    opt.font = menu_.font();
+    opt.fontMetrics = QFontMetrics(opt.font);
+    const QAction* action = item.Impl().action.get();
+    opt.text = action->text();
+    opt.icon = action->icon();
+    opt.menuItemType = item.IsLine()          ? QStyleOptionMenuItem::Separator
+                       : OpensSubmenu(item)   ? QStyleOptionMenuItem::SubMenu
+                                              : QStyleOptionMenuItem::Normal;
+    opt.checkType = action->isCheckable() ? QStyleOptionMenuItem::NonExclusive : QStyleOptionMenuItem::NotCheckable;
+    opt.checked = action->isChecked();
+    opt.menuHasCheckableItems = anyCheckable_;
+    opt.maxIconWidth = maxIconWidth_;
+    opt.reservedShortcutWidth = 0;
+    return opt;
+  }
+
+  void Layout() {
+    if (laidOut_) return;
+    laidOut_ = true;
+    cells_.clear();
+    maxIconWidth_ = 0;
+    anyCheckable_ = false;
+    std::vector<TMenuItem*> shown;
+    for (int i = 0; i < owner_.Count(); ++i) {
+      TMenuItem* item = owner_.Items(i);
+      if (!item->Visible()) continue;
+      shown.push_back(item);
+      if (!item->Impl().action->icon().isNull())
+        maxIconWidth_ = std::max(maxIconWidth_, style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &menu_));
+      anyCheckable_ = anyCheckable_ || item->Impl().action->isCheckable();
+    }
+    int x = 0, y = 0, columnWidth = 0, height = 0, column = 0;
+    std::size_t columnStart = 0;
+    auto endColumn = [&] {
+      for (std::size_t k = columnStart; k < cells_.size(); ++k) cells_[k].rect.setWidth(columnWidth);
+      x += columnWidth;
+      columnStart = cells_.size();
+      columnWidth = 0;
+      y = 0;
+    };
+    for (TMenuItem* item : shown) {
+      if (item->Break() && !cells_.empty()) {
+        endColumn();
+        ++column;
+      }
+      const QStyleOptionMenuItem opt = Option(*item, false);
+      const QSize contents(item->IsLine() ? 0 : opt.fontMetrics.horizontalAdvance(opt.text),
+                           item->IsLine() ? 0 : opt.fontMetrics.height());
+      const QSize size = style()->sizeFromContents(QStyle::CT_MenuItem, &opt, contents, &menu_);
+      cells_.push_back(Cell{item, QRect(x, y, size.width(), size.height()), column});
+      y += size.height();
+      height = std::max(height, y);
+      columnWidth = std::max(columnWidth, size.width());
+    }
+    endColumn();
+    size_ = QSize(x, height);
+  }
+
+  int Hit(const QPoint& p) {
+    Layout();
+    for (int i = 0; i < static_cast<int>(cells_.size()); ++i)
+      if (cells_[static_cast<size_t>(i)].rect.contains(p)) return i;
+    return -1;
+  }
+
+  void SetCurrent(int i) {
+    if (i == current_) return;
+    current_ = i;
+    update();
+  }
+
+  void Hover(int i) {
+    if (i == current_) return;
+    SetCurrent(i);
+    if (i >= 0 && OpensSubmenu(*cells_[static_cast<size_t>(i)].item)) {
+      OpenSubmenu(i, false);
+    } else {
+      CloseSubmenu();
+    }
+  }
+
+  // The next selectable item up or down, across the columns, wrapping.
+  void Step(int dir) {
+    const int n = static_cast<int>(cells_.size());
+    for (int k = 1; k <= n; ++k) {
+      const int i = ((current_ < 0 ? (dir > 0 ? -1 : 0) : current_) + dir * k + n * 2) % n;
+      if (Selectable(*cells_[static_cast<size_t>(i)].item)) {
+        CloseSubmenu();
+        SetCurrent(i);
+        return;
+      }
+    }
+  }
+
+  // The selectable item of the neighbouring column nearest to the current
+  // item's height.
+  void ToColumn(int dir) {
+    const int from = current_ < 0 ? 0 : cells_[static_cast<size_t>(current_)].column;
+    const int y = current_ < 0 ? 0 : cells_[static_cast<size_t>(current_)].rect.center().y();
+    int best = -1, bestDistance = 0;
+    for (int i = 0; i < static_cast<int>(cells_.size()); ++i) {
+      const Cell& c = cells_[static_cast<size_t>(i)];
+      if (c.column != from + dir || !Selectable(*c.item)) continue;
+      const int d = std::abs(c.rect.center().y() - y);
+      if (best < 0 || d < bestDistance) {
+        best = i;
+        bestDistance = d;
+      }
+    }
+    if (best >= 0) {
+      CloseSubmenu();
+      SetCurrent(best);
+    }
+  }
+
+  void OpenSubmenu(int i, bool byKey) {
+    TMenuItem* item = cells_[static_cast<size_t>(i)].item;
+    QMenu* sub = item->Impl().action->menu();
+    if (sub == nullptr || !item->Enabled()) return;
+    if (openSub_ == sub && sub->isVisible()) return;
+    CloseSubmenu();
+    openSub_ = sub;
+    const QRect r = cells_[static_cast<size_t>(i)].rect;
+    sub->popup(mapToGlobal(QPoint(r.right() + 1, r.top())));
+    if (byKey && !sub->actions().isEmpty()) sub->setActiveAction(sub->actions().first());
+  }
+
+  void CloseSubmenu() {
+    if (openSub_ && openSub_->isVisible()) openSub_->hide();
+    openSub_ = nullptr;
+  }
+
+  // Runs the item as a choice in the toolkit's menu (which closes the
+  // menus first).
+  void Activate(int i) {
+    TMenuItem* item = cells_[static_cast<size_t>(i)].item;
+    if (Selectable(*item)) item->Impl().action->trigger();
+  }
+
+  TMenuItem& owner_;
+  QMenu& menu_;
+  std::vector<Cell> cells_;
+  QSize size_;
+  bool laidOut_ = false;
+  int maxIconWidth_ = 0;
+  bool anyCheckable_ = false;
+  int current_ = -1;
+  int generation_ = 0;
+  QPointer<QMenu> openSub_;
+};
+
+}  // namespace
 
 TMenuItem::TMenuItem() : impl_(std::make_unique<TMenuItemImpl>()) {
   EnsureApplication();
   impl_->action = std::make_unique<QAction>();
-  QObject::connect(impl_->action.get(), &QAction::triggered, [this] { GuardCall([this] { Click(); }); });
+  // A chosen item's menus are all closed before it runs: the toolkit's own
+  // menus close themselves, a submenu opened from columns of ours does not
+  // close the menus it stands in.
+  QObject::connect(impl_->action.get(), &QAction::triggered, [this] {
+    CloseMenusFrom(parent_);
+    GuardCall([this] { Click(); });
+  });
 }
 
 TMenuItem::~TMenuItem() {
+  impl_->columns = nullptr;
+  impl_->columnsAction.reset();
   for (TMenuItem* child : items_) {
     child->parent_ = nullptr;
     if (impl_->container) impl_->container->removeAction(child->impl_->action.get());
@@ -47,6 +377,71 @@ void TMenuItem::Detach(TMenuItem* item) {
   items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
   if (impl_->container) impl_->container->removeAction(item->impl_->action.get());
   item->parent_ = nullptr;
+  ArrangeItems();
+}
+
+void TMenuItem::ArrangeItems() {
+  auto* menu = qobject_cast<QMenu*>(impl_->container.data());
+  if (menu == nullptr) return;
+  bool columns = false;
+  bool first = true;
+  for (const TMenuItem* item : items_) {
+    if (!item->visible_) continue;
+    if (item->break_ && !first) columns = true;
+    first = false;
+  }
+  if (columns == (impl_->columnsAction != nullptr)) {
+    if (impl_->columns != nullptr) impl_->columns->Relayout();
+    return;
+  }
+  if (columns) {
+    for (TMenuItem* item : items_) menu->removeAction(item->impl_->action.get());
+    impl_->columnsAction = std::make_unique<QWidgetAction>(nullptr);
+    impl_->columns = new MenuColumns(*this, *menu);
+    impl_->columnsAction->setDefaultWidget(impl_->columns);  // owned by the action
+    menu->addAction(impl_->columnsAction.get());
+  } else {
+    impl_->columns = nullptr;
+    impl_->columnsAction.reset();
+    for (TMenuItem* item : items_) menu->addAction(item->impl_->action.get());
+  }
+}
+
+void TMenuItem::SetBreak(bool brk) {
+  if (brk == break_) return;
+  break_ = brk;
+  if (parent_ != nullptr) parent_->ArrangeItems();
+}
+
+void TMenuItem::SetBitmap(const TBitmap* bitmap) {
+  if (bitmap == nullptr) {
+    bitmap_.reset();
+    impl_->action->setIcon(QIcon());
+  } else {
+    const QImage* source = BitmapImage(*bitmap);
+    bitmap_ = std::make_unique<TBitmap>(source->width(), source->height());
+    bitmap_->Canvas().StretchDraw(TGdiRect{0, 0, source->width(), source->height()}, *bitmap);
+    // The bottom-left pixel's colour is the background of the picture.
+    QPixmap pixmap = QPixmap::fromImage(*source);
+    const QColor background = source->pixelColor(0, source->height() - 1);
+    pixmap.setMask(pixmap.createMaskFromColor(background, Qt::MaskInColor));
+    impl_->action->setIcon(QIcon(pixmap));
+  }
+  if (parent_ != nullptr && parent_->impl_->columns != nullptr) parent_->impl_->columns->Relayout();
+}
+
+TGdiRect TMenuItem::ArrangedBounds() const {
+  if (parent_ == nullptr || !visible_) return {};
+  auto* menu = qobject_cast<QMenu*>(parent_->impl_->container.data());
+  if (menu == nullptr) return {};
+  QRect r;
+  if (parent_->impl_->columns != nullptr) {
+    const QRect place = menu->actionGeometry(parent_->impl_->columnsAction.get());
+    r = parent_->impl_->columns->CellOf(this).translated(place.topLeft());
+  } else {
+    r = menu->actionGeometry(impl_->action.get());
+  }
+  return TGdiRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 void TMenuItem::SetCaption(std::string caption) {
@@ -55,6 +450,7 @@ void TMenuItem::SetCaption(std::string caption) {
   // section title, which would show the "-" itself.
   impl_->action->setSeparator(IsLine());
   impl_->action->setText(IsLine() ? QString() : ToQ(caption_));
+  if (parent_ != nullptr && parent_->impl_->columns != nullptr) parent_->impl_->columns->Relayout();
 }
 
 std::string TMenuItem::ShownText() const { return FromQ(impl_->action->text()); }
@@ -80,6 +476,7 @@ void TMenuItem::SetEnabled(bool enabled) {
 void TMenuItem::SetVisible(bool visible) {
   visible_ = visible;
   impl_->action->setVisible(visible);
+  if (parent_ != nullptr) parent_->ArrangeItems();
 }
 
 void TMenuItem::SetShortCut(std::uint16_t shortCut) {
@@ -118,9 +515,10 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
   if (item->parent_ != nullptr) item->parent_->Detach(item);
   auto* container = static_cast<QWidget*>(SubmenuContainer());
   QAction* before = index < Count() ? items_[static_cast<size_t>(index)]->impl_->action.get() : nullptr;
-  container->insertAction(before, item->impl_->action.get());
+  if (impl_->columnsAction == nullptr) container->insertAction(before, item->impl_->action.get());
   items_.insert(items_.begin() + index, item);
   item->parent_ = this;
+  ArrangeItems();
 }
 
 TMenuItem* TMenuItem::Add(std::string caption) {

@@ -4,7 +4,13 @@
 // owned by its parent item; one made elsewhere (Create on a form) is owned
 // there and only shown here.
 //
-// GUI thread only.
+// Columns: an item with Break set begins a new column of its pop-up menu or
+// submenu. The toolkit's menus break columns only by height, so a menu with
+// such an item shows its items through an arrangement of our own (columns
+// side by side, chosen by mouse or by the arrow keys, Enter and Escape);
+// the items stay the same objects with the same events.
+//
+// GUI thread only. An item owns the copy of its picture.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +22,13 @@
 #include "platform/paint/gdi.h"
 
 namespace platform {
+
+class TBitmap;
+
+// The size of a menu check mark (X width, Y height) in pixels, taken from
+// the style once, the first time it is asked for. Pictures of menu items
+// are made this size.
+TGdiPoint MenuCheckMarkSize();
 
 struct TMenuItemImpl;
 
@@ -50,6 +63,19 @@ class TMenuItem : public TComponent {
   void SetShortCut(std::uint16_t shortCut);
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint) { hint_ = std::move(hint); }
+  // The item begins a new column of its menu (no effect on the first item
+  // shown, nor on the items of a main menu's bar).
+  bool Break() const { return break_; }
+  void SetBreak(bool brk);
+  // A small picture shown in the item beside its caption, as given (make it
+  // the check-mark size); the item keeps a copy, whose bottom-left pixel's
+  // colour is shown transparent. nullptr removes it.
+  void SetBitmap(const TBitmap* bitmap);
+  const TBitmap* Bitmap() const { return bitmap_.get(); }
+  // Where the item stands in the menu that shows it, in that menu's pixels,
+  // as the menu is arranged now (shown or not); empty for an item on no
+  // menu, a hidden item, or an item of a main menu's bar.
+  TGdiRect ArrangedBounds() const;
 
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int i) const { return items_.at(static_cast<size_t>(i)); }
@@ -75,6 +101,9 @@ class TMenuItem : public TComponent {
   friend class TMenu;
   void Detach(TMenuItem* item);
   void* SubmenuContainer();
+  // Shows the items in the menu's own list, or in columns of our own when
+  // an item other than the first shown begins a column.
+  void ArrangeItems();
 
   std::unique_ptr<TMenuItemImpl> impl_;
   std::string caption_;
@@ -85,6 +114,8 @@ class TMenuItem : public TComponent {
   bool enabled_ = true;
   bool visible_ = true;
   std::uint16_t shortCut_ = 0;
+  bool break_ = false;
+  std::unique_ptr<TBitmap> bitmap_;
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
 };
