@@ -545,7 +545,10 @@ bool DBFreeRecord(TDataFile& File, std::int32_t RecNo) {
   std::memset(buffer.data(), 0, File.RecSize);
   buffer[0] = DBRecDeleted;
   PutI32(buffer.data() + 1, restart ? -1 : File.Header.FirstFree);
-  if (!DBWriteRecord(File, RecNo, buffer.data())) return false;
+  // The free mark is written at once, never kept back: the header in memory
+  // names the record as soon as this returns, and a header written later
+  // must never name a record whose mark a failed write-out lost.
+  if (!WriteRecord(File, RecNo, buffer.data(), false)) return false;
   const TDataHeader before = File.Header;
   File.Header.FirstFree = RecNo;
   File.Header.FreeCount = restart ? 1 : File.Header.FreeCount + 1;

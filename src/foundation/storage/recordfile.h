@@ -186,7 +186,10 @@ void AddToFreeCount(TDataFile& File, std::int32_t N);
 // (or CloseFile / CloseFileHandle). No other workstation can see them
 // earlier: every read of a record takes a hold, which waits for this one.
 // Each call still answers for its own record at once (its number, the lock
-// question, a record number outside the file); a failed write-out of
+// question, a record number outside the file). Free marks and records taken
+// off the free list are never kept back (the header names or stops naming
+// them at once); they are written after the records kept back, so the file
+// takes every write in the order made. A failed write-out of
 // records kept back is reported by the call during which it happened and,
 // in any case, by the close of the hold (101). After such a failure the
 // file holds the records as a workstation killed at that moment leaves
