@@ -750,6 +750,9 @@ void TransferUserHeader(TDataFile& File, void* Buffer, std::uint32_t Length, Tra
     DBErrorCode = DBErrWrite;
     return;
   }
+  // The owner's header may count or name records: it never reaches the
+  // file ahead of records written before it.
+  if (Direction == Transfer::Write && !WriteBatch(File)) return;
   if (!ownHold) WaitFor([&] { return TryLock(File.Handle, DBHeaderSize, Length); }, DBErrNone);
   const std::int64_t moved = Direction == Transfer::Read
                                  ? File.Handle.ReadAt(DBHeaderSize, Buffer, Length)

@@ -181,8 +181,8 @@ void AddToFreeCount(TDataFile& File, std::int32_t N);
 // hold (Exclusive) combines writes: records written one after another (a run
 // of appends, a rewrite in ascending order) are kept back in the descriptor,
 // up to 64 KiB, and written with one write when the run breaks, when the
-// buffer is full, before anything else of this descriptor reads the file,
-// writes the header or flushes, and at the latest by the close of that hold
+// buffer is full, before anything else of this descriptor reads them,
+// writes the header or the user header or flushes, and at the latest by the close of that hold
 // (or CloseFile / CloseFileHandle). No other workstation can see them
 // earlier: every read of a record takes a hold, which waits for this one.
 // Each call still answers for its own record at once (its number, the lock
