@@ -12,7 +12,9 @@
 // with exclusive locking, no syncs and its journal in memory.
 //
 // Every result is checked: each record read back must hold the bytes written,
-// and the error word is looked at before the close (which clears it).
+// the file after an append or rewrite must hold every record as written (read
+// back outside the timing), and the error word is looked at before the close
+// (which clears it).
 //
 // TOLVIKA_BENCH_RECORDS overrides the record count (for a quick run).
 #include <sqlite3.h>
@@ -48,6 +50,28 @@ void FillRecord(std::vector<std::uint8_t>& r, std::int32_t n, std::uint8_t salt)
 }
 
 std::string RecordFileName(Mode m) { return ScratchPath(std::string("records_") + ModeName(m) + ".dat"); }
+
+// Whether the file holds exactly records 1 .. count as FillRecord made them
+// with the given salt (read back through a descriptor of its own, after the
+// writer's close, so that nothing kept back in memory is counted).
+bool FileHolds(Mode mode, int count, std::uint8_t salt) {
+  TDataFile file;
+  OpenFile(file, nullptr, RecordFileName(mode), kRecSize, false, false, false);
+  bool same = file.IsOpen && FileLen(file) == count + 1;
+  constexpr std::int32_t kBlock = 1000;
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlock) * kRecSize);
+  std::vector<std::uint8_t> expected(kRecSize);
+  for (std::int32_t first = 1; same && first <= count; first += kBlock) {
+    const std::int32_t want = std::min(kBlock, count - first + 1);
+    same = GetRecBlock(file, first, want, block.data()) == want;
+    for (std::int32_t i = 0; same && i < want; ++i) {
+      FillRecord(expected, first + i, salt);
+      same = std::equal(expected.begin(), expected.end(), block.begin() + static_cast<std::ptrdiff_t>(i) * kRecSize);
+    }
+  }
+  CloseFile(file);
+  return same && DBErrorCode == 0;
+}
 std::string SqliteName(Mode m) { return ScratchPath(std::string("records_") + ModeName(m) + ".sqlite"); }
 
 void RunRecordFile(benchmark::State& state, Mode mode, Op op) {
@@ -103,7 +127,13 @@ void RunRecordFile(benchmark::State& state, Mode mode, Op op) {
     }
     const std::uint16_t error = DBErrorCode;
     CloseFile(file);
-    if (error != 0 || DBErrorCode != 0 || wrong != 0) {
+    const std::uint16_t closeError = DBErrorCode;
+    if (op != Op::Read) {
+      state.PauseTiming();
+      wrong += !FileHolds(mode, count, op == Op::Append ? 0 : 1);
+      state.ResumeTiming();
+    }
+    if (error != 0 || closeError != 0 || wrong != 0) {
       state.SkipWithError("record file error or wrong record");
       break;
     }

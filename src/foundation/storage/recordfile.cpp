@@ -1,5 +1,6 @@
 #include "foundation/storage/recordfile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -236,6 +237,88 @@ bool AppendedInHold(TDataFile& File, std::int32_t RecNo) {
   return true;
 }
 
+// Write combining keeps back at most this many bytes of records.
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
+// After a failed write-out of records kept back: the record count becomes
+// that of the whole records the file holds. False when the file's size
+// cannot be learnt (the count is then not to be trusted).
+bool RecountAfterFailure(TDataFile& File) {
+  const std::int64_t size = File.Handle.Size();
+  if (size < 0) return false;
+  const std::int64_t whole = size / File.RecSize;
+  if (whole < File.RecCount) File.RecCount = static_cast<std::int32_t>(whole);
+  return true;
+}
+
+// Writes the records kept back by write combining, in one write. False with
+// error 101 when that fails: the batch is marked failed (later writes are
+// refused), and the record count is cut back to the file's.
+bool WriteBatch(TDataFile& File) {
+  if (File.Batch.empty()) return true;
+  const auto size = static_cast<std::int64_t>(File.Batch.size());
+  const bool written =
+      File.Handle.WriteAt(RecordOffset(File, File.BatchFrom), File.Batch.data(), File.Batch.size()) == size;
+  File.Batch.clear();
+  if (written) return true;
+  File.BatchFailed = true;
+  RecountAfterFailure(File);
+  DBErrorCode = DBErrWrite;
+  return false;
+}
+
+// Whether records First .. First+Count-1 meet records kept back.
+bool BatchOverlaps(const TDataFile& File, std::int64_t First, std::int64_t Count) {
+  if (File.Batch.empty()) return false;
+  const std::int64_t kept = static_cast<std::int64_t>(File.Batch.size() / File.RecSize);
+  return First < File.BatchFrom + kept && File.BatchFrom < First + Count;
+}
+
+// Makes what a read of records First .. First+Count-1 finds in the file the
+// records written; false with error 101 when records kept back among them
+// could not be written out.
+bool WriteBatchBeforeRead(TDataFile& File, std::int64_t First, std::int64_t Count) {
+  return !BatchOverlaps(File, First, Count) || WriteBatch(File);
+}
+
+// Keeps record RecNo back: it follows the records kept or replaces one of
+// them; otherwise the records kept are written out first and it starts a new
+// run. False with error 101 when that write-out failed (RecNo not kept).
+bool KeepBack(TDataFile& File, std::int32_t RecNo, const void* Buffer) {
+  const std::size_t size = File.RecSize;
+  const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
+  const std::int64_t kept = static_cast<std::int64_t>(File.Batch.size() / size);
+  if (BatchOverlaps(File, RecNo, 1)) {
+    std::memcpy(File.Batch.data() + static_cast<std::size_t>(RecNo - File.BatchFrom) * size, bytes, size);
+  } else {
+    if (File.Batch.empty() || RecNo != File.BatchFrom + kept || File.Batch.size() + size > kBatchBytes) {
+      if (!WriteBatch(File)) return false;
+      File.BatchFrom = RecNo;
+    }
+    File.Batch.insert(File.Batch.end(), bytes, bytes + size);
+  }
+  DBErrorCode = DBErrNone;
+  return true;
+}
+
+// Starts an outermost LockDataFile hold: writer holds combine writes. A
+// file that is not shared learns again the record count a failed
+// write-out left unknown (a shared one re-read it as the hold opened).
+void BeginBatch(TDataFile& File, bool Exclusive) {
+  if (File.BatchFailed && !File.Shared) File.BatchFailed = !RecountAfterFailure(File);
+  File.Combining = Exclusive && !File.ReadOnly;
+  if (File.Combining && File.Batch.capacity() < kBatchBytes) File.Batch.reserve(kBatchBytes);
+}
+
+// Ends write combining: writes out the records kept back. Returns 101 when
+// that failed now or earlier in the hold, else 0.
+std::uint16_t EndBatch(TDataFile& File) {
+  const bool failed = !WriteBatch(File) || File.BatchFailed;
+  File.Combining = false;
+  if (File.BatchFailed) File.BatchFailed = !RecountAfterFailure(File);
+  return failed ? DBErrWrite : DBErrNone;
+}
+
 }  // namespace
 
 bool DBReadRecord(TDataFile& File, std::int32_t RecNo, void* Buffer) {
@@ -244,6 +327,7 @@ bool DBReadRecord(TDataFile& File, std::int32_t RecNo, void* Buffer) {
     DBErrorCode = DBErrRead;
     return false;
   }
+  if (!WriteBatchBeforeRead(File, RecNo, 1)) return false;
   DBErrorCode = DBErrNone;
   gFirstByteLocked = false;
   const std::uint64_t offset = RecordOffset(File, RecNo);
@@ -275,6 +359,7 @@ std::int32_t DBReadRecords(TDataFile& File, std::int32_t RecNo, std::int32_t Cou
     DBErrorCode = DBErrRead;
     return 0;
   }
+  if (!WriteBatchBeforeRead(File, RecNo, Count)) return 0;
   gFirstByteLocked = false;
   const std::size_t size = static_cast<std::size_t>(Count) * File.RecSize;
   const std::int64_t read = File.Handle.ReadAt(RecordOffset(File, RecNo), Buffer, size);
@@ -283,7 +368,12 @@ std::int32_t DBReadRecords(TDataFile& File, std::int32_t RecNo, std::int32_t Cou
   return static_cast<std::int32_t>(whole);
 }
 
-bool DBWriteRecord(TDataFile& File, std::int32_t RecNo, const void* Buffer) {
+namespace {
+
+// DBWriteRecord; MayKeepBack false writes the record at once even inside a
+// combining hold (after the records kept back, so that the file still takes
+// the writes in their order).
+bool WriteRecord(TDataFile& File, std::int32_t RecNo, const void* Buffer, bool MayKeepBack) {
   if (File.ReadOnly) {
     DBErrorCode = DBErrReadOnly;
     return false;
@@ -293,12 +383,20 @@ bool DBWriteRecord(TDataFile& File, std::int32_t RecNo, const void* Buffer) {
     DBErrorCode = DBErrWrite;
     return false;
   }
+  // Records kept back could not be written out in this hold: nothing more
+  // is written until it ends.
+  if (File.BatchFailed) {
+    DBErrorCode = DBErrWrite;
+    return false;
+  }
   const std::uint64_t offset = RecordOffset(File, RecNo);
   // Another workstation's record lock refuses the write, as the lock is meant to.
   if (File.Shared && !AppendedInHold(File, RecNo) && File.Handle.IsLockedByOther(offset, File.RecSize)) {
     DBErrorCode = DBErrWrite;
     return false;
   }
+  if (File.Combining && MayKeepBack) return KeepBack(File, RecNo, Buffer);
+  if (!WriteBatch(File)) return false;
   if (File.Handle.WriteAt(offset, Buffer, File.RecSize) != File.RecSize) {
     DBErrorCode = DBErrWrite;
     return false;
@@ -307,7 +405,15 @@ bool DBWriteRecord(TDataFile& File, std::int32_t RecNo, const void* Buffer) {
   return true;
 }
 
+}  // namespace
+
+bool DBWriteRecord(TDataFile& File, std::int32_t RecNo, const void* Buffer) {
+  return WriteRecord(File, RecNo, Buffer, true);
+}
+
 bool DBReadHeader(TDataFile& File) {
+  // The record count comes from the file's size: records kept back go first.
+  if (!WriteBatch(File)) return false;
   const std::int64_t size = File.Handle.Size();
   if (size < static_cast<std::int64_t>(DBHeaderSize) || File.RecSize < DBMinRecSize) {
     DBErrorCode = DBErrRead;
@@ -364,6 +470,9 @@ bool DBWriteHeader(TDataFile& File) {
     DBErrorCode = DBErrReadOnly;
     return false;
   }
+  // The header never reaches the file ahead of the records written before
+  // it (a free list naming a record whose free mark is still kept back).
+  if (!WriteBatch(File)) return false;
   std::uint8_t bytes[DBHeaderSize];
   DBEncodeHeader(File.Header, bytes);
   if (File.Handle.WriteAt(0, bytes, DBHeaderSize) != DBHeaderSize) {
@@ -436,7 +545,10 @@ bool DBFreeRecord(TDataFile& File, std::int32_t RecNo) {
   std::memset(buffer.data(), 0, File.RecSize);
   buffer[0] = DBRecDeleted;
   PutI32(buffer.data() + 1, restart ? -1 : File.Header.FirstFree);
-  if (!DBWriteRecord(File, RecNo, buffer.data())) return false;
+  // The free mark is written at once, never kept back: the header in memory
+  // names the record as soon as this returns, and a header written later
+  // must never name a record whose mark a failed write-out lost.
+  if (!WriteRecord(File, RecNo, buffer.data(), false)) return false;
   const TDataHeader before = File.Header;
   File.Header.FirstFree = RecNo;
   File.Header.FreeCount = restart ? 1 : File.Header.FreeCount + 1;
@@ -450,6 +562,7 @@ bool DBFreeRecord(TDataFile& File, std::int32_t RecNo) {
 }
 
 bool DBFlush(TDataFile& File) {
+  if (!WriteBatch(File)) return false;
   if (File.Handle.Flush()) return true;
   DBErrorCode = DBErrWrite;
   return false;
@@ -476,6 +589,8 @@ bool DBOpenHold(TDataFile& File, bool Exclusive, DBHoldKind Kind) {
     File.HoldStale = !DBReadHeader(File);
     File.AppendFrom = File.HoldStale ? 0 : File.RecCount;
     File.AppendClear = false;
+    // A fresh record count ends what a failed write-out left unknown.
+    if (!File.HoldStale) File.BatchFailed = false;
     if (File.HeaderPending && !File.HoldStale) {
       // Our last header never reached the file; it still holds when nobody
       // has written since (the file still shows the counter it had then).
@@ -499,14 +614,15 @@ void DBCloseHold(TDataFile& File, bool Exclusive, DBHoldKind Kind) {
     // The operation's own error word outlives the close; a failure of the
     // close is reported when the operation itself succeeded.
     const std::uint16_t before = DBErrorCode;
-    std::uint16_t failure = DBErrNone;
+    // Records kept back go to the file before its header and the flush.
+    std::uint16_t failure = EndBatch(File);
     if (Exclusive && !File.HoldStale) {
       const bool wasPending = File.HeaderPending;
       ++File.Header.ChangeCount;
       File.HeaderPending = !DBWriteHeader(File);
       if (File.HeaderPending && !wasPending)
         File.PendingFrom = static_cast<std::uint16_t>(File.Header.ChangeCount - 1);
-      if (File.HeaderPending || !DBFlush(File)) failure = DBErrorCode;
+      if ((File.HeaderPending || !DBFlush(File)) && failure == DBErrNone) failure = DBErrorCode;
     }
     File.HoldStale = false;
     if (!ReleaseRegion(File, LockTarget(File), Exclusive) && failure == DBErrNone)
@@ -579,9 +695,10 @@ void OpenFileShared(TDataFile& File, const std::string& FileName, std::uint16_t 
 }
 
 void CloseFile(TDataFile& File) {
-  std::uint16_t failure = DBErrNone;
+  // Records a hold left open still kept back go to the file first.
+  std::uint16_t failure = File.Batch.empty() && !File.BatchFailed ? DBErrNone : EndBatch(File);
   if (File.IsOpen && !File.Shared && File.Handle.IsOpen() && !File.ReadOnly &&
-      !DBWriteHeader(File))
+      !DBWriteHeader(File) && failure == DBErrNone)
     failure = DBErrorCode;
   if (File.IsOpen && File.Shared && File.HeaderPending && File.LockDepth == 0) {
     // A header a writer hold could not write is tried once more.
@@ -601,10 +718,13 @@ void CloseFile(TDataFile& File) {
 }
 
 void CloseFileHandle(TDataFile& File) {
+  const bool written = WriteBatch(File);
   File.Handle.Close();
   File.IsOpen = false;
   File.LockDepth = 0;
-  DBErrorCode = DBErrNone;
+  File.BatchDepth = 0;
+  File.Combining = false;
+  DBErrorCode = written ? DBErrNone : DBErrWrite;
 }
 
 void EraseFile(TDataFile& File) {
@@ -630,6 +750,9 @@ void TransferUserHeader(TDataFile& File, void* Buffer, std::uint32_t Length, Tra
     DBErrorCode = DBErrWrite;
     return;
   }
+  // The owner's header may count or name records: it never reaches the
+  // file ahead of records written before it.
+  if (Direction == Transfer::Write && !WriteBatch(File)) return;
   if (!ownHold) WaitFor([&] { return TryLock(File.Handle, DBHeaderSize, Length); }, DBErrNone);
   const std::int64_t moved = Direction == Transfer::Read
                                  ? File.Handle.ReadAt(DBHeaderSize, Buffer, Length)
@@ -653,13 +776,24 @@ void WriteUserHeader(TDataFile& File, const void* Buffer, std::uint32_t Length) 
 void AddRec(TDataFile& File, std::int32_t& RecNo, const void* Buffer) {
   HoldScope hold(File, true);
   if (!hold.Usable()) return;
+  // After a failed write-out nothing is stored, not even the header that
+  // would take the free list's head.
+  if (File.BatchFailed) {
+    DBErrorCode = DBErrWrite;
+    return;
+  }
   const TDataHeader header = File.Header;
   const std::int32_t count = File.RecCount;
   RecNo = DBNewRecNo(File);
-  if (!DBWriteRecord(File, RecNo, Buffer)) {
-    // Nothing was stored: the free list and the count stay as they were.
+  // A record taken off the free list is written at once: in a shared file
+  // the header no longer names it, and a workstation killed before its
+  // write would leak it. Appended records may be kept back (the header
+  // never names them; the file's length counts them once written).
+  if (!WriteRecord(File, RecNo, Buffer, RecNo >= count)) {
+    // Nothing was stored: the free list and the count stay as they were (a
+    // failed write-out of records kept back may have cut the count further).
     File.Header = header;
-    File.RecCount = count;
+    File.RecCount = std::min(File.RecCount, count);
   }
 }
 
@@ -726,6 +860,7 @@ std::int32_t GetRecBlock(TDataFile& File, std::int32_t RecNo, std::int32_t Count
   DBErrorCode = DBErrNone;
   gFirstByteLocked = false;
   if (Count <= 0) return 0;
+  if (!WriteBatchBeforeRead(File, RecNo, Count)) return 0;
   const std::size_t size = static_cast<std::size_t>(Count) * File.RecSize;
   const std::int64_t read = File.Handle.ReadAt(RecordOffset(File, RecNo), Buffer, size);
   if (read < 0) {
@@ -771,10 +906,22 @@ void AddToFreeCount(TDataFile& File, std::int32_t N) {
 }
 
 void LockDataFile(TDataFile& File, bool Lock, bool Exclusive) {
-  if (Lock)
-    DBOpenHold(File, Exclusive);
-  else
+  if (Lock) {
+    const bool outermost = (File.Shared ? File.LockDepth : File.BatchDepth) == 0;
+    const bool usable = DBOpenHold(File, Exclusive);
+    if (!File.Shared) ++File.BatchDepth;
+    if (outermost) BeginBatch(File, Exclusive && usable);
+    return;
+  }
+  if (File.Shared) {
     DBCloseHold(File, Exclusive);
+    return;
+  }
+  // A file that is not shared: the outermost close writes out what its
+  // writes kept back; a failure is reported when the word was 0.
+  if (File.BatchDepth == 0 || --File.BatchDepth > 0) return;
+  const std::uint16_t failure = EndBatch(File);
+  if (DBErrorCode == DBErrNone) DBErrorCode = failure;
 }
 
 bool LockRecord(TDataFile& File, std::int32_t RecNo) {
@@ -798,6 +945,13 @@ void UnlockRecord(TDataFile& File, std::int32_t RecNo) {
 }
 
 std::string CheckDataFileInvariants(TDataFile& File) {
+  // The file is checked as it holds the records written.
+  {
+    const std::uint16_t error = DBErrorCode;
+    const bool written = WriteBatch(File);
+    DBErrorCode = error;
+    if (!written) return "records kept back could not be written";
+  }
   const std::int64_t size = File.Handle.Size();
   if (size < 0) return "file size unknown";
   if (File.RecSize < DBMinRecSize || File.RecSize > DBMaxRecSize) return "record size out of range";

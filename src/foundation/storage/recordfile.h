@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/errors.h"
 #include "platform/files/files.h"
@@ -118,6 +119,17 @@ struct TDataFile {
   // record lock at or past AppendFrom when this hold first wrote there.
   std::int32_t AppendFrom = 0;
   bool AppendClear = false;
+  // Write combining of an outermost writer hold opened by LockDataFile (see
+  // there): Batch holds the records from BatchFrom on, one after another,
+  // written but not yet in the file. BatchFailed: writing them out failed in
+  // this hold; every later write of the hold is refused and its close
+  // reports 101. BatchDepth counts the LockDataFile holds of a file that is
+  // not shared (a shared file counts them in LockDepth).
+  bool Combining = false;
+  bool BatchFailed = false;
+  std::uint16_t BatchDepth = 0;
+  std::int32_t BatchFrom = 0;
+  std::vector<std::uint8_t> Batch;
 };
 
 // Raised by the creates and opens when the lock anchor given has an anchor itself.
@@ -133,6 +145,7 @@ void OpenFile(TDataFile& File, TDataFile* Parent, const std::string& FileName,
               std::uint16_t RecSize, bool Shared, bool AppendOnly, bool Exclusive);
 // A second descriptor on a file, used only as the lock anchor of others.
 void OpenFileShared(TDataFile& File, const std::string& FileName, std::uint16_t RecSize);
+// Both write out records still kept back (a failure gives error 101).
 void CloseFile(TDataFile& File);
 void CloseFileHandle(TDataFile& File);
 void EraseFile(TDataFile& File);
@@ -164,6 +177,29 @@ std::int32_t UsedRecs(const TDataFile& File);
 void AddToFreeCount(TDataFile& File, std::int32_t N);
 
 // Locks.
+// Opens (Lock) or closes a caller's transaction hold. The outermost writer
+// hold (Exclusive) combines writes: records written one after another (a run
+// of appends, a rewrite in ascending order) are kept back in the descriptor,
+// up to 64 KiB, and written with one write when the run breaks, when the
+// buffer is full, before anything else of this descriptor reads them,
+// writes the header or the user header or flushes, and at the latest by the close of that hold
+// (or CloseFile / CloseFileHandle). No other workstation can see them
+// earlier: every read of a record takes a hold, which waits for this one.
+// Each call still answers for its own record at once (its number, the lock
+// question, a record number outside the file). Free marks and records taken
+// off the free list are never kept back (the header names or stops naming
+// them at once); they are written after the records kept back, so the file
+// takes every write in the order made. A failed write-out of
+// records kept back is reported by the call during which it happened and,
+// in any case, by the close of the hold (101). After such a failure the
+// file holds the records as a workstation killed at that moment leaves
+// them (records appended past the last written one are not in the file,
+// rewrites not written keep their old bytes, the header names none of
+// them), the record count is cut back to the file's, and every later write
+// of the hold is refused with 101. A file that is not shared takes no lock
+// and re-reads nothing; its LockDataFile holds only combine writes. A
+// descriptor dropped without a close loses the records kept back, as a
+// killed process does.
 void LockDataFile(TDataFile& File, bool Lock, bool Exclusive);
 bool LockRecord(TDataFile& File, std::int32_t RecNo);
 void UnlockRecord(TDataFile& File, std::int32_t RecNo);
@@ -188,6 +224,10 @@ bool DBOpenHold(TDataFile& File, bool Exclusive, DBHoldKind Kind = DBHoldKind::D
 void DBCloseHold(TDataFile& File, bool Exclusive, DBHoldKind Kind = DBHoldKind::DataFile);
 // Reads record RecNo (16 bytes for record 0, RecSize bytes otherwise);
 // false with error 100 when RecNo is outside the file or the read fails.
+// This and every other step below first writes out the records a writer
+// hold kept back where it needs the file to hold them (a read of one of
+// them, a header read or write, a flush); a failed write-out ends the step
+// with error 101 (see LockDataFile).
 bool DBReadRecord(TDataFile& File, std::int32_t RecNo, void* Buffer);
 // Reads up to Count whole records from RecNo (1 or above) in one transfer,
 // as far as the file goes, and returns how many; no record-lock check (for
@@ -196,7 +236,9 @@ bool DBReadRecord(TDataFile& File, std::int32_t RecNo, void* Buffer);
 std::int32_t DBReadRecords(TDataFile& File, std::int32_t RecNo, std::int32_t Count, void* Buffer);
 // Writes record RecNo (1 .. RecCount-1) of RecSize bytes; false with error 254
 // (read-only) or 101 (outside the file, a failed write, or another
-// workstation's lock on the record). A record appended inside the hold now
+// workstation's lock on the record, or a failed write-out earlier in a
+// combining hold). Inside a combining hold the record may be kept back
+// instead of written (see LockDataFile). A record appended inside the hold now
 // open is past what any other workstation has seen: the lock question is
 // asked once per hold for all of them (one question for the part of the file
 // past its length at the hold's start), not per record.

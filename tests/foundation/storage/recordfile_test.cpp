@@ -868,6 +868,58 @@ TEST_F(RecordFileTest, AppendsInAHoldStillMeetLocksPastTheEndAndOnOldRecords) {
   CloseFile(f);
 }
 
+// A writer hold keeps runs of written records back; its own reads see them
+// as written, and neither header reaches the file ahead of them.
+TEST_F(RecordFileTest, RecordsKeptBackByAHoldAreReadAndOrderedAsWritten) {
+  DBMultiUser = true;
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "single-user");
+    const std::string path = MakeFilled(shared ? "keeps.dat" : "keepu.dat", 20, 3);
+    TDataFile f;
+    OpenFile(f, nullptr, path, 20, shared, false, false);
+    LockDataFile(f, true, true);
+    std::int32_t n = 0;
+    for (int i = 4; i <= 8; ++i) {
+      AddRec(f, n, Record(20, static_cast<std::uint8_t>(0x40 + i)).data());
+      ASSERT_EQ(n, i);
+    }
+    PutRec(f, 2, Record(20, 0x72).data());
+    PutRec(f, 5, Record(20, 0x75).data());  // replaces a record kept back
+    Bytes back(20);
+    GetRec(f, 6, back.data());
+    EXPECT_EQ(DBErrorCode, 0);
+    EXPECT_EQ(back, Record(20, 0x46));
+    Bytes block(8 * 20);
+    ASSERT_EQ(GetRecBlock(f, 1, 8, block.data()), 8);
+    for (int i = 1; i <= 8; ++i) {
+      const std::uint8_t payload = i == 2 ? 0x72 : i == 5 ? 0x75 : i <= 3 ? i : 0x40 + i;
+      EXPECT_EQ(Bytes(block.begin() + (i - 1) * 20, block.begin() + i * 20), Record(20, payload)) << i;
+    }
+    // Records 9 and 10 are in the file before the owner's header names them.
+    AddRec(f, n, Record(20, 0x49).data());
+    AddRec(f, n, Record(20, 0x4A).data());
+    const std::uint8_t mark[3] = {'1', '0', '!'};
+    WriteUserHeader(f, mark, sizeof mark);
+    EXPECT_EQ(DBErrorCode, 0);
+    EXPECT_EQ(ReadBytes(path).size(), 11u * 20);
+    DeleteRec(f, 10);
+    LockDataFile(f, false, true);
+    EXPECT_EQ(DBErrorCode, 0);
+    CloseFile(f);
+    EXPECT_EQ(DBErrorCode, 0);
+
+    const Bytes bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), 11u * 20);
+    EXPECT_EQ(I32At(bytes, 0), 10);  // the free list
+    EXPECT_EQ(Bytes(bytes.begin() + 9 * 20, bytes.begin() + 10 * 20), Record(20, 0x49));
+    EXPECT_EQ(Bytes(bytes.begin() + 2 * 20, bytes.begin() + 3 * 20), Record(20, 0x72));
+    EXPECT_EQ(Bytes(bytes.begin() + 5 * 20, bytes.begin() + 6 * 20), Record(20, 0x75));
+    OpenFile(f, nullptr, path, 20, shared, false, false);
+    EXPECT_EQ(CheckDataFileInvariants(f), "");
+    CloseFile(f);
+  }
+}
+
 TEST_F(RecordFileTest, RecordLockedElsewhereInAppendOnlyFileIsReadError) {
   DBMultiUser = true;
   const std::string path = MakeFilled("status2a.dat", 20, 4, true);

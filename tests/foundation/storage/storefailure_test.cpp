@@ -895,4 +895,251 @@ TEST_F(StoreFailureTest, BlockReadMarksRecordsLockedElsewhere) {
   }
 }
 
+// --- Writes kept back by a writer hold ------------------------------------------------
+
+constexpr std::uint16_t kKeptSize = 40;
+// Records of kKeptSize bytes one write-out of a combining hold carries at most.
+constexpr std::int32_t kPerWriteOut = 65536 / kKeptSize;
+
+// Record n of generation g: in use, its number and generation in it.
+Bytes Numbered(std::int32_t n, std::uint8_t g) {
+  Bytes r(kKeptSize, static_cast<std::uint8_t>(n * 7 + g));
+  r[0] = DBRecInUse;
+  PutI32(r.data() + 1, n);
+  r[5] = g;
+  return r;
+}
+
+// Every record of a closed file after the header, read through a descriptor
+// of its own.
+std::vector<Bytes> AllRecords(const std::string& path) {
+  TDataFile f;
+  OpenFile(f, nullptr, path, kKeptSize, false, false, false);
+  std::vector<Bytes> records;
+  EXPECT_TRUE(f.IsOpen);
+  EXPECT_EQ(CheckDataFileInvariants(f), "");
+  for (std::int32_t n = 1; n < FileLen(f); ++n) {
+    Bytes r(kKeptSize);
+    GetRecRaw(f, n, r.data());
+    EXPECT_EQ(DBErrorCode, 0) << n;
+    records.push_back(r);
+  }
+  CloseFile(f);
+  return records;
+}
+
+// The generation of Numbered(n, g), or -1 when the bytes are not such a record.
+int GenerationOf(const Bytes& r, std::int32_t n) {
+  return r.size() == kKeptSize && r == Numbered(n, r[5]) ? r[5] : -1;
+}
+
+class KeptWriteTest : public StoreFailureTest {
+ protected:
+  // A closed file of records 1 .. count of generation 0.
+  std::string MakeNumbered(const std::string& name, std::int32_t count) {
+    TDataFile f;
+    MakeFile(f, nullptr, PathOf(name), kKeptSize, false, false);
+    for (std::int32_t n = 1; n <= count; ++n) {
+      std::int32_t got = 0;
+      AddRec(f, got, Numbered(n, 0).data());
+      EXPECT_EQ(got, n);
+    }
+    CloseFile(f);
+    EXPECT_EQ(DBErrorCode, 0);
+    return PathOf(name);
+  }
+};
+
+// A writer hold that appends or rewrites a run of records, every write of it
+// failed in turn (the write-outs of the records kept back, the header): the
+// failure reaches the call during which it happened and in any case the
+// close of the hold; the file then holds a prefix of the hold's writes in
+// whole write-outs, as a workstation killed at that moment leaves it, and
+// the descriptor, its count cut back to the file's, goes on appending.
+TEST_F(KeptWriteTest, FailedWriteOutInTurnLeavesAPrefixAndIsReportedByTheClose) {
+  DBMultiUser = true;
+  constexpr std::int32_t kBase = 3;
+  constexpr std::int32_t kRun = 4000;  // three write-outs
+  struct Case {
+    const char* name;
+    bool shared;
+    bool append;  // else an ascending rewrite of kRun records
+  };
+  const Case cases[] = {
+      {"shared append", true, true},
+      {"single-user append", false, true},
+      {"shared rewrite", true, false},
+      {"single-user rewrite", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int32_t base = c.append ? kBase : kRun;
+    const std::string path = MakeNumbered(std::string(c.append ? "a" : "r") + (c.shared ? "s" : "u") + ".dat", base);
+    const Bytes oldImage = ReadBytes(path);
+    for (std::uint32_t nth = 1;; ++nth) {
+      SCOPED_TRACE("write " + std::to_string(nth));
+      ASSERT_LT(nth, 10u);
+      WriteBytes(path, oldImage);
+      TDataFile f;
+      OpenFile(f, nullptr, path, kKeptSize, c.shared, false, false);
+      ASSERT_TRUE(f.IsOpen);
+      std::uint16_t firstError = 0;
+      std::uint16_t closeError = 0;
+      bool struck = false;
+      {
+        FaultScope fault(FaultPlan{FaultOp::Write, nth, false, path});
+        LockDataFile(f, true, true);
+        for (std::int32_t i = 1; i <= kRun; ++i) {
+          if (c.append) {
+            std::int32_t got = 0;
+            AddRec(f, got, Numbered(base + i, 1).data());
+            if (DBErrorCode == 0) {
+              EXPECT_EQ(got, base + i);
+            }
+          } else {
+            PutRec(f, i, Numbered(i, 1).data());
+          }
+          if (firstError == 0) firstError = DBErrorCode;
+        }
+        LockDataFile(f, false, true);
+        closeError = DBErrorCode;
+        struck = platform::FaultStruck();
+      }
+      EXPECT_EQ(closeError, struck ? DBErrWrite : 0);
+      EXPECT_TRUE(firstError == 0 || firstError == DBErrWrite) << firstError;
+      // The same descriptor appends once more, at the end of what the file holds.
+      LockDataFile(f, true, true);
+      std::int32_t extra = 0;
+      AddRec(f, extra, Numbered(0, 9).data());
+      LockDataFile(f, false, true);
+      EXPECT_EQ(DBErrorCode, 0);
+      CloseFile(f);
+      EXPECT_EQ(DBErrorCode, 0);
+
+      const std::vector<Bytes> records = AllRecords(path);
+      ASSERT_EQ(static_cast<std::int32_t>(records.size()), extra);
+      EXPECT_EQ(records.back(), Numbered(0, 9));
+      // Records of generation 1 (written by the hold) form a prefix of the
+      // run, cut at a write-out's end.
+      std::int32_t written = 0;
+      for (std::int32_t n = 1; n < extra; ++n) {
+        const int g = GenerationOf(records[static_cast<std::size_t>(n - 1)], n);
+        const bool inRun = c.append ? n > base : true;
+        const std::int32_t i = c.append ? n - base : n;  // place in the run
+        if (!inRun) {
+          EXPECT_EQ(g, 0) << n;
+        } else if (g == 1) {
+          EXPECT_EQ(i, written + 1) << n;
+          written = i;
+        } else {
+          EXPECT_EQ(g, 0) << n;  // a rewrite not written keeps its old bytes
+          EXPECT_FALSE(c.append) << n;
+        }
+      }
+      if (!struck) {
+        EXPECT_EQ(written, kRun);
+        break;
+      }
+      EXPECT_TRUE(written % kPerWriteOut == 0 || written == kRun) << written;
+      EXPECT_EQ(extra, (c.append ? base + written : base) + 1);
+    }
+  }
+}
+
+// A writer hold mixing deletes, reuses of the free list and appends, each of
+// its writes failed in turn: the close reports the failure, and the file,
+// opened again, passes its checks with every record either a free mark or
+// one of the versions written to it (a free list naming a record whose mark
+// was kept back and lost would fail them).
+TEST_F(KeptWriteTest, FailedWritesAmongFreeListChangesLeaveASoundFile) {
+  DBMultiUser = true;
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "single-user");
+    const std::string path = MakeNumbered(shared ? "mixs.dat" : "mixu.dat", 10);
+    const Bytes oldImage = ReadBytes(path);
+    for (std::uint32_t nth = 1;; ++nth) {
+      SCOPED_TRACE("write " + std::to_string(nth));
+      ASSERT_LT(nth, 40u);
+      WriteBytes(path, oldImage);
+      TDataFile f;
+      OpenFile(f, nullptr, path, kKeptSize, shared, false, false);
+      ASSERT_TRUE(f.IsOpen);
+      bool struck = false;
+      bool reported = false;
+      {
+        FaultScope fault(FaultPlan{FaultOp::Write, nth, false, path});
+        auto note = [&] { reported = reported || DBErrorCode != 0; };
+        auto add = [&] {
+          std::int32_t got = 0;
+          AddRec(f, got, Numbered(FileLen(f), 2).data());
+          note();
+        };
+        LockDataFile(f, true, true);
+        DeleteRec(f, 4);
+        note();
+        add();  // takes 4 back, written at once
+        DeleteRec(f, 7);
+        note();
+        for (int i = 0; i < 2000; ++i) add();
+        DeleteRec(f, 12);  // an appended record
+        note();
+        PutRec(f, 2, Numbered(2, 3).data());
+        note();
+        add();
+        add();
+        LockDataFile(f, false, true);
+        note();
+        struck = platform::FaultStruck();
+      }
+      // A write made at once is reported by its own call, a write-out of
+      // records kept back also by the close.
+      EXPECT_EQ(reported, struck);
+      CloseFile(f);
+      EXPECT_EQ(DBErrorCode, 0);
+      const std::vector<Bytes> records = AllRecords(path);
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto n = static_cast<std::int32_t>(i + 1);
+        const Bytes& r = records[i];
+        if (r[0] == DBRecDeleted) continue;
+        // A reused record carries the number its add saw as the file's length.
+        const std::int32_t m = GetI32(r.data() + 1);
+        const bool known = GenerationOf(r, n) >= 0 || (m > n && GenerationOf(r, m) == 2);
+        EXPECT_TRUE(known) << "record " << n;
+      }
+      if (!struck) break;
+    }
+  }
+}
+
+// A workstation killed inside a combining hold leaves the records written
+// out so far, and none of those it kept back: the file passes its checks
+// and the next append follows the last record written.
+TEST_F(KeptWriteTest, KilledInsideHoldLeavesTheRecordsWrittenOut) {
+  DBMultiUser = true;
+  const std::string path = MakeNumbered("killed.dat", 3);
+  KilledInsideHold([&] {
+    TDataFile f;
+    OpenFile(f, nullptr, path, kKeptSize, true, false, false);
+    LockDataFile(f, true, true);
+    for (std::int32_t n = 4; n < 4 + kPerWriteOut + 100; ++n) {
+      std::int32_t got = 0;
+      AddRec(f, got, Numbered(n, 1).data());
+      if (got != n || DBErrorCode != 0) ::_exit(1);
+    }
+  });
+  TDataFile f;
+  OpenFile(f, nullptr, path, kKeptSize, true, false, false);
+  ASSERT_TRUE(f.IsOpen);
+  EXPECT_EQ(CheckDataFileInvariants(f), "");
+  EXPECT_EQ(FileLen(f), 4 + kPerWriteOut);
+  std::int32_t got = 0;
+  AddRec(f, got, Numbered(4 + kPerWriteOut, 2).data());
+  EXPECT_EQ(got, 4 + kPerWriteOut);
+  CloseFile(f);
+  const std::vector<Bytes> records = AllRecords(path);
+  ASSERT_EQ(records.size(), static_cast<std::size_t>(4 + kPerWriteOut));
+  for (std::int32_t n = 1; n <= 3 + kPerWriteOut; ++n)
+    EXPECT_EQ(GenerationOf(records[static_cast<std::size_t>(n - 1)], n), n <= 3 ? 0 : 1) << n;
+}
+
 }  // namespace
