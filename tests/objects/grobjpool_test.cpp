@@ -154,11 +154,15 @@ TEST(GraphObjPoolTest, ObjectsOfSeveralClassesFreedByTheirLastOwnerInAnyOrder) {
     FreeGraphObj(m.obj);
   }
   for (const TMade& m : fresh) FreeGraphObj(m.obj);
-  if constexpr (kGraphObjPooled) EXPECT_EQ(LiveBySize(), before);
+  if constexpr (kGraphObjPooled) {
+    EXPECT_EQ(LiveBySize(), before);
+  }
 }
 
 TEST(GraphObjPoolTest, AFreedObjectsSlotServesTheNextObjectOfItsSize) {
-  if constexpr (!kGraphObjPooled) GTEST_SKIP() << "objects on the heap in this build";
+  if constexpr (!kGraphObjPooled) {
+    GTEST_SKIP() << "objects on the heap in this build";
+  }
   auto first = std::make_unique<TLinia>(TRealPoint{1, 2}, TRealPoint{3, 4});
   const void* slot = first.get();
   first.reset();
@@ -174,7 +178,9 @@ TEST(GraphObjPoolTest, AConstructorThatFailsGivesItsMemoryBack) {
   EXPECT_THROW(std::make_unique<TFailingLine>(true), std::runtime_error);
   EXPECT_EQ(GraphObjPool().LiveSlots(sizeof(TFailingLine)), before);
   auto ok = std::make_unique<TFailingLine>(false);
-  if constexpr (kGraphObjPooled) EXPECT_EQ(GraphObjPool().LiveSlots(sizeof(TFailingLine)), before + 1);
+  if constexpr (kGraphObjPooled) {
+    EXPECT_EQ(GraphObjPool().LiveSlots(sizeof(TFailingLine)), before + 1);
+  }
 }
 
 // A worker thread makes copies (as a drawing makes its variants) while the
@@ -194,7 +200,9 @@ TEST(GraphObjPoolTest, ObjectsMadeOnOneThreadAreFreedOnAnother) {
   worker.join();
   for (const auto& c : copies) EXPECT_EQ(c->GetStartPoint().X, 1.0);
   copies.clear();
-  if constexpr (kGraphObjPooled) EXPECT_EQ(LiveBySize(), before);
+  if constexpr (kGraphObjPooled) {
+    EXPECT_EQ(LiveBySize(), before);
+  }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ std::byte* Slots(void* Slab) { return static_cast<std::byte*>(Slab) + kHeaderByt
 
 }  // namespace
 
-TSlabPool::TSlabPool() {
+TSlabPool::TSlabPool(std::size_t KeepEmptyBytes) : keepEmptyBytes_(KeepEmptyBytes) {
   static_assert(sizeof(TSlab) <= kHeaderBytes);
   for (std::size_t i = 0; i < kClasses; ++i) {
     classes_[i].SlotSize = (i + 1) * kGranule;
@@ -91,7 +91,6 @@ TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C) {
   all_ = s;
   allBusy_.clear(std::memory_order_release);
   ++C.SlabCount;
-  ++C.EmptyCount;
   Link(C, s);
   return s;
 }
@@ -103,6 +102,11 @@ void* TSlabPool::Allocate(std::size_t Size) {
   void* p;
   try {
     TSlab* s = c.Partial != nullptr ? c.Partial : NewSlab(c);
+    // A kept empty slab (one that has had slots out) is in use again.
+    if (s->Live == 0 && s->Bump > 0) {
+      --c.EmptyCount;
+      emptyBytes_.fetch_sub(kSlabBytes, std::memory_order_relaxed);
+    }
     if (s->Free != nullptr) {
       p = s->Free;
       TOLVIKA_UNPOISON(p, c.SlotSize);
@@ -111,8 +115,7 @@ void* TSlabPool::Allocate(std::size_t Size) {
       p = Slots(s) + static_cast<std::size_t>(s->Bump++) * c.SlotSize;
       TOLVIKA_UNPOISON(p, c.SlotSize);
     }
-    if (s->Live++ == 0) --c.EmptyCount;
-    if (s->Live == c.Capacity) Unlink(c, s);
+    if (++s->Live == c.Capacity) Unlink(c, s);
     ++c.Live;
   } catch (...) {
     Unlock(c);
@@ -138,13 +141,16 @@ void TSlabPool::Release(void* P, std::size_t Size) noexcept {
   if (!s->Listed) Link(c, s);
   bool drop = false;
   if (--s->Live == 0) {
-    // One empty slab stays for the next allocation; a second one goes.
-    if (c.EmptyCount > 0) {
+    // The first empty slab of a class stays; further ones while the kept
+    // ones are within the pool's budget.
+    if (c.EmptyCount > 0 &&
+        emptyBytes_.load(std::memory_order_relaxed) + kSlabBytes > keepEmptyBytes_) {
       Unlink(c, s);
       --c.SlabCount;
       drop = true;
     } else {
       ++c.EmptyCount;
+      emptyBytes_.fetch_add(kSlabBytes, std::memory_order_relaxed);
     }
   }
   Unlock(c);

@@ -10,9 +10,12 @@
 // so an object may be freed by any of its owners, in any order, on any thread.
 // Each slab keeps its own free list, its live count and a bump index: slots
 // never handed out are never touched, so a slab holds resident memory only as
-// far as it has been used. A slab whose last slot is freed goes back to the
-// heap, except one empty slab per class, kept so that a loop making and
-// freeing one object does not allocate a slab each time.
+// far as it has been used. A slab whose last slot is freed is kept for the
+// next objects while the empty slabs of the pool stay within KeepEmptyBytes
+// (as the heap keeps freed blocks: a layer unloaded and loaded again finds
+// its memory), and goes back to the heap beyond that; one empty slab per
+// class is always kept, so that a loop making and freeing one object does
+// not allocate a slab each time.
 //
 // Slots are aligned to 8 bytes (16 for slots of a multiple of 16); types with
 // a larger alignment must not be placed here.
@@ -34,8 +37,9 @@ class TSlabPool {
   static constexpr std::size_t kGranule = 8;
   static constexpr std::size_t kMaxSlot = 256;
   static constexpr std::size_t kSlabBytes = 1024 * 1024;
+  static constexpr std::size_t kDefaultKeepEmptyBytes = 64 * kSlabBytes;
 
-  TSlabPool();
+  explicit TSlabPool(std::size_t KeepEmptyBytes = kDefaultKeepEmptyBytes);
   ~TSlabPool();
   TSlabPool(const TSlabPool&) = delete;
   TSlabPool& operator=(const TSlabPool&) = delete;
@@ -58,7 +62,7 @@ class TSlabPool {
     std::uint32_t Capacity = 0;  // slots per slab
     TSlab* Partial = nullptr;    // slabs with a free slot, most recently freed into first
     std::size_t SlabCount = 0;
-    std::size_t EmptyCount = 0;  // slabs without a slot out
+    std::size_t EmptyCount = 0;  // slabs kept without a slot out
     std::size_t Live = 0;
   };
   static constexpr std::size_t kClasses = kMaxSlot / kGranule;
@@ -71,6 +75,8 @@ class TSlabPool {
   TSlab* NewSlab(TClass& C);
 
   TClass classes_[kClasses];
+  const std::size_t keepEmptyBytes_;
+  std::atomic<std::size_t> emptyBytes_{0};  // the slabs kept empty, all classes
   // Every slab of every class, for the destructor (slabs are chained through
   // their headers; a full slab is in no class's list).
   TSlab* all_ = nullptr;

@@ -92,10 +92,21 @@ bool CircleCenterThroughTwoPoints(const TRealPoint& P1, const TRealPoint& P2, do
 // Direction of (DX, DY) in [0, 2*pi), measured from +Y turning away from +X.
 long double ClockwiseAngle(double DX, double DY);
 
+// std::fmin and std::fmax (a number against not a number gives the
+// number), inline: the library calls cost more than the comparison where
+// every object's bounds pass through them (loading, framing, drawing).
+inline double MinOfReal(double A, double B) { return B < A || A != A ? B : A; }
+inline double MaxOfReal(double A, double B) { return B > A || A != A ? B : A; }
+
 // Rectangles.
-TRealRect RealRect(double X1, double Y1, double X2, double Y2);
+inline TRealRect RealRect(double X1, double Y1, double X2, double Y2) {
+  return TRealRect{MinOfReal(X1, X2), MinOfReal(Y1, Y2), MaxOfReal(X1, X2), MaxOfReal(Y1, Y2)};
+}
 void NormalizeRealRect(TRealRect& R);
-TRealRect UnionRealRect(const TRealRect& A, const TRealRect& B);
+inline TRealRect UnionRealRect(const TRealRect& A, const TRealRect& B) {
+  return TRealRect{MinOfReal(A.Left, B.Left), MinOfReal(A.Top, B.Top), MaxOfReal(A.Right, B.Right),
+                   MaxOfReal(A.Bottom, B.Bottom)};
+}
 // Not normalised: empty when A and B do not overlap with positive area.
 TRealRect IntersectRealRect(const TRealRect& A, const TRealRect& B);
 bool IsEmptyRealRect(const TRealRect& R);

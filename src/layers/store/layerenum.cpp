@@ -302,6 +302,7 @@ void TBaza::ReleaseNumberList() {
 TWarstwaFile* TBaza::AddFile(std::unique_ptr<TWarstwaFile> file,
                                        const std::string* directory) {
   TWarstwaFile* raw = file.get();
+  directoryOf_[raw] = directory;
   allFiles_.push_back(Owned{std::move(file), directory});
   files_.push_back(raw);
   return raw;
@@ -312,9 +313,8 @@ bool TBaza::Owns(const TWarstwaFile* file) const {
 }
 
 const std::string* TBaza::DirectoryOf(const TWarstwaFile* file) const {
-  for (const Owned& owned : allFiles_)
-    if (owned.file.get() == file) return owned.directory;
-  return nullptr;
+  const auto it = directoryOf_.find(file);
+  return it != directoryOf_.end() ? it->second : nullptr;
 }
 
 void TBaza::RemoveFile(TWarstwaFile* file) {
@@ -324,6 +324,7 @@ void TBaza::RemoveFile(TWarstwaFile* file) {
   if (it == allFiles_.end()) return;
   std::unique_ptr<TWarstwaFile> owned = std::move(it->file);
   allFiles_.erase(it);
+  directoryOf_.erase(file);
   if (owned->IsOpen()) owned->Close();
 }
 

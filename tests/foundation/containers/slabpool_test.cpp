@@ -39,7 +39,9 @@ TEST(SlabPoolTest, SlotsOfEverySizeAreAlignedAndDisjoint) {
       void* p = pool.Allocate(size);
       const auto at = reinterpret_cast<std::uintptr_t>(p);
       EXPECT_EQ(at % 8, 0u) << size;
-      if (size % 16 == 0) EXPECT_EQ(at % 16, 0u) << size;
+      if (size % 16 == 0) {
+        EXPECT_EQ(at % 16, 0u) << size;
+      }
       const std::uint8_t mark = MarkOf(slots.size());
       std::memset(p, mark, size);
       slots.push_back({p, size, mark});
@@ -54,9 +56,10 @@ TEST(SlabPoolTest, SlotsOfEverySizeAreAlignedAndDisjoint) {
 
 // Objects freed in an order unrelated to their making, by size class and
 // slab, leave the others intact; freed slots are used again before a new
-// slab is taken; emptied slabs go back, all but one per size.
+// slab is taken; emptied slabs go back (a pool that keeps none beyond the
+// one of each size).
 TEST(SlabPoolTest, MixedFreesKeepTheRestReuseSlotsAndReturnEmptySlabs) {
-  TSlabPool pool;
+  TSlabPool pool(0);
   constexpr std::size_t kSmall = 64, kLarge = 200;
   const std::size_t perSlab = (TSlabPool::kSlabBytes - 64) / kSmall;
   std::vector<TSlot> slots;
@@ -103,10 +106,32 @@ TEST(SlabPoolTest, MixedFreesKeepTheRestReuseSlotsAndReturnEmptySlabs) {
   EXPECT_EQ(pool.Slabs(kSmall), 1u);
 }
 
+// Empty slabs are kept for the next objects within the pool's budget, and
+// given back beyond it.
+TEST(SlabPoolTest, EmptySlabsAreKeptWithinTheBudgetAndUsedAgain) {
+  TSlabPool pool(3 * TSlabPool::kSlabBytes);
+  constexpr std::size_t kSize = 128;
+  const std::size_t perSlab = (TSlabPool::kSlabBytes - 64) / kSize;
+  std::vector<void*> slots;
+  for (std::size_t i = 0; i < 5 * perSlab; ++i) slots.push_back(pool.Allocate(kSize));
+  EXPECT_EQ(pool.Slabs(kSize), 5u);
+  for (void* p : slots) pool.Release(p, kSize);
+  EXPECT_EQ(pool.Slabs(kSize), 3u);
+  EXPECT_EQ(pool.LiveSlots(kSize), 0u);
+  // The kept slabs serve the next objects before a new slab is taken.
+  slots.clear();
+  for (std::size_t i = 0; i < 3 * perSlab; ++i) slots.push_back(pool.Allocate(kSize));
+  EXPECT_EQ(pool.Slabs(kSize), 3u);
+  slots.push_back(pool.Allocate(kSize));
+  EXPECT_EQ(pool.Slabs(kSize), 4u);
+  for (void* p : slots) pool.Release(p, kSize);
+  EXPECT_EQ(pool.Slabs(kSize), 3u);
+}
+
 // Threads make and free at once, and free what another thread made (the
 // GUI thread frees objects a load made, a redraw frees its clones).
 TEST(SlabPoolTest, ThreadsAllocateAndFreeEachOthersSlots) {
-  TSlabPool pool;
+  TSlabPool pool(0);
   constexpr int kThreads = 4;
   constexpr int kPerThread = 20000;
   std::vector<std::vector<TSlot>> made(kThreads);

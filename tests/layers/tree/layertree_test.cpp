@@ -254,9 +254,12 @@ TEST_F(LayerTreeTest, AWholeLoadTakesEveryRecordWhateverTheHeadersCount) {
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
     // A list holds at most what the file has room for (or its first step).
-    for (int i = 0; i < drogi->GetCount(); ++i)
-      if (TGrObjList* list = drogi->Sublayer(i)->Objects(); list != nullptr && stated >= live)
+    for (int i = 0; i < drogi->GetCount(); ++i) {
+      const TGrObjList* list = drogi->Sublayer(i)->Objects();
+      if (list != nullptr && stated >= live) {
         EXPECT_LE(list->Capacity(), std::max<std::int64_t>(room, 1024)) << i;
+      }
+    }
     drogi->Unload();
   }
 }
