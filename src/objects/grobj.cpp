@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "drawing/realcanvas.h"
+#include "foundation/containers/slabpool.h"
 #include "foundation/errors.h"
 #include "objects/saverecord.h"
 #include "objects/scalecorri.h"
@@ -25,6 +26,16 @@ void DrawChangedClone(const TEGraphObj& Obj, TRealCanvas& Canvas, Change change)
 
 IBlockManager* GetBlockManager() { return gBlockManager; }
 void SetBlockManager(IBlockManager* Manager) { gBlockManager = Manager; }
+
+void* TEGraphObj::operator new(std::size_t Size) {
+  if constexpr (kGraphObjPooled) return GraphObjPool().Allocate(Size);
+  return ::operator new(Size);
+}
+
+void TEGraphObj::operator delete(void* P, std::size_t Size) noexcept {
+  if constexpr (kGraphObjPooled) GraphObjPool().Release(P, Size);
+  else ::operator delete(P, Size);
+}
 
 TEGraphObj::TEGraphObj() : IndexWord(kIndexChanged), ColourWord(kColourNewObject), IdentWord(0) {}
 

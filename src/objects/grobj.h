@@ -13,6 +13,14 @@
 // which deletes only an object that no owner claims. An object nobody ever
 // claimed (a tool's working copy, a clone) is freed by whoever made it.
 //
+// Memory: objects live in the graphic-object pool (GraphObjPool,
+// foundation/containers/slabpool.h) through the class-level operator new and
+// delete, whatever frees them; a loaded layer holds a million of them, which
+// the heap would keep with 8 to 16 bytes of its own each. Builds with
+// AddressSanitizer take them from the heap, so that its checks of use after
+// free and of leaks cover them as before. One virtual table pointer per object:
+// the base classes form a single chain (TObject, ITopologySource).
+//
 // Threads: objects hold no locks. The view's redraw threads call Draw and the
 // other const operations while the GUI thread may edit a sublayer; the
 // sublayer's lock guards its list. The drawing variants work on clones.
@@ -24,7 +32,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "foundation/containers/object.h"
@@ -108,8 +118,16 @@ class TEGraphObj;
 // Reference and underline lines of a text (GetAuxLines); empty entries when none.
 using TAuxLines = std::array<std::unique_ptr<TEGraphObj>, 4>;
 
-class TEGraphObj : public TObject, public ITopologySource {
+class TEGraphObj : public ITopologySource {
  public:
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* P, std::size_t Size) noexcept;
+  // Over-aligned classes (none now) go to the heap.
+  static void* operator new(std::size_t Size, std::align_val_t Align) { return ::operator new(Size, Align); }
+  static void operator delete(void* P, std::size_t Size, std::align_val_t Align) noexcept {
+    ::operator delete(P, Size, Align);
+  }
+
   // Create: Index 0, Changed set, unowned, ColourWord 0x01000000, IdentWord 0.
   TEGraphObj();
   // The base part of a record (objects/saverecord.h): its index (27 bits),
@@ -317,6 +335,14 @@ class TEGraphObj : public TObject, public ITopologySource {
   // and the canvas state is saved; then Draw.
   void DrawWithLayer(IPodwarstwa& Sublayer, TRealCanvas& Canvas, std::int32_t Colour) const;
 };
+
+// Whether graphic objects come from GraphObjPool in this build (not under
+// AddressSanitizer, which checks them on the heap).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kGraphObjPooled = false;
+#else
+inline constexpr bool kGraphObjPooled = true;
+#endif
 
 // Deletes Obj when it is not nullptr and unowned; otherwise nothing.
 void FreeGraphObj(TEGraphObj* Obj);

@@ -138,6 +138,13 @@ class ObjectSaveRecord final : public IClipRecord {
   // kSize bytes are given.
   static ObjectSaveRecord FromBytes(std::span<const std::uint8_t> Bytes);
   const std::array<std::uint8_t, kSize>& Bytes() const { return bytes_; }
+  // The bytes to be overwritten in place by a reader that decodes stored
+  // fields into the record (the record as read, without a copy); clears
+  // the truncation report as FromBytes does.
+  std::array<std::uint8_t, kSize>& BytesToDecode() {
+    truncated_ = false;
+    return bytes_;
+  }
 
   // All bytes 0; the truncation report is cleared.
   void Clear();

@@ -63,18 +63,9 @@ long double ClockwiseAngle(double DX, double DY) {
   return a;
 }
 
-TRealRect RealRect(double X1, double Y1, double X2, double Y2) {
-  return TRealRect{std::fmin(X1, X2), std::fmin(Y1, Y2), std::fmax(X1, X2), std::fmax(Y1, Y2)};
-}
-
 void NormalizeRealRect(TRealRect& R) {
   if (R.Left > R.Right) std::swap(R.Left, R.Right);
   if (R.Top > R.Bottom) std::swap(R.Top, R.Bottom);
-}
-
-TRealRect UnionRealRect(const TRealRect& A, const TRealRect& B) {
-  return TRealRect{std::fmin(A.Left, B.Left), std::fmin(A.Top, B.Top),
-                   std::fmax(A.Right, B.Right), std::fmax(A.Bottom, B.Bottom)};
 }
 
 TRealRect IntersectRealRect(const TRealRect& A, const TRealRect& B) {

@@ -15,13 +15,17 @@ struct TRealPoint {
 };
 
 // A point with a height (0 when none was given); the graphic objects keep
-// their end points and centres in this form.
-struct TPointRec {
+// their end points and centres in this form. Packed to 20 bytes (aligned to
+// 4): a line object holds two of them, and a loaded layer a million lines, so
+// the 4 bytes of padding each would otherwise carry cost 8 MB per million.
+// A member cannot be bound to a non-const reference (take a copy).
+struct __attribute__((packed, aligned(4))) TPointRec {
   double X = 0.0;
   double Y = 0.0;
   float Z = 0.0f;
   friend bool operator==(const TPointRec&, const TPointRec&) = default;
 };
+static_assert(sizeof(TPointRec) == 20);
 
 // A point in extended precision for world-to-device conversions.
 struct TExtPoint {
@@ -88,10 +92,21 @@ bool CircleCenterThroughTwoPoints(const TRealPoint& P1, const TRealPoint& P2, do
 // Direction of (DX, DY) in [0, 2*pi), measured from +Y turning away from +X.
 long double ClockwiseAngle(double DX, double DY);
 
+// std::fmin and std::fmax (a number against not a number gives the
+// number), inline: the library calls cost more than the comparison where
+// every object's bounds pass through them (loading, framing, drawing).
+inline double MinOfReal(double A, double B) { return B < A || A != A ? B : A; }
+inline double MaxOfReal(double A, double B) { return B > A || A != A ? B : A; }
+
 // Rectangles.
-TRealRect RealRect(double X1, double Y1, double X2, double Y2);
+inline TRealRect RealRect(double X1, double Y1, double X2, double Y2) {
+  return TRealRect{MinOfReal(X1, X2), MinOfReal(Y1, Y2), MaxOfReal(X1, X2), MaxOfReal(Y1, Y2)};
+}
 void NormalizeRealRect(TRealRect& R);
-TRealRect UnionRealRect(const TRealRect& A, const TRealRect& B);
+inline TRealRect UnionRealRect(const TRealRect& A, const TRealRect& B) {
+  return TRealRect{MinOfReal(A.Left, B.Left), MinOfReal(A.Top, B.Top), MaxOfReal(A.Right, B.Right),
+                   MaxOfReal(A.Bottom, B.Bottom)};
+}
 // Not normalised: empty when A and B do not overlap with positive area.
 TRealRect IntersectRealRect(const TRealRect& A, const TRealRect& B);
 bool IsEmptyRealRect(const TRealRect& R);

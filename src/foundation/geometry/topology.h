@@ -142,9 +142,11 @@ private:
 using TTopologySegments = std::array<std::unique_ptr<TDCOdcinek>, 4>;
 
 // What a graphic object offers the crossing collector: its topology segments.
-class ITopologySource {
+// A TObject itself, so that a graphic object deriving from both has a single
+// chain of bases and one virtual table pointer.
+class ITopologySource : public TObject {
 public:
-  virtual ~ITopologySource() = default;
+  ~ITopologySource() override = default;
   // Fills Segs with the object's segments, lengthened by Ext at both ends;
   // Segs[0] empty when the object gives none.
   virtual void CreateTopologySegments(TTopologySegments& Segs, double Ext) = 0;

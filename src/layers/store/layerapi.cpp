@@ -119,6 +119,7 @@ int TLayerStore::CloseBase(TBaza* handle) {
   if (it == bases_.end()) return kDBNoBase;
   std::unique_ptr<TBaza> closing = std::move(it->second);
   bases_.erase(it);
+  checked_ = nullptr;
   closing.reset();
   return kDBOk;
 }
@@ -195,7 +196,10 @@ TBaza* TLayerStore::Owner(const TWarstwaFile* layer) const {
 
 int TLayerStore::Check(const TWarstwaFile* layer) const {
   if (bases_.empty()) return kDBNoBase;
-  return Owner(layer) != nullptr ? kDBOk : kDBBadHandle;
+  if (layer != nullptr && layer == checked_) return kDBOk;
+  if (Owner(layer) == nullptr) return kDBBadHandle;
+  checked_ = layer;
+  return kDBOk;
 }
 
 TBaza& TLayerStore::Require(const TWarstwaFile* layer) const {
@@ -315,6 +319,7 @@ void TLayerStore::DeleteWarstwa(TWarstwaFile* layer) {
   // A file that stays on disk must keep its object: the layer is not gone.
   if (!FileOpener().DeleteFile(path))
     throw EDBWarstwaError(FormatMessage("Nie można usunąć pliku %s", path.c_str()));
+  checked_ = nullptr;
   base.RemoveFile(layer);
 }
 

@@ -138,6 +138,10 @@ private:
   TBaza& Require(const TWarstwaFile* layer) const;
   // The prologue of an entry that answers a code: kDBOk or the code.
   int Check(const TWarstwaFile* layer) const;
+  // The layer handle Check found valid last (one thread uses the registry):
+  // a scan checks the same handle for every record it reads. Forgotten
+  // before any handle dies (DeleteWarstwa, CloseBase).
+  mutable const TWarstwaFile* checked_ = nullptr;
 
   std::string iniPath_;
   // Sorted by name, names may repeat.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "foundation/storage/bytes.h"
 #include "foundation/errors.h"
@@ -248,6 +249,14 @@ int THeaderIteratorNew::PassOver(const std::string& fileName, bool hasMagic, con
 
 // --- The database ------------------------------------------------------------
 
+namespace {
+
+bool ByFile(const std::pair<const TWarstwaFile*, const std::string*>& E, const TWarstwaFile* F) {
+  return std::less<const TWarstwaFile*>{}(E.first, F);
+}
+
+}  // namespace
+
 TBaza::TBaza(std::uint16_t user, std::string iniPath) : base_(user), iniPath_(std::move(iniPath)) {}
 
 TBaza::~TBaza() {
@@ -302,6 +311,7 @@ void TBaza::ReleaseNumberList() {
 TWarstwaFile* TBaza::AddFile(std::unique_ptr<TWarstwaFile> file,
                                        const std::string* directory) {
   TWarstwaFile* raw = file.get();
+  directoryOf_.insert(std::lower_bound(directoryOf_.begin(), directoryOf_.end(), raw, ByFile), {raw, directory});
   allFiles_.push_back(Owned{std::move(file), directory});
   files_.push_back(raw);
   return raw;
@@ -312,9 +322,8 @@ bool TBaza::Owns(const TWarstwaFile* file) const {
 }
 
 const std::string* TBaza::DirectoryOf(const TWarstwaFile* file) const {
-  for (const Owned& owned : allFiles_)
-    if (owned.file.get() == file) return owned.directory;
-  return nullptr;
+  const auto it = std::lower_bound(directoryOf_.begin(), directoryOf_.end(), file, ByFile);
+  return it != directoryOf_.end() && it->first == file ? it->second : nullptr;
 }
 
 void TBaza::RemoveFile(TWarstwaFile* file) {
@@ -324,6 +333,7 @@ void TBaza::RemoveFile(TWarstwaFile* file) {
   if (it == allFiles_.end()) return;
   std::unique_ptr<TWarstwaFile> owned = std::move(it->file);
   allFiles_.erase(it);
+  std::erase_if(directoryOf_, [file](const auto& e) { return e.first == file; });
   if (owned->IsOpen()) owned->Close();
 }
 

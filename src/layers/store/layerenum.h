@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "layers/store/bazai.h"
@@ -162,6 +163,10 @@ private:
     const std::string* directory;
   };
   std::vector<Owned> allFiles_;
+  // The directory of each object of allFiles_, by address: every record
+  // read asks whether its file is this database's, and a set may hold
+  // hundreds of files.
+  std::vector<std::pair<const TWarstwaFile*, const std::string*>> directoryOf_;
   std::vector<const std::string*> catalogues_;
   std::vector<TWarstwaFile*> files_;
   std::unique_ptr<THeaderIteratorNew> iterator_;

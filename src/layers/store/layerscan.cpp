@@ -43,9 +43,7 @@ void TNewTextLinWarstwaFile::EndScan() {
 }
 
 void TNewTextLinWarstwaFile::DecodeRecord(const std::uint8_t* f, ObjectSaveRecord& rec) const {
-  auto s = rec.Bytes();
-  DecodeInto(f, s.data());
-  rec = ObjectSaveRecord::FromBytes(s);
+  DecodeInto(f, rec.BytesToDecode().data());
 }
 
 bool TNewTextLinWarstwaFile::RectMissesPacket(const PacketHeader& p) const {
@@ -161,10 +159,9 @@ int TNewTextLinWarstwaFile::Refill(Reader reader) {
 
 void TNewTextLinWarstwaFile::DecodeNumbered(const std::uint8_t* f, std::int64_t n,
                                             ObjectSaveRecord& rec) const {
-  auto s = rec.Bytes();
+  auto& s = rec.BytesToDecode();
   DecodeInto(f, s.data());
   PutU32(&s[kRecIndex], static_cast<std::uint32_t>(n));
-  rec = ObjectSaveRecord::FromBytes(s);
 }
 
 int TNewTextLinWarstwaFile::NextStored(ObjectSaveRecord& rec, Scan kind, Reader reader) {

@@ -85,8 +85,10 @@ void TGraphObjList::Grow() {
 
 void TGraphObjList::UpdateCells(int Index) {
   Guard g(lock_);
+  std::uint8_t before[4];
+  std::copy_n(items_[static_cast<std::size_t>(Index)].Cells, 4, before);
   ComputeCells(Index);
-  if (gridBuilt_) GridMoved(Index);
+  if (gridBuilt_) GridMoved(Index, before);
 }
 
 void TGraphObjList::ComputeCells(int Index) {
@@ -142,6 +144,8 @@ void TGraphObjList::Put(int Index, TEGraphObj* Obj) {
   CheckObject(Obj, "TGraphObjList.Put");
   TGrObjEntry& e = items_[static_cast<std::size_t>(Index)];
   TEGraphObj* old = e.Obj;
+  std::uint8_t before[4];
+  std::copy_n(e.Cells, 4, before);
   e.Obj = Obj;
   if (cellsDeferred_) return;
   try {
@@ -150,7 +154,7 @@ void TGraphObjList::Put(int Index, TEGraphObj* Obj) {
     e.Obj = old;
     throw;
   }
-  if (gridBuilt_) GridMoved(Index);
+  if (gridBuilt_) GridMoved(Index, before);
 }
 
 void TGraphObjList::Insert(int Index, TEGraphObj* Obj) {
@@ -165,7 +169,7 @@ void TGraphObjList::Insert(int Index, TEGraphObj* Obj) {
   }
   const auto at = items_.begin() + Index;
   std::move_backward(at, items_.begin() + count_, items_.begin() + count_ + 1);
-  *at = TGrObjEntry{Obj, {0, 0, 0, 0}, kWideBucket};
+  *at = TGrObjEntry{Obj, {0, 0, 0, 0}};
   ++count_;
   // Loading: the cells come once the frame is known.
   if (cellsDeferred_) return;
@@ -183,7 +187,7 @@ void TGraphObjList::Insert(int Index, TEGraphObj* Obj) {
 void TGraphObjList::Delete(int Index) {
   Guard g(lock_);
   CheckIndex(Index, count_ - 1);
-  if (gridBuilt_) GridDeleted(Index, items_[static_cast<std::size_t>(Index)].Bucket);
+  if (gridBuilt_) GridDeleted(Index);
   std::move(items_.begin() + Index + 1, items_.begin() + count_, items_.begin() + Index);
   --count_;
   items_[static_cast<std::size_t>(count_)] = TGrObjEntry{};
@@ -440,32 +444,34 @@ void TGraphObjList::BuildGrid() {
   std::vector<std::vector<std::int32_t>> buckets(kWideBucket + 1);
   // Counted first, so that each bucket is allocated once.
   std::vector<std::int32_t> sizes(kWideBucket + 1, 0);
+  // Each entry's bucket, computed once for both passes.
+  std::vector<std::uint16_t> of(static_cast<std::size_t>(count_));
+  static_assert(kWideBucket <= std::numeric_limits<std::uint16_t>::max());
   for (int i = 0; i < count_; ++i) {
-    TGrObjEntry& e = items_[static_cast<std::size_t>(i)];
-    e.Bucket = BucketOf(e.Cells);
-    ++sizes[e.Bucket];
+    const auto b = static_cast<std::uint16_t>(BucketOf(items_[static_cast<std::size_t>(i)].Cells));
+    of[static_cast<std::size_t>(i)] = b;
+    ++sizes[b];
   }
   for (std::uint32_t b = 0; b <= kWideBucket; ++b) buckets[b].reserve(static_cast<std::size_t>(sizes[b]));
-  for (int i = 0; i < count_; ++i) buckets[items_[static_cast<std::size_t>(i)].Bucket].push_back(i);
+  for (int i = 0; i < count_; ++i) buckets[of[static_cast<std::size_t>(i)]].push_back(i);
   buckets_.swap(buckets);
   gridBuilt_ = true;
 }
 
 void TGraphObjList::GridInserted(int Index) {
-  TGrObjEntry& e = items_[static_cast<std::size_t>(Index)];
-  e.Bucket = BucketOf(e.Cells);
+  const std::uint32_t bucket = BucketOf(items_[static_cast<std::size_t>(Index)].Cells);
   if (Index < count_ - 1) {
     for (std::vector<std::int32_t>& b : buckets_) {
       auto it = std::lower_bound(b.begin(), b.end(), Index);
       for (; it != b.end(); ++it) ++*it;
     }
   }
-  std::vector<std::int32_t>& b = buckets_[e.Bucket];
+  std::vector<std::int32_t>& b = buckets_[bucket];
   b.insert(std::lower_bound(b.begin(), b.end(), Index), Index);
 }
 
-void TGraphObjList::GridDeleted(int Index, std::uint32_t Bucket) {
-  std::vector<std::int32_t>& own = buckets_[Bucket];
+void TGraphObjList::GridDeleted(int Index) {
+  std::vector<std::int32_t>& own = buckets_[BucketOf(items_[static_cast<std::size_t>(Index)].Cells)];
   const auto at = std::lower_bound(own.begin(), own.end(), Index);
   if (at == own.end() || *at != Index) {
     // The grid lost track of the entry: built again from the cells.
@@ -481,11 +487,11 @@ void TGraphObjList::GridDeleted(int Index, std::uint32_t Bucket) {
   }
 }
 
-void TGraphObjList::GridMoved(int Index) {
-  TGrObjEntry& e = items_[static_cast<std::size_t>(Index)];
-  const std::uint32_t next = BucketOf(e.Cells);
-  if (next == e.Bucket) return;
-  std::vector<std::int32_t>& from = buckets_[e.Bucket];
+void TGraphObjList::GridMoved(int Index, const std::uint8_t* Before) {
+  const std::uint32_t next = BucketOf(items_[static_cast<std::size_t>(Index)].Cells);
+  const std::uint32_t was = BucketOf(Before);
+  if (next == was) return;
+  std::vector<std::int32_t>& from = buckets_[was];
   const auto at = std::lower_bound(from.begin(), from.end(), Index);
   if (at == from.end() || *at != Index) {
     DropGrid();
@@ -494,7 +500,6 @@ void TGraphObjList::GridMoved(int Index) {
   from.erase(at);
   std::vector<std::int32_t>& to = buckets_[next];
   to.insert(std::lower_bound(to.begin(), to.end(), Index), Index);
-  e.Bucket = next;
 }
 
 void TGraphObjList::GatherCandidates() {

@@ -43,12 +43,13 @@
 class TEGraphObj;
 class TDrawParamsImp;
 
-struct TGrObjEntry {
+// 12 bytes (packed to 4): a list holds an entry per object, a million for a
+// large layer. An entry's grid bucket follows from its cells (BucketOf).
+struct __attribute__((packed, aligned(4))) TGrObjEntry {
   TEGraphObj* Obj = nullptr;
   std::uint8_t Cells[4] = {0, 0, 0, 0};
-  // The grid bucket the entry sits in while the list keeps a grid.
-  std::uint32_t Bucket = 0;
 };
+static_assert(sizeof(TGrObjEntry) == 12);
 
 class TGraphObjList {
  public:
@@ -183,15 +184,16 @@ class TGraphObjList {
  private:
   static constexpr int kGridSide = 64;
   static constexpr std::uint32_t kWideBucket = kGridSide * kGridSide;
-  // The bucket of an entry with cells C (widens gridSpan_ as needed).
+  // The bucket of an entry with cells C (widens gridSpan_ as needed); the
+  // same cells always give the same bucket.
   std::uint32_t BucketOf(const std::uint8_t* C);
   void BuildGrid();
   // Entry Index joined the array (positions from Index on moved up one).
   void GridInserted(int Index);
-  // Entry Index (in bucket B) is leaving the array.
-  void GridDeleted(int Index, std::uint32_t B);
-  // Entry Index got new cells.
-  void GridMoved(int Index);
+  // Entry Index is leaving the array.
+  void GridDeleted(int Index);
+  // Entry Index got new cells; Before are its cells until then.
+  void GridMoved(int Index, const std::uint8_t* Before);
   void GatherCandidates();
 
   bool cellsDeferred_ = false;

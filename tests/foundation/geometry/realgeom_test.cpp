@@ -107,6 +107,18 @@ TEST(RealRectTest, BuildingAndArithmetic) {
   EXPECT_TRUE(IsEmptyRealRect(g));
 }
 
+// A coordinate that is no number does not spread into a rectangle built or
+// widened with it (as std::fmin and std::fmax): the number wins.
+TEST(RealRectTest, NotANumberGivesWayToTheNumber) {
+  const double nan = std::nan("");
+  EXPECT_EQ(RealRect(nan, 1, 3, nan), (TRealRect{3, 1, 3, 1}));
+  EXPECT_EQ(RealRect(3, nan, nan, 1), (TRealRect{3, 1, 3, 1}));
+  const TRealRect r = RealRect(nan, nan, nan, nan);
+  EXPECT_TRUE(std::isnan(r.Left) && std::isnan(r.Top) && std::isnan(r.Right) && std::isnan(r.Bottom));
+  EXPECT_EQ(UnionRealRect(TRealRect{nan, 0, nan, 5}, TRealRect{1, nan, 4, nan}), (TRealRect{1, 0, 4, 5}));
+  EXPECT_EQ(UnionRealRect(TRealRect{1, 0, 4, 5}, TRealRect{nan, nan, nan, nan}), (TRealRect{1, 0, 4, 5}));
+}
+
 TEST(RealRectTest, EmptinessAndContainment) {
   EXPECT_TRUE(IsEmptyRealRect(TRealRect{0, 0, 0, 5}));
   EXPECT_TRUE(IsEmptyRealRect(TRealRect{0, 0, 5, 0}));

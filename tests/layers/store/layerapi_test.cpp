@@ -176,6 +176,23 @@ TEST_F(LayerApiTest, DatabaseSetsAndDatabaseEntries) {
   EXPECT_EQ(store_->BaseCount(), 2u);
 }
 
+// A layer handle checked just before its database closes is not taken for
+// valid afterwards (the registry remembers the handle it checked last).
+TEST_F(LayerApiTest, AHandleOfAClosedDatabaseIsNoLongerValid) {
+  TBaza* gmina = DBInt::OpenBase(*store_, 1, "gmina");
+  TBaza* other = DBInt::OpenBase(*store_, 1, "Pusta");
+  TAllWarstwaHeader e;
+  ASSERT_EQ(DBInt::GetWarstwyList(*store_, e, gmina), kDBOk);
+  ASSERT_NE(e.File, nullptr);
+  const TWarstwaFile* layer = e.File;
+  EXPECT_EQ(store_->OpenWarstwa(e.File, true), kDBOk);
+  EXPECT_EQ(store_->CloseWarstwa(e.File), kDBOk);
+  EXPECT_EQ(DBInt::CloseBase(*store_, gmina), kDBOk);
+  // Only the address is compared: the object is gone.
+  EXPECT_EQ(store_->CloseWarstwa(const_cast<TWarstwaFile*>(layer)), kDBBadHandle);
+  EXPECT_EQ(DBInt::CloseBase(*store_, other), kDBOk);
+}
+
 TEST_F(LayerApiTest, CreateInACatalogueOfAnOpenDatabase) {
   TWarstwaFile *drogi = nullptr, *opisy = nullptr;
   TBaza* baza = Open(0, drogi, opisy);
@@ -264,6 +281,9 @@ TEST_F(LayerApiTest, WithoutLogonLayersMayBeChanged) {
   Open(7, drogi, opisy);  // no users file: every user id passes
   EXPECT_EQ(store_->OpenWarstwa(drogi, false), kDBOk);
   EXPECT_EQ(store_->CloseWarstwa(drogi), kDBOk);
+  // The handle checked last is the one deleted: it is not taken for valid.
+  EXPECT_EQ(store_->OpenWarstwa(opisy, true), kDBOk);
+  EXPECT_EQ(store_->CloseWarstwa(opisy), kDBOk);
   store_->DeleteWarstwa(opisy);
   EXPECT_FALSE(std::filesystem::exists(cat_ + "OPISY---.--t"));
   EXPECT_EQ(store_->OpenWarstwa(opisy, true), kDBBadHandle);

@@ -4,7 +4,10 @@
 // files, added and deleted sublayers, deleted layers, header edits, and the
 // read-only cases.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "common/peer_process.h"
+#include "foundation/storage/bytes.h"
 #include "foundation/threads/cancel.h"
 #include "foundation/text/datetime.h"
 #include "layers/store/dberrors.h"
 #include "layers/dialogs/layerdlg.h"
+#include "layers/store/layerformat.h"
 #include "layers/store/layerquery.h"
 #include "layers/store/layerstats.h"
 #include "layers/dialogs/sublayerdlg.h"
@@ -216,6 +221,47 @@ TEST_F(LayerTreeTest, LoadsAWholeLayerAndExtendsTheBoundsUpTheTree) {
   drogi->Unload();
   EXPECT_EQ(ObjectCount(*drogi), 0);
   EXPECT_FALSE(drogi->IsLoaded());
+}
+
+// Writes Live as the live count of sublayer Number's header in the file.
+void PatchLiveCount(const std::string& path, int number, std::int32_t live) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(f.is_open()) << path;
+  std::uint8_t bytes[4];
+  PutI32(bytes, live);
+  f.seekp(layerfmt::SlotOffset(number) + static_cast<std::int64_t>(layerfmt::kSubLive));
+  f.write(reinterpret_cast<const char*>(bytes), 4);
+  ASSERT_TRUE(f.good());
+}
+
+// A whole load sizes each sublayer's list from its header's live count.
+// The header is read as hostile: a count far above the records the file can
+// hold must not make the load ask for gigabytes, and one below them, zero or
+// negative must lose no record.
+TEST_F(LayerTreeTest, AWholeLoadTakesEveryRecordWhateverTheHeadersCount) {
+  TWarstwa* drogi = Layer("DROGI");
+  const int live = LiveRecords(*drogi);
+  ASSERT_GT(live, 1);
+  const std::string path = PathOf(*drogi);
+  const std::int64_t room = static_cast<std::int64_t>(fs::file_size(path)) / drogi->FileHandle->RecordSize();
+  const std::int32_t counts[] = {std::numeric_limits<std::int32_t>::max(), live * 1000, live - 1, 1, 0, -7};
+  for (const std::int32_t stated : counts) {
+    SCOPED_TRACE(stated);
+    for (int i = 0; i < drogi->GetCount(); ++i) PatchLiveCount(path, i, stated);
+    drogi->Load(nullptr, nullptr);
+    EXPECT_EQ(ObjectCount(*drogi), live);
+    std::vector<std::uint32_t> numbers = RecordNumbers(*drogi);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+    // A list holds at most what the file has room for (or its first step).
+    for (int i = 0; i < drogi->GetCount(); ++i) {
+      const TGrObjList* list = drogi->Sublayer(i)->Objects();
+      if (list != nullptr && stated >= live) {
+        EXPECT_LE(list->Capacity(), std::max<std::int64_t>(room, 1024)) << i;
+      }
+    }
+    drogi->Unload();
+  }
 }
 
 TEST_F(LayerTreeTest, OverlappingWindowsLoadEveryRecordOnce) {

@@ -1,0 +1,190 @@
+#include "foundation/containers/slabpool.h"
+
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define TOLVIKA_POISON(P, N) ASAN_POISON_MEMORY_REGION((P), (N))
+#define TOLVIKA_UNPOISON(P, N) ASAN_UNPOISON_MEMORY_REGION((P), (N))
+#else
+#define TOLVIKA_POISON(P, N) ((void)(P), (void)(N))
+#define TOLVIKA_UNPOISON(P, N) ((void)(P), (void)(N))
+#endif
+
+// The header at the start of every slab; the slots follow at kHeaderBytes.
+// A free slot holds the address of the next free slot of its slab. Under
+// AddressSanitizer a slot is poisoned while it is free and the part of the
+// slab never handed out stays poisoned, so a use after free of a pooled
+// object is reported as it is for the heap.
+struct TSlabPool::TSlab {
+  TClass* Owner = nullptr;
+  TSlab* Prev = nullptr;  // in the class's list of slabs with a free slot
+  TSlab* Next = nullptr;
+  TSlab* AllPrev = nullptr;  // in the pool's list of every slab
+  TSlab* AllNext = nullptr;
+  void* Free = nullptr;
+  std::uint32_t Live = 0;
+  std::uint32_t Bump = 0;  // slots handed out at least once
+  bool Listed = false;     // in the class's list
+};
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 64;
+static_assert(sizeof(void*) <= TSlabPool::kGranule);
+
+std::byte* Slots(void* Slab) { return static_cast<std::byte*>(Slab) + kHeaderBytes; }
+
+}  // namespace
+
+TSlabPool::TSlabPool(std::size_t KeepEmptyBytes) : keepEmptyBytes_(KeepEmptyBytes) {
+  static_assert(sizeof(TSlab) <= kHeaderBytes);
+  for (std::size_t i = 0; i < kClasses; ++i) {
+    classes_[i].SlotSize = (i + 1) * kGranule;
+    classes_[i].Capacity = static_cast<std::uint32_t>((kSlabBytes - kHeaderBytes) / classes_[i].SlotSize);
+  }
+}
+
+TSlabPool::~TSlabPool() {
+  for (TSlab* s = all_; s != nullptr;) {
+    TSlab* next = s->AllNext;
+    TOLVIKA_UNPOISON(s, kSlabBytes);
+    s->~TSlab();
+    std::free(s);
+    s = next;
+  }
+}
+
+void TSlabPool::Lock(const TClass& C) {
+  while (C.Busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+void TSlabPool::Unlock(const TClass& C) { C.Busy.clear(std::memory_order_release); }
+
+void TSlabPool::Link(TClass& C, TSlab* S) {
+  S->Prev = nullptr;
+  S->Next = C.Partial;
+  if (C.Partial != nullptr) C.Partial->Prev = S;
+  C.Partial = S;
+  S->Listed = true;
+}
+
+void TSlabPool::Unlink(TClass& C, TSlab* S) {
+  if (S->Prev != nullptr) S->Prev->Next = S->Next;
+  else C.Partial = S->Next;
+  if (S->Next != nullptr) S->Next->Prev = S->Prev;
+  S->Prev = S->Next = nullptr;
+  S->Listed = false;
+}
+
+TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C) {
+  void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  auto* s = new (memory) TSlab;
+  s->Owner = &C;
+  TOLVIKA_POISON(Slots(s), kSlabBytes - kHeaderBytes);
+  while (allBusy_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  s->AllNext = all_;
+  if (all_ != nullptr) all_->AllPrev = s;
+  all_ = s;
+  allBusy_.clear(std::memory_order_release);
+  ++C.SlabCount;
+  Link(C, s);
+  return s;
+}
+
+void* TSlabPool::Allocate(std::size_t Size) {
+  if (Size > kMaxSlot) return ::operator new(Size);
+  TClass& c = classes_[ClassIndex(Size == 0 ? 1 : Size)];
+  Lock(c);
+  void* p;
+  try {
+    TSlab* s = c.Partial != nullptr ? c.Partial : NewSlab(c);
+    // A kept empty slab (one that has had slots out) is in use again.
+    if (s->Live == 0 && s->Bump > 0) {
+      --c.EmptyCount;
+      emptyBytes_.fetch_sub(kSlabBytes, std::memory_order_relaxed);
+    }
+    if (s->Free != nullptr) {
+      p = s->Free;
+      TOLVIKA_UNPOISON(p, c.SlotSize);
+      s->Free = *static_cast<void**>(p);
+    } else {
+      p = Slots(s) + static_cast<std::size_t>(s->Bump++) * c.SlotSize;
+      TOLVIKA_UNPOISON(p, c.SlotSize);
+    }
+    if (++s->Live == c.Capacity) Unlink(c, s);
+    ++c.Live;
+  } catch (...) {
+    Unlock(c);
+    throw;
+  }
+  Unlock(c);
+  return p;
+}
+
+void TSlabPool::Release(void* P, std::size_t Size) noexcept {
+  if (P == nullptr) return;
+  if (Size > kMaxSlot) {
+    ::operator delete(P, Size);
+    return;
+  }
+  auto* s = reinterpret_cast<TSlab*>(reinterpret_cast<std::uintptr_t>(P) & ~(std::uintptr_t{kSlabBytes} - 1));
+  TClass& c = *s->Owner;
+  Lock(c);
+  *static_cast<void**>(P) = s->Free;
+  s->Free = P;
+  TOLVIKA_POISON(P, c.SlotSize);
+  --c.Live;
+  if (!s->Listed) Link(c, s);
+  bool drop = false;
+  if (--s->Live == 0) {
+    // The first empty slab of a class stays; further ones while the kept
+    // ones are within the pool's budget.
+    if (c.EmptyCount > 0 &&
+        emptyBytes_.load(std::memory_order_relaxed) + kSlabBytes > keepEmptyBytes_) {
+      Unlink(c, s);
+      --c.SlabCount;
+      drop = true;
+    } else {
+      ++c.EmptyCount;
+      emptyBytes_.fetch_add(kSlabBytes, std::memory_order_relaxed);
+    }
+  }
+  Unlock(c);
+  if (!drop) return;
+  while (allBusy_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  if (s->AllPrev != nullptr) s->AllPrev->AllNext = s->AllNext;
+  else all_ = s->AllNext;
+  if (s->AllNext != nullptr) s->AllNext->AllPrev = s->AllPrev;
+  allBusy_.clear(std::memory_order_release);
+  TOLVIKA_UNPOISON(s, kSlabBytes);
+  s->~TSlab();
+  std::free(s);
+}
+
+std::size_t TSlabPool::LiveSlots(std::size_t Size) const {
+  if (Size > kMaxSlot) return 0;
+  const TClass& c = classes_[ClassIndex(Size == 0 ? 1 : Size)];
+  Lock(c);
+  const std::size_t n = c.Live;
+  Unlock(c);
+  return n;
+}
+
+std::size_t TSlabPool::Slabs(std::size_t Size) const {
+  if (Size > kMaxSlot) return 0;
+  const TClass& c = classes_[ClassIndex(Size == 0 ? 1 : Size)];
+  Lock(c);
+  const std::size_t n = c.SlabCount;
+  Unlock(c);
+  return n;
+}
+
+TSlabPool& GraphObjPool() {
+  // Never destroyed: objects may be freed by other static objects' destructors.
+  static TSlabPool* const pool = new TSlabPool;
+  return *pool;
+}

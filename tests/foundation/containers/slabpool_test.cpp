@@ -1,0 +1,184 @@
+#include "foundation/containers/slabpool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct TSlot {
+  void* p;
+  std::size_t size;
+  std::uint8_t mark;
+};
+
+std::uint8_t MarkOf(std::size_t I) { return static_cast<std::uint8_t>(I * 37 + 11); }
+
+// Every slot still holds the mark written into all its bytes.
+void ExpectMarks(const std::vector<TSlot>& Slots) {
+  for (const TSlot& s : Slots) {
+    const auto* b = static_cast<const std::uint8_t*>(s.p);
+    for (std::size_t i = 0; i < s.size; ++i) ASSERT_EQ(b[i], s.mark) << "slot of " << s.size << " bytes, byte " << i;
+  }
+}
+
+TEST(SlabPoolTest, SlotsOfEverySizeAreAlignedAndDisjoint) {
+  TSlabPool pool;
+  std::vector<TSlot> slots;
+  // Sizes off the granule and on it, the largest the pool serves, and one
+  // above it (the heap's).
+  const std::size_t sizes[] = {1, 7, 8, 9, 24, 60, 64, 72, 88, 100, 128, TSlabPool::kMaxSlot, TSlabPool::kMaxSlot + 1};
+  for (int round = 0; round < 50; ++round)
+    for (std::size_t size : sizes) {
+      void* p = pool.Allocate(size);
+      const auto at = reinterpret_cast<std::uintptr_t>(p);
+      EXPECT_EQ(at % 8, 0u) << size;
+      if (size % 16 == 0) {
+        EXPECT_EQ(at % 16, 0u) << size;
+      }
+      const std::uint8_t mark = MarkOf(slots.size());
+      std::memset(p, mark, size);
+      slots.push_back({p, size, mark});
+    }
+  ExpectMarks(slots);
+  EXPECT_EQ(pool.LiveSlots(72), 50u);
+  EXPECT_EQ(pool.LiveSlots(TSlabPool::kMaxSlot + 1), 0u);  // not pooled
+  for (const TSlot& s : slots) pool.Release(s.p, s.size);
+  EXPECT_EQ(pool.LiveSlots(72), 0u);
+  pool.Release(nullptr, 72);
+}
+
+// Objects freed in an order unrelated to their making, by size class and
+// slab, leave the others intact; freed slots are used again before a new
+// slab is taken; emptied slabs go back (a pool that keeps none beyond the
+// one of each size).
+TEST(SlabPoolTest, MixedFreesKeepTheRestReuseSlotsAndReturnEmptySlabs) {
+  TSlabPool pool(0);
+  constexpr std::size_t kSmall = 64, kLarge = 200;
+  const std::size_t perSlab = (TSlabPool::kSlabBytes - 64) / kSmall;
+  std::vector<TSlot> slots;
+  for (std::size_t i = 0; i < 3 * perSlab; ++i) {
+    const std::size_t size = i % 3 == 0 ? kLarge : kSmall;
+    void* p = pool.Allocate(size);
+    std::memset(p, MarkOf(i), size);
+    slots.push_back({p, size, MarkOf(i)});
+  }
+  const std::size_t smallSlabs = pool.Slabs(kSmall);
+  EXPECT_GE(smallSlabs, 2u);
+
+  std::mt19937 rng(38);
+  std::shuffle(slots.begin(), slots.end(), rng);
+  std::vector<TSlot> freed(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(slots.size() / 2));
+  slots.erase(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(slots.size() / 2));
+  for (const TSlot& s : freed) pool.Release(s.p, s.size);
+  ExpectMarks(slots);
+
+  // The freed small slots come back before any new slab.
+  std::set<void*> freedSmall;
+  for (const TSlot& s : freed)
+    if (s.size == kSmall) freedSmall.insert(s.p);
+  const std::size_t slabsBefore = pool.Slabs(kSmall);
+  std::vector<void*> again;
+  for (std::size_t i = 0; i < freedSmall.size(); ++i) {
+    void* p = pool.Allocate(kSmall);
+    EXPECT_EQ(freedSmall.count(p), 1u);
+    again.push_back(p);
+  }
+  EXPECT_EQ(pool.Slabs(kSmall), slabsBefore);
+  EXPECT_EQ(std::set<void*>(again.begin(), again.end()).size(), again.size());
+  ExpectMarks(slots);
+
+  for (void* p : again) pool.Release(p, kSmall);
+  for (const TSlot& s : slots) pool.Release(s.p, s.size);
+  EXPECT_EQ(pool.LiveSlots(kSmall), 0u);
+  EXPECT_EQ(pool.LiveSlots(kLarge), 0u);
+  EXPECT_EQ(pool.Slabs(kSmall), 1u);
+  EXPECT_EQ(pool.Slabs(kLarge), 1u);
+
+  // One object made and freed in a loop takes no new slab each time.
+  for (int i = 0; i < 1000; ++i) pool.Release(pool.Allocate(kSmall), kSmall);
+  EXPECT_EQ(pool.Slabs(kSmall), 1u);
+}
+
+// Empty slabs are kept for the next objects within the pool's budget, and
+// given back beyond it.
+TEST(SlabPoolTest, EmptySlabsAreKeptWithinTheBudgetAndUsedAgain) {
+  TSlabPool pool(3 * TSlabPool::kSlabBytes);
+  constexpr std::size_t kSize = 128;
+  const std::size_t perSlab = (TSlabPool::kSlabBytes - 64) / kSize;
+  std::vector<void*> slots;
+  for (std::size_t i = 0; i < 5 * perSlab; ++i) slots.push_back(pool.Allocate(kSize));
+  EXPECT_EQ(pool.Slabs(kSize), 5u);
+  for (void* p : slots) pool.Release(p, kSize);
+  EXPECT_EQ(pool.Slabs(kSize), 3u);
+  EXPECT_EQ(pool.LiveSlots(kSize), 0u);
+  // The kept slabs serve the next objects before a new slab is taken.
+  slots.clear();
+  for (std::size_t i = 0; i < 3 * perSlab; ++i) slots.push_back(pool.Allocate(kSize));
+  EXPECT_EQ(pool.Slabs(kSize), 3u);
+  slots.push_back(pool.Allocate(kSize));
+  EXPECT_EQ(pool.Slabs(kSize), 4u);
+  for (void* p : slots) pool.Release(p, kSize);
+  EXPECT_EQ(pool.Slabs(kSize), 3u);
+}
+
+// Threads make and free at once, and free what another thread made (the
+// GUI thread frees objects a load made, a redraw frees its clones).
+TEST(SlabPoolTest, ThreadsAllocateAndFreeEachOthersSlots) {
+  TSlabPool pool(0);
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 20000;
+  std::vector<std::vector<TSlot>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&pool, &made, t] {
+      std::vector<TSlot>& mine = made[static_cast<std::size_t>(t)];
+      for (int i = 0; i < kPerThread; ++i) {
+        const std::size_t size = 56 + 8 * static_cast<std::size_t>(i % 3);
+        void* p = pool.Allocate(size);
+        const auto mark = static_cast<std::uint8_t>(t * 50 + i % 50);
+        std::memset(p, mark, size);
+        mine.push_back({p, size, mark});
+        // Every other slot is freed at once by its maker.
+        if (i % 2 == 1) {
+          pool.Release(mine.back().p, mine.back().size);
+          mine.pop_back();
+        }
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  for (const std::vector<TSlot>& mine : made) ExpectMarks(mine);
+  std::set<void*> distinct;
+  for (const std::vector<TSlot>& mine : made)
+    for (const TSlot& s : mine) distinct.insert(s.p);
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kPerThread / 2));
+
+  // Each thread frees the slots of the next one.
+  threads.clear();
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&pool, &made, t] {
+      for (const TSlot& s : made[static_cast<std::size_t>((t + 1) % kThreads)]) pool.Release(s.p, s.size);
+    });
+  for (std::thread& th : threads) th.join();
+  for (std::size_t size : {56u, 64u, 72u}) {
+    EXPECT_EQ(pool.LiveSlots(size), 0u) << size;
+    EXPECT_EQ(pool.Slabs(size), 1u) << size;
+  }
+}
+
+// A pool that goes while slots are still out frees its slabs with them
+// (a leak checker would see any slab kept).
+TEST(SlabPoolTest, ADestroyedPoolFreesSlabsWithSlotsStillOut) {
+  auto pool = std::make_unique<TSlabPool>();
+  for (int i = 0; i < 10000; ++i) std::memset(pool->Allocate(40), 1, 40);
+  EXPECT_EQ(pool->LiveSlots(40), 10000u);
+  pool.reset();
+}
+
+}  // namespace
