@@ -1,6 +1,7 @@
 #include "layers/tree/objectlist.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -394,6 +395,36 @@ constexpr int kBucketCells = 4;  // inner cells per bucket each way
 constexpr int kLastBucket = 63;
 constexpr int kMaxSpan = 8;  // a larger entry goes to the wide bucket
 
+// Sorts positions, each in 0..Limit-1, in ascending order: a radix sort by
+// digits of 11 bits, least significant first, through Scratch. The candidates
+// of a window are a few thousand to a quarter of a million positions of a
+// list of up to millions: two or three passes over them cost far less than a
+// comparison sort.
+void SortPositions(std::vector<std::int32_t>& V, std::vector<std::int32_t>& Scratch, std::int32_t Limit) {
+  constexpr int kDigitBits = 11;
+  constexpr std::uint32_t kDigits = 1u << kDigitBits;
+  constexpr std::size_t kSmall = 256;  // below this a comparison sort is as quick
+  if (V.size() < kSmall) {
+    std::sort(V.begin(), V.end());
+    return;
+  }
+  Scratch.resize(V.size());
+  std::array<std::uint32_t, kDigits> counts;
+  const std::uint32_t top = Limit > 0 ? static_cast<std::uint32_t>(Limit - 1) : 0;
+  for (int shift = 0; shift == 0 || (top >> shift) != 0; shift += kDigitBits) {
+    counts.fill(0);
+    for (const std::int32_t p : V) ++counts[(static_cast<std::uint32_t>(p) >> shift) & (kDigits - 1)];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : counts) {
+      const std::uint32_t n = c;
+      c = sum;
+      sum += n;
+    }
+    for (const std::int32_t p : V) Scratch[counts[(static_cast<std::uint32_t>(p) >> shift) & (kDigits - 1)]++] = p;
+    V.swap(Scratch);
+  }
+}
+
 int BucketColumn(int Cell) {
   const int b = (std::clamp(Cell, 2, 254) - 2) / kBucketCells;
   return std::min(b, kLastBucket);
@@ -432,6 +463,7 @@ void TGraphObjList::DropGrid() {
   gridBuilt_ = false;
   gridSpan_ = 0;
   std::vector<std::vector<std::int32_t>>().swap(buckets_);
+  std::vector<std::int32_t>().swap(sortScratch_);
 }
 
 void TGraphObjList::BuildGrid() {
@@ -526,7 +558,7 @@ void TGraphObjList::GatherCandidates() {
         candidates_.insert(candidates_.end(), b.begin(), b.end());
       }
   }
-  std::sort(candidates_.begin(), candidates_.end());
+  SortPositions(candidates_, sortScratch_, count_);
 }
 
 // --- TGraphSortedList ---

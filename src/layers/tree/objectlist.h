@@ -126,6 +126,24 @@ class TGraphObjList {
   // InQueryWindow holds is among them.
   int QueryCount() const { return queryAll_ ? count_ : static_cast<int>(candidates_.size()); }
   int QueryIndex(int K) const { return queryAll_ ? K : candidates_[static_cast<std::size_t>(K)]; }
+  // QueryIndex(K) for draw loops: it also asks the memory early for the
+  // entries and the objects of the candidates further on. The candidates of
+  // a small window lie scattered over a large list, and a walk that waited
+  // on each entry and object in turn would spend most of its time waiting.
+  // The requests are only hints: nothing is read that the query may not read.
+  // (It answers the index so that the compiler keeps the call: a function
+  // that only prefetches counts as one without effect.)
+  int QueryIndexAhead(int K) const {
+    const int n = QueryCount();
+    const TGrObjEntry* entries = items_.data();
+    if (K + kEntryAhead < n) __builtin_prefetch(entries + QueryIndex(K + kEntryAhead));
+    if (K + kObjectAhead < n) {
+      const char* obj = reinterpret_cast<const char*>(entries[QueryIndex(K + kObjectAhead)].Obj);
+      __builtin_prefetch(obj);
+      __builtin_prefetch(obj + kCacheLine);
+    }
+    return QueryIndex(K);
+  }
   // Whether the list keeps its grid now (for tests).
   bool HasGrid() const { return gridBuilt_; }
   // Lists below this count keep no grid.
@@ -181,6 +199,11 @@ class TGraphObjList {
   void DropGrid();
 
  private:
+  // How far ahead QueryIndexAhead asks: the entries first, then (once their
+  // entries have arrived) the objects; an object spans up to two lines.
+  static constexpr int kEntryAhead = 64;
+  static constexpr int kObjectAhead = 24;
+  static constexpr int kCacheLine = 64;
   static constexpr int kGridSide = 64;
   static constexpr std::uint32_t kWideBucket = kGridSide * kGridSide;
   // The bucket of an entry with cells C (widens gridSpan_ as needed).
@@ -200,6 +223,7 @@ class TGraphObjList {
   std::vector<std::vector<std::int32_t>> buckets_;
   bool queryAll_ = true;
   std::vector<std::int32_t> candidates_;
+  std::vector<std::int32_t> sortScratch_;  // the candidates' sorting space
 };
 
 // Holds a query of a list for one scope (BeginQuery .. EndQuery).
