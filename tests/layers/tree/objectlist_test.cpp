@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -52,6 +53,8 @@ class TListObj : public TEGraphObj {
   ~TListObj() override { --Alive; }
 
   static inline std::atomic<int> Alive{0};
+  // Calls of GetBoundsFor with parameters (text measurements).
+  static inline std::atomic<int> Measured{0};
 
   TRealRect Bounds;
   // GetBoundsFor answers these when set (texts measured under parameters).
@@ -73,6 +76,7 @@ class TListObj : public TEGraphObj {
     return Bounds;
   }
   TRealRect GetBoundsFor(const TDrawParamsImp* Params) const override {
+    if (Params != nullptr) ++Measured;
     return Params != nullptr && HasParamBounds ? ParamBounds : GetBounds();
   }
   TRealPoint GetStartPoint() const override {
@@ -662,7 +666,10 @@ TEST_F(ObjectListTest, TextCellsComeFromTheBoundsUnderTheQueryParameters) {
     TListQuery q(l, TRealRect{0, 0, 100, 100}, &params);
     EXPECT_EQ(l.Params(), &params);
     EXPECT_EQ(l.GetItemBounds(2), (TRealRect{40, 30, 60, 50}));
+    TListObj::Measured = 0;
     l.Reframe();
+    // Each text measured once for both the frame and its cells.
+    EXPECT_EQ(TListObj::Measured.load(), l.Count());
     // Half the size of the measured extent.
     EXPECT_EQ(Cells(l, 2), (std::array<int, 4>{128, 102, 0, 27}));
     // A device-resolution symbol keeps the start point form.
@@ -812,6 +819,8 @@ class GridTest : public ObjectListTest {
     int last = -1;
     for (int k = 0; k < L.QueryCount(); ++k) {
       const int i = L.QueryIndex(k);
+      // The draw loop's way to the same candidate.
+      EXPECT_EQ(L.QueryIndexAhead(k), i);
       EXPECT_GT(i, last) << "candidates out of list order";
       last = i;
       if (L.InQueryWindow(i)) in.push_back(i);
@@ -839,6 +848,34 @@ class GridTest : public ObjectListTest {
     }
   }
 };
+
+// The candidates' sort against a comparison sort: few and many positions,
+// with one, two and three digits of 11 bits, duplicates (a position is in one
+// bucket only, but the sort must not rely on it) and both ends of the range.
+TEST(SortPositionsTest, GivesTheOrderOfAComparisonSort) {
+  struct Case {
+    std::size_t count;
+    std::int32_t limit;
+  };
+  const Case cases[] = {{0, 1},       {1, 1},         {255, 1 << 20},        {256, 2048},
+                        {3000, 2049}, {5000, 1 << 22}, {5000, (1 << 22) + 1}, {20000, std::numeric_limits<std::int32_t>::max()},
+                        {1000, 7}};
+  std::mt19937 rng(3);
+  std::vector<std::int32_t> scratch;
+  for (const Case& c : cases) {
+    std::uniform_int_distribution<std::int32_t> at(0, c.limit - 1);
+    std::vector<std::int32_t> v(c.count);
+    for (std::int32_t& p : v) p = at(rng);
+    if (c.count > 2) {
+      v[0] = c.limit - 1;
+      v[1] = 0;
+    }
+    std::vector<std::int32_t> expected = v;
+    std::sort(expected.begin(), expected.end());
+    SortPositions(v, scratch, c.limit);
+    EXPECT_EQ(v, expected) << c.count << " positions below " << c.limit;
+  }
+}
 
 TEST_F(GridTest, ASmallWindowLooksAtFewEntriesAndFindsWhatAWalkFinds) {
   TGrObjList l;
