@@ -577,11 +577,15 @@ void TGraphObjList::GatherCandidates() {
   const std::vector<std::int32_t>& wide = buckets_[kWideBucket];
   candidates_.insert(candidates_.end(), wide.begin(), wide.end());
   if (inner) {
+    // An entry of an inner bucket has no cell on the frame's edge, so the
+    // walk would count nothing for it: only those that meet the window are
+    // kept. Asking for their cells here, in a short loop, has the memory
+    // fetch many entries at once, and the draw loop then finds them at hand.
+    const TGrObjEntry* entries = items_.data();
     for (int by = by0; by <= by1; ++by)
-      for (int bx = bx0; bx <= bx1; ++bx) {
-        const std::vector<std::int32_t>& b = buckets_[static_cast<std::size_t>(bx + by * kGridSide)];
-        candidates_.insert(candidates_.end(), b.begin(), b.end());
-      }
+      for (int bx = bx0; bx <= bx1; ++bx)
+        for (const std::int32_t p : buckets_[static_cast<std::size_t>(bx + by * kGridSide)])
+          if (CellsMeetQuery(entries[p].Cells)) candidates_.push_back(p);
   }
   SortPositions(candidates_, sortScratch_, count_);
 }

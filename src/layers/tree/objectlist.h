@@ -14,8 +14,10 @@
 // corner, every other one (edge cells, large objects, lines without a start
 // cell) in the wide bucket that every query looks at. A query takes the
 // buckets under its window widened below by the largest span in the grid. Each bucket holds its entries'
-// positions in ascending order; a query sorts the positions of its buckets
-// back into list order. Every change of the entry array keeps the
+// positions in ascending order; a query keeps of the buckets inside the
+// frame only the entries whose cells meet its window (none of them lies on
+// the frame's edge, so the walk would count nothing for the others) and sorts
+// what it keeps back into list order. Every change of the entry array keeps the
 // grid exact (an insert or a delete moves the positions after it); re-framing
 // and sorting build it again. A query walks its candidates in list order, and
 // InQueryWindow decides as before, so a query sees the same entries, in the

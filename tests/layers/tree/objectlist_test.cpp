@@ -806,14 +806,18 @@ TEST_F(RedrawConcurrencyObjectList, QueriesAndChangesFromTwoThreads) {
 // edges, outside, the whole frame).
 class GridTest : public ObjectListTest {
  protected:
-  static std::vector<int> Walked(TGraphObjList& L, const TRealRect& W) {
+  // The positions found; with Hits, the count of entries on the frame's
+  // edge the query saw (they decide the next re-framing).
+  static std::vector<int> Walked(TGraphObjList& L, const TRealRect& W, std::int32_t* Hits = nullptr) {
     std::vector<int> in;
     TListQuery q(L, W, nullptr);
     for (int i = 0; i < L.Count(); ++i)
       if (L.InQueryWindow(i)) in.push_back(i);
+    if (Hits != nullptr) *Hits = L.OutsideHits();
     return in;
   }
-  static std::vector<int> ThroughGrid(TGraphObjList& L, const TRealRect& W, int* Looked = nullptr) {
+  static std::vector<int> ThroughGrid(TGraphObjList& L, const TRealRect& W, int* Looked = nullptr,
+                                      std::int32_t* Hits = nullptr) {
     std::vector<int> in;
     TListQuery q(L, W, nullptr);
     int last = -1;
@@ -826,6 +830,7 @@ class GridTest : public ObjectListTest {
       if (L.InQueryWindow(i)) in.push_back(i);
     }
     if (Looked != nullptr) *Looked = L.QueryCount();
+    if (Hits != nullptr) *Hits = L.OutsideHits();
     return in;
   }
   static void ExpectSameAsWalk(TGraphObjList& L, const char* Step) {
@@ -834,8 +839,12 @@ class GridTest : public ObjectListTest {
         {400, 0, 401, 1000},  {0, 700, 1000, 702}, {250, 250, 350, 330},  {-100, -100, 1100, 1100},
         {520, 520, 520, 520},
     };
-    for (const TRealRect& w : windows)
-      EXPECT_EQ(ThroughGrid(L, w), Walked(L, w)) << Step << " window " << w.Left << "," << w.Top;
+    for (const TRealRect& w : windows) {
+      std::int32_t gridHits = -1, walkHits = -1;
+      EXPECT_EQ(ThroughGrid(L, w, nullptr, &gridHits), Walked(L, w, &walkHits))
+          << Step << " window " << w.Left << "," << w.Top;
+      EXPECT_EQ(gridHits, walkHits) << Step << " window " << w.Left << "," << w.Top;
+    }
   }
   // Points, short segments, an eighth larger than a bucket.
   static std::unique_ptr<TListObj> RandomObject(std::mt19937& Rng, std::uint32_t Index) {
@@ -889,6 +898,13 @@ TEST_F(GridTest, ASmallWindowLooksAtFewEntriesAndFindsWhatAWalkFinds) {
   // The large objects (about a quarter) and a few buckets, not the list.
   EXPECT_LT(looked, l.Count() / 3);
   ExpectSameAsWalk(l, "built");
+  // Objects added beyond the frame lie on its edge cells: a query counts
+  // them (they decide the next re-framing) as the walk does, met or not.
+  for (int i = 0; i < 5; ++i) Append(l, TListObj::Point(1500.0 + i, -300.0 * i, static_cast<std::uint32_t>(7000 + i)));
+  ExpectSameAsWalk(l, "beyond the frame");
+  std::int32_t hits = 0;
+  Walked(l, w, &hits);
+  EXPECT_EQ(hits, 5);
   // A small list keeps no grid and is walked whole.
   TGrObjList few;
   for (int i = 0; i < 10; ++i) Append(few, RandomObject(rng, static_cast<std::uint32_t>(i + 1)));
