@@ -579,13 +579,20 @@ void TGraphObjList::GatherCandidates() {
   if (inner) {
     // An entry of an inner bucket has no cell on the frame's edge, so the
     // walk would count nothing for it: only those that meet the window are
-    // kept. Asking for their cells here, in a short loop, has the memory
-    // fetch many entries at once, and the draw loop then finds them at hand.
+    // kept. Reading their cells and asking for their objects here, in a short
+    // loop, has the memory fetch many at once, and the draw loop then finds
+    // them at hand rather than waiting on each in turn.
     const TGrObjEntry* entries = items_.data();
     for (int by = by0; by <= by1; ++by)
       for (int bx = bx0; bx <= bx1; ++bx)
-        for (const std::int32_t p : buckets_[static_cast<std::size_t>(bx + by * kGridSide)])
-          if (CellsMeetQuery(entries[p].Cells)) candidates_.push_back(p);
+        for (const std::int32_t p : buckets_[static_cast<std::size_t>(bx + by * kGridSide)]) {
+          const TGrObjEntry& e = entries[p];
+          if (!CellsMeetQuery(e.Cells)) continue;
+          candidates_.push_back(p);
+          const char* obj = reinterpret_cast<const char*>(e.Obj);
+          __builtin_prefetch(obj);
+          __builtin_prefetch(obj + kCacheLine);
+        }
   }
   SortPositions(candidates_, sortScratch_, count_);
 }
