@@ -348,6 +348,10 @@ bool TGraphObjList::InQueryWindow(int Index) {
 }
 
 int TGraphObjList::QueryIndexAhead(int K) const {
+  // A walk over the whole list goes through the entries, and the objects
+  // made in list order, one after the other: the processor sees that coming
+  // by itself.
+  if (queryAll_) return K;
   const int n = QueryCount();
   const TGrObjEntry* entries = items_.data();
   if (K + kEntryAhead < n) __builtin_prefetch(entries + QueryIndex(K + kEntryAhead));

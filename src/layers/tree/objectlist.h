@@ -134,7 +134,8 @@ class TGraphObjList {
   // them that meet the window. The candidates of a small window lie
   // scattered over a large list, and a walk that waited on each entry and
   // object in turn would spend most of its time waiting. The requests are
-  // only hints: nothing is read that the query may not read.
+  // only hints: nothing is read that the query may not read. A walk over the
+  // whole list asks for nothing.
   int QueryIndexAhead(int K) const;
   // Whether the list keeps its grid now (for tests).
   bool HasGrid() const { return gridBuilt_; }
