@@ -1,6 +1,7 @@
 #include "layers/tree/objectlist.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -110,6 +111,8 @@ void TGraphObjList::ComputeCells(int Index) {
   }
   std::copy(c, c + 4, e.Cells);
 }
+
+void TGraphObjList::ComputeCellsFromBounds(int Index, const TRealRect&) { ComputeCells(Index); }
 
 TRealRect TGraphObjList::GetItemBounds(int Index) const {
   return items_[static_cast<std::size_t>(Index)].Obj->GetBounds();
@@ -242,9 +245,17 @@ void TGraphObjList::Reframe() {
     cellsDeferred_ = false;
     return;
   }
-  TRealRect frame = GetItemBounds(0);
-  for (int i = 1; i < count_; ++i) frame = UnionRealRect(frame, GetItemBounds(i));
-  SetFrame(frame);
+  if (!KeepsBoundsWhileFraming()) {
+    TRealRect frame = GetItemBounds(0);
+    for (int i = 1; i < count_; ++i) frame = UnionRealRect(frame, GetItemBounds(i));
+    SetFrame(frame);
+    return;
+  }
+  std::vector<TRealRect> bounds(static_cast<std::size_t>(count_));
+  for (int i = 0; i < count_; ++i) bounds[static_cast<std::size_t>(i)] = GetItemBounds(i);
+  TRealRect frame = bounds[0];
+  for (int i = 1; i < count_; ++i) frame = UnionRealRect(frame, bounds[static_cast<std::size_t>(i)]);
+  SetFrame(frame, &bounds);
 }
 
 void TGraphObjList::DeferCells() {
@@ -262,7 +273,7 @@ void TGraphObjList::FrameTo(const TRealRect& Bounds) {
   SetFrame(Bounds);
 }
 
-void TGraphObjList::SetFrame(const TRealRect& frame) {
+void TGraphObjList::SetFrame(const TRealRect& frame, const std::vector<TRealRect>* Bounds) {
   // The grid follows the cells: dropped while they change, built again after.
   DropGrid();
   const double w = frame.Right - frame.Left;
@@ -274,7 +285,10 @@ void TGraphObjList::SetFrame(const TRealRect& frame) {
   dx_ = w > 0.0 && std::isfinite(w) ? w : 0.1;
   dy_ = h > 0.0 && std::isfinite(h) ? h : 0.1;
   minSize_ = dx_ < dy_ ? dx_ : dy_;
-  for (int i = 0; i < count_; ++i) ComputeCells(i);
+  if (Bounds != nullptr)
+    for (int i = 0; i < count_; ++i) ComputeCellsFromBounds(i, (*Bounds)[static_cast<std::size_t>(i)]);
+  else
+    for (int i = 0; i < count_; ++i) ComputeCells(i);
   framedWithParams_ = params_ != nullptr;
   cellsDeferred_ = false;
   if (count_ >= kGridMinCount) BuildGrid();
@@ -320,21 +334,41 @@ void TGraphObjList::EndQuery() {
   lock_.unlock();
 }
 
+bool TGraphObjList::CellsMeetQuery(const std::uint8_t* C) const {
+  if (C[2] == 0) {
+    const int r = C[3];
+    return IntervalsMeet(C[1] - r, C[1] + r, query_[1], query_[3]) &&
+           IntervalsMeet(C[0] - r, C[0] + r, query_[0], query_[2]);
+  }
+  return C[0] == 0 || (OutCode(C[0], C[1], query_) & OutCode(C[2], C[3], query_)) == 0;
+}
+
 bool TGraphObjList::InQueryWindow(int Index) {
   const std::uint8_t* c = Entry(Index).Cells;
-  const auto countHit = [this] {
+  if (IsEdgeCell(c[0]) || IsEdgeCell(c[1])) {
     if (outsideHits_ < std::numeric_limits<std::int32_t>::max()) ++outsideHits_;
-  };
-  if (c[2] == 0) {
-    if (IsEdgeCell(c[0]) || IsEdgeCell(c[1])) countHit();
-    const int r = c[3];
-    return IntervalsMeet(c[1] - r, c[1] + r, query_[1], query_[3]) &&
-           IntervalsMeet(c[0] - r, c[0] + r, query_[0], query_[2]);
   }
-  bool inside = true;
-  if (c[0] != 0) inside = (OutCode(c[0], c[1], query_) & OutCode(c[2], c[3], query_)) == 0;
-  if (IsEdgeCell(c[0]) || IsEdgeCell(c[1])) countHit();
-  return inside;
+  return CellsMeetQuery(c);
+}
+
+int TGraphObjList::QueryIndexAhead(int K) const {
+  // A walk over the whole list goes through the entries, and the objects
+  // made in list order, one after the other: the processor sees that coming
+  // by itself.
+  if (queryAll_) return K;
+  const int n = QueryCount();
+  const TGrObjEntry* entries = items_.data();
+  if (K + kEntryAhead < n) __builtin_prefetch(entries + QueryIndex(K + kEntryAhead));
+  if (K + kObjectAhead < n) {
+    // Its entry was asked for kEntryAhead - kObjectAhead candidates ago.
+    const TGrObjEntry& e = entries[QueryIndex(K + kObjectAhead)];
+    if (CellsMeetQuery(e.Cells)) {
+      const char* obj = reinterpret_cast<const char*>(e.Obj);
+      __builtin_prefetch(obj);
+      __builtin_prefetch(obj + kCacheLine);
+    }
+  }
+  return QueryIndex(K);
 }
 
 void TGraphObjList::PrepareDensity() {
@@ -405,6 +439,32 @@ int BucketColumn(int Cell) {
 
 }  // namespace
 
+void SortPositions(std::vector<std::int32_t>& V, std::vector<std::int32_t>& Scratch, std::int32_t Limit) {
+  constexpr int kDigitBits = 11;
+  constexpr std::uint32_t kDigits = 1u << kDigitBits;
+  constexpr std::size_t kSmall = 256;  // below this a comparison sort is as quick
+  if (V.size() < kSmall) {
+    std::sort(V.begin(), V.end());
+    return;
+  }
+  Scratch.resize(V.size());
+  std::array<std::uint32_t, kDigits> counts;
+  const std::uint32_t top = Limit > 0 ? static_cast<std::uint32_t>(Limit - 1) : 0;
+  // As many digits as the largest position has: up to three.
+  for (int shift = 0; shift < 32 && (shift == 0 || (top >> shift) != 0); shift += kDigitBits) {
+    counts.fill(0);
+    for (const std::int32_t p : V) ++counts[(static_cast<std::uint32_t>(p) >> shift) & (kDigits - 1)];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : counts) {
+      const std::uint32_t n = c;
+      c = sum;
+      sum += n;
+    }
+    for (const std::int32_t p : V) Scratch[counts[(static_cast<std::uint32_t>(p) >> shift) & (kDigits - 1)]++] = p;
+    V.swap(Scratch);
+  }
+}
+
 std::uint32_t TGraphObjList::BucketOf(const std::uint8_t* C) {
   int lx, hx, ly, hy;
   if (C[2] == 0) {
@@ -436,6 +496,7 @@ void TGraphObjList::DropGrid() {
   gridBuilt_ = false;
   gridSpan_ = 0;
   std::vector<std::vector<std::int32_t>>().swap(buckets_);
+  std::vector<std::int32_t>().swap(sortScratch_);
 }
 
 void TGraphObjList::BuildGrid() {
@@ -525,13 +586,24 @@ void TGraphObjList::GatherCandidates() {
   const std::vector<std::int32_t>& wide = buckets_[kWideBucket];
   candidates_.insert(candidates_.end(), wide.begin(), wide.end());
   if (inner) {
+    // An entry of an inner bucket has no cell on the frame's edge, so the
+    // walk would count nothing for it: only those that meet the window are
+    // kept. Reading their cells and asking for their objects here, in a short
+    // loop, has the memory fetch many at once, and the draw loop then finds
+    // them at hand rather than waiting on each in turn.
+    const TGrObjEntry* entries = items_.data();
     for (int by = by0; by <= by1; ++by)
-      for (int bx = bx0; bx <= bx1; ++bx) {
-        const std::vector<std::int32_t>& b = buckets_[static_cast<std::size_t>(bx + by * kGridSide)];
-        candidates_.insert(candidates_.end(), b.begin(), b.end());
-      }
+      for (int bx = bx0; bx <= bx1; ++bx)
+        for (const std::int32_t p : buckets_[static_cast<std::size_t>(bx + by * kGridSide)]) {
+          const TGrObjEntry& e = entries[p];
+          if (!CellsMeetQuery(e.Cells)) continue;
+          candidates_.push_back(p);
+          const char* obj = reinterpret_cast<const char*>(e.Obj);
+          __builtin_prefetch(obj);
+          __builtin_prefetch(obj + kCacheLine);
+        }
   }
-  std::sort(candidates_.begin(), candidates_.end());
+  SortPositions(candidates_, sortScratch_, count_);
 }
 
 // --- TGraphSortedList ---
@@ -614,24 +686,31 @@ int TGrObjList::Compare(std::uint32_t A, std::uint32_t B) const {
 // --- TTxtGrObjList ---
 
 void TTxtGrObjList::ComputeCells(int Index) {
-  TGrObjEntry& e = items_[static_cast<std::size_t>(Index)];
-  std::uint8_t c[4];
-  if (params_ != nullptr && !e.Obj->HasDPISymbol()) {
-    const TRealRect b = e.Obj->GetBoundsFor(params_);
-    c[0] = CellOf(((b.Left + b.Right) * 0.5 - x0_) / dx_);
-    c[1] = CellOf(((b.Top + b.Bottom) * 0.5 - y0_) / dy_);
-    c[2] = 0;
-    c[3] = CellOf(std::max(b.Right - b.Left, b.Bottom - b.Top) * 0.5 / minSize_);
-  } else {
-    // Without parameters the extent of a text is unknown: its start point
-    // with the largest size, so that it is never left out.
-    const TRealPoint s = e.Obj->GetStartPoint();
-    c[0] = CellOf((s.X - x0_) / dx_);
-    c[1] = CellOf((s.Y - y0_) / dy_);
-    c[2] = 0;
-    c[3] = kCellAbove;
+  const TEGraphObj* obj = items_[static_cast<std::size_t>(Index)].Obj;
+  if (params_ != nullptr && !obj->HasDPISymbol()) {
+    ComputeCellsFromBounds(Index, obj->GetBoundsFor(params_));
+    return;
   }
-  std::copy(c, c + 4, e.Cells);
+  // Without parameters the extent of a text is unknown: its start point
+  // with the largest size, so that it is never left out.
+  const TRealPoint s = obj->GetStartPoint();
+  std::uint8_t* c = items_[static_cast<std::size_t>(Index)].Cells;
+  c[0] = CellOf((s.X - x0_) / dx_);
+  c[1] = CellOf((s.Y - y0_) / dy_);
+  c[2] = 0;
+  c[3] = kCellAbove;
+}
+
+void TTxtGrObjList::ComputeCellsFromBounds(int Index, const TRealRect& B) {
+  TGrObjEntry& e = items_[static_cast<std::size_t>(Index)];
+  if (params_ == nullptr || e.Obj->HasDPISymbol()) {
+    ComputeCells(Index);
+    return;
+  }
+  e.Cells[0] = CellOf(((B.Left + B.Right) * 0.5 - x0_) / dx_);
+  e.Cells[1] = CellOf(((B.Top + B.Bottom) * 0.5 - y0_) / dy_);
+  e.Cells[2] = 0;
+  e.Cells[3] = CellOf(std::max(B.Right - B.Left, B.Bottom - B.Top) * 0.5 / minSize_);
 }
 
 TRealRect TTxtGrObjList::GetItemBounds(int Index) const {

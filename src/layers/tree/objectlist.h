@@ -14,7 +14,10 @@
 // corner, every other one (edge cells, large objects, lines without a start
 // cell) in the wide bucket that every query looks at. A query takes the
 // buckets under its window widened below by the largest span in the grid. Each bucket holds its entries'
-// positions in ascending order. Every change of the entry array keeps the
+// positions in ascending order; a query keeps of the buckets inside the
+// frame only the entries whose cells meet its window (none of them lies on
+// the frame's edge, so the walk would count nothing for the others) and sorts
+// what it keeps back into list order. Every change of the entry array keeps the
 // grid exact (an insert or a delete moves the positions after it); re-framing
 // and sorting build it again. A query walks its candidates in list order, and
 // InQueryWindow decides as before, so a query sees the same entries, in the
@@ -127,6 +130,14 @@ class TGraphObjList {
   // InQueryWindow holds is among them.
   int QueryCount() const { return queryAll_ ? count_ : static_cast<int>(candidates_.size()); }
   int QueryIndex(int K) const { return queryAll_ ? K : candidates_[static_cast<std::size_t>(K)]; }
+  // QueryIndex(K) for draw loops: it also asks the memory early for the
+  // entries of the candidates further on and for the objects of those among
+  // them that meet the window. The candidates of a small window lie
+  // scattered over a large list, and a walk that waited on each entry and
+  // object in turn would spend most of its time waiting. The requests are
+  // only hints: nothing is read that the query may not read. A walk over the
+  // whole list asks for nothing.
+  int QueryIndexAhead(int K) const;
   // Whether the list keeps its grid now (for tests).
   bool HasGrid() const { return gridBuilt_; }
   // Lists below this count keep no grid.
@@ -157,8 +168,16 @@ class TGraphObjList {
  protected:
   // Computes the cells of entry Index from its object under the frame.
   virtual void ComputeCells(int Index);
-  // Sets the frame from the bounds of all objects.
-  void SetFrame(const TRealRect& Frame);
+  // Computes the cells of entry Index, whose GetItemBounds are B, as
+  // ComputeCells does. Base: ComputeCells (its bounds are cheap to ask again,
+  // or its cells come from the end points).
+  virtual void ComputeCellsFromBounds(int Index, const TRealRect& B);
+  // Whether Reframe keeps every entry's bounds from the frame's pass for the
+  // cells rather than asking for them twice. Base: false.
+  virtual bool KeepsBoundsWhileFraming() const { return false; }
+  // Sets the frame from the bounds of all objects; with Bounds (one for each
+  // entry) the cells come from them.
+  void SetFrame(const TRealRect& Frame, const std::vector<TRealRect>* Bounds = nullptr);
   // Whether a query with drawing parameters must re-frame first (a list
   // whose cells depend on the parameters and were made without them).
   virtual bool NeedsParamFrame() const { return false; }
@@ -182,6 +201,11 @@ class TGraphObjList {
   void DropGrid();
 
  private:
+  // How far ahead QueryIndexAhead asks: the entries first, then (once their
+  // entries have arrived) the objects; an object spans up to two lines.
+  static constexpr int kEntryAhead = 64;
+  static constexpr int kObjectAhead = 24;
+  static constexpr int kCacheLine = 64;
   static constexpr int kGridSide = 64;
   static constexpr std::uint32_t kWideBucket = kGridSide * kGridSide;
   // The bucket of an entry with cells C (widens gridSpan_ as needed); the
@@ -195,6 +219,8 @@ class TGraphObjList {
   // Entry Index got new cells; Before are its cells until then.
   void GridMoved(int Index, const std::uint8_t* Before);
   void GatherCandidates();
+  // InQueryWindow without counting the entries on the frame's edge.
+  bool CellsMeetQuery(const std::uint8_t* C) const;
 
   bool cellsDeferred_ = false;
   bool gridBuilt_ = false;
@@ -202,7 +228,15 @@ class TGraphObjList {
   std::vector<std::vector<std::int32_t>> buckets_;
   bool queryAll_ = true;
   std::vector<std::int32_t> candidates_;
+  std::vector<std::int32_t> sortScratch_;  // the candidates' sorting space
 };
+
+// Sorts positions, each in 0..Limit-1, in ascending order, through Scratch
+// (any thread, on its own vectors): the candidates of a window. Those are a
+// few thousand to a quarter of a million positions of a list of up to
+// millions; a radix sort by digits of 11 bits, least significant first, takes
+// two or three passes over them, far less than a comparison sort.
+void SortPositions(std::vector<std::int32_t>& V, std::vector<std::int32_t>& Scratch, std::int32_t Limit);
 
 // Holds a query of a list for one scope (BeginQuery .. EndQuery).
 class TListQuery {
@@ -257,6 +291,10 @@ class TTxtGrObjList : public TGrObjList {
 
  protected:
   void ComputeCells(int Index) override;
+  void ComputeCellsFromBounds(int Index, const TRealRect& B) override;
+  // Text extents cost a measurement of the text: a frame under parameters
+  // takes each only once.
+  bool KeepsBoundsWhileFraming() const override { return params_ != nullptr; }
   // A list framed without parameters (a load) holds the largest size for
   // every text: the first query with parameters frames it to the extents.
   bool NeedsParamFrame() const override { return !framedWithParams_; }

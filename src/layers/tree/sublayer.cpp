@@ -355,7 +355,7 @@ void TPodwarstwa::Draw(TRealCanvas& Canvas) {
     // Only the entries the list's grid places near the window.
     const int count = list.QueryCount();
     for (int k = 0; k < count; ++k) {
-      const int i = list.QueryIndex(k);
+      const int i = list.QueryIndexAhead(k);
       if (!list.InQueryWindow(i) || !list.DensityAccept(i)) continue;
       const TEGraphObj* obj = list.Get(i);
       if (obj->IsSimpleDraw()) Canvas.RestoreCanvasState();

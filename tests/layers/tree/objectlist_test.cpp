@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -52,6 +53,8 @@ class TListObj : public TEGraphObj {
   ~TListObj() override { --Alive; }
 
   static inline std::atomic<int> Alive{0};
+  // Calls of GetBoundsFor with parameters (text measurements).
+  static inline std::atomic<int> Measured{0};
 
   TRealRect Bounds;
   // GetBoundsFor answers these when set (texts measured under parameters).
@@ -73,6 +76,7 @@ class TListObj : public TEGraphObj {
     return Bounds;
   }
   TRealRect GetBoundsFor(const TDrawParamsImp* Params) const override {
+    if (Params != nullptr) ++Measured;
     return Params != nullptr && HasParamBounds ? ParamBounds : GetBounds();
   }
   TRealPoint GetStartPoint() const override {
@@ -662,7 +666,10 @@ TEST_F(ObjectListTest, TextCellsComeFromTheBoundsUnderTheQueryParameters) {
     TListQuery q(l, TRealRect{0, 0, 100, 100}, &params);
     EXPECT_EQ(l.Params(), &params);
     EXPECT_EQ(l.GetItemBounds(2), (TRealRect{40, 30, 60, 50}));
+    TListObj::Measured = 0;
     l.Reframe();
+    // Each text measured once for both the frame and its cells.
+    EXPECT_EQ(TListObj::Measured.load(), l.Count());
     // Half the size of the measured extent.
     EXPECT_EQ(Cells(l, 2), (std::array<int, 4>{128, 102, 0, 27}));
     // A device-resolution symbol keeps the start point form.
@@ -799,24 +806,31 @@ TEST_F(RedrawConcurrencyObjectList, QueriesAndChangesFromTwoThreads) {
 // edges, outside, the whole frame).
 class GridTest : public ObjectListTest {
  protected:
-  static std::vector<int> Walked(TGraphObjList& L, const TRealRect& W) {
+  // The positions found; with Hits, the count of entries on the frame's
+  // edge the query saw (they decide the next re-framing).
+  static std::vector<int> Walked(TGraphObjList& L, const TRealRect& W, std::int32_t* Hits = nullptr) {
     std::vector<int> in;
     TListQuery q(L, W, nullptr);
     for (int i = 0; i < L.Count(); ++i)
       if (L.InQueryWindow(i)) in.push_back(i);
+    if (Hits != nullptr) *Hits = L.OutsideHits();
     return in;
   }
-  static std::vector<int> ThroughGrid(TGraphObjList& L, const TRealRect& W, int* Looked = nullptr) {
+  static std::vector<int> ThroughGrid(TGraphObjList& L, const TRealRect& W, int* Looked = nullptr,
+                                      std::int32_t* Hits = nullptr) {
     std::vector<int> in;
     TListQuery q(L, W, nullptr);
     int last = -1;
     for (int k = 0; k < L.QueryCount(); ++k) {
       const int i = L.QueryIndex(k);
+      // The draw loop's way to the same candidate.
+      EXPECT_EQ(L.QueryIndexAhead(k), i);
       EXPECT_GT(i, last) << "candidates out of list order";
       last = i;
       if (L.InQueryWindow(i)) in.push_back(i);
     }
     if (Looked != nullptr) *Looked = L.QueryCount();
+    if (Hits != nullptr) *Hits = L.OutsideHits();
     return in;
   }
   static void ExpectSameAsWalk(TGraphObjList& L, const char* Step) {
@@ -825,8 +839,12 @@ class GridTest : public ObjectListTest {
         {400, 0, 401, 1000},  {0, 700, 1000, 702}, {250, 250, 350, 330},  {-100, -100, 1100, 1100},
         {520, 520, 520, 520},
     };
-    for (const TRealRect& w : windows)
-      EXPECT_EQ(ThroughGrid(L, w), Walked(L, w)) << Step << " window " << w.Left << "," << w.Top;
+    for (const TRealRect& w : windows) {
+      std::int32_t gridHits = -1, walkHits = -1;
+      EXPECT_EQ(ThroughGrid(L, w, nullptr, &gridHits), Walked(L, w, &walkHits))
+          << Step << " window " << w.Left << "," << w.Top;
+      EXPECT_EQ(gridHits, walkHits) << Step << " window " << w.Left << "," << w.Top;
+    }
   }
   // Points, short segments, an eighth larger than a bucket.
   static std::unique_ptr<TListObj> RandomObject(std::mt19937& Rng, std::uint32_t Index) {
@@ -840,6 +858,34 @@ class GridTest : public ObjectListTest {
   }
 };
 
+// The candidates' sort against a comparison sort: few and many positions,
+// with one, two and three digits of 11 bits, duplicates (a position is in one
+// bucket only, but the sort must not rely on it) and both ends of the range.
+TEST(SortPositionsTest, GivesTheOrderOfAComparisonSort) {
+  struct Case {
+    std::size_t count;
+    std::int32_t limit;
+  };
+  const Case cases[] = {{0, 1},       {1, 1},         {255, 1 << 20},        {256, 2048},
+                        {3000, 2049}, {5000, 1 << 22}, {5000, (1 << 22) + 1}, {20000, std::numeric_limits<std::int32_t>::max()},
+                        {1000, 7}};
+  std::mt19937 rng(3);
+  std::vector<std::int32_t> scratch;
+  for (const Case& c : cases) {
+    std::uniform_int_distribution<std::int32_t> at(0, c.limit - 1);
+    std::vector<std::int32_t> v(c.count);
+    for (std::int32_t& p : v) p = at(rng);
+    if (c.count > 2) {
+      v[0] = c.limit - 1;
+      v[1] = 0;
+    }
+    std::vector<std::int32_t> expected = v;
+    std::sort(expected.begin(), expected.end());
+    SortPositions(v, scratch, c.limit);
+    EXPECT_EQ(v, expected) << c.count << " positions below " << c.limit;
+  }
+}
+
 TEST_F(GridTest, ASmallWindowLooksAtFewEntriesAndFindsWhatAWalkFinds) {
   TGrObjList l;
   std::mt19937 rng(7);
@@ -852,6 +898,13 @@ TEST_F(GridTest, ASmallWindowLooksAtFewEntriesAndFindsWhatAWalkFinds) {
   // The large objects (about a quarter) and a few buckets, not the list.
   EXPECT_LT(looked, l.Count() / 3);
   ExpectSameAsWalk(l, "built");
+  // Objects added beyond the frame lie on its edge cells: a query counts
+  // them (they decide the next re-framing) as the walk does, met or not.
+  for (int i = 0; i < 5; ++i) Append(l, TListObj::Point(1500.0 + i, -300.0 * i, static_cast<std::uint32_t>(7000 + i)));
+  ExpectSameAsWalk(l, "beyond the frame");
+  std::int32_t hits = 0;
+  Walked(l, w, &hits);
+  EXPECT_EQ(hits, 5);
   // A small list keeps no grid and is walked whole.
   TGrObjList few;
   for (int i = 0; i < 10; ++i) Append(few, RandomObject(rng, static_cast<std::uint32_t>(i + 1)));

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <set>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -553,6 +555,63 @@ TEST_F(SublayerTest, DrawRestoresTheStateForSimpleObjectsAndAlwaysEndsTheQuery) 
   });
   other.join();
   EXPECT_FALSE(locked);
+}
+
+// A sublayer large enough for its list's bucket grid draws a window with
+// exactly the pixels of a walk over its whole list: the same objects
+// (segments cut at the window's edge, long ones crossing it, ones within a
+// pixel), in the same order (crossing segments of other colours show which
+// came last), with the same pens and the same runs of segments between pen
+// changes (a dotted pen's dots follow where a run begins).
+TEST_F(SublayerTest, AGriddedWindowDrawsThePixelsOfAWalkOverTheWholeList) {
+  view.canvas.Cfg()->FastDisplay = false;  // thinning would leave out some of the crowded small ones
+  line.PenStyle = psDot;
+  const std::uint32_t colours[] = {0x0000FF, 0x00FF00, 0xFF0000, kColourDefault};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> at(-150, 250), step(-6, 6), tiny(-0.2, 0.2);
+  for (int i = 0; i < 6000; ++i) {
+    const double x = at(rng), y = at(rng);
+    const bool crossing = i % 50 == 0, small = i % 7 == 0;
+    const double dx = crossing ? 160 : (small ? tiny(rng) : step(rng));
+    const double dy = crossing ? 90 : (small ? tiny(rng) : step(rng));
+    auto* l = new TDefSpecLinia(TRealPoint{x, y}, TRealPoint{x + dx, y + dy});
+    l->ColourWord = colours[i % 4];
+    line.AddObject(l);
+  }
+  line.ResetSearchCache();
+  line.Draw(view.canvas);
+  view.canvas.FlushLines();
+  ASSERT_TRUE(line.Objects()->HasGrid());
+
+  // The walk: every entry of the list asked whether it meets the window.
+  ViewCanvas walked;
+  walked.canvas.Cfg()->FastDisplay = false;
+  line.PrepareCanvas(walked.canvas);
+  {
+    TGrObjList& list = *line.Objects();
+    TListQuery query(list, TRealRect{0, 0, 100, 100}, &walked.canvas);
+    for (int i = 0; i < list.Count(); ++i) {
+      if (!list.InQueryWindow(i)) continue;
+      const TEGraphObj* obj = list.Get(i);
+      if (obj->IsSimpleDraw()) walked.canvas.RestoreCanvasState();
+      obj->Draw(walked.canvas);
+    }
+  }
+  walked.canvas.FlushLines();
+
+  int drawn = 0, differing = 0;
+  std::set<TColor> seen;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const TColor p = view.bitmap.Pixel(x, y);
+      if (p != walked.bitmap.Pixel(x, y)) ++differing;
+      if (p == clWhite) continue;
+      ++drawn;
+      seen.insert(p);
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(drawn, 2000);
+  EXPECT_GE(seen.size(), 4u);  // the three colours and the sublayer's
 }
 
 // The view's redraw thread draws the sublayer again and again while the GUI
