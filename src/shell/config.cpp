@@ -12,7 +12,6 @@
 #include "objects/linestylelib.h"
 #include "objects/symbollib.h"
 #include "platform/files/inifile.h"
-#include "view/krzyzconf.h"
 
 const TFourReals kDefaultNumberFactors{0.5f, 1.0f, 2.0f, 5.0f};
 
@@ -38,9 +37,8 @@ constexpr const char* kBatch = kBatchSection;
 constexpr const char* kParcelFallbackLine = "GDE";
 constexpr std::uint16_t kFallbackLineNumber = 1;
 
-// Row 9 is written from the angle unit, 360 meaning degrees.
+// Row 9 is written from the angle unit given.
 constexpr int kDegreesRow = 9;
-constexpr double kFullAngleDegrees = 360.0;
 
 constexpr const char* kFourFactors = "0.500,1.000,2.000,5.000";
 constexpr const char* kDefaultFont = "Courier New,10,238,0,0";
@@ -611,41 +609,6 @@ void WritePrintLayouts(platform::TIniFile& Ini, const std::array<TPrintLayout, 5
         copy);
   }
   steps.Finish();
-}
-
-void ReadMainSettings(const platform::TIniFile& Ini, const platform::TIniFile& BaseIni, TMainSettings& S) {
-  ReadMainSettings(Ini, BaseIni, S, ProgramLibraries());
-}
-
-void ReadMainSettings(const platform::TIniFile& Ini, const platform::TIniFile& BaseIni, TMainSettings& S,
-                      const TConfigLibraries& Libraries) {
-  ReadConfigRows(Ini, S.Config, Libraries);
-  ReadInterfaceSections(Ini, S.Config.QueryInterfaceList, S.Config.OtherInterfaceList);
-  S.RemoteControls = ReadRemoteControls(Ini);
-  S.DBIds = ReadDBIds(BaseIni);
-  ReadPrintLayouts(Ini, S.Layouts);
-}
-
-bool WriteMainSettings(platform::TIniFile& Ini, const TMainSettings& S) {
-  // Until the configuration window keeps the angle unit in the record, the
-  // unit the settings window set in the cursor settings is the one to keep.
-  return WriteMainSettings(Ini, S, KrzyzConf().FullAngle == kFullAngleDegrees);
-}
-
-bool WriteMainSettings(platform::TIniFile& Ini, const TMainSettings& S, bool Degrees) {
-  TWriteSteps steps;
-  steps.Run([&] { WriteRemoteControls(Ini, S.RemoteControls); });
-  steps.Run([&] { WriteConfigRows(Ini, S.Config, Degrees); });
-  steps.Run([&] {
-    WriteInterfaceSections(Ini, S.Config.QueryInterfaceList, S.Config.OtherInterfaceList);
-  });
-  steps.Run([&] { WritePrintLayouts(Ini, S.Layouts); });
-  try {
-    steps.Finish();
-  } catch (...) {
-    return false;
-  }
-  return true;
 }
 
 std::vector<TUserMenuEntry> ReadUserMenuEntries(const platform::TIniFile& Ini, std::string_view Section) {
