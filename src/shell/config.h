@@ -171,10 +171,12 @@ struct TConfig {
   float PrintGridCodeWidth = 0;
   std::uint32_t PrintConnectionColour = 0;
   std::uint32_t PrintParcelNumberColour = 0;
-  std::uint32_t PrintPointColour = 0;        // under the point-numbers key
-  std::uint32_t PrintPointNumberColour = 0;  // under the points key
+  std::uint32_t PrintPointColour = 0;
+  std::uint32_t PrintPointNumberColour = 0;
   std::uint32_t PrintContourConnectionColour = 0xff00;
   std::uint32_t PrintContourNumberColour = 0xff00;
+  // As rows 45 and 46: points under the point-numbers key and the other way
+  // round, for contours and for extra bases.
   std::uint32_t PrintContourPointColour = 0xff00;
   std::uint32_t PrintContourPointNumberColour = 0xff00;
   std::uint32_t PrintExtraConnectionColour = 0;

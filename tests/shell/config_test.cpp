@@ -475,6 +475,7 @@ TEST_F(ConfigTest, WholeFileReadsAndIsWrittenBackAsItStood) {
       {"Kolor punktów dla konturów klasyfikacyjnych", "654321"},
       {"Kolor numerów punktów dla działek z dodatkowych baz", "ABCDEF"},
       {"Kolor numerów punktów przy wydruku", "010203"},
+      {"Kolor numerów punktów dla konturów klasyfikacyjnych przy wydruku", "FEDCBA"},
       {"Promień kół dla przesłaniania końców połączeń", "1.250,0.500,0.500,2.000"},
       {"Rodzaj linii dla działek", "GUZ"},
       {"Rodzaj linii dla siatki dodatkowej", "2"},
@@ -499,7 +500,8 @@ TEST_F(ConfigTest, WholeFileReadsAndIsWrittenBackAsItStood) {
   EXPECT_EQ(s.Config.ContourPointColour, 0x123456u);
   EXPECT_EQ(s.Config.ContourPointNumberColour, 0x654321u);
   EXPECT_EQ(s.Config.ExtraPointColour, 0xABCDEFu);
-  EXPECT_EQ(s.Config.PrintPointColour, 0x010203u);
+  EXPECT_EQ(s.Config.PrintPointNumberColour, 0x010203u);
+  EXPECT_EQ(s.Config.PrintContourPointColour, 0xFEDCBAu);
   EXPECT_EQ(std::get<TResPrnConfig>(s.Layouts[1]).Font, (TFontSpec{"Arial", 8, 238, 0, 1}));
   EXPECT_TRUE(std::get<TLPPrnConfig>(s.Layouts[4]).ParcelsOnSeparatePage);
   TIniFile out(Write(s));
