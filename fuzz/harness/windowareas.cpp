@@ -14,7 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = fuzz::PutFile(kWindowAreasFile, data, size);
   const std::vector<TIdent> areas = ReadWindowAreas(path);
-  const auto lines = std::count(data, data + size, '\n') + 1;
+  // Every LF and every CR may end a line.
+  const auto lines = std::count(data, data + size, '\n') + std::count(data, data + size, '\r') + 1;
   fuzz::Check(static_cast<std::ptrdiff_t>(areas.size()) <= lines, "more areas than lines");
   for (const TIdent& area : areas) {
     fuzz::Check(!area.Name.empty() && area.Name.find_first_of(" \t\r\n") == std::string::npos,

@@ -11,10 +11,15 @@ std::vector<TIdent> ParseWindowAreas(const std::string& Text) {
   std::vector<TIdent> areas;
   std::string_view rest = Text;
   while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
+    // A line ends at LF, CR LF or a lone CR (a CR never belongs to a name).
+    const std::size_t end = rest.find_first_of("\r\n");
     std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (end == std::string_view::npos) {
+      rest = {};
+    } else {
+      const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
+      rest = rest.substr(end + (crlf ? 2 : 1));
+    }
     TTokenizer tokens;
     tokens.InitEx(line);
     TIdent area;

@@ -1,6 +1,6 @@
 // The named map areas of "okno.inf" in the program folder: one area a line,
 // its name and the two corners of its extent (X1 Y1 X2 Y2), separated by
-// blanks or tabs, in code page 1250.
+// blanks or tabs, in code page 1250; lines end in LF, CR LF or CR.
 //
 // Pure reading; any thread. The caller owns the list it gets.
 #pragma once

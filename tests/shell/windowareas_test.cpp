@@ -46,6 +46,15 @@ TEST(WindowAreasTest, NameIsReadInCodePage1250) {
   EXPECT_EQ(areas[0].Name, "Żabno");
 }
 
+// Found by fuzzing: a lone CR inside a line ended up in the area's name.
+TEST(WindowAreasTest, LoneCarriageReturnEndsALine) {
+  const std::vector<TIdent> areas = ParseWindowAreas("K\rA 1000 0 250 300\rB 0 0 1 1");
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0].Name, "A");
+  EXPECT_EQ(areas[0].Extent, (TExtent{250, 1000, 0, 300}));
+  EXPECT_EQ(areas[1].Name, "B");
+}
+
 TEST(WindowAreasTest, MissingFileGivesNoAreas) {
   ScratchFolder folder;
   EXPECT_TRUE(ReadWindowAreas(folder / kWindowAreasFile).empty());
