@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "common/scratch_folder.h"
+#include "foundation/settings/settings.h"
 #include "objects/linestylelib.h"
 #include "objects/symbollib.h"
 #include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
+#include "view/krzyzconf.h"
 
 // The main settings as the profile's settings file holds them: each type's
 // rule on a value read, the text written back, the rows' keys and order, the
@@ -462,6 +464,22 @@ TEST_F(ConfigTest, WithoutSettingsFileEveryRowTakesItsDefaultAndEveryKeyIsWritte
   std::size_t keys = 0;
   for (const auto& section : kDefaultRows) keys += section.second.size();
   EXPECT_EQ(keys, ConfigRows().size());
+}
+
+TEST_F(ConfigTest, ShutDownWritesTheAngleUnitOfTheCursorSettings) {
+  SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(folder_ / "global.ini"));
+  TMainSettings s = Read("[Działki]\nStopnie=1\n");
+  for (const auto& [fullAngle, written] : {std::pair{400.0, "0"}, std::pair{360.0, "1"}}) {
+    KrzyzConf().FullAngle = fullAngle;
+    const std::string path = folder_ / "stopnie.ini";
+    {
+      TIniFile ini(path);
+      EXPECT_TRUE(WriteMainSettings(ini, s));
+      ini.UpdateFile();
+    }
+    EXPECT_EQ(TIniFile(path).ReadString("Działki", "Stopnie", ""), written) << fullAngle;
+  }
+  SetGlobalnaKonfiguracja(nullptr);
 }
 
 TEST_F(ConfigTest, WholeFileReadsAndIsWrittenBackAsItStood) {
