@@ -38,6 +38,8 @@
 #include "platform/gui/forms.h"
 #include "platform/files/inifile.h"
 #include "platform/files/registry.h"
+#include "shell/config.h"
+#include "shell/windowareas.h"
 #include "tools/oldlayer.h"
 #include "ui/usermenu.h"
 #include "view/krzyzconf.h"
@@ -689,6 +691,46 @@ void CatalogueNumberFiles() {
   Seed("bazacnf", "seed-3", platform::Utf8ToCp1250("5 L DZIAŁKI\r\nx L ZŁE\r\n"));
 }
 
+// Written by the main settings' own writers from the defaults and from
+// changed values, then a file of values out of every range.
+void MainSettingsFiles() {
+  const std::string path = Work("main.ini");
+  TMainSettings s;
+  s.Config.Decimals = 3;
+  s.Config.DecimalFactor = 1000;
+  s.Config.Font = TFontSpec{"Arial", 12, 238, 1, 0};
+  s.Config.StabilisedRadii = TFourReals{1, 0.4f, 0.4f, 0.3f};
+  s.Config.ParcelLine.Name = "GDE";
+  s.Config.PointSymbol.Name = "GRO";
+  s.Config.TemplateLayerFolder = "Wzorce łąk";
+  s.RemoteControls.push_back(std::make_unique<TRemoteControl>("/wsad/a.txt"));
+  s.ResPrn().Title = "Rezerwacja";
+  {
+    platform::TIniFile ini(path);
+    WriteRemoteControls(ini, s.RemoteControls);
+    WriteConfigRows(ini, s.Config, true);
+    WritePrintLayouts(ini, s.Layouts);
+    ini.WriteString("baza", "Przykład", "Opis");
+    ini.WriteString("Przykład", "Sterowanie", "PRZ");
+  }
+  Seed("mainconfig", "seed-0", ReadAll(path));
+  Seed("mainconfig", "seed-1",
+       platform::Utf8ToCp1250(
+           "[Różności]\r\nStandard polskich liter w DXF=3\r\n"
+           "[Działki]\r\nIlość cyfr po przecinku=256\r\nStrefa odwzorowawcza=6\r\n"
+           "Domyślna justyfikacja=10\r\nKolor połączeń=zz\r\nCzcionka=,x\r\n"
+           "Promień kół dla punktów stabilizowanych=1,x,,1e39,5\r\n"
+           "Rodzaj linii dla działek=brak\r\nGrubość punktów przy wydruku=nie\r\n"
+           "[Siatka kwadratów]\r\nWysokość godeł=abc\r\nJustyfikacja godeł=0\r\n"
+           "[Sterowanie wsadowe]\r\n7=/c\r\nx=/d\r\n1=\r\n"));
+}
+
+// "okno.inf" has no writer in the program: name and two corners a line.
+void WindowAreaFiles() {
+  Seed("windowareas", "seed-0",
+       platform::Utf8ToCp1250("A 100 200 50 300\r\nB 1 2 3\r\nC 0 0 10 x\r\n\tŁąka -5.5 7 -10 2 reszta\n"));
+}
+
 }  // namespace
 
 // --- Old-format layer files --------------------------------------------------
@@ -786,6 +828,8 @@ int main(int argc, char** argv) {
   ToolbarPositionFiles();
   CatalogueNumberFiles();
   ViewSettingsFiles();
+  MainSettingsFiles();
+  WindowAreaFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
 class TIniFile;
+}
+using platform::TIniFile;
 
 // A configured interface for the selection window, a return interface or a
 // search interface.
