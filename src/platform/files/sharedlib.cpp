@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/files/codepage.h"
@@ -48,13 +47,6 @@ bool TSharedLibrary::Unload(std::string* error) {
     return false;
   }
   return true;
-}
-
-std::vector<char> TextBuffer(std::string_view utf8, std::size_t size) {
-  std::vector<char> buffer(size == 0 ? 1 : size, '\0');
-  const std::string bytes = Utf8ToCp1250(utf8);
-  std::memcpy(buffer.data(), bytes.data(), std::min(bytes.size(), buffer.size() - 1));
-  return buffer;
 }
 
 std::string TextOfBuffer(const char* buffer, std::size_t size) {

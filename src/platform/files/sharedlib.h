@@ -5,7 +5,7 @@
 // up by name; it is unloaded when its object is destroyed or by Unload.
 //
 // Texts cross a plug-in's entry points as zero-terminated code page 1250
-// buffers; TextBuffer and TextOfBuffer make and read such buffers.
+// buffers; TextOfBuffer reads what a plug-in left in one.
 //
 // GUI thread only (loading runs the library's own initialisation, which may
 // do anything). A TSharedLibrary owns its handle.
@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 
@@ -57,9 +56,6 @@ class TSharedLibrary {
   std::string path_;
 };
 
-// A zero-filled buffer of size bytes holding the code page 1250 form of a
-// UTF-8 text, cut to leave at least one terminating zero byte (size >= 1).
-std::vector<char> TextBuffer(std::string_view utf8, std::size_t size);
 // The UTF-8 form of the code page 1250 text a plug-in left in a buffer of
 // size bytes: up to its first zero byte, or all size bytes when there is none.
 std::string TextOfBuffer(const char* buffer, std::size_t size);

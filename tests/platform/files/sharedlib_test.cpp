@@ -1,5 +1,5 @@
 // Shared libraries: what does not load says why, a bare name is never looked
-// for along the library path, and the text buffers of the entry points.
+// for along the library path, and the text a plug-in leaves in a buffer.
 #include "platform/files/sharedlib.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +28,7 @@ TEST(SharedLibrary, ABareNameIsNotSearchedAlongTheLibraryPath) {
   EXPECT_NE(error.find("./libc.so.6"), std::string::npos) << error;
 }
 
-TEST(SharedLibrary, TextBuffersHoldCodePageTextAndAZero) {
-  std::vector<char> b = platform::TextBuffer("Łódź", 8);
-  EXPECT_EQ(std::string(b.data(), b.size()), std::string("\xA3\xF3" "d\x9F\0\0\0\0", 8));
-  // Cut to leave the terminating zero.
-  b = platform::TextBuffer("abcdef", 4);
-  EXPECT_EQ(std::string(b.data(), b.size()), std::string("abc\0", 4));
-  b = platform::TextBuffer("abc", 0);
-  EXPECT_EQ(b.size(), 1u);
-  EXPECT_EQ(b[0], '\0');
-
+TEST(SharedLibrary, TheTextOfABufferEndsAtItsZeroOrItsSize) {
   const char full[4] = {'\xB9', 'b', 'c', 'd'};
   EXPECT_EQ(platform::TextOfBuffer(full, 4), "ąbcd");  // no zero: every byte
   const char part[4] = {'x', '\0', 'y', '\0'};
