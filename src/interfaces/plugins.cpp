@@ -10,11 +10,17 @@ TFilterLibrary::TFilterLibrary(std::unique_ptr<platform::TSharedLibrary> Library
 
 TFilterLibrary::~TFilterLibrary() = default;
 
-std::string PluginFolder() { return platform::JoinPath(platform::ProgramFolder(), "plugins"); }
+std::string PluginFolder() {
+  // Without the program's folder there is no plug-in folder: "plugins" alone
+  // would name one in whatever folder is current.
+  const std::string program = platform::ProgramFolder();
+  return program.empty() ? std::string() : platform::JoinPath(program, "plugins");
+}
 
 TPluginLibraries LoadPluginLibraries(const std::string& PluginFolder) {
   TPluginLibraries result;
   std::vector<platform::FolderEntry> entries;
+  if (PluginFolder.empty()) return result;  // not the current folder
   if (!platform::ListFolder(PluginFolder, "*.so", entries)) return result;
   for (const platform::FolderEntry& entry : entries) {
     // Regular files only: opening a pipe or a device would hang or read

@@ -42,7 +42,8 @@ struct TPluginLibraries {
   std::vector<std::unique_ptr<TInterfInDescr>> InterfaceDlls;
 };
 
-// The folder "plugins" beside the program's executable.
+// The folder "plugins" beside the program's executable; empty when the
+// program's folder cannot be learnt.
 std::string PluginFolder();
 
 // Loads every shared object (regular file "*.so") of the folder, in name
@@ -50,5 +51,6 @@ std::string PluginFolder();
 // GetFilterInfo becomes a filter library (also when it exports
 // GetInterfInfo), any other one an interface library when it has all three
 // query entry points, else it is unloaded again. A file that does not load,
-// and a folder that cannot be read, are left out without a message.
+// and a folder that cannot be read, are left out without a message; an empty
+// folder name loads nothing.
 TPluginLibraries LoadPluginLibraries(const std::string& PluginFolder);

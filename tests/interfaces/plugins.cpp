@@ -85,11 +85,19 @@ TEST(PluginLibraries, NothingButTheSharedObjectsOfTheFolderIsLoaded) {
   EXPECT_EQ(folder.Log(), std::vector<std::string>{"load same2"});
 }
 
-TEST(PluginLibraries, AMissingFolderGivesNoLibraries) {
+// An empty folder name would list the current folder.
+TEST(PluginLibraries, AMissingOrEmptyFolderNameGivesNoLibraries) {
   TestPluginFolder folder;
-  TPluginLibraries libs = LoadPluginLibraries(folder.Folder() + "/brak");
-  EXPECT_TRUE(libs.FilterDlls.empty());
-  EXPECT_TRUE(libs.InterfaceDlls.empty());
+  folder.Add("query1");
+  const std::filesystem::path current = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Folder());
+  for (const std::string& name : {folder.Folder() + "/brak", std::string()}) {
+    TPluginLibraries libs = LoadPluginLibraries(name);
+    EXPECT_TRUE(libs.FilterDlls.empty()) << name;
+    EXPECT_TRUE(libs.InterfaceDlls.empty()) << name;
+  }
+  std::filesystem::current_path(current);
+  EXPECT_TRUE(folder.Log().empty());
 }
 
 TEST(PluginLibraries, ThePluginFolderIsBesideTheProgram) {
