@@ -46,12 +46,14 @@ endfunction()
 # tests/lsan_suppressions.cpp, the leak checker's suppressions for sanitized
 # builds; the test executables also carry tests/common/responder.cpp, the
 # scripted responder that answers their modal windows (test programs only,
-# never the program).
+# never the program). Sources in a sub-folder of a helpers/ folder belong to
+# neither: CMakeLists.txt builds them in its own way (the test plug-ins of
+# tests/interfaces/helpers/plugins/).
 function(tolvika_folder_tests folder)
   string(REPLACE "/" "_" _name ${folder})
   _tolvika_glob(_all ${PROJECT_SOURCE_DIR}/tests ${folder} "*.cpp")
   set(_tests ${_all})
-  list(FILTER _tests EXCLUDE REGEX "/helpers/[^/]*$")
+  list(FILTER _tests EXCLUDE REGEX "/helpers/")
   if(NOT _tests)
     return()
   endif()

@@ -24,6 +24,7 @@
 #include "foundation/storage/recordfile.h"
 #include "foundation/settings/settings.h"
 #include "foundation/users/users.h"
+#include "interfaces/interfdescr.h"
 #include "layers/store/layerfiles.h"
 #include "objects/defelements.h"
 #include "objects/linestylelib.h"
@@ -729,6 +730,48 @@ void MainSettingsFiles() {
 void WindowAreaFiles() {
   Seed("windowareas", "seed-0",
        platform::Utf8ToCp1250("A 100 200 50 300\r\nB 1 2 3\r\nC 0 0 10 x\r\n\tŁąka -5.5 7 -10 2 reszta\n"));
+// --- Interface sections ------------------------------------------------------
+
+// Written by the writer of both sections (a query interface of each item
+// kind, other interfaces of every flag), and a file of fields no writer makes.
+void InterfaceFiles() {
+  const std::string path = Work("interfaces.ini");
+  {
+    TInterfaceQList query;
+    for (std::int32_t kind = 1; kind <= 3; ++kind) {
+      auto d = std::make_unique<TInterfaceQDescr>();
+      d->ItemKind = kind;
+      d->Name = "Interfejs " + std::to_string(kind);
+      d->Program = "/opt/interfejsy/zapytanie";
+      d->Option = kind * 2;
+      d->Wait = kind != 2;
+      if (kind == 3) {
+        d->FontName = "Liberation Mono";
+        d->LayerName = "Ulice\\Nazwy";
+        d->SublayerNo = -1;
+      }
+      query.push_back(std::move(d));
+    }
+    TInterfaceList other;
+    for (std::int32_t kind : {1, 2, 7}) {
+      auto d = std::make_unique<TInterfaceDescr>();
+      d->Kind = kind;
+      d->Name = "Wybór działek";
+      d->Program = "/opt/interfejsy/wybor";
+      d->FilterParcelAnswers = kind == 2;
+      d->ChooseParcelBase = kind == 7;
+      other.push_back(std::move(d));
+    }
+    platform::TIniFile ini(path);
+    ini.WriteString("Inne", "Klucz", "wartość");
+    WriteInterfaceSections(ini, query, other);
+  }
+  Seed("interfacelines", "seed-0", ReadAll(path));
+  Seed("interfacelines", "seed-1",
+       platform::Utf8ToCp1250("[Interfejsy pytające]\r\n9=3,,,x,256,,duży,,Warstwa\r\nx=\r\n1=,\r\n"
+                              "2= 2 , a , b ,-1,0,Arial,-5,2147483648\r\n1=duplikat\r\n"
+                              "[Interfejsy dla okna wyboru, zwrotne i szukające]\r\n"
+                              "1=-7,n,p,1,01\r\n2=,,,,,,,\r\n3=\r\n"));
 }
 
 }  // namespace
@@ -830,6 +873,7 @@ int main(int argc, char** argv) {
   ViewSettingsFiles();
   MainSettingsFiles();
   WindowAreaFiles();
+  InterfaceFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -1,11 +1,10 @@
 // Descriptors of the outside interfaces: the configured query interfaces
 // (section "Interfejsy pytające"), the configured interfaces of the selection
 // window, return and search interfaces (section "Interfejsy dla okna wyboru,
-// zwrotne i szukające"), and the interface libraries loaded from the plug-in
-// folder.
+// zwrotne i szukające"), with the reader and writer of both sections. The
+// interface libraries of the plug-in folder are in interfindescr.h.
 //
-// GUI thread only. The main form's lists own the descriptors; a library
-// descriptor owns its loaded library and unloads it when destroyed.
+// GUI thread only. The main form's lists own the descriptors.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +15,6 @@
 namespace platform {
 class TIniFile;
 }
-using platform::TIniFile;
 
 // A configured interface for the selection window, a return interface or a
 // search interface.
@@ -70,9 +68,21 @@ inline constexpr const char* kQueryInterfacesSection = "Interfejsy pytające";
 inline constexpr const char* kOtherInterfacesSection =
     "Interfejsy dla okna wyboru, zwrotne i szukające";
 
-// Reads both sections (a key with an empty value is skipped) into the lists,
-// replacing what they held.
-void ReadInterfaceSections(const TIniFile& Ini, TInterfaceQList& Query, TInterfaceList& Other);
-// Rewrites both sections: keys "1" … "N" in list order.
-void WriteInterfaceSections(TIniFile& Ini, const TInterfaceQList& Query,
+// Reads both sections into the lists, replacing what they held: every key in
+// file order is one interface (the key itself means nothing), its value cut
+// at commas into at least 10 fields (query) or 5 (other); a key with an
+// empty value is skipped.
+void ReadInterfaceSections(const platform::TIniFile& Ini, TInterfaceQList& Query,
+                           TInterfaceList& Other);
+// Erases both sections and writes them again, query interfaces first, under
+// the keys "1" … "N" in list order: a query interface as item kind, name,
+// program, option, wait (0 or 1), font name, size and character set, and for
+// item kind 3 also layer name and sublayer number; another interface as kind
+// flags, name, program and the two flags (0 or 1). A text holding a line
+// break cannot be stored: EIniFileError is thrown before anything changes.
+void WriteInterfaceSections(platform::TIniFile& Ini, const TInterfaceQList& Query,
                             const TInterfaceList& Other);
+
+// The ini line of one descriptor, as WriteInterfaceSections writes it.
+std::string InterfaceQLine(const TInterfaceQDescr& Descr);
+std::string InterfaceLine(const TInterfaceDescr& Descr);
