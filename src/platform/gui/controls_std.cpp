@@ -8,11 +8,13 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QFont>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPalette>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
@@ -164,6 +166,20 @@ void TLabel::CaptionChanged() {
   // A label with a control to focus keeps its "&": the toolkit underlines
   // the letter and moves the focus on Alt and that letter.
   label->setText(focusControl_ != nullptr ? ToQ(Caption()) : StripAccelerator(Caption()));
+}
+
+void TLabel::SetFont(const TLabelFont& font) {
+  font_ = font;
+  auto* label = As<QLabel>(*this);
+  QFont f = QApplication::font(label);
+  if (!font.Name.empty()) f.setFamily(ToQ(font.Name));
+  if (font.Size > 0) f.setPointSize(font.Size);
+  f.setBold(font.Bold);
+  f.setUnderline(font.Underline);
+  label->setFont(f);
+  QPalette palette = QApplication::palette(label);
+  if (font.Color != clDefault) palette.setColor(QPalette::WindowText, ToQColor(font.Color));
+  label->setPalette(palette);
 }
 
 void TLabel::SetFocusControl(TWinControl* control) {

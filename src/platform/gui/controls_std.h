@@ -25,9 +25,23 @@
 
 namespace platform {
 
+// The font of a label's caption: face, size in points and colour; an empty
+// name, a size of 0 or clDefault keep the standard one.
+struct TLabelFont {
+  std::string Name;
+  int Size = 0;
+  bool Bold = false;
+  bool Underline = false;
+  std::uint32_t Color = clDefault;
+  friend bool operator==(const TLabelFont&, const TLabelFont&) = default;
+};
+
+// A caption on its parent, drawn without a background of its own.
 class TLabel : public TControl {
  public:
   TLabel();
+  const TLabelFont& Font() const { return font_; }
+  void SetFont(const TLabelFont& font);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
   bool WordWrap() const { return wordWrap_; }
@@ -44,6 +58,7 @@ class TLabel : public TControl {
   TAlignment alignment_ = TAlignment::LeftJustify;
   bool wordWrap_ = false;
   TWinControl* focusControl_ = nullptr;
+  TLabelFont font_;
 };
 
 // Base of the one-line edits.
