@@ -94,13 +94,14 @@ std::string MemoryText(std::uint64_t Bytes) {
 TAboutBox::TAboutBox() {
   SetName("AboutBox");
   SetBorderStyle(TFormBorderStyle::Dialog);
+  SetBorderIcons(biSystemMenu);
   SetPosition(TPosition::ScreenCenter);
   SetCaption("O programie");
-  SetClientWidth(330);
-  SetClientHeight(250);
+  SetClientWidth(400);
+  SetClientHeight(268);
 
   Bevel1 = Create<TBevel>(this, "Bevel1");
-  Bevel1->SetBounds(8, 8, 314, 198);
+  Bevel1->SetBounds(8, 8, 384, 216);
   ProgramIcon = Create<TImage>(this, "ProgramIcon");
   ProgramIcon->SetBounds(18, 18, 32, 32);
 
@@ -116,20 +117,20 @@ TAboutBox::TAboutBox() {
                       Layer{&ProductName2, "ProductName2", 64, 16, clGray},
                       Layer{&ProductName3, "ProductName3", 62, 14, 0x000000}}) {
     TLabel* label = Create<TLabel>(this, layer.name);
-    label->SetBounds(layer.left, layer.top, 250, 30);
+    label->SetBounds(layer.left, layer.top, 320, 30);
     label->SetFont(TLabelFont{"Courier New", 18, true, false, layer.color});
     *layer.label = label;
   }
 
   auto line = [this](const char* name, int top, std::string caption = {}) {
     TLabel* label = Create<TLabel>(this, name);
-    label->SetBounds(18, top, 296, 17);
+    label->SetBounds(18, top, 366, 17);
     label->SetCaption(std::move(caption));
     return label;
   };
   VERSION = line("VERSION", 52, "Wersja...");
   VERSION->SetLeft(62);
-  VERSION->SetWidth(252);
+  VERSION->SetWidth(322);
   Copyright = line("Copyright", 74);
   Company = line("Company", 94);
   URL = line("URL", 114);
@@ -140,17 +141,20 @@ TAboutBox::TAboutBox() {
   }
   URL->OnClick = [this](TComponent&) { URLClick(); };
   EMAIL->OnClick = [this](TComponent&) { EMAILClick(); };
+  // A long system name goes on to a second line.
   OS = line("OS", 156);
-  Label3 = line("Label3", 178, "Ilość pamięci dostępnej dla systemu:");
-  Label3->SetWidth(200);
-  PhysMem = line("PhysMem", 178);
-  PhysMem->SetLeft(204);
-  PhysMem->SetWidth(110);
+  OS->SetHeight(34);
+  OS->SetWordWrap(true);
+  Label3 = line("Label3", 196, "Ilość pamięci dostępnej dla systemu:");
+  Label3->SetWidth(230);
+  PhysMem = line("PhysMem", 196);
+  PhysMem->SetLeft(250);
+  PhysMem->SetWidth(134);
   PhysMem->SetAlignment(TAlignment::RightJustify);
 
   BitBtn1 = Create<TBitBtn>(this, "BitBtn1");
   BitBtn1->SetKind(TBitBtnKind::OK);
-  BitBtn1->SetBounds(127, 216, 75, 25);
+  BitBtn1->SetBounds(162, 234, 75, 25);
 
   // Escape closes the window as its close box does.
   OnDialogKey = [this](TComponent&, std::uint16_t& key, TShiftState) {

@@ -1,5 +1,6 @@
 #include "platform/files/sysinfo.h"
 
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <QSysInfo>
@@ -7,10 +8,11 @@
 namespace platform {
 
 std::string SystemNameAndVersion() {
-  // The toolkit reads the distribution's name from os-release and the
-  // kernel's from uname.
+  // The toolkit reads the distribution's name from os-release.
   std::string product = QSysInfo::prettyProductName().toStdString();
-  std::string kernel = (QSysInfo::kernelType() + " " + QSysInfo::kernelVersion()).trimmed().toStdString();
+  std::string kernel;
+  utsname u{};
+  if (uname(&u) == 0) kernel = std::string(u.sysname) + " " + u.release;
   if (product.empty() || product == kernel) return kernel.empty() ? std::string("Linux") : kernel;
   if (kernel.empty()) return product;
   return product + ", jądro " + kernel;
