@@ -33,6 +33,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/controls_impl.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/help.h"
 #include "platform/paint/gdiimage.h"
 #include "platform/paint/gdiimpl.h"
 
@@ -412,6 +413,9 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
 }
 
 void TBitBtn::Click() {
+  // A help button asks for the topic of its window (its own, else its
+  // parents').
+  if (kind_ == TBitBtnKind::Help) HelpForControl(*this);
   if (kind_ == TBitBtnKind::Close) {
     if (TForm* form = ParentForm()) {
       form->Close();

@@ -177,7 +177,8 @@ class TButton : public TWinControl {
 enum class TBitBtnKind { Custom, OK, Cancel, Help, Yes, No, Close, Abort, Retry, Ignore, All };
 
 // A button of a kind: the kind gives its standard caption, modal result and
-// default or cancel role; the Close kind closes the form.
+// default or cancel role; the Close kind closes the form, the Help kind asks
+// for the help topic of the button or its window (help.h) before OnClick.
 class TBitBtn : public TButton {
  public:
   TBitBtn() = default;

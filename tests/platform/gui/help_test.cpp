@@ -1,5 +1,6 @@
 // Help requests: the topic of a control is its own or its nearest parent's,
-// F1 asks for it unless a handler took the key, and the desktop's opener
+// F1 and a help button ask for it unless a handler took the key, and the
+// desktop's opener
 // refuses what is no address.
 #include "platform/gui/help.h"
 
@@ -83,6 +84,24 @@ TEST_F(HelpTest, F1AsksForTheTopicOfTheFocusedControl) {
   // No topic anywhere up the parents: nothing.
   form->SetHelpContext(0);
   edit->SendKey(VK_F1);
+  EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(HelpTest, HelpButtonAsksForTheTopicOfItsWindow) {
+  auto* help = form->Create<TBitBtn>(form.get(), "HelpBtn");
+  help->SetKind(TBitBtnKind::Help);
+  int clicks = 0;
+  help->OnClick = [&](TComponent&) { ++clicks; };
+  form->SetHelpContext(416);
+  help->Click();
+  EXPECT_EQ(requests, (std::vector<Request>{{"/opt/tolvika/tolvika.hlp", 416}}));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(form->ModalResult(), mrNone);
+  // A plain button asks for nothing.
+  auto* ok = form->Create<TBitBtn>(form.get(), "OkBtn");
+  ok->SetKind(TBitBtnKind::OK);
+  requests.clear();
+  ok->Click();
   EXPECT_TRUE(requests.empty());
 }
 
