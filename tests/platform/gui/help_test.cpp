@@ -1,7 +1,6 @@
 // Help requests: the topic of a control is its own or its nearest parent's,
 // F1 and a help button ask for it unless a handler took the key, and the
-// desktop's opener
-// refuses what is no address.
+// desktop's opener refuses what is no address.
 #include "platform/gui/help.h"
 
 #include <memory>
