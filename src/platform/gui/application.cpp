@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <climits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -13,9 +14,11 @@
 #include <QBitmap>
 #include <QFont>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QTranslator>
@@ -317,6 +320,16 @@ void TApplication::SetScreenCursor(int cursor) {
   screenCursor_ = cursor;
   while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
   if (cursor != crDefault) QApplication::setOverrideCursor(ToQCursor(cursor));
+}
+
+bool SetApplicationIcon(const void* data, std::size_t size) {
+  EnsureApplication();
+  QPixmap pixmap;
+  if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX) ||
+      !pixmap.loadFromData(static_cast<const uchar*>(data), static_cast<uint>(size)))
+    return false;
+  QApplication::setWindowIcon(QIcon(pixmap));
+  return true;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 // EnsureApplication), except where a function says otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -179,5 +180,9 @@ class TApplication {
 
 // The application object; creates the windowing system on first use.
 TApplication& Application();
+
+// The icon of every window of the program, from a picture file's bytes held
+// in memory; false (and the icon unchanged) when they are no picture.
+bool SetApplicationIcon(const void* data, std::size_t size);
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/controls_menus.h"
 #include "platform/gui/controls_std.h"
+#include "platform/gui/help.h"
 
 namespace platform {
 
@@ -174,6 +175,9 @@ bool TControlEvents::Filter(TControl& c, QObject* obj, QEvent* e) {
         if (key != 0) win->KeyDown(key, shift);
         if (key == 0) return true;
       }
+      // F1 left by the handlers asks for the topic of the control or of
+      // the first of its parents that has one.
+      if (vk == VK_F1 && shift == 0 && HelpForControl(c)) return true;
       // Tab, and Enter and Esc outside controls that keep them, move the
       // focus or press the dialog's buttons: they never reach a key-press
       // filter, which could only drop them and trap the user in the field.

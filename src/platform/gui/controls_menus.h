@@ -63,6 +63,9 @@ class TMenuItem : public TComponent {
   void SetShortCut(std::uint16_t shortCut);
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint) { hint_ = std::move(hint); }
+  // The help topic of the item (0: none).
+  int HelpContext() const { return helpContext_; }
+  void SetHelpContext(int context) { helpContext_ = context; }
   // The item begins a new column of its menu (no effect on the first item
   // shown, nor on the items of a main menu's bar).
   bool Break() const { return break_; }
@@ -114,6 +117,7 @@ class TMenuItem : public TComponent {
   bool enabled_ = true;
   bool visible_ = true;
   std::uint16_t shortCut_ = 0;
+  int helpContext_ = 0;
   bool break_ = false;
   std::unique_ptr<TBitmap> bitmap_;
   std::vector<TMenuItem*> items_;

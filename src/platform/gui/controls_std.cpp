@@ -1,13 +1,20 @@
 #include "platform/gui/controls_std.h"
 
 #include <algorithm>
+#include <climits>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QFont>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPalette>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
@@ -26,6 +33,9 @@
 #include "platform/gui/application.h"
 #include "platform/gui/controls_impl.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/help.h"
+#include "platform/paint/gdiimage.h"
+#include "platform/paint/gdiimpl.h"
 
 namespace platform {
 namespace {
@@ -157,6 +167,20 @@ void TLabel::CaptionChanged() {
   // A label with a control to focus keeps its "&": the toolkit underlines
   // the letter and moves the focus on Alt and that letter.
   label->setText(focusControl_ != nullptr ? ToQ(Caption()) : StripAccelerator(Caption()));
+}
+
+void TLabel::SetFont(const TLabelFont& font) {
+  font_ = font;
+  auto* label = As<QLabel>(*this);
+  QFont f = QApplication::font(label);
+  if (!font.Name.empty()) f.setFamily(ToQ(font.Name));
+  if (font.Size > 0) f.setPointSize(font.Size);
+  f.setBold(font.Bold);
+  f.setUnderline(font.Underline);
+  label->setFont(f);
+  QPalette palette = QApplication::palette(label);
+  if (font.Color != clDefault) palette.setColor(QPalette::WindowText, ToQColor(font.Color));
+  label->setPalette(palette);
 }
 
 void TLabel::SetFocusControl(TWinControl* control) {
@@ -389,6 +413,9 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
 }
 
 void TBitBtn::Click() {
+  // A help button asks for the topic of its window (its own, else its
+  // parents').
+  if (kind_ == TBitBtnKind::Help) HelpForControl(*this);
   if (kind_ == TBitBtnKind::Close) {
     if (TForm* form = ParentForm()) {
       form->Close();
@@ -1030,6 +1057,90 @@ void TScrollBox::ScrollTo(int x, int y) {
   area->verticalScrollBar()->setValue(y);
 }
 
+namespace {
+
+// One panel of a status bar: a label showing its text, or, with a drawer,
+// the picture the drawer painted into the panel's own bitmap. The picture
+// is kept, so a paint of the window only shows it again; the drawer runs
+// when the panel was invalidated or its inside changed size.
+class TStatusPanel : public QLabel {
+ public:
+  explicit TStatusPanel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setObjectName("panel");
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+
+  TStatusBar::TPanelDrawer drawer;
+  std::unique_ptr<TBitmap> picture;
+  bool dirty = true;
+  int paintCount = 0;
+  TAlignment alignment = TAlignment::LeftJustify;
+
+  // Runs the drawer when the picture is out of date; false without one.
+  bool PaintPicture() {
+    if (!drawer) return false;
+    const QRect inside = contentsRect();
+    const int w = std::max(1, inside.width());
+    const int h = std::max(1, inside.height());
+    const TColor background = FromQColor(palette().color(QPalette::Window));
+    if (!picture) {
+      picture = std::make_unique<TBitmap>(w, h, background);
+      dirty = true;
+    } else if (picture->Width() != w || picture->Height() != h) {
+      picture->SetSize(w, h, background);
+      dirty = true;
+    }
+    if (dirty) {
+      dirty = false;
+      TCanvas& canvas = picture->Canvas();
+      canvas.FillRect(TGdiRect{0, 0, w, h}, TBrush{background});
+      ++paintCount;
+      drawer(canvas, TGdiRect{0, 0, w, h});
+    }
+    return true;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (!drawer) {
+      QLabel::paintEvent(e);
+      return;
+    }
+    GuardCall([this] { PaintPicture(); });
+    QPainter painter(this);
+    drawFrame(&painter);
+    if (picture) painter.drawImage(contentsRect().topLeft(), *BitmapImage(*picture));
+  }
+};
+
+std::vector<TStatusPanel*> Panels(const TStatusBar& bar) {
+  std::vector<TStatusPanel*> panels;
+  for (QObject* child : As<QFrame>(bar)->children()) {
+    if (auto* panel = dynamic_cast<TStatusPanel*>(child)) panels.push_back(panel);
+  }
+  return panels;
+}
+
+// Panel i of a status bar; out_of_range when there is none.
+TStatusPanel* PanelOf(const TStatusBar& bar, int i) {
+  auto panels = Panels(bar);
+  if (i < 0 || i >= static_cast<int>(panels.size()))
+    throw std::out_of_range("Indeks panelu poza zakresem (" + std::to_string(i) + ")");
+  return panels[static_cast<size_t>(i)];
+}
+
+Qt::Alignment QtAlignment(TAlignment alignment) {
+  switch (alignment) {
+    case TAlignment::RightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case TAlignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case TAlignment::LeftJustify: break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+}  // namespace
+
 TStatusBar::TStatusBar() {
   auto* bar = new TResizing<QFrame>;
   bar->onResize = [this] { Arrange(); };
@@ -1042,31 +1153,62 @@ TStatusBar::TStatusBar() {
 }
 
 int TStatusBar::AddPanel(int width, std::string text) {
-  auto* bar = As<QFrame>(*this);
-  auto* label = new QLabel(ToQ(text), bar);
-  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  label->setObjectName("panel");
+  new TStatusPanel(ToQ(text), As<QFrame>(*this));
   panelWidths_.push_back(width);
   Arrange();
   return PanelCount() - 1;
 }
 
-namespace {
+std::string TStatusBar::PanelText(int i) const { return FromQ(PanelOf(*this, i)->text()); }
 
-// The label of a status bar's panel i; out_of_range when there is none.
-QLabel* PanelLabel(const TStatusBar& bar, int i) {
-  auto labels = As<QFrame>(bar)->findChildren<QLabel*>("panel", Qt::FindDirectChildrenOnly);
-  if (i < 0 || i >= labels.size())
-    throw std::out_of_range("Indeks panelu poza zakresem (" + std::to_string(i) + ")");
-  return labels[i];
+void TStatusBar::SetPanelText(int i, std::string_view text) { PanelOf(*this, i)->setText(ToQ(text)); }
+
+void TStatusBar::SetPanelWidth(int i, int width) {
+  PanelOf(*this, i);
+  panelWidths_[static_cast<size_t>(i)] = width;
+  Arrange();
 }
 
-}  // namespace
+TGdiRect TStatusBar::PanelBounds(int i) const {
+  Arrange();
+  QRect r = PanelOf(*this, i)->geometry();
+  return TGdiRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
-std::string TStatusBar::PanelText(int i) const { return FromQ(PanelLabel(*this, i)->text()); }
+TAlignment TStatusBar::PanelAlignment(int i) const { return PanelOf(*this, i)->alignment; }
 
-void TStatusBar::SetPanelText(int i, std::string_view text) {
-  PanelLabel(*this, i)->setText(ToQ(text));
+void TStatusBar::SetPanelAlignment(int i, TAlignment alignment) {
+  TStatusPanel* panel = PanelOf(*this, i);
+  panel->alignment = alignment;
+  panel->setAlignment(QtAlignment(alignment));
+}
+
+void TStatusBar::SetPanelDrawer(int i, TPanelDrawer draw) {
+  TStatusPanel* panel = PanelOf(*this, i);
+  panel->drawer = std::move(draw);
+  if (!panel->drawer) panel->picture.reset();
+  panel->dirty = true;
+  panel->update();
+}
+
+void TStatusBar::InvalidatePanel(int i) {
+  TStatusPanel* panel = PanelOf(*this, i);
+  panel->dirty = true;
+  panel->update();
+}
+
+void TStatusBar::Invalidate() {
+  for (TStatusPanel* panel : Panels(*this)) panel->dirty = true;
+  TWinControl::Invalidate();
+  for (TStatusPanel* panel : Panels(*this)) panel->update();
+}
+
+int TStatusBar::PanelPaintCount(int i) const { return PanelOf(*this, i)->paintCount; }
+
+std::uint32_t TStatusBar::PanelPixel(int i, int x, int y) {
+  TStatusPanel* panel = PanelOf(*this, i);
+  if (!panel->PaintPicture() || !panel->picture) return 0xFFFFFFFFu;
+  return panel->picture->Pixel(x, y);
 }
 
 void TStatusBar::SetSimplePanel(bool simple) {
@@ -1079,18 +1221,19 @@ void TStatusBar::SetSimpleText(std::string text) {
   As<QFrame>(*this)->findChild<QLabel*>("simple")->setText(ToQ(simpleText_));
 }
 
-void TStatusBar::Arrange() {
+void TStatusBar::Arrange() const {
   auto* bar = As<QFrame>(*this);
   auto* simple = bar->findChild<QLabel*>("simple");
   simple->setGeometry(2, 2, std::max(0, bar->width() - 4), std::max(0, bar->height() - 4));
   simple->setVisible(simplePanel_);
-  auto labels = bar->findChildren<QLabel*>("panel", Qt::FindDirectChildrenOnly);
+  auto panels = Panels(*this);
   int x = 0;
-  for (int i = 0; i < labels.size(); ++i) {
-    bool last = i == labels.size() - 1;
-    int w = last ? std::max(panelWidths_[i], bar->width() - x) : panelWidths_[i];
-    labels[i]->setGeometry(x, 2, w, std::max(0, bar->height() - 2));
-    labels[i]->setVisible(!simplePanel_);
+  for (size_t i = 0; i < panels.size(); ++i) {
+    const bool last = i + 1 == panels.size();
+    int w = panelWidths_[i];
+    if (w < 0) w = last ? std::max(0, bar->width() - x) : 0;
+    panels[i]->setGeometry(x, 2, w, std::max(0, bar->height() - 2));
+    panels[i]->setVisible(!simplePanel_);
     x += w + 2;
   }
 }
@@ -1106,6 +1249,25 @@ TImage::TImage() {
 bool TImage::LoadFromFile(const std::string& path) {
   QPixmap pixmap;
   if (!pixmap.load(ToQ(path))) return false;
+  As<QLabel>(*this)->setPixmap(pixmap);
+  return true;
+}
+
+bool TImage::LoadFromData(const void* data, std::size_t size) {
+  QPixmap pixmap;
+  if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX) ||
+      !pixmap.loadFromData(static_cast<const uchar*>(data), static_cast<uint>(size)))
+    return false;
+  As<QLabel>(*this)->setPixmap(pixmap);
+  return true;
+}
+
+bool TImage::LoadApplicationIcon(int size) {
+  EnsureApplication();
+  const QIcon icon = QApplication::windowIcon();
+  if (icon.isNull() || size <= 0) return false;
+  const QPixmap pixmap = icon.pixmap(size, size);
+  if (pixmap.isNull()) return false;
   As<QLabel>(*this)->setPixmap(pixmap);
   return true;
 }

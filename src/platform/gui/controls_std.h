@@ -12,19 +12,36 @@
 // GUI thread only; ownership as for every control (controls.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/controls_strings.h"
+#include "platform/paint/gdi.h"
 
 namespace platform {
 
+// The font of a label's caption: face, size in points and colour; an empty
+// name, a size of 0 or clDefault keep the standard one.
+struct TLabelFont {
+  std::string Name;
+  int Size = 0;
+  bool Bold = false;
+  bool Underline = false;
+  std::uint32_t Color = clDefault;
+  friend bool operator==(const TLabelFont&, const TLabelFont&) = default;
+};
+
+// A caption on its parent, drawn without a background of its own.
 class TLabel : public TControl {
  public:
   TLabel();
+  const TLabelFont& Font() const { return font_; }
+  void SetFont(const TLabelFont& font);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
   bool WordWrap() const { return wordWrap_; }
@@ -41,6 +58,7 @@ class TLabel : public TControl {
   TAlignment alignment_ = TAlignment::LeftJustify;
   bool wordWrap_ = false;
   TWinControl* focusControl_ = nullptr;
+  TLabelFont font_;
 };
 
 // Base of the one-line edits.
@@ -159,7 +177,8 @@ class TButton : public TWinControl {
 enum class TBitBtnKind { Custom, OK, Cancel, Help, Yes, No, Close, Abort, Retry, Ignore, All };
 
 // A button of a kind: the kind gives its standard caption, modal result and
-// default or cancel role; the Close kind closes the form.
+// default or cancel role; the Close kind closes the form, the Help kind asks
+// for the help topic of the button or its window (help.h) before OnClick.
 class TBitBtn : public TButton {
  public:
   TBitBtn() = default;
@@ -467,23 +486,56 @@ class TScrollBox : public TWinControl {
 };
 
 // A status bar along the bottom of its parent: one simple text, or panels
-// of given widths.
+// of given widths, left to right with 2 pixels between them. A panel shows
+// its text with its alignment, or, when the program gave it a drawer, what
+// the drawer paints. A drawn panel keeps its picture: the drawer runs again
+// only when the panel was invalidated (InvalidatePanel, or Invalidate of the
+// bar) or changed size, not when the window is merely shown again.
 class TStatusBar : public TWinControl {
  public:
+  // Paints panel contents into canvas; rect is the panel's inside (within
+  // its frame) in the canvas's coordinates. The canvas arrives filled with
+  // the bar's background colour.
+  using TPanelDrawer = std::function<void(TCanvas& canvas, const TGdiRect& rect)>;
+
   TStatusBar();
   int PanelCount() const { return static_cast<int>(panelWidths_.size()); }
-  // Appends a panel width pixels wide; returns its index.
+  // Appends a panel width pixels wide (-1 on the last panel: the rest of the
+  // bar); returns its index.
   int AddPanel(int width, std::string text = {});
   std::string PanelText(int i) const;
   void SetPanelText(int i, std::string_view text);
+  // The width as set; -1 means the rest of the bar (last panel only; on
+  // another panel it counts as 0).
   int PanelWidth(int i) const { return panelWidths_.at(static_cast<size_t>(i)); }
+  void SetPanelWidth(int i, int width);
+  // Where panel i stands in the bar now, in the bar's client pixels.
+  TGdiRect PanelBounds(int i) const;
+  TAlignment PanelAlignment(int i) const;
+  void SetPanelAlignment(int i, TAlignment alignment);
+  // Makes panel i drawn by the program (an empty function: text again). The
+  // drawer runs on the GUI thread while the panel is painted.
+  void SetPanelDrawer(int i, TPanelDrawer draw);
+  // The drawer of panel i runs again at the next paint.
+  void InvalidatePanel(int i);
+  // Invalidates the bar and every drawn panel.
+  void Invalidate() override;
+  // For tests of what the drawer painted: how many times the drawer of
+  // panel i has run, and a pixel of its picture (0x00BBGGRR, in the
+  // coordinates the drawer got). Reading a pixel first runs a pending
+  // paint of that panel; 0xFFFFFFFF outside it or for a panel with no
+  // drawer.
+  int PanelPaintCount(int i) const;
+  std::uint32_t PanelPixel(int i, int x, int y);
   bool SimplePanel() const { return simplePanel_; }
   void SetSimplePanel(bool simple);
   const std::string& SimpleText() const { return simpleText_; }
   void SetSimpleText(std::string text);
 
  private:
-  void Arrange();
+  // Places the panels by the bar's present width (a hidden window gets its
+  // resize events only when shown, so the bounds are placed again when asked).
+  void Arrange() const;
   std::vector<int> panelWidths_;
   bool simplePanel_ = false;
   std::string simpleText_;
@@ -495,6 +547,12 @@ class TImage : public TControl {
   TImage();
   // False (and the picture unchanged) when the file cannot be read.
   bool LoadFromFile(const std::string& path);
+  // The same from a file's bytes held in memory (a picture built into the
+  // program).
+  bool LoadFromData(const void* data, std::size_t size);
+  // The application's icon (SetApplicationIcon, application.h), size
+  // pixels square; false (and the picture unchanged) when it has none.
+  bool LoadApplicationIcon(int size = 32);
   void Clear();
   bool Empty() const;
   int PictureWidth() const;

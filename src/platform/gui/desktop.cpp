@@ -1,0 +1,32 @@
+#include "platform/gui/desktop.h"
+
+#include <utility>
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "platform/gui/application.h"
+#include "platform/gui/controls_impl.h"
+
+namespace platform {
+
+namespace {
+
+TDocumentOpener& Opener() {
+  static TDocumentOpener opener;
+  return opener;
+}
+
+}  // namespace
+
+bool OpenDocument(const std::string& address) {
+  if (Opener()) return Opener()(address);
+  EnsureApplication();
+  const QUrl url = QUrl::fromUserInput(ToQ(address));
+  if (!url.isValid() || url.isEmpty()) return false;
+  return QDesktopServices::openUrl(url);
+}
+
+void SetDocumentOpener(TDocumentOpener opener) { Opener() = std::move(opener); }
+
+}  // namespace platform
