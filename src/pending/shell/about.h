@@ -1,0 +1,6 @@
+// Stand-in: the About window.
+#pragma once
+class TAboutDialog {
+public:
+  bool Execute();
+};
