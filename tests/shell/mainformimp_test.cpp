@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/scratch_folder.h"
+#include "foundation/settings/settings.h"
 #include "platform/gui/application.h"
 #include "platform/gui/messages.h"
 #include "shell/mainformimp.h"
@@ -57,6 +59,9 @@ class MainFrame : public ::testing::Test {
 protected:
   void SetUp() override {
     platform::EnsureApplication();
+    // The view settings group the first show registers lives in a scratch
+    // settings file.
+    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(scratch / "tolvika.ini"));
     frame = platform::MakeForm<TTestFrame>();
     frame->FormCreate();
     frame->HasRight = [this](std::uint16_t, std::uint32_t mask) { return (rights & mask) == mask; };
@@ -66,12 +71,14 @@ protected:
     SetFrameBlocks(nullptr);
     frame.reset();
     platform::PumpPostedMessages();
+    FreeGlobalnaKonfiguracja();
   }
   void OpenDocument() {
     frame->document = &document;
     frame->documents = 1;
   }
 
+  ScratchFolder scratch;
   std::uint32_t rights = 0xFFFFFFFF;
   TFakeDocument document;
   TFakeBlocks blocks;

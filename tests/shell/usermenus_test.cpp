@@ -38,7 +38,7 @@ TEST(UserMenus, GoodMenusBecomeBottomToolbarsAndABrokenOneIsTold) {
   }
   auto form = platform::MakeForm<TMainForm>();
   form->ProfileIni = ini;
-  TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+  platform::TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
   responder.AnswerMessageBox(platform::IDOK);
   form->LoadUserMenu(kActivityMenus, form->AMenus);
   ASSERT_EQ(responder.Shown().size(), 1u);
