@@ -1,4 +1,4 @@
-// Temporary bodies of functions other branches provide (see src/pending/);
+// Temporary bodies of functions other branches provide (see src/shell/pending/);
 // deleted when they are merged.
 #include "interfaces/plugins.h"
 #include "platform/files/system.h"
