@@ -128,6 +128,9 @@ TMainFormImp::TMainFormImp() {
   SetMenu(MainMenu);
 
   DockPopup = Create<TPopupMenu>(nullptr, "DockPopup");
+  // The status bar is placed first, so that it lies below the bottom dock.
+  StatusBar = Create<TStatusBar>(this, "StatusBar");
+  for (int width : panelWidths_) StatusBar->AddPanel(width);
   DockTop = Create<TDock>(this, "DockTop");
   DockTop->SetPosition(TDockPosition::dpTop);
   DockBottom = Create<TDock>(this, "DockBottom");
@@ -138,8 +141,6 @@ TMainFormImp::TMainFormImp() {
   DockRight->SetPosition(TDockPosition::dpRight);
   for (TDock* dock : {DockTop, DockBottom, DockLeft, DockRight}) dock->SetPopupMenu(DockPopup);
 
-  StatusBar = Create<TStatusBar>(this, "StatusBar");
-  for (int width : panelWidths_) StatusBar->AddPanel(width);
   RightAlignPanel(*StatusBar, kPanelTool);
   SetPanelDrawing(*StatusBar, kPanelLamp,
                   [this](TCanvas& canvas, const TGdiRect& rect) { StatusBarDrawPanel(canvas, rect); });
@@ -251,6 +252,8 @@ TToolbar* TMainFormImp::MakeToolbar(const char* Name, const char* Caption, TDock
   bar->SetCaption(Caption);
   bar->SetDockedTo(Dock);
   bar->SetDefaultDock(Dock);
+  // The toolbars of a dock lie in the order they are made.
+  bar->SetDockPos(nextDockPos_++);
   bar->SetVisible(Visible);
   bar->OnClose = [this, bar](TComponent&) { ToolbarClose(*bar); };
   return bar;
