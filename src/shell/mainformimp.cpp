@@ -272,6 +272,8 @@ TToolbarButton* TMainFormImp::MakeButton(TToolbar* Bar, const char* Name, const 
 
 void TMainFormImp::FormCreate() {
   Application().OnHint = [this] { SetStatusText(); };
+  // A change of the active document re-enables the frame's controls.
+  OnMDIActivate = [this](TForm*, TForm*) { UpdateControls(); };
   SetKrzyzStatusProc([this](const std::string& text) { SetStatusPanel(text); });
   services_ = std::make_unique<TFrameViewServices>(*this);
   SetViewServices(services_.get());
