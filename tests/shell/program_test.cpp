@@ -94,69 +94,39 @@ TEST_F(ProgramWithoutScreen, UnwritableSettingsFileEndsWithExitCodeOne) {
   EXPECT_NE(run.errors.find("Problem podczas zapisu do pliku"), std::string::npos) << run.errors;
 }
 
-// The example database set in the work folder (its fonts beside the
-// program): without a screen the program opens the set it had open last,
-// or the first one "baza.ini" names, draws it, says that the map window is
-// not shown and ends normally; the set it opened is remembered.
-TEST_F(ProgramWithoutScreen, OpensTheExampleSetAndEndsCleanly) {
-  namespace fs = std::filesystem;
-  const std::string work = folder / "work";
-  BuildExampleSet(work);
-  for (const char* font : {"litt.ch1", "font.ch1"}) fs::copy_file(fs::path(work) / font, fs::path(folder / "bin") / font);
-  {
-    // A second set over the same catalogues.
-    platform::TIniFile bazy(folder / "work/baza.ini");
-    bazy.WriteString("baza", "Druga", "Druga baza");
-    for (const std::string& key : bazy.ReadSection("Przyklad"))
-      bazy.WriteString("Druga", key, bazy.ReadString("Przyklad", key, ""));
-    bazy.UpdateFile();
-  }
-  struct Case {
-    const char* last;
-    const char* opened;
-  };
-  for (const Case& c : {Case{"", "Przyklad"}, Case{"Druga", "Druga"}, Case{"Usunieta", "Przyklad"}}) {
-    {
-      platform::TIniFile ini(folder / "work/tolvika.ini");
-      ini.WriteString("Okno", "Poprzednio otwarte", c.last);
-      ini.WriteInteger("Okno", "RozmiarX", 400);
-      ini.WriteInteger("Okno", "RozmiarY", 300);
-      ini.UpdateFile();
-    }
-    const TRun run = RunWithoutScreen(folder);
-    EXPECT_EQ(run.exitCode, 0) << c.last << ": " << run.errors;
-    EXPECT_NE(run.errors.find("Brak ekranu: okno mapy nie zostanie pokazane."), std::string::npos) << run.errors;
-    platform::TIniFile ini(folder / "work/tolvika.ini");
-    EXPECT_EQ(ini.ReadString("Okno", "Poprzednio otwarte", ""), c.opened) << c.last;
-  }
-}
-
-// The example set with one layer emptied and one catalogue folder gone:
-// without a screen the program says on stderr what it could not read,
-// naming the file and the folder, and ends with 1 as no one saw it.
-TEST_F(ProgramWithoutScreen, ADamagedSetIsToldOnStderrAndEndsWithExitCodeOne) {
-  namespace fs = std::filesystem;
-  const std::string work = folder / "work";
-  BuildExampleSet(work);
-  for (const char* font : {"litt.ch1", "font.ch1"}) fs::copy_file(fs::path(work) / font, fs::path(folder / "bin") / font);
-  fs::resize_file(fs::path(work) / "mapa/ewid/BUDYNKI-.--l", 0);
-  fs::remove_all(fs::path(work) / "mapa/sytuacja");
-  const TRun run = RunWithoutScreen(folder);
-  EXPECT_EQ(run.exitCode, 1) << run.errors;
-  EXPECT_NE(run.errors.find("\"Uszkodzone warstwy\""), std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find("mapa/ewid/BUDYNKI-.--l: Błąd podczas odczytu nagłówka - warstwa pominięta"),
-            std::string::npos)
-      << run.errors;
-  EXPECT_NE(run.errors.find("Brak katalogu mapa/sytuacja/"), std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find("Brak ekranu: okno mapy nie zostanie pokazane."), std::string::npos) << run.errors;
-}
-
-// A folder without a database set: the window would be empty; the program
-// says so and ends normally.
-TEST_F(ProgramWithoutScreen, WithoutADatabaseSetTheWindowIsEmpty) {
+// Without a screen the program builds its main frame, says that the frame
+// is not shown and ends normally, writing back the toolbar positions and
+// the settings groups into the profile's "tolvika.ini".
+TEST_F(ProgramWithoutScreen, TheFrameIsBuiltAndItsSettingsWrittenBack) {
   const TRun run = RunWithoutScreen(folder);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_NE(run.errors.find("nie wymienia żadnej bazy warstw"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("Brak ekranu: okno główne nie zostanie pokazane."), std::string::npos) << run.errors;
+  platform::TIniFile ini(folder / "work/tolvika.ini");
+  EXPECT_EQ(ini.ReadString("ZoomToolbar", "DockedTo", ""), "DockTop");
+  EXPECT_EQ(ini.ReadString("EdycjaToolbar", "Visible", ""), "0");
+}
+
+// A users file that the settings name but that is missing: the message box
+// says so, the program ends, and nothing at all is written back (the
+// profile's file keeps its bytes, no other file appears).
+TEST_F(ProgramWithoutScreen, AMissingUsersFileEndsTheProgramAndWritesNothing) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder / "sys");
+  ::setenv("TOLVIKA_SYSDIR", (folder / "sys").c_str(), 1);
+  {
+    platform::TIniFile ini(folder / "work/tolvika.ini");
+    ini.WriteString("Różności", "Użytkownicy", "brak.usr");
+    ini.UpdateFile();
+  }
+  const std::string before = ScratchFolder::Get(folder / "work/tolvika.ini");
+  const TRun run = RunWithoutScreen(folder);
+  ::unsetenv("TOLVIKA_SYSDIR");
+  EXPECT_EQ(run.exitCode, 1) << run.errors;
+  EXPECT_NE(run.errors.find("Brak pliku z użytkownikami"), std::string::npos) << run.errors;
+  EXPECT_EQ(ScratchFolder::Get(folder / "work/tolvika.ini"), before);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "work")) ++files;
+  EXPECT_EQ(files, 1);
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TGlobalnaKonfiguracja::TGlobalnaKonfiguracja(std::string_view IniFileName)
     : ini_(std::make_unique<platform::TIniFile>(IniFileName)) {}
 
 TGlobalnaKonfiguracja::~TGlobalnaKonfiguracja() {
-  Save();
+  if (!discard_) Save();
   ini_.reset();
 }
 
@@ -325,6 +325,11 @@ TGlobalnaKonfiguracja& GlobalnaKonfiguracja() {
 }
 
 void FreeGlobalnaKonfiguracja() { GlobalSlot().reset(); }
+
+void DiscardGlobalnaKonfiguracja() {
+  if (GlobalSlot() != nullptr) GlobalSlot()->DiscardOnFree();
+  GlobalSlot().reset();
+}
 
 void SetGlobalnaKonfiguracja(std::unique_ptr<TGlobalnaKonfiguracja> Konfiguracja) {
   // The old one is freed (and saved) before the new one takes its place.

@@ -207,11 +207,15 @@ public:
   // with what the others wrote; one message box tells the user when a group
   // or the file failed. Never raises.
   void Save();
+  // The configuration is freed without being saved (a start that ended at
+  // once must not write its defaults over the profile).
+  void DiscardOnFree() { discard_ = true; }
 
   platform::TIniFile& Ini() const { return *ini_; }
 
 private:
   std::unique_ptr<platform::TIniFile> ini_;
+  bool discard_ = false;
 };
 
 // A view's local configuration: its groups are copies of global groups that
@@ -245,6 +249,9 @@ TGlobalnaKonfiguracja& GlobalnaKonfiguracja();
 // The program's final clean-up: frees the global configuration, which saves
 // every group. Nothing when there is none.
 void FreeGlobalnaKonfiguracja();
+// Frees the global configuration without saving anything; nothing when
+// there is none.
+void DiscardGlobalnaKonfiguracja();
 // Puts Konfiguracja in place of the global configuration, freeing (and so
 // saving) the one there; for start-up code and tests.
 void SetGlobalnaKonfiguracja(std::unique_ptr<TGlobalnaKonfiguracja> Konfiguracja);

@@ -80,6 +80,8 @@ struct TFormImpl {
   QPointer<QMenuBar> menuBar;
   TMdiClient* mdiClient = nullptr;  // owned as a component of the form
   QPointer<QMdiSubWindow> subWindow;
+  // The MDI child active last (the toolkit names only the new one).
+  QPointer<QMdiSubWindow> lastActiveChild;
   QEventLoop* loop = nullptr;
   int loopModalLevel = 0;  // the application's modal level while loop runs
 };
@@ -316,8 +318,18 @@ void TForm::SetFormStyle(TFormStyle style) {
   if (style == formStyle_) return;
   formStyle_ = style;
   topMost_ = style == TFormStyle::StayOnTop;
-  if (style == TFormStyle::MDIForm && form_->mdiClient == nullptr)
+  if (style == TFormStyle::MDIForm && form_->mdiClient == nullptr) {
     form_->mdiClient = Create<TMdiClient>(this, "");
+    QObject::connect(form_->mdiClient->Area(), &QMdiArea::subWindowActivated, form_->mdiClient->Area(),
+                     [this](QMdiSubWindow* sub) {
+                       // Also called with none when the frame itself loses activation:
+                       // the child stays the active one then.
+                       if (sub == nullptr || sub == form_->lastActiveChild) return;
+                       TForm* previous = form_->lastActiveChild ? FormOf(form_->lastActiveChild->widget()) : nullptr;
+                       form_->lastActiveChild = sub;
+                       if (OnMDIActivate) OnMDIActivate(previous, FormOf(sub->widget()));
+                     });
+  }
   ApplyWindowFlags();
 }
 

@@ -125,6 +125,10 @@ class TForm : public TWinControl {
   // (Shift+Tab) does.
   void FocusNextControl(bool forward = true);
 
+  // MDI frame: a child became the active one; previous is the child that
+  // was active before (nullptr for the first), told before current in the
+  // one call. Not called when the frame itself is deactivated.
+  std::function<void(TForm* previous, TForm* current)> OnMDIActivate;
   TNotifyEvent OnCreate;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;

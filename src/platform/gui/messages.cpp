@@ -221,6 +221,26 @@ int PostedMessageCount(HWND wnd, std::uint32_t msg) {
                                         [&](const Item& i) { return IsPosted(i, wnd, msg); }));
 }
 
+bool PeekPostedMessage(HWND wnd, std::uint32_t msg, TPostedMessage& first) {
+  Queue& q = Q();
+  std::lock_guard lock(q.mutex);
+  auto it = std::find_if(q.items.begin(), q.items.end(),
+                         [&](const Item& i) { return IsPosted(i, wnd, msg); });
+  if (it == q.items.end()) return false;
+  first = {it->wParam, it->lParam};
+  return true;
+}
+
+bool RemoveFirstPostedMessage(HWND wnd, std::uint32_t msg, std::uintptr_t wParam) {
+  Queue& q = Q();
+  std::lock_guard lock(q.mutex);
+  auto it = std::find_if(q.items.begin(), q.items.end(),
+                         [&](const Item& i) { return IsPosted(i, wnd, msg); });
+  if (it == q.items.end() || it->wParam != wParam) return false;
+  q.items.erase(it);
+  return true;
+}
+
 bool PostMessageOnce(HWND wnd, std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
   if (PostedMessageCount(wnd, msg) > 0) return true;
   return PostMessage(wnd, msg, wParam, lParam);

@@ -70,6 +70,13 @@ bool PostMessageOnce(HWND wnd, std::uint32_t msg, std::uintptr_t wParam = 0,
                      std::intptr_t lParam = 0);
 // Any thread. How many messages with this number are queued for wnd.
 int PostedMessageCount(HWND wnd, std::uint32_t msg);
+// Any thread. The oldest message with this number queued for wnd, left in
+// the queue; false when none is queued.
+bool PeekPostedMessage(HWND wnd, std::uint32_t msg, TPostedMessage& first);
+// Any thread. Removes the oldest message with this number queued for wnd
+// when it still carries wParam (another thread may have queued or the loop
+// delivered meanwhile); true when one was removed. Other messages stay.
+bool RemoveFirstPostedMessage(HWND wnd, std::uint32_t msg, std::uintptr_t wParam);
 
 // GUI thread. Delivers every posted message and synchronised call queued now
 // (not those queued by the handlers meanwhile); returns how many.

@@ -1,5 +1,6 @@
 #include "foundation/settings/printcfg.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -204,6 +205,22 @@ TEST_F(PrintConfTest, PrintConfRegistersOnceWithTheGlobalConfiguration) {
   FreeGlobalnaKonfiguracja();
   platform::TIniFile ini(folder / "tolvika.ini");
   EXPECT_FALSE(ini.ReadBool("Inne", "Dokładny podgląd", true));
+}
+
+// A start that ends at once frees the configuration without saving: the
+// file keeps its bytes, and no file appears where there was none.
+TEST_F(PrintConfTest, ADiscardedConfigurationWritesNothing) {
+  Ini("[Formatki]\r\nA=a.for\r\n");
+  const std::string before = ScratchFolder::Get(folder / "tolvika.ini");
+  SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(folder / "tolvika.ini"));
+  PrintConf().DetailPreview = !PrintConf().DetailPreview;
+  DiscardGlobalnaKonfiguracja();
+  EXPECT_EQ(ScratchFolder::Get(folder / "tolvika.ini"), before);
+  SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(folder / "nowy.ini"));
+  PrintConf();
+  DiscardGlobalnaKonfiguracja();
+  EXPECT_FALSE(std::filesystem::exists(folder / "nowy.ini"));
+  DiscardGlobalnaKonfiguracja();  // none: nothing
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/gui/forms.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -421,6 +422,36 @@ TEST(FormsTest, MdiChildrenLiveInTheMainFrame) {
   second.reset();
   EXPECT_EQ(frame->MDIChildCount(), 1);
   EXPECT_EQ(frame->MDIChildren(0), first.get());
+  first.reset();
+  Application().SetMainForm(nullptr);
+}
+
+// Activation of MDI children names the child that loses it and the one
+// that gains it, in that order; activating the active child again says
+// nothing.
+TEST(FormsTest, MdiActivationNamesThePreviousAndTheNewChild) {
+  auto frame = MakeForm<TForm>();
+  frame->SetFormStyle(TFormStyle::MDIForm);
+  Application().SetMainForm(frame.get());
+  std::vector<std::pair<TForm*, TForm*>> changes;
+  frame->OnMDIActivate = [&](TForm* previous, TForm* current) { changes.emplace_back(previous, current); };
+  frame->Show();
+  auto first = MakeForm<TForm>();
+  first->SetFormStyle(TFormStyle::MDIChild);
+  auto second = MakeForm<TForm>();
+  second->SetFormStyle(TFormStyle::MDIChild);
+  first->Show();
+  second->Show();
+  Application().ProcessMessages();
+  frame->Previous();
+  Application().ProcessMessages();
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0], std::make_pair(static_cast<TForm*>(nullptr), first.get()));
+  EXPECT_EQ(changes[1], std::make_pair(first.get(), second.get()));
+  EXPECT_EQ(changes[2], std::make_pair(second.get(), first.get()));
+  EXPECT_EQ(frame->ActiveMDIChild(), first.get());
+  frame->OnMDIActivate = nullptr;
+  second.reset();
   first.reset();
   Application().SetMainForm(nullptr);
 }

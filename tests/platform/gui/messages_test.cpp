@@ -92,6 +92,35 @@ TEST(MessagesTest, ChangeNoticeIsQueuedOnce) {
   EXPECT_EQ(other.received.size(), 1u);
 }
 
+// Looking at the first queued message of a number leaves it queued; removing
+// takes only that one, and only while it still carries the expected wParam;
+// other numbers and other windows keep theirs.
+TEST(MessagesTest, FirstQueuedMessageOfANumberIsSeenAndRemovedAlone) {
+  RecordingWindow window;
+  RecordingWindow other;
+  const std::uint32_t notice = WM_USER + 8;
+  TPostedMessage first;
+  EXPECT_FALSE(PeekPostedMessage(window.Handle(), notice, first));
+  PostMessage(other.Handle(), notice, 9);
+  PostMessage(window.Handle(), WM_USER + 1, 7);
+  PostMessage(window.Handle(), notice, 4, 11);
+  PostMessage(window.Handle(), notice, 5);
+  ASSERT_TRUE(PeekPostedMessage(window.Handle(), notice, first));
+  EXPECT_EQ(first.wParam, 4u);
+  EXPECT_EQ(first.lParam, 11);
+  EXPECT_EQ(PostedMessageCount(window.Handle(), notice), 2);
+  EXPECT_FALSE(RemoveFirstPostedMessage(window.Handle(), notice, 5));  // the first carries 4
+  EXPECT_TRUE(RemoveFirstPostedMessage(window.Handle(), notice, 4));
+  ASSERT_TRUE(PeekPostedMessage(window.Handle(), notice, first));
+  EXPECT_EQ(first.wParam, 5u);
+  PumpPostedMessages();
+  ASSERT_EQ(window.received.size(), 2u);
+  EXPECT_EQ(window.received[0].msg, WM_USER + 1);
+  EXPECT_EQ(window.received[1].wParam, 5u);
+  ASSERT_EQ(other.received.size(), 1u);
+  EXPECT_EQ(other.received[0].wParam, 9u);
+}
+
 TEST(MessagesTest, TheEventLoopDeliversPostedMessages) {
   RecordingWindow window;
   PostMessage(window.Handle(), WM_USER + 3);

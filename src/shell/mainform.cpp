@@ -1,0 +1,207 @@
+#include "shell/mainform.h"
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "controls/toolbarpos.h"
+#include "drawing/canvascfg.h"
+#include "foundation/settings/profile.h"
+#include "foundation/settings/settings.h"
+#include "foundation/users/users.h"
+#include "layers/store/layerapi.h"
+#include "platform/files/inifile.h"
+#include "platform/files/system.h"
+#include "platform/gui/application.h"
+#include "platform/gui/dialogs.h"
+#include "shell/about.h"
+#include "shell/mapwindow.h"
+#include "shell/startconfigwnd.h"
+#include "shell/tvcnf.h"
+#include "view/krzyzconf.h"
+#include "view/viewcfg.h"
+
+using namespace platform;
+
+namespace {
+
+// The value of a user-menu key cut at its first comma: name and file.
+bool SplitMenuValue(const std::string& Value, std::string& Name, std::string& File) {
+  const auto comma = Value.find(',');
+  if (comma == std::string::npos) return false;
+  Name = Value.substr(0, comma);
+  File = Value.substr(comma + 1);
+  if (const auto next = File.find(','); next != std::string::npos) File.resize(next);
+  return !File.empty();
+}
+
+}  // namespace
+
+TMainForm::TMainForm() {
+  Login = BazaMenu->Add("&Logowanie");
+  Logout = BazaMenu->Add("W&ylogowanie");
+  RemoteControl = BazaMenu->Add("S&terowanie wsadowe");
+  // Until the document windows exist the plain map window is the way to a
+  // database set.
+  OpenDatabase->OnClick = [this](TComponent&) { OpenDatabaseClick(); };
+  Konfiguracja1->OnClick = [this](TComponent&) {
+    try {
+      GlobalnaKonfiguracja().ShowDialog([] { return MakeForm<TStartConfigWnd>(); });
+    } catch (const std::exception& error) {
+      Application().ShowException(error);
+    }
+  };
+  AboutItem = PomocMenu->Add("&O programie...");
+  AboutItem->OnClick = [](TComponent&) {
+    TAboutDialog about;
+    SetProgramAboutTexts(about);
+    about.Execute();
+  };
+}
+
+TMainForm::~TMainForm() {
+  mapWindow_.reset();
+  store_.reset();
+  if (created_ && !endAtOnce_) WriteBack();
+  // The menus free their toolbars while the form's components still exist.
+  AMenus.clear();
+  VMenus.clear();
+}
+
+void TMainForm::FormCreate() {
+  // 1. The profile; cancelling it ends the program before anything is read.
+  const TProfile profile = ChooseProfile();
+  ProfileIni = profile.IniFile;
+  BazaFile = profile.BazaFile;
+  if (Application().Terminated()) {
+    endAtOnce_ = true;
+    return;
+  }
+  // 2. The frame, with the groups it registers.
+  TMainFormImp::FormCreate();
+  GlobalnaKonfiguracja().GetGroup(std::make_unique<TCanvasCfg>());
+  KrzyzConf();
+  // 6. The users file; one that cannot be loaded ends the program.
+  const TUsersFileLocation users = FindUsersFile(ProfileIni);
+  UsersFromSwitchFile = users.FromSwitchFile;
+  if (!users.FileName.empty()) {
+    const int result = UserManager().Load(users.FileName);
+    if (result != kUsersOk) {
+      ShowUsersFileError(result);
+      endAtOnce_ = true;
+      Application().Terminate();
+      return;
+    }
+    LogonEnabled = true;
+  }
+  created_ = true;
+  // 7. The main settings.
+  {
+    TIniFile ini(ProfileIni);
+    TIniFile baseIni(BazaFile);
+    ReadMainSettings(ini, baseIni, Settings);
+  }
+  // 8. The user menus, 10. the toolbar positions.
+  LoadUserMenu(kActivityMenus, AMenus);
+  LoadUserMenu(kVisibilityMenus, VMenus);
+  try {
+    LoadToolbarPositionsFromIni(*this, ProfileIni);
+  } catch (const std::exception& error) {
+    Application().ShowException(error);
+  }
+  // 12. The plug-in libraries, 13. the named areas, 14. the settings group.
+  Plugins = LoadPluginLibraries(PluginFolder());
+  LoadWindowLayout();
+  GlobalnaKonfiguracja().GetGroup(std::make_unique<TTvCnf>());
+  // Steps 5 and 6 of the program block: without logon nobody logs on.
+  if (!LogonEnabled) {
+    Login->SetEnabled(false);
+    Logout->SetEnabled(false);
+  }
+  UpdateControls();
+}
+
+void TMainForm::LoadUserMenu(const std::string& Section, std::vector<std::unique_ptr<TMenuToolbar>>& List) {
+  const bool activity = Section == kActivityMenus;
+  TIniFile ini(ProfileIni);
+  for (const std::string& key : ini.ReadSection(Section)) {
+    const std::string value = ini.ReadString(Section, key, "");
+    std::string name, file;
+    if (value.empty() || !SplitMenuValue(value, name, file)) continue;
+    std::unique_ptr<TAVMenu> menu;
+    if (activity)
+      menu = std::make_unique<TAMenu>();
+    else
+      menu = std::make_unique<TVMenu>();
+    try {
+      menu->LoadFromFile(file, false);
+    } catch (const std::exception& error) {
+      Application().MessageBox(error.what(), "Błąd w menu: " + file, MB_OK | MB_ICONERROR);
+      continue;
+    }
+    if (menu->ErrorCode != meNone) {
+      Application().MessageBox(MenuErrorText(*menu), "Błąd w menu: " + file, MB_OK | MB_ICONERROR);
+      continue;
+    }
+    auto* bar = Create<TToolbar>(nullptr, (activity ? "AMenuToolbar" : "VMenuToolbar") + key);
+    bar->SetCaption(name);
+    bar->SetCloseButton(true);
+    bar->OnClose = [this, bar](TComponent&) { ToolbarClose(*bar); };
+    bar->SetDockedTo(DockBottom);
+    bar->SetDefaultDock(DockBottom);
+    TAVMenu* raw = menu.get();
+    raw->BuildToolbar(*bar);
+    raw->SetButtonsEnabled(DocumentCount() > 0);
+    bar->OnRecreated = [raw, bar](TComponent&) { raw->UpdateButtonCaptions(*bar); };
+    List.push_back(std::make_unique<TMenuToolbar>(*bar, std::move(menu)));
+  }
+}
+
+void TMainForm::LoadWindowLayout() { WindowAreas = ReadWindowAreas(platform::ProgramFolder() + "/okno.inf"); }
+
+void TMainForm::UpdateControls() {
+  TMainFormImp::UpdateControls();
+  for (auto* list : {&AMenus, &VMenus})
+    for (const auto& menu : *list) menu->UserMenu().SetButtonsEnabled(DocumentCount() > 0);
+}
+
+void TMainForm::OpenDatabaseClick() {
+  if (mapWindow_ != nullptr && mapWindow_->Visible()) {
+    mapWindow_->BringToFront();
+    return;
+  }
+  mapWindow_.reset();
+  store_ = std::make_unique<TLayerStore>(BazaFile);
+  auto window = MakeForm<TMapWindow>();
+  try {
+    const std::string name = ChooseBase(*store_, TvViewCfg().LastBase);
+    if (name.empty())
+      Application().MessageBox("Plik \"" + BazaFile + "\" nie wymienia żadnej bazy warstw.", "Informacja",
+                               MB_OK | MB_ICONINFORMATION);
+    else
+      window->OpenBase(*store_, name);
+  } catch (const std::exception& error) {
+    Application().ShowException(error);
+  }
+  window->Show();
+  mapWindow_ = std::move(window);
+}
+
+void TMainForm::WriteBack() {
+  // Toolbar positions, then the main settings, each in the profile's file.
+  // A failure is shown once; the rest is still written.
+  std::string failure;
+  try {
+    SaveToolbarPositionsToIni(*this, ProfileIni);
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  try {
+    TIniFile ini(ProfileIni);
+    WriteMainSettings(ini, Settings);
+    ini.UpdateFile();
+  } catch (const std::exception& error) {
+    if (failure.empty()) failure = error.what();
+  }
+  if (!failure.empty()) Application().MessageBox(failure, "Błąd", MB_OK | MB_ICONERROR);
+}

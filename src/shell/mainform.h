@@ -1,0 +1,72 @@
+// The program's main form: the frame (mainformimp.h) with the profile, the
+// users file, the main settings, the user menus as toolbars in the bottom
+// dock, the toolbar positions, the plug-in libraries and the named map areas
+// read at creation and everything written back when it goes.
+//
+// A start that is to end at once (the profile choice cancelled, the users
+// file refused) stops the creation there and writes nothing back at all:
+// neither the settings, nor the toolbar positions, nor the settings groups.
+//
+// GUI thread only. The form owns its settings, menus (with their toolbars),
+// plug-in libraries and named areas.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interfaces/plugins.h"
+#include "shell/config.h"
+#include "shell/mainformimp.h"
+#include "shell/menutoolbar.h"
+#include "shell/windowareas.h"
+
+class TLayerStore;
+
+class TMainForm : public TMainFormImp {
+public:
+  TMainForm();
+  // Writes back what the creation read, unless the start ended at once.
+  ~TMainForm() override;
+
+  // The creation steps; after it EndAtOnce says whether the program is to
+  // end without running.
+  void FormCreate();
+  bool EndAtOnce() const { return endAtOnce_; }
+
+  // Loads the menus of one section ("Menu aktywności" or "Menu
+  // widoczności") of the profile's settings file into List.
+  void LoadUserMenu(const std::string& Section, std::vector<std::unique_ptr<TMenuToolbar>>& List);
+  // Rereads the named map areas from "okno.inf" of the program folder.
+  void LoadWindowLayout();
+
+  void UpdateControls() override;
+
+  // Opens the plain map window over the set opened last (or the first one).
+  void OpenDatabaseClick();
+
+  std::string ProfileIni;
+  std::string BazaFile;
+  bool UsersFromSwitchFile = false;
+  bool LogonEnabled = false;
+  TMainSettings Settings;
+  std::vector<std::unique_ptr<TMenuToolbar>> AMenus;
+  std::vector<std::unique_ptr<TMenuToolbar>> VMenus;
+  TPluginLibraries Plugins;
+  std::vector<TIdent> WindowAreas;
+
+  platform::TMenuItem* Login = nullptr;
+  platform::TMenuItem* Logout = nullptr;
+  platform::TMenuItem* RemoteControl = nullptr;
+  platform::TMenuItem* AboutItem = nullptr;
+
+private:
+  void WriteBack();
+  std::unique_ptr<platform::TForm> mapWindow_;
+  std::unique_ptr<TLayerStore> store_;
+  bool endAtOnce_ = false;
+  bool created_ = false;
+};
+
+inline constexpr char kActivityMenus[] = "Menu aktywności";
+inline constexpr char kVisibilityMenus[] = "Menu widoczności";

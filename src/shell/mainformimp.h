@@ -1,0 +1,248 @@
+// The MDI main frame of the editor: the main menu, the four docks with the
+// dockable toolbars, the status bar (hint, tool status text, status lamp),
+// the scale ruler, the auto-save timer and the change notification 1032
+// that keeps every toolbar button in step with the active map document.
+//
+// Every part of the program that changes what a button depends on posts
+// 1032 to the frame's window (wParam: 0 everything, 1 first show, 2 active
+// layer, 3 layer contents, 4 undo state or selection, 5 blocks). The handler
+// recomputes only what the code touches, then drops the run of queued 1032s
+// at the head of the queue that carry the same code (never a later one of
+// another code, so a 5 queued behind a run of 4s is still handled).
+//
+// The active document window and the block manager are reached through the
+// small interfaces below, which the document windows and the blocks
+// implement once they exist; until then there is no document and the block
+// state is 0.
+//
+// GUI thread only. The frame owns its controls (as components), its menus,
+// the timer and the view services it installs; it does not own the
+// document windows' interfaces nor the block state source.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/dock.h"
+#include "controls/toolbar.h"
+#include "controls/toolbarbutton.h"
+#include "platform/gui/controls_menus.h"
+#include "platform/gui/controls_std.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/messages.h"
+#include "view/ruler.h"
+#include "view/viewhost.h"
+
+class TParametryConf;
+class TTvView;
+
+// The map-document window as the frame asks it. A document window is an MDI
+// child of the frame that also derives from this interface; the frame finds
+// it by a class test on the active MDI child. The bases answer as a window
+// without layers would.
+class TFrameDocumentI {
+public:
+  virtual ~TFrameDocumentI() = default;
+  // Operations are restricted to the active layer. Base: false.
+  virtual bool IsEditMode() { return false; }
+  // The view's survey-document (operat) mode. Base: false.
+  virtual bool ViewStateQuery() { return false; }
+  // The view's layer tree is not empty. Base: false.
+  virtual bool HasLayers() { return false; }
+  // 2: a writable active line sublayer, 1: a writable active text sublayer.
+  virtual std::uint32_t ActiveWarstwyQuery() { return 0; }
+  // Flags: 1 layers allowed, 2 printing enabled. Base: nothing.
+  virtual void UpdateMenus(std::uint32_t Mask, std::uint32_t Flags) {}
+  virtual void UpdateEditMenu(std::int32_t BlockState, bool Allowed) {}
+  virtual void UpdateUndoRedo(TToolbarButton& Undo, TToolbarButton& Redo) {}
+  // Called when the user shows or hides a toolbar; returns the visibility
+  // to set. Base: Checked.
+  virtual bool SyncToolbarChecks(TToolbar& Toolbar, bool Checked) { return Checked; }
+  // Saves the view's changed layers. Base: nothing.
+  virtual void AutoSave() {}
+  // The document's view (for the block state); null: none.
+  virtual TTvView* DocumentView() { return nullptr; }
+};
+
+// The block manager's state for a view: bits 1 the active block belongs to
+// the view, 2 it also has members, 4 a new block may be made, 8 an active
+// block exists, 16 the block list may be used. Base: 0 (block work off).
+class TFrameBlocksI {
+public:
+  virtual ~TFrameBlocksI() = default;
+  virtual std::int32_t StateCode(TTvView* View) { return 0; }
+};
+// Not owned; null brings the base back.
+void SetFrameBlocks(TFrameBlocksI* Blocks);
+TFrameBlocksI& FrameBlocks();
+
+// Message numbers and codes of the notification.
+inline constexpr std::uint32_t kMsgRefreshTools = platform::WM_USER + 8;  // 1032
+inline constexpr std::uintptr_t kRefreshAll = 0;
+inline constexpr std::uintptr_t kRefreshFirstShow = 1;
+inline constexpr std::uintptr_t kRefreshActiveLayer = 2;
+inline constexpr std::uintptr_t kRefreshContents = 3;
+inline constexpr std::uintptr_t kRefreshUndo = 4;
+inline constexpr std::uintptr_t kRefreshBlocks = 5;
+
+// Rights masks the frame tests.
+inline constexpr std::uint32_t kRightPrint = 2;
+inline constexpr std::uint32_t kRightEditLayers = 0x10000;
+
+// Width of status panel 1 for a text TextWidth pixels wide: plus 16, rounded
+// down to a multiple of 16.
+int StatusPanelWidthFor(int TextWidth);
+
+class TMainFormImp : public platform::TForm {
+public:
+  TMainFormImp();
+  ~TMainFormImp() override;
+
+  // The frame's own creation steps (status procedure, view services,
+  // ruler, status bar sizes); the main form calls it inside its creation.
+  void FormCreate();
+
+  // Enables the frame's controls by the number of documents and the rights;
+  // runs the notification handler with code 0.
+  virtual void UpdateControls();
+  // Sets the toolbar-menu check mark of one toolbar.
+  virtual void SetMenuItemChecked(TToolbar& Bar, bool Checked);
+
+  // The handler of message 1032.
+  void WMRefreshTools(std::uintptr_t WParam);
+  // How many times the handler ran (a burst collapses into few).
+  std::uint64_t RefreshCount() const { return refreshCount_; }
+
+  // The status bar: panel 0 the hint, panel 1 a tool's text, panel 2 the
+  // lamp (0 off, 1 green, 2 red).
+  void SetStatusText();
+  void SetStatusPanel(const std::string& Text);
+  void SetStatusFlag(std::uint8_t State);
+  std::uint8_t StatusLamp() const { return statusLamp_; }
+  void StatusBarResize();
+  // Draws the lamp panel into Rect of Canvas.
+  void StatusBarDrawPanel(platform::TCanvas& Canvas, const platform::TGdiRect& Rect) const;
+  // The widths the frame gave the three panels.
+  int PanelWidth(int i) const { return panelWidths_.at(static_cast<std::size_t>(i)); }
+  // Measures a status text in the status bar's font; tests may replace it.
+  std::function<int(const std::string& Text)> MeasureStatusText;
+
+  // Tool-button modes: glyph number and hint of the button.
+  void SetPrintButtonMode(int Mode);
+  void SetAreaMeasureMode(int Mode);
+  void SetAddBlockButtonMode(int Mode);
+  void SetDelBlockButtonMode(int Mode);
+  void SetCopyButtonMode(int Mode);
+  void SetModifyPositionMode(int Mode);
+  void SetFindLayerMode(int Mode);
+  void SetCzolowkaMode(int Mode);
+  static std::string DropDownButtonHint(const std::string& Name);
+
+  // The docks' pop-up menu of toolbars.
+  void BuildToolbarMenu();
+  void RebuildToolbarMenu();
+  void ToolbarMenuClick(platform::TMenuItem& Item);
+  void ToolbarClose(TToolbar& Bar);
+
+  void SetAutoSaveTimer(TParametryConf* Sender);
+  void AutoSaveTimerTimer();
+  platform::TTimer& AutoSaveTimer() { return autoSaveTimer_; }
+
+  // The logged-on program user (0: nobody).
+  std::uint16_t LoggedUserNo = 0;
+  // The rights test; unset: the user manager's.
+  std::function<bool(std::uint16_t User, std::uint32_t Mask)> HasRight;
+
+  // The active document window (a class test on the active MDI child), or
+  // null.
+  virtual TFrameDocumentI* ActiveDocument() const;
+  // The document windows open.
+  virtual int DocumentCount() const { return MDIChildCount(); }
+
+  // Controls.
+  platform::TMainMenu* MainMenu = nullptr;
+  platform::TMenuItem* BazaMenu = nullptr;
+  platform::TMenuItem* OpenDatabase = nullptr;
+  platform::TMenuItem* CloseBase = nullptr;
+  platform::TMenuItem* Konfiguracja1 = nullptr;
+  platform::TMenuItem* Wyjscie = nullptr;
+  platform::TMenuItem* CascadeM = nullptr;
+  platform::TMenuItem* TileM = nullptr;
+  platform::TMenuItem* HorzTileM = nullptr;
+  platform::TMenuItem* AllToIc = nullptr;
+  platform::TMenuItem* PomocMenu = nullptr;
+  platform::TMenuItem* SpisTresci = nullptr;
+  platform::TPopupMenu* DockPopup = nullptr;
+  TDock* DockTop = nullptr;
+  TDock* DockLeft = nullptr;
+  TDock* DockBottom = nullptr;
+  TDock* DockRight = nullptr;
+  platform::TStatusBar* StatusBar = nullptr;
+  TToolbar* ZoomToolbar = nullptr;
+  TToolbar* Toolbar = nullptr;
+  TToolbar* Markery = nullptr;
+  TToolbar* PomiaryToolbar = nullptr;
+  TToolbar* Podzialka = nullptr;
+  TToolbar* EdycjaToolbar = nullptr;
+  TToolbar* BlokToolbar = nullptr;
+  TToolbar* DigitizerToolbar = nullptr;
+  TRuler* Ruler = nullptr;
+  TToolbarButton *ZoomOut = nullptr, *ZoomIn = nullptr, *ZoomRect = nullptr, *ZoomAll = nullptr,
+                 *ZoomMove = nullptr, *ZoomPrev = nullptr, *Redraw = nullptr;
+  TToolbarButton *WarstwyControlSB = nullptr, *FindWarstwaSB = nullptr, *LocalCfgSB = nullptr,
+                 *PrintSB = nullptr;
+  TToolbarButton *Mark1 = nullptr, *Mark2 = nullptr, *Mark3 = nullptr, *Mark4 = nullptr,
+                 *MarkRect = nullptr, *PolygonMarkerSB = nullptr;
+  TToolbarButton *LengthPom = nullptr, *DistPom = nullptr, *AreaPom = nullptr;
+  TToolbarButton *UndoSB = nullptr, *RedoSB = nullptr, *InfoSB = nullptr, *AddLineB = nullptr,
+                 *AddLineSB = nullptr, *Circle = nullptr, *GeneratorSB = nullptr, *Newtext = nullptr,
+                 *NewSymbol = nullptr, *CzolowkaSB = nullptr, *ModifyParams = nullptr,
+                 *ModifyPosition = nullptr, *MoveObj = nullptr, *SetOperatSB = nullptr,
+                 *CopySB = nullptr, *DelSB = nullptr, *DelRectSB = nullptr, *ActFlag = nullptr;
+  TToolbarButton *AddBlockSB = nullptr, *AddAreaBlockSB = nullptr, *DelBlockSB = nullptr,
+                 *DelAreaBlockSB = nullptr, *NewBlockSB = nullptr, *BlockDelSB = nullptr,
+                 *BlockOriginSB = nullptr, *ConnectSB = nullptr;
+  platform::TComboBox* BlocksList = nullptr;
+  TToolbarButton *DigitizerSB = nullptr, *DigitCalibrSB = nullptr;
+
+  // The glyph number the last mode setter gave a button (base + mode).
+  int ModeGlyph(const TToolbarButton& Button) const;
+
+protected:
+  void DoShow() override;
+  std::intptr_t HandleMessage(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam) override;
+  void DoClose(platform::TCloseAction& Action) override;
+
+private:
+  // The view services of the frame: the ruler follows the view's scale.
+  class TFrameViewServices : public TViewServicesI {
+  public:
+    explicit TFrameViewServices(TMainFormImp& Frame) : frame_(Frame) {}
+    void ShowRulerScale(double PixelsPerMetre) override;
+
+  private:
+    TMainFormImp& frame_;
+  };
+
+  TToolbar* MakeToolbar(const char* Name, const char* Caption, TDock* Dock, bool Visible);
+  TToolbarButton* MakeButton(TToolbar* Bar, const char* Name, const char* Caption, const char* Hint);
+  void SetModeButton(TToolbarButton* Button, int Base, int Mode, const std::string& Hint);
+  bool Right(std::uint32_t Mask) const;
+  void ApplyPanelWidths();
+  // Drops the run of queued 1032s at the head that carry WParam.
+  void DropQueuedDuplicates(std::uintptr_t WParam);
+
+  std::unique_ptr<TFrameViewServices> services_;
+  platform::TTimer autoSaveTimer_;
+  std::vector<int> panelWidths_{300, 100, 25};
+  std::vector<std::pair<const TToolbarButton*, int>> modeGlyphs_;
+  std::uint8_t statusLamp_ = 0;
+  int nextDockPos_ = 0;
+  bool setupDone_ = false;
+  bool viewCfgSubscribed_ = false;
+  bool destroying_ = false;
+  std::uint64_t refreshCount_ = 0;
+};
