@@ -69,6 +69,11 @@ protected:
     fs::create_directories(folder / "bin");
     fs::create_directories(folder / "work");
     fs::copy_file(TOLVIKA_PROGRAM, folder / "bin/tolvika");
+    // The definition files lie beside the program, as an installation has
+    // them: the main settings look up line styles and symbols in them.
+    BuildExampleSet(folder / "set");
+    for (const char* file : {"nk1l.lin", "nk1.sym", "litt.ch1", "font.ch1"})
+      fs::copy_file(folder / (std::string("set/") + file), folder / (std::string("bin/") + file));
   }
   ScratchFolder folder;
 };
