@@ -730,6 +730,8 @@ void MainSettingsFiles() {
 void WindowAreaFiles() {
   Seed("windowareas", "seed-0",
        platform::Utf8ToCp1250("A 100 200 50 300\r\nB 1 2 3\r\nC 0 0 10 x\r\n\tŁąka -5.5 7 -10 2 reszta\n"));
+}
+
 // --- Interface sections ------------------------------------------------------
 
 // Written by the writer of both sections (a query interface of each item

@@ -34,7 +34,7 @@ void* TEGraphObj::operator new(std::size_t Size) {
 
 void TEGraphObj::operator delete(void* P, std::size_t Size) noexcept {
   if constexpr (kGraphObjPooled) GraphObjPool().Release(P, Size);
-  else ::operator delete(P, Size);
+  else ::operator delete(P);
 }
 
 TEGraphObj::TEGraphObj() : IndexWord(kIndexChanged), ColourWord(kColourNewObject), IdentWord(0) {}

@@ -125,7 +125,7 @@ class TEGraphObj : public ITopologySource {
   // Over-aligned classes (none now) go to the heap.
   static void* operator new(std::size_t Size, std::align_val_t Align) { return ::operator new(Size, Align); }
   static void operator delete(void* P, std::size_t Size, std::align_val_t Align) noexcept {
-    ::operator delete(P, Size, Align);
+    ::operator delete(P, Align);
   }
 
   // Create: Index 0, Changed set, unowned, ColourWord 0x01000000, IdentWord 0.

@@ -44,7 +44,7 @@ TMainForm::TMainForm() {
   // Until the document windows exist the plain map window is the way to a
   // database set.
   OpenDatabase->OnClick = [this](TComponent&) { OpenDatabaseClick(); };
-  Konfiguracja1->OnClick = [this](TComponent&) {
+  Konfiguracja1->OnClick = [](TComponent&) {
     try {
       GlobalnaKonfiguracja().ShowDialog([] { return MakeForm<TStartConfigWnd>(); });
     } catch (const std::exception& error) {

@@ -394,8 +394,7 @@ struct Sub {
 class LayerWriter {
 public:
   LayerWriter(ILayerBase& base, const fs::path& dir, const std::string& name, int kind,
-              const std::string& description, const std::vector<Sub>& subs)
-      : kind_(kind) {
+              const std::string& description, const std::vector<Sub>& subs) {
     TMainWarstwaHeader h;
     h.Kind = static_cast<std::uint32_t>(kind);
     h.Description = description;
@@ -509,7 +508,6 @@ private:
     rec.SetIdentifier(operat);
   }
 
-  int kind_;
   std::unique_ptr<TNewTextLinWarstwaFile> file_;
   std::size_t sublayers_ = 0;
   std::map<std::int64_t, Stamp> stamps_;

@@ -128,7 +128,8 @@ void* TSlabPool::Allocate(std::size_t Size) {
 void TSlabPool::Release(void* P, std::size_t Size) noexcept {
   if (P == nullptr) return;
   if (Size > kMaxSlot) {
-    ::operator delete(P, Size);
+    // Unsized: not every compiler of the project enables sized deallocation.
+    ::operator delete(P);
     return;
   }
   auto* s = reinterpret_cast<TSlab*>(reinterpret_cast<std::uintptr_t>(P) & ~(std::uintptr_t{kSlabBytes} - 1));

@@ -15,17 +15,15 @@ struct TRealPoint {
 };
 
 // A point with a height (0 when none was given); the graphic objects keep
-// their end points and centres in this form. Packed to 20 bytes (aligned to
-// 4): a line object holds two of them, and a loaded layer a million lines, so
-// the 4 bytes of padding each would otherwise carry cost 8 MB per million.
-// A member cannot be bound to a non-const reference (take a copy).
-struct __attribute__((packed, aligned(4))) TPointRec {
+// their end points and centres in this form. Not packed: its reals are read
+// through references everywhere, which a packed record would leave
+// misaligned.
+struct TPointRec {
   double X = 0.0;
   double Y = 0.0;
   float Z = 0.0f;
   friend bool operator==(const TPointRec&, const TPointRec&) = default;
 };
-static_assert(sizeof(TPointRec) == 20);
 
 // A point in extended precision for world-to-device conversions.
 struct TExtPoint {
