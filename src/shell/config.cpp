@@ -623,11 +623,3 @@ std::vector<TUserMenuEntry> ReadUserMenuEntries(const platform::TIniFile& Ini, s
   }
   return entries;
 }
-
-std::vector<std::pair<std::string, std::string>> ReadUserMenuSection(const platform::TIniFile& Ini,
-                                                                     std::string_view Section) {
-  std::vector<std::pair<std::string, std::string>> menus;
-  for (TUserMenuEntry& entry : ReadUserMenuEntries(Ini, Section))
-    menus.emplace_back(std::move(entry.Name), std::move(entry.File));
-  return menus;
-}

@@ -396,13 +396,10 @@ void ReadMainSettings(const platform::TIniFile& Ini, const platform::TIniFile& B
 bool WriteMainSettings(platform::TIniFile& Ini, const TMainSettings& S);
 bool WriteMainSettings(platform::TIniFile& Ini, const TMainSettings& S, bool Degrees);
 
-// A user-menu section ("Menu aktywności", "Menu widoczności"): name and file
-// of each menu in key order; a key with an empty value or an empty file
-// piece is left out.
-std::vector<std::pair<std::string, std::string>> ReadUserMenuSection(const platform::TIniFile& Ini,
-                                                                     std::string_view Section);
-// The same with each menu's key, which names its toolbar ("AMenuToolbar" or
-// "VMenuToolbar" followed by the key).
+// A user-menu section ("Menu aktywności", "Menu widoczności"): key, name
+// and file of each menu in key order; a key with an empty value or an empty
+// file piece is left out. The key names the menu's toolbar ("AMenuToolbar"
+// or "VMenuToolbar" followed by the key).
 struct TUserMenuEntry {
   std::string Key;
   std::string Name;

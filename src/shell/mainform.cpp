@@ -23,20 +23,6 @@
 
 using namespace platform;
 
-namespace {
-
-// The value of a user-menu key cut at its first comma: name and file.
-bool SplitMenuValue(const std::string& Value, std::string& Name, std::string& File) {
-  const auto comma = Value.find(',');
-  if (comma == std::string::npos) return false;
-  Name = Value.substr(0, comma);
-  File = Value.substr(comma + 1);
-  if (const auto next = File.find(','); next != std::string::npos) File.resize(next);
-  return !File.empty();
-}
-
-}  // namespace
-
 TMainForm::TMainForm() {
   Login = BazaMenu->Add("&Logowanie");
   Logout = BazaMenu->Add("W&ylogowanie");
@@ -124,10 +110,8 @@ void TMainForm::FormCreate() {
 void TMainForm::LoadUserMenu(const std::string& Section, std::vector<std::unique_ptr<TMenuToolbar>>& List) {
   const bool activity = Section == kActivityMenus;
   TIniFile ini(ProfileIni);
-  for (const std::string& key : ini.ReadSection(Section)) {
-    const std::string value = ini.ReadString(Section, key, "");
-    std::string name, file;
-    if (value.empty() || !SplitMenuValue(value, name, file)) continue;
+  for (const TUserMenuEntry& entry : ReadUserMenuEntries(ini, Section)) {
+    const std::string& file = entry.File;
     std::unique_ptr<TAVMenu> menu;
     if (activity)
       menu = std::make_unique<TAMenu>();
@@ -143,8 +127,8 @@ void TMainForm::LoadUserMenu(const std::string& Section, std::vector<std::unique
       Application().MessageBox(MenuErrorText(*menu), "Błąd w menu: " + file, MB_OK | MB_ICONERROR);
       continue;
     }
-    auto* bar = Create<TToolbar>(nullptr, (activity ? "AMenuToolbar" : "VMenuToolbar") + key);
-    bar->SetCaption(name);
+    auto* bar = Create<TToolbar>(nullptr, (activity ? "AMenuToolbar" : "VMenuToolbar") + entry.Key);
+    bar->SetCaption(entry.Name);
     bar->SetCloseButton(true);
     bar->OnClose = [this, bar](TComponent&) { ToolbarClose(*bar); };
     bar->SetDockedTo(DockBottom);

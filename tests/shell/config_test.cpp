@@ -603,10 +603,8 @@ TEST_F(ConfigTest, UserMenuSectionKeepsGoodMenusWithTheirKeys) {
   EXPECT_EQ(entries[0].File, "/menu/a.mnu");
   EXPECT_EQ(entries[1].Key, "7");
   EXPECT_EQ(entries[1].File, "/menu/b.mnu");
-  EXPECT_EQ(ReadUserMenuSection(ini, "Menu aktywności"),
-            (std::vector<std::pair<std::string, std::string>>{{"Pierwsze", "/menu/a.mnu"},
-                                                               {"Drugie", "/menu/b.mnu"}}));
-  EXPECT_TRUE(ReadUserMenuSection(ini, "Menu widoczności").empty());
+  EXPECT_EQ(entries[1].Name, "Drugie");
+  EXPECT_TRUE(ReadUserMenuEntries(ini, "Menu widoczności").empty());
 }
 
 TEST(ConfigRowsTest, NoKeyIsUsedTwiceInOneSection) {
