@@ -169,6 +169,7 @@ TEST_F(MapWindowTest, BothMenusHoldTheCommands) {
                                              "&Cała mapa",        "Po&większ okno",
                                              "Powiększ (ce&lownik)", "Po&mniejsz okno",
                                              "P&rzesuń okno",     "Poprzednie &okno",
+                                             "&Skręcenie",
                                              "-",                 "&Konfiguracja...",
                                              "-",                 "&Zamknij"};
   ASSERT_EQ(window->MainMenu->Items().Count(), 2);
