@@ -263,15 +263,3 @@ void TMapWindow::ViewCfgChanged(TParametryConf*) {
     if (alive->load()) Box->ScrollTo(Box->HorzPosition(), Box->VertPosition());
   });
 }
-
-std::string ChooseBase(TLayerStore& Store, const std::string& LastBase) {
-  std::string first;
-  std::string last;
-  TBazaDat dat;
-  // The listing runs to its end, so that the store is left without one.
-  for (int rc = DBInt::InitBases(Store, dat); rc == kDBOk; rc = DBInt::ReloadBases(Store, dat)) {
-    if (last.empty() && !LastBase.empty() && SameText(dat.Name, LastBase)) last = dat.Name;
-    if (first.empty()) first = dat.Name;
-  }
-  return last.empty() ? first : last;
-}

@@ -122,8 +122,3 @@ private:
   std::vector<platform::TMenuItem*> rotationItems_;
   std::shared_ptr<std::atomic<bool>> alive_;
 };
-
-// The database set to open from the database-configuration file of Store:
-// LastBase when the file still names it, else the first one it names; empty
-// when it names none.
-std::string ChooseBase(TLayerStore& Store, const std::string& LastBase);
