@@ -228,7 +228,8 @@ void TMapWindow::SkrecenieClick() {
 }
 
 void TMapWindow::SetRotationCaption() {
-  const std::string caption = "Skręcenie  " + KrzyzConf().FormatAngle(view_->GetRotation());
+  // The item keeps its letter: Alt+M, S reaches it after a turn too.
+  const std::string caption = "&Skręcenie  " + KrzyzConf().FormatAngle(view_->GetRotation());
   for (TMenuItem* item : rotationItems_) item->SetCaption(caption);
 }
 

@@ -71,7 +71,8 @@ public:
   void SuspendDrawing() override;
   void ResumeDrawing() override;
   // The rotation items ("&Skręcenie" of both menus) read "Skręcenie  " and
-  // the view's angle in the unit of the cursor settings.
+  // the view's angle in the unit of the cursor settings, keeping their
+  // accelerator.
   void SetRotationCaption() override;
 
   platform::TScrollBox* Box;

@@ -125,7 +125,8 @@ TEST_F(SkrecenieTest, KeysAndAWrongNumber) {
 
 // "&Skręcenie" of the map window: OK turns the view to the typed angle
 // (grads: 100 is a quarter turn) and the item shows it; 0 brings the map
-// north up about the same centre; "Anuluj" changes nothing; "Wskaż" starts
+// north up about the same centre (the item shows "Skręcenie  " and the
+// angle, keeping its accelerator); "Anuluj" changes nothing; "Wskaż" starts
 // the rotation tool, whose line turns the view once and renames the item.
 TEST_F(SkrecenieTest, MapWindowTurnsItsViewByTheDialog) {
   window = MakeForm<TMapWindow>();
@@ -150,10 +151,10 @@ TEST_F(SkrecenieTest, MapWindowTurnsItsViewByTheDialog) {
     double rotation;
     const char* caption;
   } cases[] = {
-      {"degrees", 360.0, "90", 0, kPi / 2.0, "Skręcenie  90"},
-      {"cancelled", 360.0, "10", 1, kPi / 2.0, "Skręcenie  90"},
-      {"grads", 400.0, "100", 0, kPi / 2.0, "Skręcenie  100"},
-      {"north up", 360.0, "0", 0, 0.0, "Skręcenie  0"},
+      {"degrees", 360.0, "90", 0, kPi / 2.0, "&Skręcenie  90"},
+      {"cancelled", 360.0, "10", 1, kPi / 2.0, "&Skręcenie  90"},
+      {"grads", 400.0, "100", 0, kPi / 2.0, "&Skręcenie  100"},
+      {"north up", 360.0, "0", 0, 0.0, "&Skręcenie  0"},
   };
   const double centreX = (view.Dims()->X1 + view.Dims()->X2) / 2.0;
   const double centreY = (view.Dims()->Y1 + view.Dims()->Y2) / 2.0;
@@ -186,12 +187,12 @@ TEST_F(SkrecenieTest, MapWindowTurnsItsViewByTheDialog) {
     view.HandleExternalPointer({1, TTvView::TExternalPointerEvent::kButton, p});
   }
   EXPECT_NEAR(view.GetRotation(), 3.0 * kPi / 2.0, 1e-12);
-  EXPECT_EQ(item->Caption(), "Skręcenie  270");
+  EXPECT_EQ(item->Caption(), "&Skręcenie  270");
   EXPECT_EQ(dynamic_cast<TLWskLineKrzyz*>(view.Krzyz()), nullptr);
   // The right-click menu's item follows.
   bool popupFollows = false;
   for (int i = 0; i < window->SkalaMenu->Items().Count(); ++i)
-    popupFollows |= window->SkalaMenu->Items().Items(i)->Caption() == "Skręcenie  270";
+    popupFollows |= window->SkalaMenu->Items().Items(i)->Caption() == "&Skręcenie  270";
   EXPECT_TRUE(popupFollows);
 }
 
