@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "controls/toolbarpos.h"
 #include "drawing/canvascfg.h"
@@ -15,6 +17,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "shell/about.h"
+#include "shell/dbchooser.h"
 #include "shell/mapwindow.h"
 #include "shell/startconfigwnd.h"
 #include "shell/tvcnf.h"
@@ -28,7 +31,7 @@ TMainForm::TMainForm() {
   Logout = BazaMenu->Add("W&ylogowanie");
   RemoteControl = BazaMenu->Add("S&terowanie wsadowe");
   // Until the document windows exist the plain map window is the way to a
-  // database set.
+  // database set, chosen in the database chooser.
   OpenDatabase->OnClick = [this](TComponent&) { OpenDatabaseClick(); };
   Konfiguracja1->OnClick = [](TComponent&) {
     try {
@@ -46,7 +49,7 @@ TMainForm::TMainForm() {
 }
 
 TMainForm::~TMainForm() {
-  mapWindow_.reset();
+  mapWindows_.clear();
   store_.reset();
   if (created_ && !endAtOnce_) WriteBack();
   // The menus free their toolbars while the form's components still exist.
@@ -149,26 +152,47 @@ void TMainForm::UpdateControls() {
     for (const auto& menu : *list) menu->UserMenu().SetButtonsEnabled(DocumentCount() > 0);
 }
 
+void TMainForm::ForgetClosedWindows() {
+  std::erase_if(mapWindows_, [](const std::unique_ptr<TMapWindow>& Window) { return !Window->Visible(); });
+}
+
+std::vector<TMapWindow*> TMainForm::MapWindows() const {
+  std::vector<TMapWindow*> windows;
+  for (const auto& window : mapWindows_)
+    if (window->Visible()) windows.push_back(window.get());
+  return windows;
+}
+
 void TMainForm::OpenDatabaseClick() {
-  if (mapWindow_ != nullptr && mapWindow_->Visible()) {
-    mapWindow_->BringToFront();
-    return;
-  }
-  mapWindow_.reset();
-  store_ = std::make_unique<TLayerStore>(BazaFile);
-  auto window = MakeForm<TMapWindow>();
+  ForgetClosedWindows();
+  if (store_ == nullptr) store_ = std::make_unique<TLayerStore>(BazaFile);
+  std::string name;
+  bool newWindow = false;
   try {
-    const std::string name = ChooseBase(*store_, TvViewCfg().LastBase);
-    if (name.empty())
-      Application().MessageBox("Plik \"" + BazaFile + "\" nie wymienia żadnej bazy warstw.", "Informacja",
-                               MB_OK | MB_ICONINFORMATION);
-    else
-      window->OpenBase(*store_, name);
+    auto chooser = MakeForm<TChBaseDlg>(*store_);
+    chooser->SelectBaseId(TvViewCfg().LastBase);
+    if (chooser->ShowModal() != mrOk) return;
+    name = chooser->BaseId();
+    newWindow = chooser->NewWindow();
   } catch (const std::exception& error) {
     Application().ShowException(error);
+    return;
+  }
+  if (!newWindow && !mapWindows_.empty()) {
+    // The newest window gives up its set: it asks about its changed
+    // layers first, and "Anuluj" keeps it as it is.
+    if (!mapWindows_.back()->CloseQuery()) return;
+    mapWindows_.pop_back();
+  }
+  auto window = MakeForm<TMapWindow>();
+  try {
+    window->OpenBase(*store_, name);
+  } catch (const std::exception& error) {
+    Application().ShowException(error);
+    return;
   }
   window->Show();
-  mapWindow_ = std::move(window);
+  mapWindows_.push_back(std::move(window));
 }
 
 void TMainForm::WriteBack() {

@@ -22,6 +22,7 @@
 #include "shell/windowareas.h"
 
 class TLayerStore;
+class TMapWindow;
 
 class TMainForm : public TMainFormImp {
 public:
@@ -42,8 +43,14 @@ public:
 
   void UpdateControls() override;
 
-  // Opens the plain map window over the set opened last (or the first one).
+  // "&Otwórz bazę": the database chooser, with the set opened last
+  // preselected; the chosen set opens in a new plain map window when "Nowe
+  // okno" is checked or none is open, else in place of the newest open one,
+  // once that one agreed to close (its save question not cancelled). A set
+  // that cannot be opened is told and no window is made for it.
   void OpenDatabaseClick();
+  // The plain map windows open now, oldest first.
+  std::vector<TMapWindow*> MapWindows() const;
 
   std::string ProfileIni;
   std::string BazaFile;
@@ -62,7 +69,9 @@ public:
 
 private:
   void WriteBack();
-  std::unique_ptr<platform::TForm> mapWindow_;
+  // Drops the windows that were closed.
+  void ForgetClosedWindows();
+  std::vector<std::unique_ptr<TMapWindow>> mapWindows_;
   std::unique_ptr<TLayerStore> store_;
   bool endAtOnce_ = false;
   bool created_ = false;

@@ -17,8 +17,10 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/messages.h"
 #include "platform/gui/toolwindow.h"
+#include "shell/skrecenie.h"
 #include "shell/startconfigwnd.h"
 #include "shell/sublayerchoice.h"
+#include "view/krzyzconf.h"
 #include "view/tvview.h"
 #include "view/viewcfg.h"
 
@@ -72,6 +74,9 @@ void TMapWindow::AddCommands(TMenuItem& Menu) {
   Menu.Add("Po&mniejsz okno")->OnClick = [this](TComponent&) { view_->CmdZoomOut(); };
   Menu.Add("P&rzesuń okno")->OnClick = [this](TComponent&) { view_->CmdPan(); };
   Menu.Add("Poprzednie &okno")->OnClick = [this](TComponent&) { view_->RestoreWindow(); };
+  TMenuItem* rotation = Menu.Add("&Skręcenie");
+  rotation->OnClick = [this](TComponent&) { SkrecenieClick(); };
+  rotationItems_.push_back(rotation);
   Menu.Add("-");
   Menu.Add("&Konfiguracja...")->OnClick = [this](TComponent&) { ConfigClick(); };
   Menu.Add("-");
@@ -204,6 +209,30 @@ void TMapWindow::ResumeDrawing() { Box->ResumeDrawing(); }
 
 void TMapWindow::RedrawClick() { view_->StartRedraw(); }
 
+void TMapWindow::SkrecenieClick() {
+  auto dialog = MakeForm<TSkrecenieD>();
+  dialog->SetAngle(view_->GetRotation());
+  switch (dialog->ShowModal()) {
+    case mrOk:
+      view_->SetRotation(dialog->Angle());
+      SetRotationCaption();
+      break;
+    case TSkrecenieD::kPointResult:
+      // The tool tells the window the new angle once the line is drawn.
+      view_->CmdRotate();
+      break;
+    default:
+      break;
+  }
+  if (view_->CanFocus()) view_->SetFocus();
+}
+
+void TMapWindow::SetRotationCaption() {
+  // The item keeps its letter: Alt+M, S reaches it after a turn too.
+  const std::string caption = "&Skręcenie  " + KrzyzConf().FormatAngle(view_->GetRotation());
+  for (TMenuItem* item : rotationItems_) item->SetCaption(caption);
+}
+
 void TMapWindow::ConfigClick() {
   try {
     GlobalnaKonfiguracja().ShowDialog([] { return MakeForm<TStartConfigWnd>(); });
@@ -234,16 +263,4 @@ void TMapWindow::ViewCfgChanged(TParametryConf*) {
   QueueCall([this, alive = alive_] {
     if (alive->load()) Box->ScrollTo(Box->HorzPosition(), Box->VertPosition());
   });
-}
-
-std::string ChooseBase(TLayerStore& Store, const std::string& LastBase) {
-  std::string first;
-  std::string last;
-  TBazaDat dat;
-  // The listing runs to its end, so that the store is left without one.
-  for (int rc = DBInt::InitBases(Store, dat); rc == kDBOk; rc = DBInt::ReloadBases(Store, dat)) {
-    if (last.empty() && !LastBase.empty() && SameText(dat.Name, LastBase)) last = dat.Name;
-    if (first.empty()) first = dat.Name;
-  }
-  return last.empty() ? first : last;
 }

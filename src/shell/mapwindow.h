@@ -1,7 +1,7 @@
 // The program's plain map window, until the application shell exists: one
 // map view of one layer database set in a scrolling box, a menu "&Mapa"
 // and the view's right-click menu (redraw, the whole set, the zoom and pan
-// commands, the previous window, the settings window, close). The view's
+// commands, the previous window, the rotation, the settings window, close). The view's
 // own keys zoom (Page Up, Page Down), move (the arrows) and go back to the
 // previous window (Ctrl+F5). A menu "&Rysuj" chooses the active line and
 // text sublayers from the layer tree, starts the drawing commands on them
@@ -70,6 +70,10 @@ public:
   int VisibleHeight() override;
   void SuspendDrawing() override;
   void ResumeDrawing() override;
+  // The rotation items ("&Skręcenie" of both menus) read "Skręcenie  " and
+  // the view's angle in the unit of the cursor settings, keeping their
+  // accelerator.
+  void SetRotationCaption() override;
 
   platform::TScrollBox* Box;
   platform::TMainMenu* MainMenu;
@@ -90,6 +94,9 @@ protected:
   void ConfigClick();
   // "Zamknij".
   void CloseClick();
+  // "&Skręcenie": the rotation dialog over the view's angle; OK turns the
+  // view to the typed angle, "Wskaż" starts the view's rotation tool.
+  void SkrecenieClick();
   // A drawing command on the view; its refusal ("Brak aktywnej warstwy") is
   // shown and the view keeps the focus.
   void RunCommand(void (*Command)(TTvView&));
@@ -112,10 +119,7 @@ private:
 
   std::unique_ptr<TTvView> view_;
   std::vector<std::string> loadProblems_;
+  // "&Skręcenie" of the menu "&Mapa" and of the right-click menu.
+  std::vector<platform::TMenuItem*> rotationItems_;
   std::shared_ptr<std::atomic<bool>> alive_;
 };
-
-// The database set to open from the database-configuration file of Store:
-// LastBase when the file still names it, else the first one it names; empty
-// when it names none.
-std::string ChooseBase(TLayerStore& Store, const std::string& LastBase);

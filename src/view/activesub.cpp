@@ -134,10 +134,12 @@ void TTvView::SaveActiveWarstwy() {
 }
 
 bool TTvView::QuerySaveAll() {
-  if (Root() == nullptr) return true;
-  TQuerySave query;
-  query.Execute(*Root());
-  return !query.Cancelled;
+  if (Root() != nullptr) {
+    TQuerySave query;
+    query.Execute(*Root());
+    if (query.Cancelled) return false;
+  }
+  return ViewServices().PluginsCanClose(*this);
 }
 
 // --- Overlay --------------------------------------------------------------------

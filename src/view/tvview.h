@@ -411,8 +411,9 @@ public:
   // Before the view's document closes: asks about every changed layer
   // whether to save it ("Warstwa X została zmieniona. Zachować?") and saves
   // those the user wants. False when the user cancelled (the document
-  // stays); a layer that cannot be written raises, so that the caller keeps
-  // the document open rather than lose its changes.
+  // stays) or the plug-in containers refuse (ViewServices().PluginsCanClose);
+  // a layer that cannot be written raises, so that the caller keeps the
+  // document open rather than lose its changes.
   bool QuerySaveAll();
 
   // The overlay: the view owns Painter from here and frees the previous one.
@@ -466,6 +467,44 @@ public:
   // A deferred operation left for the next new element (owned until it is
   // posted, then the receiver's).
   std::unique_ptr<TDeferredOperation> PendingOperation;
+
+  // --- Rotation, zoom rectangle, outside pointer, undo (rotation.cpp) ---
+  // The angle in radians by which the map is turned on screen (0: north up).
+  double GetRotation() const;
+  // Turns the map to Angle and draws it anew; 0 brings it back north up
+  // with the window's centre kept and the window fitted to the control at
+  // the present scale. PreviousWindow becomes the window after the turn.
+  void SetRotation(double Angle);
+  // The rotation tool: a line of two points turns the map by the line's
+  // clockwise angle and tells the document window; the tool then ends.
+  void CmdRotate();
+  static constexpr const char* kRotateHint = "Wprowadź skręcenie";
+  // The zoom-rectangle tool as the view's tool: the rectangle becomes the
+  // window (and the tool ends).
+  void CmdZoomRect();
+  // A zoom-rectangle tool with the caller's callbacks; then the main form
+  // and the view take the focus.
+  void StartZoomRectTool(TKrzyzPointEvent OnPoint, TKrzyzFinishEvent OnFinish);
+  // An event of the pointer driven from outside (the digitizer): Buttons
+  // (bit 0 is button 1), Code, and the point in map coordinates.
+  struct TExternalPointerEvent {
+    static constexpr std::uint16_t kMoved = 1;
+    static constexpr std::uint16_t kButton = 2;
+    static constexpr std::uint16_t kReleased = 3;
+    static constexpr std::uint16_t kEnded = 4;
+    std::uint16_t Buttons = 0;
+    std::uint16_t Code = 0;
+    TRealPoint Point;
+  };
+  // Moves the outside pointer to the event's point and hands the tool a
+  // move (kMoved) or, with button 1 down, a click (kButton; without it only
+  // a move); other codes only move the picture. The message's result, 0.
+  std::intptr_t HandleExternalPointer(TExternalPointerEvent Event);
+  // Count steps of the undo manager back or forward, after any redraw has
+  // stopped (its thread draws the objects the step changes); then the
+  // active block is refreshed and the whole map drawn anew.
+  void Undo(std::int32_t Count);
+  void Redo(std::int32_t Count);
 
   // --- Visibility-menu actions (visibility.cpp) ---
   // Runs the actions of a visibility-menu item. Keystroke actions (kind 7)

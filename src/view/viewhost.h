@@ -50,6 +50,9 @@ public:
   virtual void PostDeferred(std::unique_ptr<TDeferredOperation> Operation) {}
   // Focuses the main form (before the view takes the focus).
   virtual void FocusMainForm() {}
+  // The view's rotation changed by its rotation tool: the window shows the
+  // new angle in its rotation item's caption.
+  virtual void SetRotationCaption() {}
 
   // The window's scroll bars over the view: Range is the extent scrolled
   // over (the view's size), Position the first pixel shown. None (0, 0)
@@ -133,6 +136,12 @@ public:
   virtual void ResetPlugins(TTvView& View) {}
   virtual void FreePlugins(TTvView& View) {}
   virtual void HandlePluginMessage(TTvView& View, std::intptr_t Container, std::uintptr_t Request) {}
+  // Whether the plug-in layer containers let the view's document close
+  // (asked after every changed layer was saved or let go). Base: true.
+  virtual bool PluginsCanClose(TTvView& View) { return true; }
+  // The active block is shown anew after an undo or redo step changed its
+  // members. Base: nothing.
+  virtual void RefreshActiveBlock(TTvView& View) {}
   // The number of the active survey document (0: none).
   virtual std::uint32_t ActiveSurveyDocument() { return 0; }
   // The view's numbered point markers, one per marker, in marker order.

@@ -52,29 +52,6 @@ using namespace platform;
 
 void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
-TEST(ChooseBase, TheLastSetWhileTheFileNamesItElseTheFirst) {
-  ScratchFolder folder;
-  struct Case {
-    const char* bazy;
-    const char* last;
-    const char* chosen;
-  };
-  const Case cases[] = {
-      {"Pierwsza=Jeden\r\nDruga=Dwa\r\n", "Druga", "Druga"},
-      {"Pierwsza=Jeden\r\nDruga=Dwa\r\n", "DRUGA", "Druga"},
-      {"Pierwsza=Jeden\r\nDruga=Dwa\r\n", "", "Pierwsza"},
-      {"Pierwsza=Jeden\r\nDruga=Dwa\r\n", "Usunięta", "Pierwsza"},
-      {"", "Druga", ""},
-  };
-  for (const Case& c : cases) {
-    const std::string ini = folder.Put("baza.ini", std::string("[baza]\r\n") + c.bazy);
-    TLayerStore store(ini);
-    EXPECT_EQ(ChooseBase(store, c.last), c.chosen) << c.last;
-  }
-  TLayerStore missing(folder / "brak.ini");
-  EXPECT_EQ(ChooseBase(missing, "Druga"), "");
-}
-
 // A stand-in tool that counts the Escapes the view hands it and stays.
 class EscapeCounter : public TKrzyz {
 public:
@@ -169,6 +146,7 @@ TEST_F(MapWindowTest, BothMenusHoldTheCommands) {
                                              "&Cała mapa",        "Po&większ okno",
                                              "Powiększ (ce&lownik)", "Po&mniejsz okno",
                                              "P&rzesuń okno",     "Poprzednie &okno",
+                                             "&Skręcenie",
                                              "-",                 "&Konfiguracja...",
                                              "-",                 "&Zamknij"};
   ASSERT_EQ(window->MainMenu->Items().Count(), 2);
