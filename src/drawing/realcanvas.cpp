@@ -648,6 +648,7 @@ std::unique_ptr<TDrawParams> TSimpleRealCanvas::CreateDrawParams() {
 
 void TSimpleRealCanvas::SetPrintPenWidths(const std::array<float, 3>&) {}
 void TSimpleRealCanvas::SelectPrintPen(int) {}
+void TSimpleRealCanvas::SetPrintColor(std::uint32_t) {}
 void TSimpleRealCanvas::PrepareOcclusion(TObject*) {}
 void TSimpleRealCanvas::UpdateOcclusion(TObject*) {}
 

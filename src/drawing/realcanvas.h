@@ -212,6 +212,9 @@ public:
   // Nothing here.
   virtual void SetPrintPenWidths(const std::array<float, 3>& W);
   virtual void SelectPrintPen(int I);
+  // The print colour of what is drawn next (a sublayer's or a frame's), for
+  // the print palettes; nothing here.
+  virtual void SetPrintColor(std::uint32_t Colour);
   virtual void PrepareOcclusion(TObject* Root);
   virtual void UpdateOcclusion(TObject* Sublayer);
 

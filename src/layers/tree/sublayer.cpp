@@ -323,8 +323,9 @@ void TPodwarstwa::PrepareCommon(TRealCanvas& Canvas) {
   Canvas.Pen->SetStyle(0);
   Canvas.Pen->SetMode(4);
   Canvas.Pen->SetColor(Colour);
-  // The print canvas takes the sublayer (its print colour and the occlusion
-  // of its texts); the screen ignores both.
+  // The print canvas takes the sublayer's print colour, then the sublayer
+  // itself for the occlusion of its lines; the screen ignores both.
+  Canvas.SetPrintColor(PrintColour);
   Canvas.UpdateOcclusion(this);
   Canvas.SetOutputHold(HasFlag(kNodeNotClipped));
 }
