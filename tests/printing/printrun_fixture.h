@@ -67,7 +67,7 @@ public:
 // Nth drawing.
 class TSquareNode : public TWarstwaOgolna {
 public:
-  TSquareNode(std::shared_ptr<TRunLog> L, double X, double Y, double S) : Log(std::move(L)), x0_(X), y0_(Y), side_(S) {
+  TSquareNode(std::shared_ptr<TRunLog> L, double X, double Y, double S) : Log(std::move(L)), X0(X), Y0(Y), Side(S) {
     Name = "Kwadrat";
   }
   void Draw(TRealCanvas& Canvas) override {
@@ -82,17 +82,17 @@ public:
     if (FailAt == n) throw EPrintError("Błąd warstwy");
     Canvas.FlushLines();
     Canvas.Pen->SetWidth(PenWidth);
-    const double x1 = x0_ + side_, y1 = y0_ + side_;
-    Canvas.Line(x0_, y0_, x1, y0_);
-    Canvas.Line(x1, y0_, x1, y1);
-    Canvas.Line(x1, y1, x0_, y1);
-    Canvas.Line(x0_, y1, x0_, y0_);
-    Canvas.Line(x0_, y0_, x1, y1);
-    Canvas.Line(x0_, y1, x1, y0_);
+    const double x1 = X0 + Side, y1 = Y0 + Side;
+    Canvas.Line(X0, Y0, x1, Y0);
+    Canvas.Line(x1, Y0, x1, y1);
+    Canvas.Line(x1, y1, X0, y1);
+    Canvas.Line(X0, y1, X0, Y0);
+    Canvas.Line(X0, Y0, x1, y1);
+    Canvas.Line(X0, y1, x1, Y0);
     Canvas.FlushLines();
     if (!Canvas.IsPrinting()) Log->Add("ekran-koniec");
   }
-  TRealRect GetObszar() override { return TRealRect{x0_, y0_, x0_ + side_, y0_ + side_}; }
+  TRealRect GetObszar() override { return TRealRect{X0, Y0, X0 + Side, Y0 + Side}; }
   bool IsVisible() const override { return true; }
   bool IsLoaded() const override { return true; }
   bool IsShown() const override { return true; }
@@ -105,9 +105,7 @@ public:
   std::atomic<bool> Entered{false};
   int FailAt = 0;
   int PenWidth = 12;
-
-private:
-  double x0_, y0_, side_;
+  double X0, Y0, Side;
 };
 
 // The fake sheet frame: writes Text at (10 mm, 10 mm) from its anchor in a
