@@ -62,7 +62,9 @@ TEST_F(PrintRunPaperTest, SquareAtOneTo500LiesWhereThePageGridPutsItMirroredOrNo
     EXPECT_TRUE(DarkNear(page, x((59 + 1476) / 2.0), static_cast<int>((1004 + 2421) / 2 / 6.0)));
     // The frame's text in a platform font, its Polish letters intact (not
     // mirrored: mirrored, it starts near the right edge and runs off).
-    if (!mirror) EXPECT_NE(pdftest::Text(File(name)).find("Zażółć gęślą jaźń"), std::string::npos);
+    if (!mirror) {
+      EXPECT_NE(pdftest::Text(File(name)).find("Zażółć gęślą jaźń"), std::string::npos);
+    }
   }
 }
 
