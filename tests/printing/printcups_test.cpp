@@ -130,6 +130,16 @@ TEST(PrintRunCups, ATwoPageMapReachesTheQueuesSpoolAsAPdf) {
   ASSERT_TRUE(WaitFor([&] { return platform::FileSizeByName(document) > 0; }));
   EXPECT_EQ(pdftest::Pages(document), 2);
   EXPECT_NE(pdftest::Text(document).find("Zażółć gęślą jaźń"), std::string::npos);
+
+  // A queue that refuses jobs: the run fails with the printer's word, and
+  // no job reaches the spool.
+  ASSERT_EQ(Wait(Spawn({"/usr/sbin/cupsreject", kQueue}, {env}, scratch / "reject.out")), 0)
+      << ScratchFolder::Get(scratch / "reject.out");
+  rc = Wait(Spawn({self, "--gtest_filter=PrintRunCupsChild.*"},
+                  {env, std::string("TOLVIKA_TEST_QUEUE=") + kQueue, "TOLVIKA_TEST_REFUSED=1"},
+                  scratch / "child2.out"));
+  EXPECT_EQ(rc, 0) << ScratchFolder::Get(scratch / "child2.out");
+  EXPECT_FALSE(platform::FileExists(server.Spool() + "/d00002-001"));
 }
 
 class PrintRunCupsChild : public PrintRunFixture {};
@@ -158,7 +168,17 @@ TEST_F(PrintRunCupsChild, PrintsTwoPagesOnTheQueue) {
   choices.Frame = frame.get();
   choices.OffsetH = 5.0;
   choices.OffsetV = 5.0;
-  PrintWindow(*view, *canvas, choices);
+  if (std::getenv("TOLVIKA_TEST_REFUSED") == nullptr) {
+    PrintWindow(*view, *canvas, choices);
+    return;
+  }
+  try {
+    PrintWindow(*view, *canvas, choices);
+    ADD_FAILURE() << "the refused job printed";
+  } catch (const EPrintError& e) {
+    EXPECT_EQ(printer->ErrorText(), std::string("Drukarka \"") + queue + "\" nie przyjmuje zadań") << e.what();
+  }
+  EXPECT_FALSE(printer->Printing());
 }
 
 }  // namespace
