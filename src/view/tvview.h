@@ -31,6 +31,7 @@
 
 namespace platform {
 class TBitmap;
+class TCanvas;
 class TPopupMenu;
 class TSurfaceCanvas;
 class TTreeView;
@@ -188,6 +189,10 @@ public:
   virtual bool LayerHasObjects() { return false; }
   // The idle tool's point handler (element editing). Base: nothing, false.
   virtual bool DefaultPoint(TKrzyz* Sender) { return false; }
+  // Called by the print run on every page before the map, in this order,
+  // with the printer's canvas and the print canvas. Base: nothing.
+  virtual void BeforePagePrint(platform::TCanvas* PrinterCanvas, TDefRealCanvas& PrintCanvas) {}
+  virtual void BeforeLayersPrint(platform::TCanvas* PrinterCanvas, TDefRealCanvas& PrintCanvas) {}
 
   // --- Window on the world ---
   // (viewwindow.cpp) Every change below remembers the window before it in

@@ -250,6 +250,7 @@ std::string ErrorText(std::uint32_t code) {
     case kErrorDiskFull: return "Brak miejsca na dysku";
     case kErrorNotLocked: return "Fragment pliku nie był zablokowany";
     case kErrorAlreadyExists: return "Katalog już istnieje";
+    case kErrorCancelled: return "Operacja została anulowana przez użytkownika";
     default: return "Błąd systemu numer " + std::to_string(code);
   }
 }

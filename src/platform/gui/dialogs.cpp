@@ -274,19 +274,44 @@ bool TFontDialog::ExecuteNative() {
   return true;
 }
 
+bool TPrinterSetupDialog::ExecuteFor(TPrinter& printer) {
+  if (printer.Printing()) return false;
+  settings_ = printer.Settings();
+  if (!Execute()) return false;
+  return printer.SetSettings(settings_);
+}
+
 bool TPrinterSetupDialog::ExecuteNative() {
-  QPrinter printer;
-  if (!printerName_.empty()) printer.setPrinterName(ToQ(printerName_));
-  printer.setPageOrientation(orientation_ == TPrinterOrientation::Landscape ? QPageLayout::Landscape
-                                                                            : QPageLayout::Portrait);
-  printer.setCopyCount(copies_);
+  QPrinter printer(QPrinter::HighResolution);
+  if (settings_.PrinterName.empty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(ToQ(settings_.OutputFile));
+  } else {
+    printer.setPrinterName(ToQ(settings_.PrinterName));
+  }
+  printer.setPageSize(QPageSize(QSizeF(settings_.PaperWidthMm, settings_.PaperHeightMm), QPageSize::Millimeter));
+  printer.setPageOrientation(settings_.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer.setCopyCount(std::max(settings_.Copies, 1));
   QPrintDialog dialog(&printer, DialogParent());
+  dialog.setWindowTitle(ToQ(Caption()));
   if (dialog.exec() != QDialog::Accepted) return false;
-  printerName_ = FromQ(printer.printerName());
-  orientation_ = printer.pageLayout().orientation() == QPageLayout::Landscape
-                     ? TPrinterOrientation::Landscape
-                     : TPrinterOrientation::Portrait;
-  copies_ = printer.copyCount();
+  const bool samePrinter = FromQ(printer.printerName()) == settings_.PrinterName;
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    if (!settings_.PrinterName.empty()) settings_.Resolution = kPdfResolution;
+    settings_.PrinterName.clear();
+    settings_.OutputFile = FromQ(printer.outputFileName());
+  } else {
+    settings_.PrinterName = FromQ(printer.printerName());
+    settings_.OutputFile.clear();
+    if (!samePrinter && printer.resolution() > 0) settings_.Resolution = printer.resolution();
+  }
+  QSizeF mm = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+  if (mm.width() > 0 && mm.height() > 0) {
+    settings_.PaperWidthMm = mm.width();
+    settings_.PaperHeightMm = mm.height();
+  }
+  settings_.Landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+  settings_.Copies = printer.copyCount();
   return true;
 }
 

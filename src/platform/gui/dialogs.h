@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gui/controls.h"
+#include "platform/paint/gdiprint.h"
 
 namespace platform {
 
@@ -196,24 +197,32 @@ class TFontDialog : public TCommonDialog {
 
 enum class TPrinterOrientation { Portrait, Landscape };
 
-// Printer setup: the printer, the orientation and the number of copies.
+// Printer setup: the toolkit's print dialog (with its Polish texts) over a
+// printer's settings: the printer or a PDF file with its name, the paper,
+// the orientation and the number of copies.
 class TPrinterSetupDialog : public TCommonDialog {
  public:
-  const std::string& PrinterName() const { return printerName_; }
-  void SetPrinterName(std::string name) { printerName_ = std::move(name); }
-  TPrinterOrientation Orientation() const { return orientation_; }
-  void SetOrientation(TPrinterOrientation o) { orientation_ = o; }
-  int Copies() const { return copies_; }
-  void SetCopies(int copies) { copies_ = copies; }
+  // The settings shown, and after a confirmed Execute the ones chosen.
+  TPrinterSettings& Settings() { return settings_; }
+  const std::string& PrinterName() const { return settings_.PrinterName; }
+  void SetPrinterName(std::string name) { settings_.PrinterName = std::move(name); }
+  TPrinterOrientation Orientation() const {
+    return settings_.Landscape ? TPrinterOrientation::Landscape : TPrinterOrientation::Portrait;
+  }
+  void SetOrientation(TPrinterOrientation o) { settings_.Landscape = o == TPrinterOrientation::Landscape; }
+  int Copies() const { return settings_.Copies; }
+  void SetCopies(int copies) { settings_.Copies = copies; }
+
+  // Shows the printer's settings; when confirmed the printer takes the
+  // choice (false and the printer unchanged otherwise, or while it prints).
+  bool ExecuteFor(TPrinter& printer);
 
  protected:
   bool ExecuteNative() override;
   std::string DefaultTitle() const override { return "Ustawienia wydruku"; }
 
  private:
-  std::string printerName_;
-  TPrinterOrientation orientation_ = TPrinterOrientation::Portrait;
-  int copies_ = 1;
+  TPrinterSettings settings_;
 };
 
 // The windowing system's filter text of a filter in the system's notation

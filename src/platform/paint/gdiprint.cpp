@@ -7,69 +7,228 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cups/cups.h>
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/files/files.h"
 #include "platform/gui/application.h"
+#include "platform/gui/dialogs.h"
 #include "platform/paint/gdiimpl.h"
 
 namespace platform {
 
+namespace {
+
+std::string FileNameOnly(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The queue's own word on taking jobs; true when the server does not say.
+bool QueueAcceptsJobs(const std::string& name, std::string& why) {
+  cups_dest_t* dests = nullptr;
+  int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  cups_dest_t* dest = cupsGetDest(name.c_str(), nullptr, count, dests);
+  bool accepts = true;
+  if (dest != nullptr) {
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    if (accepting != nullptr && std::string_view(accepting) == "false") {
+      accepts = false;
+      const char* message = cupsGetOption("printer-state-message", dest->num_options, dest->options);
+      if (message != nullptr) why = message;
+    }
+  }
+  cupsFreeDests(count, dests);
+  return accepts;
+}
+
+// A PDF file is complete when it ends with its end-of-file marker.
+bool PdfComplete(const std::string& path) {
+  File f;
+  if (!f.Open(path, FileAccess::Read, FileShare::DenyWrite)) return false;
+  std::int64_t size = f.Size();
+  if (size < 32) return false;
+  char tail[32];
+  if (f.ReadAt(static_cast<std::uint64_t>(size) - sizeof tail, tail, sizeof tail) !=
+      static_cast<std::int64_t>(sizeof tail))
+    return false;
+  return std::string_view(tail, sizeof tail).find("%%EOF") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> InstalledPrinters() {
+  EnsureApplication();
+  std::vector<std::string> names;
+  for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(n.toStdString());
+  return names;
+}
+
+std::string DefaultPrinterName() {
+  EnsureApplication();
+  return QPrinterInfo::defaultPrinterName().toStdString();
+}
+
+TPrinterSettings PrinterDefaults(const std::string& name) {
+  EnsureApplication();
+  TPrinterSettings s;
+  if (name.empty()) return s;
+  QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
+  if (info.isNull()) return s;
+  QPrinter printer(info, QPrinter::HighResolution);
+  s.PrinterName = name;
+  s.OutputFile.clear();
+  if (printer.resolution() > 0) s.Resolution = printer.resolution();
+  QPageLayout layout = printer.pageLayout();
+  QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+  if (mm.width() > 0 && mm.height() > 0) {
+    s.PaperWidthMm = mm.width();
+    s.PaperHeightMm = mm.height();
+  }
+  s.Landscape = layout.orientation() == QPageLayout::Landscape;
+  s.Copies = 1;
+  return s;
+}
+
 struct TPrinter::Impl {
-  TPrinterSettings settings;
+  // The device set up from the settings: measured between jobs, printed on
+  // during one. Made anew after every job.
   std::unique_ptr<QPrinter> printer;
   std::unique_ptr<TCanvas> canvas;
+  std::string tempFile;  // the PDF being written, renamed at the end
 };
 
-TPrinter::TPrinter(const TPrinterSettings& settings) : impl_(std::make_unique<Impl>()) {
-  impl_->settings = settings;
-  impl_->settings.Resolution = std::clamp(settings.Resolution, 36, 2400);
-}
+namespace {
 
-const std::string& TPrinter::Title() const { return impl_->settings.Title; }
-
-TPrinter::~TPrinter() {
-  if (Printing()) Abort();
-}
-
-bool TPrinter::BeginDoc() {
-  if (Printing()) {
-    SetLastError(kErrorInvalidParameter);
-    return false;
-  }
+std::unique_ptr<QPrinter> MakeDevice(const TPrinterSettings& s) {
   EnsureApplication();
-  const TPrinterSettings& s = impl_->settings;
-  if (s.PrinterName.empty() && s.OutputFile.empty()) {
-    SetLastError(kErrorInvalidParameter);
-    return false;
-  }
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   if (s.PrinterName.empty()) {
     printer->setOutputFormat(QPrinter::PdfFormat);
   } else {
     printer->setPrinterName(QString::fromStdString(s.PrinterName));
-    if (!printer->isValid()) {
-      SetLastError(kErrorFileNotFound);
-      return false;
-    }
   }
-  if (!s.OutputFile.empty()) printer->setOutputFileName(QString::fromStdString(s.OutputFile));
   printer->setResolution(s.Resolution);
-  printer->setFullPage(true);
   printer->setDocName(QString::fromStdString(s.Title));
   printer->setCopyCount(std::max(s.Copies, 1));
   QPageSize size(QSizeF(std::max(s.PaperWidthMm, 1.0), std::max(s.PaperHeightMm, 1.0)),
                  QPageSize::Millimeter);
-  printer->setPageLayout(QPageLayout(
-      size, s.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-  auto canvas = MakeCanvas(printer.get(), nullptr, TCanvasTarget::Printer);
-  if (TPaintSession(*canvas).Painter() == nullptr) {
-    SetLastError(kErrorAccessDenied);
+  const auto orientation = s.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+  if (s.PrinterName.empty()) {
+    // A file has no edge the device cannot reach.
+    printer->setFullPage(true);
+    printer->setPageLayout(QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0)));
+  } else {
+    // The printable area starts where the printer can reach: the job's
+    // canvas has its origin there.
+    printer->setFullPage(false);
+    printer->setPageSize(size);
+    printer->setPageOrientation(orientation);
+    QPageLayout layout = printer->pageLayout();
+    printer->setPageMargins(layout.minimumMargins(), layout.units());
+  }
+  return printer;
+}
+
+}  // namespace
+
+TPrinter::TPrinter(const TPrinterSettings& settings) : impl_(std::make_unique<Impl>()) {
+  SetSettings(settings);
+}
+
+const std::string& TPrinter::Title() const { return settings_.Title; }
+
+TPrinter::~TPrinter() {
+  if (Printing()) Abort();
+}
+
+bool TPrinter::SetSettings(const TPrinterSettings& settings) {
+  if (Printing()) {
+    SetLastError(kErrorInvalidParameter);
     return false;
   }
-  impl_->printer = std::move(printer);
+  settings_ = settings;
+  settings_.Resolution = std::clamp(settings.Resolution, 36, 2400);
+  impl_->printer.reset();
+  return true;
+}
+
+bool TPrinter::ResetToDefaults() {
+  TPrinterSettings fresh = PrinterDefaults(settings_.PrinterName);
+  fresh.Title = settings_.Title;
+  // A PDF file keeps its name; a printer no longer installed gives way to one.
+  if (settings_.PrinterName.empty()) fresh.OutputFile = settings_.OutputFile;
+  return SetSettings(fresh);
+}
+
+std::string TPrinter::DisplayName() const {
+  if (!settings_.PrinterName.empty()) return settings_.PrinterName;
+  if (settings_.OutputFile.empty()) return "Plik PDF";
+  return "Plik PDF " + FileNameOnly(settings_.OutputFile);
+}
+
+bool TPrinter::Fail(std::uint32_t code, std::string text) {
+  errorText_ = std::move(text);
+  SetLastError(code);
+  return false;
+}
+
+bool TPrinter::BeginDoc() {
+  if (Printing()) return Fail(kErrorInvalidParameter, "Drukowanie już trwa");
+  errorText_.clear();
+  EnsureApplication();
+  std::string target;
+  if (settings_.PrinterName.empty()) {
+    if (settings_.OutputFile.empty()) {
+      TSaveDialog dialog;
+      dialog.SetTitle("Zapisz wydruk jako");
+      dialog.SetFilter("Pliki PDF (*.pdf)|*.pdf");
+      dialog.SetDefaultExt("pdf");
+      dialog.SetOptions(ofOverwritePrompt | ofPathMustExist);
+      if (!dialog.Execute() || dialog.FileName().empty())
+        return Fail(kErrorCancelled, "Drukowanie anulowane");
+      settings_.OutputFile = dialog.FileName();
+    }
+    // The file is written under a temporary name beside its own.
+    std::string temp;
+    if (MakeTempFile(FolderOf(settings_.OutputFile), "wydruk", temp) == 0) {
+      const std::uint32_t code = LastError();
+      return Fail(code, "Nie można utworzyć pliku \"" + settings_.OutputFile + "\": " + platform::ErrorText(code));
+    }
+    impl_->tempFile = temp;
+    target = settings_.OutputFile;
+  } else {
+    target = settings_.PrinterName;
+    if (QPrinterInfo::printerInfo(QString::fromStdString(settings_.PrinterName)).isNull())
+      return Fail(kErrorFileNotFound, "Drukarka \"" + target + "\" nie jest zainstalowana");
+    std::string why;
+    if (!QueueAcceptsJobs(settings_.PrinterName, why))
+      return Fail(kErrorAccessDenied, "Drukarka \"" + target + "\" nie przyjmuje zadań" +
+                                          (why.empty() ? std::string() : ": " + why));
+  }
+  impl_->printer = MakeDevice(settings_);
+  if (!impl_->tempFile.empty()) impl_->printer->setOutputFileName(QString::fromStdString(impl_->tempFile));
+  auto canvas = MakeCanvas(impl_->printer.get(), nullptr, TCanvasTarget::Printer);
+  if (TPaintSession(*canvas).Painter() == nullptr) {
+    canvas.reset();
+    impl_->printer.reset();
+    if (!impl_->tempFile.empty()) {
+      QFile::remove(QString::fromStdString(impl_->tempFile));
+      impl_->tempFile.clear();
+    }
+    return Fail(kErrorGeneralFailure, "Nie można rozpocząć wydruku na \"" + target + "\"");
+  }
   impl_->canvas = std::move(canvas);
   page_ = 1;
   return true;
@@ -83,30 +242,49 @@ TCanvas& TPrinter::Canvas() {
 }
 
 bool TPrinter::NewPage() {
-  if (!Printing()) {
-    SetLastError(kErrorInvalidHandle);
-    return false;
-  }
+  if (!Printing()) return Fail(kErrorInvalidHandle, "Drukowanie nie trwa");
   TCanvasLock lock(*impl_->canvas);
-  if (!impl_->printer->newPage()) {
-    SetLastError(kErrorGeneralFailure);
-    return false;
-  }
+  if (!impl_->printer->newPage()) return Fail(kErrorGeneralFailure, "Nie można rozpocząć nowej strony wydruku");
   ++page_;
   return true;
 }
 
 bool TPrinter::EndDoc() {
-  if (!Printing()) {
-    SetLastError(kErrorInvalidHandle);
-    return false;
-  }
+  if (!Printing()) return Fail(kErrorInvalidHandle, "Drukowanie nie trwa");
+  errorText_.clear();
   EndCanvas(*impl_->canvas);
-  bool ok = impl_->printer->printerState() != QPrinter::Error;
+  const bool deviceOk = impl_->printer->printerState() != QPrinter::Error;
   impl_->canvas.reset();
   impl_->printer.reset();
-  if (!ok) SetLastError(kErrorGeneralFailure);
-  return ok;
+  std::string temp = std::move(impl_->tempFile);
+  impl_->tempFile.clear();
+  if (!temp.empty()) {
+    // Only a complete file, flushed to disk, takes the file's name.
+    const std::string& file = settings_.OutputFile;
+    bool ok = deviceOk && PdfComplete(temp);
+    std::uint32_t code = ok ? kErrorSuccess : kErrorDiskFull;
+    if (ok) {
+      File f;
+      ok = f.Open(temp, FileAccess::ReadWrite, FileShare::DenyWrite) && f.Flush() && f.Close() &&
+           RenameFile(temp, file);
+      if (!ok) code = LastError();
+    }
+    if (!ok) {
+      QFile::remove(QString::fromStdString(temp));
+      return Fail(code, "Nie można zapisać pliku \"" + file + "\": " + platform::ErrorText(code));
+    }
+    return true;
+  }
+  // The toolkit hands the job to the print server as it ends and keeps the
+  // server's answer to itself; the client library still holds it.
+  if (!deviceOk)
+    return Fail(kErrorGeneralFailure, "Drukarka \"" + settings_.PrinterName + "\" nie przyjęła wydruku");
+  if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    const char* why = cupsLastErrorString();
+    return Fail(kErrorGeneralFailure, "Drukarka \"" + settings_.PrinterName + "\" nie przyjęła wydruku" +
+                                          (why != nullptr && *why ? std::string(": ") + why : std::string()));
+  }
+  return true;
 }
 
 void TPrinter::Abort() {
@@ -115,21 +293,56 @@ void TPrinter::Abort() {
   EndCanvas(*impl_->canvas);
   impl_->canvas.reset();
   impl_->printer.reset();
-  const TPrinterSettings& s = impl_->settings;
-  if (s.PrinterName.empty() && !s.OutputFile.empty())
-    QFile::remove(QString::fromStdString(s.OutputFile));
+  if (!impl_->tempFile.empty()) QFile::remove(QString::fromStdString(impl_->tempFile));
+  impl_->tempFile.clear();
 }
 
+namespace {
+
+// The device of the next job, made when first measured.
+QPrinter& Device(std::unique_ptr<QPrinter>& printer, const TPrinterSettings& s) {
+  if (!printer) printer = MakeDevice(s);
+  return *printer;
+}
+
+}  // namespace
+
+int TPrinter::DpiX() const { return Device(impl_->printer, settings_).logicalDpiX(); }
+int TPrinter::DpiY() const { return Device(impl_->printer, settings_).logicalDpiY(); }
+
 int TPrinter::PageWidth() const {
-  const TPrinterSettings& s = impl_->settings;
-  double mm = s.Landscape ? s.PaperHeightMm : s.PaperWidthMm;
-  return static_cast<int>(mm / 25.4 * s.Resolution + 0.5);
+  QPrinter& p = Device(impl_->printer, settings_);
+  return p.pageLayout().paintRectPixels(p.resolution()).width();
 }
 
 int TPrinter::PageHeight() const {
-  const TPrinterSettings& s = impl_->settings;
-  double mm = s.Landscape ? s.PaperWidthMm : s.PaperHeightMm;
-  return static_cast<int>(mm / 25.4 * s.Resolution + 0.5);
+  QPrinter& p = Device(impl_->printer, settings_);
+  return p.pageLayout().paintRectPixels(p.resolution()).height();
+}
+
+int TPrinter::PhysicalOffsetX() const {
+  QPrinter& p = Device(impl_->printer, settings_);
+  return p.pageLayout().paintRectPixels(p.resolution()).left();
+}
+
+int TPrinter::PhysicalOffsetY() const {
+  QPrinter& p = Device(impl_->printer, settings_);
+  return p.pageLayout().paintRectPixels(p.resolution()).top();
+}
+
+int TPrinter::PaperWidth() const {
+  QPrinter& p = Device(impl_->printer, settings_);
+  return p.pageLayout().fullRectPixels(p.resolution()).width();
+}
+
+int TPrinter::PaperHeight() const {
+  QPrinter& p = Device(impl_->printer, settings_);
+  return p.pageLayout().fullRectPixels(p.resolution()).height();
+}
+
+TPrinter& Printer() {
+  static TPrinter* printer = new TPrinter(PrinterDefaults(DefaultPrinterName()));  // lives with the program
+  return *printer;
 }
 
 struct TMetafile::Impl {

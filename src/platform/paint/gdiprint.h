@@ -1,29 +1,61 @@
-// Targets of painting that do not keep pixels: a printer (a print job page by
-// page; without a printer name it writes a PDF file) and a metafile (drawing
-// recorded in memory and played onto any canvas, as the print preview does).
+// Targets of painting that do not keep pixels: a printer (the installed print
+// queues, the program's current printer, a print job page by page; without a
+// printer it writes a PDF file) and a metafile (drawing recorded in memory
+// and played onto any canvas, as the print preview does).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/paint/gdi.h"
 
 namespace platform {
 
+// The resolution of a PDF file printed when there is no printer: a laser
+// printer's, and an A0 sheet still fits the preview's 16-bit device range.
+inline constexpr int kPdfResolution = 600;
+
 struct TPrinterSettings {
-  std::string PrinterName;  // an installed printer; empty: PDF into OutputFile
-  std::string OutputFile;   // the PDF file (or a printer's print-to-file)
+  std::string PrinterName;  // an installed printer (a print queue); empty: a PDF file
+  std::string OutputFile;   // the PDF file; empty: asked when the job starts
   std::string Title;        // the job's name
   double PaperWidthMm = 210.0;
   double PaperHeightMm = 297.0;
   bool Landscape = false;
-  int Resolution = 300;  // dots per inch, the canvas's device units
+  int Resolution = kPdfResolution;  // dots per inch, the canvas's device units
   int Copies = 1;
 };
 
-// A print job. The canvas exists from BeginDoc to EndDoc or Abort; its origin
-// is the paper's top left corner and its units are dots of Resolution. Raster
-// operations do not reach a printer (see TPenMode). One thread at a time.
+// The installed printers (the print queues the system's print server
+// offers), in its order; empty when there is none or no server answers.
+std::vector<std::string> InstalledPrinters();
+// The system's default printer; empty when there is none.
+std::string DefaultPrinterName();
+// The settings a printer's queue gives a new job (its default paper,
+// orientation and resolution, one copy); for an empty or unknown name the
+// PDF file: A4 portrait at kPdfResolution, its file asked at the job's start.
+TPrinterSettings PrinterDefaults(const std::string& name);
+
+// A printer and its print job. Between jobs it holds the settings of the
+// next one and answers the device's measures; the canvas exists from
+// BeginDoc to EndDoc or Abort. The canvas's origin is the corner of the
+// printable area, and it measures that area (PageWidth, PageHeight), as a
+// printer's page does; PhysicalOffsetX/Y place that corner on the paper. A
+// PDF file has no unprintable edge. Units are dots of Resolution; pen width
+// 0 or 1 is the device's thinnest line. Raster operations do not reach a
+// printer (see TPenMode).
+//
+// A PDF file is written under a temporary name in its folder and takes its
+// own name only when EndDoc has checked it complete, so a failed or aborted
+// job leaves neither an empty nor a half file, and an earlier file of that
+// name stays as it was. BeginDoc, NewPage and EndDoc answer false on failure
+// with LastError set and ErrorText saying why in Polish, naming the file or
+// the printer.
+//
+// GUI thread only (the toolkit's printer and print dialog live there); the
+// object owns its job and the job's canvas.
 class TPrinter {
  public:
   explicit TPrinter(const TPrinterSettings& settings);
@@ -32,8 +64,21 @@ class TPrinter {
   TPrinter(const TPrinter&) = delete;
   TPrinter& operator=(const TPrinter&) = delete;
 
-  // Starts the job on the first page; false with LastError when the printer
-  // or the output file cannot be opened, or a job runs already.
+  const TPrinterSettings& Settings() const { return settings_; }
+  // The settings of the next job; false (kErrorInvalidParameter) while a job
+  // runs. The resolution is kept within 36 to 2400 dots per inch.
+  bool SetSettings(const TPrinterSettings& settings);
+  // The same printer with its queue's defaults (PrinterDefaults); the title
+  // and the PDF file's name stay.
+  bool ResetToDefaults();
+  // The name shown beside "Drukarka:": the printer's, or "Plik PDF" followed
+  // by the file's name when it is known.
+  std::string DisplayName() const;
+
+  // Starts the job on the first page. For a PDF file without a name the
+  // name is asked first ("Zapisz wydruk jako"); cancelling it fails with
+  // kErrorCancelled. Fails when a job runs already, the printer is not
+  // installed or refuses jobs, or the file cannot be created.
   bool BeginDoc();
   bool Printing() const;
   // The job's canvas; only while Printing.
@@ -43,20 +88,42 @@ class TPrinter {
   int PageNumber() const { return page_; }
   // The job's name (TPrinterSettings::Title).
   const std::string& Title() const;
-  // Ends the job; the output is complete when it returns true.
+  // Ends the job; the output is complete (the file written, the job handed
+  // to the queue) when it returns true. On false the job is gone: a PDF
+  // file's temporary is removed.
   bool EndDoc();
-  // Ends the job without finishing it; a PDF file begun is deleted.
+  // Ends the job without finishing it; the PDF file begun is deleted.
   void Abort();
+  // Why the last BeginDoc, NewPage or EndDoc failed, in Polish.
+  const std::string& ErrorText() const { return errorText_; }
 
-  // The page in dots (paper size at Resolution, turned when Landscape).
+  // Dots per inch across and down.
+  int DpiX() const;
+  int DpiY() const;
+  // The printable area in dots (the paper, turned when Landscape, less the
+  // edges the printer cannot reach).
   int PageWidth() const;
   int PageHeight() const;
+  // The printable area's top left corner from the paper's, in dots.
+  int PhysicalOffsetX() const;
+  int PhysicalOffsetY() const;
+  // The whole paper in dots.
+  int PaperWidth() const;
+  int PaperHeight() const;
 
  private:
   struct Impl;
+  bool Fail(std::uint32_t code, std::string text);
   std::unique_ptr<Impl> impl_;
+  TPrinterSettings settings_;
+  std::string errorText_;
   int page_ = 0;
 };
+
+// The program's printer: the current choice of printer and paper that every
+// print takes, made on first use with the system's default printer (a PDF
+// file when there is none). GUI thread only.
+TPrinter& Printer();
 
 // A recording of drawing calls with a frame size. Recording starts anew with
 // BeginRecording and ends with EndRecording; Play draws the recording onto a

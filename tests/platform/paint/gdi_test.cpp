@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/gui/responder.h"
 #include "platform/paint/gdiimage.h"
 #include "platform/paint/gdiprint.h"
 #include "common/scratch_folder.h"
@@ -693,11 +694,14 @@ TEST(GdiPrinter, PdfJobWritesItsPages) {
   settings.Title = "Mapa";
   settings.Resolution = 300;
   TPrinter printer(settings);
-  EXPECT_EQ(printer.PageWidth(), 2480);
+  // A4 is 595 x 842 points in the file: 2479 x 3508 dots at 300 per inch.
+  EXPECT_EQ(printer.PageWidth(), 2479);
   EXPECT_EQ(printer.PageHeight(), 3508);
   ASSERT_TRUE(printer.BeginDoc());
   EXPECT_TRUE(printer.Printing());
   TCanvas& c = printer.Canvas();
+  EXPECT_EQ(c.Width(), printer.PageWidth());
+  EXPECT_EQ(c.Height(), printer.PageHeight());
   EXPECT_EQ(c.DpiX(), 300);
   c.SetPen(MakePen(clBlack, pmCopy, psSolid, 5));
   c.MoveTo(100, 100);
@@ -731,10 +735,13 @@ TEST(GdiPrinter, AbortedJobLeavesNoFileAndBadSettingsFail) {
   }
   EXPECT_FALSE(FileExists(settings.OutputFile));
 
+  // Without a file name the name is asked; cancelled, nothing starts.
+  TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+  responder.AnswerCancel();
   TPrinter nowhere(TPrinterSettings{});
   SetLastError(0);
   EXPECT_FALSE(nowhere.BeginDoc());
-  EXPECT_EQ(LastError(), kErrorInvalidParameter);
+  EXPECT_EQ(LastError(), kErrorCancelled);
   EXPECT_FALSE(nowhere.NewPage());
   EXPECT_FALSE(nowhere.EndDoc());
 }

@@ -1,0 +1,86 @@
+// Reading printed PDF files in tests with the PDF tools of poppler-utils:
+// the page count and size (pdfinfo), the text (pdftotext) and a page as a
+// grey picture (pdftoppm). Test machinery; one thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pdftest {
+
+// What a command printed on its standard output (its exit code in rc).
+inline std::string Run(const std::string& command, int* rc = nullptr) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int status = ::pclose(pipe);
+  if (rc != nullptr) *rc = status;
+  return out;
+}
+
+inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// The value of a pdfinfo line ("Pages", "Page size"), or "".
+inline std::string Info(const std::string& pdf, const std::string& key) {
+  std::istringstream lines(Run("pdfinfo " + Quoted(pdf) + " 2>/dev/null"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind(key + ":", 0) == 0) {
+      size_t start = line.find_first_not_of(' ', key.size() + 1);
+      return start == std::string::npos ? std::string() : line.substr(start);
+    }
+  }
+  return {};
+}
+
+inline int Pages(const std::string& pdf) {
+  std::string v = Info(pdf, "Pages");
+  return v.empty() ? -1 : std::stoi(v);
+}
+
+// The text of the file, or of one page (counting from 1).
+inline std::string Text(const std::string& pdf, int page = 0) {
+  std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : "";
+  return Run("pdftotext -enc UTF-8" + range + " " + Quoted(pdf) + " - 2>/dev/null");
+}
+
+// A page rendered grey at dpi dots per inch: one byte a pixel, 0 black.
+struct TGreyPage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Pixels;
+  bool Dark(int x, int y) const {
+    return x >= 0 && y >= 0 && x < Width && y < Height && Pixels[static_cast<size_t>(y) * Width + x] < 128;
+  }
+};
+
+inline TGreyPage Render(const std::string& pdf, int page, int dpi, const std::string& scratchPrefix) {
+  TGreyPage result;
+  const std::string out = scratchPrefix + "-" + std::to_string(page);
+  Run("pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
+      std::to_string(page) + " " + Quoted(pdf) + " " + Quoted(out));
+  std::ifstream in(out + ".pgm", std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> result.Width >> result.Height >> maxval;
+  in.get();
+  if (magic != "P5" || maxval != 255 || result.Width <= 0 || result.Height <= 0) {
+    ADD_FAILURE() << "pdftoppm gave no page " << page << " of " << pdf;
+    return {};
+  }
+  result.Pixels.resize(static_cast<size_t>(result.Width) * result.Height);
+  in.read(reinterpret_cast<char*>(result.Pixels.data()), static_cast<std::streamsize>(result.Pixels.size()));
+  return result;
+}
+
+}  // namespace pdftest

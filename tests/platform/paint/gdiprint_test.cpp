@@ -1,0 +1,258 @@
+#include "platform/paint/gdiprint.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files/files.h"
+#include "platform/gui/application.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/responder.h"
+#include "common/pdf_pages.h"
+#include "common/scratch_folder.h"
+
+using namespace platform;
+
+namespace {
+
+void Fail(const std::string& m) { ADD_FAILURE() << m; }
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  ListFolder(folder, "*", entries);
+  std::vector<std::string> names;
+  for (const FolderEntry& e : entries)
+    if (e.name != "." && e.name != "..") names.push_back(e.name);
+  return names;
+}
+
+// Runs fn in a child process (as an unprivileged user when the tests run as
+// root, so that folder permissions hold) and answers its exit code.
+template <typename F>
+int InChild(F fn, bool unprivileged) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    ::_exit(fn());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST(GdiPrinterFile, PdfFileWithoutPrinterMeasuresTheWholePaperAt600Dpi) {
+  TPrinterSettings settings;
+  EXPECT_EQ(settings.Resolution, 600);
+  TPrinter printer(settings);
+  EXPECT_EQ(printer.DpiX(), 600);
+  EXPECT_EQ(printer.DpiY(), 600);
+  // A4 (595 x 842 points in the file) at 600 dots per inch, no edge the
+  // file cannot reach.
+  EXPECT_EQ(printer.PageWidth(), 4958);
+  EXPECT_EQ(printer.PageHeight(), 7017);
+  EXPECT_EQ(printer.PaperWidth(), 4958);
+  EXPECT_EQ(printer.PaperHeight(), 7017);
+  EXPECT_EQ(printer.PhysicalOffsetX(), 0);
+  EXPECT_EQ(printer.PhysicalOffsetY(), 0);
+  EXPECT_EQ(printer.DisplayName(), "Plik PDF");
+
+  settings.Landscape = true;
+  settings.Resolution = 300;
+  settings.OutputFile = "/tmp/mapy/wyrys.pdf";
+  ASSERT_TRUE(printer.SetSettings(settings));
+  EXPECT_EQ(printer.PageWidth(), 3508);
+  EXPECT_EQ(printer.PageHeight(), 2479);
+  EXPECT_EQ(printer.DpiX(), 300);
+  EXPECT_EQ(printer.DisplayName(), "Plik PDF wyrys.pdf");
+
+  // Back to the defaults: A4 portrait at 600, the file's name kept.
+  ASSERT_TRUE(printer.ResetToDefaults());
+  EXPECT_EQ(printer.Settings().Resolution, 600);
+  EXPECT_FALSE(printer.Settings().Landscape);
+  EXPECT_EQ(printer.Settings().OutputFile, "/tmp/mapy/wyrys.pdf");
+  EXPECT_EQ(printer.PageWidth(), 4958);
+}
+
+TEST(GdiPrinterFile, FileNameIsAskedWhenTheJobStartsAndCancellingPrintsNothing) {
+  ScratchFolder dir;
+  const std::string file = dir / "zapytany.pdf";
+  {
+    TScriptedResponder responder(Fail);
+    responder.AnswerFileName(file);
+    TPrinter printer(TPrinterSettings{});
+    ASSERT_TRUE(printer.BeginDoc()) << printer.ErrorText();
+    ASSERT_EQ(responder.Shown().size(), 1u);
+    EXPECT_EQ(responder.Shown()[0].caption, "Zapisz wydruk jako");
+    EXPECT_EQ(printer.Settings().OutputFile, file);
+    printer.Canvas().Rectangle({10, 10, 200, 200});
+    ASSERT_TRUE(printer.EndDoc()) << printer.ErrorText();
+    // The name stays for the next job: no second question.
+    ASSERT_TRUE(printer.BeginDoc());
+    ASSERT_TRUE(printer.EndDoc());
+    EXPECT_EQ(responder.Shown().size(), 1u);
+  }
+  EXPECT_EQ(pdftest::Pages(file), 1);
+  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"zapytany.pdf"});
+
+  TScriptedResponder responder(Fail);
+  responder.AnswerCancel();
+  TPrinter cancelled(TPrinterSettings{});
+  SetLastError(0);
+  EXPECT_FALSE(cancelled.BeginDoc());
+  EXPECT_EQ(LastError(), kErrorCancelled);
+  EXPECT_EQ(cancelled.ErrorText(), "Drukowanie anulowane");
+  EXPECT_FALSE(cancelled.Printing());
+}
+
+TEST(GdiPrinterFile, PdfIntoAReadOnlyFolderFailsWithTheReasonAndLeavesNoFile) {
+  ScratchFolder dir;
+  const std::string file = dir / "wyrys.pdf";
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+  EnsureApplication();
+  int rc = InChild(
+      [&] {
+        TPrinterSettings settings;
+        settings.OutputFile = file;
+        TPrinter printer(settings);
+        if (printer.BeginDoc()) return 1;
+        if (LastError() != kErrorAccessDenied) return 2;
+        if (printer.ErrorText() != "Nie można utworzyć pliku \"" + file + "\": Odmowa dostępu") return 3;
+        return printer.Printing() ? 4 : 0;
+      },
+      true);
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(FolderNames(dir.Path()).empty());
+}
+
+TEST(GdiPrinterFile, AnUnwrittenOrAbortedJobKeepsTheEarlierFileAndLeavesNoTemporary) {
+  ScratchFolder dir;
+  const std::string file = dir.Put("mapa.pdf", "poprzedni wydruk");
+  TPrinterSettings settings;
+  settings.OutputFile = file;
+  settings.Resolution = 300;
+
+  // Aborted: the earlier file stays as it was.
+  {
+    TPrinter printer(settings);
+    ASSERT_TRUE(printer.BeginDoc());
+    printer.Canvas().Rectangle({0, 0, 100, 100});
+    printer.Abort();
+  }
+  EXPECT_EQ(ScratchFolder::Get(file), "poprzedni wydruk");
+  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"mapa.pdf"});
+
+  // The disk refuses the rest of the file: the end of the job says so, and
+  // neither a half file nor the temporary stays; the earlier file does.
+  EnsureApplication();
+  int rc = InChild(
+      [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        TPrinter printer(settings);
+        if (!printer.BeginDoc()) return 1;
+        TFont font;
+        font.Height = -40;
+        printer.Canvas().SetFont(font);
+        for (int i = 0; i < 300; ++i) printer.Canvas().TextOut(50, 20 + i * 10, "Działka " + std::to_string(i));
+        if (printer.EndDoc()) return 2;
+        if (printer.ErrorText().rfind("Nie można zapisać pliku \"" + file + "\": ", 0) != 0) return 3;
+        return 0;
+      },
+      false);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(ScratchFolder::Get(file), "poprzedni wydruk");
+  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"mapa.pdf"});
+
+  // Written: the new file takes the name.
+  TPrinter printer(settings);
+  ASSERT_TRUE(printer.BeginDoc());
+  ASSERT_TRUE(printer.EndDoc()) << printer.ErrorText();
+  EXPECT_EQ(ScratchFolder::Get(file).substr(0, 5), "%PDF-");
+  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"mapa.pdf"});
+}
+
+TEST(GdiPrinterFile, PenWidthZeroIsTheDevicesThinnestLine) {
+  ScratchFolder dir;
+  TPrinterSettings settings;
+  settings.OutputFile = dir / "kreski.pdf";
+  TPrinter printer(settings);  // 600 dots per inch
+  ASSERT_TRUE(printer.BeginDoc());
+  TCanvas& c = printer.Canvas();
+  for (int width : {0, 24}) {
+    TPen pen;
+    pen.Width = width;
+    c.SetPen(pen);
+    const int y = width == 0 ? 600 : 1200;
+    c.MoveTo(600, y);
+    c.LineTo(3000, y);
+  }
+  ASSERT_TRUE(printer.EndDoc());
+  pdftest::TGreyPage page = pdftest::Render(settings.OutputFile, 1, 600, dir / "strona");
+  auto thickness = [&](int x, int y) {
+    int n = 0;
+    for (int dy = -40; dy <= 40; ++dy) n += page.Dark(x, y + dy) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GE(thickness(1800, 600), 1);
+  EXPECT_LE(thickness(1800, 600), 2);
+  EXPECT_NEAR(thickness(1800, 1200), 24, 2);
+}
+
+TEST(GdiPrinterQueues, WithoutAPrintServerThereIsNoPrinterAndAQueueNameFails) {
+  EXPECT_TRUE(DefaultPrinterName().empty());
+  EXPECT_TRUE(InstalledPrinters().empty());
+  TPrinterSettings pdf = PrinterDefaults("Nieznana");
+  EXPECT_TRUE(pdf.PrinterName.empty());
+  EXPECT_EQ(pdf.Resolution, kPdfResolution);
+  EXPECT_TRUE(Printer().Settings().PrinterName.empty());
+  EXPECT_EQ(Printer().DisplayName().rfind("Plik PDF", 0), 0u);
+
+  TPrinterSettings settings;
+  settings.PrinterName = "Nieznana";
+  TPrinter printer(settings);
+  EXPECT_EQ(printer.DisplayName(), "Nieznana");
+  SetLastError(0);
+  EXPECT_FALSE(printer.BeginDoc());
+  EXPECT_EQ(LastError(), kErrorFileNotFound);
+  EXPECT_EQ(printer.ErrorText(), "Drukarka \"Nieznana\" nie jest zainstalowana");
+}
+
+TEST(GdiPrinterSetup, ThePrinterTakesAConfirmedChoiceOnly) {
+  TPrinterSettings settings;
+  settings.OutputFile = "/tmp/a.pdf";
+  settings.Title = "Mapa";
+  TPrinter printer(settings);
+  TScriptedResponder responder(Fail);
+  responder.AnswerDialog([](TCommonDialog& d) {
+    auto& setup = dynamic_cast<TPrinterSetupDialog&>(d);
+    EXPECT_EQ(setup.Settings().OutputFile, "/tmp/a.pdf");
+    setup.Settings().OutputFile = "/tmp/b.pdf";
+    setup.SetOrientation(TPrinterOrientation::Landscape);
+    setup.SetCopies(3);
+    return true;
+  });
+  responder.AnswerCancel();
+  TPrinterSetupDialog dialog;
+  ASSERT_TRUE(dialog.ExecuteFor(printer));
+  EXPECT_EQ(responder.Shown()[0].caption, "Ustawienia wydruku");
+  EXPECT_EQ(printer.Settings().OutputFile, "/tmp/b.pdf");
+  EXPECT_TRUE(printer.Settings().Landscape);
+  EXPECT_EQ(printer.Settings().Copies, 3);
+  EXPECT_EQ(printer.Settings().Title, "Mapa");
+
+  TPrinterSetupDialog cancelled;
+  EXPECT_FALSE(cancelled.ExecuteFor(printer));
+  EXPECT_EQ(printer.Settings().OutputFile, "/tmp/b.pdf");
+
+  // The toolkit's print dialog speaks Polish.
+  EXPECT_EQ(ToolkitText("QPrintDialog", "Print"), "Drukowanie");
+}
+
+}  // namespace
