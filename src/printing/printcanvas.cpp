@@ -19,8 +19,11 @@ namespace {
 constexpr std::uint8_t kPrintKroj = 2;
 constexpr int kPenWidthCount = 3;
 
-// The platform's text of the last failed call, for the user.
-std::string PlatformText() { return platform::ErrorText(platform::LastError()); }
+// Why the printer's last call failed, for the user: the printer's own text
+// names the file or the queue; the system's text of the last error else.
+std::string PlatformText(const platform::TPrinter& Printer) {
+  return !Printer.ErrorText().empty() ? Printer.ErrorText() : platform::ErrorText(platform::LastError());
+}
 
 }  // namespace
 
@@ -248,7 +251,7 @@ void TPrintRealcanvas::BindCanvas(platform::TCanvas* C) {
 
 void TPrintRealcanvas::BeginDocument() {
   if (printer_ == nullptr) throw EPrintError("Brak drukarki dla wydruku");
-  if (!printer_->BeginDoc()) throw EPrintError("Nie można rozpocząć wydruku: " + PlatformText());
+  if (!printer_->BeginDoc()) throw EPrintError("Nie można rozpocząć wydruku: " + PlatformText(*printer_));
   BindCanvas(&printer_->Canvas());
   Canvas->Lock();
   canvasLocked_ = true;
@@ -262,7 +265,7 @@ void TPrintRealcanvas::EndDocument() {
     canvasLocked_ = false;
   }
   BindCanvas(nullptr);
-  if (!printer_->EndDoc()) throw EPrintError("Nie można zakończyć wydruku: " + PlatformText());
+  if (!printer_->EndDoc()) throw EPrintError("Nie można zakończyć wydruku: " + PlatformText(*printer_));
 }
 
 void TPrintRealcanvas::AbortDocument() {
@@ -279,7 +282,7 @@ void TPrintRealcanvas::NewPage() {
   if (printer_ == nullptr) throw EPrintError("Brak drukarki dla wydruku");
   // What is buffered belongs to the page that ends.
   FlushLines();
-  if (!printer_->NewPage()) throw EPrintError("Nie można rozpocząć nowej strony wydruku: " + PlatformText());
+  if (!printer_->NewPage()) throw EPrintError("Nie można rozpocząć nowej strony wydruku: " + PlatformText(*printer_));
 }
 
 void TPrintRealcanvas::SetPrintColors(bool On) {

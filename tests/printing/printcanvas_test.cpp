@@ -416,7 +416,8 @@ TEST_F(PrintCanvasTest, DocumentCallsReportTheirFailures) {
     ADD_FAILURE() << "no error";
   } catch (const EPrintError& e) {
     EXPECT_NE(std::string(e.what()).find("Nie można rozpocząć wydruku: "), std::string::npos) << e.what();
-    EXPECT_GT(std::string(e.what()).size(), std::string("Nie można rozpocząć wydruku: ").size());
+    // The user reads which file could not be made.
+    EXPECT_NE(std::string(e.what()).find("x.pdf"), std::string::npos) << e.what();
   }
   EXPECT_EQ(failing.Canvas, scratch);
   EXPECT_FALSE(std::filesystem::exists(bad.OutputFile));
