@@ -77,7 +77,10 @@ TMainFormImp::TMainFormImp() {
   MeasureStatusText = MeasureInDefaultFont;
 
   MainMenu = Create<TMainMenu>(nullptr, "MainMenu");
+  // The frame's menus stand at groups 1 and 250, the active document's
+  // between them.
   BazaMenu = MainMenu->Items().Add("&Baza");
+  BazaMenu->SetGroupIndex(1);
   OpenDatabase = BazaMenu->Add("&Otwórz bazę");
   OpenDatabase->SetName("OpenDatabase");
   CloseBase = BazaMenu->Add("&Zamknij bazę");
@@ -94,15 +97,16 @@ TMainFormImp::TMainFormImp() {
   HorzTileM = BazaMenu->Add("Sąsiadująco w &poziomie");
   HorzTileM->OnClick = [this](TComponent&) { Tile(); };
   AllToIc = BazaMenu->Add("&Minimalizuj wszystkie");
-  AllToIc->OnClick = [this](TComponent&) {
-    for (int i = MDIChildCount() - 1; i >= 0; --i) MDIChildren(i)->SetWindowState(TWindowState::Minimized);
-  };
+  AllToIc->OnClick = [this](TComponent&) { MinimizeMDIChildren(); };
   BazaMenu->Add("-");
   Wyjscie = BazaMenu->Add("&Wyjście");
   Wyjscie->OnClick = [this](TComponent&) { Close(); };
   PomocMenu = MainMenu->Items().Add("&Pomoc");
+  PomocMenu->SetGroupIndex(250);
   SpisTresci = PomocMenu->Add("&Spis treści");
   SetMenu(MainMenu);
+  // "&Baza" ends with the list of the document windows.
+  SetWindowMenu(BazaMenu);
 
   DockPopup = Create<TPopupMenu>(nullptr, "DockPopup");
   // The status bar is placed first, so that it lies below the bottom dock.
@@ -216,6 +220,7 @@ TMainFormImp::TMainFormImp() {
 
 TMainFormImp::~TMainFormImp() {
   destroying_ = true;
+  StopFollowingActiveForm();
   Application().OnHint = nullptr;
   if (KrzyzStatusProc()) SetKrzyzStatusProc({});
   if (services_ != nullptr && &ViewServices() == services_.get()) SetViewServices(nullptr);
@@ -249,8 +254,10 @@ TToolbarButton* TMainFormImp::MakeButton(TToolbar* Bar, const char* Name, const 
 
 void TMainFormImp::FormCreate() {
   Application().OnHint = [this] { SetStatusText(); };
-  // A change of the active document re-enables the frame's controls.
-  OnMDIActivate = [this](TForm*, TForm*) { UpdateControls(); };
+  // A change of the active form (a document window activated, opened or
+  // closed among them) re-enables the frame's controls.
+  SetActiveFormChangeHandler([this] { UpdateControls(); });
+  activeFormHandlerBound_ = true;
   SetKrzyzStatusProc([this](const std::string& text) { SetStatusPanel(text); });
   services_ = std::make_unique<TFrameViewServices>(*this);
   SetViewServices(services_.get());
@@ -281,7 +288,18 @@ std::intptr_t TMainFormImp::HandleMessage(std::uint32_t Msg, std::uintptr_t WPar
     WMRefreshTools(WParam);
     return 0;
   }
+  if (Msg == kMsgSysCommand && WMSysCommand(WParam)) return 0;
   return TForm::HandleMessage(Msg, WParam, LParam);
+}
+
+void TMainFormImp::StopFollowingActiveForm() {
+  if (!activeFormHandlerBound_) return;
+  SetActiveFormChangeHandler(nullptr);
+  activeFormHandlerBound_ = false;
+}
+
+bool TMainFormImp::WMSysCommand(std::uintptr_t Command) {
+  return (Command & 0xFFF0) == kScScreenSave && DigitizerBlocksScreenSaver();
 }
 
 void TMainFormImp::UpdateControls() {
