@@ -216,6 +216,21 @@ TMainFormImp::TMainFormImp() {
   autoSaveTimer_.SetEnabled(false);
   autoSaveTimer_.SetInterval(60000);
   autoSaveTimer_.OnTimer = [this] { AutoSaveTimerTimer(); };
+
+  // Default places: the top dock's toolbars side by side in one row, in the
+  // order above, each after the room the one before takes (saved positions,
+  // read later, take over). Placed together: placing them one by one lets
+  // the dock push the others about while their sizes are still changing.
+  DockTop->BeginArrange();
+  int dockPos = 0;
+  for (TToolbar* bar : {ZoomToolbar, Toolbar, Markery, PomiaryToolbar, Podzialka, EdycjaToolbar, BlokToolbar,
+                        DigitizerToolbar}) {
+    bar->SetDockRow(0);
+    bar->SetDockPos(dockPos);
+    dockPos += bar->Width();
+  }
+  DockTop->EndArrange();
+  DockTop->ArrangeToolbars();
 }
 
 TMainFormImp::~TMainFormImp() {
@@ -234,8 +249,6 @@ TToolbar* TMainFormImp::MakeToolbar(const char* Name, const char* Caption, TDock
   bar->SetCaption(Caption);
   bar->SetDockedTo(Dock);
   bar->SetDefaultDock(Dock);
-  // The toolbars of a dock lie in the order they are made.
-  bar->SetDockPos(nextDockPos_++);
   bar->SetVisible(Visible);
   bar->OnClose = [this, bar](TComponent&) { ToolbarClose(*bar); };
   return bar;

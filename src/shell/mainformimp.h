@@ -256,7 +256,6 @@ private:
   std::vector<int> panelWidths_{300, 100, 25};
   std::vector<std::pair<const TToolbarButton*, int>> modeGlyphs_;
   std::uint8_t statusLamp_ = 0;
-  int nextDockPos_ = 0;
   bool setupDone_ = false;
   bool viewCfgSubscribed_ = false;
   bool destroying_ = false;

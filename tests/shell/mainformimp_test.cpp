@@ -428,4 +428,24 @@ TEST_F(FrameWithChildren, ChildsMenuAndTheWindowListFollowTheChild) {
   EXPECT_FALSE(frame->ZoomAll->Enabled());
 }
 
+// Without saved positions the top dock holds its toolbars in one row in
+// the frame's order: "Skala", "Narzędzia", "Markery" shown side by side,
+// the hidden ones placed after them in order; "Markery" waits for its
+// owners (disabled).
+TEST_F(MainFrame, TopToolbarsStandInTheirOrder) {
+  const TToolbar* order[] = {frame->ZoomToolbar,   frame->Toolbar,       frame->Markery,
+                             frame->PomiaryToolbar, frame->Podzialka,     frame->EdycjaToolbar,
+                             frame->BlokToolbar,    frame->DigitizerToolbar};
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    EXPECT_EQ(order[i]->DockRow(), 0) << order[i]->Name();
+    EXPECT_GT(order[i]->DockPos(), order[i - 1]->DockPos()) << order[i]->Name();
+  }
+  EXPECT_EQ(frame->ZoomToolbar->Left(), 0);
+  EXPECT_EQ(frame->Toolbar->Left(), frame->ZoomToolbar->Left() + frame->ZoomToolbar->Width());
+  EXPECT_EQ(frame->Markery->Left(), frame->Toolbar->Left() + frame->Toolbar->Width());
+  frame->UpdateControls();
+  for (TToolbarButton* b : {frame->Mark1, frame->Mark4, frame->MarkRect, frame->PolygonMarkerSB})
+    EXPECT_FALSE(b->Enabled()) << b->Name();
+}
+
 }  // namespace
