@@ -9,6 +9,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/syscolors.h"
 #include "platform/paint/gdiimage.h"
+#include "shell/pictures.h"
 #include "view/krzyz.h"
 #include "view/viewcfg.h"
 
@@ -450,6 +451,13 @@ void TMainFormImp::SetModeButton(TToolbarButton* Button, int Base, int Mode, con
     modeGlyphs_.emplace_back(Button, glyph);
   else
     it->second = glyph;
+  // The mode's picture in place of the caption; a number without one keeps
+  // the caption.
+  const TPictureBytes picture = ModeGlyphPicture(glyph);
+  if (std::unique_ptr<TBitmap> bitmap = BitmapFromData(picture.Data, picture.Size)) {
+    Button->SetGlyph(bitmap.get());
+    Button->SetDisplayMode(TButtonDisplayMode::dmGlyphOnly);
+  }
   Button->SetHint(Hint);
   Button->Repaint();
 }

@@ -15,7 +15,9 @@
 #include "platform/gui/application.h"
 #include "platform/gui/controls_menus.h"
 #include "platform/gui/messages.h"
+#include "platform/paint/gdiimage.h"
 #include "shell/mainformimp.h"
+#include "shell/pictures.h"
 #include "view/krzyz.h"
 #include "view/viewcfg.h"
 #include "view/viewhost.h"
@@ -446,6 +448,44 @@ TEST_F(MainFrame, TopToolbarsStandInTheirOrder) {
   frame->UpdateControls();
   for (TToolbarButton* b : {frame->Mark1, frame->Mark4, frame->MarkRect, frame->PolygonMarkerSB})
     EXPECT_FALSE(b->Enabled()) << b->Name();
+}
+
+// Every mode of the eight mode buttons has a picture of its own, 16 pixels
+// square, shown instead of the caption; changing the mode changes the
+// picture.
+TEST_F(MainFrame, ModeButtonsShowAPictureForEveryMode) {
+  const struct {
+    void (TMainFormImp::*setter)(int);
+    TToolbarButton* TTestFrame::*button;
+    int modes;
+  } setters[] = {
+      {&TMainFormImp::SetPrintButtonMode, &TTestFrame::PrintSB, 2},
+      {&TMainFormImp::SetAreaMeasureMode, &TTestFrame::AreaPom, 3},
+      {&TMainFormImp::SetAddBlockButtonMode, &TTestFrame::AddAreaBlockSB, 7},
+      {&TMainFormImp::SetDelBlockButtonMode, &TTestFrame::DelAreaBlockSB, 5},
+      {&TMainFormImp::SetCopyButtonMode, &TTestFrame::CopySB, 2},
+      {&TMainFormImp::SetModifyPositionMode, &TTestFrame::ModifyPosition, 2},
+      {&TMainFormImp::SetFindLayerMode, &TTestFrame::FindWarstwaSB, 2},
+      {&TMainFormImp::SetCzolowkaMode, &TTestFrame::CzolowkaSB, 2},
+  };
+  std::vector<std::unique_ptr<platform::TBitmap>> seen;
+  for (const auto& s : setters) {
+    TToolbarButton& button = *((*frame).*(s.button));
+    for (int mode = 0; mode < s.modes; ++mode) {
+      ((*frame).*(s.setter))(mode);
+      const platform::TBitmap* glyph = button.Glyph();
+      ASSERT_NE(glyph, nullptr) << button.Name() << " " << mode;
+      EXPECT_EQ(glyph->Width(), 16);
+      EXPECT_EQ(glyph->Height(), 16);
+      EXPECT_EQ(button.DisplayMode(), TButtonDisplayMode::dmGlyphOnly) << button.Name();
+      for (const auto& other : seen) EXPECT_FALSE(glyph->SameAs(*other)) << button.Name() << " " << mode;
+      auto copy = std::make_unique<platform::TBitmap>(16, 16);
+      copy->Canvas().StretchDraw(platform::TGdiRect{0, 0, 16, 16}, *glyph);
+      seen.push_back(std::move(copy));
+    }
+    ((*frame).*(s.setter))(0);
+  }
+  EXPECT_TRUE(ModeGlyphPicture(18).Data == nullptr);
 }
 
 }  // namespace
