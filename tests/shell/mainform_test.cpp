@@ -16,6 +16,8 @@
 #include "controls/floatwnd.h"
 #include "foundation/settings/profile.h"
 #include "foundation/settings/settings.h"
+#include "objects/linestylelib.h"
+#include "objects/symbollib.h"
 #include "platform/gui/application.h"
 #include "shell/mainform.h"
 
@@ -50,6 +52,10 @@ protected:
   }
   void TearDown() override {
     form.reset();
+    // The libraries the settings looked in follow the configuration's
+    // groups: they go first.
+    ReleaseSymbolManager();
+    ReleaseLineManager();
     DiscardGlobalnaKonfiguracja();
     ClearProfile();
     ProfileEnvironment() = saved;
