@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/floatwnd.h"
 #include "controls/toolbarpos.h"
 #include "drawing/canvascfg.h"
 #include "foundation/settings/profile.h"
@@ -33,6 +34,7 @@ TMainForm::TMainForm() {
   // Until the document windows exist the plain map window is the way to a
   // database set, chosen in the database chooser.
   OpenDatabase->OnClick = [this](TComponent&) { OpenDatabaseClick(); };
+  Konfiguracja1->SetHelpContext(70);
   Konfiguracja1->OnClick = [](TComponent&) {
     try {
       GlobalnaKonfiguracja().ShowDialog([] { return MakeForm<TStartConfigWnd>(); });
@@ -49,8 +51,16 @@ TMainForm::TMainForm() {
 }
 
 TMainForm::~TMainForm() {
+  StopFollowingActiveForm();
+  if (floatingHandlerInstalled_) Application().OnMainFormStateChange = nullptr;
   mapWindows_.clear();
   store_.reset();
+  // The running interface programs are told the program closes (posted: it
+  // does not wait for them), then the list goes.
+  if (Processes != nullptr) {
+    Processes->NotifyAllClosing();
+    Processes.reset();
+  }
   if (created_ && !endAtOnce_) WriteBack();
   // The menus free their toolbars while the form's components still exist.
   AMenus.clear();
@@ -70,6 +80,9 @@ void TMainForm::FormCreate() {
   TMainFormImp::FormCreate();
   GlobalnaKonfiguracja().GetGroup(std::make_unique<TCanvasCfg>());
   KrzyzConf();
+  // 4. Floating toolbars follow the main window's state.
+  Application().OnMainFormStateChange = [this] { RefreshFloatingToolbars(); };
+  floatingHandlerInstalled_ = true;
   // 6. The users file; one that cannot be loaded ends the program.
   const TUsersFileLocation users = FindUsersFile(ProfileIni);
   UsersFromSwitchFile = users.FromSwitchFile;
@@ -98,6 +111,8 @@ void TMainForm::FormCreate() {
   } catch (const std::exception& error) {
     Application().ShowException(error);
   }
+  // 11. The running interface programs: none yet.
+  Processes = std::make_unique<TProcesses>();
   // 12. The plug-in libraries, 13. the named areas, 14. the settings group.
   Plugins = LoadPluginLibraries(PluginFolder());
   LoadWindowLayout();
@@ -143,6 +158,8 @@ void TMainForm::LoadUserMenu(const std::string& Section, std::vector<std::unique
     List.push_back(std::make_unique<TMenuToolbar>(*bar, std::move(menu)));
   }
 }
+
+void TMainForm::RefreshFloatingToolbars() { UpdateFloatingToolbarsVisibility(*this, true); }
 
 void TMainForm::LoadWindowLayout() { WindowAreas = ReadWindowAreas(platform::ProgramFolder() + "/okno.inf"); }
 

@@ -8,7 +8,7 @@
 // neither the settings, nor the toolbar positions, nor the settings groups.
 //
 // GUI thread only. The form owns its settings, menus (with their toolbars),
-// plug-in libraries and named areas.
+// plug-in libraries, named areas and the list of running interface programs.
 #pragma once
 
 #include <memory>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "interfaces/plugins.h"
+#include "interfaces/processes.h"
 #include "shell/config.h"
 #include "shell/mainformimp.h"
 #include "shell/menutoolbar.h"
@@ -43,6 +44,12 @@ public:
 
   void UpdateControls() override;
 
+  // Floating toolbars of the form and its document windows hidden while the
+  // application or the main window is minimised or the main window hidden,
+  // shown again otherwise; the creation installs it as the application's
+  // handler of the main window's state changes.
+  void RefreshFloatingToolbars();
+
   // "&Otwórz bazę": the database chooser, with the set opened last
   // preselected; the chosen set opens in a new plain map window when "Nowe
   // okno" is checked or none is open, else in place of the newest open one,
@@ -60,6 +67,8 @@ public:
   std::vector<std::unique_ptr<TMenuToolbar>> AMenus;
   std::vector<std::unique_ptr<TMenuToolbar>> VMenus;
   TPluginLibraries Plugins;
+  // The running interface programs; told 1107 when the form goes.
+  std::unique_ptr<TProcesses> Processes;
   std::vector<TIdent> WindowAreas;
 
   platform::TMenuItem* Login = nullptr;
@@ -75,6 +84,7 @@ private:
   std::unique_ptr<TLayerStore> store_;
   bool endAtOnce_ = false;
   bool created_ = false;
+  bool floatingHandlerInstalled_ = false;
 };
 
 inline constexpr char kActivityMenus[] = "Menu aktywności";

@@ -9,6 +9,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/syscolors.h"
 #include "platform/paint/gdiimage.h"
+#include "shell/pictures.h"
 #include "view/krzyz.h"
 #include "view/viewcfg.h"
 
@@ -77,7 +78,10 @@ TMainFormImp::TMainFormImp() {
   MeasureStatusText = MeasureInDefaultFont;
 
   MainMenu = Create<TMainMenu>(nullptr, "MainMenu");
+  // The frame's menus stand at groups 1 and 250, the active document's
+  // between them.
   BazaMenu = MainMenu->Items().Add("&Baza");
+  BazaMenu->SetGroupIndex(1);
   OpenDatabase = BazaMenu->Add("&Otwórz bazę");
   OpenDatabase->SetName("OpenDatabase");
   CloseBase = BazaMenu->Add("&Zamknij bazę");
@@ -94,15 +98,16 @@ TMainFormImp::TMainFormImp() {
   HorzTileM = BazaMenu->Add("Sąsiadująco w &poziomie");
   HorzTileM->OnClick = [this](TComponent&) { Tile(); };
   AllToIc = BazaMenu->Add("&Minimalizuj wszystkie");
-  AllToIc->OnClick = [this](TComponent&) {
-    for (int i = MDIChildCount() - 1; i >= 0; --i) MDIChildren(i)->SetWindowState(TWindowState::Minimized);
-  };
+  AllToIc->OnClick = [this](TComponent&) { MinimizeMDIChildren(); };
   BazaMenu->Add("-");
   Wyjscie = BazaMenu->Add("&Wyjście");
   Wyjscie->OnClick = [this](TComponent&) { Close(); };
   PomocMenu = MainMenu->Items().Add("&Pomoc");
+  PomocMenu->SetGroupIndex(250);
   SpisTresci = PomocMenu->Add("&Spis treści");
   SetMenu(MainMenu);
+  // "&Baza" ends with the list of the document windows.
+  SetWindowMenu(BazaMenu);
 
   DockPopup = Create<TPopupMenu>(nullptr, "DockPopup");
   // The status bar is placed first, so that it lies below the bottom dock.
@@ -212,10 +217,26 @@ TMainFormImp::TMainFormImp() {
   autoSaveTimer_.SetEnabled(false);
   autoSaveTimer_.SetInterval(60000);
   autoSaveTimer_.OnTimer = [this] { AutoSaveTimerTimer(); };
+
+  // Default places: the top dock's toolbars side by side in one row, in the
+  // order above, each after the room the one before takes (saved positions,
+  // read later, take over). Placed together: placing them one by one lets
+  // the dock push the others about while their sizes are still changing.
+  DockTop->BeginArrange();
+  int dockPos = 0;
+  for (TToolbar* bar : {ZoomToolbar, Toolbar, Markery, PomiaryToolbar, Podzialka, EdycjaToolbar, BlokToolbar,
+                        DigitizerToolbar}) {
+    bar->SetDockRow(0);
+    bar->SetDockPos(dockPos);
+    dockPos += bar->Width();
+  }
+  DockTop->EndArrange();
+  DockTop->ArrangeToolbars();
 }
 
 TMainFormImp::~TMainFormImp() {
   destroying_ = true;
+  StopFollowingActiveForm();
   Application().OnHint = nullptr;
   if (KrzyzStatusProc()) SetKrzyzStatusProc({});
   if (services_ != nullptr && &ViewServices() == services_.get()) SetViewServices(nullptr);
@@ -229,8 +250,6 @@ TToolbar* TMainFormImp::MakeToolbar(const char* Name, const char* Caption, TDock
   bar->SetCaption(Caption);
   bar->SetDockedTo(Dock);
   bar->SetDefaultDock(Dock);
-  // The toolbars of a dock lie in the order they are made.
-  bar->SetDockPos(nextDockPos_++);
   bar->SetVisible(Visible);
   bar->OnClose = [this, bar](TComponent&) { ToolbarClose(*bar); };
   return bar;
@@ -249,8 +268,10 @@ TToolbarButton* TMainFormImp::MakeButton(TToolbar* Bar, const char* Name, const 
 
 void TMainFormImp::FormCreate() {
   Application().OnHint = [this] { SetStatusText(); };
-  // A change of the active document re-enables the frame's controls.
-  OnMDIActivate = [this](TForm*, TForm*) { UpdateControls(); };
+  // A change of the active form (a document window activated, opened or
+  // closed among them) re-enables the frame's controls.
+  SetActiveFormChangeHandler([this] { UpdateControls(); });
+  activeFormHandlerBound_ = true;
   SetKrzyzStatusProc([this](const std::string& text) { SetStatusPanel(text); });
   services_ = std::make_unique<TFrameViewServices>(*this);
   SetViewServices(services_.get());
@@ -281,7 +302,18 @@ std::intptr_t TMainFormImp::HandleMessage(std::uint32_t Msg, std::uintptr_t WPar
     WMRefreshTools(WParam);
     return 0;
   }
+  if (Msg == kMsgSysCommand && WMSysCommand(WParam)) return 0;
   return TForm::HandleMessage(Msg, WParam, LParam);
+}
+
+void TMainFormImp::StopFollowingActiveForm() {
+  if (!activeFormHandlerBound_) return;
+  SetActiveFormChangeHandler(nullptr);
+  activeFormHandlerBound_ = false;
+}
+
+bool TMainFormImp::WMSysCommand(std::uintptr_t Command) {
+  return (Command & 0xFFF0) == kScScreenSave && DigitizerBlocksScreenSaver();
 }
 
 void TMainFormImp::UpdateControls() {
@@ -419,6 +451,13 @@ void TMainFormImp::SetModeButton(TToolbarButton* Button, int Base, int Mode, con
     modeGlyphs_.emplace_back(Button, glyph);
   else
     it->second = glyph;
+  // The mode's picture in place of the caption; a number without one keeps
+  // the caption.
+  const TPictureBytes picture = ModeGlyphPicture(glyph);
+  if (std::unique_ptr<TBitmap> bitmap = BitmapFromData(picture.Data, picture.Size)) {
+    Button->SetGlyph(bitmap.get());
+    Button->SetDisplayMode(TButtonDisplayMode::dmGlyphOnly);
+  }
   Button->SetHint(Hint);
   Button->Repaint();
 }

@@ -88,6 +88,11 @@ inline constexpr std::uintptr_t kRefreshContents = 3;
 inline constexpr std::uintptr_t kRefreshUndo = 4;
 inline constexpr std::uintptr_t kRefreshBlocks = 5;
 
+// A system command of the frame's window, and the screen saver's start among
+// them (the low four bits of the command are the system's own).
+inline constexpr std::uint32_t kMsgSysCommand = 274;
+inline constexpr std::uintptr_t kScScreenSave = 0xF140;
+
 // Rights masks the frame tests.
 inline constexpr std::uint32_t kRightPrint = 2;
 inline constexpr std::uint32_t kRightEditLayers = 0x10000;
@@ -156,6 +161,14 @@ public:
   // The rights test; unset: the user manager's.
   std::function<bool(std::uint16_t User, std::uint32_t Mask)> HasRight;
 
+  // A system command (274): the screen saver's start is dropped while the
+  // digitizer blocks it; true when the command was dropped, false when it
+  // goes on to the window's own handling.
+  bool WMSysCommand(std::uintptr_t Command);
+  // A digitizer reading thread runs and its settings do not allow the
+  // screen saver meanwhile. Base: false (no digitizer).
+  virtual bool DigitizerBlocksScreenSaver() const { return false; }
+
   // The active document window (a class test on the active MDI child), or
   // null.
   virtual TFrameDocumentI* ActiveDocument() const;
@@ -212,6 +225,9 @@ public:
   int ModeGlyph(const TToolbarButton& Button) const;
 
 protected:
+  // The active-form change no longer reaches the frame (its destruction
+  // begins).
+  void StopFollowingActiveForm();
   void DoShow() override;
   std::intptr_t HandleMessage(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam) override;
   void DoClose(platform::TCloseAction& Action) override;
@@ -240,9 +256,9 @@ private:
   std::vector<int> panelWidths_{300, 100, 25};
   std::vector<std::pair<const TToolbarButton*, int>> modeGlyphs_;
   std::uint8_t statusLamp_ = 0;
-  int nextDockPos_ = 0;
   bool setupDone_ = false;
   bool viewCfgSubscribed_ = false;
   bool destroying_ = false;
+  bool activeFormHandlerBound_ = false;
   std::uint64_t refreshCount_ = 0;
 };

@@ -5,14 +5,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/scratch_folder.h"
 #include "foundation/settings/settings.h"
 #include "platform/gui/application.h"
+#include "platform/gui/controls_menus.h"
 #include "platform/gui/messages.h"
+#include "platform/paint/gdiimage.h"
 #include "shell/mainformimp.h"
+#include "shell/pictures.h"
 #include "view/krzyz.h"
 #include "view/viewcfg.h"
 #include "view/viewhost.h"
@@ -51,8 +56,10 @@ class TTestFrame : public TMainFormImp {
 public:
   TFrameDocumentI* ActiveDocument() const override { return document; }
   int DocumentCount() const override { return documents; }
+  bool DigitizerBlocksScreenSaver() const override { return digitizerBlocks; }
   TFrameDocumentI* document = nullptr;
   int documents = 0;
+  bool digitizerBlocks = false;
 };
 
 class MainFrame : public ::testing::Test {
@@ -327,6 +334,158 @@ TEST_F(MainFrame, ToolbarMenuFollowsVisibilityBothWays) {
   frame->Markery->CloseFromWindow();
   EXPECT_FALSE(frame->Markery->Visible());
   EXPECT_FALSE(item->Checked());
+}
+
+// The screen saver's start is dropped only while the digitizer blocks it;
+// every other system command, and the screen saver otherwise, goes on to
+// the window's own handling.
+TEST_F(MainFrame, ScreenSaverIsHeldBackOnlyWhileTheDigitizerBlocksIt) {
+  const struct {
+    bool blocks;
+    std::uintptr_t command;
+    bool passedOn;
+  } cases[] = {
+      {true, kScScreenSave, false},      {true, kScScreenSave | 0x2, false},
+      {true, 0xF060 /* close */, true},  {false, kScScreenSave, true},
+      {false, 0xF020 /* minimise */, true},
+  };
+  for (const auto& c : cases) {
+    frame->digitizerBlocks = c.blocks;
+    bool passed = false;
+    frame->OnMessage = [&](std::uint32_t msg, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+      if (msg == kMsgSysCommand) passed = true;
+      return 0;
+    };
+    platform::SendMessage(frame->Handle(), kMsgSysCommand, c.command);
+    EXPECT_EQ(passed, c.passedOn) << std::hex << c.command << " blocks " << c.blocks;
+  }
+  frame->OnMessage = nullptr;
+}
+
+// A plain child form with a menu bar in the real frame: its menus stand
+// between "&Baza" and "&Pomoc" while it is active, "&Baza" lists it, and the
+// frame's controls follow the number of children without being asked (the
+// active form's change): enabled when it opens, disabled again when it goes.
+class FrameWithChildren : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::EnsureApplication();
+    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(scratch / "tolvika.ini"));
+    frame = platform::MakeForm<TMainFormImp>();
+    frame->FormCreate();
+    frame->HasRight = [](std::uint16_t, std::uint32_t) { return true; };
+    platform::Application().SetMainForm(frame.get());
+    frame->Show();
+    platform::Application().ProcessMessages();
+  }
+  void TearDown() override {
+    child.reset();
+    platform::Application().SetMainForm(nullptr);
+    frame.reset();
+    platform::PumpPostedMessages();
+    FreeGlobalnaKonfiguracja();
+  }
+  std::vector<std::string> Bar() const {
+    std::vector<std::string> captions;
+    for (platform::TMenuItem* item : frame->MainMenu->ShownItems()) captions.push_back(item->Caption());
+    return captions;
+  }
+  ScratchFolder scratch;
+  std::unique_ptr<TMainFormImp> frame;
+  std::unique_ptr<platform::TForm> child;
+};
+
+TEST_F(FrameWithChildren, ChildsMenuAndTheWindowListFollowTheChild) {
+  using Strings = std::vector<std::string>;
+  EXPECT_EQ(Bar(), (Strings{"&Baza", "&Pomoc"}));
+  EXPECT_FALSE(frame->CloseBase->Enabled());
+  EXPECT_FALSE(frame->ZoomAll->Enabled());
+  const int ownItems = frame->BazaMenu->Count();
+
+  child = platform::MakeForm<platform::TForm>();
+  child->SetFormStyle(platform::TFormStyle::MDIChild);
+  child->SetCaption("Mapa próbna");
+  auto* menu = child->Create<platform::TMainMenu>(nullptr, "ChildMenu");
+  for (auto [caption, group] : {std::pair{"&Mapa", 30}, std::pair{"&Rysuj", 80}})
+    menu->Items().Add(caption)->SetGroupIndex(group);
+  child->SetMenu(menu);
+  child->Show();
+  platform::Application().ProcessMessages();
+  EXPECT_EQ(Bar(), (Strings{"&Baza", "&Mapa", "&Rysuj", "&Pomoc"}));
+  ASSERT_EQ(frame->BazaMenu->Count(), ownItems + 2);
+  EXPECT_EQ(frame->BazaMenu->Items(ownItems + 1)->Caption(), "&1 Mapa próbna");
+  EXPECT_TRUE(frame->CloseBase->Enabled());
+  EXPECT_TRUE(frame->ZoomAll->Enabled());
+  EXPECT_TRUE(frame->AllToIc->Enabled());
+
+  frame->AllToIc->Click();
+  platform::Application().ProcessMessages();
+  EXPECT_EQ(child->WindowState(), platform::TWindowState::Minimized);
+
+  child.reset();
+  platform::Application().ProcessMessages();
+  EXPECT_EQ(Bar(), (Strings{"&Baza", "&Pomoc"}));
+  EXPECT_EQ(frame->BazaMenu->Count(), ownItems);
+  EXPECT_FALSE(frame->CloseBase->Enabled());
+  EXPECT_FALSE(frame->ZoomAll->Enabled());
+}
+
+// Without saved positions the top dock holds its toolbars in one row in
+// the frame's order: "Skala", "Narzędzia", "Markery" shown side by side,
+// the hidden ones placed after them in order; "Markery" waits for its
+// owners (disabled).
+TEST_F(MainFrame, TopToolbarsStandInTheirOrder) {
+  const TToolbar* order[] = {frame->ZoomToolbar,   frame->Toolbar,       frame->Markery,
+                             frame->PomiaryToolbar, frame->Podzialka,     frame->EdycjaToolbar,
+                             frame->BlokToolbar,    frame->DigitizerToolbar};
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    EXPECT_EQ(order[i]->DockRow(), 0) << order[i]->Name();
+    EXPECT_GT(order[i]->DockPos(), order[i - 1]->DockPos()) << order[i]->Name();
+  }
+  EXPECT_EQ(frame->ZoomToolbar->Left(), 0);
+  EXPECT_EQ(frame->Toolbar->Left(), frame->ZoomToolbar->Left() + frame->ZoomToolbar->Width());
+  EXPECT_EQ(frame->Markery->Left(), frame->Toolbar->Left() + frame->Toolbar->Width());
+  frame->UpdateControls();
+  for (TToolbarButton* b : {frame->Mark1, frame->Mark4, frame->MarkRect, frame->PolygonMarkerSB})
+    EXPECT_FALSE(b->Enabled()) << b->Name();
+}
+
+// Every mode of the eight mode buttons has a picture of its own, 16 pixels
+// square, shown instead of the caption; changing the mode changes the
+// picture.
+TEST_F(MainFrame, ModeButtonsShowAPictureForEveryMode) {
+  const struct {
+    void (TMainFormImp::*setter)(int);
+    TToolbarButton* TTestFrame::*button;
+    int modes;
+  } setters[] = {
+      {&TMainFormImp::SetPrintButtonMode, &TTestFrame::PrintSB, 2},
+      {&TMainFormImp::SetAreaMeasureMode, &TTestFrame::AreaPom, 3},
+      {&TMainFormImp::SetAddBlockButtonMode, &TTestFrame::AddAreaBlockSB, 7},
+      {&TMainFormImp::SetDelBlockButtonMode, &TTestFrame::DelAreaBlockSB, 5},
+      {&TMainFormImp::SetCopyButtonMode, &TTestFrame::CopySB, 2},
+      {&TMainFormImp::SetModifyPositionMode, &TTestFrame::ModifyPosition, 2},
+      {&TMainFormImp::SetFindLayerMode, &TTestFrame::FindWarstwaSB, 2},
+      {&TMainFormImp::SetCzolowkaMode, &TTestFrame::CzolowkaSB, 2},
+  };
+  std::vector<std::unique_ptr<platform::TBitmap>> seen;
+  for (const auto& s : setters) {
+    TToolbarButton& button = *((*frame).*(s.button));
+    for (int mode = 0; mode < s.modes; ++mode) {
+      ((*frame).*(s.setter))(mode);
+      const platform::TBitmap* glyph = button.Glyph();
+      ASSERT_NE(glyph, nullptr) << button.Name() << " " << mode;
+      EXPECT_EQ(glyph->Width(), 16);
+      EXPECT_EQ(glyph->Height(), 16);
+      EXPECT_EQ(button.DisplayMode(), TButtonDisplayMode::dmGlyphOnly) << button.Name();
+      for (const auto& other : seen) EXPECT_FALSE(glyph->SameAs(*other)) << button.Name() << " " << mode;
+      auto copy = std::make_unique<platform::TBitmap>(16, 16);
+      copy->Canvas().StretchDraw(platform::TGdiRect{0, 0, 16, 16}, *glyph);
+      seen.push_back(std::move(copy));
+    }
+    ((*frame).*(s.setter))(0);
+  }
+  EXPECT_TRUE(ModeGlyphPicture(18).Data == nullptr);
 }
 
 }  // namespace

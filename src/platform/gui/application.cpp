@@ -264,6 +264,34 @@ TApplication& Application() {
   return *app;
 }
 
+struct TApplication::TMainFormWatch : QObject {
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::WindowStateChange:
+        if (TApplication& app = Application(); app.OnMainFormStateChange) {
+          // A copy: the handler may unbind itself.
+          std::function<void()> handler = app.OnMainFormStateChange;
+          GuardCall(handler);
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+void TApplication::SetMainForm(TForm* form) {
+  if (form == mainForm_) return;
+  mainWatch_.reset();
+  mainForm_ = form;
+  if (form == nullptr || form->Impl().widget == nullptr) return;
+  mainWatch_ = std::make_shared<TMainFormWatch>();
+  form->Impl().widget->installEventFilter(mainWatch_.get());
+}
+
 void TApplication::SetHint(std::string hint) {
   hint_ = std::move(hint);
   if (OnHint) OnHint();

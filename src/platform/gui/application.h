@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,7 +139,11 @@ class TApplication {
 
   // The main form: closing it ends Run. Not owned.
   TForm* MainForm() const { return mainForm_; }
-  void SetMainForm(TForm* form) { mainForm_ = form; }
+  void SetMainForm(TForm* form);
+  // Called after the main form's window has been shown, hidden, minimised,
+  // maximised or restored (the application as a whole minimised or
+  // restored with it).
+  std::function<void()> OnMainFormStateChange;
 
   // How many modal windows (forms, message boxes, dialogs) are open now.
   int ModalLevel() const { return modalLevel_; }
@@ -169,6 +175,9 @@ class TApplication {
   friend TApplication& Application();
   TApplication() = default;
 
+  struct TMainFormWatch;
+  // Watches the main form's window for OnMainFormStateChange.
+  std::shared_ptr<TMainFormWatch> mainWatch_;
   std::string title_ = "Tolvika";
   std::string hint_;
   bool showHint_ = true;

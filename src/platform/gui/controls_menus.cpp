@@ -561,11 +561,79 @@ TMainMenu::TMainMenu() : bar_(std::make_unique<Bar>()) {
 }
 
 TMainMenu::~TMainMenu() {
+  if (mergedInto_ != nullptr) mergedInto_->Unmerge(this);
+  if (merged_ != nullptr) Unmerge(merged_);
   Items().Clear();
   delete bar_->bar.data();
 }
 
 void* TMainMenu::NativeMenuBar() const { return bar_->bar.data(); }
+
+std::vector<TMenuItem*> TMainMenu::ShownItems() const {
+  // Read back from the bar itself: what the user sees.
+  std::vector<TMenuItem*> candidates;
+  for (const TMainMenu* menu : {this, static_cast<const TMainMenu*>(merged_)}) {
+    if (menu == nullptr) continue;
+    TMenuItem& root = const_cast<TMainMenu*>(menu)->Items();
+    for (int i = 0; i < root.Count(); ++i) candidates.push_back(root.Items(i));
+  }
+  std::vector<TMenuItem*> shown;
+  if (bar_->bar == nullptr) return shown;
+  for (QAction* action : bar_->bar->actions()) {
+    for (TMenuItem* item : candidates)
+      if (item->Impl().action.get() == action) shown.push_back(item);
+  }
+  return shown;
+}
+
+std::vector<TMenuItem*> TMainMenu::ArrangedItems() const {
+  std::vector<TMenuItem*> shown;
+  TMenuItem& own = const_cast<TMainMenu*>(this)->Items();
+  std::vector<TMenuItem*> merged;
+  if (merged_ != nullptr)
+    for (int i = 0; i < merged_->Items().Count(); ++i) merged.push_back(merged_->Items().Items(i));
+  auto takenOver = [&](const TMenuItem* item) {
+    return std::any_of(merged.begin(), merged.end(),
+                       [item](const TMenuItem* m) { return m->GroupIndex() == item->GroupIndex(); });
+  };
+  for (int i = 0; i < own.Count(); ++i)
+    if (!takenOver(own.Items(i))) shown.push_back(own.Items(i));
+  // Stable: the own items of a group before the merged ones of the same
+  // group (none remain after the take-over), each menu's order kept.
+  for (TMenuItem* m : merged) {
+    auto at = std::find_if(shown.begin(), shown.end(),
+                           [m](const TMenuItem* item) { return item->GroupIndex() > m->GroupIndex(); });
+    shown.insert(at, m);
+  }
+  return shown;
+}
+
+void TMainMenu::Rearrange() {
+  QMenuBar* bar = bar_->bar.data();
+  if (bar == nullptr) return;
+  for (QAction* action : bar->actions()) bar->removeAction(action);
+  for (TMenuItem* item : ArrangedItems()) bar->addAction(item->Impl().action.get());
+}
+
+void TMainMenu::Merge(TMainMenu* menu) {
+  if (menu == this) menu = nullptr;
+  if (menu == merged_) {
+    Rearrange();
+    return;
+  }
+  if (merged_ != nullptr) merged_->mergedInto_ = nullptr;
+  if (menu != nullptr && menu->mergedInto_ != nullptr) menu->mergedInto_->Unmerge(menu);
+  merged_ = menu;
+  if (menu != nullptr) menu->mergedInto_ = this;
+  Rearrange();
+}
+
+void TMainMenu::Unmerge(TMainMenu* menu) {
+  if (menu == nullptr || menu != merged_) return;
+  merged_->mergedInto_ = nullptr;
+  merged_ = nullptr;
+  Rearrange();
+}
 
 struct TPopupMenu::Menu {
   QMenu menu;

@@ -139,16 +139,38 @@ class TMenu : public TComponent {
   std::unique_ptr<TMenuItem> root_;
 };
 
+// Merging: another main menu's top items (an MDI child's) can stand on
+// this menu's bar among its own, ordered by group index (the order of the
+// items of one group kept, this menu's first); an own item whose group index
+// a merged item also has is not shown while merged. The merged items stay
+// the other menu's (same objects, same events).
 class TMainMenu : public TMenu {
  public:
   TMainMenu();
+  // Leaves the menu it is merged into, and takes away the one merged in.
   ~TMainMenu() override;
   // The menu bar (a QMenuBar*) the form shows.
   void* NativeMenuBar() const;
 
+  // Shows menu's top items on this bar (nullptr, or this menu itself: only
+  // the own items); a menu merged before leaves. Items added to either
+  // menu while merged are placed at the next Merge.
+  void Merge(TMainMenu* menu);
+  // Takes menu's items off this bar when it is the one merged in.
+  void Unmerge(TMainMenu* menu);
+  TMainMenu* Merged() const { return merged_; }
+  // The top items the bar shows now, in order (own and merged, visible or
+  // not).
+  std::vector<TMenuItem*> ShownItems() const;
+
  private:
+  // The top items in the order the bar is to show them.
+  std::vector<TMenuItem*> ArrangedItems() const;
+  void Rearrange();
   struct Bar;
   std::unique_ptr<Bar> bar_;
+  TMainMenu* merged_ = nullptr;    // not owned
+  TMainMenu* mergedInto_ = nullptr;  // not owned
 };
 
 // Where a pop-up menu stands against the point it opens at: its left edge,

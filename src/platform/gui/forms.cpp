@@ -17,6 +17,7 @@
 #include "platform/gui/controls_impl.h"
 #include "platform/gui/controls_std.h"
 #include "platform/gui/controls_menus.h"
+#include "platform/gui/messages.h"
 #include "platform/gui/responder.h"
 
 namespace platform {
@@ -136,13 +137,35 @@ TForm::TForm() : form_(std::make_unique<TFormImpl>()) {
 
 TForm::~TForm() {
   if (OnDestroy) GuardCall([this] { OnDestroy(*this); });
+  destroying_ = true;
   if (form_->loop != nullptr) form_->loop->quit();
   if (Application().MainForm() == this) Application().SetMainForm(nullptr);
+  TForm* frame = MdiFrame();
   DestroyComponents();
   if (form_->subWindow) {
     // The sub-window holds the form's window; take it out before freeing it.
     form_->subWindow->setWidget(nullptr);
     delete form_->subWindow.data();
+  }
+  if (frame != nullptr) GuardCall([frame] { RefreshMdiFrame(*frame); });
+  NoteActiveFormChange();
+}
+
+TForm* TForm::MdiFrame() const {
+  if (!form_->subWindow) return nullptr;
+  QMdiArea* area = form_->subWindow->mdiArea();
+  if (area == nullptr) return nullptr;
+  TControl* client = ControlOfWidget(area);
+  auto* frame = client != nullptr ? dynamic_cast<TForm*>(client->Owner()) : nullptr;
+  return frame != nullptr && !frame->destroying_ ? frame : nullptr;
+}
+
+void TForm::Notification(TComponent& freed) {
+  TWinControl::Notification(freed);
+  if (&freed == windowMenu_) {
+    // Its items, the window list among them, go with it.
+    windowMenu_ = nullptr;
+    windowList_.clear();
   }
 }
 
@@ -155,13 +178,16 @@ void TForm::DoCreate() {
 void TForm::CaptionChanged() {
   form_->window->setWindowTitle(ToQ(Caption()));
   if (form_->subWindow) form_->subWindow->setWindowTitle(ToQ(Caption()));
+  if (TForm* frame = MdiFrame()) RefreshMdiFrame(*frame);
 }
 
 void TForm::LayoutWindow() {
   int w = form_->window->width();
   int h = form_->window->height();
   int top = 0;
-  if (form_->menuBar) {
+  // An MDI child's menu stands on its frame's bar, merged.
+  if (form_->menuBar) form_->menuBar->setVisible(formStyle_ != TFormStyle::MDIChild);
+  if (form_->menuBar && formStyle_ != TFormStyle::MDIChild) {
     int mh = form_->menuBar->sizeHint().height();
     form_->menuBar->setGeometry(0, 0, w, mh);
     top = mh;
@@ -328,6 +354,7 @@ void TForm::SetFormStyle(TFormStyle style) {
                        TForm* previous = form_->lastActiveChild ? FormOf(form_->lastActiveChild->widget()) : nullptr;
                        form_->lastActiveChild = sub;
                        if (OnMDIActivate) OnMDIActivate(previous, FormOf(sub->widget()));
+                       RefreshMdiFrame(*this);
                      });
   }
   ApplyWindowFlags();
@@ -360,6 +387,7 @@ void TForm::SetMenu(TMainMenu* menu) {
     form_->menuBar->show();
   }
   LayoutWindow();
+  if (TForm* frame = MdiFrame()) RefreshMdiFrame(*frame);
 }
 
 TWinControl* TForm::ActiveControl() const {
@@ -428,6 +456,7 @@ void TForm::ShowMdiChild() {
   form_->window->show();
   form_->subWindow->show();
   area->setActiveSubWindow(form_->subWindow);
+  if (TForm* frame = MdiFrame()) RefreshMdiFrame(*frame);
 }
 
 void TForm::SetVisible(bool visible) {
@@ -456,6 +485,7 @@ void TForm::SetVisible(bool visible) {
     if (form_->subWindow) form_->subWindow->hide();
     form_->window->hide();
     if (was) DoHide();
+    if (TForm* frame = MdiFrame()) RefreshMdiFrame(*frame);
   }
 }
 
@@ -666,6 +696,109 @@ void TForm::Tile() {
   if (QMdiArea* area = MdiAreaOf(this)) area->tileSubWindows();
 }
 
+namespace {
+
+// The children shown in the frame's area (hidden ones left out), in the
+// order they were made.
+std::vector<QMdiSubWindow*> ShownSubWindows(QMdiArea* area) {
+  std::vector<QMdiSubWindow*> shown;
+  if (area == nullptr) return shown;
+  for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+    if (!sub->isHidden()) shown.push_back(sub);
+  return shown;
+}
+
+}  // namespace
+
+void TForm::TileSideBySide() {
+  QMdiArea* area = MdiAreaOf(this);
+  if (area == nullptr) return;
+  std::vector<QMdiSubWindow*> columns;
+  for (QMdiSubWindow* sub : ShownSubWindows(area))
+    if (!(sub->windowState() & Qt::WindowMinimized)) columns.push_back(sub);
+  if (columns.size() >= 4) {
+    area->tileSubWindows();
+    return;
+  }
+  if (columns.empty()) return;
+  const QRect room = area->viewport()->rect();
+  const int n = static_cast<int>(columns.size());
+  const int width = room.width() / n;
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* sub = columns[static_cast<std::size_t>(i)];
+    if (sub->windowState() & Qt::WindowMaximized) sub->showNormal();
+    const int w = i == n - 1 ? room.width() - i * width : width;
+    sub->setGeometry(room.left() + i * width, room.top(), w, room.height());
+  }
+}
+
+void TForm::MinimizeMDIChildren() {
+  for (QMdiSubWindow* sub : ShownSubWindows(MdiAreaOf(this))) sub->showMinimized();
+}
+
+TGdiRect TForm::MDIClientRect() const {
+  if (MdiAreaOf(this) == nullptr || form_->mdiClient == nullptr) return {};
+  const TMdiClient& c = *form_->mdiClient;
+  return {c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height()};
+}
+
+TGdiRect TForm::MDIChildBounds() const {
+  if (!form_->subWindow || form_->subWindow->isHidden()) return {};
+  const QRect g = form_->subWindow->geometry();
+  return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void TForm::SetWindowMenu(TMenuItem* item) {
+  if (item == windowMenu_) return;
+  if (windowMenu_ != nullptr) {
+    for (TMenuItem* listed : windowList_)
+      if (int i = windowMenu_->IndexOf(listed); i >= 0) windowMenu_->Delete(i);
+    windowList_.clear();
+    windowMenu_->RemoveFreeNotification(this);
+  }
+  windowMenu_ = item;
+  if (item != nullptr) item->FreeNotification(this);
+  RefreshMdiFrame(*this);
+}
+
+void RefreshMdiFrame(TForm& frame) {
+  if (frame.destroying_) return;
+  QMdiArea* area = MdiAreaOf(&frame);
+  TForm* active = frame.ActiveMDIChild();
+  if (active != nullptr && active->form_->subWindow && active->form_->subWindow->isHidden()) active = nullptr;
+  // The window list: the old one taken off, the shown children listed.
+  if (TMenuItem* menu = frame.windowMenu_) {
+    for (TMenuItem* listed : frame.windowList_)
+      if (int i = menu->IndexOf(listed); i >= 0) menu->Delete(i);
+    frame.windowList_.clear();
+    const std::vector<QMdiSubWindow*> shown = ShownSubWindows(area);
+    if (!shown.empty() && menu->Count() > 0) frame.windowList_.push_back(menu->Add("-"));
+    int n = 0;
+    for (QMdiSubWindow* sub : shown) {
+      TForm* child = FormOf(sub->widget());
+      if (child == nullptr) continue;
+      ++n;
+      const std::string number = n <= 9 ? "&" + std::to_string(n) : std::to_string(n);
+      TMenuItem* item = menu->Add(number + " " + child->Caption());
+      item->SetChecked(child == active);
+      // Activating rebuilds this list, this item included: done once the
+      // choice has returned.
+      QPointer<QMdiSubWindow> target = sub;
+      item->OnClick = [target](TComponent&) {
+        QueueCall([target] {
+          if (!target || target->mdiArea() == nullptr) return;
+          if (target->windowState() & Qt::WindowMinimized) target->showNormal();
+          target->mdiArea()->setActiveSubWindow(target);
+        });
+      };
+      frame.windowList_.push_back(item);
+    }
+  }
+  // The active child's menu on the frame's bar.
+  if (frame.menu_ != nullptr) frame.menu_->Merge(active != nullptr ? active->menu_ : nullptr);
+  NoteActiveFormChange();
+}
+
 void TForm::Next() {
   if (QMdiArea* area = MdiAreaOf(this)) area->activateNextSubWindow();
 }
@@ -698,6 +831,64 @@ void FreeApplicationForms() {
 TForm* ActiveForm() {
   QWidget* w = QApplication::activeWindow();
   return w != nullptr ? FormOf(w) : nullptr;
+}
+
+TForm* ScreenActiveForm() {
+  TForm* top = ActiveForm();
+  if (top != nullptr && top->FormStyle() == TFormStyle::MDIForm) {
+    if (TForm* child = top->ActiveMDIChild(); child != nullptr && child->Visible()) return child;
+  }
+  return top;
+}
+
+namespace {
+
+struct TActiveFormWatch {
+  std::function<void()> handler;
+  QMetaObject::Connection connection;
+  QPointer<QWidget> last;  // the window of the form told last
+  bool hadOne = false;     // last was a form (it may be gone since)
+};
+
+TActiveFormWatch& ActiveFormWatch() {
+  static TActiveFormWatch watch;
+  return watch;
+}
+
+}  // namespace
+
+void SetActiveFormChangeHandler(std::function<void()> handler) {
+  TActiveFormWatch& watch = ActiveFormWatch();
+  watch.handler = std::move(handler);
+  if (!watch.handler) {
+    QObject::disconnect(watch.connection);
+    watch.connection = {};
+    return;
+  }
+  if (!watch.connection) {
+    EnsureApplication();
+    // The toolkit names the active window once the focus window has
+    // changed: looked at after the change has been delivered.
+    watch.connection = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp,
+                                        [] { QueueCall([] { NoteActiveFormChange(); }); });
+  }
+  TForm* now = ScreenActiveForm();
+  watch.last = now != nullptr ? now->Impl().widget : nullptr;
+  watch.hadOne = now != nullptr;
+}
+
+void NoteActiveFormChange() {
+  TActiveFormWatch& watch = ActiveFormWatch();
+  if (!watch.handler) return;
+  TForm* now = ScreenActiveForm();
+  QWidget* window = now != nullptr ? now->Impl().widget : nullptr;
+  const bool changed = window != watch.last.data() || (window == nullptr && watch.hadOne);
+  if (!changed) return;
+  watch.last = window;
+  watch.hadOne = window != nullptr;
+  // A copy: the handler may unbind itself.
+  std::function<void()> handler = watch.handler;
+  GuardCall(handler);
 }
 
 std::vector<TForm*> VisibleForms() {

@@ -16,7 +16,9 @@
 // have returned.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/gui/controls.h"
 #include "platform/paint/gdi.h"
@@ -24,6 +26,7 @@
 namespace platform {
 
 class TMainMenu;
+class TMenuItem;
 class TButton;
 struct TFormImpl;
 
@@ -115,8 +118,31 @@ class TForm : public TWinControl {
   TForm* ActiveMDIChild() const;
   void Cascade();
   void Tile();
+  // The children that are not minimised side by side in columns of the
+  // client area's full height, in the order they were made: the client
+  // width shared out evenly, the last column taking what the division
+  // leaves (three in 1000 pixels: 333, 333 and 334). Four or more are tiled
+  // as Tile does. Maximised children are restored first.
+  void TileSideBySide();
+  // Minimises every child.
+  void MinimizeMDIChildren();
   void Next();
   void Previous();
+  // The part of the client area left to the children (what the aligned
+  // controls leave), in client coordinates; empty for a form that is no
+  // MDI frame.
+  TGdiRect MDIClientRect() const;
+  // An MDI child's place in its frame's children area, frame included;
+  // empty for a form that is no shown MDI child.
+  TGdiRect MDIChildBounds() const;
+  // The item of the frame's main menu whose submenu ends with the list of
+  // the children (a separator, then "&1 caption", "&2 caption" ... in the
+  // order they were made, the active one checked; choosing one activates
+  // it, restoring it when minimised). nullptr: no list. Not owned.
+  TMenuItem* WindowMenu() const { return windowMenu_; }
+  void SetWindowMenu(TMenuItem* item);
+  // The items the window list shows now (for tests and the keyboard).
+  const std::vector<TMenuItem*>& WindowListItems() const { return windowList_; }
 
   // Enter clicks the default button, Esc the cancel button (when the form
   // has a visible, enabled one); true when a button took the key.
@@ -125,6 +151,10 @@ class TForm : public TWinControl {
   // (Shift+Tab) does.
   void FocusNextControl(bool forward = true);
 
+  // An MDI child's main menu is not shown in the child: while the child is
+  // the active one its top items stand on the frame's menu bar, merged by
+  // group index (TMainMenu::Merge), and leave it with the child.
+  //
   // MDI frame: a child became the active one; previous is the child that
   // was active before (nullptr for the first), told before current in the
   // one call. Not called when the frame itself is deactivated.
@@ -146,6 +176,7 @@ class TForm : public TWinControl {
   virtual void DoShow();
   virtual void DoHide();
   virtual void DoClose(TCloseAction& action);
+  void Notification(TComponent& freed) override;
 
  private:
   void CaptionChanged() override;
@@ -164,6 +195,8 @@ class TForm : public TWinControl {
   // not 0, passes).
   void RunModalLoop(std::uint32_t timeoutMs);
   void ShowMdiChild();
+  // The MDI frame that shows this child, or nullptr.
+  TForm* MdiFrame() const;
   // The form shown modally for its lifetime: application-modal from before
   // it shows until after it is hidden again.
   class ShownModally {
@@ -188,8 +221,18 @@ class TForm : public TWinControl {
   bool modal_ = false;
   bool created_ = false;
   bool shownOnce_ = false;
+  bool destroying_ = false;
   TMainMenu* menu_ = nullptr;
+  TMenuItem* windowMenu_ = nullptr;
+  std::vector<TMenuItem*> windowList_;
+
+  friend void RefreshMdiFrame(TForm& frame);
 };
+
+// An MDI frame after its children changed (one shown, hidden, freed,
+// activated or renamed): the window list rebuilt, the active child's menu
+// merged into the frame's, the active form's change told. Platform only.
+void RefreshMdiFrame(TForm& frame);
 
 // Makes a form and runs its OnCreate.
 template <class T, class... A>
@@ -206,6 +249,17 @@ void FreeApplicationForms();
 
 // The active top-level form, or nullptr.
 TForm* ActiveForm();
+// The screen's active form: the active top-level form, or for an MDI frame
+// its active child (the frame when it has none); nullptr when no form of
+// the program is active.
+TForm* ScreenActiveForm();
+// Called whenever ScreenActiveForm changes (a window activated, an MDI child
+// activated, shown, hidden or freed); one handler for the program, empty
+// unbinds it.
+void SetActiveFormChangeHandler(std::function<void()> handler);
+// Tells the handler when the screen's active form is no longer the one it
+// was told last. Platform only.
+void NoteActiveFormChange();
 // Every visible top-level form.
 std::vector<TForm*> VisibleForms();
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/gui/application.h"
 #include "platform/paint/gdiimpl.h"
@@ -37,6 +38,17 @@ const QImage* BitmapImage(const TBitmap& bitmap) { return &bitmap.Internal().ima
 
 TBitmap::TBitmap(int width, int height, TColor fill) : impl_(std::make_unique<Impl>()) {
   impl_->image = NewImage(width, height, fill);
+}
+
+std::unique_ptr<TBitmap> BitmapFromData(const void* data, std::size_t size, TColor behind) {
+  QImage picture;
+  if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT_MAX) ||
+      !picture.loadFromData(static_cast<const uchar*>(data), static_cast<int>(size)) || picture.isNull())
+    return nullptr;
+  auto bitmap = std::make_unique<TBitmap>(picture.width(), picture.height(), behind);
+  QPainter painter(&bitmap->Internal().image);
+  painter.drawImage(0, 0, picture);
+  return bitmap;
 }
 
 TBitmap::~TBitmap() {

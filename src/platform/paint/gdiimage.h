@@ -4,6 +4,7 @@
 // shows (back buffers, tests).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -41,6 +42,12 @@ class TBitmap {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// A bitmap from a picture file's bytes held in memory (a picture built into
+// the program, in any format the windowing system reads); transparent
+// pixels come out in the colour behind. nullptr when the bytes are no
+// picture.
+std::unique_ptr<TBitmap> BitmapFromData(const void* data, std::size_t size, TColor behind = clWhite);
 
 // A persistent surface that no window shows: a window surface's stand-in for
 // back buffers and tests. GUI thread, or one drawing thread at a time.
