@@ -93,31 +93,57 @@ TCutResult TTextBounds::CutSegment(TRealEnds& Seg, TRealEnds& Second) const {
 
 TCutResult TSymbolCircleBounds::CutSegment(TRealEnds& Seg, TRealEnds& Second) const {
   if (!(Radius > 0)) return TCutResult::OnePiece;
-  // Points P0 + t*D, 0 <= t <= 1; the circle holds t1 <= t <= t2.
+  const double r2 = Radius * Radius;
+  auto inside = [&](const TRealPoint& P) {
+    const TRealPoint f = Sub(P, Centre);
+    return f.X * f.X + f.Y * f.Y < r2;
+  };
+  // An end on the circle counts as outside: it stays visible.
+  const bool in1 = inside(Seg[0]);
+  const bool in2 = inside(Seg[1]);
+  if (in1 && in2) return TCutResult::Hidden;
+  // The crossings of the segment's line with the circle: P0 + t*D at tP and
+  // tQ (tP < tQ); the foot of the perpendicular from the centre lies halfway.
   const TRealPoint d = Sub(Seg[1], Seg[0]);
   const TRealPoint f = Sub(Seg[0], Centre);
   const double a = d.X * d.X + d.Y * d.Y;
+  if (!(a > 0)) return TCutResult::OnePiece;
   const double b = 2 * (f.X * d.X + f.Y * d.Y);
-  const double c = f.X * f.X + f.Y * f.Y - Radius * Radius;
-  if (a == 0) return c < 0 ? TCutResult::Hidden : TCutResult::OnePiece;
+  const double c = f.X * f.X + f.Y * f.Y - r2;
   const double disc = b * b - 4 * a * c;
+  // The line misses or touches the circle.
   if (!(disc > 0)) return TCutResult::OnePiece;
   const double root = std::sqrt(disc);
-  const double t1 = (-b - root) / (2 * a);
-  const double t2 = (-b + root) / (2 * a);
-  if (t2 <= 0 || t1 >= 1) return TCutResult::OnePiece;
   auto at = [&](double t) { return TRealPoint{Seg[0].X + t * d.X, Seg[0].Y + t * d.Y}; };
+  const TRealPoint p = at((-b - root) / (2 * a));
+  const TRealPoint q = at((-b + root) / (2 * a));
+  // Nearness by the sum of the coordinate differences; a tie picks Q.
+  auto pNearer = [&](const TRealPoint& To) {
+    const double dp = std::fabs(p.X - To.X) + std::fabs(p.Y - To.Y);
+    const double dq = std::fabs(q.X - To.X) + std::fabs(q.Y - To.Y);
+    return dp < dq;
+  };
+  if (in1) {
+    Second[1] = Seg[1];
+    Seg[0] = pNearer(Seg[1]) ? p : q;
+    return TCutResult::OnePiece;
+  }
+  if (in2) {
+    Second[1] = Seg[1];
+    Seg[1] = pNearer(Seg[0]) ? p : q;
+    return TCutResult::OnePiece;
+  }
+  // Both ends outside: the chord lies within the segment only when the ends
+  // lie on either side of the foot, measured along the segment's longer
+  // coordinate.
+  const TRealPoint foot = at(-b / (2 * a));
+  const bool alongY = std::fabs(d.X) < std::fabs(d.Y);
+  const double e1 = alongY ? Seg[0].Y - foot.Y : Seg[0].X - foot.X;
+  const double e2 = alongY ? Seg[1].Y - foot.Y : Seg[1].X - foot.X;
+  if ((e1 >= 0 && e2 >= 0) || (e1 < 0 && e2 < 0)) return TCutResult::OnePiece;
+  const bool pFirst = pNearer(Seg[0]);
+  Second[0] = pFirst ? q : p;
   Second[1] = Seg[1];
-  if (t1 <= 0 && t2 >= 1) return TCutResult::Hidden;
-  if (t1 <= 0) {
-    Seg[0] = at(t2);
-    return TCutResult::OnePiece;
-  }
-  if (t2 >= 1) {
-    Seg[1] = at(t1);
-    return TCutResult::OnePiece;
-  }
-  Second[0] = at(t2);
-  Seg[1] = at(t1);
+  Seg[1] = pFirst ? p : q;
   return TCutResult::TwoPieces;
 }
