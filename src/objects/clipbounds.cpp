@@ -42,6 +42,8 @@ TCutResult CutSegmentByBox(const TOcclusionBox& Box, TRealEnds& Seg, TRealEnds& 
   int c2 = Code(Box, q2);
   int m1 = kAllEdges;
   int m2 = kAllEdges;
+  // Whether q1 now stands for Seg[1] (the ends are exchanged below).
+  bool swapped = false;
   if (c1 == 0 && c2 == 0) return TCutResult::Hidden;
   // Every pass clears one bit of a mask, so the loop ends within eight.
   while (c1 != 0 || c2 != 0) {
@@ -50,6 +52,7 @@ TCutResult CutSegmentByBox(const TOcclusionBox& Box, TRealEnds& Seg, TRealEnds& 
       std::swap(q1, q2);
       std::swap(c1, c2);
       std::swap(m1, m2);
+      swapped = !swapped;
     }
     const int bit = c1 & -c1;
     const TRealPoint& along = (bit & 3) != 0 ? Box.B : Box.A;
@@ -64,27 +67,32 @@ TCutResult CutSegmentByBox(const TOcclusionBox& Box, TRealEnds& Seg, TRealEnds& 
     c1 = Code(Box, q1) & m1;
     c2 = Code(Box, q2) & m2;
   }
-  const TRealPoint h1 = Add(Box.O, q1);
-  const TRealPoint h2 = Add(Box.O, q2);
-  const double d1 = std::fabs(h1.X - Seg[0].X) + std::fabs(h1.Y - Seg[0].Y);
-  const double d2 = std::fabs(h2.X - Seg[0].X) + std::fabs(h2.Y - Seg[0].Y);
+  // [h1, h2] is the hidden part; h1 came from Seg[0] and h2 from Seg[1]. An
+  // end that never moved lay inside the box.
+  const TRealPoint h1 = Add(Box.O, swapped ? q2 : q1);
+  const TRealPoint h2 = Add(Box.O, swapped ? q1 : q2);
+  const bool firstInside = (swapped ? m2 : m1) == kAllEdges;
+  const bool secondInside = (swapped ? m1 : m2) == kAllEdges;
   Second[1] = Seg[1];
-  // Near: the hidden end nearer Seg[0]; far: the other one.
-  const bool firstNear = d2 > d1;
-  const TRealPoint& nearEnd = firstNear ? h1 : h2;
-  const TRealPoint& farEnd = firstNear ? h2 : h1;
-  const int nearMask = firstNear ? m1 : m2;
-  const int farMask = firstNear ? m2 : m1;
-  if (nearMask == kAllEdges) {
-    Seg[0] = farEnd;
+  // Told by which end lies inside, not by distances: the hidden part may
+  // shrink to the inside end itself (an end on an edge that counts as
+  // inside), and then the visible rest must stay whole.
+  if (firstInside) {
+    Seg[0] = h2;
     return TCutResult::OnePiece;
   }
-  Seg[1] = nearEnd;
-  if (farMask != kAllEdges) {
-    Second[0] = farEnd;
-    return TCutResult::TwoPieces;
+  if (secondInside) {
+    Seg[1] = h1;
+    return TCutResult::OnePiece;
   }
-  return TCutResult::OnePiece;
+  // Both ends outside: the entry point is the one nearer Seg[0] by the sum
+  // of the coordinate differences.
+  const double d1 = std::fabs(h1.X - Seg[0].X) + std::fabs(h1.Y - Seg[0].Y);
+  const double d2 = std::fabs(h2.X - Seg[0].X) + std::fabs(h2.Y - Seg[0].Y);
+  const bool firstNear = d2 > d1;
+  Second[0] = firstNear ? h2 : h1;
+  Seg[1] = firstNear ? h1 : h2;
+  return TCutResult::TwoPieces;
 }
 
 TCutResult TTextBounds::CutSegment(TRealEnds& Seg, TRealEnds& Second) const {

@@ -1,6 +1,7 @@
-// The occlusion circle of a symbol: which part of a segment it cuts, with
-// the ends that lie exactly on the circle staying visible, a touching line
-// left whole and a line whose chord lies beyond the segment left whole.
+// The occlusion outlines on their boundaries: a text box whose inside edge
+// a segment ends on leaves the segment whole, and the circle of a symbol
+// keeps the ends that lie exactly on it, leaves a touching line whole and a
+// line whose chord lies beyond the segment whole.
 #include "objects/clipbounds.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,38 @@
 #include <limits>
 
 namespace {
+
+// The box from (0, 0): 10 along Y (the baseline), 4 up along X. Its edge
+// through the corner along X (Y = 0) and its top edge (X = 4) count as
+// inside, the other two as outside.
+TEST(TextBoundsTest, AnEndOnTheBoxIsToldApartByWhichEndItIs) {
+  const TTextBounds box(TOcclusionBox{TRealPoint{0, 0}, TRealPoint{0, 10}, TRealPoint{4, 0}});
+  struct Row {
+    const char* What;
+    TRealEnds Seg;
+    TCutResult Result;
+    TRealEnds Cut;
+  };
+  const Row rows[] = {
+      {"ending on the inside edge at Y = 0", {{{2, -5}, {2, 0}}}, TCutResult::OnePiece, {{{2, -5}, {2, 0}}}},
+      {"starting on it", {{{2, 0}, {2, -5}}}, TCutResult::OnePiece, {{{2, 0}, {2, -5}}}},
+      {"ending on the top edge", {{{8, 5}, {4, 5}}}, TCutResult::OnePiece, {{{8, 5}, {4, 5}}}},
+      {"starting on it", {{{4, 5}, {8, 5}}}, TCutResult::OnePiece, {{{4, 5}, {8, 5}}}},
+      {"ending on the outside edge at Y = 10", {{{2, 15}, {2, 10}}}, TCutResult::OnePiece, {{{2, 15}, {2, 10}}}},
+      {"from the inside edge into the box", {{{2, 0}, {2, 4}}}, TCutResult::Hidden, {{{2, 0}, {2, 4}}}},
+      {"from outside to its inside", {{{2, -5}, {2, 4}}}, TCutResult::OnePiece, {{{2, -5}, {2, 0}}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.What);
+    TRealEnds seg = r.Seg;
+    TRealEnds second{};
+    ASSERT_EQ(box.CutSegment(seg, second), r.Result);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(seg[i].X, r.Cut[i].X, 1e-9);
+      EXPECT_NEAR(seg[i].Y, r.Cut[i].Y, 1e-9);
+    }
+  }
+}
 
 TEST(SymbolCircleBoundsTest, CutsThePartInsideTheCircle) {
   const TSymbolCircleBounds circle(TRealPoint{0, 0}, 5);
