@@ -95,6 +95,7 @@ class TOutlineGrid {
       }
     }
     stamp_.assign(static_cast<std::size_t>(n), 0);
+    boxes_ = boxes;
     if (!any) return;
     const int m = n - static_cast<int>(always_.size());
     x0_ = all.MinX;
@@ -103,8 +104,9 @@ class TOutlineGrid {
     y1_ = all.MaxY;
     const double w = all.MaxX - all.MinX;
     const double h = all.MaxY - all.MinY;
-    // About one outline a cell, but no cell much smaller than an outline.
-    double cell = std::max(std::sqrt(w * h / m), sizes / m);
+    // About one outline a cell, but no cell much smaller than an outline
+    // (which would then be listed in many cells).
+    double cell = std::max(std::sqrt(w * h / m), kCellPerSize * sizes / m);
     if (!(cell > 0) || !std::isfinite(cell)) cell = std::max(w, h) > 0 ? std::max(w, h) : 1.0;
     nx_ = static_cast<int>(std::clamp(std::ceil(w / cell), 1.0, static_cast<double>(kMaxSide)));
     ny_ = static_cast<int>(std::clamp(std::ceil(h / cell), 1.0, static_cast<double>(kMaxSide)));
@@ -186,7 +188,14 @@ class TOutlineGrid {
         const int r1 = RowOf(hi + slackY);
         for (int y = r0; y <= r1; ++y) {
           const std::size_t c = static_cast<std::size_t>(Cell(x, y));
-          for (int k = start_[c]; k < start_[c + 1]; ++k) Take(items_[static_cast<std::size_t>(k)], Out);
+          for (int k = start_[c]; k < start_[c + 1]; ++k) {
+            // Outlines whose (widened) boxes miss the segment's box are
+            // passed over: they cannot meet it.
+            const int i = items_[static_cast<std::size_t>(k)];
+            const TBoxBounds& b = boxes_[static_cast<std::size_t>(i)];
+            if (b.MaxX < minX || b.MinX > maxX || b.MaxY < minY || b.MinY > maxY) continue;
+            Take(i, Out);
+          }
         }
       }
     }
@@ -196,6 +205,7 @@ class TOutlineGrid {
  private:
   static constexpr int kMaxSide = 4096;
   static constexpr long long kMaxCellsEach = 256;
+  static constexpr double kCellPerSize = 0.5;
 
   int ColumnOf(double X) const { return Index((X - x0_) / cellX_, nx_); }
   int RowOf(double Y) const { return Index((Y - y0_) / cellY_, ny_); }
@@ -217,6 +227,7 @@ class TOutlineGrid {
   std::vector<int> start_;
   std::vector<int> items_;
   std::vector<int> always_;
+  std::vector<TBoxBounds> boxes_;  // widened by the rounding margin
   std::vector<std::uint32_t> stamp_;
   std::uint32_t query_ = 0;
 };
