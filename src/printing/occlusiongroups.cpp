@@ -143,7 +143,10 @@ class TOutlineGrid {
       if (!bounded[static_cast<std::size_t>(i)]) continue;
       const int* s = &span[static_cast<std::size_t>(i) * 4];
       for (int x = s[0]; x <= s[1]; ++x)
-        for (int y = s[2]; y <= s[3]; ++y) items_[static_cast<std::size_t>(fill[static_cast<std::size_t>(Cell(x, y))]++)] = i;
+        for (int y = s[2]; y <= s[3]; ++y) {
+          int& next = fill[static_cast<std::size_t>(Cell(x, y))];
+          items_[static_cast<std::size_t>(next++)] = i;
+        }
     }
     std::sort(always_.begin(), always_.end());
   }
@@ -282,7 +285,8 @@ void TClipAll::ClipLines(TLineList& Lines, TDrawParamsImp*) {
     const int n = grid_ ? static_cast<int>(candidates.size()) : all;
     bool dropped = false;
     for (int k = 0; k < n; ++k) {
-      const TClipBounds& outline = *outlines_[static_cast<std::size_t>(grid_ ? candidates[static_cast<std::size_t>(k)] : k)];
+      const int index = grid_ ? candidates[static_cast<std::size_t>(k)] : k;
+      const TClipBounds& outline = *outlines_[static_cast<std::size_t>(index)];
       TRealEnds second{};
       const TCutResult r = outline.CutSegment(Lines.Items[i], second);
       if (r == TCutResult::Hidden) {

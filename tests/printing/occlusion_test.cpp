@@ -44,7 +44,8 @@ using TMakeOutline = std::function<std::unique_ptr<TClipBounds>()>;
 // lower left corner along the baseline (Y) and up the letters (X).
 TMakeOutline Box(double X0, double Y0, double X1, double Y1) {
   return [=] {
-    return std::make_unique<TTextBounds>(TOcclusionBox{TRealPoint{X0, Y0}, TRealPoint{0, Y1 - Y0}, TRealPoint{X1 - X0, 0}});
+    return std::make_unique<TTextBounds>(
+        TOcclusionBox{TRealPoint{X0, Y0}, TRealPoint{0, Y1 - Y0}, TRealPoint{X1 - X0, 0}});
   };
 }
 
@@ -56,7 +57,8 @@ TMakeOutline Circle(double X, double Y, double R) {
 // often it was asked.
 class TOutlineProbe : public TDefSpecLinia {
  public:
-  explicit TOutlineProbe(TMakeOutline Make) : TDefSpecLinia(TRealPoint{0, 0}, TRealPoint{1, 1}), Make(std::move(Make)) {}
+  explicit TOutlineProbe(TMakeOutline Make)
+      : TDefSpecLinia(TRealPoint{0, 0}, TRealPoint{1, 1}), Make(std::move(Make)) {}
   std::unique_ptr<TEGraphObj> CreateNew() const override { return std::make_unique<TOutlineProbe>(Make); }
   std::unique_ptr<TClipBounds> CreateOutline(const TDrawParamsImp* Params) const override {
     ++Asked;
