@@ -42,6 +42,8 @@ TCutResult CutSegmentByBox(const TOcclusionBox& Box, TRealEnds& Seg, TRealEnds& 
   int c2 = Code(Box, q2);
   int m1 = kAllEdges;
   int m2 = kAllEdges;
+  // Whether q1 now stands for Seg[1] (the ends are exchanged below).
+  bool swapped = false;
   if (c1 == 0 && c2 == 0) return TCutResult::Hidden;
   // Every pass clears one bit of a mask, so the loop ends within eight.
   while (c1 != 0 || c2 != 0) {
@@ -50,6 +52,7 @@ TCutResult CutSegmentByBox(const TOcclusionBox& Box, TRealEnds& Seg, TRealEnds& 
       std::swap(q1, q2);
       std::swap(c1, c2);
       std::swap(m1, m2);
+      swapped = !swapped;
     }
     const int bit = c1 & -c1;
     const TRealPoint& along = (bit & 3) != 0 ? Box.B : Box.A;
@@ -64,27 +67,32 @@ TCutResult CutSegmentByBox(const TOcclusionBox& Box, TRealEnds& Seg, TRealEnds& 
     c1 = Code(Box, q1) & m1;
     c2 = Code(Box, q2) & m2;
   }
-  const TRealPoint h1 = Add(Box.O, q1);
-  const TRealPoint h2 = Add(Box.O, q2);
-  const double d1 = std::fabs(h1.X - Seg[0].X) + std::fabs(h1.Y - Seg[0].Y);
-  const double d2 = std::fabs(h2.X - Seg[0].X) + std::fabs(h2.Y - Seg[0].Y);
+  // [h1, h2] is the hidden part; h1 came from Seg[0] and h2 from Seg[1]. An
+  // end that never moved lay inside the box.
+  const TRealPoint h1 = Add(Box.O, swapped ? q2 : q1);
+  const TRealPoint h2 = Add(Box.O, swapped ? q1 : q2);
+  const bool firstInside = (swapped ? m2 : m1) == kAllEdges;
+  const bool secondInside = (swapped ? m1 : m2) == kAllEdges;
   Second[1] = Seg[1];
-  // Near: the hidden end nearer Seg[0]; far: the other one.
-  const bool firstNear = d2 > d1;
-  const TRealPoint& nearEnd = firstNear ? h1 : h2;
-  const TRealPoint& farEnd = firstNear ? h2 : h1;
-  const int nearMask = firstNear ? m1 : m2;
-  const int farMask = firstNear ? m2 : m1;
-  if (nearMask == kAllEdges) {
-    Seg[0] = farEnd;
+  // Told by which end lies inside, not by distances: the hidden part may
+  // shrink to the inside end itself (an end on an edge that counts as
+  // inside), and then the visible rest must stay whole.
+  if (firstInside) {
+    Seg[0] = h2;
     return TCutResult::OnePiece;
   }
-  Seg[1] = nearEnd;
-  if (farMask != kAllEdges) {
-    Second[0] = farEnd;
-    return TCutResult::TwoPieces;
+  if (secondInside) {
+    Seg[1] = h1;
+    return TCutResult::OnePiece;
   }
-  return TCutResult::OnePiece;
+  // Both ends outside: the entry point is the one nearer Seg[0] by the sum
+  // of the coordinate differences.
+  const double d1 = std::fabs(h1.X - Seg[0].X) + std::fabs(h1.Y - Seg[0].Y);
+  const double d2 = std::fabs(h2.X - Seg[0].X) + std::fabs(h2.Y - Seg[0].Y);
+  const bool firstNear = d2 > d1;
+  Second[0] = firstNear ? h2 : h1;
+  Seg[1] = firstNear ? h1 : h2;
+  return TCutResult::TwoPieces;
 }
 
 TCutResult TTextBounds::CutSegment(TRealEnds& Seg, TRealEnds& Second) const {
@@ -93,31 +101,57 @@ TCutResult TTextBounds::CutSegment(TRealEnds& Seg, TRealEnds& Second) const {
 
 TCutResult TSymbolCircleBounds::CutSegment(TRealEnds& Seg, TRealEnds& Second) const {
   if (!(Radius > 0)) return TCutResult::OnePiece;
-  // Points P0 + t*D, 0 <= t <= 1; the circle holds t1 <= t <= t2.
+  const double r2 = Radius * Radius;
+  auto inside = [&](const TRealPoint& P) {
+    const TRealPoint f = Sub(P, Centre);
+    return f.X * f.X + f.Y * f.Y < r2;
+  };
+  // An end on the circle counts as outside: it stays visible.
+  const bool in1 = inside(Seg[0]);
+  const bool in2 = inside(Seg[1]);
+  if (in1 && in2) return TCutResult::Hidden;
+  // The crossings of the segment's line with the circle: P0 + t*D at tP and
+  // tQ (tP < tQ); the foot of the perpendicular from the centre lies halfway.
   const TRealPoint d = Sub(Seg[1], Seg[0]);
   const TRealPoint f = Sub(Seg[0], Centre);
   const double a = d.X * d.X + d.Y * d.Y;
+  if (!(a > 0)) return TCutResult::OnePiece;
   const double b = 2 * (f.X * d.X + f.Y * d.Y);
-  const double c = f.X * f.X + f.Y * f.Y - Radius * Radius;
-  if (a == 0) return c < 0 ? TCutResult::Hidden : TCutResult::OnePiece;
+  const double c = f.X * f.X + f.Y * f.Y - r2;
   const double disc = b * b - 4 * a * c;
+  // The line misses or touches the circle.
   if (!(disc > 0)) return TCutResult::OnePiece;
   const double root = std::sqrt(disc);
-  const double t1 = (-b - root) / (2 * a);
-  const double t2 = (-b + root) / (2 * a);
-  if (t2 <= 0 || t1 >= 1) return TCutResult::OnePiece;
   auto at = [&](double t) { return TRealPoint{Seg[0].X + t * d.X, Seg[0].Y + t * d.Y}; };
+  const TRealPoint p = at((-b - root) / (2 * a));
+  const TRealPoint q = at((-b + root) / (2 * a));
+  // Nearness by the sum of the coordinate differences; a tie picks Q.
+  auto pNearer = [&](const TRealPoint& To) {
+    const double dp = std::fabs(p.X - To.X) + std::fabs(p.Y - To.Y);
+    const double dq = std::fabs(q.X - To.X) + std::fabs(q.Y - To.Y);
+    return dp < dq;
+  };
+  if (in1) {
+    Second[1] = Seg[1];
+    Seg[0] = pNearer(Seg[1]) ? p : q;
+    return TCutResult::OnePiece;
+  }
+  if (in2) {
+    Second[1] = Seg[1];
+    Seg[1] = pNearer(Seg[0]) ? p : q;
+    return TCutResult::OnePiece;
+  }
+  // Both ends outside: the chord lies within the segment only when the ends
+  // lie on either side of the foot, measured along the segment's longer
+  // coordinate.
+  const TRealPoint foot = at(-b / (2 * a));
+  const bool alongY = std::fabs(d.X) < std::fabs(d.Y);
+  const double e1 = alongY ? Seg[0].Y - foot.Y : Seg[0].X - foot.X;
+  const double e2 = alongY ? Seg[1].Y - foot.Y : Seg[1].X - foot.X;
+  if ((e1 >= 0 && e2 >= 0) || (e1 < 0 && e2 < 0)) return TCutResult::OnePiece;
+  const bool pFirst = pNearer(Seg[0]);
+  Second[0] = pFirst ? q : p;
   Second[1] = Seg[1];
-  if (t1 <= 0 && t2 >= 1) return TCutResult::Hidden;
-  if (t1 <= 0) {
-    Seg[0] = at(t2);
-    return TCutResult::OnePiece;
-  }
-  if (t2 >= 1) {
-    Seg[1] = at(t1);
-    return TCutResult::OnePiece;
-  }
-  Second[0] = at(t2);
-  Seg[1] = at(t1);
+  Seg[1] = pFirst ? p : q;
   return TCutResult::TwoPieces;
 }

@@ -52,8 +52,12 @@ class TSymbolCircleBounds : public TClipBounds {
 public:
   TSymbolCircleBounds(const TRealPoint& Centre, double Radius) : Centre(Centre), Radius(Radius) {}
 
-  // The part of Seg inside the circle is cut; a radius of 0 or less hides
-  // nothing.
+  // The part of Seg inside the circle is cut. An end lies inside when it is
+  // nearer the centre than Radius: an end on the circle stays visible, so a
+  // segment from the circle inwards keeps that end as a one-point piece and
+  // a chord between two points of the circle keeps both ends. A line that
+  // only touches the circle is not cut. A radius of 0 or less (or not a
+  // number) hides nothing.
   TCutResult CutSegment(TRealEnds& Seg, TRealEnds& Second) const override;
 
   TRealPoint Centre;

@@ -41,6 +41,8 @@ class TTextBoundsList {
   void DrawClippedLine(const TRealEnds& Seg, TRealCanvas& Canvas);
 
  private:
+  // The walker that fills the groups at Collect.
+  friend class TCreateTextBounds;
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
 };

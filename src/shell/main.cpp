@@ -23,6 +23,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/help.h"
 #include "platform/gui/responder.h"
+#include "printing/occlusion.h"
 #include "shell/firstrun.h"
 #include "shell/mainform.h"
 #include "shell/winieta.h"
@@ -35,6 +36,7 @@ int Run() {
   RegisterLayerObjectClasses();
   RegisterGeneratorLookup();
   RegisterObjectEditors();
+  InstallPrintClipFactory();
 
   InstallProgramIcon();
   platform::SetHelpFile(platform::ProgramFolder() + "/tolvika.hlp");
