@@ -35,6 +35,15 @@ TMainForm::TMainForm() {
   OpenDatabase->OnClick = [this](TComponent&) { OpenDatabaseClick(); };
   OpenDatabase->SetHelpContext(15);
   CloseBase->OnClick = [this](TComponent&) { CloseBaseClick(); };
+  // The frame's undo and redo buttons step the active document.
+  if (!UndoSB->OnClick)
+    UndoSB->OnClick = [this](TComponent&) {
+      if (auto* document = dynamic_cast<TMDIChild*>(ActiveMDIChild())) document->UndoClick();
+    };
+  if (!RedoSB->OnClick)
+    RedoSB->OnClick = [this](TComponent&) {
+      if (auto* document = dynamic_cast<TMDIChild*>(ActiveMDIChild())) document->RedoClick();
+    };
   // The document windows follow their activation: the one activated takes
   // over the frame's shared buttons, the one left releases its tool button.
   OnMDIActivate = [](TForm* Previous, TForm* Current) {
