@@ -269,6 +269,13 @@ TMDIChild* TMainForm::CreateMDIChild(const std::string& Caption, TBaza* Handle) 
   return document;
 }
 
+bool TMainForm::CloseQuery() {
+  if (!TMainFormImp::CloseQuery()) return false;
+  for (TMDIChild* document : Documents())
+    if (!document->CloseQuery()) return false;
+  return true;
+}
+
 void TMainForm::CloseBaseClick() {
   if (TForm* active = ActiveMDIChild()) active->Close();
 }

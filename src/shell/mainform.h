@@ -64,6 +64,9 @@ public:
   // A new document window captioned Caption showing the opened set Handle;
   // the frame does not draw while it is made.
   TMDIChild* CreateMDIChild(const std::string& Caption, TBaza* Handle);
+  // The frame closes only when every document window agrees (each asks
+  // about its changed layers; "Anuluj" keeps the program).
+  bool CloseQuery() override;
   // "&Zamknij bazę": closes the active document window (its questions
   // first).
   void CloseBaseClick();

@@ -193,6 +193,19 @@ TEST_F(OpenDatabaseTest, ChooserOpensTheSetInANewWindowOrInTheActiveOne) {
   EXPECT_EQ(preselected, (std::vector<std::string>{"", "", "Przyklad", "Przyklad", "Bez", "Przyklad"}));
 
   {
+    SCOPED_TRACE("leaving the program asks each window about its changed layers; Anuluj keeps it");
+    TWarstwa* changed = FirstLayer(*form->Documents()[1]->View().Root());
+    changed->Sublayer(0)->SetFlag(kNodeChanged);
+    TScriptedResponder responder(Fail);
+    responder.AnswerForm([](TForm& form) { dynamic_cast<TYesNoAll&>(form).CancelBtn->Click(); }, "Potwierdź");
+    EXPECT_FALSE(form->CloseQuery());
+    EXPECT_EQ(responder.Pending(), 0);
+    EXPECT_EQ(form->Documents().size(), 2u);
+    EXPECT_TRUE(changed->Sublayer(0)->IsChanged());
+    changed->Sublayer(0)->ClearFlag(kNodeChanged);
+    EXPECT_TRUE(form->CloseQuery());
+  }
+  {
     SCOPED_TRACE("\"&Zamknij bazę\" closes the active window and its set");
     TMDIChild* active = dynamic_cast<TMDIChild*>(form->ActiveMDIChild());
     ASSERT_NE(active, nullptr);
