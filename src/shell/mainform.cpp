@@ -257,6 +257,8 @@ TMDIChild* TMainForm::CreateMDIChild(const std::string& Caption, TBaza* Handle) 
     document = InsertComponent(std::move(made));
     document->SetCaption(Caption);
     document->Show();
+    // A document window fills the frame's children area.
+    document->SetWindowState(TWindowState::Maximized);
     ResumeDrawing();
   } catch (...) {
     ResumeDrawing();

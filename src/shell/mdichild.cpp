@@ -185,9 +185,9 @@ void TMDIChild::BuildMenus() {
   Kopiuj->SetHelpContext(462);
   Powiel = add(EdycjaMenu, "Powi&el", [this] { DuplicateClick(); });
   EdycjaMenu->Add("-");
-  TestKonwersji = add(EdycjaMenu, "Test konwersji", [this] { ConvTestClick(); });
-  EdycjaMenu->Add("-");
   ShowEdycjaToolbar = EdycjaMenu->Add("Pokaż listwę");
+  // Last: Up from the first item reaches it.
+  TestKonwersji = add(EdycjaMenu, "Test konwersji", [this] { ConvTestClick(); });
 
   BlokMenu = Warstwy1->Add("Operacje &blokowe");
   BlokDodaj = BlokMenu->Add("&Dodaj");
