@@ -12,6 +12,7 @@
 #include "foundation/settings/profile.h"
 #include "foundation/settings/settings.h"
 #include "foundation/users/users.h"
+#include "layers/store/dberrors.h"
 #include "layers/store/layerapi.h"
 #include "platform/files/inifile.h"
 #include "platform/files/system.h"
@@ -19,7 +20,7 @@
 #include "platform/gui/dialogs.h"
 #include "shell/about.h"
 #include "shell/dbchooser.h"
-#include "shell/mapwindow.h"
+#include "shell/mdichild.h"
 #include "shell/startconfigwnd.h"
 #include "shell/tvcnf.h"
 #include "view/krzyzconf.h"
@@ -31,9 +32,24 @@ TMainForm::TMainForm() {
   Login = BazaMenu->Add("&Logowanie");
   Logout = BazaMenu->Add("W&ylogowanie");
   RemoteControl = BazaMenu->Add("S&terowanie wsadowe");
-  // Until the document windows exist the plain map window is the way to a
-  // database set, chosen in the database chooser.
   OpenDatabase->OnClick = [this](TComponent&) { OpenDatabaseClick(); };
+  OpenDatabase->SetHelpContext(15);
+  CloseBase->OnClick = [this](TComponent&) { CloseBaseClick(); };
+  // The frame's undo and redo buttons step the active document.
+  if (!UndoSB->OnClick)
+    UndoSB->OnClick = [this](TComponent&) {
+      if (auto* document = dynamic_cast<TMDIChild*>(ActiveMDIChild())) document->UndoClick();
+    };
+  if (!RedoSB->OnClick)
+    RedoSB->OnClick = [this](TComponent&) {
+      if (auto* document = dynamic_cast<TMDIChild*>(ActiveMDIChild())) document->RedoClick();
+    };
+  // The document windows follow their activation: the one activated takes
+  // over the frame's shared buttons, the one left releases its tool button.
+  OnMDIActivate = [](TForm* Previous, TForm* Current) {
+    if (auto* previous = dynamic_cast<TMDIChild*>(Previous)) previous->MDIActivated(Previous, Current);
+    if (auto* current = dynamic_cast<TMDIChild*>(Current)) current->MDIActivated(Previous, Current);
+  };
   Konfiguracja1->SetHelpContext(70);
   Konfiguracja1->OnClick = [](TComponent&) {
     try {
@@ -53,7 +69,11 @@ TMainForm::TMainForm() {
 TMainForm::~TMainForm() {
   StopFollowingActiveForm();
   if (floatingHandlerInstalled_) Application().OnMainFormStateChange = nullptr;
-  mapWindows_.clear();
+  OnMDIActivate = nullptr;
+  // The document windows go before the layer store their views close their
+  // sets in.
+  for (int i = ComponentCount() - 1; i >= 0; --i)
+    if (auto* document = dynamic_cast<TMDIChild*>(Components(i))) RemoveComponent(document);
   store_.reset();
   // The running interface programs are told the program closes (posted: it
   // does not wait for them), then the list goes.
@@ -154,6 +174,8 @@ void TMainForm::LoadUserMenu(const std::string& Section, std::vector<std::unique
     TAVMenu* raw = menu.get();
     raw->BuildToolbar(*bar);
     raw->SetButtonsEnabled(DocumentCount() > 0);
+    // The items act on the active document window.
+    raw->ActiveTarget = [this]() -> TUserMenuTarget* { return dynamic_cast<TMDIChild*>(ActiveMDIChild()); };
     bar->OnRecreated = [raw, bar](TComponent&) { raw->UpdateButtonCaptions(*bar); };
     List.push_back(std::make_unique<TMenuToolbar>(*bar, std::move(menu)));
   }
@@ -169,24 +191,24 @@ void TMainForm::UpdateControls() {
     for (const auto& menu : *list) menu->UserMenu().SetButtonsEnabled(DocumentCount() > 0);
 }
 
-void TMainForm::ForgetClosedWindows() {
-  std::erase_if(mapWindows_, [](const std::unique_ptr<TMapWindow>& Window) { return !Window->Visible(); });
+std::vector<TMDIChild*> TMainForm::Documents() const {
+  std::vector<TMDIChild*> documents;
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* document = dynamic_cast<TMDIChild*>(Components(i)))
+      if (document->Visible()) documents.push_back(document);
+  return documents;
 }
 
-std::vector<TMapWindow*> TMainForm::MapWindows() const {
-  std::vector<TMapWindow*> windows;
-  for (const auto& window : mapWindows_)
-    if (window->Visible()) windows.push_back(window.get());
-  return windows;
+TLayerStore& TMainForm::Store() {
+  if (store_ == nullptr) store_ = std::make_unique<TLayerStore>(BazaFile);
+  return *store_;
 }
 
 void TMainForm::OpenDatabaseClick() {
-  ForgetClosedWindows();
-  if (store_ == nullptr) store_ = std::make_unique<TLayerStore>(BazaFile);
   std::string name;
   bool newWindow = false;
   try {
-    auto chooser = MakeForm<TChBaseDlg>(*store_);
+    auto chooser = MakeForm<TChBaseDlg>(Store());
     chooser->SelectBaseId(TvViewCfg().LastBase);
     if (chooser->ShowModal() != mrOk) return;
     name = chooser->BaseId();
@@ -195,21 +217,60 @@ void TMainForm::OpenDatabaseClick() {
     Application().ShowException(error);
     return;
   }
-  if (!newWindow && !mapWindows_.empty()) {
-    // The newest window gives up its set: it asks about its changed
-    // layers first, and "Anuluj" keeps it as it is.
-    if (!mapWindows_.back()->CloseQuery()) return;
-    mapWindows_.pop_back();
-  }
-  auto window = MakeForm<TMapWindow>();
+  auto* active = dynamic_cast<TMDIChild*>(ActiveMDIChild());
+  OpenDatabaseSet(name, newWindow ? nullptr : active);
+}
+
+bool TMainForm::OpenDatabaseSet(const std::string& BaseId, TMDIChild* Child) {
+  TLayerStore& store = Store();
   try {
-    window->OpenBase(*store_, name);
-  } catch (const std::exception& error) {
+    TBaza* handle = DBInt::OpenBase(store, LoggedUserNo, BaseId);
+    if (Child == nullptr) {
+      std::string caption;
+      store.GetBaseNames(BaseId, caption);
+      CreateMDIChild(caption.empty() ? BaseId : caption, handle);
+      return true;
+    }
+    // The window gives up its set only when it may leave its changed
+    // layers; otherwise the new set is closed again, so that no set stays
+    // open without a view.
+    if (!Child->CloseQuery()) {
+      DBInt::CloseBase(store, handle);
+      return false;
+    }
+    Child->OpenDatabase(store, handle);
+    Child->LoadAllLayers();
+    return true;
+  } catch (const EDBError& error) {
     Application().ShowException(error);
-    return;
+    return false;
   }
-  window->Show();
-  mapWindows_.push_back(std::move(window));
+}
+
+TMDIChild* TMainForm::CreateMDIChild(const std::string& Caption, TBaza* Handle) {
+  // The frame does not draw while the window is made, and draws again
+  // whatever happens.
+  SuspendDrawing();
+  TMDIChild* document = nullptr;
+  try {
+    auto made = MakeForm<TMDIChild>(*this);
+    document = InsertComponent(std::move(made));
+    document->SetCaption(Caption);
+    document->Show();
+    ResumeDrawing();
+  } catch (...) {
+    ResumeDrawing();
+    // The set goes with the window that was to show it.
+    if (document == nullptr) DBInt::CloseBase(Store(), Handle);
+    throw;
+  }
+  document->OpenDatabase(Store(), Handle);
+  document->LoadAllLayers();
+  return document;
+}
+
+void TMainForm::CloseBaseClick() {
+  if (TForm* active = ActiveMDIChild()) active->Close();
 }
 
 void TMainForm::WriteBack() {

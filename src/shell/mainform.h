@@ -22,8 +22,9 @@
 #include "shell/menutoolbar.h"
 #include "shell/windowareas.h"
 
+class TBaza;
 class TLayerStore;
-class TMapWindow;
+class TMDIChild;
 
 class TMainForm : public TMainFormImp {
 public:
@@ -51,13 +52,29 @@ public:
   void RefreshFloatingToolbars();
 
   // "&Otwórz bazę": the database chooser, with the set opened last
-  // preselected; the chosen set opens in a new plain map window when "Nowe
-  // okno" is checked or none is open, else in place of the newest open one,
-  // once that one agreed to close (its save question not cancelled). A set
-  // that cannot be opened is told and no window is made for it.
+  // preselected; the chosen set opens in a new document window when "Nowe
+  // okno" is checked or no document is open, else in the active one.
   void OpenDatabaseClick();
-  // The plain map windows open now, oldest first.
-  std::vector<TMapWindow*> MapWindows() const;
+  // Opens the set BaseId for the logged-on user: in a new document window
+  // without Child, else in Child once it agreed to give up its set (its
+  // save questions not cancelled; when cancelled the new set is closed
+  // again). True when the set is shown. A set that cannot be opened is told
+  // and nothing is made; other errors reach the caller.
+  bool OpenDatabaseSet(const std::string& BaseId, TMDIChild* Child);
+  // A new document window captioned Caption showing the opened set Handle;
+  // the frame does not draw while it is made.
+  TMDIChild* CreateMDIChild(const std::string& Caption, TBaza* Handle);
+  // "&Zamknij bazę": closes the active document window (its questions
+  // first).
+  void CloseBaseClick();
+  // The document windows open now, in the order they were made.
+  std::vector<TMDIChild*> Documents() const;
+  // A closed window is hidden before it is freed: only the shown ones
+  // count.
+  int DocumentCount() const override { return static_cast<int>(Documents().size()); }
+  // The layer-file interface the documents' sets are opened through (made
+  // on first use).
+  TLayerStore& Store();
 
   std::string ProfileIni;
   std::string BazaFile;
@@ -78,9 +95,6 @@ public:
 
 private:
   void WriteBack();
-  // Drops the windows that were closed.
-  void ForgetClosedWindows();
-  std::vector<std::unique_ptr<TMapWindow>> mapWindows_;
   std::unique_ptr<TLayerStore> store_;
   bool endAtOnce_ = false;
   bool created_ = false;

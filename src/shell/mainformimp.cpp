@@ -25,6 +25,9 @@ constexpr int kPanelHint = 0;
 constexpr int kPanelTool = 1;
 constexpr int kPanelLamp = 2;
 
+// The group of the buttons bound to the documents' tools.
+constexpr int kToolButtonGroup = 3;
+
 int MeasureInDefaultFont(const std::string& Text) {
   static TBitmap measure(1, 1);
   return measure.Canvas().TextExtent(Text).X;
@@ -207,6 +210,16 @@ TMainFormImp::TMainFormImp() {
   DigitizerToolbar = MakeToolbar("DigitizerToolbar", "Digitizer", DockTop, false);
   DigitizerSB = MakeButton(DigitizerToolbar, "DigitizerSB", "Dg", "Aktywacja digitizera");
   DigitCalibrSB = MakeButton(DigitizerToolbar, "DigitCalibrSB", "Kal", "Kalibracja digitizera");
+
+  // The buttons a command binds to its tool stay down while the tool runs,
+  // one at a time, and come up when it ends.
+  for (TToolbarButton* b : {ZoomRect, ZoomMove, FindWarstwaSB, PrintSB, LengthPom, DistPom, AreaPom, InfoSB,
+                            AddLineB, AddLineSB, Circle, GeneratorSB, Newtext, NewSymbol, CzolowkaSB, ModifyParams,
+                            ModifyPosition, MoveObj, CopySB, DelSB, DelRectSB, AddBlockSB, AddAreaBlockSB, DelBlockSB,
+                            DelAreaBlockSB, BlockOriginSB}) {
+    b->SetGroupIndex(kToolButtonGroup);
+    b->SetAllowAllUp(true);
+  }
 
   // The buttons that keep a mode start with their first one.
   SetPrintButtonMode(0);

@@ -7,6 +7,8 @@
 #include "controls/toolbarbutton.h"
 #include "layers/dialogs/convdlg.h"
 #include "layers/store/layerapi.h"
+#include "layers/store/layerenum.h"
+#include "layers/store/warstwafile.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/undo.h"
 #include "layers/tree/walkers.h"
@@ -34,6 +36,21 @@ constexpr std::uint32_t kFlagStartTool = 0x2000;
 constexpr std::uint32_t kFlagSymbol = 0x4000;
 constexpr std::uint32_t kFlagGenerator = 0x8000;
 constexpr std::uint8_t kItemLine = 1;
+
+// A user-menu item run later on a document window, unless its menu went.
+class TMenuItemRun : public TDeferredOperation {
+public:
+  TMenuItemRun(TUserMenuTarget& Target, TAVMenuItemBase& Item)
+      : target_(Target), item_(Item), life_(Item.LifeToken()) {}
+  void Run() override {
+    if (!life_.expired()) item_.Execute(target_);
+  }
+
+private:
+  TUserMenuTarget& target_;
+  TAVMenuItemBase& item_;
+  std::weak_ptr<const void> life_;
+};
 
 void Enable(TMenuItem* Item, bool Enabled) {
   if (Item != nullptr) Item->SetEnabled(Enabled);
@@ -129,9 +146,10 @@ void TMDIChild::BuildMenus() {
   UstalWarstwe->SetShortCut(VK_F5);
   AktywujWarstwe = add(Warstwy1, "Aktywuj warstwę", [this] { AktywujWarstweClick(); });
 
-  // The edit menus stand in the layers' group, after "&Warstwy".
-  EdycjaMenu = bar.Add("&Edycja ");
-  EdycjaMenu->SetGroupIndex(kGroupWarstwy);
+  // The edit menus are submenus of "&Warstwy": on the bar "Operacje
+  // &blokowe" would share its letter with the frame's "&Baza".
+  Warstwy1->Add("-");
+  EdycjaMenu = Warstwy1->Add("&Edycja ");
   Cofnij = add(EdycjaMenu, "&Cofnij", [this] { UndoClick(); });
   Ponow = add(EdycjaMenu, "&Ponów", [this] { RedoClick(); });
   EdycjaMenu->Add("-");
@@ -171,8 +189,7 @@ void TMDIChild::BuildMenus() {
   EdycjaMenu->Add("-");
   ShowEdycjaToolbar = EdycjaMenu->Add("Pokaż listwę");
 
-  BlokMenu = bar.Add("Operacje &blokowe");
-  BlokMenu->SetGroupIndex(kGroupWarstwy);
+  BlokMenu = Warstwy1->Add("Operacje &blokowe");
   BlokDodaj = BlokMenu->Add("&Dodaj");
   BlokDodajObszar = BlokMenu->Add("Dodaj &obszar");
   BlokDodajAktywny = BlokMenu->Add("Dodaj &aktywny obiekt");
@@ -383,6 +400,51 @@ void TMDIChild::OpenDatabase(TLayerStore& Store, TBaza* Handle) {
   UpdateMenusForEmpty();
 }
 
+void TMDIChild::LoadAllLayers() {
+  loadProblems_.clear();
+  if (view_->Root() == nullptr) return;
+  // The redraw the attaching started stops first: no thread may draw the
+  // tree while its layers are read and its extent is worked out.
+  view_->WaitForRedraw(true);
+  if (TLayerStore* store = view_->Store()) loadProblems_ = store->PassedOver(view_->BaseHandle());
+  // On a screen the user answered the question naming each of these.
+  if (IsHeadless())
+    loadProblems_.insert(loadProblems_.end(), view_->LayersLeftOut.begin(), view_->LayersLeftOut.end());
+  LoadLayers(*view_->Root());
+  const TWindowDim& dims = *view_->Dims();
+  const TRealRect before = RealRect(dims.X1, dims.Y1, dims.X2, dims.Y2);
+  view_->ZoomAllOnce();
+  if (RealRect(dims.X1, dims.Y1, dims.X2, dims.Y2) == before) view_->StartRedraw();
+  CenterScrollBars();
+  UpdateMenusForEmpty();
+  if (!loadProblems_.empty()) {
+    std::string text = "Nie wszystkie warstwy bazy " + view_->Baza() + " zostały wczytane w całości:\n";
+    for (const std::string& line : loadProblems_) text += "\n" + line;
+    MessageBox(text, kDamageCaption, MB_OK | MB_ICONWARNING);
+  }
+}
+
+void TMDIChild::LoadLayers(TGrupaWarstw& Group) {
+  for (int i = 0; i < Group.GetCount(); ++i) {
+    TWarstwaOgolna* node = Group.GetItem(i);
+    if (auto* layer = dynamic_cast<TWarstwa*>(node)) {
+      // A layer that cannot be read is named and left out, one whose
+      // damaged records were passed over is named and shown.
+      try {
+        layer->Load(nullptr, nullptr);
+        layer->SetVisible(true);
+        if (!layer->LoadDamage().empty()) loadProblems_.push_back(layer->LoadDamage());
+      } catch (const std::exception& error) {
+        const std::string path = layer->FileHandle != nullptr ? ShownPath(layer->FileHandle->Path()) : std::string();
+        loadProblems_.push_back("Plik " + path + " (warstwa " + layer->Name + "): " + error.what() +
+                                " - odczyt warstwy przerwany");
+      }
+    } else if (auto* group = dynamic_cast<TGrupaWarstw*>(node)) {
+      LoadLayers(*group);
+    }
+  }
+}
+
 // --- What the frame asks -----------------------------------------------------------
 
 bool TMDIChild::IsEditMode() { return (view_->State & TTvView::kEditMode) != 0; }
@@ -523,6 +585,28 @@ void TMDIChild::ExecuteMenuCommand(std::uint32_t Flags, const TActivityRecord& I
   } else {
     NewTextClick();
   }
+}
+
+std::unique_ptr<TDeferredOperation> TMDIChild::NextItemRun(TAVMenuItemBase* Next) {
+  if (Next == nullptr) return nullptr;
+  return std::make_unique<TMenuItemRun>(*this, *Next);
+}
+
+void TMDIChild::RunVisibilityActions(const std::vector<std::unique_ptr<TVItem>>& Actions, TAVMenuItemBase* Next) {
+  try {
+    view_->RunVisibilityActions(Actions, NextItemRun(Next));
+  } catch (const std::exception& error) {
+    Application().ShowException(error);
+  }
+  UpdateMenusForEmpty();
+}
+
+void TMDIChild::ExecuteMenuCommand(std::uint32_t Given, const TActivityRecord& Record, TAVMenuItemBase* Next) {
+  ExecuteMenuCommand(Given, Record, NextItemRun(Next));
+}
+
+void TMDIChild::PostMenuItem(TAVMenuItemBase* Item) {
+  if (Item != nullptr) PostDeferred(std::make_unique<TMenuItemRun>(*this, *Item));
 }
 
 // --- Commands ----------------------------------------------------------------------
@@ -834,6 +918,11 @@ bool TMDIChild::CloseQuery() {
 void TMDIChild::DoClose(TCloseAction& Action) {
   TForm::DoClose(Action);
   Action = TCloseAction::Free;
+}
+
+void TMDIChild::DoHide() {
+  TForm::DoHide();
+  frame_.UpdateControls();
 }
 
 void TMDIChild::MDIActivated(TForm* Previous, TForm* Current) {

@@ -29,9 +29,11 @@
 #include "platform/gui/controls_std.h"
 #include "platform/gui/forms.h"
 #include "shell/mainformimp.h"
+#include "ui/usermenu.h"
 #include "view/viewhost.h"
 
 class TBaza;
+class TGrupaWarstw;
 class TLayerStore;
 class TToolbar;
 class TToolbarButton;
@@ -74,7 +76,10 @@ enum class TDocCommand {
 };
 bool DocumentCommandReady(TDocCommand Command);
 
-class TMDIChild : public platform::TForm, public TViewDocumentI, public TFrameDocumentI {
+class TMDIChild : public platform::TForm,
+                  public TViewDocumentI,
+                  public TFrameDocumentI,
+                  public TUserMenuTarget {
 public:
   static constexpr int kHelpContext = 10;
   // Menu groups on the frame's bar (the frame's own are 1 and 250).
@@ -96,6 +101,14 @@ public:
   // attaches it (closing the set it showed before) and restores the layer
   // order.
   void OpenDatabase(TLayerStore& Store, TBaza* Handle);
+  // Until the layer panel loads layers: every layer of the set read whole
+  // and shown, and the view's window fitted to them. A layer that cannot be
+  // read is left out; what could not be read is told once, in one message
+  // box (kDamageCaption), a line a file (LoadProblems). Without a screen the
+  // layers the damage question left out are listed too.
+  void LoadAllLayers();
+  const std::vector<std::string>& LoadProblems() const { return loadProblems_; }
+  static constexpr const char* kDamageCaption = "Uszkodzone warstwy";
 
   // --- What the frame asks (TFrameDocumentI) ---
   bool IsEditMode() override;
@@ -120,6 +133,12 @@ public:
   // (the generator with 0x8000) or the text (the symbol with 0x4000).
   void ExecuteMenuCommand(std::uint32_t Flags, const TActivityRecord& Item,
                           std::unique_ptr<TDeferredOperation> Deferred);
+
+  // --- The user menus' target while this window is the active one ---
+  void RunVisibilityActions(const std::vector<std::unique_ptr<TVItem>>& Actions, TAVMenuItemBase* Next) override;
+  void ExecuteMenuCommand(std::uint32_t Given, const TActivityRecord& Record, TAVMenuItemBase* Next) override;
+  // Runs Item later (message 1025), unless its menu was freed meanwhile.
+  void PostMenuItem(TAVMenuItemBase* Item) override;
 
   // --- The commands (menu items, the frame's buttons) ---
   void EksploratorClick();
@@ -250,6 +269,9 @@ public:
 protected:
   std::intptr_t HandleMessage(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam) override;
   void DoClose(platform::TCloseAction& Action) override;
+  // A closed window is hidden before it is freed: the frame's controls
+  // follow at once.
+  void DoHide() override;
 
 private:
   // A tool command: the mode (Popup's item Mode and the frame's setter,
@@ -264,11 +286,15 @@ private:
   void BuildMenus();
   void BuildPopups();
   void ApplyReadiness();
+  void LoadLayers(TGrupaWarstw& Group);
+  // Next, posted to run later (none: null).
+  std::unique_ptr<TDeferredOperation> NextItemRun(TAVMenuItemBase* Next);
 
   TMainFormImp& frame_;
   std::unique_ptr<TTvView> view_;
   std::vector<std::pair<platform::TMenuItem*, TDocCommand>> guarded_;
   std::deque<std::unique_ptr<TDeferredOperation>> deferred_;
+  std::vector<std::string> loadProblems_;
   std::shared_ptr<bool> alive_;
 };
 

@@ -1,7 +1,9 @@
-// The frame's "&Otwórz bazę": the chooser with the set opened last
-// preselected, the chosen set in a new map window or in place of the open
-// one, a cancelled save question keeping the old window, a set that cannot
-// be opened told without a window.
+// Opening and closing sets: "&Otwórz bazę" with the chooser and the set
+// opened last preselected, the chosen set in a new document window or in
+// the active one, a cancelled save question keeping the old set and
+// leaving no new set open, a set that cannot be opened told without a
+// window, an empty description captioning the window with the identifier,
+// "&Zamknij bazę".
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,7 +27,8 @@
 #include "platform/gui/responder.h"
 #include "shell/dbchooser.h"
 #include "shell/mainform.h"
-#include "shell/mapwindow.h"
+#include "layers/store/layerapi.h"
+#include "shell/mdichild.h"
 #include "view/tvview.h"
 #include "view/viewcfg.h"
 
@@ -54,6 +57,10 @@ protected:
       // chooser shows it.
       TIniFile ini("baza.ini");
       ini.WriteString("baza", "Brak", "Zbiór bez sekcji");
+      // The example set once more under an identifier without a
+      // description.
+      for (const std::string& key : ini.ReadSection("Przyklad")) ini.WriteString("Bez", key, ini.ReadString("Przyklad", key, ""));
+      ini.WriteString("baza", "Bez", "");
       ini.UpdateFile();
       TIniFile settings("tolvika.ini");
       settings.WriteInteger("Okno", "RozmiarX", 300);
@@ -64,9 +71,14 @@ protected:
     TvViewCfg().LastBase.clear();
     form = MakeForm<TMainForm>();
     form->BazaFile = "baza.ini";
+    Application().SetMainForm(form.get());
+    form->Show();
+    Application().ProcessMessages();
   }
   void TearDown() override {
+    Application().SetMainForm(nullptr);
     form.reset();
+    PumpPostedMessages();
     ReleaseSymbolManager();
     ReleaseLineManager();
     FreeGlobalnaKonfiguracja();
@@ -99,49 +111,72 @@ protected:
   std::vector<std::string> preselected;
 };
 
-TEST_F(OpenDatabaseTest, ChooserOpensTheSetInANewWindowOrInPlaceOfTheOpenOne) {
+TEST_F(OpenDatabaseTest, ChooserOpensTheSetInANewWindowOrInTheActiveOne) {
+  std::string description;
+  form->Store().GetBaseNames("Przyklad", description);
+  ASSERT_FALSE(description.empty());
   {
     SCOPED_TRACE("cancelled");
     TScriptedResponder responder(Fail);
     Choose(responder, std::nullopt, false);
     form->OpenDatabaseClick();
-    EXPECT_TRUE(form->MapWindows().empty());
+    EXPECT_TRUE(form->Documents().empty());
+    EXPECT_EQ(form->Store().BaseCount(), 0u);
   }
   {
     SCOPED_TRACE("no window yet: a new one whatever \"Nowe okno\" says");
     TScriptedResponder responder(Fail);
     Choose(responder, "Przyklad", false);
     form->OpenDatabaseClick();
-    ASSERT_EQ(form->MapWindows().size(), 1u);
-    EXPECT_EQ(form->MapWindows()[0]->Caption(), "Tolvika - Przyklad");
+    Application().ProcessMessages();
+    ASSERT_EQ(form->Documents().size(), 1u);
+    EXPECT_EQ(form->Documents()[0]->Caption(), description);
+    EXPECT_EQ(form->ActiveMDIChild(), form->Documents()[0]);
+    EXPECT_EQ(form->Store().BaseCount(), 1u);
+    EXPECT_TRUE(form->CloseBase->Enabled());
   }
-  TMapWindow* first = form->MapWindows()[0];
+  TMDIChild* first = form->Documents()[0];
   TWarstwa* layer = FirstLayer(*first->View().Root());
   ASSERT_NE(layer, nullptr);
   {
-    SCOPED_TRACE("in place, the save question cancelled: the old window stays");
+    SCOPED_TRACE("into the active window, the save question cancelled: the old set stays, no set left open");
     layer->Sublayer(0)->SetFlag(kNodeChanged);
     TScriptedResponder responder(Fail);
-    Choose(responder, "Przyklad", false);
+    Choose(responder, "Bez", false);
     responder.AnswerForm([](TForm& form) { dynamic_cast<TYesNoAll&>(form).CancelBtn->Click(); }, "Potwierdź");
     form->OpenDatabaseClick();
-    EXPECT_EQ(form->MapWindows(), std::vector<TMapWindow*>{first});
+    EXPECT_EQ(form->Documents(), std::vector<TMDIChild*>{first});
+    EXPECT_EQ(first->View().Baza(), "Przyklad");
+    EXPECT_EQ(first->Caption(), description);
     EXPECT_TRUE(layer->Sublayer(0)->IsChanged());
     EXPECT_EQ(responder.Pending(), 0);
+    EXPECT_EQ(form->Store().BaseCount(), 1u);
     layer->Sublayer(0)->ClearFlag(kNodeChanged);
+  }
+  {
+    SCOPED_TRACE("into the active window: the set replaced, the caption follows (the identifier: no description)");
+    TScriptedResponder responder(Fail);
+    Choose(responder, "Bez", false);
+    form->OpenDatabaseClick();
+    EXPECT_EQ(form->Documents(), std::vector<TMDIChild*>{first});
+    EXPECT_EQ(first->View().Baza(), "Bez");
+    EXPECT_EQ(first->Caption(), "Bez");
+    EXPECT_EQ(form->Store().BaseCount(), 1u);
+    EXPECT_EQ(responder.Pending(), 0);
   }
   {
     SCOPED_TRACE("\"Nowe okno\": a second window");
     TScriptedResponder responder(Fail);
     Choose(responder, "Przyklad", true);
     form->OpenDatabaseClick();
-    ASSERT_EQ(form->MapWindows().size(), 2u);
-    EXPECT_EQ(form->MapWindows()[0], first);
+    Application().ProcessMessages();
+    ASSERT_EQ(form->Documents().size(), 2u);
+    EXPECT_EQ(form->Documents()[0], first);
+    EXPECT_EQ(form->Store().BaseCount(), 2u);
   }
   {
     SCOPED_TRACE("a set that cannot be opened: told, no window made");
     TScriptedResponder responder(Fail);
-    // Taken out of "baza.ini" while the chooser still lists it.
     Choose(responder, "Brak", true, [] {
       TIniFile ini("baza.ini");
       ini.DeleteKey("baza", "Brak");
@@ -149,23 +184,35 @@ TEST_F(OpenDatabaseTest, ChooserOpensTheSetInANewWindowOrInPlaceOfTheOpenOne) {
     });
     responder.AnswerMessageBox(IDOK);
     form->OpenDatabaseClick();
-    EXPECT_EQ(form->MapWindows().size(), 2u);
+    EXPECT_EQ(form->Documents().size(), 2u);
     ASSERT_EQ(responder.Shown().size(), 2u);
     EXPECT_EQ(responder.Shown()[1].kind, TModalKind::MessageBox);
+    EXPECT_EQ(form->Store().BaseCount(), 2u);
+  }
+  // Each chooser came up with the set opened last.
+  EXPECT_EQ(preselected, (std::vector<std::string>{"", "", "Przyklad", "Przyklad", "Bez", "Przyklad"}));
+
+  {
+    SCOPED_TRACE("\"&Zamknij bazę\" closes the active window and its set");
+    TMDIChild* active = dynamic_cast<TMDIChild*>(form->ActiveMDIChild());
+    ASSERT_NE(active, nullptr);
+    form->CloseBase->Click();
+    Application().ProcessMessages();
+    PumpPostedMessages();
+    Application().ProcessMessages();
+    EXPECT_EQ(form->Documents().size(), 1u);
+    EXPECT_EQ(form->Store().BaseCount(), 1u);
   }
   {
-    SCOPED_TRACE("in place of the newest window, nothing changed: no question");
-    TScriptedResponder responder(Fail);
-    Choose(responder, "Przyklad", false);
-    form->OpenDatabaseClick();
-    ASSERT_EQ(form->MapWindows().size(), 2u);
-    EXPECT_EQ(form->MapWindows()[0], first);
-    EXPECT_EQ(form->MapWindows()[1]->Caption(), "Tolvika - Przyklad");
-    EXPECT_EQ(responder.Pending(), 0);
+    SCOPED_TRACE("the last one closed: the frame's document controls go off");
+    form->CloseBase->Click();
+    Application().ProcessMessages();
+    PumpPostedMessages();
+    Application().ProcessMessages();
+    EXPECT_TRUE(form->Documents().empty());
+    EXPECT_EQ(form->Store().BaseCount(), 0u);
+    EXPECT_FALSE(form->CloseBase->Enabled());
   }
-  // Nothing was opened before the first; each later chooser came up with
-  // the set opened last.
-  EXPECT_EQ(preselected, (std::vector<std::string>{"", "", "Przyklad", "Przyklad", "Przyklad", "Przyklad"}));
 }
 
 }  // namespace
