@@ -9,6 +9,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/syscolors.h"
 #include "platform/paint/gdiimage.h"
+#include "shell/configdialog.h"
 #include "shell/pictures.h"
 #include "view/krzyz.h"
 #include "view/viewcfg.h"
@@ -74,6 +75,10 @@ void TMainFormImp::TFrameViewServices::ShowRulerScale(double PixelsPerMetre) {
   if (frame_.Ruler != nullptr) frame_.Ruler->SetSkala(PixelsPerMetre);
 }
 
+TConfigDialogClass TMainFormImp::TFrameViewServices::LocalConfigDialog() {
+  return [] { return MakeForm<TConfigDialog>(); };
+}
+
 TMainFormImp::TMainFormImp() {
   SetFormStyle(TFormStyle::MDIForm);
   SetCaption("Tolvika");
@@ -99,9 +104,9 @@ TMainFormImp::TMainFormImp() {
   TileM = BazaMenu->Add("&Sąsiadująco");
   TileM->OnClick = [this](TComponent&) { Tile(); };
   HorzTileM = BazaMenu->Add("Sąsiadująco w &poziomie");
-  HorzTileM->OnClick = [this](TComponent&) { Tile(); };
+  HorzTileM->OnClick = [this](TComponent&) { HorzTileClick(); };
   AllToIc = BazaMenu->Add("&Minimalizuj wszystkie");
-  AllToIc->OnClick = [this](TComponent&) { MinimizeMDIChildren(); };
+  AllToIc->OnClick = [this](TComponent&) { MinimizeAllClick(); };
   BazaMenu->Add("-");
   Wyjscie = BazaMenu->Add("&Wyjście");
   Wyjscie->OnClick = [this](TComponent&) { Close(); };
@@ -188,7 +193,6 @@ TMainFormImp::TMainFormImp() {
   ActFlag->SetAllowAllUp(true);
   ActFlag->SetGroupIndex(1);
   ActFlag->SetDown(true);
-  ActFlag->OnClick = [this](TComponent&) { WMRefreshTools(kRefreshAll); };
 
   BlokToolbar = MakeToolbar("BlokToolbar", "Operacje blokowe", DockTop, false);
   AddBlockSB = MakeButton(BlokToolbar, "AddBlockSB", "+B", "Dodaj element do bloku");
@@ -245,6 +249,7 @@ TMainFormImp::TMainFormImp() {
   }
   DockTop->EndArrange();
   DockTop->ArrangeToolbars();
+  BindCommands();
 }
 
 TMainFormImp::~TMainFormImp() {

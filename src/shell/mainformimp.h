@@ -36,8 +36,24 @@
 #include "view/ruler.h"
 #include "view/viewhost.h"
 
+namespace platform {
+class TRegistry;
+}  // namespace platform
+class TMDIChild;
 class TParametryConf;
 class TTvView;
+
+// The screen's width and height in pixels.
+struct TScreenSize {
+  int Width = 0;
+  int Height = 0;
+};
+TScreenSize GetScreenSize();
+// Deletes Key (relative to the open key of Registry) with every key below
+// it; the open key stays. False when Key does not exist; a registry that
+// cannot be written throws platform::ERegistryException and is left as it
+// was.
+bool DeleteRegistryKeyTree(platform::TRegistry& Registry, const std::string& Key);
 
 // The map-document window as the frame asks it. A document window is an MDI
 // child of the frame that also derives from this interface; the frame finds
@@ -224,6 +240,34 @@ public:
   // The glyph number the last mode setter gave a button (base + mode).
   int ModeGlyph(const TToolbarButton& Button) const;
 
+  // --- The frame's commands (framecmds.cpp) ---
+  // The active MDI child when it is a document window, else null.
+  TMDIChild* ActiveMDIDocument() const;
+  // The room left to the MDI children: the client width less the left and
+  // right docks and 4, the client height less the top and bottom docks, the
+  // status bar and 4 (the views size their first window by it).
+  int GetWorkAreaWidth() const;
+  int GetWorkAreaHeight() const;
+  // "Sąsiadująco w poziomie": up to three children side by side in columns
+  // of the full height (the last taking what the division leaves), four or
+  // more tiled as "Sąsiadująco" tiles them.
+  void HorzTileClick();
+  // "Minimalizuj wszystkie": every child minimised, the active one last.
+  void MinimizeAllClick();
+  // "Spis treści": the help file's contents.
+  void HelpContentsClick();
+  // ActFlag pressed: the active document's operations follow the button,
+  // then the buttons are brought in step at once, with or without a
+  // document.
+  void ActFlagClick();
+  void SetOperatClick();
+  // A right-button press at (X, Y) of Button's client area: the active
+  // document window's pop-up of that button opens there, knowing the button
+  // (nothing without a document window, or for a button without one).
+  void DropDownButtonPress(TToolbarButton& Button, int X, int Y);
+  // The active document window's pop-up of a drop-down button (null: none).
+  platform::TPopupMenu* DropDownPopup(const TToolbarButton& Button) const;
+
 protected:
   // The active-form change no longer reaches the frame (its destruction
   // begins).
@@ -238,11 +282,16 @@ private:
   public:
     explicit TFrameViewServices(TMainFormImp& Frame) : frame_(Frame) {}
     void ShowRulerScale(double PixelsPerMetre) override;
+    // The views' local settings are edited in the display settings dialog.
+    TConfigDialogClass LocalConfigDialog() override;
 
   private:
     TMainFormImp& frame_;
   };
 
+  // Binds the frame's own commands and the forwarders to the active
+  // document window to their buttons and items (framecmds.cpp).
+  void BindCommands();
   TToolbar* MakeToolbar(const char* Name, const char* Caption, TDock* Dock, bool Visible);
   TToolbarButton* MakeButton(TToolbar* Bar, const char* Name, const char* Caption, const char* Hint);
   void SetModeButton(TToolbarButton* Button, int Base, int Mode, const std::string& Hint);

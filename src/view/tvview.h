@@ -57,6 +57,8 @@ class IScaleCorrection;
 class TRedrawThread;
 class TVItem;
 class TWarstwaFile;
+class TUpdateWarstwa;
+class TDoSearch;
 struct TAllWarstwaHeader;
 
 // Messages of the view.
@@ -510,6 +512,47 @@ public:
   // active block is refreshed and the whole map drawn anew.
   void Undo(std::int32_t Count);
   void Redo(std::int32_t Count);
+
+  // --- Element, layer-tree and settings services (viewservices.cpp) ---
+  // The rotation typed in degrees (a test command): an input box ("test")
+  // comes back with the text typed until it reads as a number; the angle is
+  // then set as it is (the window not re-centred, PreviousWindow kept) and
+  // the map drawn anew. Cancelling the box ends the command unchanged.
+  void CmdTestRotation();
+  static constexpr const char* kTestRotationCaption = "test";
+  static constexpr const char* kTestRotationPrompt = "Wprowadz string";
+  // A pointing tool whose pick makes the sublayer of the element under the
+  // sight the active one of its kind; over empty space nothing changes and
+  // the tool waits for another pick.
+  void CmdActivateByElement();
+  // A test tool: every pick steps the highlight of the element under the
+  // sight by one (3 comes back to 0) and draws its sublayer anew; the tool
+  // stays for further picks.
+  void CmdCycleHighlight();
+  // Writes every changed sublayer to its layer file; a failure is raised.
+  void SaveAll();
+  // The name of the tree's root ("" without a tree).
+  std::string GetBaseName() const;
+  // Sets the option word of the view's base in the layer store; the store's
+  // code (kDBNoBase without a base).
+  int SetBaseOptions(std::uint16_t Value);
+  // The root's type mask with the ticked bit (0 without a tree).
+  std::uint32_t GetTypeMaskEx() const;
+  // Runs a visitor (or a search) over the whole tree.
+  void WalkWarstwy(TUpdateWarstwa& Updater);
+  void WalkWarstwy(TDoSearch& Search);
+  // Node is about to be freed: ActiveNode forgets it when it is Node.
+  void ForgetActiveWarstwa(const TWarstwaOgolna* Node);
+  // The local cursor setting "Priorytet warstwy aktywnej".
+  bool ActiveLayerPriority() const;
+  // The settings dialog of the view's local configuration, made by the
+  // dialog maker the program installs (ViewServices().LocalConfigDialog);
+  // true when confirmed, false too when no maker is installed.
+  bool ConfigDialog();
+  // Hands the data extent to the hook below; nothing is shown.
+  void ShowDataExtent();
+  // Told the data extent by ShowDataExtent. Base: nothing.
+  virtual void DataExtentShown(const TRealRect& R) {}
 
   // --- Visibility-menu actions (visibility.cpp) ---
   // Runs the actions of a visibility-menu item. Keystroke actions (kind 7)

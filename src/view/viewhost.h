@@ -17,6 +17,7 @@
 
 #include "foundation/containers/object.h"
 #include "foundation/geometry/realgeom.h"
+#include "foundation/settings/settings.h"
 
 namespace platform {
 class TMenuItem;
@@ -154,6 +155,9 @@ public:
   // The main form's scale ruler shows the scale of a view whose window
   // changed, in device pixels per metre along the screen's horizontal axis.
   virtual void ShowRulerScale(double PixelsPerMetre) {}
+  // The maker of the settings dialog a view's local configuration shows
+  // (TTvView::ConfigDialog). Base: none, no dialog is shown.
+  virtual TConfigDialogClass LocalConfigDialog() { return {}; }
 };
 
 // The services every view uses; a null set until the program installs its

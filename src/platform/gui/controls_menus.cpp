@@ -732,6 +732,18 @@ void TPopupMenu::PlaceAt(int x, int y, int& left, int& top) const {
   top = y;
 }
 
+void TPopupMenu::SetPopupComponent(TComponent* component) {
+  if (component == popupComponent_) return;
+  if (popupComponent_ != nullptr) popupComponent_->RemoveFreeNotification(this);
+  popupComponent_ = component;
+  if (component != nullptr) component->FreeNotification(this);
+}
+
+void TPopupMenu::Notification(TComponent& freed) {
+  TMenu::Notification(freed);
+  if (&freed == popupComponent_) popupComponent_ = nullptr;
+}
+
 void TPopupMenu::Popup(int x, int y) {
   if (OnPopup) OnPopup(*this);
   int left = 0, top = 0;

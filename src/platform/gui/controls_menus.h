@@ -194,6 +194,11 @@ class TPopupMenu : public TMenu {
   // Without a screen and a test responder the menu is not shown (stderr
   // says so) and the call returns at once.
   void PopupModal(int x, int y, const TGdiRect* keepOut = nullptr);
+  // The control that opened the menu last (a button whose right-click
+  // shows it), so that an item's handler knows where it was asked from;
+  // nullptr when none was set or that control was freed. Not owned.
+  TComponent* PopupComponent() const { return popupComponent_; }
+  void SetPopupComponent(TComponent* component);
   // Whether the menu is shown now.
   bool Showing() const;
   // Where the menu stands (or stood when last shown), in screen pixels.
@@ -210,9 +215,11 @@ class TPopupMenu : public TMenu {
   void PlaceAt(int x, int y, int& left, int& top) const;
   // Calls OnClose.
   void Closed();
+  void Notification(TComponent& freed) override;
 
   std::unique_ptr<Menu> menu_;
   TPopupAlignment alignment_ = TPopupAlignment::paLeft;
+  TComponent* popupComponent_ = nullptr;
   // Expires when the menu is freed (also while PopupModal waits).
   std::shared_ptr<char> life_ = std::make_shared<char>();
 };

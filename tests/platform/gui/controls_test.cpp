@@ -677,6 +677,32 @@ TEST_F(ControlsTest, PopupMenuAnnouncesItselfAndItsItemsClick) {
   EXPECT_EQ(clicks, 1);
 }
 
+// The menu knows the control that opened it until another one does or that
+// control is freed; the menu freed first leaves the control unharmed.
+TEST_F(ControlsTest, PopupMenuKnowsTheControlThatOpenedIt) {
+  auto* popup = form->Create<TPopupMenu>(nullptr, "Popup");
+  popup->Items().Add("Pozycja");
+  EXPECT_EQ(popup->PopupComponent(), nullptr);
+  auto first = std::make_unique<TPanel>();
+  auto* second = form->Create<TPanel>(form.get(), "Drugi");
+  popup->SetPopupComponent(first.get());
+  EXPECT_EQ(popup->PopupComponent(), first.get());
+  popup->SetPopupComponent(second);
+  first.reset();  // no longer watched: nothing to tell
+  EXPECT_EQ(popup->PopupComponent(), second);
+  auto third = std::make_unique<TPanel>();
+  popup->SetPopupComponent(third.get());
+  third.reset();
+  EXPECT_EQ(popup->PopupComponent(), nullptr);
+
+  auto fourth = std::make_unique<TPanel>();
+  {
+    TPopupMenu shortLived;
+    shortLived.SetPopupComponent(fourth.get());
+  }
+  fourth.reset();  // would reach the freed menu if it still watched it
+}
+
 // The alignment says which part of the menu stands at the point it opens at.
 TEST_F(ControlsTest, PopupMenuAlignmentPlacesItsEdgeOrMiddleAtThePoint) {
   TPopupMenu popup;

@@ -1,0 +1,211 @@
+// Opening a large database set into a new document window and closing it
+// unchanged: 500 line layer files of 3000 segments each in one catalogue.
+// Opening builds the window, its view and the layer tree from the files'
+// headers (no layer is read); closing asks about changed layers (none), saves
+// the layer order and frees the window, which closes the set.
+//
+// The set is written once per process into a scratch folder (or into
+// TOLVIKA_OPENDOC_DIR, kept for later runs). Targets: opening under 1 s,
+// closing under 0.2 s.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "foundation/errors.h"
+#include "foundation/settings/settings.h"
+#include "layers/store/layerapi.h"
+#include "layers/store/layerfile.h"
+#include "layers/store/layerfiles.h"
+#include "layers/tree/layertree.h"
+#include "mkexamples/exampleset.h"
+#include "objects/layerobjects.h"
+#include "objects/linestylelib.h"
+#include "objects/saverecord.h"
+#include "objects/symbollib.h"
+#include "platform/gui/application.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/messages.h"
+#include "shell/mainformimp.h"
+#include "shell/mdichild.h"
+#include "view/krzyzconf.h"
+#include "view/tvview.h"
+#include "view/viewcfg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLayers = 500;
+constexpr int kObjectsPerLayer = 3000;
+constexpr const char* kBaseName = "DuzaBaza";
+
+class TEnv {
+public:
+  TEnv() {
+    const char* given = std::getenv("TOLVIKA_OPENDOC_DIR");
+    keep_ = given != nullptr && *given != '\0';
+    folder_ = keep_ ? fs::path(given)
+                    : fs::temp_directory_path() / ("tolvika-opendoc-bench-" + std::to_string(std::random_device{}()));
+    fs::create_directories(folder_);
+    folder_ = fs::absolute(folder_);
+    if (!fs::exists(folder_ / "tolvika.ini")) BuildExampleSet(folder_.string());
+    saved_ = fs::current_path();
+    fs::current_path(folder_);
+    platform::EnsureApplication();
+    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>("tolvika.ini"));
+    SetDefaultLayerLockWait(nullptr);
+    SetLibraryErrorBox([](const std::string&) {});
+    RegisterLayerObjectClasses();
+    TvViewCfgCreate();
+    KrzyzConf();
+    if (!fs::exists(Catalogue() / "done")) WriteSet();
+    frame_ = platform::MakeForm<TMainFormImp>();
+    frame_->FormCreate();
+    frame_->SetBounds(0, 0, 1280, 900);
+    platform::Application().SetMainForm(frame_.get());
+    frame_->Show();
+    platform::Application().ProcessMessages();
+  }
+
+  ~TEnv() {
+    platform::Application().SetMainForm(nullptr);
+    frame_.reset();
+    platform::PumpPostedMessages();
+    ReleaseSymbolManager();
+    ReleaseLineManager();
+    FreeGlobalnaKonfiguracja();
+    fs::current_path(saved_);
+    std::error_code ec;
+    if (!keep_) fs::remove_all(folder_, ec);
+  }
+
+  TMainFormImp& Frame() { return *frame_; }
+  fs::path Catalogue() const { return folder_ / "duza"; }
+  std::string Ini() const { return (Catalogue() / "baza.ini").string(); }
+  std::string Registry() const { return (folder_ / "registry.reg").string(); }
+
+private:
+  void WriteSet() {
+    fs::remove_all(Catalogue());
+    fs::create_directories(Catalogue());
+    const std::string dir = Catalogue().string() + "/";
+    std::mt19937_64 rng(41);
+    std::uniform_real_distribution<double> at(0, 10000.0), step(-20.0, 20.0);
+    for (int layer = 0; layer < kLayers; ++layer) {
+      const std::string name = TLayerStore::MakeFileName("w" + std::to_string(layer), 1);
+      TMainWarstwaHeader h;
+      h.Kind = 1;
+      TNewLinWarstwaFile::CreateNew(nullptr, dir, h, name);
+      TNewLinWarstwaFile f(nullptr, dir, name);
+      std::uint8_t mode = kOpenWrite;
+      if (f.Open(mode) != 0) throw EInternalError("bench_open_document: layer file not open");
+      for (int i = 0; i < kObjectsPerLayer; ++i) {
+        const double x = at(rng), y = at(rng);
+        ObjectSaveRecord r;
+        r.SetLineKind(kLineKindLine);
+        r.SetDouble(kRecP1X, x);
+        r.SetDouble(kRecP1Y, y);
+        r.SetDouble(kRecP2X, x + step(rng));
+        r.SetDouble(kRecP2Y, y + step(rng));
+        f.AddRecord(r);
+      }
+      if (f.Close() != 0) throw EInternalError("bench_open_document: layer file not closed");
+    }
+    std::ofstream ini(Ini(), std::ios::trunc);
+    ini << "[baza]\r\n" << kBaseName << "=Duża baza\r\n[" << kBaseName << "]\r\nKat1=" << dir
+        << "\r\nKat1Wzr1=*\r\nKat1Nazwa=Duża\r\n";
+    ini.close();
+    if (!ini) throw EInternalError("bench_open_document: baza.ini not written");
+    std::ofstream(Catalogue() / "done") << "1";
+  }
+
+  fs::path folder_;
+  fs::path saved_;
+  bool keep_ = false;
+  std::unique_ptr<TMainFormImp> frame_;
+};
+
+std::unique_ptr<TEnv> g_env;
+
+// The layers under Node (a group's children, down to the layers).
+std::size_t CountLayers(TWarstwaOgolna& Node) {
+  if (dynamic_cast<TWarstwa*>(&Node) != nullptr) return 1;
+  std::size_t n = 0;
+  if (auto* group = dynamic_cast<TGrupaWarstw*>(&Node))
+    for (int i = 0; i < group->GetCount(); ++i) n += CountLayers(*group->GetItem(i));
+  return n;
+}
+
+TEnv& Env() {
+  if (!g_env) g_env = std::make_unique<TEnv>();
+  return *g_env;
+}
+
+// A document window with the set opened in it, as the frame opens one.
+std::unique_ptr<TMDIChild> OpenWindow(TLayerStore& Store) {
+  auto window = std::make_unique<TMDIChild>(Env().Frame());
+  window->View().LayerOrderRegistry = Env().Registry();
+  window->Show();
+  TBaza* base = DBInt::OpenBase(Store, 0, kBaseName);
+  if (base == nullptr) throw EInternalError("bench_open_document: set not opened");
+  window->OpenDatabase(Store, base);
+  window->View().WaitForRedraw(false);
+  return window;
+}
+
+// Closing unchanged: the question (nothing changed, nothing asked), then the
+// window freed with its view, which saves the layer order and closes the set.
+void CloseWindow(std::unique_ptr<TMDIChild>& Window) {
+  if (!Window->CloseQuery()) throw EInternalError("bench_open_document: window refused to close");
+  Window.reset();
+}
+
+void BM_OpenDocument(benchmark::State& state) {
+  Env();
+  TLayerStore store(Env().Ini());
+  std::size_t layers = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    std::unique_ptr<TMDIChild> window = OpenWindow(store);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    layers = CountLayers(*window->View().Root());
+    CloseWindow(window);
+    platform::PumpPostedMessages();
+  }
+  state.counters["layers"] = static_cast<double>(layers);
+}
+
+void BM_CloseDocument(benchmark::State& state) {
+  Env();
+  TLayerStore store(Env().Ini());
+  for (auto _ : state) {
+    std::unique_ptr<TMDIChild> window = OpenWindow(store);
+    platform::PumpPostedMessages();
+    const Clock::time_point t0 = Clock::now();
+    CloseWindow(window);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    platform::PumpPostedMessages();
+  }
+}
+
+BENCHMARK(BM_OpenDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CloseDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_env.reset();
+  return 0;
+}

@@ -1,0 +1,146 @@
+// The main frame's commands: the buttons that forward to the active
+// document window, the right-button menus of the drop-down buttons, the
+// arrangement of the MDI children, the help, and the work-area, screen and
+// registry helpers other parts use. GUI thread only.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/files/registry.h"
+#include "platform/gui/application.h"
+#include "platform/gui/dragframe.h"
+#include "platform/gui/help.h"
+#include "shell/mainformimp.h"
+#include "shell/mdichild.h"
+#include "view/tvview.h"
+
+using namespace platform;
+
+namespace {
+
+// What the frame leaves around the children's area on each side (the
+// sunken edge of the area).
+constexpr int kWorkAreaMargin = 4;
+// The help request for the help file's contents.
+constexpr int kHelpContents = 11;
+
+}  // namespace
+
+TScreenSize GetScreenSize() {
+  return TScreenSize{SystemMetric(TSystemMetric::ScreenWidth), SystemMetric(TSystemMetric::ScreenHeight)};
+}
+
+bool DeleteRegistryKeyTree(TRegistry& Registry, const std::string& Key) {
+  // One change of the file: a failure part-way leaves the whole tree, never
+  // half of it.
+  return Registry.DeleteKeyTree(Key);
+}
+
+TMDIChild* TMainFormImp::ActiveMDIDocument() const { return dynamic_cast<TMDIChild*>(ActiveMDIChild()); }
+
+int TMainFormImp::GetWorkAreaWidth() const {
+  return ClientWidth() - DockLeft->Width() - DockRight->Width() - kWorkAreaMargin;
+}
+
+int TMainFormImp::GetWorkAreaHeight() const {
+  return ClientHeight() - DockTop->Height() - DockBottom->Height() - StatusBar->Height() - kWorkAreaMargin;
+}
+
+void TMainFormImp::HorzTileClick() { TileSideBySide(); }
+
+void TMainFormImp::MinimizeAllClick() {
+  MinimizeMDIChildren();
+  if (TForm* active = ActiveMDIChild()) active->SetWindowState(TWindowState::Minimized);
+}
+
+void TMainFormImp::HelpContentsClick() { ShowHelp(HelpFile(), kHelpContents); }
+
+void TMainFormImp::ActFlagClick() {
+  if (TMDIChild* document = ActiveMDIDocument()) document->ToggleActFlag(ActFlag->Down());
+  WMRefreshTools(kRefreshAll);
+}
+
+void TMainFormImp::SetOperatClick() {
+  if (TMDIChild* document = ActiveMDIDocument()) document->SetOperat(SetOperatSB->Down());
+}
+
+TPopupMenu* TMainFormImp::DropDownPopup(const TToolbarButton& Button) const {
+  TMDIChild* document = ActiveMDIDocument();
+  if (document == nullptr) return nullptr;
+  const std::pair<const TToolbarButton*, TPopupMenu*> popups[] = {
+      {AreaPom, document->PowierzchniaPop},         {PrintSB, document->PrintPopup},
+      {AddAreaBlockSB, document->BlockAddPopUp},    {DelAreaBlockSB, document->BlockDelPopUp},
+      {CopySB, document->CopyPopup},                {ModifyPosition, document->ModifyPositionPopup},
+      {FindWarstwaSB, document->UstalWarstwePopup}, {CzolowkaSB, document->czolowkaPopUp},
+  };
+  for (const auto& [button, popup] : popups)
+    if (button == &Button) return popup;
+  return nullptr;
+}
+
+void TMainFormImp::DropDownButtonPress(TToolbarButton& Button, int X, int Y) {
+  TPopupMenu* popup = DropDownPopup(Button);
+  if (popup == nullptr) return;
+  popup->SetPopupComponent(&Button);
+  const TGdiPoint at = ClientToScreen(Button, X, Y);
+  popup->Popup(at.X, at.Y);
+}
+
+void TMainFormImp::BindCommands() {
+  // The buttons that run a command of the active document window; without
+  // one they do nothing.
+  using TDocumentCommand = void (TMDIChild::*)();
+  const std::pair<TToolbarButton*, TDocumentCommand> forwarded[] = {
+      {ZoomRect, &TMDIChild::ZoomRectClick},
+      {ZoomAll, &TMDIChild::ZoomAllClick},
+      {ZoomMove, &TMDIChild::PanClick},
+      {ZoomPrev, &TMDIChild::ZoomPrevClick},
+      {LocalCfgSB, &TMDIChild::SettingsClick},
+      {FindWarstwaSB, &TMDIChild::FindLayerByMode},
+      {PrintSB, &TMDIChild::PrintByMode},
+      {LengthPom, &TMDIChild::LengthClick},
+      {DistPom, &TMDIChild::DistanceClick},
+      {AreaPom, &TMDIChild::AreaClick},
+      {AddLineB, &TMDIChild::NewLineClick},
+      {AddLineSB, &TMDIChild::NewLineLoopClick},
+      {Circle, &TMDIChild::NewCircleClick},
+      {Newtext, &TMDIChild::NewTextClick},
+      {NewSymbol, &TMDIChild::NewSymbolClick},
+      {GeneratorSB, &TMDIChild::GeneratorClick},
+      {CzolowkaSB, &TMDIChild::CzolowkaByMode},
+      {InfoSB, &TMDIChild::InformacjaClick},
+      {UndoSB, &TMDIChild::UndoClick},
+      {RedoSB, &TMDIChild::RedoClick},
+      {DelSB, &TMDIChild::DeleteClick},
+      {DelRectSB, &TMDIChild::DeleteAreaClick},
+      {ModifyParams, &TMDIChild::ModifyParamsClick},
+      {ModifyPosition, &TMDIChild::ModifyPositionByMode},
+      {MoveObj, &TMDIChild::MoveClick},
+      {CopySB, &TMDIChild::CopyByMode},
+  };
+  for (const auto& [button, command] : forwarded) {
+    button->OnClick = [this, command = command](TComponent&) {
+      if (TMDIChild* document = ActiveMDIDocument()) (document->*command)();
+    };
+  }
+  for (TToolbarButton* button : {ZoomIn, ZoomOut}) {
+    button->OnClick = [this, button](TComponent&) {
+      if (TMDIChild* document = ActiveMDIDocument()) document->Zoom(static_cast<int>(button->Tag()));
+    };
+  }
+  Redraw->OnClick = [this](TComponent&) {
+    if (TMDIChild* document = ActiveMDIDocument()) document->View().StartRedraw();
+  };
+  ActFlag->OnClick = [this](TComponent&) { ActFlagClick(); };
+  SetOperatSB->OnClick = [this](TComponent&) { SetOperatClick(); };
+  SpisTresci->OnClick = [this](TComponent&) { HelpContentsClick(); };
+
+  // The drop-down buttons open the document window's mode pop-up on a
+  // right-button press.
+  for (TToolbarButton* button :
+       {AreaPom, PrintSB, AddAreaBlockSB, DelAreaBlockSB, CopySB, ModifyPosition, FindWarstwaSB, CzolowkaSB}) {
+    button->OnMouseDown = [this, button](TComponent&, TMouseButton Which, TShiftState, int X, int Y) {
+      if (Which == TMouseButton::Right) DropDownButtonPress(*button, X, Y);
+    };
+  }
+}
