@@ -77,9 +77,9 @@ class TExporter {
       std::fputs(")\"\n", arcs_.get());
     } else if (const auto* line = dynamic_cast<const TNELinia*>(&Obj)) {
       std::fprintf(segments_.get(), "%lld,\"LINESTRING(", ++Counts.Segments);
-      Put(segments_.get(), XY(line->P1));
+      Put(segments_.get(), line->P1);
       std::fputs(",", segments_.get());
-      Put(segments_.get(), XY(line->P2));
+      Put(segments_.get(), line->P2);
       std::fputs(")\"\n", segments_.get());
     } else if (const auto* text = dynamic_cast<const TNapis*>(&Obj)) {
       const auto* sized = dynamic_cast<const TWysNapis*>(&Obj);

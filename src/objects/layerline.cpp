@@ -45,8 +45,8 @@ std::unique_ptr<TActivePoints> TLinia::CreateActivePoints(TDrawParamsImp& Params
 }
 
 void TLinia::GetSnapPoints(IActivePoints& Points, const TDrawParamsImp*) const {
-  Points.SetPoint(0, XY(P1));
-  Points.SetPoint(1, XY(P2));
+  Points.SetPoint(0, P1);
+  Points.SetPoint(1, P2);
   Points.SetCount(2);
 }
 
@@ -54,8 +54,8 @@ void TLinia::FillInfo(IGrObjInfo& Info) const {
   TEGraphObj::FillInfo(Info);
   Info.SetValue(0, 2, "Linia");
   Info.SetLabel(8, 0, "Współrzędne punktów końcowych linii");
-  PointRow(Info, 9, "P1 X", P1);
-  PointRow(Info, 10, "P2 X", P2);
+  PointRow(Info, 9, "P1 X", Point1());
+  PointRow(Info, 10, "P2 X", Point2());
 }
 
 bool TDefSpecLinia::Edit(IPodwarstwa* Sublayer, int Index, TRealCanvas& Canvas, std::int32_t EraseColour) {
@@ -69,8 +69,8 @@ void TDefSpecLinia::Draw(TRealCanvas& Canvas) const {
 }
 
 void TDefSpecLinia::DrawTransformed(TRealCanvas& Canvas, const TAffineMatrix& M) const {
-  const TRealPoint a = AffineTransformPoint(M, XY(P1));
-  const TRealPoint b = AffineTransformPoint(M, XY(P2));
+  const TRealPoint a = AffineTransformPoint(M, P1);
+  const TRealPoint b = AffineTransformPoint(M, P2);
   Canvas.StyledLineCurrent(a.X, a.Y, b.X, b.Y);
 }
 
@@ -205,3 +205,7 @@ void TDefSpecLuk::DrawMoved(TRealCanvas& Canvas, const TRealPoint& D) const {
 std::uint16_t TDefSpecLuk::GetCapabilities() const {
   return static_cast<std::uint16_t>(TLuk::GetCapabilities() | 0x0007);
 }
+
+// A loaded layer holds a million line objects: their heights lie apart from
+// their reals, so that nothing pads them (64 bytes, not 72).
+static_assert(sizeof(TLinia) == 64);

@@ -120,10 +120,10 @@ void TEditLiniowyObj::UpdateTemplate() {
       DragWhole();
       break;
     case 2:
-      if (line != nullptr) line->P1 = CurrentPoint();
+      if (line != nullptr) line->SetPoint1(CurrentPoint());
       break;
     case 3:
-      if (line != nullptr) line->P2 = CurrentPoint();
+      if (line != nullptr) line->SetPoint2(CurrentPoint());
       break;
     default:
       break;

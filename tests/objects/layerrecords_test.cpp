@@ -45,7 +45,7 @@ TEST_F(LayerRecords, SpecialLineStoresThicknessAndMultiplierInThousandths) {
   EXPECT_FLOAT_EQ(special->Style.Multiplier, 0.123f);
   EXPECT_EQ(special->Style.Thickness, 2);
   EXPECT_EQ(special->Style.LineDef, nullptr);
-  EXPECT_EQ(special->P2, (TPointRec{3, 4, 0}));
+  EXPECT_EQ(special->Point2(), (TPointRec{3, 4, 0}));
 }
 
 TEST_F(LayerRecords, StyleKeepsOtherKindBitsAndTheStyleWordWithoutLineDef) {
