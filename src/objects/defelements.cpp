@@ -56,8 +56,8 @@ bool TSOkrag::GetDashInterval(float& A, float& B) const {
 }
 
 TSLuk::TSLuk(const TElementRecord& Rec) {
-  P1 = MakePointRec(Rec.X1, Rec.Y1);
-  P2 = MakePointRec(Rec.X2, Rec.Y2);
+  SetPoint1(MakePointRec(Rec.X1, Rec.Y1));
+  SetPoint2(MakePointRec(Rec.X2, Rec.Y2));
   Radius = Rec.R;
 }
 

@@ -198,8 +198,8 @@ void TEditLuk::UpdateTemplate() {
   const auto* old = dynamic_cast<const TNELuk*>(Backup);
   if (arc == nullptr || old == nullptr || !Handles || Handles->Count < 3) return;
   // The ends and the middle of the arc in the sublayer.
-  const TPointRec a = old->P1;
-  const TPointRec b = old->P2;
+  const TPointRec a = old->Point1();
+  const TPointRec b = old->Point2();
   const TPointRec m = WithZ(Handles->Points[1], 0.0f);
   const TPointRec p = CurrentPoint();
   switch (Handle) {

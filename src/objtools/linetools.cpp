@@ -611,8 +611,8 @@ void TEditNewLuk3P::UpdateTemplate() {
   auto* arc = dynamic_cast<TNELuk*>(Template());
   if (arc == nullptr || Stage < 2 || PointIndex < 1) return;
   if (Stage == 2) {
-    arc->P1 = Entries[PointIndex - 1];
-    arc->P2 = CurrentEntry();
+    arc->SetPoint1(Entries[PointIndex - 1]);
+    arc->SetPoint2(CurrentEntry());
     arc->Radius = kChordArcRadius;
     return;
   }

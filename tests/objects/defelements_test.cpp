@@ -80,8 +80,8 @@ TEST_F(DefElementsTest, ElementsTakeTheirGeometryFromTheRecord) {
   EXPECT_EQ(circle.Centre, MakePointRec(1, 2));
   EXPECT_EQ(circle.Radius, 5);
   TSLuk arc(rec);
-  EXPECT_EQ(arc.P1, MakePointRec(1, 2));
-  EXPECT_EQ(arc.P2, MakePointRec(3, 4));
+  EXPECT_EQ(arc.Point1(), MakePointRec(1, 2));
+  EXPECT_EQ(arc.Point2(), MakePointRec(3, 4));
   EXPECT_EQ(arc.Radius, 5);
   TLLinia lline(rec);
   EXPECT_EQ(lline.Point2(), MakePointRec(3, 4));

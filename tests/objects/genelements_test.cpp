@@ -45,8 +45,8 @@ TEST(GeneratedElements, BaseCopyIsTheSublayerStyledObjectWithTheSameGeometryAndI
   EXPECT_EQ(cc.Centre, (TPointRec{5, 6, 0}));
   EXPECT_EQ(cc.Radius, 7);
   const auto& aa = static_cast<const TDefSpecLuk&>(*a);
-  EXPECT_EQ(aa.P1, (TPointRec{1, 1, 0}));
-  EXPECT_EQ(aa.P2, (TPointRec{3, 1, 0}));
+  EXPECT_EQ(aa.Point1(), (TPointRec{1, 1, 0}));
+  EXPECT_EQ(aa.Point2(), (TPointRec{3, 1, 0}));
   EXPECT_EQ(aa.Radius, -2);
 
   EXPECT_EQ(l->GetIdent(), 11u);

@@ -445,11 +445,11 @@ TEST_F(LineToolTest, ArcModeRefusesACollinearPointAndStoresTheArcInTheLinesStyle
     tool.HandleMove(TRealPoint{5, 10});
     auto* shape = dynamic_cast<TLukSpecjalny*>(arc->Template());
     ASSERT_NE(shape, nullptr) << what;
-    const Seg chord = Rounded(shape->P1, shape->P2);
+    const Seg chord = Rounded(shape->Point1(), shape->Point2());
     const double radius = shape->Radius;
     EXPECT_FALSE(Click(tool, 0, 10)) << what;
     EXPECT_NE(arc->Flags & TKrzyz::kPointRefused, 0) << what;
-    EXPECT_EQ(Rounded(shape->P1, shape->P2), chord) << what << ": the preview stays";
+    EXPECT_EQ(Rounded(shape->Point1(), shape->Point2()), chord) << what << ": the preview stays";
     EXPECT_EQ(shape->Radius, radius) << what;
     EXPECT_TRUE(stored.empty()) << what;
 
