@@ -1,8 +1,8 @@
 #include "foundation/containers/slabpool.h"
 
 #include <cstdlib>
-#include <new>
 #include <sys/mman.h>
+#include <new>
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -29,6 +29,7 @@ struct TSlabPool::TSlab {
   std::uint32_t Live = 0;
   std::uint32_t Bump = 0;  // slots handed out at least once
   bool Listed = false;     // in the class's list
+  bool LargePage = false;  // asked for a large page
 };
 
 namespace {
@@ -89,6 +90,7 @@ TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C) {
   const bool large = C.SlabCount >= kLargePageAfter && madvise(memory, kSlabBytes, MADV_HUGEPAGE) == 0;
   auto* s = new (memory) TSlab;
   s->Owner = &C;
+  s->LargePage = large;
   if (large) C.Untrimmed = s;
   TOLVIKA_POISON(Slots(s), kSlabBytes - kHeaderBytes);
   while (allBusy_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
