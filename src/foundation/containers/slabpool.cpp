@@ -1,7 +1,6 @@
 #include "foundation/containers/slabpool.h"
 
 #include <cstdlib>
-#include <sys/mman.h>
 #include <new>
 #include <thread>
 
@@ -29,13 +28,11 @@ struct TSlabPool::TSlab {
   std::uint32_t Live = 0;
   std::uint32_t Bump = 0;  // slots handed out at least once
   bool Listed = false;     // in the class's list
-  bool LargePage = false;  // asked for a large page
 };
 
 namespace {
 
 constexpr std::size_t kHeaderBytes = 64;
-constexpr std::size_t kSmallPage = 4096;
 static_assert(sizeof(void*) <= TSlabPool::kGranule);
 
 std::byte* Slots(void* Slab) { return static_cast<std::byte*>(Slab) + kHeaderBytes; }
@@ -85,13 +82,8 @@ void TSlabPool::Unlink(TClass& C, TSlab* S) {
 TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C) {
   void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
   if (memory == nullptr) throw std::bad_alloc();
-  // A class grown to several slabs gets its further slabs on large pages
-  // (a hint: the system may refuse, and the slab works as well without).
-  const bool large = C.SlabCount >= kLargePageAfter && madvise(memory, kSlabBytes, MADV_HUGEPAGE) == 0;
   auto* s = new (memory) TSlab;
   s->Owner = &C;
-  s->LargePage = large;
-  if (large) C.Untrimmed = s;
   TOLVIKA_POISON(Slots(s), kSlabBytes - kHeaderBytes);
   while (allBusy_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
   s->AllNext = all_;
@@ -156,7 +148,6 @@ void TSlabPool::Release(void* P, std::size_t Size) noexcept {
         emptyBytes_.load(std::memory_order_relaxed) + kSlabBytes > keepEmptyBytes_) {
       Unlink(c, s);
       --c.SlabCount;
-      if (c.Untrimmed == s) c.Untrimmed = nullptr;
       drop = true;
     } else {
       ++c.EmptyCount;
@@ -173,23 +164,6 @@ void TSlabPool::Release(void* P, std::size_t Size) noexcept {
   TOLVIKA_UNPOISON(s, kSlabBytes);
   s->~TSlab();
   std::free(s);
-}
-
-void TSlabPool::TrimUnused() noexcept {
-  for (TClass& c : classes_) {
-    Lock(c);
-    if (TSlab* s = c.Untrimmed; s != nullptr) {
-      c.Untrimmed = nullptr;
-      // From the first small page past the slots handed out so far to the
-      // slab's end; bumping into it later touches fresh zero pages.
-      const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(Slots(s)) + std::size_t{s->Bump} * c.SlotSize;
-      const std::uintptr_t from = (begin + kSmallPage - 1) & ~(std::uintptr_t{kSmallPage} - 1);
-      const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(s) + kSlabBytes;
-      // Only a hint to the system: the pages stay the slab's either way.
-      if (from < end) madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
-    }
-    Unlock(c);
-  }
 }
 
 std::size_t TSlabPool::LiveSlots(std::size_t Size) const {

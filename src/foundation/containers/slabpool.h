@@ -17,23 +17,12 @@
 // class is always kept, so that a loop making and freeing one object does
 // not allocate a slab each time.
 //
-// Large pages: a slab is as large as one large page of the processor (2 MiB)
-// and aligned to it. Once a class holds kLargePageAfter slabs (a layer of many
-// objects is being made), its next slabs ask the system for a large page, so
-// that a drawing that visits a few thousand objects scattered over a million
-// does not wait on a page-table walk for each, and a slab is made resident at
-// once rather than one small page after another. A large page is resident
-// whole, also the part of the last slab not yet handed out: TrimUnused gives
-// that part back (the loaders call it when a load ends). The system may
-// refuse large pages (not configured, no free one): the slab is then made of
-// small pages as before; nothing depends on it.
-//
 // Slots are aligned to 8 bytes (16 for slots of a multiple of 16); types with
 // a larger alignment must not be placed here.
 //
-// Threads: any thread may allocate, release and trim; each size class has
-// its own lock (a spin lock: the work under it is a few pointer moves, or
-// one call to the system when a slab is made or trimmed; a waiter yields). The pool owns its slabs; the slots belong to whoever allocated
+// Threads: any thread may allocate and release; each size class has its own
+// lock (a spin lock: the work under it is a few pointer moves; a waiter
+// yields). The pool owns its slabs; the slots belong to whoever allocated
 // them until they are released. A pool destroyed while slots are still out
 // frees its slabs all the same (the slots die with it): the program's own
 // pool (GraphObjPool) is never destroyed.
@@ -47,9 +36,8 @@ class TSlabPool {
  public:
   static constexpr std::size_t kGranule = 8;
   static constexpr std::size_t kMaxSlot = 256;
-  static constexpr std::size_t kSlabBytes = 2 * 1024 * 1024;
-  static constexpr std::size_t kDefaultKeepEmptyBytes = 64 * 1024 * 1024;
-  static constexpr std::size_t kLargePageAfter = 2;
+  static constexpr std::size_t kSlabBytes = 1024 * 1024;
+  static constexpr std::size_t kDefaultKeepEmptyBytes = 64 * kSlabBytes;
 
   explicit TSlabPool(std::size_t KeepEmptyBytes = kDefaultKeepEmptyBytes);
   ~TSlabPool();
@@ -60,11 +48,6 @@ class TSlabPool {
   void* Allocate(std::size_t Size);
   // P from Allocate with the same Size; nullptr does nothing.
   void Release(void* P, std::size_t Size) noexcept;
-
-  // Gives back to the system the pages never handed out of the slabs made
-  // on large pages (their untouched ends); those pages read as zero when
-  // they are handed out later. Cheap when there is nothing to give back.
-  void TrimUnused() noexcept;
 
   // For tests and measurements: the slots out and the slabs held by the
   // class that serves Size (both 0 for a size the pool does not serve).
@@ -81,7 +64,6 @@ class TSlabPool {
     std::size_t SlabCount = 0;
     std::size_t EmptyCount = 0;  // slabs kept without a slot out
     std::size_t Live = 0;
-    TSlab* Untrimmed = nullptr;  // the last slab made on a large page, not yet trimmed
   };
   static constexpr std::size_t kClasses = kMaxSlot / kGranule;
 

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "drawing/realcanvas.h"
-#include "foundation/containers/slabpool.h"
 #include "foundation/threads/cancel.h"
 #include "foundation/text/textutil.h"
 #include "foundation/users/users.h"
@@ -381,11 +380,6 @@ void TWarstwa::ReadIntoSublayers(TCancel* Cancel, bool MarkBeforeClose,
     if (what.empty()) return;
     loadDamage_ = "Plik " + ShownPath(FileHandle->Path()) + " (warstwa " + Name + "): " + what;
   };
-  // However the reading ends, the object pool gives back the pages it made
-  // resident ahead of the objects (the end of its last large page).
-  struct TTrimPool {
-    ~TTrimPool() { GraphObjPool().TrimUnused(); }
-  } trimPool;
   // What was read stays and is marked loaded, whether the reading ends, is
   // cancelled or fails; the file is closed in every case.
   try {

@@ -128,49 +128,6 @@ TEST(SlabPoolTest, EmptySlabsAreKeptWithinTheBudgetAndUsedAgain) {
   EXPECT_EQ(pool.Slabs(kSize), 3u);
 }
 
-// A class grown past a few slabs takes its further slabs on large pages;
-// giving back their untouched ends must leave every slot handed out as it
-// was (also slots freed and made again), and the slots handed out afterwards
-// from the same slab must be whole and separate. Trimming twice, or with
-// nothing to trim, changes nothing.
-TEST(SlabPoolTest, TrimmingGivesBackOnlyWhatWasNeverHandedOut) {
-  TSlabPool pool;
-  constexpr std::size_t kSize = 72;
-  const std::size_t perSlab = (TSlabPool::kSlabBytes - 64) / kSize;
-  std::vector<TSlot> slots;
-  const auto make = [&](std::size_t N) {
-    for (std::size_t i = 0; i < N; ++i) {
-      void* p = pool.Allocate(kSize);
-      const std::uint8_t mark = MarkOf(slots.size());
-      std::memset(p, mark, kSize);
-      slots.push_back({p, kSize, mark});
-    }
-  };
-  pool.TrimUnused();
-  // Into the slab after kLargePageAfter full ones, a few pages in and off a
-  // page's edge.
-  make(TSlabPool::kLargePageAfter * perSlab + 1000);
-  EXPECT_EQ(pool.Slabs(kSize), TSlabPool::kLargePageAfter + 1);
-  // Some of the last ones freed before the trim: their slots come back first.
-  std::vector<TSlot> kept;
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (i + 10 >= slots.size() && i % 2 == 0) pool.Release(slots[i].p, kSize);
-    else kept.push_back(slots[i]);
-  }
-  slots.swap(kept);
-  pool.TrimUnused();
-  ExpectMarks(slots);
-  make(perSlab / 2);  // the freed slots, then on into the trimmed part
-  pool.TrimUnused();
-  pool.TrimUnused();
-  ExpectMarks(slots);
-  std::set<void*> distinct;
-  for (const TSlot& s : slots) distinct.insert(s.p);
-  EXPECT_EQ(distinct.size(), slots.size());
-  for (const TSlot& s : slots) pool.Release(s.p, kSize);
-  EXPECT_EQ(pool.LiveSlots(kSize), 0u);
-}
-
 // Threads make and free at once, and free what another thread made (the
 // GUI thread frees objects a load made, a redraw frees its clones).
 TEST(SlabPoolTest, ThreadsAllocateAndFreeEachOthersSlots) {
