@@ -67,19 +67,19 @@ class TExporter {
       // arc between its ends; three points on the circle define the arc.
       TRealPointsList path;
       TRealPoint far;
-      arc->AppendPathPoints(XY(arc->P1), path, far);
+      arc->AppendPathPoints(arc->P1, path, far);
       std::fprintf(arcs_.get(), "%lld,\"CIRCULARSTRING(", ++Counts.Arcs);
-      Put(arcs_.get(), XY(arc->P1));
+      Put(arcs_.get(), arc->P1);
       std::fputs(",", arcs_.get());
       Put(arcs_.get(), path.GetPoint(path.Count() / 2));
       std::fputs(",", arcs_.get());
-      Put(arcs_.get(), XY(arc->P2));
+      Put(arcs_.get(), arc->P2);
       std::fputs(")\"\n", arcs_.get());
     } else if (const auto* line = dynamic_cast<const TNELinia*>(&Obj)) {
       std::fprintf(segments_.get(), "%lld,\"LINESTRING(", ++Counts.Segments);
-      Put(segments_.get(), XY(line->P1));
+      Put(segments_.get(), line->P1);
       std::fputs(",", segments_.get());
-      Put(segments_.get(), XY(line->P2));
+      Put(segments_.get(), line->P2);
       std::fputs(")\"\n", segments_.get());
     } else if (const auto* text = dynamic_cast<const TNapis*>(&Obj)) {
       const auto* sized = dynamic_cast<const TWysNapis*>(&Obj);

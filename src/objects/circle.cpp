@@ -209,37 +209,44 @@ void TNEOkrag::CopyFieldsFrom(const TEGraphObj& Source) {
   if (const auto* s = dynamic_cast<const TNEOkrag*>(&Source)) Centre = s->Centre;
 }
 
-TNELuk::TNELuk(const TPointRec& A, const TPointRec& B, double R) : P1(A), P2(B) { Radius = R; }
+TNELuk::TNELuk(const TPointRec& A, const TPointRec& B, double R) {
+  SetPoint1(A);
+  SetPoint2(B);
+  Radius = R;
+}
 
 TNELuk::TNELuk(const ObjectSaveRecord& Rec)
-    : TOkragImp(Rec), P1(Rec.GetPoint1()), P2(Rec.GetPoint2()) {}
+    : TOkragImp(Rec) {
+  SetPoint1(Rec.GetPoint1());
+  SetPoint2(Rec.GetPoint2());
+}
 
-TPointRec TNELuk::GetStartPoint3() const { return P1; }
+TPointRec TNELuk::GetStartPoint3() const { return Point1(); }
 
-TPointRec TNELuk::GetEndPoint3() const { return P2; }
+TPointRec TNELuk::GetEndPoint3() const { return Point2(); }
 
 void TNELuk::Draw(TRealCanvas& Canvas) const {
   ApplyColor(Canvas);
-  Canvas.ArcByAngles(XY(P1), XY(P2), Radius);
+  Canvas.ArcByAngles(P1, P2, Radius);
 }
 
 void TNELuk::DrawTransformed(TRealCanvas& Canvas, const TAffineMatrix& M) const {
-  Canvas.ArcByAngles(AffineTransformPoint(M, XY(P1)), AffineTransformPoint(M, XY(P2)), Radius * M.s);
+  Canvas.ArcByAngles(AffineTransformPoint(M, P1), AffineTransformPoint(M, P2), Radius * M.s);
 }
 
 void TNELuk::Transform(const TAffineMatrix& M) {
-  P1 = TransformedRec(M, P1);
-  P2 = TransformedRec(M, P2);
+  SetPoint1(TransformedRec(M, Point1()));
+  SetPoint2(TransformedRec(M, Point2()));
   Radius *= M.s;
 }
 
 void TNELuk::DrawMoved(TRealCanvas& Canvas, const TRealPoint& D) const {
-  Canvas.ArcByAngles(Plus(XY(P1), D), Plus(XY(P2), D), Radius);
+  Canvas.ArcByAngles(Plus(P1, D), Plus(P2, D), Radius);
 }
 
 void TNELuk::Move(const TRealPoint& D) {
-  P1 = MovedRec(P1, D);
-  P2 = MovedRec(P2, D);
+  P1 = Plus(P1, D);
+  P2 = Plus(P2, D);
 }
 
 TRealRect TNELuk::GetBounds() const {
@@ -280,8 +287,8 @@ TRealRect TNELuk::GetBounds() const {
 }
 
 void TNELuk::BendAroundCircle(double R, double A0) {
-  P1 = WrappedRec(P1, R, A0);
-  P2 = WrappedRec(P2, R, A0);
+  SetPoint1(WrappedRec(Point1(), R, A0));
+  SetPoint2(WrappedRec(Point2(), R, A0));
 }
 
 bool TNELuk::IsNear(const TRealPoint& P, const TRealPoint& Tol, const TDrawParamsImp* Params) const {
@@ -295,33 +302,33 @@ bool TNELuk::IsNear(const TRealPoint& P, const TRealPoint& Tol, const TDrawParam
     const double d1x = P.X - P1.X, d1y = P.Y - P1.Y;
     const double d2x = P.X - P2.X, d2y = P.Y - P2.Y;
     if (d1x * d1x + d1y * d1y < dmax * dmax)
-      hit = RealRectContainsPoint(box, XY(P1));
+      hit = RealRectContainsPoint(box, P1);
     else if (d2x * d2x + d2y * d2y < dmax * dmax)
-      hit = RealRectContainsPoint(box, XY(P2));
+      hit = RealRectContainsPoint(box, P2);
   }
   return hit;
 }
 
 double TNELuk::DistanceTo(const TRealPoint& P, const TDrawParamsImp* Params) const {
-  if (LeftOfChord(XY(P1), XY(P2), P))
+  if (LeftOfChord(P1, P2, P))
     return std::fmin(Hypot(P.X - P1.X, P.Y - P1.Y), Hypot(P.X - P2.X, P.Y - P2.Y));
   const TRealPoint c = GetCentre();
   return std::fabs(Hypot(P.X - c.X, P.Y - c.Y) - std::fabs(Radius));
 }
 
 void TNELuk::ProjectPoint(const TRealPoint& P, const TDrawParamsImp* Params, TPointRec& Q) const {
-  if (LeftOfChord(XY(P1), XY(P2), P))
+  if (LeftOfChord(P1, P2, P))
     NearestPoint(P, Q);
   else
     NearestOnCircle(P, GetCentre(), Q);
 }
 
 double TNELuk::DistanceIfNear(const TRealPoint& P, const TRealPoint& Tol) const {
-  return EndDistanceIfNear(P1, P2, P, Tol);
+  return EndDistanceIfNear(Point1(), Point2(), P, Tol);
 }
 
 void TNELuk::NearestPoint(const TRealPoint& P, TPointRec& Q) const {
-  Q = NearerEndIndex(P1, P2, P) == 1 ? P1 : P2;
+  Q = NearerEndIndex(Point1(), Point2(), P) == 1 ? Point1() : Point2();
 }
 
 double TNELuk::GetLength() const {
@@ -341,12 +348,12 @@ void TNELuk::AppendPathPoints(const TRealPoint& From, TRealPointsList& List, TRe
   if (a2 > a1) a2 -= 2.0 * kPi;
   const double n = std::clamp(std::fabs(Radius) * (a1 - a2), 10.0, 95.0);
   const double step = (a1 - a2) / n;
-  if (SameRealPoint(From, XY(P1))) {
+  if (SameRealPoint(From, P1)) {
     AppendArcPoints(c, List, -step, a2, a1);
-    Far = XY(P2);
+    Far = P2;
   } else {
     AppendArcPoints(c, List, step, a1, a2);
-    Far = XY(P1);
+    Far = P1;
   }
   List.Add(Far);
 }
@@ -356,8 +363,8 @@ double TNELuk::RayDistanceY(const TRealPoint& P) const {
   const double dx = P.X - c.X;
   if (std::fabs(dx) > std::fabs(Radius)) return -1.0;
   const double h = std::sqrt(Radius * Radius - dx * dx);
-  const TRealPoint a = XY(P1);
-  const TRealPoint b = XY(P2);
+  const TRealPoint a = P1;
+  const TRealPoint b = P2;
   if (!LeftOfChord(a, b, TRealPoint{P.X, c.Y - h}) && c.Y - h > P.Y) return c.Y - h - P.Y;
   if (!LeftOfChord(a, b, TRealPoint{P.X, c.Y + h})) return c.Y + h - P.Y;
   return -1.0;
@@ -376,7 +383,7 @@ double TNELuk::GetDirectionAt(int N) const {
 }
 
 double TNELuk::GetAreaTerm(bool Dir, const TRealPoint& Origin) const {
-  double s = ChordAreaTerm(XY(P1), XY(P2), Dir, Origin);
+  double s = ChordAreaTerm(P1, P2, Dir, Origin);
   if (Radius != 0.0) {
     const double theta = GetSweep();
     const double segment = Radius * Radius * (theta - std::sin(theta)) * 0.5;
@@ -388,28 +395,28 @@ double TNELuk::GetAreaTerm(bool Dir, const TRealPoint& Origin) const {
 void TNELuk::SaveToRecord(ObjectSaveRecord& Rec) const {
   TOkragImp::SaveToRecord(Rec);
   Rec.SetLineKind(kLineKindArc);
-  Rec.SetPoint1(P1);
-  Rec.SetPoint2(P2);
+  Rec.SetPoint1(Point1());
+  Rec.SetPoint2(Point2());
 }
 
 bool TNELuk::SameGeometry(const TEGraphObj& Other) const {
   if (!TOkragImp::SameGeometry(Other)) return false;
   const auto* o = dynamic_cast<const TNELuk*>(&Other);
-  return o != nullptr && SameRealPoint(XY(P1), XY(o->P1)) && SameRealPoint(XY(P2), XY(o->P2));
+  return o != nullptr && SameRealPoint(P1, o->P1) && SameRealPoint(P2, o->P2);
 }
 
 void TNELuk::CopyFieldsFrom(const TEGraphObj& Source) {
   TOkragImp::CopyFieldsFrom(Source);
   if (const auto* s = dynamic_cast<const TNELuk*>(&Source)) {
-    P1 = s->P1;
-    P2 = s->P2;
+    SetPoint1(s->Point1());
+    SetPoint2(s->Point2());
   }
 }
 
 TRealPoint TNELuk::GetCentre() const {
   TRealPoint c;
-  const bool found = Radius > 0.0 ? CircleCenterThroughTwoPoints(XY(P2), XY(P1), Radius, c)
-                                  : CircleCenterThroughTwoPoints(XY(P1), XY(P2), -Radius, c);
+  const bool found = Radius > 0.0 ? CircleCenterThroughTwoPoints(P2, P1, Radius, c)
+                                  : CircleCenterThroughTwoPoints(P1, P2, -Radius, c);
   if (!found) c = TRealPoint{(P1.X + P2.X) / 2.0, (P1.Y + P2.Y) / 2.0};
   return c;
 }
@@ -449,6 +456,6 @@ void TNELuk::SetFromThreePoints(const TPointRec& A, const TPointRec& B, const TP
   if (det == 0.0L || !std::isfinite(r)) throw EGrEditError("Błąd podczas obliczania łuku");
   const TRealPoint c{static_cast<double>(p1.X + ux), static_cast<double>(p1.Y + uy)};
   Radius = LeftOfChord(XY(p1), XY(p2), c) ? r : -r;
-  P1 = p1;
-  P2 = p2;
+  SetPoint1(p1);
+  SetPoint2(p2);
 }

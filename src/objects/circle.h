@@ -110,8 +110,24 @@ class TNELuk : public TOkragImp {
   // The TOkragImp part, then P1 (12, 20, 52) and P2 (28, 36, 56).
   explicit TNELuk(const ObjectSaveRecord& Rec);
 
-  TPointRec P1;
-  TPointRec P2;
+  // The ends: X and Y here, their heights apart (Z1, Z2), so that the
+  // reals stay aligned while an arc object takes 72 bytes rather than 80.
+  TRealPoint P1;
+  TRealPoint P2;
+  float Z1 = 0.0f;
+  float Z2 = 0.0f;
+
+  // An end with its height, and setting both at once.
+  TPointRec Point1() const { return TPointRec{P1.X, P1.Y, Z1}; }
+  TPointRec Point2() const { return TPointRec{P2.X, P2.Y, Z2}; }
+  void SetPoint1(const TPointRec& P) {
+    P1 = TRealPoint{P.X, P.Y};
+    Z1 = P.Z;
+  }
+  void SetPoint2(const TPointRec& P) {
+    P2 = TRealPoint{P.X, P.Y};
+    Z2 = P.Z;
+  }
 
   TPointRec GetStartPoint3() const override;
   TPointRec GetEndPoint3() const override;

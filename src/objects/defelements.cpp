@@ -56,8 +56,8 @@ bool TSOkrag::GetDashInterval(float& A, float& B) const {
 }
 
 TSLuk::TSLuk(const TElementRecord& Rec) {
-  P1 = MakePointRec(Rec.X1, Rec.Y1);
-  P2 = MakePointRec(Rec.X2, Rec.Y2);
+  SetPoint1(MakePointRec(Rec.X1, Rec.Y1));
+  SetPoint2(MakePointRec(Rec.X2, Rec.Y2));
   Radius = Rec.R;
 }
 
@@ -91,7 +91,7 @@ void TLLinia::Draw(TRealCanvas& Canvas) const {
     TNELinia::Draw(Canvas);
     return;
   }
-  DrawBentArc(Canvas, XY(P2), XY(P1), BentRadius, BentStartAngle(), BentSweep);
+  DrawBentArc(Canvas, P2, P1, BentRadius, BentStartAngle(), BentSweep);
 }
 
 void TLLinia::DrawTransformed(TRealCanvas& Canvas, const TAffineMatrix& M) const {
@@ -101,8 +101,8 @@ void TLLinia::DrawTransformed(TRealCanvas& Canvas, const TAffineMatrix& M) const
   }
   // The transformed arc is computed on the side, so that drawing threads
   // never see the element changed.
-  const TRealPoint start = AffineTransformPoint(M, XY(P1));
-  const TRealPoint centre = AffineTransformPoint(M, XY(P2));
+  const TRealPoint start = AffineTransformPoint(M, P1);
+  const TRealPoint centre = AffineTransformPoint(M, P2);
   const double start_angle = VectorAzimuth(start.X - centre.X, start.Y - centre.Y);
   DrawBentArc(Canvas, centre, start, BentRadius * M.s, start_angle, BentSweep);
 }
@@ -130,8 +130,8 @@ void TLLinia::BendAroundCircle(double R, double A0) {
   BentRadius = R + P1.X;
   BentSweep = (P2.Y - P1.Y) / R;
   Bent = true;
-  P1 = WrappedRec(P1, R, A0);
-  P2 = TPointRec{};
+  SetPoint1(WrappedRec(Point1(), R, A0));
+  SetPoint2(TPointRec{});
 }
 
 void TLLinia::CopyFieldsFrom(const TEGraphObj& Source) {

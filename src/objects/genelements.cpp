@@ -3,8 +3,8 @@
 #include "objects/layerline.h"
 
 TGLinia::TGLinia(const TRealPoint& A, const TRealPoint& B) {
-  P1 = TPointRec{A.X, A.Y, 0.0f};
-  P2 = TPointRec{B.X, B.Y, 0.0f};
+  SetPoint1(TPointRec{A.X, A.Y, 0.0f});
+  SetPoint2(TPointRec{B.X, B.Y, 0.0f});
 }
 
 std::unique_ptr<TEGraphObj> TGLinia::CreateNew() const { return std::make_unique<TGLinia>(); }

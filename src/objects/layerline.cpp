@@ -45,8 +45,8 @@ std::unique_ptr<TActivePoints> TLinia::CreateActivePoints(TDrawParamsImp& Params
 }
 
 void TLinia::GetSnapPoints(IActivePoints& Points, const TDrawParamsImp*) const {
-  Points.SetPoint(0, XY(P1));
-  Points.SetPoint(1, XY(P2));
+  Points.SetPoint(0, P1);
+  Points.SetPoint(1, P2);
   Points.SetCount(2);
 }
 
@@ -54,8 +54,8 @@ void TLinia::FillInfo(IGrObjInfo& Info) const {
   TEGraphObj::FillInfo(Info);
   Info.SetValue(0, 2, "Linia");
   Info.SetLabel(8, 0, "Współrzędne punktów końcowych linii");
-  PointRow(Info, 9, "P1 X", P1);
-  PointRow(Info, 10, "P2 X", P2);
+  PointRow(Info, 9, "P1 X", Point1());
+  PointRow(Info, 10, "P2 X", Point2());
 }
 
 bool TDefSpecLinia::Edit(IPodwarstwa* Sublayer, int Index, TRealCanvas& Canvas, std::int32_t EraseColour) {
@@ -69,8 +69,8 @@ void TDefSpecLinia::Draw(TRealCanvas& Canvas) const {
 }
 
 void TDefSpecLinia::DrawTransformed(TRealCanvas& Canvas, const TAffineMatrix& M) const {
-  const TRealPoint a = AffineTransformPoint(M, XY(P1));
-  const TRealPoint b = AffineTransformPoint(M, XY(P2));
+  const TRealPoint a = AffineTransformPoint(M, P1);
+  const TRealPoint b = AffineTransformPoint(M, P2);
   Canvas.StyledLineCurrent(a.X, a.Y, b.X, b.Y);
 }
 
@@ -153,15 +153,15 @@ void TLuk::GetSnapPoints(IActivePoints& Points, const TDrawParamsImp*) const {
   const double dx = P2.X - P1.X;
   const double dy = P2.Y - P1.Y;
   const double len = Hypot(dx, dy);
-  TRealPoint middle = XY(P1);
+  TRealPoint middle = P1;
   if (len > 0.0) {
     const TRealPoint c = GetCentre();
     const double r = std::fabs(Radius);
     middle = TRealPoint{c.X - r * dy / len, c.Y + r * dx / len};
   }
-  Points.SetPoint(0, XY(P1));
+  Points.SetPoint(0, P1);
   Points.SetPoint(1, middle);
-  Points.SetPoint(2, XY(P2));
+  Points.SetPoint(2, P2);
   Points.SetCount(3);
 }
 
@@ -169,8 +169,8 @@ void TLuk::FillInfo(IGrObjInfo& Info) const {
   TEGraphObj::FillInfo(Info);
   Info.SetValue(0, 2, "Łuk");
   Info.SetLabel(8, 0, "Współrzędne punktów końcowych łuku");
-  PointRow(Info, 9, "P1 X", P1);
-  PointRow(Info, 10, "P2 X", P2);
+  PointRow(Info, 9, "P1 X", Point1());
+  PointRow(Info, 10, "P2 X", Point2());
   const TRealPoint c = GetCentre();
   Info.SetLabel(11, 0, "Współrzędne środka łuku");
   Info.SetLabel(12, 0, "X");
@@ -188,11 +188,11 @@ bool TDefSpecLuk::Edit(IPodwarstwa* Sublayer, int Index, TRealCanvas& Canvas, st
 
 void TDefSpecLuk::Draw(TRealCanvas& Canvas) const {
   ApplyColor(Canvas);
-  Canvas.StyledArcCurrent(TRealEnds{XY(P1), XY(P2)}, GetCentre(), Radius);
+  Canvas.StyledArcCurrent(TRealEnds{P1, P2}, GetCentre(), Radius);
 }
 
 void TDefSpecLuk::DrawTransformed(TRealCanvas& Canvas, const TAffineMatrix& M) const {
-  Canvas.StyledArcCurrent(TRealEnds{AffineTransformPoint(M, XY(P1)), AffineTransformPoint(M, XY(P2))},
+  Canvas.StyledArcCurrent(TRealEnds{AffineTransformPoint(M, P1), AffineTransformPoint(M, P2)},
                           AffineTransformPoint(M, GetCentre()), Radius * M.s);
 }
 
@@ -205,3 +205,9 @@ void TDefSpecLuk::DrawMoved(TRealCanvas& Canvas, const TRealPoint& D) const {
 std::uint16_t TDefSpecLuk::GetCapabilities() const {
   return static_cast<std::uint16_t>(TLuk::GetCapabilities() | 0x0007);
 }
+
+// A loaded layer holds a million line objects: the heights of lines and arcs
+// lie apart from their reals, so that nothing pads them (64 and 72 bytes
+// rather than 72 and 80).
+static_assert(sizeof(TLinia) == 64);
+static_assert(sizeof(TLuk) == 72);

@@ -33,8 +33,8 @@ bool Figure(const TEGraphObj& Obj, TLinearFigure& F) {
   if (dynamic_cast<const TLiniowyObj*>(&Obj) == nullptr) return false;
   if (const auto* l = dynamic_cast<const TNELinia*>(&Obj)) {
     F.IsLine = true;
-    F.P1 = XY(l->P1);
-    F.P2 = XY(l->P2);
+    F.P1 = l->P1;
+    F.P2 = l->P2;
     return true;
   }
   if (const auto* c = dynamic_cast<const TNEOkrag*>(&Obj)) {

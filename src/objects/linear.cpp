@@ -127,14 +127,17 @@ void ApplyModalEdit(TEGraphObj& Obj, IPodwarstwa* Sublayer, int Index, TRealCanv
 }
 
 TNELinia::TNELinia(const TRealPoint& A, const TRealPoint& B)
-    : P1{A.X, A.Y, 0.0f}, P2{B.X, B.Y, 0.0f} {}
+    : P1{A.X, A.Y}, P2{B.X, B.Y} {}
 
 TNELinia::TNELinia(const ObjectSaveRecord& Rec)
-    : TLiniowyObj(Rec), P1(Rec.GetPoint1()), P2(Rec.GetPoint2()) {}
+    : TLiniowyObj(Rec) {
+  SetPoint1(Rec.GetPoint1());
+  SetPoint2(Rec.GetPoint2());
+}
 
-TPointRec TNELinia::GetStartPoint3() const { return P1; }
+TPointRec TNELinia::GetStartPoint3() const { return Point1(); }
 
-TPointRec TNELinia::GetEndPoint3() const { return P2; }
+TPointRec TNELinia::GetEndPoint3() const { return Point2(); }
 
 void TNELinia::Draw(TRealCanvas& Canvas) const {
   ApplyColor(Canvas);
@@ -142,14 +145,14 @@ void TNELinia::Draw(TRealCanvas& Canvas) const {
 }
 
 void TNELinia::DrawTransformed(TRealCanvas& Canvas, const TAffineMatrix& M) const {
-  const TRealPoint a = AffineTransformPoint(M, XY(P1));
-  const TRealPoint b = AffineTransformPoint(M, XY(P2));
+  const TRealPoint a = AffineTransformPoint(M, P1);
+  const TRealPoint b = AffineTransformPoint(M, P2);
   Canvas.Line(a.X, a.Y, b.X, b.Y);
 }
 
 void TNELinia::Transform(const TAffineMatrix& M) {
-  P1 = TransformedRec(M, P1);
-  P2 = TransformedRec(M, P2);
+  SetPoint1(TransformedRec(M, Point1()));
+  SetPoint2(TransformedRec(M, Point2()));
 }
 
 void TNELinia::DrawMoved(TRealCanvas& Canvas, const TRealPoint& D) const {
@@ -157,33 +160,33 @@ void TNELinia::DrawMoved(TRealCanvas& Canvas, const TRealPoint& D) const {
 }
 
 void TNELinia::Move(const TRealPoint& D) {
-  P1 = MovedRec(P1, D);
-  P2 = MovedRec(P2, D);
+  P1 = TRealPoint{P1.X + D.X, P1.Y + D.Y};
+  P2 = TRealPoint{P2.X + D.X, P2.Y + D.Y};
 }
 
 void TNELinia::DrawPointTransformed(TRealCanvas& Canvas, int N, const TAffineMatrix& M) const {
-  const TPointRec a = N == 1 ? TransformedRec(M, P1) : P1;
-  const TPointRec b = N == 1 ? P2 : TransformedRec(M, P2);
+  const TPointRec a = N == 1 ? TransformedRec(M, Point1()) : Point1();
+  const TPointRec b = N == 1 ? Point2() : TransformedRec(M, Point2());
   Canvas.Line(a.X, a.Y, b.X, b.Y);
 }
 
 void TNELinia::TransformPoint(int N, const TAffineMatrix& M) {
   if (N == 1)
-    P1 = TransformedRec(M, P1);
+    SetPoint1(TransformedRec(M, Point1()));
   else
-    P2 = TransformedRec(M, P2);
+    SetPoint2(TransformedRec(M, Point2()));
 }
 
 TRealRect TNELinia::GetBounds() const { return RealRect(P1.X, P1.Y, P2.X, P2.Y); }
 
 void TNELinia::BendAroundCircle(double R, double A0) {
-  P1 = WrappedRec(P1, R, A0);
-  P2 = WrappedRec(P2, R, A0);
+  SetPoint1(WrappedRec(Point1(), R, A0));
+  SetPoint2(WrappedRec(Point2(), R, A0));
 }
 
 bool TNELinia::IsNear(const TRealPoint& P, const TRealPoint& Tol, const TDrawParamsImp* Params) const {
-  TRealPoint a = XY(P1);
-  TRealPoint b = XY(P2);
+  TRealPoint a = P1;
+  TRealPoint b = P2;
   return ClipRealSegment(a, b, ToleranceBox(P, Tol));
 }
 
@@ -215,9 +218,9 @@ void TNELinia::ProjectPoint(const TRealPoint& P, const TDrawParamsImp* Params, T
   const long double t =
       ((static_cast<long double>(P.X) - P1.X) * dx + (static_cast<long double>(P.Y) - P1.Y) * dy) / q;
   if (t < 0.0L) {
-    Q = P1;
+    Q = Point1();
   } else if (t > 1.0L) {
-    Q = P2;
+    Q = Point2();
   } else {
     Q.X = static_cast<double>(P1.X + t * dx);
     Q.Y = static_cast<double>(P1.Y + t * dy);
@@ -225,19 +228,19 @@ void TNELinia::ProjectPoint(const TRealPoint& P, const TDrawParamsImp* Params, T
 }
 
 double TNELinia::DistanceIfNear(const TRealPoint& P, const TRealPoint& Tol) const {
-  return EndDistanceIfNear(P1, P2, P, Tol);
+  return EndDistanceIfNear(Point1(), Point2(), P, Tol);
 }
 
 void TNELinia::NearestPoint(const TRealPoint& P, TPointRec& Q) const {
-  Q = NearerEndIndex(P1, P2, P) == 1 ? P1 : P2;
+  Q = NearerEndIndex(Point1(), Point2(), P) == 1 ? Point1() : Point2();
 }
 
-int TNELinia::NearestEndIndex(const TRealPoint& P) const { return NearerEndIndex(P1, P2, P); }
+int TNELinia::NearestEndIndex(const TRealPoint& P) const { return NearerEndIndex(Point1(), Point2(), P); }
 
 double TNELinia::GetLength() const { return Hypot(P2.X - P1.X, P2.Y - P1.Y); }
 
 void TNELinia::AppendPathPoints(const TRealPoint& From, TRealPointsList& List, TRealPoint& Far) const {
-  Far = SameRealPoint(From, XY(P1)) ? XY(P2) : XY(P1);
+  Far = SameRealPoint(From, P1) ? P2 : P1;
   List.Add(Far);
 }
 
@@ -258,17 +261,17 @@ double TNELinia::GetDirectionAt(int N) const {
   return VectorAzimuth(P1.X - P2.X, P1.Y - P2.Y);
 }
 
-bool TNELinia::IsZeroLength() const { return SameRealPoint(XY(P1), XY(P2)); }
+bool TNELinia::IsZeroLength() const { return SameRealPoint(P1, P2); }
 
 double TNELinia::GetAreaTerm(bool Dir, const TRealPoint& Origin) const {
-  return ChordAreaTerm(XY(P1), XY(P2), Dir, Origin);
+  return ChordAreaTerm(P1, P2, Dir, Origin);
 }
 
 void TNELinia::SaveToRecord(ObjectSaveRecord& Rec) const {
   TLiniowyObj::SaveToRecord(Rec);
   Rec.SetLineKind(kLineKindLine);
-  Rec.SetPoint1(P1);
-  Rec.SetPoint2(P2);
+  Rec.SetPoint1(Point1());
+  Rec.SetPoint2(Point2());
 }
 
 bool TNELinia::IsStraightLine() const { return true; }
@@ -276,7 +279,7 @@ bool TNELinia::IsStraightLine() const { return true; }
 bool TNELinia::SameGeometry(const TEGraphObj& Other) const {
   if (!TLiniowyObj::SameGeometry(Other)) return false;
   const auto* o = dynamic_cast<const TNELinia*>(&Other);
-  return o != nullptr && SameRealPoint(XY(P1), XY(o->P1)) && SameRealPoint(XY(P2), XY(o->P2));
+  return o != nullptr && SameRealPoint(P1, o->P1) && SameRealPoint(P2, o->P2);
 }
 
 void TNELinia::CreateTopologySegments(TTopologySegments& Segs, double Ext) {
@@ -287,8 +290,8 @@ void TNELinia::CreateTopologySegments(TTopologySegments& Segs, double Ext) {
     return;
   }
   const double k = Ext / Hypot(dx, dy);
-  auto a = std::make_unique<TDCPunkt>(TPointRec{P1.X - k * dx, P1.Y - k * dy, P1.Z});
-  auto b = std::make_unique<TDCPunkt>(TPointRec{P2.X + k * dx, P2.Y + k * dy, P2.Z});
+  auto a = std::make_unique<TDCPunkt>(TPointRec{P1.X - k * dx, P1.Y - k * dy, Z1});
+  auto b = std::make_unique<TDCPunkt>(TPointRec{P2.X + k * dx, P2.Y + k * dy, Z2});
   Segs[0] = std::make_unique<TDCOdcinek>(std::move(a), std::move(b));
   Segs[0]->Source = this;
   Segs[1].reset();
@@ -297,8 +300,8 @@ void TNELinia::CreateTopologySegments(TTopologySegments& Segs, double Ext) {
 void TNELinia::CopyFieldsFrom(const TEGraphObj& Source) {
   TLiniowyObj::CopyFieldsFrom(Source);
   if (const auto* s = dynamic_cast<const TNELinia*>(&Source)) {
-    P1 = s->P1;
-    P2 = s->P2;
+    SetPoint1(s->Point1());
+    SetPoint2(s->Point2());
   }
 }
 
@@ -310,4 +313,4 @@ TLineABC TNELinia::GetLineEquation() const {
   return l;
 }
 
-TLineABC TNELinia::GetLineEquationAt(const TRealPoint& O) const { return LineABC(XY(P1), XY(P2), O); }
+TLineABC TNELinia::GetLineEquationAt(const TRealPoint& O) const { return LineABC(P1, P2, O); }

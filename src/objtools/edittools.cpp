@@ -120,10 +120,10 @@ void TEditLiniowyObj::UpdateTemplate() {
       DragWhole();
       break;
     case 2:
-      if (line != nullptr) line->P1 = CurrentPoint();
+      if (line != nullptr) line->SetPoint1(CurrentPoint());
       break;
     case 3:
-      if (line != nullptr) line->P2 = CurrentPoint();
+      if (line != nullptr) line->SetPoint2(CurrentPoint());
       break;
     default:
       break;
@@ -198,8 +198,8 @@ void TEditLuk::UpdateTemplate() {
   const auto* old = dynamic_cast<const TNELuk*>(Backup);
   if (arc == nullptr || old == nullptr || !Handles || Handles->Count < 3) return;
   // The ends and the middle of the arc in the sublayer.
-  const TPointRec a = old->P1;
-  const TPointRec b = old->P2;
+  const TPointRec a = old->Point1();
+  const TPointRec b = old->Point2();
   const TPointRec m = WithZ(Handles->Points[1], 0.0f);
   const TPointRec p = CurrentPoint();
   switch (Handle) {

@@ -124,8 +124,8 @@ void TEditNewLinia::UpdateTemplate() {
   if (line == nullptr) return;
   if (Stage < 2 || PointIndex < 1) {
     // No start yet: the start follows the cursor.
-    line->P1 = CurrentEntry();
-    line->P2 = CurrentEntry();
+    line->SetPoint1(CurrentEntry());
+    line->SetPoint2(CurrentEntry());
     return;
   }
   const TLatchEntry& p1 = Entries[PointIndex - 1];
@@ -135,8 +135,8 @@ void TEditNewLinia::UpdateTemplate() {
     p2.X = p1.X + (p2.X - p1.X) * fixedLength_ / l0;
     p2.Y = p1.Y + (p2.Y - p1.Y) * fixedLength_ / l0;
   }
-  line->P1 = p1;
-  line->P2 = p2;
+  line->SetPoint1(p1);
+  line->SetPoint2(p2);
 }
 
 TSpecStyle* TEditNewLinia::TemplateStyle() { return StyleOf(*this); }
@@ -611,8 +611,8 @@ void TEditNewLuk3P::UpdateTemplate() {
   auto* arc = dynamic_cast<TNELuk*>(Template());
   if (arc == nullptr || Stage < 2 || PointIndex < 1) return;
   if (Stage == 2) {
-    arc->P1 = Entries[PointIndex - 1];
-    arc->P2 = CurrentEntry();
+    arc->SetPoint1(Entries[PointIndex - 1]);
+    arc->SetPoint2(CurrentEntry());
     arc->Radius = kChordArcRadius;
     return;
   }

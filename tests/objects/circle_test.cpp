@@ -45,8 +45,8 @@ double Dist(const TRealPoint& A, const TRealPoint& B) { return std::hypot(A.X - 
 std::vector<TRealPoint> ArcPolygon(const TNELuk& A) {
   TRealPointsList list;
   TRealPoint far;
-  A.AppendPathPoints(XY(A.P1), list, far);
-  std::vector<TRealPoint> points{XY(A.P1)};
+  A.AppendPathPoints(A.P1, list, far);
+  std::vector<TRealPoint> points{A.P1};
   for (int i = 0; i < list.Count(); ++i) points.push_back(list.GetPoint(i));
   return points;
 }
@@ -272,9 +272,9 @@ TEST(TNELuk, ThreePoints) {
     SCOPED_TRACE(testing::Message() << k.M.X << "," << k.M.Y);
     TTestLuk a = Arc(0, 0, 0, 0, 0);
     a.SetFromThreePoints(TPointRec{0, 0, 1}, TPointRec{0, 10, 2}, TPointRec{k.M.X, k.M.Y, 9});
-    EXPECT_EQ(XY(a.P1), k.P1);
-    EXPECT_EQ(XY(a.P2), k.P2);
-    EXPECT_EQ(a.P1.Z, k.P1.Y == 0 ? 1 : 2);  // each end keeps its height
+    EXPECT_EQ(a.P1, k.P1);
+    EXPECT_EQ(a.P2, k.P2);
+    EXPECT_EQ(a.Z1, k.P1.Y == 0 ? 1 : 2);  // each end keeps its height
     EXPECT_NEAR(a.Radius, k.R, 1e-5);
     // The arc passes through M.
     EXPECT_NEAR(a.DistanceTo(k.M, nullptr), 0, 0.011);
@@ -297,8 +297,8 @@ TEST(TNELuk, ThreePointsRefuseCollinearPointsAndLeaveTheArc) {
     } catch (const EGrEditError& e) {
       EXPECT_STREQ(e.what(), "Błąd podczas obliczania łuku");
     }
-    EXPECT_EQ(a.P1, (TPointRec{1, 2, 6}));
-    EXPECT_EQ(a.P2, (TPointRec{3, 4, 7}));
+    EXPECT_EQ(a.Point1(), (TPointRec{1, 2, 6}));
+    EXPECT_EQ(a.Point2(), (TPointRec{3, 4, 7}));
     EXPECT_EQ(a.Radius, 5);
   }
 }
@@ -310,7 +310,7 @@ TEST(TNELuk, ThreePointsRefuseNearlyCollinearPointsWhoseCentreOverflows) {
   EXPECT_THROW(a.SetFromThreePoints(TPointRec{0, 0, 0}, TPointRec{0, 10, 0}, TPointRec{1e-310, 5, 0}),
                EGrEditError);
   EXPECT_EQ(a.Radius, 5);
-  EXPECT_EQ(XY(a.P1), (TRealPoint{1, 2}));
+  EXPECT_EQ(a.P1, (TRealPoint{1, 2}));
   // Nearly collinear but within range: a very flat arc through the points.
   a.SetFromThreePoints(TPointRec{0, 0, 0}, TPointRec{0, 10, 0}, TPointRec{-1e-6, 5, 0});
   EXPECT_TRUE(std::isfinite(a.Radius));
@@ -394,8 +394,8 @@ TEST(TNELuk, BoundsHoldTheWholeArc) {
       ASSERT_TRUE(p.X >= r.Left - eps && p.X <= r.Right + eps && p.Y >= r.Top - eps && p.Y <= r.Bottom + eps)
           << i;
     }
-    EXPECT_TRUE(RealRectContainsPoint(r, XY(a.P1)));
-    EXPECT_TRUE(RealRectContainsPoint(r, XY(a.P2)));
+    EXPECT_TRUE(RealRectContainsPoint(r, a.P1));
+    EXPECT_TRUE(RealRectContainsPoint(r, a.P2));
   }
   const TRealRect major = Arc(0, 0, 0, 10, -13).GetBounds();
   EXPECT_NEAR(major.Left, -25, 1e-4);
@@ -466,7 +466,7 @@ TEST(TNELuk, AreaTermMatchesItsPolygon) {
     double poly = 0;
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) poly += ChordAreaTerm(pts[i], pts[i + 1], true, o);
     const double term = a.GetAreaTerm(true, o);
-    EXPECT_NEAR(term, poly, 0.02 * std::fabs(term - ChordAreaTerm(XY(a.P1), XY(a.P2), true, o)));
+    EXPECT_NEAR(term, poly, 0.02 * std::fabs(term - ChordAreaTerm(a.P1, a.P2, true, o)));
     EXPECT_NEAR(a.GetAreaTerm(false, o), -term, 1e-6);
   }
   // A half circle closed by its chord: half the circle's area.
@@ -494,11 +494,11 @@ TEST(TNELuk, TransformMoveAndBend) {
   m.e = 3;
   m.s = 3;
   a.Transform(m);
-  EXPECT_EQ(a.P1, (TPointRec{3, 6, 6}));
-  EXPECT_EQ(a.P2, (TPointRec{9, 12, 7}));
+  EXPECT_EQ(a.Point1(), (TPointRec{3, 6, 6}));
+  EXPECT_EQ(a.Point2(), (TPointRec{9, 12, 7}));
   EXPECT_EQ(a.Radius, -15);
   a.Move(TRealPoint{1, 1});
-  EXPECT_EQ(a.P1, (TPointRec{4, 7, 6}));
+  EXPECT_EQ(a.Point1(), (TPointRec{4, 7, 6}));
   TTestLuk b = Arc(0, 0, 2, 5 * kPi, 4);
   b.BendAroundCircle(10, 0);
   EXPECT_NEAR(b.P1.X, 10, 1e-12);
@@ -525,8 +525,8 @@ TEST(TNELuk, SaveRecordAndRoundTrip) {
   std::unique_ptr<TEGraphObj> back = CreateLineObjectFromRecord(rec);
   auto* arc = dynamic_cast<TTestLuk*>(back.get());
   ASSERT_NE(arc, nullptr);
-  EXPECT_EQ(arc->P1, a.P1);
-  EXPECT_EQ(arc->P2, a.P2);
+  EXPECT_EQ(arc->Point1(), a.Point1());
+  EXPECT_EQ(arc->Point2(), a.Point2());
   EXPECT_EQ(arc->Radius, -7.25);
   EXPECT_EQ(arc->GetIndex(), 44u);
   EXPECT_TRUE(arc->SameGeometry(a));

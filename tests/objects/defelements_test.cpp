@@ -74,17 +74,17 @@ TEST_F(DefElementsTest, ReadsTheRecordFieldsAtTheirOffsets) {
 TEST_F(DefElementsTest, ElementsTakeTheirGeometryFromTheRecord) {
   const TElementRecord rec = Rec(1, 2, 3, 4, 5);
   TSLinia line(rec);
-  EXPECT_EQ(line.P1, MakePointRec(1, 2));
-  EXPECT_EQ(line.P2, MakePointRec(3, 4));
+  EXPECT_EQ(line.Point1(), MakePointRec(1, 2));
+  EXPECT_EQ(line.Point2(), MakePointRec(3, 4));
   TSOkrag circle(rec);
   EXPECT_EQ(circle.Centre, MakePointRec(1, 2));
   EXPECT_EQ(circle.Radius, 5);
   TSLuk arc(rec);
-  EXPECT_EQ(arc.P1, MakePointRec(1, 2));
-  EXPECT_EQ(arc.P2, MakePointRec(3, 4));
+  EXPECT_EQ(arc.Point1(), MakePointRec(1, 2));
+  EXPECT_EQ(arc.Point2(), MakePointRec(3, 4));
   EXPECT_EQ(arc.Radius, 5);
   TLLinia lline(rec);
-  EXPECT_EQ(lline.P2, MakePointRec(3, 4));
+  EXPECT_EQ(lline.Point2(), MakePointRec(3, 4));
   EXPECT_FALSE(lline.IsBent());
 
   // None of them draws the simple way, and each clones into its own class.
@@ -144,7 +144,7 @@ TEST_F(DefElementsTest, LineParallelToTheStyleBendsIntoAnArc) {
     EXPECT_DOUBLE_EQ(line.BentRadius, c.radius);
     EXPECT_NEAR(line.BentSweep, c.sweep, 1e-12);
     EXPECT_NEAR(line.BentStartAngle(), c.start, 1e-12);
-    EXPECT_EQ(line.P2, TPointRec{});
+    EXPECT_EQ(line.Point2(), TPointRec{});
     EXPECT_NEAR(Hypot(line.P1.X, line.P1.Y), c.radius, 1e-12);
   }
 }

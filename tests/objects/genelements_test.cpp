@@ -39,14 +39,14 @@ TEST(GeneratedElements, BaseCopyIsTheSublayerStyledObjectWithTheSameGeometryAndI
   EXPECT_EQ(typeid(*a), typeid(TDefSpecLuk));
 
   const auto& ll = static_cast<const TDefSpecLinia&>(*l);
-  EXPECT_EQ(ll.P1, (TPointRec{1, 2, 0}));
-  EXPECT_EQ(ll.P2, (TPointRec{3, 4, 0}));
+  EXPECT_EQ(ll.Point1(), (TPointRec{1, 2, 0}));
+  EXPECT_EQ(ll.Point2(), (TPointRec{3, 4, 0}));
   const auto& cc = static_cast<const TDefSpecOkrag&>(*c);
   EXPECT_EQ(cc.Centre, (TPointRec{5, 6, 0}));
   EXPECT_EQ(cc.Radius, 7);
   const auto& aa = static_cast<const TDefSpecLuk&>(*a);
-  EXPECT_EQ(aa.P1, (TPointRec{1, 1, 0}));
-  EXPECT_EQ(aa.P2, (TPointRec{3, 1, 0}));
+  EXPECT_EQ(aa.Point1(), (TPointRec{1, 1, 0}));
+  EXPECT_EQ(aa.Point2(), (TPointRec{3, 1, 0}));
   EXPECT_EQ(aa.Radius, -2);
 
   EXPECT_EQ(l->GetIdent(), 11u);
@@ -63,7 +63,7 @@ TEST(GeneratedElements, ClonesStayGeneratedElements) {
   TGLinia line(TRealPoint{0, 0}, TRealPoint{0, 5});
   const std::unique_ptr<TEGraphObj> copy = line.Clone();
   EXPECT_EQ(typeid(*copy), typeid(TGLinia));
-  EXPECT_EQ(static_cast<const TGLinia&>(*copy).P2, (TPointRec{0, 5, 0}));
+  EXPECT_EQ(static_cast<const TGLinia&>(*copy).Point2(), (TPointRec{0, 5, 0}));
   EXPECT_EQ(typeid(*TGOkrag().Clone()), typeid(TGOkrag));
   EXPECT_EQ(typeid(*TGLuk().Clone()), typeid(TGLuk));
 }

@@ -127,8 +127,8 @@ TEST_F(LayerEdit, EditWithClassFreesARefusedCopyAndListsAnAcceptedOne) {
   EXPECT_EQ(TCountedSpecial::Alive, 1);
   auto* special = dynamic_cast<TCountedSpecial*>(sub.At(1));
   ASSERT_NE(special, nullptr);
-  EXPECT_EQ(special->P1, (TPointRec{10, 20, 0}));
-  EXPECT_EQ(special->P2, (TPointRec{30, 40, 0}));
+  EXPECT_EQ(special->Point1(), (TPointRec{10, 20, 0}));
+  EXPECT_EQ(special->Point2(), (TPointRec{30, 40, 0}));
   EXPECT_EQ(special->Style.Thickness, 2);
   EXPECT_EQ(sub.Replaced, 1);
 

@@ -501,7 +501,7 @@ TEST_F(LayerGeometry, ExtendedClassesKeepEveryField) {
   TLinia line(TRealPoint{1, 2}, TRealPoint{3, 4});
   const auto special = line.ToExtendedClass();
   ASSERT_EQ(std::type_index(typeid(*special)), std::type_index(typeid(TLiniaSpecjalna)));
-  EXPECT_EQ(static_cast<TLiniaSpecjalna&>(*special).P2, (TPointRec{3, 4, 0}));
+  EXPECT_EQ(static_cast<TLiniaSpecjalna&>(*special).Point2(), (TPointRec{3, 4, 0}));
   EXPECT_EQ(static_cast<TLiniaSpecjalna&>(*special).Style.LineDef, nullptr);
   EXPECT_EQ(std::type_index(typeid(*TDefSpecOkrag().ToExtendedClass())), std::type_index(typeid(TOkragSpecjalny)));
   EXPECT_EQ(std::type_index(typeid(*TLuk().ToExtendedClass())), std::type_index(typeid(TLukSpecjalny)));

@@ -45,7 +45,7 @@ TEST_F(LayerRecords, SpecialLineStoresThicknessAndMultiplierInThousandths) {
   EXPECT_FLOAT_EQ(special->Style.Multiplier, 0.123f);
   EXPECT_EQ(special->Style.Thickness, 2);
   EXPECT_EQ(special->Style.LineDef, nullptr);
-  EXPECT_EQ(special->P2, (TPointRec{3, 4, 0}));
+  EXPECT_EQ(special->Point2(), (TPointRec{3, 4, 0}));
 }
 
 TEST_F(LayerRecords, StyleKeepsOtherKindBitsAndTheStyleWordWithoutLineDef) {
@@ -242,6 +242,10 @@ TEST_F(LayerRecords, EveryClassAgainstHandMadeBytes) {
   specialArc->Style.InitStyle(kres, 0, 0);
   auto plainArc = std::make_unique<TDefSpecLuk>(TPointRec{0, 0, 0}, TPointRec{0, 10, 0}, 13);
   auto plainCircle = std::make_unique<TDefSpecOkrag>(TPointRec{5, 6, 0}, 7);
+  // A line's heights are kept apart from its reals: both ends keep their own.
+  auto plainLine = std::make_unique<TDefSpecLinia>(TRealPoint{1, 2}, TRealPoint{3, 4});
+  plainLine->SetPoint1(TPointRec{1, 2, 0.5f});
+  plainLine->SetPoint2(TPointRec{3, 4, -1.25f});
 
   struct Case {
     const char* Name;
@@ -284,6 +288,10 @@ TEST_F(LayerRecords, EveryClassAgainstHandMadeBytes) {
   cases.push_back({"turned symbol of the library",
                    std::make_unique<TWysKatSymbol>(TRealPoint{7, 8}, krz, 0, 1.5f),
                    HandRecord().Byte(3, 4).Double(12, 7).Double(20, 8).Text(28, "KRZ").Single(80, 1.5f), true});
+  cases.push_back({"style-following line with heights", std::move(plainLine),
+                   HandRecord().Double(12, 1).Double(20, 2).Double(28, 3).Double(36, 4).Single(52, 0.5f)
+                       .Single(56, -1.25f),
+                   false});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

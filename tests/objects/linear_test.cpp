@@ -27,8 +27,8 @@ class TTestLinia : public TNELinia {
   using TNELinia::TNELinia;
   TTestLinia(double X1, double Y1, double X2, double Y2, float Z1, float Z2)
       : TNELinia(TRealPoint{X1, Y1}, TRealPoint{X2, Y2}) {
-    P1.Z = Z1;
-    P2.Z = Z2;
+    this->Z1 = Z1;
+    this->Z2 = Z2;
   }
   std::unique_ptr<TEGraphObj> CreateNew() const override { return std::make_unique<TTestLinia>(); }
 };
@@ -196,17 +196,17 @@ TEST(TNELinia, TransformMoveAndBendKeepHeights) {
   scale2.e = 2;
   scale2.s = 2;
   s.Transform(scale2);
-  EXPECT_EQ(s.P1, (TPointRec{2, 4, 5}));
-  EXPECT_EQ(s.P2, (TPointRec{6, 8, 6}));
+  EXPECT_EQ(s.Point1(), (TPointRec{2, 4, 5}));
+  EXPECT_EQ(s.Point2(), (TPointRec{6, 8, 6}));
   s.Move(TRealPoint{-1, 1});
-  EXPECT_EQ(s.P1, (TPointRec{1, 5, 5}));
-  EXPECT_EQ(s.P2, (TPointRec{5, 9, 6}));
+  EXPECT_EQ(s.Point1(), (TPointRec{1, 5, 5}));
+  EXPECT_EQ(s.Point2(), (TPointRec{5, 9, 6}));
   TAffineMatrix shift;
   shift.c = 10;
   s.TransformPoint(1, shift);
-  EXPECT_EQ(s.P1, (TPointRec{11, 5, 5}));
+  EXPECT_EQ(s.Point1(), (TPointRec{11, 5, 5}));
   s.TransformPoint(7, shift);  // any other number is the end
-  EXPECT_EQ(s.P2, (TPointRec{15, 9, 6}));
+  EXPECT_EQ(s.Point2(), (TPointRec{15, 9, 6}));
 
   TTestLinia b = Seg(0, 0, 2, 5 * kPi, 1, 2);
   b.BendAroundCircle(10, 0);
@@ -214,8 +214,8 @@ TEST(TNELinia, TransformMoveAndBendKeepHeights) {
   EXPECT_NEAR(b.P1.Y, 0, 1e-12);
   EXPECT_NEAR(b.P2.X, 0, 1e-12);
   EXPECT_NEAR(b.P2.Y, 12, 1e-12);
-  EXPECT_EQ(b.P1.Z, 1);
-  EXPECT_EQ(b.P2.Z, 2);
+  EXPECT_EQ(b.Z1, 1);
+  EXPECT_EQ(b.Z2, 2);
 }
 
 TEST(TNELinia, PathPointsContinueFromTheGivenEnd) {
@@ -297,8 +297,8 @@ TEST(TNELinia, RecordRoundTripThroughTheReader) {
   std::unique_ptr<TEGraphObj> back = CreateLineObjectFromRecord(rec);
   auto* line = dynamic_cast<TTestLinia*>(back.get());
   ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line->P1, s.P1);
-  EXPECT_EQ(line->P2, s.P2);
+  EXPECT_EQ(line->Point1(), s.Point1());
+  EXPECT_EQ(line->Point2(), s.Point2());
   EXPECT_EQ(line->GetIndex(), 1234u);
   EXPECT_EQ(line->GetIdent(), 55u);
   EXPECT_FALSE(line->IsArchived());
@@ -321,12 +321,12 @@ TEST(TNELinia, CopiesAndGeometryComparison) {
   std::unique_ptr<TEGraphObj> c = s.Clone();
   auto* copy = dynamic_cast<TTestLinia*>(c.get());
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->P1, s.P1);
-  EXPECT_EQ(copy->P2, s.P2);
+  EXPECT_EQ(copy->Point1(), s.Point1());
+  EXPECT_EQ(copy->Point2(), s.Point2());
   EXPECT_EQ(copy->GetIdent(), 12u);
   EXPECT_TRUE(copy->HasDefaultColor());
   EXPECT_TRUE(copy->SameGeometry(s));
-  copy->P2.Z = 99;  // heights are not compared
+  copy->Z2 = 99;  // heights are not compared
   EXPECT_TRUE(copy->SameGeometry(s));
   copy->P2.X = 3.001;
   EXPECT_FALSE(copy->SameGeometry(s));
@@ -368,8 +368,8 @@ TEST_F(LineDrawing, DrawsInItsColourAndVariantsLeaveTheObject) {
   EXPECT_EQ(At(60, 70), platform::clBlue);
   EXPECT_EQ(At(70, 100), platform::clBlue);
   EXPECT_EQ(At(66, 40), platform::clBlue);
-  EXPECT_EQ(s.P1, (TPointRec{50, 20, 0}));
-  EXPECT_EQ(s.P2, (TPointRec{50, 120, 0}));
+  EXPECT_EQ(s.Point1(), (TPointRec{50, 20, 0}));
+  EXPECT_EQ(s.Point2(), (TPointRec{50, 120, 0}));
 }
 
 // The converted copy of a class without a modal edit refuses the edit.

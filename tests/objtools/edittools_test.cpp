@@ -92,8 +92,8 @@ TEST_F(EditToolsTest, ArcHandlesAndCursors) {
   TLuk* arc = NewArc();
   StartEdit(arc, TEditToolKind::Arc);
   auto& tool = Tool<TEditLuk>();
-  const TRealPoint a = XY(arc->P1);
-  const TRealPoint b = XY(arc->P2);
+  const TRealPoint a = arc->P1;
+  const TRealPoint b = arc->P2;
   const double d = 20.0 / std::sqrt(2.0);
   ExpectHovers(tool,
                {{a.X, a.Y, 2, 4}, {40, 60, 3, 4}, {b.X, b.Y, 4, 4}, {20 + d, 60 + d, 1, 1}, {80, 180, 0, 3}},
@@ -203,8 +203,8 @@ TEST_F(EditToolsTest, CircleOfRadiusZeroIsRefused) {
 
 TEST_F(EditToolsTest, ArcIsRebuiltThroughADraggedHandle) {
   TLuk* arc = NewArc();
-  const TRealPoint a = XY(arc->P1);
-  const TRealPoint b = XY(arc->P2);
+  const TRealPoint a = arc->P1;
+  const TRealPoint b = arc->P2;
   StartEdit(arc, TEditToolKind::Arc);
   auto& tool = Tool<TEditLuk>();
   // The middle handle to (30, 60): the arc through both ends and it (the
@@ -216,8 +216,8 @@ TEST_F(EditToolsTest, ArcIsRebuiltThroughADraggedHandle) {
   edited->GetSnapPoints(points, nullptr);
   EXPECT_NEAR(points.Points[1].X, 30.0, 1e-4);
   EXPECT_NEAR(points.Points[1].Y, 60.0, 1e-4);
-  const bool sameEnds = SameRealPoint(XY(edited->P1), a) && SameRealPoint(XY(edited->P2), b);
-  const bool swappedEnds = SameRealPoint(XY(edited->P1), b) && SameRealPoint(XY(edited->P2), a);
+  const bool sameEnds = SameRealPoint(edited->P1, a) && SameRealPoint(edited->P2, b);
+  const bool swappedEnds = SameRealPoint(edited->P1, b) && SameRealPoint(edited->P2, a);
   EXPECT_TRUE(sameEnds || swappedEnds);
 }
 

@@ -243,10 +243,10 @@ TEST_F(ComputedGeneratorTest, EmbankmentBottomEndsAreOrderedAndOnOneSide) {
   ASSERT_TRUE(sideA && sideB && bottom);
   // P3 gives (2, 2), P4 (3, 8) once turned to P3's side; C is the end
   // nearer to P1.
-  EXPECT_EQ(sideA->P2, (TPointRec{2, 2, 0}));
-  EXPECT_EQ(sideB->P2, (TPointRec{3, 8, 0}));
-  EXPECT_EQ(bottom->P1, (TPointRec{2, 2, 0}));
-  EXPECT_EQ(bottom->P2, (TPointRec{3, 8, 0}));
+  EXPECT_EQ(sideA->Point2(), (TPointRec{2, 2, 0}));
+  EXPECT_EQ(sideB->Point2(), (TPointRec{3, 8, 0}));
+  EXPECT_EQ(bottom->Point1(), (TPointRec{2, 2, 0}));
+  EXPECT_EQ(bottom->Point2(), (TPointRec{3, 8, 0}));
 }
 
 TEST_F(ComputedGeneratorTest, LineCountQuestionIsAskedOnlyAboveTenThousand) {
@@ -464,8 +464,8 @@ TEST_F(GeneratedObjectsTest, ReinforcedEmbankmentBecomesOneUndoGroupOfStyledObje
     EXPECT_EQ(top->Style.Multiplier, 1.0f);
     EXPECT_EQ(top->Style.Thickness, 0);
     // The top edge lies on P1 -> P2 in map coordinates.
-    EXPECT_EQ(top->P1, (TPointRec{100, 200, 0}));
-    EXPECT_EQ(top->P2, (TPointRec{100, 210, 0}));
+    EXPECT_EQ(top->Point1(), (TPointRec{100, 200, 0}));
+    EXPECT_EQ(top->Point2(), (TPointRec{100, 210, 0}));
     // The generator's own elements are left as they were.
     EXPECT_EQ(typeid(*g.Element(0)), typeid(TGLinia));
   }
@@ -509,7 +509,7 @@ TEST_F(GeneratedObjectsTest, DefinitionElementsBecomeTransformedStyledObjects) {
   auto* c = dynamic_cast<TDefSpecOkrag*>(list->Item(1)->NewObject());
   auto* a = dynamic_cast<TDefSpecLuk*>(list->Item(2)->NewObject());
   ASSERT_TRUE(l && c && a);
-  EXPECT_EQ(l->P2, (TPointRec{10, 14, 0}));
+  EXPECT_EQ(l->Point2(), (TPointRec{10, 14, 0}));
   EXPECT_DOUBLE_EQ(c->Radius, 1.0);
   EXPECT_EQ(list->GetName(), "Generator PLOT");
   // An item without its sublayer refuses to replay rather than crash.

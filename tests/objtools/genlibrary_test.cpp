@@ -119,8 +119,8 @@ TEST_F(GeneratorLibraryTest, LoadsEveryKindBesideTheBuiltInOnes) {
   EXPECT_EQ(typeid(*znak->Element(1)), typeid(TGOkrag));
   EXPECT_EQ(typeid(*znak->Element(2)), typeid(TGLinia));
   const auto* line = dynamic_cast<const TGLinia*>(lib->FindByName("PLOT")->Element(0));
-  EXPECT_EQ(line->P1, (TPointRec{0, 0, 0}));
-  EXPECT_EQ(line->P2, (TPointRec{0, 5, 0}));
+  EXPECT_EQ(line->Point1(), (TPointRec{0, 0, 0}));
+  EXPECT_EQ(line->Point2(), (TPointRec{0, 5, 0}));
   const auto* circle = dynamic_cast<const TGOkrag*>(znak->Element(1));
   EXPECT_EQ(circle->Centre, (TPointRec{0.5, 2, 0}));
 

@@ -156,7 +156,7 @@ TEST_F(LineToolTest, AFixedLengthLinePointsAtTheCursor) {
     const std::string what = "cursor " + std::to_string(c.cursor.X) + ", " + std::to_string(c.cursor.Y);
     auto* line = dynamic_cast<TLinia*>(tool.Template());
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(Rounded(line->P1, line->P2), c.line) << what;
+    EXPECT_EQ(Rounded(line->Point1(), line->Point2()), c.line) << what;
     EXPECT_EQ(status.rfind(c.statusStart, 0), 0u) << what << ": " << status;
     tool.HandleClick(c.cursor);
     ASSERT_EQ(stored.size(), 1u) << what;
@@ -170,13 +170,13 @@ TEST_F(LineToolTest, ChangingTheFixedLengthRedrawsTheRubberLine) {
   Click(tool, 0, 0);
   tool.HandleMove(TRealPoint{3, 4});
   auto* line = dynamic_cast<TLinia*>(tool.Template());
-  EXPECT_EQ(Rounded(line->P1, line->P2), (Seg{0, 0, 3, 4}));
+  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (Seg{0, 0, 3, 4}));
   params.SetFixedLength(20);
   EXPECT_EQ(params.FixedLength(), 20);
-  EXPECT_EQ(Rounded(line->P1, line->P2), (Seg{0, 0, 12, 16}));
+  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (Seg{0, 0, 12, 16}));
   EXPECT_NE(tool.Flags & TKrzyz::kCursorShown, 0) << "shown again";
   params.SetFixedLength(0);
-  EXPECT_EQ(Rounded(line->P1, line->P2), (Seg{0, 0, 3, 4}));
+  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (Seg{0, 0, 3, 4}));
 }
 
 TEST_F(LineToolTest, CircleModes) {
@@ -395,7 +395,7 @@ TEST_F(LineToolTest, UndoAndRedoMoveTheLoopsLastPoint) {
   undo.Undo(1);
   EXPECT_EQ(tool.Points, 2);
   EXPECT_EQ(tool.LastLength, 0);
-  EXPECT_EQ(Rounded(line->P1, line->P2), (Seg{10, 0, 20, 20})) << "the rubber line from the other end";
+  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (Seg{10, 0, 20, 20})) << "the rubber line from the other end";
   // The segment before it was found there: the direction modes work along it.
   EXPECT_EQ(tool.PointIndex, 2);
   EXPECT_EQ(Rounded(tool.Entries[0], tool.Entries[1]), (Seg{0, 0, 10, 0}));
@@ -403,14 +403,14 @@ TEST_F(LineToolTest, UndoAndRedoMoveTheLoopsLastPoint) {
 
   undo.Redo(1);
   EXPECT_EQ(tool.Points, 3);
-  EXPECT_EQ(Rounded(line->P1, line->P2), (Seg{10, 10, 20, 20})) << "forward again";
+  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (Seg{10, 10, 20, 20})) << "forward again";
   EXPECT_EQ(Rounded(tool.Entries[0], tool.Entries[1]), (Seg{10, 0, 10, 10}));
 
   // Undone down to the first point, then closed: nothing to close.
   undo.Undo(2);
   EXPECT_EQ(tool.Points, 1);
   EXPECT_EQ(tool.FirstObject, nullptr);
-  EXPECT_EQ(Rounded(line->P1, line->P2), (Seg{0, 0, 20, 20}));
+  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (Seg{0, 0, 20, 20}));
   EXPECT_EQ(tool.HandleKey(platform::VK_F7), kKeyHandled);
 
   // The undo manager forgets the tool with it.
@@ -445,11 +445,11 @@ TEST_F(LineToolTest, ArcModeRefusesACollinearPointAndStoresTheArcInTheLinesStyle
     tool.HandleMove(TRealPoint{5, 10});
     auto* shape = dynamic_cast<TLukSpecjalny*>(arc->Template());
     ASSERT_NE(shape, nullptr) << what;
-    const Seg chord = Rounded(shape->P1, shape->P2);
+    const Seg chord = Rounded(shape->Point1(), shape->Point2());
     const double radius = shape->Radius;
     EXPECT_FALSE(Click(tool, 0, 10)) << what;
     EXPECT_NE(arc->Flags & TKrzyz::kPointRefused, 0) << what;
-    EXPECT_EQ(Rounded(shape->P1, shape->P2), chord) << what << ": the preview stays";
+    EXPECT_EQ(Rounded(shape->Point1(), shape->Point2()), chord) << what << ": the preview stays";
     EXPECT_EQ(shape->Radius, radius) << what;
     EXPECT_TRUE(stored.empty()) << what;
 

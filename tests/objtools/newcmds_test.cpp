@@ -178,8 +178,8 @@ class NewCommandsTest : public ::testing::Test {
     auto* line = Template<TLiniaSpecjalna>();
     EXPECT_NE(line, nullptr);
     if (line == nullptr) return true;
-    line->P1 = TPointRec{A.X, A.Y, 0};
-    line->P2 = TPointRec{B.X, B.Y, 0};
+    line->SetPoint1(TPointRec{A.X, A.Y, 0});
+    line->SetPoint2(TPointRec{B.X, B.Y, 0});
     return Complete();
   }
   // The pixel of the view's image after a repaint (without the tool's

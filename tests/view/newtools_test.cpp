@@ -35,8 +35,8 @@ public:
     if (line == nullptr) return;
     TLatchEntry first = CurrentEntry();
     if (Stage >= 2) GetPrevEntry(first);
-    line->P1 = first;
-    line->P2 = CurrentEntry();
+    line->SetPoint1(first);
+    line->SetPoint2(CurrentEntry());
   }
   bool CheckTemplate() override {
     TNewGraphObjKrzyz::CheckTemplate();
@@ -291,9 +291,9 @@ TEST_F(MoveOnMapTest, TheGrabPointLandsOnTheSnappedVertex) {
   EXPECT_DOUBLE_EQ(copy.P2.Y, 185);
   // Far from any vertex the unconditional snap refuses: nothing moves.
   tool.HandleMove(TRealPoint{70, 60});
-  const TPointRec before = copy.P1;
+  const TPointRec before = copy.Point1();
   EXPECT_FALSE(tool.HandleClick(TRealPoint{70, 60}));
-  EXPECT_EQ(copy.P1, before);
+  EXPECT_EQ(copy.Point1(), before);
   view->ResetKrzyz();
 }
 
