@@ -144,8 +144,8 @@ TEST_F(DocumentFlow, DrawUndoRedoSaveCloseAndReopen) {
   ASSERT_NE(tool, nullptr);
   auto* line = dynamic_cast<TLiniaSpecjalna*>(tool->Template());
   ASSERT_NE(line, nullptr);
-  line->P1 = TPointRec{5601400.0, 5823700.0, 0};
-  line->P2 = TPointRec{5601450.0, 5823760.0, 0};
+  line->SetPoint1(TPointRec{5601400.0, 5823700.0, 0});
+  line->SetPoint2(TPointRec{5601450.0, 5823760.0, 0});
   view.Krzyz()->Fire(true, TRealPoint{});
   view.ResetKrzyz();
   EXPECT_FALSE(form->AddLineB->Down());

@@ -355,8 +355,8 @@ TEST_F(MDIChildTest, UndoRedoHintsAndTheEditMenu) {
   ASSERT_NE(tool, nullptr);
   auto* line = dynamic_cast<TLiniaSpecjalna*>(tool->Template());
   ASSERT_NE(line, nullptr);
-  line->P1 = TPointRec{5601300.0, 5823600.0, 0};
-  line->P2 = TPointRec{5601310.0, 5823620.0, 0};
+  line->SetPoint1(TPointRec{5601300.0, 5823600.0, 0});
+  line->SetPoint2(TPointRec{5601310.0, 5823620.0, 0});
   view.Krzyz()->Fire(true, TRealPoint{});
   view.ResetKrzyz();
   window->UpdateUndoRedo(*frame->UndoSB, *frame->RedoSB);
