@@ -550,6 +550,35 @@ bool TCanvas::PolyPolyline(const TGdiPoint* points, const std::int32_t* counts, 
   if (!PreparePainter(*impl_, pen_, nullptr, bkMode_, bkColor_)) return true;
   QPainter& p = impl_->painter;
   const TGdiPoint* part = points;
+  if (impl_->target == TCanvasTarget::Printer) {
+    // On paper a line has no last pixel to leave out: every part goes to the
+    // device as one polyline with its ends as given (cut where it leaves the
+    // paint reach), and all parts as one path. Split into segments, a part
+    // would write each inner point twice into the printer's page, and the
+    // moved ends of the image rule would write fractions of a dot.
+    QPainterPath path;
+    bool open = false;  // the path's last subpath ends at `last`
+    QPointF last;
+    for (int i = 0; i < parts; ++i) {
+      open = false;
+      for (int k = 1; k < counts[i]; ++k) {
+        TGdiPoint a, b;
+        if (!ClipToPaintReach(part[k - 1], part[k], a, b)) {
+          open = false;
+          continue;
+        }
+        if (a == b) continue;
+        const QPointF from(a.X, a.Y);
+        if (!open || last != from) path.moveTo(from);
+        last = QPointF(b.X, b.Y);
+        path.lineTo(last);
+        open = b == part[k];
+      }
+      part += counts[i];
+    }
+    if (!path.isEmpty()) p.drawPath(path);
+    return true;
+  }
   if (pen_.Width > 1) {
     // A polyline is cut where it leaves the paint reach; inside it, it stays
     // one polyline with its joins.

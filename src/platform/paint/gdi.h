@@ -277,7 +277,9 @@ class TCanvas {
   std::uint32_t TextAlign() const { return textAlign_; }
   void SetBrushOrigin(int x, int y);
 
-  // Lines with the pen. A line covers its first pixel, not its last.
+  // Lines with the pen. A line covers its first pixel, not its last; on a
+  // printer's canvas it runs from end to end, and each polyline goes to the
+  // device whole.
   void MoveTo(int x, int y);
   bool LineTo(int x, int y);
   TGdiPoint PenPos() const { return penPos_; }

@@ -205,6 +205,66 @@ TEST(GdiPrinterFile, PenWidthZeroIsTheDevicesThinnestLine) {
   EXPECT_NEAR(thickness(1800, 1200), 24, 2);
 }
 
+// Thin zigzag polylines of 20 points, running left and right, up and down,
+// printed once as polylines and once split into their segments: on paper
+// both give the same picture, and the polylines write each inner point
+// once, so their file is much the smaller. Segment by segment, every inner
+// point was written twice (and each end moved by a fraction of a dot when
+// the segment ran leftwards or upwards), whichever way the lines were given.
+TEST(GdiPrinterFile, ThinPolylinesGoToThePrinterWhole) {
+  ScratchFolder dir;
+  constexpr int kLines = 4000;
+  constexpr int kPoints = 20;
+  std::vector<TGdiPoint> points;
+  for (int i = 0; i < kLines; ++i) {
+    const int x0 = 300 + (i % 40) * 110, y0 = 300 + (i / 40) * 65;
+    const int way = i % 2 == 0 ? 1 : -1;
+    for (int k = 0; k < kPoints; ++k) points.push_back({x0 + way * k * 5 + (way < 0 ? 100 : 0), y0 + (k % 2) * 37});
+  }
+  const std::vector<std::int32_t> whole(kLines, kPoints);
+  std::vector<TGdiPoint> split;
+  for (int i = 0; i < kLines; ++i)
+    for (int k = 1; k < kPoints; ++k) {
+      split.push_back(points[static_cast<size_t>(i * kPoints + k - 1)]);
+      split.push_back(points[static_cast<size_t>(i * kPoints + k)]);
+    }
+  const std::vector<std::int32_t> pairs(split.size() / 2, 2);
+
+  auto print = [&](const std::string& name, const std::vector<TGdiPoint>& p, const std::vector<std::int32_t>& n) {
+    TPrinterSettings settings;
+    settings.OutputFile = dir / name;
+    TPrinter printer(settings);
+    EXPECT_TRUE(printer.BeginDoc()) << printer.ErrorText();
+    if (!printer.Printing()) return std::string();
+    TPen pen;
+    pen.Width = 0;
+    printer.Canvas().SetPen(pen);
+    EXPECT_TRUE(printer.Canvas().PolyPolyline(p.data(), n.data(), static_cast<int>(n.size())));
+    EXPECT_TRUE(printer.EndDoc()) << printer.ErrorText();
+    return settings.OutputFile;
+  };
+  const std::string polylines = print("linie.pdf", points, whole);
+  const std::string segments = print("odcinki.pdf", split, pairs);
+  ASSERT_FALSE(polylines.empty());
+  ASSERT_FALSE(segments.empty());
+  const size_t wholeSize = ScratchFolder::Get(polylines).size();
+  const size_t splitSize = ScratchFolder::Get(segments).size();
+  EXPECT_LT(wholeSize * 4, splitSize * 3) << wholeSize << " against " << splitSize;
+
+  const pdftest::TGreyPage a = pdftest::Render(polylines, 1, 150, dir / "linie");
+  const pdftest::TGreyPage b = pdftest::Render(segments, 1, 150, dir / "odcinki");
+  ASSERT_EQ(a.Width, b.Width);
+  ASSERT_EQ(a.Height, b.Height);
+  int dark = 0, differing = 0;
+  for (int y = 0; y < a.Height; ++y)
+    for (int x = 0; x < a.Width; ++x) {
+      dark += a.Dark(x, y) ? 1 : 0;
+      differing += a.Dark(x, y) != b.Dark(x, y) ? 1 : 0;
+    }
+  EXPECT_GT(dark, 10000);
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(GdiPrinterQueues, WithoutAPrintServerThereIsNoPrinterAndAQueueNameFails) {
   EXPECT_TRUE(DefaultPrinterName().empty());
   EXPECT_TRUE(InstalledPrinters().empty());
