@@ -88,7 +88,6 @@ bool DocumentCommandReady(TDocCommand Command) {
     case TDocCommand::Dlugosc:                // measuring
     case TDocCommand::Odleglosc:
     case TDocCommand::Powierzchnia:
-    case TDocCommand::Ustawienia:             // the view's settings window
     case TDocCommand::Wyrysy:                 // printing
     case TDocCommand::Digitizer:              // the digitizer
       return false;
@@ -313,7 +312,6 @@ void TMDIChild::BuildMenus() {
               {Dlugosc, TDocCommand::Dlugosc},
               {Odleglosc, TDocCommand::Odleglosc},
               {Powierzchnia, TDocCommand::Powierzchnia},
-              {Ustawienia, TDocCommand::Ustawienia},
               {Wyrysy, TDocCommand::Wyrysy},
               {DigitizerMenu, TDocCommand::Digitizer}};
 }
@@ -559,10 +557,8 @@ void TMDIChild::ToolbarItemClick(TMenuItem& Item, TToolbar* Bar) {
 }
 
 void TMDIChild::AutoSave() {
-  if (view_->Root() == nullptr) return;
   try {
-    TSave save(false, 0xFFFFFFFFu, nullptr);
-    save.Execute(*view_->Root());
+    view_->SaveAll();
   } catch (const std::exception& error) {
     // The changes stay in the window; the next tick tries again.
     Application().ShowException(error);
@@ -731,7 +727,7 @@ void TMDIChild::ZoomOutClick() { RunToolCommand([this] { view_->CmdZoomOut(); },
 void TMDIChild::LengthClick() {}
 void TMDIChild::DistanceClick() {}
 void TMDIChild::AreaClick() {}
-void TMDIChild::SettingsClick() {}
+void TMDIChild::SettingsClick() { view_->ConfigDialog(); }
 
 void TMDIChild::PrintClick() {
   if (!DocumentCommandReady(TDocCommand::Wyrysy)) return;

@@ -70,7 +70,6 @@ enum class TDocCommand {
   Dlugosc,
   Odleglosc,
   Powierzchnia,
-  Ustawienia,
   Wyrysy,
   Digitizer,
 };

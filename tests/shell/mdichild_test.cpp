@@ -39,6 +39,7 @@
 #include "platform/gui/messages.h"
 #include "platform/gui/responder.h"
 #include "platform/paint/gdiimage.h"
+#include "shell/configdialog.h"
 #include "shell/skrecenie.h"
 #include "view/hinttools.h"
 #include "view/krzyz.h"
@@ -452,7 +453,7 @@ TEST_F(MDIChildTest, CommandsWaitingForTheirViewOperationStayOff) {
   window->UpdateMenus(3, 3);
   window->UpdateEditMenu(3, true);
   for (TMenuItem* item : {window->Informacja, window->Usun, window->Kopiuj, window->Powiel, window->BlokDodaj,
-                          window->Wyrysy, window->Ustawienia, window->Eksplorator})
+                          window->Wyrysy, window->Eksplorator})
     EXPECT_FALSE(item->Enabled()) << item->Caption();
   const int mode = TMDIChild::CheckedItemIndex(*window->CopyPopup);
   window->CopyClick();
@@ -557,6 +558,25 @@ TEST_F(MDIChildTest, TestKonwersjiOpensTheConversionWindow) {
       },
       "Konwersja");
   window->TestKonwersji->Click();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(responder.Pending(), 0);
+}
+
+// "&Ustawienia" shows the view's own display settings, and Anuluj there
+// changes nothing.
+TEST_F(MDIChildTest, UstawieniaShowsTheViewSettings) {
+  Open(*window);
+  window->UpdateMenus(3, 3);
+  EXPECT_TRUE(window->Ustawienia->Enabled());
+  TScriptedResponder responder(Fail);
+  bool shown = false;
+  responder.AnswerForm(
+      [&](TForm& form) {
+        shown = dynamic_cast<TConfigDialog*>(&form) != nullptr;
+        form.SetModalResult(mrCancel);
+      },
+      "Ustawienia");
+  window->Ustawienia->Click();
   EXPECT_TRUE(shown);
   EXPECT_EQ(responder.Pending(), 0);
 }
