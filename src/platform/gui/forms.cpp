@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -688,14 +689,6 @@ TForm* TForm::ActiveMDIChild() const {
   return sub != nullptr ? FormOf(sub->widget()) : nullptr;
 }
 
-void TForm::Cascade() {
-  if (QMdiArea* area = MdiAreaOf(this)) area->cascadeSubWindows();
-}
-
-void TForm::Tile() {
-  if (QMdiArea* area = MdiAreaOf(this)) area->tileSubWindows();
-}
-
 namespace {
 
 // The children shown in the frame's area (hidden ones left out), in the
@@ -709,6 +702,40 @@ std::vector<QMdiSubWindow*> ShownSubWindows(QMdiArea* area) {
 }
 
 }  // namespace
+
+void TForm::Cascade() {
+  QMdiArea* area = MdiAreaOf(this);
+  if (area == nullptr) return;
+  // The toolkit's own cascade gives each child its size hint, which for a
+  // map is next to nothing: every child gets two thirds of the area instead,
+  // each one a title bar lower and further right than the one before, the
+  // active one on top.
+  std::vector<QMdiSubWindow*> stack;
+  for (QMdiSubWindow* sub : ShownSubWindows(area))
+    if (!(sub->windowState() & Qt::WindowMinimized)) stack.push_back(sub);
+  if (stack.empty()) return;
+  QMdiSubWindow* active = area->activeSubWindow();
+  const QRect room = area->viewport()->rect();
+  const int step = std::max(1, stack.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, stack.front()));
+  const int w = std::max(room.width() * 2 / 3, 1);
+  const int h = std::max(room.height() * 2 / 3, 1);
+  int offset = 0;
+  for (QMdiSubWindow* sub : stack) {
+    if (sub->windowState() & Qt::WindowMaximized) sub->showNormal();
+    if (offset + w > room.width() || offset + h > room.height()) offset = 0;
+    sub->setGeometry(room.left() + offset, room.top() + offset, w, h);
+    sub->raise();
+    offset += step;
+  }
+  if (active != nullptr) {
+    active->raise();
+    area->setActiveSubWindow(active);
+  }
+}
+
+void TForm::Tile() {
+  if (QMdiArea* area = MdiAreaOf(this)) area->tileSubWindows();
+}
 
 void TForm::TileSideBySide() {
   QMdiArea* area = MdiAreaOf(this);

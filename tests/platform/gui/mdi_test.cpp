@@ -197,6 +197,36 @@ TEST_F(MdiTest, SideBySideSharesTheWidthInColumns) {
   }
 }
 
+// Cascading: every child restored to two thirds of the area, each one a
+// step lower and further right, the active one staying active; a minimised
+// child keeps out of it.
+TEST_F(MdiTest, CascadeGivesEveryChildTwoThirdsOfTheArea) {
+  TForm* a = Child("A");
+  TForm* b = Child("B");
+  TForm* icon = Child("Ikona");
+  icon->SetWindowState(TWindowState::Minimized);
+  b->SetWindowState(TWindowState::Maximized);
+  Application().ProcessMessages();
+  b->Show();
+  Application().ProcessMessages();
+  frame->Cascade();
+  Application().ProcessMessages();
+  const TGdiRect area = frame->MDIClientRect();
+  const TGdiRect ra = a->MDIChildBounds();
+  const TGdiRect rb = b->MDIChildBounds();
+  for (const TGdiRect& r : {ra, rb}) {
+    EXPECT_EQ(r.Right - r.Left, (area.Right - area.Left) * 2 / 3);
+    EXPECT_EQ(r.Bottom - r.Top, (area.Bottom - area.Top) * 2 / 3);
+  }
+  EXPECT_EQ(ra.Left, 0);
+  EXPECT_EQ(ra.Top, 0);
+  EXPECT_GT(rb.Left, ra.Left);
+  EXPECT_EQ(rb.Top - ra.Top, rb.Left - ra.Left);
+  EXPECT_EQ(b->WindowState(), TWindowState::Normal);
+  EXPECT_EQ(icon->WindowState(), TWindowState::Minimized);
+  EXPECT_EQ(frame->ActiveMDIChild(), b);
+}
+
 // Minimising all: every child minimised, hidden ones too when shown later
 // not touched. A maximised child fills the children's area, and the next
 // child activated opens maximised as well.
