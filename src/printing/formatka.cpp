@@ -17,6 +17,7 @@
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/gui/controls_grids.h"
+#include "platform/paint/gdi.h"
 #include "platform/paint/picture.h"
 
 namespace {
@@ -98,6 +99,7 @@ void TPisak::Select(TRealCanvas& Canvas) const {
   Canvas.SetPrintPenWidths({Width, 0.0f, 0.0f});
   Canvas.SelectPrintPen(0);
   if (Style != nullptr) Canvas.SetStyleSource(Style);
+  Canvas.FlushAndApplyPen();
 }
 
 bool TPisakList::AddPisak(std::unique_ptr<TPisak> Pen) { return Add(std::move(Pen)) >= 0; }
@@ -395,6 +397,7 @@ std::unique_ptr<TFormatka> TFormatka::LoadFromFile(const std::string& FileName, 
 }
 
 void TFormatka::ReadLine(const std::string& Line, const std::string& Folder) {
+  if (TrimBlanks(Line).empty()) return;
   const TSplitLine L(Line);
   if (L.Count() == 0) return;
   const std::int32_t type = L.GetInt(0);
@@ -589,7 +592,9 @@ void TFormatka::ReadOption(const TSplitLine& L) {
 void TFormatka::Draw(TRealCanvas& Canvas) {
   Canvas.FlushLines();
   Canvas.LineStyleFactor = 1.0;
-  Canvas.Pen->SetMode(0);
+  // The copying pen: the black mode (0) would print every colour of the
+  // frame black in the preview and on pictures.
+  Canvas.Pen->SetMode(platform::pmCopy);
   if (const TLine* first = LineManager().GetLine(1)) Canvas.SetStyleSource(first);
   Canvas.SetDrawOption(doClearAll, false);
   Canvas.SetItalic(false);

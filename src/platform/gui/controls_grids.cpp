@@ -114,6 +114,8 @@ void TStringGrid::StyleCells() {
                                                        : QAbstractItemView::SelectItems);
   table->setEditTriggers((options_ & goEditing) ? QAbstractItemView::AllEditTriggers
                                                 : QAbstractItemView::NoEditTriggers);
+  // Without goTabs, Tab leaves the grid for the next control.
+  table->setTabKeyNavigation((options_ & goTabs) != 0);
   if ((table->currentRow() < fixedRows_ || table->currentColumn() < fixedCols_) &&
       fixedRows_ < table->rowCount() && fixedCols_ < table->columnCount())
     table->setCurrentCell(fixedRows_, fixedCols_);
