@@ -65,7 +65,19 @@ void TStringGrid::SetRowCount(int count) {
   syncing_ = true;
   As<QTableWidget>(*this)->setRowCount(std::max(0, count));
   syncing_ = false;
+  rowObjects_.resize(static_cast<std::size_t>(std::max(0, count)), nullptr);
   StyleCells();
+}
+
+void* TStringGrid::RowObject(int row) const {
+  Check(0, row);
+  return row < static_cast<int>(rowObjects_.size()) ? rowObjects_[static_cast<std::size_t>(row)] : nullptr;
+}
+
+void TStringGrid::SetRowObject(int row, void* object) {
+  Check(0, row);
+  if (row >= static_cast<int>(rowObjects_.size())) rowObjects_.resize(static_cast<std::size_t>(row) + 1, nullptr);
+  rowObjects_[static_cast<std::size_t>(row)] = object;
 }
 
 void TStringGrid::SetFixedCols(int count) {
@@ -102,6 +114,8 @@ void TStringGrid::StyleCells() {
                                                        : QAbstractItemView::SelectItems);
   table->setEditTriggers((options_ & goEditing) ? QAbstractItemView::AllEditTriggers
                                                 : QAbstractItemView::NoEditTriggers);
+  // Without goTabs, Tab leaves the grid for the next control.
+  table->setTabKeyNavigation((options_ & goTabs) != 0);
   if ((table->currentRow() < fixedRows_ || table->currentColumn() < fixedCols_) &&
       fixedRows_ < table->rowCount() && fixedCols_ < table->columnCount())
     table->setCurrentCell(fixedRows_, fixedCols_);

@@ -2,7 +2,7 @@
 //
 // TStringGrid: a grid of texts with fixed (header) rows and columns at the
 // top and left; cells are addressed (column, row) from 0, fixed ones
-// included. TTreeView: a tree of nodes, each with a text and an attached
+// included; each row may carry a pointer of the program (not owned). TTreeView: a tree of nodes, each with a text and an attached
 // pointer (not owned); the view owns its nodes, a node its children.
 //
 // GUI thread only.
@@ -67,6 +67,11 @@ class TStringGrid : public TWinControl {
   void SetCells(int col, int row, std::string_view text);
   std::vector<std::string> Cols(int col) const;
   std::vector<std::string> Rows(int row) const;
+  // An object of the program carried by a row (not owned; null until set).
+  // Rows added later carry none; rows cut off by SetRowCount drop theirs.
+  // Throw std::out_of_range for a row outside the grid.
+  void* RowObject(int row) const;
+  void SetRowObject(int row, void* object);
 
   int ColWidths(int col) const;
   void SetColWidths(int col, int width);
@@ -130,6 +135,7 @@ class TStringGrid : public TWinControl {
   int lastCol_ = -1;
   int lastRow_ = -1;
   bool hasPicture_ = false;
+  std::vector<void*> rowObjects_;
 };
 
 class TTreeView;

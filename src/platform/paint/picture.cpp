@@ -1,0 +1,227 @@
+#include "platform/paint/picture.h"
+
+#include <QByteArray>
+#include <QPainter>
+#include <QRectF>
+#include <QSvgRenderer>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <emf2svg.h>
+#include <libwmf/api.h>
+#include <libwmf/svg.h>
+
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+#include "platform/paint/gdiimpl.h"
+
+namespace platform {
+
+namespace {
+
+// The largest picture accepted: 100 m of paper either way, in hundredths
+// of a millimetre, and 64 MiB of file.
+constexpr std::int64_t kMaxSizeHmm = 10'000'000;
+constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+constexpr std::uint32_t kEmfHeaderType = 1;
+constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
+constexpr std::size_t kEmfHeaderSize = 88;
+constexpr std::uint32_t kWmfPlaceableKey = 0x9AC6CDD7;
+constexpr std::size_t kWmfPlaceableSize = 22;
+constexpr std::size_t kWmfHeaderSize = 18;
+
+std::uint32_t ReadU32(std::string_view b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+std::int32_t ReadI32(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(ReadU32(b, at)); }
+std::uint16_t ReadU16(std::string_view b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                    static_cast<unsigned char>(b[at + 1]) << 8);
+}
+std::int16_t ReadI16(std::string_view b, std::size_t at) { return static_cast<std::int16_t>(ReadU16(b, at)); }
+
+bool IsEmf(std::string_view b) {
+  return b.size() >= kEmfHeaderSize && ReadU32(b, 0) == kEmfHeaderType && ReadU32(b, 40) == kEmfSignature;
+}
+bool IsWmf(std::string_view b) { return b.size() >= 4 && ReadU32(b, 0) == kWmfPlaceableKey; }
+
+// A size in hundredths of a millimetre within the accepted range.
+bool SizeOk(std::int64_t w, std::int64_t h) { return w > 0 && h > 0 && w <= kMaxSizeHmm && h <= kMaxSizeHmm; }
+
+// The EMF's SVG through libemf2svg; empty on failure.
+std::string EmfToSvg(std::string_view bytes) {
+  std::string copy(bytes);
+  char nameSpace[] = "";
+  generatorOptions options{};
+  options.nameSpace = nameSpace;
+  options.verbose = false;
+  options.emfplus = true;
+  options.svgDelimiter = true;
+  char* out = nullptr;
+  size_t outLength = 0;
+  const int ok = emf2svg(copy.data(), copy.size(), &out, &outLength, &options);
+  std::string svg;
+  if (ok != 0 && out != nullptr) svg.assign(out, outLength);
+  std::free(out);
+  return svg;
+}
+
+// The placeable WMF's SVG through libwmf's SVG output; empty on failure.
+std::string WmfToSvg(std::string_view bytes) {
+  std::string copy(bytes);
+  wmfAPI* api = nullptr;
+  wmfAPI_Options options{};
+  options.function = wmf_svg_function;
+  const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+  if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
+    if (api != nullptr) wmf_api_destroy(api);
+    return {};
+  }
+  std::string svg;
+  wmf_svg_t* data = WMF_SVG_GetData(api);
+  wmfD_Rect box{};
+  if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(copy.data()), static_cast<long>(copy.size())) ==
+      wmf_E_None) {
+    unsigned int width = 0;
+    unsigned int height = 0;
+    if (wmf_scan(api, 0, &box) == wmf_E_None &&
+        wmf_display_size(api, &width, &height, 96.0, 96.0) == wmf_E_None && width > 0 && height > 0) {
+      data->bbox = box;
+      data->width = width;
+      data->height = height;
+      data->out = wmf_stream_create(api, nullptr);
+      if (data->out != nullptr) {
+        const bool played = wmf_play(api, 0, &box) == wmf_E_None;
+        char* out = nullptr;
+        unsigned long length = 0;
+        wmf_stream_destroy(api, data->out, &out, &length);
+        data->out = nullptr;
+        if (played && out != nullptr) svg.assign(out, length);
+      }
+    }
+    wmf_mem_close(api);
+  }
+  wmf_api_destroy(api);
+  return svg;
+}
+
+}  // namespace
+
+struct TPicture::Impl {
+  QSvgRenderer renderer;
+};
+
+TPicture::TPicture() : impl_(std::make_unique<Impl>()) {}
+TPicture::~TPicture() = default;
+
+std::unique_ptr<TPicture> TPicture::LoadFromFile(const std::string& path, std::string& error) {
+  std::ifstream in(ResolvePath(path), std::ios::binary);
+  if (!in) {
+    error = "Nie można otworzyć pliku rysunku";
+    return nullptr;
+  }
+  std::string bytes;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxFileBytes) {
+      error = "Plik rysunku jest za duży";
+      return nullptr;
+    }
+  }
+  if (in.bad()) {
+    error = "Błąd odczytu pliku rysunku";
+    return nullptr;
+  }
+  return LoadFromBytes(bytes, error);
+}
+
+std::unique_ptr<TPicture> TPicture::LoadFromBytes(std::string_view bytes, std::string& error) {
+  std::unique_ptr<TPicture> picture(new TPicture);
+  std::string svg;
+  std::int64_t w = 0;
+  std::int64_t h = 0;
+  if (IsEmf(bytes)) {
+    picture->kind_ = TPictureKind::Emf;
+    const std::uint32_t headerSize = ReadU32(bytes, 4);
+    const std::uint32_t total = ReadU32(bytes, 48);
+    w = static_cast<std::int64_t>(ReadI32(bytes, 32)) - ReadI32(bytes, 24);
+    h = static_cast<std::int64_t>(ReadI32(bytes, 36)) - ReadI32(bytes, 28);
+    if (headerSize < kEmfHeaderSize || headerSize > bytes.size() || total < headerSize || total > bytes.size() ||
+        !SizeOk(w, h)) {
+      error = "Uszkodzony nagłówek metapliku EMF";
+      return nullptr;
+    }
+    svg = EmfToSvg(bytes.substr(0, total));
+  } else if (IsWmf(bytes)) {
+    picture->kind_ = TPictureKind::Wmf;
+    if (bytes.size() < kWmfPlaceableSize + kWmfHeaderSize) {
+      error = "Uszkodzony nagłówek metapliku WMF";
+      return nullptr;
+    }
+    const std::int64_t inch = ReadU16(bytes, 14);
+    const std::int64_t bw = static_cast<std::int64_t>(ReadI16(bytes, 10)) - ReadI16(bytes, 6);
+    const std::int64_t bh = static_cast<std::int64_t>(ReadI16(bytes, 12)) - ReadI16(bytes, 8);
+    const std::uint16_t type = ReadU16(bytes, kWmfPlaceableSize);
+    const std::uint16_t words = ReadU16(bytes, kWmfPlaceableSize + 2);
+    if (inch <= 0 || (type != 1 && type != 2) || words != kWmfHeaderSize / 2) {
+      error = "Uszkodzony nagłówek metapliku WMF";
+      return nullptr;
+    }
+    w = std::llabs(bw) * 2540 / inch;
+    h = std::llabs(bh) * 2540 / inch;
+    if (!SizeOk(w, h)) {
+      error = "Uszkodzony nagłówek metapliku WMF";
+      return nullptr;
+    }
+    svg = WmfToSvg(bytes);
+  } else {
+    picture->kind_ = TPictureKind::Svg;
+    svg.assign(bytes);
+  }
+  if (svg.empty() ||
+      !picture->impl_->renderer.load(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())))) {
+    error = "Nieczytelny rysunek";
+    return nullptr;
+  }
+  if (picture->kind_ == TPictureKind::Svg) {
+    const QSize px = picture->impl_->renderer.defaultSize();
+    w = std::llround(px.width() * 2540.0 / 96.0);
+    h = std::llround(px.height() * 2540.0 / 96.0);
+    if (!SizeOk(w, h)) {
+      error = "Rysunek SVG bez rozmiaru";
+      return nullptr;
+    }
+  }
+  picture->widthHmm_ = static_cast<int>(w);
+  picture->heightHmm_ = static_cast<int>(h);
+  return picture;
+}
+
+bool TPicture::Draw(TCanvas& canvas, const TGdiRect& r) const {
+  if (r.Width() <= 0 || r.Height() <= 0) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  TCanvasLock lock(canvas);
+  TPaintSession session(canvas);
+  QPainter* painter = session.Painter();
+  if (painter == nullptr) {
+    SetLastError(kErrorInvalidHandle);
+    return false;
+  }
+  painter->save();
+  impl_->renderer.render(painter, QRectF(r.Left, r.Top, r.Width(), r.Height()));
+  painter->restore();
+  return true;
+}
+
+}  // namespace platform
