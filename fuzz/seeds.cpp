@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/defwrite.h"
+#include "common/picturebytes.h"
 #include "controls/dock.h"
 #include "controls/toolbar.h"
 #include "controls/toolbarbutton.h"
@@ -776,6 +777,31 @@ void InterfaceFiles() {
                               "1=-7,n,p,1,01\r\n2=,,,,,,,\r\n3=\r\n"));
 }
 
+// --- Sheet-frame templates and their pictures -------------------------------
+
+// A template with every line kind (pens, a line, stroke and platform-font
+// texts with fields, a picture, the frame, options), and the three picture
+// kinds, which the harness also reads as templates and as picture files.
+void FormatkaFiles() {
+  Seed("formatka", "seed-0",
+       platform::Utf8ToCp1250("; szablon\n"
+                              "0 1 0.5 x ciągła 1\n"
+                              "0 2 0.1 x x 0 300 256 -1\n"
+                              "5 15 10 10 10 10\n"
+                              "6 1\n"
+                              "1 2 -100 20 -100 180\n"
+                              "2 1 -5 7 3.5 90 t 17 \"Skala 1:@~S@ @Data@ @B;x@ [@~MMSize.x,6,1@]\"\n"
+                              "3 1 0 0 2 0 n 5 Arkusz Arial\n"
+                              "4 0 0 a.svg 20 10\n"
+                              "7 SKALA 500\n"
+                              "7 KOREKTAXY 1.01 1\n"
+                              "7 PALETA DLA_W\n"
+                              "7 odbi t\n"));
+  Seed("formatka", "seed-1", picturebytes::Svg());
+  Seed("formatka", "seed-2", picturebytes::Emf());
+  Seed("formatka", "seed-3", picturebytes::Wmf());
+}
+
 }  // namespace
 
 // --- Old-format layer files --------------------------------------------------
@@ -876,6 +902,7 @@ int main(int argc, char** argv) {
   MainSettingsFiles();
   WindowAreaFiles();
   InterfaceFiles();
+  FormatkaFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -104,7 +104,7 @@ void TPisak::Select(TRealCanvas& Canvas) const {
 
 bool TPisakList::AddPisak(std::unique_ptr<TPisak> Pen) { return Add(std::move(Pen)) >= 0; }
 
-const TPisak* TPisakList::Find(std::int32_t Number) const {
+const TPisak* TPisakList::FindPen(std::int32_t Number) const {
   std::int32_t index = 0;
   if (!TSortedList::Find(&Number, index)) return nullptr;
   return ItemAs<TPisak>(index);
@@ -340,7 +340,7 @@ TFormatka::~TFormatka() = default;
 void TFormatka::ResetLastTypeface() { LastTypeface().clear(); }
 
 const TPisak& TFormatka::PenOf(std::int32_t Number) const {
-  const TPisak* pen = pens_.Find(Number);
+  const TPisak* pen = pens_.FindPen(Number);
   if (pen == nullptr) throw EFormatkaError("Błąd formatki: Pisak " + std::to_string(Number) + " niezdefiniowany");
   return *pen;
 }

@@ -58,7 +58,7 @@ public:
   // Adds Pen unless its number is present; true when added.
   bool AddPisak(std::unique_ptr<TPisak> Pen);
   // The pen of Number, or null.
-  const TPisak* Find(std::int32_t Number) const;
+  const TPisak* FindPen(std::int32_t Number) const;
 
   const void* KeyOf(const TObject* Item) const override;
   int Compare(const void* Key1, const void* Key2) const override;

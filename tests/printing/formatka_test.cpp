@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/scratch_folder.h"
-#include "formatka_picture_bytes.h"
+#include "common/picturebytes.h"
 #include "foundation/errors.h"
 #include "foundation/settings/settings.h"
 #include "objects/linestylelib.h"
@@ -125,13 +125,13 @@ TEST_F(FormatkaTest, PensFirstDefinitionHoldsColoursCutToEightBits) {
       "0 4 0.1 x x 0 300 256 -1\n"
       "0 2 0.1 x x 8\n");
   ASSERT_EQ(f->Pens().Count(), 3);
-  const TPisak* p3 = f->Pens().Find(3);
+  const TPisak* p3 = f->Pens().FindPen(3);
   ASSERT_NE(p3, nullptr);
   EXPECT_FLOAT_EQ(p3->Width, 0.25f);
   EXPECT_EQ(p3->Colour, platform::RGB(181, 108, 100));
   EXPECT_EQ(p3->Style, nullptr);  // an unknown style: the plain line
-  EXPECT_EQ(f->Pens().Find(4)->Colour, platform::RGB(44, 0, 255));
-  EXPECT_EQ(f->Pens().Find(2)->Colour, platform::RGB(0, 128, 128));
+  EXPECT_EQ(f->Pens().FindPen(4)->Colour, platform::RGB(44, 0, 255));
+  EXPECT_EQ(f->Pens().FindPen(2)->Colour, platform::RGB(0, 128, 128));
 }
 
 TEST_F(FormatkaTest, OptionsAndMargins) {
@@ -492,7 +492,22 @@ TEST_F(FormatkaDrawTest, DamagedOrMissingPictureFailsTheTemplateNamingTheFile) {
   wmf[14] = 0;  // 0 units an inch
   wmf[15] = 0;
   folder.Put("zly.wmf", wmf);
-  for (const char* name : {"zly.emf", "zly.wmf", "brak.svg"}) {
+  // A header that lies about its largest record or its size, or a record
+  // that runs past the end: refused before the picture library sizes its
+  // buffers by them (it asked for gigabytes).
+  auto setU32 = [](std::string& B, std::size_t At, std::uint32_t V) {
+    for (int i = 0; i < 4; ++i) B[At + static_cast<std::size_t>(i)] = static_cast<char>((V >> (8 * i)) & 0xFF);
+  };
+  std::string bigRecord = picturebytes::Wmf();
+  setU32(bigRecord, 22 + 12, 0x2C7A0000);
+  folder.Put("duzy.wmf", bigRecord);
+  std::string bigSize = picturebytes::Wmf();
+  setU32(bigSize, 22 + 6, 0x40000000);
+  folder.Put("rozmiar.wmf", bigSize);
+  std::string longRecord = picturebytes::Wmf();
+  setU32(longRecord, 22 + 18, 5000);
+  folder.Put("rekord.wmf", longRecord);
+  for (const char* name : {"zly.emf", "zly.wmf", "brak.svg", "duzy.wmf", "rozmiar.wmf", "rekord.wmf"}) {
     const std::string e = Error(std::string("4 0 0 ") + name + "\n");
     EXPECT_EQ(e.rfind(std::string("Błąd formatki: Nie można wczytać rysunku ") + name + " (", 0), 0u) << e;
   }

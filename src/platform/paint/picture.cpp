@@ -53,6 +53,29 @@ bool IsEmf(std::string_view b) {
 }
 bool IsWmf(std::string_view b) { return b.size() >= 4 && ReadU32(b, 0) == kWmfPlaceableKey; }
 
+// Whether the WMF after its placeable header is sound enough for the
+// library to read: the header's size within the file, its largest record
+// within that size, and records of at least their own header that stay
+// within the size and the largest record, ending with the end record. The
+// library sizes its buffers by the header's counts, so a header that lies
+// would make it allocate gigabytes.
+bool WmfRecordsSound(std::string_view b) {
+  const std::size_t start = kWmfPlaceableSize;
+  const std::uint64_t sizeBytes = std::uint64_t{ReadU32(b, start + 6)} * 2;
+  const std::uint32_t maxRecord = ReadU32(b, start + 12);
+  if (sizeBytes < kWmfHeaderSize || sizeBytes > b.size() - start) return false;
+  if (maxRecord < 3 || std::uint64_t{maxRecord} * 2 > sizeBytes) return false;
+  const std::size_t end = start + static_cast<std::size_t>(sizeBytes);
+  std::size_t at = start + kWmfHeaderSize;
+  while (at + 6 <= end) {
+    const std::uint32_t words = ReadU32(b, at);
+    if (words < 3 || words > maxRecord || std::uint64_t{words} * 2 > end - at) return false;
+    if (ReadU16(b, at + 4) == 0) return true;  // the end record
+    at += std::size_t{words} * 2;
+  }
+  return false;
+}
+
 // A size in hundredths of a millimetre within the accepted range.
 bool SizeOk(std::int64_t w, std::int64_t h) { return w > 0 && h > 0 && w <= kMaxSizeHmm && h <= kMaxSizeHmm; }
 
@@ -172,7 +195,7 @@ std::unique_ptr<TPicture> TPicture::LoadFromBytes(std::string_view bytes, std::s
     const std::int64_t bh = static_cast<std::int64_t>(ReadI16(bytes, 12)) - ReadI16(bytes, 8);
     const std::uint16_t type = ReadU16(bytes, kWmfPlaceableSize);
     const std::uint16_t words = ReadU16(bytes, kWmfPlaceableSize + 2);
-    if (inch <= 0 || (type != 1 && type != 2) || words != kWmfHeaderSize / 2) {
+    if (inch <= 0 || (type != 1 && type != 2) || words != kWmfHeaderSize / 2 || !WmfRecordsSound(bytes)) {
       error = "Uszkodzony nagłówek metapliku WMF";
       return nullptr;
     }
