@@ -13,6 +13,10 @@
 //   - BM_PrintRun/0: PrintWindow at 1:500 onto A4 portrait at 600 dpi,
 //     offsets 0: nine pages (3 x 3), a PDF file through the platform printer;
 //   - BM_PrintRun/1: the same with occlusion on;
+//   - BM_PreviewRun: the same nine pages' area recorded by the preview canvas
+//     instead of printed: PrintWindow onto a TPreviewRealCanvas with the PDF
+//     printer as reference device, the whole area in one recording, timed
+//     to the completed recording;
 //   - BM_PlainPainter: the same lines and the texts' strokes with QPainter
 //     onto a QPdfWriter of the same paper and resolution, per page a clip to
 //     the page and a translation to its place in the grid; each page draws
@@ -25,7 +29,8 @@
 // page.
 //
 // Each case checks its file: pdfinfo must count nine pages, and the file must
-// hold at least a megabyte; a failed check fails the case. Counters: pages,
+// hold at least a megabyte; a failed check fails the case. The preview's
+// recording must have the area's extent and not be empty. Counters: pages,
 // pdf_MiB (the file's size), peak_MiB (growth of the process's peak resident
 // size over the timed part, from the resident size after the data were built;
 // meaningful with one case alone in its process) and, for the plain
@@ -79,6 +84,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/messages.h"
 #include "platform/paint/gdiprint.h"
+#include "printing/metacanvas.h"
 #include "printing/occlusion.h"
 #include "printing/printcanvas.h"
 #include "printing/printdims.h"
@@ -550,8 +556,41 @@ void BM_PlainPainter(benchmark::State& State) {
   State.counters["polylines"] = polylines;
 }
 
+void BM_PreviewRun(benchmark::State& State) {
+  TBench& b = Bench();
+  TPeakMemory memory;
+  for (auto _ : State) {
+    platform::TPrinter printer(TBench::PdfSettings(b.File("podglad.pdf")));
+    TMetafileWindowDim dims;
+    TPreviewRealCanvas canvas(dims, TPrinterGeometry{static_cast<double>(printer.DpiX()),
+                                                     static_cast<double>(printer.DpiY()),
+                                                     printer.PageWidth(), printer.PageHeight()},
+                              b.Konfiguracja());
+    canvas.SetPrintScale(kScaleDivisor);
+    dims.Recalc(TRealRect{0.0, 0.0, kAreaX, kAreaY});
+    canvas.SetReferencePoint(TRealPoint{kAreaX / 2, kAreaY / 2});
+    const TPrintChoices choices = TBench::Choices(false);
+    memory.Start();
+    const Clock::time_point t0 = Clock::now();
+    PrintWindow(b.View(), canvas, choices);
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    State.SetIterationTime(s);
+    State.counters["peak_MiB"] = memory.GrowthMiB();
+    KeepBest("preview", s);
+    const TPrintExtent total = dims.GetTotalExtent();
+    if (canvas.Metafile().Empty() || canvas.Metafile().Width() != total.Width ||
+        canvas.Metafile().Height() != total.Height) {
+      State.SkipWithError("the recording does not hold the area");
+      break;
+    }
+    State.counters["width_px"] = total.Width;
+    State.counters["height_px"] = total.Height;
+  }
+}
+
 BENCHMARK(BM_PlainPainter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_PrintRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_PreviewRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void Ratio(const char* What, const std::string& A, const std::string& B, const char* Target) {
   if (!g_best.count(A) || !g_best.count(B)) return;
@@ -571,5 +610,6 @@ int main(int argc, char** argv) {
   g_bench.reset();
   Ratio("Print run / plain painter", "print", "plain", "target below 1.5");
   Ratio("Print run with occlusion / without", "print/occlusion", "print", "at most 3");
+  Ratio("Preview recording / print run", "preview", "print", "target below 2");
   return 0;
 }

@@ -12,7 +12,7 @@ rounds=$1
 shift
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-cases=("BM_PlainPainter" "BM_PrintRun/0" "BM_PrintRun/1")
+cases=("BM_PlainPainter" "BM_PrintRun/0" "BM_PrintRun/1" "BM_PreviewRun")
 for ((r = 1; r <= rounds; r++)); do
   for ((p = 1; p <= $#; p++)); do
     program=${!p}
@@ -26,7 +26,7 @@ done
 python3 - "$out" "$rounds" "$@" <<'EOF'
 import json, statistics, sys
 out, rounds, programs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-cases = ["BM_PlainPainter", "BM_PrintRun_0", "BM_PrintRun_1"]
+cases = ["BM_PlainPainter", "BM_PrintRun_0", "BM_PrintRun_1", "BM_PreviewRun"]
 def fmt(v):
     f = (lambda x: f"{x:.0f}") if min(v) >= 100 else (lambda x: f"{x:.3g}")
     return f"{f(statistics.median(v))} ({f(min(v))} - {f(max(v))})"
@@ -38,7 +38,7 @@ for p, program in enumerate(programs, 1):
                 b = json.load(f)["benchmarks"][0]
             if b.get("error_occurred"):
                 sys.exit(f"{program} {c} round {r}: {b.get('error_message')}")
-            runs[c].append((b["real_time"], b["peak_MiB"], b["pdf_MiB"]))
+            runs[c].append((b["real_time"], b["peak_MiB"], b.get("pdf_MiB", 0.0)))
     print(program)
     for c in cases:
         print(f"  {c}: {fmt([t for t, _, _ in runs[c]])} ms, peak growth {fmt([m for _, m, _ in runs[c]])} MiB, "
@@ -49,4 +49,6 @@ for p, program in enumerate(programs, 1):
     print(f"  memory print / plain: {fmt(ratio('BM_PrintRun_0', 'BM_PlainPainter', 1))}")
     print(f"  time occlusion / without: {fmt(ratio('BM_PrintRun_1', 'BM_PrintRun_0', 0))}")
     print(f"  memory occlusion / without: {fmt(ratio('BM_PrintRun_1', 'BM_PrintRun_0', 1))}")
+    print(f"  time preview / print: {fmt(ratio('BM_PreviewRun', 'BM_PrintRun_0', 0))}")
+    print(f"  memory preview / print: {fmt(ratio('BM_PreviewRun', 'BM_PrintRun_0', 1))}")
 EOF

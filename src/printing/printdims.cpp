@@ -144,6 +144,25 @@ void TPrintWindowDimImp::RecalcMarginPixels() {
   MarginRight = NearestSat(FMargins[3] * h);
 }
 
+TPoint TPrintWindowDimImp::TurnedWorldToDevicePt(const TRealPoint& P) const {
+  if (!Rotated()) return TPrintWindowDimImp::WorldToDevicePt(P);
+  TExtPoint v{static_cast<long double>(P.X) - WorldOrigin.X, static_cast<long double>(P.Y) - WorldOrigin.Y};
+  Rotate(v, +1, v);
+  std::int64_t x = Nearest(v.Y * ScaleY + DeviceOriginX);
+  const std::int64_t y = DeviceOriginY - Nearest(v.X * ScaleX);
+  x = MirrorX(x);
+  return TPoint{SaturateInt32(x), SaturateInt32(y)};
+}
+
+TRealPoint TPrintWindowDimImp::TurnedDeviceToWorldPt(const TPoint& D) const {
+  if (!Rotated()) return TPrintWindowDimImp::DeviceToWorldPt(D);
+  const std::int64_t x = MirrorX(D.X);
+  TExtPoint v{(static_cast<long double>(DeviceOriginY) - D.Y) / ScaleX,
+              (static_cast<long double>(x) - DeviceOriginX) / ScaleY};
+  Rotate(v, -1, v);
+  return TRealPoint{static_cast<double>(v.X + WorldOrigin.X), static_cast<double>(v.Y + WorldOrigin.Y)};
+}
+
 // --- TPrintWindowDim ---
 
 void TPrintWindowDim::BeginMapPage(const TPageOffset& Page, platform::TCanvas* Dc) {
@@ -276,21 +295,6 @@ void TPrintWindowDim::SelectClip(const TRect& R, platform::TCanvas* Dc) {
 
 // --- TSkrPrintWindowDim ---
 
-TPoint TSkrPrintWindowDim::WorldToDevicePt(const TRealPoint& P) const {
-  if (!Rotated()) return TPrintWindowDim::WorldToDevicePt(P);
-  TExtPoint v{static_cast<long double>(P.X) - WorldOrigin.X, static_cast<long double>(P.Y) - WorldOrigin.Y};
-  Rotate(v, +1, v);
-  std::int64_t x = Nearest(v.Y * ScaleY + DeviceOriginX);
-  const std::int64_t y = DeviceOriginY - Nearest(v.X * ScaleX);
-  x = MirrorX(x);
-  return TPoint{SaturateInt32(x), SaturateInt32(y)};
-}
+TPoint TSkrPrintWindowDim::WorldToDevicePt(const TRealPoint& P) const { return TurnedWorldToDevicePt(P); }
 
-TRealPoint TSkrPrintWindowDim::DeviceToWorldPt(const TPoint& D) const {
-  if (!Rotated()) return TPrintWindowDim::DeviceToWorldPt(D);
-  const std::int64_t x = MirrorX(D.X);
-  TExtPoint v{(static_cast<long double>(DeviceOriginY) - D.Y) / ScaleX,
-              (static_cast<long double>(x) - DeviceOriginX) / ScaleY};
-  Rotate(v, -1, v);
-  return TRealPoint{static_cast<double>(v.X + WorldOrigin.X), static_cast<double>(v.Y + WorldOrigin.Y)};
-}
+TRealPoint TSkrPrintWindowDim::DeviceToWorldPt(const TPoint& D) const { return TurnedDeviceToWorldPt(D); }

@@ -132,6 +132,10 @@ protected:
   void SetRotatedFlag(bool On) { FRotated = On && FAngle != 0.0; }
   // Device x mirrored when the output is.
   std::int64_t MirrorX(std::int64_t X) const { return IsMirrored() ? Width - X : X; }
+  // The conversions of a turned source view: about the world origin while
+  // the rotated flag is set, else the plain ones.
+  TPoint TurnedWorldToDevicePt(const TRealPoint& P) const;
+  TRealPoint TurnedDeviceToWorldPt(const TPoint& D) const;
 
 private:
   std::array<double, 4> FMargins{};

@@ -12,6 +12,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string_view>
 
@@ -345,26 +346,103 @@ TPrinter& Printer() {
   return *printer;
 }
 
+namespace {
+
+// A picture that reports the resolution of its reference device, so that
+// what measures the recording canvas (its dots per inch, its size in
+// millimetres) measures the device the recording is meant for.
+class TReferencePicture : public QPicture {
+ public:
+  double DotsPerMmX = 10.0;
+  double DotsPerMmY = 10.0;
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmDpiX:
+      case PdmPhysicalDpiX:
+        return std::max(1, static_cast<int>(std::lround(DotsPerMmX * 25.4)));
+      case PdmDpiY:
+      case PdmPhysicalDpiY:
+        return std::max(1, static_cast<int>(std::lround(DotsPerMmY * 25.4)));
+      case PdmWidthMM:
+        return static_cast<int>(std::lround(boundingRect().width() / DotsPerMmX));
+      case PdmHeightMM:
+        return static_cast<int>(std::lround(boundingRect().height() / DotsPerMmY));
+      default:
+        return QPicture::metric(m);
+    }
+  }
+};
+
+// Hundredths of a millimetre of pixels at dotsPerMm, within the int range.
+int Hundredths(int pixels, double dotsPerMm) {
+  const double v = std::round(pixels * 100.0 / dotsPerMm);
+  return static_cast<int>(std::clamp(v, 0.0, 2147483647.0));
+}
+
+}  // namespace
+
 struct TMetafile::Impl {
-  QPicture picture;
+  TReferencePicture picture;
   std::unique_ptr<TCanvas> canvas;
   bool empty = true;
 };
 
 TMetafile::TMetafile(int width, int height)
-    : impl_(std::make_unique<Impl>()), width_(std::max(width, 1)), height_(std::max(height, 1)) {}
+    : impl_(std::make_unique<Impl>()), width_(std::max(width, 0)), height_(std::max(height, 0)) {
+  FollowFrame();
+}
 
 TMetafile::~TMetafile() {
   if (impl_->canvas) EndCanvas(*impl_->canvas);
+}
+
+void TMetafile::FollowFrame() {
+  physicalWidth_ = Hundredths(width_, dotsPerMmX_);
+  physicalHeight_ = Hundredths(height_, dotsPerMmY_);
+}
+
+bool TMetafile::SetSize(int width, int height) {
+  if (Recording()) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  FollowFrame();
+  return true;
+}
+
+void TMetafile::SetPhysicalSize(int width, int height) {
+  physicalWidth_ = std::max(width, 0);
+  physicalHeight_ = std::max(height, 0);
+}
+
+bool TMetafile::SetReferenceResolution(double dotsPerMmX, double dotsPerMmY) {
+  const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
+  if (Recording() || !usable(dotsPerMmX) || !usable(dotsPerMmY)) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  dotsPerMmX_ = dotsPerMmX;
+  dotsPerMmY_ = dotsPerMmY;
+  FollowFrame();
+  return true;
 }
 
 TCanvas& TMetafile::BeginRecording() {
   EnsureApplication();
   if (impl_->canvas) EndCanvas(*impl_->canvas);
   impl_->canvas.reset();
-  impl_->picture = QPicture();
-  impl_->picture.setBoundingRect(QRect(0, 0, width_, height_));
-  impl_->canvas = MakeCanvas(&impl_->picture, nullptr, TCanvasTarget::Metafile, width_, height_);
+  static_cast<QPicture&>(impl_->picture) = QPicture();
+  impl_->picture.DotsPerMmX = dotsPerMmX_;
+  impl_->picture.DotsPerMmY = dotsPerMmY_;
+  // The canvas needs an area to draw on even for an empty frame.
+  const int w = std::max(width_, 1);
+  const int h = std::max(height_, 1);
+  impl_->picture.setBoundingRect(QRect(0, 0, w, h));
+  impl_->canvas = MakeCanvas(&impl_->picture, nullptr, TCanvasTarget::Metafile, w, h);
   impl_->empty = false;
   return *impl_->canvas;
 }
@@ -373,7 +451,7 @@ void TMetafile::EndRecording() {
   if (!impl_->canvas) return;
   EndCanvas(*impl_->canvas);
   impl_->canvas.reset();
-  impl_->picture.setBoundingRect(QRect(0, 0, width_, height_));
+  impl_->picture.setBoundingRect(QRect(0, 0, std::max(width_, 1), std::max(height_, 1)));
 }
 
 bool TMetafile::Recording() const { return impl_->canvas != nullptr; }
@@ -384,7 +462,7 @@ bool TMetafile::Play(TCanvas& dest, int x, int y) const {
 }
 
 bool TMetafile::PlayStretched(TCanvas& dest, const TGdiRect& r) const {
-  if (Recording() || r.Width() <= 0 || r.Height() <= 0) {
+  if (Recording() || width_ <= 0 || height_ <= 0 || r.Width() <= 0 || r.Height() <= 0) {
     SetLastError(kErrorInvalidParameter);
     return false;
   }

@@ -129,33 +129,67 @@ TPrinter& Printer();
 // BeginRecording and ends with EndRecording; Play draws the recording onto a
 // canvas, raster operations included, pixel for pixel as the drawing itself
 // would (glyphs of turned text may land a pixel apart). One thread at a time.
+//
+// The recording has the resolution of a reference device (dots per
+// millimetre each way; 10 without one): the recording canvas reports it as
+// its dots per inch, and the physical size follows the frame at it unless
+// set. Fonts are sized in device pixels, so what is recorded and played does
+// not depend on the reference.
 class TMetafile {
  public:
+  // The frame in device pixels; negative sizes are taken as 0.
   TMetafile(int width, int height);
   ~TMetafile();
   TMetafile(const TMetafile&) = delete;
   TMetafile& operator=(const TMetafile&) = delete;
 
+  // The frame in device pixels; 0 when nothing can be shown.
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // A new frame (negative taken as 0) and the physical size that follows it
+  // at the reference resolution; false (kErrorInvalidParameter) while
+  // recording.
+  bool SetSize(int width, int height);
 
-  // The recording canvas (its size is the frame); earlier content is dropped.
+  // The physical size in hundredths of a millimetre.
+  int PhysicalWidth() const { return physicalWidth_; }
+  int PhysicalHeight() const { return physicalHeight_; }
+  // Overrides the physical size until the next SetSize; negative taken as 0.
+  void SetPhysicalSize(int width, int height);
+
+  // The reference device's dots per millimetre across and down.
+  double ReferenceDotsPerMmX() const { return dotsPerMmX_; }
+  double ReferenceDotsPerMmY() const { return dotsPerMmY_; }
+  // A new reference resolution; the physical size follows the frame at it.
+  // False (kErrorInvalidParameter) for a value not finite or not above 0, or
+  // while recording.
+  bool SetReferenceResolution(double dotsPerMmX, double dotsPerMmY);
+
+  // The recording canvas (its size is the frame, at least one pixel each
+  // way; its dots per inch the reference's); earlier content is dropped.
   TCanvas& BeginRecording();
   void EndRecording();
   bool Recording() const;
   bool Empty() const;
 
   // Plays the recording with its origin at (x, y) of dest; false (with
-  // LastError) while recording or when dest cannot be drawn on.
+  // LastError) while recording, for an empty frame or when dest cannot be
+  // drawn on.
   bool Play(TCanvas& dest, int x, int y) const;
   // Plays it scaled so that its frame fills r.
   bool PlayStretched(TCanvas& dest, const TGdiRect& r) const;
 
  private:
+  void FollowFrame();
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int width_ = 0;
   int height_ = 0;
+  int physicalWidth_ = 0;
+  int physicalHeight_ = 0;
+  double dotsPerMmX_ = 10.0;
+  double dotsPerMmY_ = 10.0;
 };
 
 }  // namespace platform

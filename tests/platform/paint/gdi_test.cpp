@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <utility>
@@ -685,6 +686,104 @@ TEST(GdiMetafile, ReplaysOntoAnImageIdentically) {
   TBitmap moved(140, 120);
   ASSERT_TRUE(meta.Play(moved.Canvas(), 20, 20));
   EXPECT_EQ(moved.Pixel(20 + 12, 20 + 12), direct.Pixel(12, 12));
+}
+
+// Texts in fonts given by character and by cell height, upright and turned.
+void DrawTexts(TCanvas& c) {
+  c.SetBkMode(TBkMode::Transparent);
+  c.SetTextAlign(TA_LEFT | TA_BASELINE);
+  TFont font;
+  font.Name = "Liberation Sans";
+  font.Height = -40;
+  c.SetFont(font);
+  c.TextOut(10, 50, "Arkusz 12");
+  font.Name = "Liberation Serif";
+  font.Height = 30;  // the cell
+  font.Underline = true;
+  c.SetFont(font);
+  c.TextOut(10, 100, "Skala 1:500");
+  font.Escapement = 900;
+  c.SetFont(font);
+  c.TextOut(260, 110, "Obręb");
+}
+
+TEST(GdiMetafile, RecordsAtItsReferenceResolutionWithFontsInPixels) {
+  TBitmap direct(300, 120);
+  DrawTexts(direct.Canvas());
+  ASSERT_GT(PaintedBox(direct).Count, 500);
+
+  // The same pixels whatever the reference device: 10 dots a millimetre
+  // (none given), a 600 dpi printer, a 72 dpi one and unequal resolutions.
+  struct Case {
+    double X, Y;
+    int DpiX, DpiY;
+  };
+  for (const Case& c : {Case{0, 0, 254, 254}, Case{600 / 25.4, 600 / 25.4, 600, 600},
+                        Case{72 / 25.4, 72 / 25.4, 72, 72}, Case{300 / 25.4, 600 / 25.4, 300, 600}}) {
+    SCOPED_TRACE(c.DpiX);
+    TMetafile meta(300, 120);
+    if (c.X > 0) {
+      ASSERT_TRUE(meta.SetReferenceResolution(c.X, c.Y));
+    }
+    TCanvas& rec = meta.BeginRecording();
+    EXPECT_EQ(rec.DpiX(), c.DpiX);
+    EXPECT_EQ(rec.DpiY(), c.DpiY);
+    DrawTexts(rec);
+    meta.EndRecording();
+    TBitmap replayed(300, 120);
+    ASSERT_TRUE(meta.Play(replayed.Canvas(), 0, 0));
+    // Turned glyphs may land a pixel apart: the upright texts are exact,
+    // the turned one within a pixel's band.
+    int apart = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 300; ++x) {
+        if (replayed.Pixel(x, y) == direct.Pixel(x, y)) continue;
+        EXPECT_GE(x, 200) << "upright text differs at " << x << "," << y;
+        ++apart;
+      }
+    EXPECT_LT(apart, 60);
+  }
+}
+
+TEST(GdiMetafile, FrameReferenceAndPhysicalSize) {
+  TMetafile meta(2000, 1000);
+  // Without a reference: 10 dots a millimetre.
+  EXPECT_EQ(meta.ReferenceDotsPerMmX(), 10.0);
+  EXPECT_EQ(meta.PhysicalWidth(), 20000);
+  EXPECT_EQ(meta.PhysicalHeight(), 10000);
+  // The physical size follows the frame at the reference's resolution.
+  ASSERT_TRUE(meta.SetReferenceResolution(600 / 25.4, 300 / 25.4));
+  EXPECT_EQ(meta.PhysicalWidth(), 8467);   // 2000 dots at 600 per inch: 84.67 mm
+  EXPECT_EQ(meta.PhysicalHeight(), 8467);  // 1000 at 300
+  meta.SetPhysicalSize(12345, 678);
+  EXPECT_EQ(meta.PhysicalWidth(), 12345);
+  EXPECT_EQ(meta.PhysicalHeight(), 678);
+  ASSERT_TRUE(meta.SetSize(600, -5));
+  EXPECT_EQ(meta.Width(), 600);
+  EXPECT_EQ(meta.Height(), 0);
+  EXPECT_EQ(meta.PhysicalWidth(), 2540);
+  EXPECT_EQ(meta.PhysicalHeight(), 0);
+
+  // Unusable references are refused and change nothing.
+  SetLastError(0);
+  EXPECT_FALSE(meta.SetReferenceResolution(0, 10));
+  EXPECT_EQ(LastError(), kErrorInvalidParameter);
+  EXPECT_FALSE(meta.SetReferenceResolution(10, std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_FALSE(meta.SetReferenceResolution(-1, 10));
+  EXPECT_EQ(meta.ReferenceDotsPerMmX(), 600 / 25.4);
+
+  // An empty frame records on a canvas of one pixel and plays nothing.
+  TCanvas& rec = meta.BeginRecording();
+  EXPECT_EQ(rec.Height(), 1);
+  // Neither the frame nor the reference change while recording.
+  EXPECT_FALSE(meta.SetSize(10, 10));
+  EXPECT_FALSE(meta.SetReferenceResolution(10, 10));
+  meta.EndRecording();
+  EXPECT_EQ(meta.Height(), 0);
+  TBitmap target(10, 10);
+  SetLastError(0);
+  EXPECT_FALSE(meta.Play(target.Canvas(), 0, 0));
+  EXPECT_EQ(LastError(), kErrorInvalidParameter);
 }
 
 TEST(GdiPrinter, PdfJobWritesItsPages) {
