@@ -426,6 +426,47 @@ TEST_F(FormatkaDrawTest, FrameAndLinesInTheirPensColoursAndWidths) {
   EXPECT_FALSE(Dark(bitmap, 150, 106));
 }
 
+// The frame line drawn from the anchor's point of the area: an area of
+// 160 x 160 pixels inside margins of 20, a frame 100 mm down and 60 across
+// in a hairline.
+TEST_F(FormatkaDrawTest, FrameRectangleDrawnFromItsAnchorPoint) {
+  dims.SetMargins(20.0, 20.0, 20.0, 20.0);
+  dims.AreaWidth = 160;
+  dims.AreaHeight = 160;
+  ASSERT_EQ(dims.MarginLeft, 20);
+  ASSERT_EQ(dims.MarginTop, 20);
+  struct Case {
+    int anchor;
+    int left, top, right, bottom;  // device pixels
+  };
+  for (const Case& c : {Case{1, 20, 80, 80, 180}, Case{5, 70, 50, 130, 150}, Case{9, 120, 20, 180, 120}}) {
+    SCOPED_TRACE(c.anchor);
+    platform::TBitmap page(200, 200);
+    canvas.BindCanvas(&page.Canvas());
+    auto f = Load("0 1 0 x x 1\n5 " + std::to_string(c.anchor) + " 20 20 20 20\n6 1\n");
+    platform::TStringGrid grid;
+    grid.SetColCount(2);
+    TPreDefParams p;
+    p.Add("MMSize.x", 100.0);
+    p.Add("MMSize.y", 60.0);
+    f->FillParamsGrid(grid, p, {});
+    Draw(*f);
+    // Across the middle row only the left and right sides, down the middle
+    // column only the top and bottom ones.
+    std::vector<int> across, down;
+    for (int x = 0; x < 200; ++x)
+      if (Dark(page, x, (c.top + c.bottom) / 2)) across.push_back(x);
+    for (int y = 0; y < 200; ++y)
+      if (Dark(page, (c.left + c.right) / 2, y)) down.push_back(y);
+    ASSERT_EQ(across.size(), 2u);
+    ASSERT_EQ(down.size(), 2u);
+    EXPECT_NEAR(across[0], c.left, 1);
+    EXPECT_NEAR(across[1], c.right, 1);
+    EXPECT_NEAR(down[0], c.top, 1);
+    EXPECT_NEAR(down[1], c.bottom, 1);
+  }
+}
+
 TEST_F(FormatkaDrawTest, PlatformFontTextTurnedAndUnderlined) {
   auto plain = Load("5 7 0 0 0 0\n0 1 0.1 x x 3\n3 1 -100 100 20 90 n 5 MMMM \"Liberation Sans\"\n");
   Draw(*plain);
