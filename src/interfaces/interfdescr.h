@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -60,8 +61,40 @@ class TInterfaceQDescr : public TInterfaceDescr {
   std::int32_t SublayerNo = 0;
 };
 
-using TInterfaceQList = std::vector<std::unique_ptr<TInterfaceQDescr>>;
-using TInterfaceList = std::vector<std::unique_ptr<TInterfaceDescr>>;
+// A list that owns its descriptors; a copy of the list holds copies of
+// them (Clone), so two settings records never share a descriptor.
+template <class T>
+class TDescrList : public std::vector<std::unique_ptr<T>> {
+ public:
+  TDescrList() = default;
+  TDescrList(TDescrList&&) noexcept = default;
+  TDescrList& operator=(TDescrList&&) noexcept = default;
+  ~TDescrList() = default;
+  TDescrList(const TDescrList& Source) : std::vector<std::unique_ptr<T>>() { CopyFrom(Source); }
+  TDescrList& operator=(const TDescrList& Source) {
+    if (this != &Source) {
+      TDescrList copy(Source);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+
+ private:
+  void CopyFrom(const TDescrList& Source) {
+    this->reserve(Source.size());
+    for (const auto& item : Source) {
+      if (item == nullptr) {
+        this->push_back(nullptr);
+        continue;
+      }
+      std::unique_ptr<TInterfaceDescr> clone = item->Clone();
+      this->push_back(std::unique_ptr<T>(static_cast<T*>(clone.release())));
+    }
+  }
+};
+
+using TInterfaceQList = TDescrList<TInterfaceQDescr>;
+using TInterfaceList = TDescrList<TInterfaceDescr>;
 
 // Section names in the profile's "tolvika.ini".
 inline constexpr const char* kQueryInterfacesSection = "Interfejsy pytające";

@@ -21,6 +21,7 @@
 #include "shell/about.h"
 #include "shell/dbchooser.h"
 #include "shell/mdichild.h"
+#include "shell/nmdichild.h"
 #include "shell/startconfigwnd.h"
 #include "shell/tvcnf.h"
 #include "view/krzyzconf.h"
@@ -253,7 +254,7 @@ TMDIChild* TMainForm::CreateMDIChild(const std::string& Caption, TBaza* Handle) 
   SuspendDrawing();
   TMDIChild* document = nullptr;
   try {
-    auto made = MakeForm<TMDIChild>(*this);
+    auto made = MakeForm<TNMDIChild>(*this);
     document = InsertComponent(std::move(made));
     document->SetCaption(Caption);
     document->Show();

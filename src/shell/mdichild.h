@@ -227,7 +227,7 @@ public:
   // tool's button, its modes reach the frame's buttons and its toolbar
   // check marks the frame's menu; a deactivated window's tool button comes
   // up.
-  void MDIActivated(platform::TForm* Previous, platform::TForm* Current);
+  virtual void MDIActivated(platform::TForm* Previous, platform::TForm* Current);
 
   // The box whose scroll bars move over the view.
   platform::TScrollBox* Box = nullptr;

@@ -1,0 +1,806 @@
+// The cadastral document window against the recording cadastral fake: its
+// settings copies, the button snapshot saved and restored on switching
+// windows, the twin items, the user-menu toolbar submenus, message 1025,
+// closing, the parcel menus, and the cadastral menu tree with every plain
+// command reaching its operation.
+#include "shell/nmdichild.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/cadastral_fake.h"
+#include "common/example_set_folder.h"
+#include "common/scratch_folder.h"
+#include "controls/toolbar.h"
+#include "controls/toolbarbutton.h"
+#include "foundation/settings/settings.h"
+#include "objects/linestylelib.h"
+#include "objects/symbollib.h"
+#include "platform/files/inifile.h"
+#include "platform/gui/application.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/responder.h"
+#include "shell/mainform.h"
+#include "shell/menutoolbar.h"
+#include "ui/usermenu.h"
+#include "view/tvview.h"
+
+namespace {
+
+using namespace platform;
+
+void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
+
+// The main form with cadastral tool buttons of its own, in the groups and
+// with the Tags the window addresses them by: a click is logged with the
+// button's Down state. The toolbars' show and hide requests are recorded by
+// SetMenuItemChecked and applied by ArrangeToolbars, as the main form does.
+class TToolsFrame : public TMainForm, public TCadastralToolsI {
+public:
+  TToolsFrame() {
+    const char* names[kCadToolbarCount] = {"ObjectToolbar", "LotToolbar",   "InterToolbar",
+                                           "PointToolbar",  "LandToolbar",  "ActiveOperatToolbar",
+                                           "DscrRasterToolbar", "EditLotToolbar", "LotNamesToolbar"};
+    for (int i = 0; i < kCadToolbarCount; ++i) {
+      bars_[static_cast<std::size_t>(i)] = Create<TToolbar>(nullptr, names[i]);
+      bars_[static_cast<std::size_t>(i)]->SetDockedTo(DockTop);
+      bars_[static_cast<std::size_t>(i)]->SetVisible(false);
+    }
+    auto group = [this](std::vector<TToolbarButton*>& Buttons, TCadToolbar Bar, int Base, int Count,
+                        std::set<int> Missing = {}) {
+      Buttons.assign(static_cast<std::size_t>(Count + 1), nullptr);
+      for (int i = 1; i <= Count; ++i) {
+        if (Missing.count(i) != 0) continue;
+        auto* button = Create<TToolbarButton>(CadToolbar(Bar), "B" + std::to_string(Base + i));
+        button->SetTag(Base + i);
+        button->SetEnabled(false);
+        Buttons[static_cast<std::size_t>(i)] = button;
+      }
+    };
+    group(points_, TCadToolbar::Point, 100, 12);
+    group(lots_, TCadToolbar::Lot, 200, 10);
+    group(lotEdit_, TCadToolbar::EditLot, 300, 21, {13});
+    group(land_, TCadToolbar::Land, 250, 8);
+    group(objects_, TCadToolbar::Object, 260, 17);
+    group(coords_, TCadToolbar::Point, 500, 4, {1, 2, 3});
+    group(lotNames_, TCadToolbar::LotNames, 340, 6);
+    raster_ = Create<TToolbarButton>(CadToolbar(TCadToolbar::DscrRaster), "DscrRasterShowValues");
+  }
+
+  static TToolbarButton* At(const std::vector<TToolbarButton*>& Buttons, int Index) {
+    return Index >= 1 && Index < static_cast<int>(Buttons.size()) ? Buttons[static_cast<std::size_t>(Index)]
+                                                                   : nullptr;
+  }
+  TToolbarButton* PointButton(int Index) const override { return At(points_, Index); }
+  TToolbarButton* LotButton(int Index) const override { return At(lots_, Index); }
+  TToolbarButton* LotEditButton(int Index) const override { return At(lotEdit_, Index); }
+  TToolbarButton* LandButton(int Index) const override { return At(land_, Index); }
+  TToolbarButton* ObjectButton(int Index) const override { return At(objects_, Index); }
+  TToolbarButton* CoordButton(int Index) const override { return At(coords_, Index); }
+  TToolbarButton* LotNameButton(int Index) const override { return At(lotNames_, Index); }
+  TToolbarButton* DscrRasterButton() const override { return raster_; }
+  void SetDscrRasterEditEnabled(bool Enabled) override { rasterEditEnabled = Enabled; }
+  TToolbar* CadToolbar(TCadToolbar Which) const override { return bars_[static_cast<std::size_t>(Which)]; }
+  void ButtonClick(TToolbarButton& Button) override {
+    Calls.push_back("click" + std::to_string(Button.Tag()) + (Button.Down() ? "(1)" : "(0)"));
+  }
+  void UpdateSpeedButtons(bool Closing) override { Calls.push_back(Closing ? "speed(closing)" : "speed"); }
+  void UpdateUserMenus(bool Enabled) override {
+    Calls.push_back(Enabled ? "usermenus(1)" : "usermenus(0)");
+    for (auto* list : {&AMenus, &VMenus})
+      for (const auto& menu : *list) menu->UserMenu().SetButtonsEnabled(Enabled);
+  }
+  void SetMenuItemChecked(TToolbar& Bar, bool Checked) override {
+    TMainForm::SetMenuItemChecked(Bar, Checked);
+    arrange_.emplace_back(&Bar, Checked);
+  }
+  void ArrangeToolbars() override {
+    for (auto [bar, shown] : arrange_) bar->SetVisible(shown);
+    arrange_.clear();
+  }
+  TComboBox* InterfacesList() const override { return nullptr; }
+  void SetActiveOperatCaption(const std::string& Caption) override { OperatCaption = Caption; }
+
+  std::vector<std::string> Calls;
+  bool rasterEditEnabled = false;
+  std::string OperatCaption = "?";
+
+private:
+  std::array<TToolbar*, kCadToolbarCount> bars_{};
+  std::vector<TToolbarButton*> points_, lots_, lotEdit_, land_, objects_, coords_, lotNames_;
+  TToolbarButton* raster_ = nullptr;
+  std::vector<std::pair<TToolbar*, bool>> arrange_;
+};
+
+class NMDIChildTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    exampleSet_.emplace(scratch_ / "set");
+    {
+      TIniFile settings("tolvika.ini");
+      settings.WriteInteger("Okno", "RozmiarX", 300);
+      settings.WriteInteger("Okno", "RozmiarY", 200);
+      const std::string menus = TOLVIKA_EXAMPLE_MENUS;
+      settings.WriteString(kVisibilityMenus, "1", "Pierwsze," + menus + "/widocz.mnu");
+      settings.WriteString(kVisibilityMenus, "2", "Drugie," + menus + "/widocz.mnu");
+      settings.WriteString(kActivityMenus, "1", "Aktywne," + menus + "/aktywn.mnu");
+      settings.UpdateFile();
+    }
+    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>("tolvika.ini"));
+    guard_ = InstallCadastralFake(fake);
+    frame = MakeForm<TToolsFrame>();
+    frame->BazaFile = "baza.ini";
+    frame->ProfileIni = "tolvika.ini";
+    frame->LoadUserMenu(kVisibilityMenus, frame->VMenus);
+    frame->LoadUserMenu(kActivityMenus, frame->AMenus);
+    Application().SetMainForm(frame.get());
+    frame->Show();
+    Application().ProcessMessages();
+  }
+  void TearDown() override {
+    Application().SetMainForm(nullptr);
+    frame.reset();
+    PumpPostedMessages();
+    guard_.reset();
+    ReleaseSymbolManager();
+    ReleaseLineManager();
+    FreeGlobalnaKonfiguracja();
+    exampleSet_.reset();
+  }
+
+  TNMDIChild* Open() {
+    EXPECT_TRUE(frame->OpenDatabaseSet("Przyklad", nullptr));
+    Application().ProcessMessages();
+    return ActiveNMDIChild();
+  }
+  // Makes Window the active document through the frame's window order.
+  void Activate(TNMDIChild* Window) {
+    for (int i = 0; i < 8 && frame->ActiveMDIChild() != Window; ++i) {
+      frame->Next();
+      Application().ProcessMessages();
+    }
+    ASSERT_EQ(frame->ActiveMDIChild(), Window);
+  }
+
+  ScratchFolder scratch_;
+  std::optional<ExampleSetFolder> exampleSet_;
+  TFakeCadastralView fake;
+  std::unique_ptr<TCadastralFakeGuard> guard_;
+  std::unique_ptr<TToolsFrame> frame;
+};
+
+TEST_F(NMDIChildTest, TheFrameOpensCadastralWindowsAndActiveNMDIChildFindsThem) {
+  EXPECT_EQ(ActiveNMDIChild(), nullptr);
+  TNMDIChild* window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CadastralWindowOf(window), window);
+  EXPECT_EQ(window->AnswerWindowPos.Left, TNMDIChild::kAnswerUnplaced);
+  // The snapshot starts up and disabled, but for the coordinate button.
+  for (int group = 0; group < TNMDIChild::kSnapshotGroups; ++group)
+    for (int index = 1; index <= TNMDIChild::kGroupSizes[static_cast<std::size_t>(group)]; ++index)
+      EXPECT_EQ(window->Snapshot(group, index), (TNMDIChild::TButtonState{false, group == 5 && index == 4}))
+          << group << " " << index;
+}
+
+// An edit while A is active reaches A and the main form; B keeps its
+// values and its own interface descriptors; a window opened later copies
+// the edited record.
+TEST_F(NMDIChildTest, SettingsCopiesAreTheWindowsOwn) {
+  frame->Settings.Config.HashTableLength = 5;
+  auto descriptor = std::make_unique<TInterfaceQDescr>();
+  descriptor->Name = "Zapytanie";
+  frame->Settings.Config.QueryInterfaceList.push_back(std::move(descriptor));
+  frame->Settings.CoordPrn().Title = "Współrzędne";
+  EXPECT_EQ(&EditedConfig(*frame), &frame->Settings.Config);
+
+  TNMDIChild* b = Open();
+  TNMDIChild* a = Open();
+  ASSERT_EQ(frame->ActiveMDIChild(), a);
+  EXPECT_EQ(a->CoordPrnConfig.Title, "Współrzędne");
+  ASSERT_EQ(a->WindowConfig.QueryInterfaceList.size(), 1u);
+  EXPECT_NE(a->WindowConfig.QueryInterfaceList[0].get(), frame->Settings.Config.QueryInterfaceList[0].get());
+  EXPECT_NE(a->WindowConfig.QueryInterfaceList[0].get(), b->WindowConfig.QueryInterfaceList[0].get());
+
+  TConfig& edited = EditedConfig(*frame);
+  EXPECT_EQ(&edited, &a->WindowConfig);
+  edited.HashTableLength = 9;
+  edited.QueryInterfaceList[0]->Name = "Zmienione";
+  ConfigEdited(*frame);
+  EXPECT_EQ(frame->Settings.Config.HashTableLength, 9);
+  EXPECT_EQ(frame->Settings.Config.QueryInterfaceList[0]->Name, "Zmienione");
+  EXPECT_EQ(b->WindowConfig.HashTableLength, 5);
+  EXPECT_EQ(b->WindowConfig.QueryInterfaceList[0]->Name, "Zapytanie");
+
+  TNMDIChild* c = Open();
+  EXPECT_EQ(c->WindowConfig.HashTableLength, 9);
+  EXPECT_EQ(c->WindowConfig.QueryInterfaceList[0]->Name, "Zmienione");
+  // Closing windows frees only their own descriptors.
+  c->Close();
+  Application().ProcessMessages();
+  EXPECT_EQ(frame->Settings.Config.QueryInterfaceList[0]->Name, "Zmienione");
+}
+
+// Each window keeps its pressed and disabled buttons and its toolbars; the
+// shared toolbars follow the window activated.
+TEST_F(NMDIChildTest, SwitchingWindowsRestoresEachOnesButtonsAndToolbars) {
+  TNMDIChild* a = Open();
+  TToolbar* pointBar = frame->CadToolbar(TCadToolbar::Point);
+  TToolbar* lotBar = frame->CadToolbar(TCadToolbar::Lot);
+  // In A: the point toolbar shown, ShowPoint down, InfoLot enabled, the
+  // raster values shown; the first visibility menu hidden.
+  a->PointToolBar->Click();
+  EXPECT_TRUE(pointBar->Visible());
+  frame->PointButton(1)->SetEnabled(true);
+  frame->PointButton(1)->SetDown(true);
+  frame->LotButton(6)->SetEnabled(true);
+  frame->LotEditButton(21)->SetEnabled(true);
+  frame->DscrRasterButton()->SetDown(true);
+  ASSERT_EQ(a->ViewMenu->Count(), 2);
+  a->ViewMenu->Items(0)->Click();
+  EXPECT_FALSE(frame->VMenus[0]->MenuBar().Visible());
+
+  TNMDIChild* b = Open();
+  // B starts from its own snapshot: everything up and disabled.
+  EXPECT_FALSE(frame->PointButton(1)->Down());
+  EXPECT_FALSE(frame->PointButton(1)->Enabled());
+  EXPECT_FALSE(frame->LotButton(6)->Enabled());
+  EXPECT_FALSE(frame->LotEditButton(21)->Enabled());
+  EXPECT_TRUE(frame->CoordButton(4)->Enabled());
+  EXPECT_FALSE(frame->DscrRasterButton()->Down());
+  EXPECT_FALSE(frame->rasterEditEnabled);
+  // A's choices were taken along when B was made; B changes its own.
+  EXPECT_TRUE(b->PointToolBar->Checked());
+  b->PointToolBar->Click();
+  b->LotToolBar->Click();
+  EXPECT_FALSE(pointBar->Visible());
+  EXPECT_TRUE(lotBar->Visible());
+  EXPECT_FALSE(b->ViewMenu->Items(0)->Checked());
+  b->ViewMenu->Items(0)->Click();
+  b->ActiveMenu->Items(0)->Click();
+  EXPECT_TRUE(frame->VMenus[0]->MenuBar().Visible());
+  EXPECT_FALSE(frame->AMenus[0]->MenuBar().Visible());
+  frame->ObjectButton(3)->SetEnabled(true);
+
+  Activate(a);
+  EXPECT_TRUE(frame->PointButton(1)->Down());
+  EXPECT_TRUE(frame->PointButton(1)->Enabled());
+  EXPECT_TRUE(frame->LotButton(6)->Enabled());
+  EXPECT_TRUE(frame->LotEditButton(21)->Enabled());
+  EXPECT_FALSE(frame->ObjectButton(3)->Enabled());
+  EXPECT_TRUE(frame->DscrRasterButton()->Down());
+  EXPECT_TRUE(frame->rasterEditEnabled);
+  EXPECT_TRUE(pointBar->Visible());
+  EXPECT_FALSE(lotBar->Visible());
+  EXPECT_FALSE(frame->VMenus[0]->MenuBar().Visible());
+  EXPECT_TRUE(frame->VMenus[1]->MenuBar().Visible());
+  EXPECT_TRUE(frame->AMenus[0]->MenuBar().Visible());
+  // The twin follows the restored button.
+  EXPECT_TRUE(a->Twin(101)->Checked());
+  EXPECT_TRUE(a->Twin(101)->Enabled());
+
+  Activate(b);
+  EXPECT_FALSE(frame->PointButton(1)->Down());
+  EXPECT_TRUE(frame->ObjectButton(3)->Enabled());
+  EXPECT_FALSE(pointBar->Visible());
+  EXPECT_TRUE(lotBar->Visible());
+  EXPECT_TRUE(frame->VMenus[0]->MenuBar().Visible());
+  EXPECT_FALSE(frame->AMenus[0]->MenuBar().Visible());
+}
+
+// A twin presses or releases its button and runs the button's click; the
+// check marks of 34 twins follow Down, the enabled state of all 45.
+TEST_F(NMDIChildTest, TwinsPressTheirButtonsAndFollowThem) {
+  TNMDIChild* window = Open();
+  frame->Calls.clear();
+  frame->PointButton(1)->SetEnabled(true);
+  window->SyncMenuEnabled();
+  TMenuItem* twin = window->Item("ShowPoint");
+  ASSERT_NE(twin, nullptr);
+  EXPECT_EQ(twin->Tag(), 101);
+  EXPECT_TRUE(twin->Enabled());
+  twin->Click();
+  EXPECT_TRUE(frame->PointButton(1)->Down());
+  EXPECT_TRUE(twin->Checked());
+  twin->Click();
+  EXPECT_FALSE(frame->PointButton(1)->Down());
+  EXPECT_FALSE(twin->Checked());
+  EXPECT_EQ(frame->Calls, (std::vector<std::string>{"click101(1)", "click101(0)"}));
+
+  // Tag ranges reach their groups; 504 the coordinate button.
+  const struct {
+    const char* name;
+    int tag;
+    TToolbarButton* button;
+    bool checkFollows;
+  } cases[] = {{"ShowStabPoint", 102, frame->PointButton(2), true},
+               {"PointEditWsp", 112, frame->PointButton(12), true},
+               {"LandLotName", 208, frame->LotButton(8), true},
+               {"InfoLand", 258, frame->LandButton(8), true},
+               {"OpenObjects", 261, frame->ObjectButton(1), true},
+               {"CanRunInterface", 276, frame->ObjectButton(16), true},
+               {"InfoObject", 263, frame->ObjectButton(3), false},
+               {"SelectObject", 277, frame->ObjectButton(17), false},
+               {"GetCoordinate", 504, frame->CoordButton(4), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMenuItem* item = window->Item(c.name);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Tag(), c.tag);
+    frame->Calls.clear();
+    c.button->SetEnabled(true);
+    item->Click();
+    EXPECT_TRUE(c.button->Down());
+    EXPECT_EQ(frame->Calls, std::vector<std::string>{"click" + std::to_string(c.tag) + "(1)"});
+    if (c.tag != 504) {
+      EXPECT_TRUE(item->Enabled());
+      EXPECT_EQ(item->Checked(), c.checkFollows);
+    }
+    c.button->SetEnabled(false);
+    window->SyncMenuEnabled();
+    if (c.tag != 504) {
+      EXPECT_FALSE(item->Enabled());
+    }
+    c.button->SetDown(false);
+  }
+}
+
+// A user-menu toolbar hidden through its item stays hidden in that window
+// and shown in another; the submenus are filled with the toolbars' captions.
+TEST_F(NMDIChildTest, UserMenuSubmenusShowAndHideTheToolbarsPerWindow) {
+  TNMDIChild* a = Open();
+  ASSERT_EQ(a->ViewMenu->Count(), 2);
+  EXPECT_EQ(a->ViewMenu->Items(0)->Caption(), "Pierwsze");
+  EXPECT_EQ(a->ViewMenu->Items(1)->Caption(), "Drugie");
+  EXPECT_TRUE(a->ViewMenu->Enabled());
+  ASSERT_EQ(a->ActiveMenu->Count(), 1);
+  EXPECT_EQ(a->ActiveMenu->Items(0)->Caption(), "Aktywne");
+  TToolbar& second = frame->VMenus[1]->MenuBar();
+  a->ViewMenu->Items(1)->Click();
+  EXPECT_FALSE(second.Visible());
+  EXPECT_FALSE(a->ViewMenu->Items(1)->Checked());
+
+  TNMDIChild* b = Open();
+  b->ViewMenu->Items(1)->Click();
+  EXPECT_TRUE(second.Visible());
+  Activate(a);
+  EXPECT_FALSE(second.Visible());
+  Activate(b);
+  EXPECT_TRUE(second.Visible());
+  // Closing the toolbar itself reaches the active window's item.
+  EXPECT_FALSE(b->SyncToolbarChecks(second, false));
+  EXPECT_FALSE(b->ViewMenu->Items(1)->Checked());
+
+  // Rebuilt after the menus were reloaded: still one item per toolbar.
+  frame->VMenus.pop_back();
+  b->RebuildUserMenus();
+  EXPECT_EQ(b->ViewMenu->Count(), 1);
+  frame->VMenus.clear();
+  b->RebuildUserMenus();
+  EXPECT_EQ(b->ViewMenu->Count(), 0);
+  EXPECT_FALSE(b->ViewMenu->Enabled());
+}
+
+// A user-menu item that counts its runs.
+class TCountingItem : public TAVMenuItemBase {
+public:
+  TCountingItem() : TAVMenuItemBase("Licz", nullptr, nullptr, nullptr) {}
+  std::int32_t AddActionLine(std::string_view, bool) override { return meNone; }
+  void Execute(TUserMenuTarget&) override { ++Runs; }
+  int Runs = 0;
+};
+
+// Message 1025 runs the posted item once it is handled; 0 runs nothing.
+TEST_F(NMDIChildTest, AnItemPostedWithMessage1025RunsAndZeroRunsNothing) {
+  TNMDIChild* window = Open();
+  TCountingItem item;
+  window->PostMenuItem(&item);
+  EXPECT_EQ(item.Runs, 0);
+  PumpPostedMessages();
+  EXPECT_EQ(item.Runs, 1);
+  window->PostMenuItem(nullptr);
+  PumpPostedMessages();
+  EXPECT_EQ(item.Runs, 1);
+  // An item freed before its message comes is not run.
+  auto gone = std::make_unique<TCountingItem>();
+  window->PostMenuItem(gone.get());
+  gone.reset();
+  PumpPostedMessages();
+}
+
+// The confirmation off closes at once; on, "Nie" keeps the window; the
+// view may refuse first. Closing ends the parcel edit; the last window
+// gone leaves the cadastral and user-menu buttons disabled.
+TEST_F(NMDIChildTest, ClosingAsksWhenConfiguredAndTheLastWindowDisablesTheButtons) {
+  TNMDIChild* a = Open();
+  TNMDIChild* b = Open();
+  EXPECT_TRUE(frame->AMenus[0]->MenuBar().OrderList()[0]->Enabled());
+  {
+    TScriptedResponder responder(Fail);
+    b->WindowConfig.ConfirmClose = false;
+    fake.Log.Clear();
+    frame->Calls.clear();
+    b->Close();
+    Application().ProcessMessages();
+    EXPECT_TRUE(responder.Shown().empty());
+    EXPECT_TRUE(fake.Log.Has("view.CanClose"));
+    EXPECT_TRUE(fake.Log.Has("view.EndLotEditOnClose"));
+    EXPECT_EQ(frame->Documents().size(), 1u);
+    // Another window is still open: the buttons stay.
+    EXPECT_EQ(std::count(frame->Calls.begin(), frame->Calls.end(), "speed(closing)"), 0);
+  }
+  a->WindowConfig.ConfirmClose = true;
+  {
+    TScriptedResponder responder(Fail);
+    responder.AnswerMessageBox(IDNO);
+    a->Close();
+    Application().ProcessMessages();
+    ASSERT_EQ(responder.Shown().size(), 1u);
+    EXPECT_EQ(responder.Shown()[0].text, "Zamknąć okno z bazą: " + a->View().GetBaseName());
+    EXPECT_EQ(responder.Shown()[0].caption, "");
+    EXPECT_EQ(frame->Documents().size(), 1u);
+  }
+  {
+    TScriptedResponder responder(Fail);
+    fake.Closable = false;
+    a->Close();
+    Application().ProcessMessages();
+    EXPECT_TRUE(responder.Shown().empty());
+    EXPECT_EQ(frame->Documents().size(), 1u);
+    fake.Closable = true;
+  }
+  {
+    TScriptedResponder responder(Fail);
+    responder.AnswerMessageBox(IDYES);
+    frame->Calls.clear();
+    a->Close();
+    Application().ProcessMessages();
+    EXPECT_EQ(responder.Shown().size(), 1u);
+    EXPECT_TRUE(frame->Documents().empty());
+    EXPECT_NE(std::find(frame->Calls.begin(), frame->Calls.end(), "speed(closing)"), frame->Calls.end());
+    EXPECT_NE(std::find(frame->Calls.begin(), frame->Calls.end(), "usermenus(0)"), frame->Calls.end());
+  }
+  for (auto* list : {&frame->AMenus, &frame->VMenus})
+    for (const auto& menu : *list)
+      for (TControl* button : menu->MenuBar().OrderList()) EXPECT_FALSE(button->Enabled());
+  EXPECT_EQ(ActiveNMDIChild(), nullptr);
+}
+
+// The parcel menus follow the base; "Nowa  &baza" only without one and
+// with a remembered failed directory; the extra-base and contour items go
+// off with the base even after an earlier base turned them on.
+TEST_F(NMDIChildTest, EnableLotsMenusAndTheNewBaseItem) {
+  TNMDIChild* window = Open();
+  const char* parcelItems[] = {"Selection",    "SelectionByMouse", "ViewPoints",      "ViewLots",
+                               "PointsExport", "LotsExport",       "PointsImport",    "LotsImport",
+                               "SmallAngle",   "ReadOsnowa",       "Reservation",     "PrintLotArea",
+                               "PrintLP",      "PrintPointCoord",  "CrossCompute",    "ExportArea",
+                               "LotsToLayers", "LayersToLots",     "DelPoints",       "ChangeNumbers",
+                               "DelArchive",   "NearPointsList",   "PointUnification", "LotsControl"};
+  const char* extraItems[] = {"SelectionExtraByMouse", "SelectionExtra", "ReadExtraOsnowa", "SelectionLand"};
+
+  window->EnableLotsMenus(true);
+  for (const char* name : parcelItems) EXPECT_TRUE(window->Item(name)->Enabled()) << name;
+  EXPECT_FALSE(window->NewLotsDB->Enabled());
+  EXPECT_FALSE(window->Item("ModifyLandCode")->Enabled());
+  fake.Main().SetKind(TLotsDBI::kMainBaseWithCodes);
+  window->EnableLotsMenus(true);
+  EXPECT_TRUE(window->Item("ModifyLandCode")->Enabled());
+  // The view turns the extra-base and contour items on when it opens them.
+  for (const char* name : extraItems) window->Item(name)->SetEnabled(true);
+  for (int tag = 251; tag <= 258; ++tag) window->Twin(tag)->SetEnabled(true);
+
+  frame->Calls.clear();
+  window->EnableLotsMenus(false);
+  for (const char* name : parcelItems) EXPECT_FALSE(window->Item(name)->Enabled()) << name;
+  for (const char* name : extraItems) EXPECT_FALSE(window->Item(name)->Enabled()) << name;
+  for (int tag = 251; tag <= 258; ++tag) EXPECT_FALSE(window->Twin(tag)->Enabled()) << tag;
+  EXPECT_FALSE(window->Item("ModifyLandCode")->Enabled());
+  EXPECT_FALSE(window->NewLotsDB->Enabled());
+  EXPECT_EQ(frame->Calls, std::vector<std::string>{"speed"});
+
+  // A failed base remembered: the item creates one; a failure changes
+  // nothing.
+  fake.FailedDirectory = "/dane/dzialki";
+  fake.HasMainBase = false;
+  window->EnableLotsMenus(false);
+  EXPECT_TRUE(window->NewLotsDB->Enabled());
+  EXPECT_EQ(window->NewLotsDB->Caption(), "Nowa  &baza");
+  fake.NewBaseOpens = false;
+  window->NewLotsDB->Click();
+  EXPECT_TRUE(fake.Log.Has("view.NewLotsDatabase"));
+  EXPECT_TRUE(window->NewLotsDB->Enabled());
+  EXPECT_FALSE(window->Item("Selection")->Enabled());
+  fake.NewBaseOpens = true;
+  window->NewLotsDB->Click();
+  EXPECT_FALSE(window->NewLotsDB->Enabled());
+  EXPECT_TRUE(window->Item("Selection")->Enabled());
+}
+
+// One row of the menu tree: depth (0 a top menu), caption, Tag, whether it
+// starts disabled.
+struct TMenuRow {
+  int depth;
+  const char* caption;
+  int tag;
+  bool disabled;
+};
+
+struct TShownRow {
+  int depth;
+  std::string caption;
+  int tag;
+  bool disabled;
+};
+
+void Flatten(TMenuItem& Menu, int Depth, std::vector<TShownRow>& Rows) {
+  for (int i = 0; i < Menu.Count(); ++i) {
+    TMenuItem* item = Menu.Items(i);
+    Rows.push_back({Depth, item->Caption(), static_cast<int>(item->Tag()), !item->Enabled()});
+    Flatten(*item, Depth + 1, Rows);
+  }
+}
+
+// The cadastral menus as a new window without a parcels base has them.
+TEST_F(NMDIChildTest, TheCadastralMenuTree) {
+  TNMDIChild* window = Open();
+  const TMenuRow punkty[] = {
+      {0, "Lista &narzędziowa dla punktów", 0, false},
+      {1, "Pokaż &listwę", 0, false},
+      {1, "-", 0, false},
+      {1, "Wyświetl &punkty", 101, true},
+      {1, "Wyświetl &numery punktów", 103, true},
+      {1, "Wyświetl punkty &stabilizowane", 102, true},
+      {1, "Wyświetl numery punktów &osnowy", 104, true},
+      {1, "&Informacja o wskazanym punkcie", 108, true},
+      {1, "&Modyfikacja parametrów wskazanego punktu", 109, true},
+      {1, "Modyfikacja &współrzędnych wskazanego punktu", 112, true},
+      {1, "&Dodaj nowy punkt", 110, true},
+      {1, "Pr&zesuń numer punktu, dodaj odnośnik, zmień sposób justyfikacji", 111, true},
+      {1, "Pokaż &całe numery punktów", 105, true},
+      {1, "Pokaż &tylko właściwe numery punktów", 106, true},
+      {1, "O&betnij początek numerów punktów według podanego wzorca ", 107, true},
+      {0, "&Przęglądanie punktów", 0, true},
+      {0, "&Eksport punktów", 0, true},
+      {0, "&Import punktów", 0, true},
+      {0, "Doczytanie &osnowy przez wskazanie", 0, true},
+      {0, "&Rezerwacja punktów", 0, true},
+      {0, "&Wydruk współrzędnych", 0, true},
+      {0, "&Usuwanie punktów izolowanych", 0, true},
+      {0, "&Lista punktów bliskoleżących", 0, true},
+      {0, "Unifi&kacja punktów", 0, true},
+      {0, "-", 0, false},
+      {0, "Do&czytanie osnowy z dodatkowych baz", 0, true},
+  };
+  const TMenuRow dzialki[] = {
+      {0, "&Wybieranie działek", 0, true},
+      {0, "Wybór przez w&skazanie", 0, true},
+      {0, "Pokaż listwę do edy&cji połączeń", 0, false},
+      {0, "&Lista narzędziowa dla działek", 0, false},
+      {1, "Pokaż &listwę", 0, false},
+      {1, "-", 0, false},
+      {1, "Wyświetl &połączenia", 201, true},
+      {1, "Wyświetl &numery działek", 202, true},
+      {1, "&Informacja o wskazanej działce", 206, true},
+      {1, "Prze&suń numer działki, dodaj odnośnik, zmień sposób justyfikacji", 207, true},
+      {1, "Pokaż &całe numery działek", 203, true},
+      {1, "Po&każ tylko właściwe numery działek", 204, true},
+      {1, "&Obetnij początek numerów działek według podanego wzorca", 205, true},
+      {1, "Pok&aż tylko oznaczenie konturu", 208, true},
+      {0, "&Przęglądanie działek", 0, true},
+      {0, "&Eksport działek", 0, true},
+      {0, "&Import działek", 0, true},
+      {0, "&Analiza małych kątów", 0, true},
+      {0, "Wy&druki", 0, false},
+      {1, "Wydruk &pól działek", 0, true},
+      {1, "Wydruk &działek, punktów i czołówek", 0, true},
+      {0, "Przenoszenie danyc&h", 0, false},
+      {1, "&Obliczanie przecięcia", 0, true},
+      {1, "&Przenoszenie pól", 0, true},
+      {0, "&Zrzut na warstwy", 0, true},
+      {0, "P&rzeniesienie z warstw", 0, true},
+      {0, "Zmiana &numerów", 0, true},
+      {0, "&Usuwanie archiwum", 0, true},
+      {0, "&Modyfikacja oznaczeń konturów", 0, true},
+      {0, "&Kontrola danych", 0, true},
+      {0, "Nowa  &baza", 0, true},
+      {0, "-", 0, false},
+      {0, "W&ybór działek z dodatkowych baz", 0, true},
+      {0, "Wybór z doda&tkowych baz przez wskazanie", 0, true},
+      {0, "Wybór konturów klasy&fikacyjnych przez wskazanie", 0, true},
+      {0, "Lista narzędzi&owa dla konturów klasyfikacyjnych", 0, false},
+      {1, "Pokaż &listwę", 0, false},
+      {1, "-", 0, false},
+      {1, "Wyświetl &połączenia", 251, true},
+      {1, "Wyświetl &numery konturów klasyfikacyjnych", 252, true},
+      {1, "Wyświetl punkty &konturów klasyfikacyjnych", 253, true},
+      {1, "W&yświetl numery punktów dla konturów klasyfikacyjnych", 254, true},
+      {1, "&Informacja o wskazanym konturze klasyfikacyjnym", 258, true},
+      {1, "Pokaż &całe numery konturów klasyfikacyjnych", 255, true},
+      {1, "P&okaż tylko właściwe numery konturów klasyfikacyjnych", 256, true},
+      {1, "Pok&aż tylko oznaczenie konturów klasyfikacyjnych", 257, true},
+  };
+  const TMenuRow obiekty[] = {
+      {0, "Lista &narzędziowa", 0, false},
+      {1, "Pokaż &listwę", 0, false},
+      {1, "-", 0, false},
+      {1, "&Otwórz bazy z obiektami", 261, true},
+      {1, "&Poziom wyświetlania podobiektów", 266, true},
+      {1, "&Uaktywnij obiekt przez wskazanie", 262, true},
+      {1, "U&aktywnij obiekt powierzchniowy przez wskazanie", 271, true},
+      {1, "Ua&ktywnij obiekt ", 268, true},
+      {1, "U&suń aktywacje obiektu", 267, true},
+      {1, "&Informacja o obiekcie", 263, true},
+      {1, "&Następny obiekt", 264, true},
+      {1, "Pop&rzedni obiekt", 265, true},
+      {1, "Uak&tywnij przodka aktywnego obiektu", 272, true},
+      {1, "&Zaznaczanie obiektów", 269, true},
+      {1, "Zazna&czanie obiektów poprzez interfejs", 270, true},
+      {1, "W&ybór obiektów dla interfejsu", 277, true},
+      {1, "Z&ezwolenie na uruchomienie interfejsu po aktywacji", 276, true},
+      {1, "E&dycja obiektów", 273, true},
+      {1, "Dodawanie o&biektów", 275, true},
+      {1, "Usu&wanie obiektów", 274, true},
+      {0, "&Lista obiektów", 0, false},
+      {0, "&Eksport do formatu tekstowego", 0, false},
+      {0, "&Import z formatu tekstowego", 0, false},
+      {0, "&Budowa obiektów", 0, true},
+      {0, "&Przeniesienie do obiektów", 0, false},
+      {0, "Konfiguracja obiektów", 0, false},
+  };
+  auto check = [](TMenuItem& Menu, const std::vector<TMenuRow>& Expected) {
+    SCOPED_TRACE(Menu.Caption());
+    std::vector<TShownRow> rows;
+    Flatten(Menu, 0, rows);
+    ASSERT_EQ(rows.size(), Expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(Expected[i].caption);
+      EXPECT_EQ(rows[i].depth, Expected[i].depth);
+      EXPECT_EQ(rows[i].caption, Expected[i].caption);
+      EXPECT_EQ(rows[i].tag, Expected[i].tag);
+      EXPECT_EQ(rows[i].disabled, Expected[i].disabled);
+    }
+  };
+  EXPECT_EQ(window->Dziaki1->Caption(), "P&unkty");
+  EXPECT_EQ(window->Dziaki2->Caption(), "&Działki");
+  check(*window->Dziaki1, std::vector<TMenuRow>(std::begin(punkty), std::end(punkty)));
+  check(*window->Dziaki2, std::vector<TMenuRow>(std::begin(dzialki), std::end(dzialki)));
+  check(*window->ObiektyMenu, std::vector<TMenuRow>(std::begin(obiekty), std::end(obiekty)));
+  // The frame's bar with the window's menus.
+  std::vector<std::string> bar;
+  for (TMenuItem* item : frame->MainMenu->ShownItems())
+    if (item->Visible()) bar.push_back(item->Caption());
+  const std::vector<std::string> expectedBar{"&Baza", "P&unkty", "&Działki", "&Warstwy", "&Obiekty",
+                                             "&Skala", "Pom&iary", "&Mapa", "&Pomoc"};
+  EXPECT_EQ(std::vector<std::string>(bar.begin(), bar.begin() + std::min(bar.size(), expectedBar.size() - 1)),
+            std::vector<std::string>(expectedBar.begin(), expectedBar.end() - 1));
+  EXPECT_EQ(bar.back(), "&Pomoc");
+  // What "&Warstwy" and "&Mapa" gain, at their ends.
+  std::vector<std::string> warstwy;
+  for (int i = window->Warstwy1->Count() - 7; i < window->Warstwy1->Count(); ++i)
+    warstwy.push_back(window->Warstwy1->Items(i)->Caption());
+  EXPECT_EQ(warstwy, (std::vector<std::string>{"-", "E&ksport", "&Import", "&Obliczanie powierzchni budynków",
+                                                "&Pobieranie współrzędnych", "Menu &widoczności",
+                                                "Menu &aktywności"}));
+  EXPECT_EQ(window->Item("GetCoordinate")->Tag(), 504);
+  EXPECT_EQ(window->Item("OpenObjects")->ShortCut(), VK_F6);
+  std::vector<std::string> listwy;
+  for (int i = window->ListwyMenu->Count() - 4; i < window->ListwyMenu->Count(); ++i)
+    listwy.push_back(window->ListwyMenu->Items(i)->Caption());
+  EXPECT_EQ(listwy, (std::vector<std::string>{"Pokaż listwę &interfejsów", "Pokaż aktywny &operat",
+                                               "Pokaż listwę rastra opisowego",
+                                               "Pokaż listwę przygotowania do wydruku"}));
+  for (const char* name : {"Raster1", "Szrafury1", "Operats"})
+    EXPECT_EQ(window->Item(name)->Parent(), window->MapaMenu) << name;
+}
+
+// Every plain command reaches its operation of the cadastral side.
+TEST_F(NMDIChildTest, EveryPlainCommandReachesItsOperation) {
+  TNMDIChild* window = Open();
+  window->EnableLotsMenus(true);
+  const std::map<std::string, std::string> commands{
+      {"Selection", "view.Selection"},
+      {"SelectionByMouse", "view.SelectionByMouse"},
+      {"ViewPoints", "view.ShowPointViewer"},
+      {"ViewLots", "view.ShowLotViewer"},
+      {"PointsExport", "view.ExportPoints"},
+      {"LotsExport", "view.ExportLots"},
+      {"PointsImport", "view.ImportPoints"},
+      {"LotsImport", "view.ImportLots"},
+      {"SmallAngle", "view.SmallAngles"},
+      {"ReadOsnowa", "view.ReadOsnowa"},
+      {"Reservation", "view.ShowReservations"},
+      {"SelectionExtra", "view.SelectExtraLots"},
+      {"SelectionExtraByMouse", "view.SelectExtraLotsByMouse"},
+      {"ReadExtraOsnowa", "view.ReadExtraOsnowaByMouse"},
+      {"SelectionLand", "view.SelectContoursByMouse"},
+      {"PrintPointCoord", "view.PrintPointCoords"},
+      {"PrintLotArea", "view.PrintLotAreas(1)"},
+      {"ExportArea", "view.PrintLotAreas(0)"},
+      {"PrintLP", "view.PrintLotsPoints"},
+      {"CrossCompute", "view.CrossCompute"},
+      {"LotsToLayers", "view.LotsToLayers"},
+      {"LayersToLots", "view.LayersToLots"},
+      {"ModifyLandCode", "view.ModifyLandCodes"},
+      {"DelPoints", "view.DeleteIsolatedPoints"},
+      {"ChangeNumbers", "view.ChangeNumbers"},
+      {"DelArchive", "view.DeleteArchive"},
+      {"NearPointsList", "view.NearPointsList"},
+      {"PointUnification", "view.PointUnification"},
+      {"LotsControl", "view.LotsControl"},
+      {"Raster1", "view.ShowRasterWnd"},
+      {"Szrafury1", "view.ShowFillWnd"},
+      {"Operats", "operat.ChooseOperat"},
+      {"ObjectsList", "obj.ListObjectsToFile"},
+      {"ObjectsExport", "obj.ExportObjects"},
+      {"ObjectsImport", "obj.ImportObjects"},
+      {"MakeAreaObjects", "obj.MakeAreaObjects"},
+      {"ConfigObjects", "obj.ConfigureDatabase"},
+  };
+  for (const auto& [name, call] : commands) {
+    SCOPED_TRACE(name);
+    TMenuItem* item = window->Item(name);
+    ASSERT_NE(item, nullptr);
+    fake.Log.Clear();
+    item->Click();
+    EXPECT_EQ(fake.Log.Calls, std::vector<std::string>{call});
+  }
+  // The pop-ups hand their item over.
+  const struct {
+    TPopupMenu* popup;
+    int index;
+    const char* call;
+  } popups[] = {{window->EditObjectMenu, 0, "obj.EditObjectCommand1"},
+                {window->EditObjectMenu, 8, "obj.EditObjectCommand18"},
+                {window->EditAreaObjectMenu, 1, "obj.EditObjectCommand19"},
+                {window->SelectObjects, 3, "obj.SetInterfaceSelectionMode3"},
+                {window->SelectObjects, 6, "obj.SetInterfaceSelectionMode5"},
+                {window->GetCoordMenu, 1, "view.GetCoordSelect1"}};
+  for (const auto& p : popups) {
+    SCOPED_TRACE(p.call);
+    fake.Log.Clear();
+    p.popup->Items().Items(p.index)->Click();
+    EXPECT_EQ(fake.Log.Calls, std::vector<std::string>{p.call});
+  }
+  EXPECT_TRUE(window->GetCoordMenu->Items().Items(1)->Checked());
+  EXPECT_FALSE(window->GetCoordMenu->Items().Items(0)->Checked());
+}
+
+// Activation refreshes the object information and the survey caption and
+// hands the window's JPEG defaults on; deactivation clears the caption.
+TEST_F(NMDIChildTest, ActivationRefreshesTheServicesAndTheJpegDefaults) {
+  std::vector<std::uint32_t> packed;
+  SetJpegDefaultsSink([&packed](std::uint32_t Value) { packed.push_back(Value); });
+  frame->Settings.Config.JpegQuality = 0x155;
+  frame->Settings.Config.JpegPriority = 2;
+  frame->Settings.Config.JpegSmoothing = false;
+  TNMDIChild* a = Open();
+  a->WindowConfig.JpegQuality = 0x155;
+  fake.Log.Clear();
+  packed.clear();
+  TNMDIChild* b = Open();
+  b->WindowConfig.JpegQuality = 70;
+  b->WindowConfig.JpegSmoothing = true;
+  EXPECT_EQ(frame->OperatCaption, "");
+  Activate(b);
+  fake.Log.Clear();
+  packed.clear();
+  Activate(a);
+  EXPECT_TRUE(fake.Log.Has("obj.RefreshObjectInfo(1)"));
+  EXPECT_TRUE(fake.Log.Has("operat.RefreshActiveCaption"));
+  ASSERT_FALSE(packed.empty());
+  EXPECT_EQ(packed.back(), PackJpegDefaults(0x55, 2, false));
+  packed.clear();
+  Activate(b);
+  ASSERT_FALSE(packed.empty());
+  EXPECT_EQ(packed.back(), PackJpegDefaults(70, 2, true));
+  SetJpegDefaultsSink(nullptr);
+}
+
+}  // namespace
