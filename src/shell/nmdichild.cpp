@@ -647,7 +647,15 @@ void TNMDIChild::MDIActivated(TForm* Previous, TForm* Current) {
       if (TToolbar* bar = CadBar(which)) main_.SetMenuItemChecked(*bar, item->Checked());
     ReportToolbarMenuChecks();
     RestoreToolButtons();
-    if (tools != nullptr) tools->ArrangeToolbars();
+    if (tools != nullptr) {
+      tools->ArrangeToolbars();
+    } else {
+      // A frame without the cadastral toolbars records nothing to arrange:
+      // the user-menu toolbars follow this window's items at once.
+      for (auto [list, menu] : {std::pair{&main_.VMenus, ViewMenu}, std::pair{&main_.AMenus, ActiveMenu}})
+        for (int i = 0; i < menu->Count() && i < static_cast<int>(list->size()); ++i)
+          (*list)[static_cast<std::size_t>(i)]->MenuBar().SetVisible(menu->Items(i)->Checked());
+    }
     Guarded([this] {
       Cadastral().Objects().RefreshObjectInfo(true);
       Cadastral().Operats().RefreshActiveCaption();

@@ -23,6 +23,7 @@
 #include "foundation/settings/settings.h"
 #include "objects/linestylelib.h"
 #include "objects/symbollib.h"
+#include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
@@ -801,6 +802,53 @@ TEST_F(NMDIChildTest, ActivationRefreshesTheServicesAndTheJpegDefaults) {
   ASSERT_FALSE(packed.empty());
   EXPECT_EQ(packed.back(), PackJpegDefaults(70, 2, true));
   SetJpegDefaultsSink(nullptr);
+}
+
+// The accelerator of a caption in lower case (empty without one).
+std::string Accelerator(const std::string& Caption) {
+  for (std::size_t i = 0; i + 1 < Caption.size(); ++i) {
+    if (Caption[i] != '&') continue;
+    if (Caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    std::size_t length = 1;
+    while (i + 1 + length < Caption.size() && (static_cast<unsigned char>(Caption[i + 1 + length]) & 0xC0) == 0x80)
+      ++length;
+    return LowerCase(Caption.substr(i + 1, length));
+  }
+  return {};
+}
+
+// Two visible items of one menu sharing a letter, in every menu below.
+void FindClashes(const std::vector<TMenuItem*>& Items, const std::string& Path, std::vector<std::string>& Clashes) {
+  std::map<std::string, std::string> taken;
+  for (TMenuItem* item : Items) {
+    if (!item->Visible()) continue;
+    const std::string key = Accelerator(item->Caption());
+    if (!key.empty()) {
+      auto [at, fresh] = taken.emplace(key, item->Caption());
+      if (!fresh) Clashes.push_back(Path + ": " + at->second + " / " + item->Caption());
+    }
+    std::vector<TMenuItem*> inner;
+    for (int i = 0; i < item->Count(); ++i) inner.push_back(item->Items(i));
+    FindClashes(inner, Path + " > " + item->Caption(), Clashes);
+  }
+}
+
+// The frame's bar with the cadastral window's menus, and every menu and
+// pop-up below, give each item a letter of its own.
+TEST_F(NMDIChildTest, EveryMenuHasDistinctAccelerators) {
+  TNMDIChild* window = Open();
+  std::vector<std::string> clashes;
+  FindClashes(frame->MainMenu->ShownItems(), "menu bar", clashes);
+  for (int i = 0; i < window->ComponentCount(); ++i)
+    if (auto* popup = dynamic_cast<TPopupMenu*>(window->Components(i))) {
+      std::vector<TMenuItem*> items;
+      for (int j = 0; j < popup->Items().Count(); ++j) items.push_back(popup->Items().Items(j));
+      FindClashes(items, popup->Name(), clashes);
+    }
+  EXPECT_EQ(clashes, std::vector<std::string>{});
 }
 
 }  // namespace
