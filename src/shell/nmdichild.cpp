@@ -64,7 +64,6 @@ TNMDIChild::TNMDIChild(TMainForm& Main) : TMDIChild(Main), main_(Main) {
   if (TCadastralToolsI* tools = Tools()) tools->UpdateUserMenus(true);
   RebuildUserMenus();
   UpdateInterfaceTools(nullptr, true);
-  EnableLotsMenus(false);
 }
 
 TNMDIChild::~TNMDIChild() = default;

@@ -61,6 +61,9 @@ public:
         if (Missing.count(i) != 0) continue;
         auto* button = Create<TToolbarButton>(CadToolbar(Bar), "B" + std::to_string(Base + i));
         button->SetTag(Base + i);
+        // A group of its own: the button stays down until raised.
+        button->SetGroupIndex(Base + i);
+        button->SetAllowAllUp(true);
         button->SetEnabled(false);
         Buttons[static_cast<std::size_t>(i)] = button;
       }
@@ -73,6 +76,8 @@ public:
     group(coords_, TCadToolbar::Point, 500, 4, {1, 2, 3});
     group(lotNames_, TCadToolbar::LotNames, 340, 6);
     raster_ = Create<TToolbarButton>(CadToolbar(TCadToolbar::DscrRaster), "DscrRasterShowValues");
+    raster_->SetGroupIndex(1000);
+    raster_->SetAllowAllUp(true);
   }
 
   static TToolbarButton* At(const std::vector<TToolbarButton*>& Buttons, int Index) {
@@ -336,6 +341,7 @@ TEST_F(NMDIChildTest, TwinsPressTheirButtonsAndFollowThem) {
     EXPECT_EQ(item->Tag(), c.tag);
     frame->Calls.clear();
     c.button->SetEnabled(true);
+    window->SyncMenuEnabled();
     item->Click();
     EXPECT_TRUE(c.button->Down());
     EXPECT_EQ(frame->Calls, std::vector<std::string>{"click" + std::to_string(c.tag) + "(1)"});
@@ -548,7 +554,8 @@ void Flatten(TMenuItem& Menu, int Depth, std::vector<TShownRow>& Rows) {
   }
 }
 
-// The cadastral menus as a new window without a parcels base has them.
+// The cadastral menus as a new window without a parcels base has them
+// (its twins follow the frame's buttons, all disabled here).
 TEST_F(NMDIChildTest, TheCadastralMenuTree) {
   TNMDIChild* window = Open();
   const TMenuRow punkty[] = {
@@ -748,6 +755,8 @@ TEST_F(NMDIChildTest, EveryPlainCommandReachesItsOperation) {
     SCOPED_TRACE(name);
     TMenuItem* item = window->Item(name);
     ASSERT_NE(item, nullptr);
+    // The extra-base, contour and land-code items are the view's to enable.
+    item->SetEnabled(true);
     fake.Log.Clear();
     item->Click();
     EXPECT_EQ(fake.Log.Calls, std::vector<std::string>{call});
