@@ -714,7 +714,7 @@ void TCadToolbars::ArrangeToolbars() {
 }
 
 void TCadToolbars::UpdateCadastralControls() {
-  const bool any = frame_.MDIChildCount() > 0;
+  const bool any = frame_.DocumentCount() > 0;
   TTvView* view = ActiveView();
   const bool picking = view != nullptr && CadastralOf(view).RasterPicking();
   Raster->SetEnabled(any && !picking);

@@ -120,8 +120,9 @@ public:
   platform::TMenuItem* AboutItem = nullptr;
 
   // Listens at the program's endpoint (EndpointPath) and hands its path to
-  // the programs the form starts; where it cannot, says why on stderr and
-  // goes on without one. Part of the creation.
+  // the programs the form starts. Without a runtime folder there is none; a
+  // socket that cannot be made is said on stderr; either way the form goes
+  // on without one. Part of the creation.
   void StartEndpoint();
 
 private:
