@@ -38,6 +38,7 @@
 #include "objects/symbollib.h"
 #include "platform/files/codepage.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/localendpoint.h"
 #include "platform/files/inifile.h"
 #include "platform/files/registry.h"
 #include "shell/config.h"
@@ -733,6 +734,15 @@ void WindowAreaFiles() {
        platform::Utf8ToCp1250("A 100 200 50 300\r\nB 1 2 3\r\nC 0 0 10 x\r\n\tŁąka -5.5 7 -10 2 reszta\n"));
 }
 
+// Endpoint records as the writer makes them, an announcement with CR LF and
+// one whose endpoint holds a blank.
+void EndpointRecords() {
+  Seed("endpointrecord", "seed-0",
+       platform::FormatEndpointRecord({1104, "/run/user/1000/iface-4242", "4242"}));
+  Seed("endpointrecord", "seed-1", "1104 /run/user/1000/a b 17\r\n");
+  Seed("endpointrecord", "seed-2", "1108 /run/user/1000/tolvika-9 0");
+}
+
 // --- Interface sections ------------------------------------------------------
 
 // Written by the writer of both sections (a query interface of each item
@@ -901,6 +911,7 @@ int main(int argc, char** argv) {
   ViewSettingsFiles();
   MainSettingsFiles();
   WindowAreaFiles();
+  EndpointRecords();
   InterfaceFiles();
   FormatkaFiles();
   fs::remove_all(gWork);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/gui/messages.h"
 
@@ -20,4 +21,9 @@ class TProcesses {
   // Posts 1107 to the window of every running interface program; does not
   // wait. Base: none runs, nothing is posted.
   virtual void NotifyAllClosing() {}
+  // An interface program announced itself (message 1104): Endpoint is the
+  // name of its own local socket, Pid its process identifier; the program
+  // started with that identifier is told through Endpoint from now on. Base:
+  // none was started, nothing is recorded.
+  virtual void InterfaceStarted(const std::string& Endpoint, std::int64_t Pid) {}
 };

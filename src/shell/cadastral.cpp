@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "interfaces/interfdescr.h"
+#include "interfaces/interfindescr.h"
+#include "platform/gui/controls_std.h"
 #include "platform/gui/forms.h"
 #include "view/tvview.h"
 
@@ -152,3 +155,20 @@ void SetJpegDefaultsSink(std::function<void(std::uint32_t Packed)> Sink) { JpegS
 TCadastralToolsI* CadastralToolsOf(platform::TForm* Frame) { return dynamic_cast<TCadastralToolsI*>(Frame); }
 
 TCadastralWindowI* CadastralWindowOf(platform::TForm* Child) { return dynamic_cast<TCadastralWindowI*>(Child); }
+
+int TInterfaceChoice::Kind() const {
+  if (Query != nullptr) return Query->ItemKind;
+  if (Dll != nullptr) return Dll->ItemKind;
+  return 0;
+}
+
+bool TInterfaceChoice::ReturnsInformation() const {
+  if (Query != nullptr) return Query->Wait;
+  return true;
+}
+
+const TInterfaceChoice* ChosenInterface(const platform::TComboBox& List) {
+  const int index = List.ItemIndex();
+  if (index < 0 || index >= const_cast<platform::TComboBox&>(List).Items().Count()) return nullptr;
+  return static_cast<const TInterfaceChoice*>(const_cast<platform::TComboBox&>(List).Items().Objects(index));
+}

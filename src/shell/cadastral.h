@@ -368,3 +368,22 @@ class TCadastralWindowI {
 };
 // The window when Child implements it, else null.
 TCadastralWindowI* CadastralWindowOf(platform::TForm* Child);
+
+// ---------------------------------------------------------------------------
+// An item of the main form's query-interface list (InterfacesList): an
+// interface library of class 1, run in library mode, or a configured query
+// interface, run through query files and its program. The list's item
+// objects are of this type; the main form owns them.
+class TInterfInDescr;
+class TInterfaceQDescr;
+struct TInterfaceChoice {
+  const TInterfInDescr* Dll = nullptr;
+  const TInterfaceQDescr* Query = nullptr;
+  // Item kind: 1 parcels, 2 points, 3 texts of layers.
+  int Kind() const;
+  // Whether the interface returns information (a library always does).
+  bool ReturnsInformation() const;
+  bool DllMode() const { return Dll != nullptr; }
+};
+// The chosen item of List (null: none chosen).
+const TInterfaceChoice* ChosenInterface(const platform::TComboBox& List);

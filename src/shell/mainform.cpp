@@ -1,5 +1,6 @@
 #include "shell/mainform.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -29,7 +30,7 @@
 
 using namespace platform;
 
-TMainForm::TMainForm() {
+TMainForm::TMainForm() : TCadToolbars(static_cast<TMainFormImp&>(*this)) {
   Login = BazaMenu->Add("&Logowanie");
   Logout = BazaMenu->Add("W&ylogowanie");
   RemoteControl = BazaMenu->Add("S&terowanie wsadowe");
@@ -78,6 +79,8 @@ TMainForm::~TMainForm() {
   store_.reset();
   // The running interface programs are told the program closes (posted: it
   // does not wait for them), then the list goes.
+  // No program announces itself any more.
+  Endpoint.reset();
   if (Processes != nullptr) {
     Processes->NotifyAllClosing();
     Processes.reset();
@@ -132,10 +135,13 @@ void TMainForm::FormCreate() {
   } catch (const std::exception& error) {
     Application().ShowException(error);
   }
-  // 11. The running interface programs: none yet.
+  // 11. The running interface programs: none yet; the endpoint they
+  // announce themselves at.
   Processes = std::make_unique<TProcesses>();
+  StartEndpoint();
   // 12. The plug-in libraries, 13. the named areas, 14. the settings group.
   Plugins = LoadPluginLibraries(PluginFolder());
+  FillInterfacesCombo();
   LoadWindowLayout();
   GlobalnaKonfiguracja().GetGroup(std::make_unique<TTvCnf>());
   // Steps 5 and 6 of the program block: without logon nobody logs on.
@@ -190,6 +196,41 @@ void TMainForm::UpdateControls() {
   TMainFormImp::UpdateControls();
   for (auto* list : {&AMenus, &VMenus})
     for (const auto& menu : *list) menu->UserMenu().SetButtonsEnabled(DocumentCount() > 0);
+  UpdateCadastralControls();
+}
+
+void TMainForm::SetMenuItemChecked(TToolbar& Bar, bool Checked) {
+  TMainFormImp::SetMenuItemChecked(Bar, Checked);
+  RecordToolbar(Bar, Checked);
+}
+
+void TMainForm::UpdateUserMenus(bool Enabled) {
+  for (auto* list : {&VMenus, &AMenus})
+    for (const auto& menu : *list) menu->UserMenu().SetButtonsEnabled(Enabled);
+}
+
+void TMainForm::FillInterfacesCombo() {
+  TCadToolbars::FillInterfacesCombo(Plugins.InterfaceDlls, Settings.Config.QueryInterfaceList);
+}
+
+void TMainForm::StartEndpoint() {
+  const std::string path = EndpointPath("tolvika");
+  if (path.empty()) return;  // nowhere to listen: no program can announce itself
+  auto endpoint = std::make_unique<TLocalEndpoint>();
+  std::string error;
+  if (!endpoint->Listen(path, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return;
+  }
+  endpoint->OnLine = [this](const std::string& Line) { EndpointLine(Line); };
+  SetEnvironmentValue(kEndpointVariable, path);
+  Endpoint = std::move(endpoint);
+}
+
+void TMainForm::EndpointLine(const std::string& Line) {
+  std::int64_t pid = 0;
+  std::string endpoint;
+  if (ParseInterfaceStarted(Line, endpoint, pid)) InterfaceStarted(Processes.get(), endpoint, pid);
 }
 
 std::vector<TMDIChild*> TMainForm::Documents() const {

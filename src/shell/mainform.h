@@ -7,8 +7,13 @@
 // file refused) stops the creation there and writes nothing back at all:
 // neither the settings, nor the toolbar positions, nor the settings groups.
 //
+// The cadastral toolbars and their dispatch are the form's too (its base
+// TCadToolbars, cadtoolbars.h), and so is the local socket endpoint through
+// which the interface programs it starts announce themselves (message 1104).
+//
 // GUI thread only. The form owns its settings, menus (with their toolbars),
-// plug-in libraries, named areas and the list of running interface programs.
+// plug-in libraries, named areas, the list of running interface programs
+// and the endpoint.
 #pragma once
 
 #include <memory>
@@ -17,6 +22,8 @@
 
 #include "interfaces/plugins.h"
 #include "interfaces/processes.h"
+#include "platform/gui/localendpoint.h"
+#include "shell/cadtoolbars.h"
 #include "shell/config.h"
 #include "shell/mainformimp.h"
 #include "shell/menutoolbar.h"
@@ -26,7 +33,7 @@ class TBaza;
 class TLayerStore;
 class TMDIChild;
 
-class TMainForm : public TMainFormImp {
+class TMainForm : public TMainFormImp, public TCadToolbars {
 public:
   TMainForm();
   // Writes back what the creation read, unless the start ended at once.
@@ -44,6 +51,18 @@ public:
   void LoadWindowLayout();
 
   void UpdateControls() override;
+  // The frame's check mark, then Bar recorded as to be shown or hidden by
+  // ArrangeToolbars.
+  void SetMenuItemChecked(TToolbar& Bar, bool Checked) override;
+  // Enables or disables the buttons of every user-menu toolbar, visibility
+  // menus first.
+  void UpdateUserMenus(bool Enabled) override;
+  // The interface list from the form's libraries and settings.
+  void FillInterfacesCombo();
+  using TCadToolbars::FillInterfacesCombo;
+  // One line that reached the endpoint: a record "1104 <endpoint> <pid>"
+  // goes to the running-interface list; anything else is dropped.
+  void EndpointLine(const std::string& Line);
 
   // Floating toolbars of the form and its document windows hidden while the
   // application or the main window is minimised or the main window hidden,
@@ -90,11 +109,21 @@ public:
   // The running interface programs; told 1107 when the form goes.
   std::unique_ptr<TProcesses> Processes;
   std::vector<TIdent> WindowAreas;
+  // Listening from the creation on while $XDG_RUNTIME_DIR is usable (null
+  // otherwise); its path is in the environment variable
+  // platform::kEndpointVariable of the programs the form starts.
+  std::unique_ptr<platform::TLocalEndpoint> Endpoint;
 
   platform::TMenuItem* Login = nullptr;
   platform::TMenuItem* Logout = nullptr;
   platform::TMenuItem* RemoteControl = nullptr;
   platform::TMenuItem* AboutItem = nullptr;
+
+  // Listens at the program's endpoint (EndpointPath) and hands its path to
+  // the programs the form starts. Without a runtime folder there is none; a
+  // socket that cannot be made is said on stderr; either way the form goes
+  // on without one. Part of the creation.
+  void StartEndpoint();
 
 private:
   void WriteBack();

@@ -774,6 +774,11 @@ void TTvView::PressToolButton() {
     // The button's click toggles a grouped button and runs its handler.
     if (speed->Enabled() && speed->Visible()) speed->Click();
   } else if (auto* button = dynamic_cast<TToolbarButton*>(ToolButton)) {
+    // A toolbar button's click leaves its Down state to the mouse: the press
+    // inverts it as the mouse would, so the command reads the state the
+    // user's own click would have given.
+    if (!button->Enabled() || !button->Visible()) return;
+    if (button->GroupIndex() != 0) button->SetDown(!button->Down());
     button->Click();
   }
 }

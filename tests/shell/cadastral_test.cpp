@@ -31,6 +31,8 @@ TEST(CadastralStandIn, InstalledSourceAnswersForEveryViewUntilRemoved) {
     EXPECT_EQ(view.ExtraLots().size(), 2u);
     EXPECT_EQ(view.ContourLots().size(), 1u);
     TToolbarButton button;
+    button.SetGroupIndex(1);
+    button.SetAllowAllUp(true);
     button.SetDown(true);
     view.LotsDB()->Points().TogglePoints(button);
     view.ExtraLots()[1]->SetOption(TLotsDBI::kConnections, false);
