@@ -39,91 +39,12 @@ using namespace platform;
 
 void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
-// The main form with cadastral tool buttons of its own, in the groups and
-// with the Tags the window addresses them by: a click is logged with the
-// button's Down state. The toolbars' show and hide requests are recorded by
-// SetMenuItemChecked and applied by ArrangeToolbars, as the main form does.
-class TToolsFrame : public TMainForm, public TCadastralToolsI {
-public:
-  TToolsFrame() {
-    const char* names[kCadToolbarCount] = {"ObjectToolbar", "LotToolbar",   "InterToolbar",
-                                           "PointToolbar",  "LandToolbar",  "ActiveOperatToolbar",
-                                           "DscrRasterToolbar", "EditLotToolbar", "LotNamesToolbar"};
-    for (int i = 0; i < kCadToolbarCount; ++i) {
-      bars_[static_cast<std::size_t>(i)] = Create<TToolbar>(nullptr, names[i]);
-      bars_[static_cast<std::size_t>(i)]->SetDockedTo(DockTop);
-      bars_[static_cast<std::size_t>(i)]->SetVisible(false);
-    }
-    auto group = [this](std::vector<TToolbarButton*>& Buttons, TCadToolbar Bar, int Base, int Count,
-                        std::set<int> Missing = {}) {
-      Buttons.assign(static_cast<std::size_t>(Count + 1), nullptr);
-      for (int i = 1; i <= Count; ++i) {
-        if (Missing.count(i) != 0) continue;
-        auto* button = Create<TToolbarButton>(CadToolbar(Bar), "B" + std::to_string(Base + i));
-        button->SetTag(Base + i);
-        // A group of its own: the button stays down until raised.
-        button->SetGroupIndex(Base + i);
-        button->SetAllowAllUp(true);
-        button->SetEnabled(false);
-        Buttons[static_cast<std::size_t>(i)] = button;
-      }
-    };
-    group(points_, TCadToolbar::Point, 100, 12);
-    group(lots_, TCadToolbar::Lot, 200, 10);
-    group(lotEdit_, TCadToolbar::EditLot, 300, 21, {13});
-    group(land_, TCadToolbar::Land, 250, 8);
-    group(objects_, TCadToolbar::Object, 260, 17);
-    group(coords_, TCadToolbar::Point, 500, 4, {1, 2, 3});
-    group(lotNames_, TCadToolbar::LotNames, 340, 6);
-    raster_ = Create<TToolbarButton>(CadToolbar(TCadToolbar::DscrRaster), "DscrRasterShowValues");
-    raster_->SetGroupIndex(1000);
-    raster_->SetAllowAllUp(true);
-  }
-
-  static TToolbarButton* At(const std::vector<TToolbarButton*>& Buttons, int Index) {
-    return Index >= 1 && Index < static_cast<int>(Buttons.size()) ? Buttons[static_cast<std::size_t>(Index)]
-                                                                   : nullptr;
-  }
-  TToolbarButton* PointButton(int Index) const override { return At(points_, Index); }
-  TToolbarButton* LotButton(int Index) const override { return At(lots_, Index); }
-  TToolbarButton* LotEditButton(int Index) const override { return At(lotEdit_, Index); }
-  TToolbarButton* LandButton(int Index) const override { return At(land_, Index); }
-  TToolbarButton* ObjectButton(int Index) const override { return At(objects_, Index); }
-  TToolbarButton* CoordButton(int Index) const override { return At(coords_, Index); }
-  TToolbarButton* LotNameButton(int Index) const override { return At(lotNames_, Index); }
-  TToolbarButton* DscrRasterButton() const override { return raster_; }
-  void SetDscrRasterEditEnabled(bool Enabled) override { rasterEditEnabled = Enabled; }
-  TToolbar* CadToolbar(TCadToolbar Which) const override { return bars_[static_cast<std::size_t>(Which)]; }
-  void ButtonClick(TToolbarButton& Button) override {
-    Calls.push_back("click" + std::to_string(Button.Tag()) + (Button.Down() ? "(1)" : "(0)"));
-  }
-  void UpdateSpeedButtons(bool Closing) override { Calls.push_back(Closing ? "speed(closing)" : "speed"); }
-  void UpdateUserMenus(bool Enabled) override {
-    Calls.push_back(Enabled ? "usermenus(1)" : "usermenus(0)");
-    for (auto* list : {&AMenus, &VMenus})
-      for (const auto& menu : *list) menu->UserMenu().SetButtonsEnabled(Enabled);
-  }
-  void SetMenuItemChecked(TToolbar& Bar, bool Checked) override {
-    TMainForm::SetMenuItemChecked(Bar, Checked);
-    arrange_.emplace_back(&Bar, Checked);
-  }
-  void ArrangeToolbars() override {
-    for (auto [bar, shown] : arrange_) bar->SetVisible(shown);
-    arrange_.clear();
-  }
-  TComboBox* InterfacesList() const override { return nullptr; }
-  void SetActiveOperatCaption(const std::string& Caption) override { OperatCaption = Caption; }
-
-  std::vector<std::string> Calls;
-  bool rasterEditEnabled = false;
-  std::string OperatCaption = "?";
-
-private:
-  std::array<TToolbar*, kCadToolbarCount> bars_{};
-  std::vector<TToolbarButton*> points_, lots_, lotEdit_, land_, objects_, coords_, lotNames_;
-  TToolbarButton* raster_ = nullptr;
-  std::vector<std::pair<TToolbar*, bool>> arrange_;
-};
+// An entry of the fake's log that holds Call.
+bool Logged(const TCadastralLog& Log, const std::string& Call) {
+  for (const std::string& entry : Log.Calls)
+    if (entry.find(Call) != std::string::npos) return true;
+  return false;
+}
 
 class NMDIChildTest : public ::testing::Test {
 protected:
@@ -141,7 +62,7 @@ protected:
     }
     SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>("tolvika.ini"));
     guard_ = InstallCadastralFake(fake);
-    frame = MakeForm<TToolsFrame>();
+    frame = MakeForm<TMainForm>();
     frame->BazaFile = "baza.ini";
     frame->ProfileIni = "tolvika.ini";
     frame->LoadUserMenu(kVisibilityMenus, frame->VMenus);
@@ -179,7 +100,7 @@ protected:
   std::optional<ExampleSetFolder> exampleSet_;
   TFakeCadastralView fake;
   std::unique_ptr<TCadastralFakeGuard> guard_;
-  std::unique_ptr<TToolsFrame> frame;
+  std::unique_ptr<TMainForm> frame;
 };
 
 TEST_F(NMDIChildTest, TheFrameOpensCadastralWindowsAndActiveNMDIChildFindsThem) {
@@ -260,7 +181,7 @@ TEST_F(NMDIChildTest, SwitchingWindowsRestoresEachOnesButtonsAndToolbars) {
   EXPECT_FALSE(frame->LotEditButton(21)->Enabled());
   EXPECT_TRUE(frame->CoordButton(4)->Enabled());
   EXPECT_FALSE(frame->DscrRasterButton()->Down());
-  EXPECT_FALSE(frame->rasterEditEnabled);
+  EXPECT_FALSE(frame->DscrRasterValueDiffEdit->Enabled());
   // A's choices were taken along when B was made; B changes its own.
   EXPECT_TRUE(b->PointToolBar->Checked());
   b->PointToolBar->Click();
@@ -281,7 +202,7 @@ TEST_F(NMDIChildTest, SwitchingWindowsRestoresEachOnesButtonsAndToolbars) {
   EXPECT_TRUE(frame->LotEditButton(21)->Enabled());
   EXPECT_FALSE(frame->ObjectButton(3)->Enabled());
   EXPECT_TRUE(frame->DscrRasterButton()->Down());
-  EXPECT_TRUE(frame->rasterEditEnabled);
+  EXPECT_TRUE(frame->DscrRasterValueDiffEdit->Enabled());
   EXPECT_TRUE(pointBar->Visible());
   EXPECT_FALSE(lotBar->Visible());
   EXPECT_FALSE(frame->VMenus[0]->MenuBar().Visible());
@@ -304,57 +225,57 @@ TEST_F(NMDIChildTest, SwitchingWindowsRestoresEachOnesButtonsAndToolbars) {
 // check marks of 34 twins follow Down, the enabled state of all 45.
 TEST_F(NMDIChildTest, TwinsPressTheirButtonsAndFollowThem) {
   TNMDIChild* window = Open();
-  frame->Calls.clear();
-  frame->PointButton(1)->SetEnabled(true);
-  window->SyncMenuEnabled();
+  window->EnableLotsMenus(true);
   TMenuItem* twin = window->Item("ShowPoint");
   ASSERT_NE(twin, nullptr);
   EXPECT_EQ(twin->Tag(), 101);
+  ASSERT_TRUE(frame->ShowPoint->Enabled());
   EXPECT_TRUE(twin->Enabled());
+  const bool down = frame->ShowPoint->Down();
+  EXPECT_EQ(twin->Checked(), down);
+  fake.Log.Clear();
   twin->Click();
-  EXPECT_TRUE(frame->PointButton(1)->Down());
-  EXPECT_TRUE(twin->Checked());
+  EXPECT_EQ(frame->ShowPoint->Down(), !down);
+  EXPECT_EQ(twin->Checked(), !down);
+  EXPECT_TRUE(fake.Log.Has(std::string("main.TogglePoints") + (down ? "(0)" : "(1)")));
   twin->Click();
-  EXPECT_FALSE(frame->PointButton(1)->Down());
-  EXPECT_FALSE(twin->Checked());
-  EXPECT_EQ(frame->Calls, (std::vector<std::string>{"click101(1)", "click101(0)"}));
+  EXPECT_EQ(frame->ShowPoint->Down(), down);
+  EXPECT_EQ(twin->Checked(), down);
 
-  // Tag ranges reach their groups; 504 the coordinate button.
+  // Tag ranges reach their groups' commands; 504 the coordinate button.
   const struct {
     const char* name;
     int tag;
     TToolbarButton* button;
+    const char* call;
     bool checkFollows;
-  } cases[] = {{"ShowStabPoint", 102, frame->PointButton(2), true},
-               {"PointEditWsp", 112, frame->PointButton(12), true},
-               {"LandLotName", 208, frame->LotButton(8), true},
-               {"InfoLand", 258, frame->LandButton(8), true},
-               {"OpenObjects", 261, frame->ObjectButton(1), true},
-               {"CanRunInterface", 276, frame->ObjectButton(16), true},
-               {"InfoObject", 263, frame->ObjectButton(3), false},
-               {"SelectObject", 277, frame->ObjectButton(17), false},
-               {"GetCoordinate", 504, frame->CoordButton(4), false}};
+  } cases[] = {{"ShowStabPoint", 102, frame->PointButton(2), ".ToggleStabilisedPoints(", true},
+               {"PointEditWsp", 112, frame->PointButton(12), ".StartEditPointCoords(", true},
+               {"LandLotName", 208, frame->LotButton(8), ".ShowContourDesignations(", true},
+               {"InfoLand", 258, frame->LandButton(8), ".StartContourInfo(", true},
+               {"OpenObjects", 261, frame->ObjectButton(1), "obj.OpenDatabases(", true},
+               {"CanRunInterface", 276, frame->ObjectButton(16), "obj.RefreshObjectInfo2(", true},
+               {"InfoObject", 263, frame->ObjectButton(3), "obj.ShowActiveObjectInfo(", false},
+               {"SelectObject", 277, frame->ObjectButton(17), "obj.RunInterfaceSelection(", false},
+               {"GetCoordinate", 504, frame->CoordButton(4), "view.GetCoordinateTool(", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TMenuItem* item = window->Item(c.name);
     ASSERT_NE(item, nullptr);
+    ASSERT_NE(c.button, nullptr);
     EXPECT_EQ(item->Tag(), c.tag);
-    frame->Calls.clear();
     c.button->SetEnabled(true);
     window->SyncMenuEnabled();
+    fake.Log.Clear();
     item->Click();
-    EXPECT_TRUE(c.button->Down());
-    EXPECT_EQ(frame->Calls, std::vector<std::string>{"click" + std::to_string(c.tag) + "(1)"});
+    EXPECT_TRUE(Logged(fake.Log, c.call));
     if (c.tag != 504) {
       EXPECT_TRUE(item->Enabled());
-      EXPECT_EQ(item->Checked(), c.checkFollows);
-    }
-    c.button->SetEnabled(false);
-    window->SyncMenuEnabled();
-    if (c.tag != 504) {
+      EXPECT_EQ(item->Checked(), c.checkFollows && c.button->Down());
+      c.button->SetEnabled(false);
+      window->SyncMenuEnabled();
       EXPECT_FALSE(item->Enabled());
     }
-    c.button->SetDown(false);
   }
 }
 
@@ -432,15 +353,14 @@ TEST_F(NMDIChildTest, ClosingAsksWhenConfiguredAndTheLastWindowDisablesTheButton
     TScriptedResponder responder(Fail);
     b->WindowConfig.ConfirmClose = false;
     fake.Log.Clear();
-    frame->Calls.clear();
     b->Close();
     Application().ProcessMessages();
     EXPECT_TRUE(responder.Shown().empty());
     EXPECT_TRUE(fake.Log.Has("view.CanClose"));
     EXPECT_TRUE(fake.Log.Has("view.EndLotEditOnClose"));
     EXPECT_EQ(frame->Documents().size(), 1u);
-    // Another window is still open: the buttons stay.
-    EXPECT_EQ(std::count(frame->Calls.begin(), frame->Calls.end(), "speed(closing)"), 0);
+    // Another window is still open: the user menus' buttons stay.
+    EXPECT_TRUE(frame->AMenus[0]->MenuBar().OrderList()[0]->Enabled());
   }
   a->WindowConfig.ConfirmClose = true;
   {
@@ -465,13 +385,14 @@ TEST_F(NMDIChildTest, ClosingAsksWhenConfiguredAndTheLastWindowDisablesTheButton
   {
     TScriptedResponder responder(Fail);
     responder.AnswerMessageBox(IDYES);
-    frame->Calls.clear();
+    a->EnableLotsMenus(true);
+    ASSERT_TRUE(frame->ShowPoint->Enabled());
     a->Close();
     Application().ProcessMessages();
     EXPECT_EQ(responder.Shown().size(), 1u);
     EXPECT_TRUE(frame->Documents().empty());
-    EXPECT_NE(std::find(frame->Calls.begin(), frame->Calls.end(), "speed(closing)"), frame->Calls.end());
-    EXPECT_NE(std::find(frame->Calls.begin(), frame->Calls.end(), "usermenus(0)"), frame->Calls.end());
+    for (int i = 1; i <= 12; ++i) EXPECT_FALSE(frame->PointButton(i)->Enabled()) << i;
+    EXPECT_FALSE(frame->OpenObjects->Enabled());
   }
   for (auto* list : {&frame->AMenus, &frame->VMenus})
     for (const auto& menu : *list)
@@ -494,6 +415,9 @@ TEST_F(NMDIChildTest, EnableLotsMenusAndTheNewBaseItem) {
 
   window->EnableLotsMenus(true);
   for (const char* name : parcelItems) EXPECT_TRUE(window->Item(name)->Enabled()) << name;
+  // The buttons were set for the base, then the twins followed them.
+  EXPECT_TRUE(frame->ShowPoint->Enabled());
+  EXPECT_TRUE(window->Twin(101)->Enabled());
   EXPECT_FALSE(window->NewLotsDB->Enabled());
   EXPECT_FALSE(window->Item("ModifyLandCode")->Enabled());
   fake.Main().SetKind(TLotsDBI::kMainBaseWithCodes);
@@ -503,19 +427,20 @@ TEST_F(NMDIChildTest, EnableLotsMenusAndTheNewBaseItem) {
   for (const char* name : extraItems) window->Item(name)->SetEnabled(true);
   for (int tag = 251; tag <= 258; ++tag) window->Twin(tag)->SetEnabled(true);
 
-  frame->Calls.clear();
+  // The base did not open this time: no bases at all.
+  fake.HasMainBase = false;
+  fake.HasExtraBases = false;
+  fake.HasContourBases = false;
   window->EnableLotsMenus(false);
   for (const char* name : parcelItems) EXPECT_FALSE(window->Item(name)->Enabled()) << name;
   for (const char* name : extraItems) EXPECT_FALSE(window->Item(name)->Enabled()) << name;
   for (int tag = 251; tag <= 258; ++tag) EXPECT_FALSE(window->Twin(tag)->Enabled()) << tag;
   EXPECT_FALSE(window->Item("ModifyLandCode")->Enabled());
   EXPECT_FALSE(window->NewLotsDB->Enabled());
-  EXPECT_EQ(frame->Calls, std::vector<std::string>{"speed"});
 
   // A failed base remembered: the item creates one; a failure changes
   // nothing.
   fake.FailedDirectory = "/dane/dzialki";
-  fake.HasMainBase = false;
   window->EnableLotsMenus(false);
   EXPECT_TRUE(window->NewLotsDB->Enabled());
   EXPECT_EQ(window->NewLotsDB->Caption(), "Nowa  &baza");
@@ -797,7 +722,7 @@ TEST_F(NMDIChildTest, ActivationRefreshesTheServicesAndTheJpegDefaults) {
   TNMDIChild* b = Open();
   b->WindowConfig.JpegQuality = 70;
   b->WindowConfig.JpegSmoothing = true;
-  EXPECT_EQ(frame->OperatCaption, "");
+  EXPECT_EQ(frame->ActiveOperat->Caption(), "");
   Activate(b);
   fake.Log.Clear();
   packed.clear();
