@@ -98,9 +98,10 @@ class CadToolbars : public ::testing::Test {
     platform::PumpPostedMessages();
     FreeGlobalnaKonfiguracja();
   }
+  // A document window owned by the form, as the form's own are.
   TRecordingCadWindow* Window() {
-    windows.push_back(std::make_unique<TRecordingCadWindow>(*form));
-    TRecordingCadWindow* window = windows.back().get();
+    TRecordingCadWindow* window = form->InsertComponent(std::make_unique<TRecordingCadWindow>(*form));
+    windows.push_back(window);
     window->Show();
     platform::Application().ProcessMessages();
     return window;
@@ -126,7 +127,7 @@ class CadToolbars : public ::testing::Test {
   std::unique_ptr<TMainForm> form;
   TFakeCadastralView fake;
   std::unique_ptr<TCadastralFakeGuard> guard;
-  std::vector<std::unique_ptr<TRecordingCadWindow>> windows;
+  std::vector<TRecordingCadWindow*> windows;
   TInterfaceQList queries;
   std::vector<std::unique_ptr<TInterfInDescr>> noDlls;
   TInterfaceQList noQueries;
