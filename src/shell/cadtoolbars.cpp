@@ -328,7 +328,19 @@ TCadToolbars::TCadToolbars(TMainFormImp& Frame)
   SetInterGlyph(0);
 }
 
-TCadToolbars::~TCadToolbars() = default;
+TCadToolbars::~TCadToolbars() {
+  // The frame frees the controls after this part is gone: nothing they
+  // still fire may reach it.
+  for (TToolbarButton* b : byTag_)
+    if (b != nullptr) {
+      b->OnClick = nullptr;
+      b->OnMouseDown = nullptr;
+    }
+  Interfaces->OnChange = nullptr;
+  InterToolbar->OnRecreating = nullptr;
+  InterToolbar->OnRecreated = nullptr;
+  ActiveOperat->OnClick = nullptr;
+}
 
 TToolbarButton* TCadToolbars::MakeCadButton(TToolbar* Bar, const TCadButtonDef& Def) {
   auto* button = frame_.Create<TToolbarButton>(Bar, Def.Name);

@@ -6,10 +6,13 @@
 // an interface program announcing itself at the local endpoint.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -98,9 +101,10 @@ class CadToolbars : public ::testing::Test {
     platform::PumpPostedMessages();
     FreeGlobalnaKonfiguracja();
   }
+  // A document window owned by the form, as the form's own are.
   TRecordingCadWindow* Window() {
-    windows.push_back(std::make_unique<TRecordingCadWindow>(*form));
-    TRecordingCadWindow* window = windows.back().get();
+    TRecordingCadWindow* window = form->InsertComponent(std::make_unique<TRecordingCadWindow>(*form));
+    windows.push_back(window);
     window->Show();
     platform::Application().ProcessMessages();
     return window;
@@ -126,7 +130,7 @@ class CadToolbars : public ::testing::Test {
   std::unique_ptr<TMainForm> form;
   TFakeCadastralView fake;
   std::unique_ptr<TCadastralFakeGuard> guard;
-  std::vector<std::unique_ptr<TRecordingCadWindow>> windows;
+  std::vector<TRecordingCadWindow*> windows;
   TInterfaceQList queries;
   std::vector<std::unique_ptr<TInterfInDescr>> noDlls;
   TInterfaceQList noQueries;
@@ -831,6 +835,63 @@ TEST_F(CadToolbars, AnInterfaceProgramAnnouncesItselfAtTheEndpoint) {
     ::unsetenv("XDG_RUNTIME_DIR");
   }
   ::unsetenv(platform::kEndpointVariable);
+}
+
+// A raw connection to the endpoint at Path (-1 when it cannot be made).
+int ConnectRaw(const std::string& Path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, Path.c_str(), sizeof(address.sun_path) - 1);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST_F(CadToolbars, ASlowPeerHoldsUpNoOtherAndItsLastLineCountsWhenItCloses) {
+  platform::TLocalEndpoint endpoint;
+  std::string error;
+  ASSERT_TRUE(endpoint.Listen(scratch / "slow", error)) << error;
+  std::vector<std::string> lines;
+  endpoint.OnLine = [&lines](const std::string& Line) { lines.push_back(Line); };
+  // Half a record, the connection left open.
+  const int slow = ConnectRaw(endpoint.Path());
+  ASSERT_GE(slow, 0);
+  const std::string half = "1104 /run/half";
+  ASSERT_EQ(::write(slow, half.data(), half.size()), static_cast<ssize_t>(half.size()));
+  for (int i = 0; i < 30; ++i) {
+    platform::Application().ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(platform::SendEndpointLine(endpoint.Path(), "1104 /run/quick 8"));
+  EXPECT_TRUE(PumpUntil([&] { return !lines.empty(); }));
+  EXPECT_EQ(lines, std::vector<std::string>{"1104 /run/quick 8"});
+  // The rest, then the peer goes without a line end.
+  ASSERT_EQ(::write(slow, " 5", 2), 2);
+  ::close(slow);
+  EXPECT_TRUE(PumpUntil([&] { return lines.size() >= 2; }));
+  EXPECT_EQ(lines, (std::vector<std::string>{"1104 /run/quick 8", "1104 /run/half 5"}));
+  endpoint.Close();
+  EXPECT_FALSE(endpoint.Listening());
+  EXPECT_FALSE(platform::SendEndpointLine(scratch / "slow", "1104 /run/late 9", 200));
+
+  // The socket file a program that ended left behind is taken over.
+  const std::string stale = scratch / "stale";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, stale.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ::close(fd);
+  platform::TLocalEndpoint second;
+  ASSERT_TRUE(second.Listen(stale, error)) << error;
+  lines.clear();
+  second.OnLine = [&lines](const std::string& Line) { lines.push_back(Line); };
+  EXPECT_TRUE(platform::SendEndpointLine(stale, "1104 /run/again 10"));
+  EXPECT_TRUE(PumpUntil([&] { return !lines.empty(); }));
 }
 
 TEST_F(CadToolbars, WithoutARuntimeFolderNoEndpointIsMade) {
