@@ -253,6 +253,8 @@ void TMaskEdit::SetEditMask(std::string mask) {
   As<QLineEdit>(*this)->setInputMask(ToQMask(mask_));
 }
 
+std::string TMaskEdit::EditText() const { return FromQ(As<QLineEdit>(*this)->displayText()); }
+
 TMemo::TMemo() {
   auto* edit = new QPlainTextEdit;
   AttachWidget(*this, edit);

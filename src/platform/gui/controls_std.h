@@ -104,6 +104,10 @@ class TMaskEdit : public TCustomEdit {
   TMaskEdit();
   const std::string& EditMask() const { return mask_; }
   void SetEditMask(std::string mask);
+  // The text as shown, literals and the mask's blank character in every
+  // position not typed yet ("    .  .  " for an empty "!9999.99.99;1; ");
+  // Text drops the blanks. Without a mask the same as Text.
+  std::string EditText() const;
 
  private:
   std::string mask_;
