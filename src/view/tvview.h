@@ -141,6 +141,9 @@ public:
   bool HasLayers() const;
   void CollectLayers(std::vector<TWarstwaOgolna*>& List);
   TBazaWarstw* Root() const { return root_.get(); }
+  // True once the view's destruction began (its layer nodes are not to be
+  // handed back to it then).
+  bool Destroying() const { return destroying_; }
   TGrupaWarstw* TopGroup();
   TUndoManager* GetUndoManager();
   TDefRealCanvas* GetCanvas();
