@@ -66,6 +66,11 @@ bool TUsunSelected::Operate(TWarstwaOgolna& Node) {
 
 bool TPrzywrocPierwotneSelected::Operate(TWarstwaOgolna& Node) { return Node.RestoreOriginal(); }
 
+void TDelSelections::Update(TWarstwaOgolna& Node) {
+  Node.Walk(*this);
+  if (Node.GetStateBit0()) Node.NodeState.SetTicked(false);
+}
+
 TPrintParams::TPrintParams(std::string FileName) : TUsunSelected(nullptr), fileName_(std::move(FileName)) {
   const int fd = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw EInOutError("Nie można utworzyć pliku " + fileName_ + ": " + std::strerror(errno), errno);

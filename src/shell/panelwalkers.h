@@ -93,6 +93,13 @@ class TPrzywrocPierwotneSelected : public TUsunSelected {
   bool Operate(TWarstwaOgolna& Node) override;
 };
 
+// Unticks every node, children first.
+class TDelSelections : public TUpdateWarstwa {
+ public:
+  TDelSelections() : TUpdateWarstwa(0) {}
+  void Update(TWarstwaOgolna& Node) override;
+};
+
 // Writes the description of each ticked node into a text file (code page
 // 1250). The file is created (or emptied) when the walker is made; Close
 // writes what was gathered and raises EInOutError when it cannot.
