@@ -356,6 +356,7 @@ void TWarstwyControl::ClearLayersClick() {
 void TWarstwyControl::ListLayersClick() {
   TWarstwaOgolna* node = SelectedNode();
   if (view_ == nullptr || (!Ticked() && node == nullptr)) return;
+  PrintWarstwyparamsD->SetOptions(PrintWarstwyparamsD->Options() | ofOverwritePrompt);
   if (!PrintWarstwyparamsD->Execute()) return;
   {
     TPrintParams walk(PrintWarstwyparamsD->FileName());
