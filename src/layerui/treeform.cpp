@@ -1,6 +1,5 @@
 #include "layerui/treeform.h"
 
-#include "controls/toolbarbutton.h"
 #include "layers/tree/layertree.h"
 #include "platform/gui/controls_grids.h"
 #include "platform/gui/controls_std.h"
@@ -28,7 +27,7 @@ TTreeForm::TTreeForm() {
   Panel3 = Create<TPanel>(this, "Panel3");
   Panel3->SetBounds(0, 0, 40, 28);
   Panel3->SetCaption("");
-  ExpandAll = Create<TToolbarButton>(Panel3, "ExpandAll");
+  ExpandAll = Create<TSpeedButton>(Panel3, "ExpandAll");
   ExpandAll->SetBounds(2, 2, 24, 24);
   ExpandAll->SetCaption("+");
   ExpandAll->SetFlat(true);

@@ -23,10 +23,10 @@
 namespace platform {
 class TBitBtn;
 class TPanel;
+class TSpeedButton;
 class TTreeNode;
 class TTreeView;
 }  // namespace platform
-class TToolbarButton;
 class TTvView;
 class TWarstwaOgolna;
 
@@ -64,7 +64,7 @@ class TTreeForm : public platform::TForm {
 
   platform::TTreeView* WarstwyTree = nullptr;
   platform::TPanel* Panel3 = nullptr;
-  TToolbarButton* ExpandAll = nullptr;
+  platform::TSpeedButton* ExpandAll = nullptr;
 
  protected:
   // An item's images follow its layer node (GetImageIndex).

@@ -61,24 +61,25 @@ class TWidocznaUpdate : public TUpdateWarstwa {
   TLayerPanelI* panel_;
 };
 
-TTabSheet* MakePage(TPageControl* Pages, const char* Name, const char* Caption) {
-  auto* page = Pages->Create<TTabSheet>(Pages, Name);
+// Every control is owned by the panel itself, whatever it lies on.
+TTabSheet* MakePage(TComponent& Owner, TPageControl* Pages, const char* Name, const char* Caption) {
+  auto* page = Owner.Create<TTabSheet>(Pages, Name);
   page->SetParent(Pages);
   page->SetCaption(Caption);
   return page;
 }
 
 template <class T>
-T* Place(TWinControl* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-  auto* c = Parent->template Create<T>(Parent, Name);
+T* Place(TComponent& Owner, TWinControl* Parent, const char* Name, int Left, int Top, int Width, int Height) {
+  auto* c = Owner.Create<T>(Parent, Name);
   c->SetParent(Parent);
   c->SetBounds(Left, Top, Width, Height);
   return c;
 }
 
-TPanel* SamplePanel(TWinControl* Parent, const char* Name, int Left, int Top, int Width, int Height,
-                    const char* Hint) {
-  auto* p = Place<TPanel>(Parent, Name, Left, Top, Width, Height);
+TPanel* SamplePanel(TComponent& Owner, TWinControl* Parent, const char* Name, int Left, int Top, int Width,
+                    int Height, const char* Hint) {
+  auto* p = Place<TPanel>(Owner, Parent, Name, Left, Top, Width, Height);
   p->SetCaption("");
   p->SetBevelOuter(TBevelCut::Lowered);
   if (Hint != nullptr) {
@@ -241,25 +242,25 @@ void TWarstwyControl::BuildControls() {
     DropNode(Dragged, Target);
   };
 
-  WWidoczna = Place<TCheckBox>(this, "WWidoczna", 262, 8, 100, 17);
+  WWidoczna = Place<TCheckBox>(*this, this, "WWidoczna", 262, 8, 100, 17);
   WWidoczna->SetCaption("&Widoczna");
   WWidoczna->SetHelpContext(kHelpVisible);
   WWidoczna->OnClick = [this](TComponent&) { WWidocznaClick(); };
-  ImmRedraw = Place<TCheckBox>(this, "ImmRedraw", 262, 28, 160, 17);
+  ImmRedraw = Place<TCheckBox>(*this, this, "ImmRedraw", 262, 28, 160, 17);
   ImmRedraw->SetCaption("&Przerysuj natychmiast");
   ImmRedraw->OnClick = [this](TComponent&) { FlushRedraw(); };
-  WarstwaKolor = SamplePanel(this, "WarstwaKolor", 470, 8, 20, 20, nullptr);
+  WarstwaKolor = SamplePanel(*this, this, "WarstwaKolor", 470, 8, 20, 20, nullptr);
   WarstwaKolor->OnMouseDown = [this](TComponent&, TMouseButton, TShiftState, int, int) {
     std::uint32_t colour = 0;
     if (PickColour(StartColour(WarstwaKolor->Color()), colour)) ApplyColour(colour, 0);
   };
-  KolorL = Place<TLabel>(this, "KolorL", 496, 10, 40, 16);
+  KolorL = Place<TLabel>(*this, this, "KolorL", 496, 10, 40, 16);
   KolorL->SetCaption("Kolor");
 
   BuildPages();
   BuildButtons();
 
-  BitBtn1 = Place<TBitBtn>(this, "BitBtn1", 496, 372, 80, 27);
+  BitBtn1 = Place<TBitBtn>(*this, this, "BitBtn1", 496, 372, 80, 27);
   BitBtn1->SetCaption("&Zamknij");
   BitBtn1->SetCancel(true);
   BitBtn1->OnClick = [this](TComponent&) {
@@ -275,18 +276,18 @@ void TWarstwyControl::BuildControls() {
 }
 
 void TWarstwyControl::BuildPages() {
-  Pages = Place<TPageControl>(this, "Pages", 262, 50, 314, 200);
+  Pages = Place<TPageControl>(*this, this, "Pages", 262, 50, 314, 200);
   Pages->SetHelpContext(kHelpPages);
-  ShLinie = MakePage(Pages, "ShLinie", "Liniowa");
-  ShText = MakePage(Pages, "ShText", "Tekstowa");
-  JnConnections = MakePage(Pages, "JnConnections", "Połączenia");
-  JnPoints = MakePage(Pages, "JnPoints", "Punkty");
-  JnTexts = MakePage(Pages, "JnTexts", "Opisy");
-  Info = MakePage(Pages, "Info", "Info");
-  grdGrid = MakePage(Pages, "grdGrid", "Sekcje/Krzyże");
-  grdNames = MakePage(Pages, "grdNames", "Godła");
-  Raster = MakePage(Pages, "Raster", "Raster");
-  FilledArea = MakePage(Pages, "FilledArea", "Szrafura");
+  ShLinie = MakePage(*this, Pages, "ShLinie", "Liniowa");
+  ShText = MakePage(*this, Pages, "ShText", "Tekstowa");
+  JnConnections = MakePage(*this, Pages, "JnConnections", "Połączenia");
+  JnPoints = MakePage(*this, Pages, "JnPoints", "Punkty");
+  JnTexts = MakePage(*this, Pages, "JnTexts", "Opisy");
+  Info = MakePage(*this, Pages, "Info", "Info");
+  grdGrid = MakePage(*this, Pages, "grdGrid", "Sekcje/Krzyże");
+  grdNames = MakePage(*this, Pages, "grdNames", "Godła");
+  Raster = MakePage(*this, Pages, "Raster", "Raster");
+  FilledArea = MakePage(*this, Pages, "FilledArea", "Szrafura");
 
   auto colourOf = [this](TPanel* Sample, std::uint32_t Kind, const std::function<void(std::uint32_t)>& Show) {
     return [this, Sample, Kind, Show](TComponent&) {
@@ -296,8 +297,8 @@ void TWarstwyControl::BuildPages() {
       ApplyColour(colour, Kind);
     };
   };
-  auto makeLine = [](TPanel* Host, const char* Name) {
-    auto* line = Host->Create<TSpecialLine>(Host, Name);
+  auto makeLine = [this](TPanel* Host, const char* Name) {
+    auto* line = Create<TSpecialLine>(Host, Name);
     line->SetParent(Host);
     line->SetBounds(3, 3, Host->Width() - 6, Host->Height() - 6);
     line->SetRealWidth(17.0);
@@ -307,7 +308,7 @@ void TWarstwyControl::BuildPages() {
     return line;
   };
   auto styleCombo = [this](TWinControl* Page, const char* Name, int Top) {
-    auto* combo = Place<TComboBox>(Page, Name, 8, Top, 200, 21);
+    auto* combo = Place<TComboBox>(*this, Page, Name, 8, Top, 200, 21);
     combo->SetSorted(true);
     LineManager().FillStrings(combo->Items());
     combo->OnChange = [this, combo](TComponent&) { LineTypeChange(*combo); };
@@ -315,30 +316,30 @@ void TWarstwyControl::BuildPages() {
   };
 
   // "Liniowa"
-  WTypLiniP = SamplePanel(ShLinie, "WTypLiniP", 8, 8, 200, 30, "Kliknij aby zmienić kolor lini");
+  WTypLiniP = SamplePanel(*this, ShLinie, "WTypLiniP", 8, 8, 200, 30, "Kliknij aby zmienić kolor lini");
   WTypLini = makeLine(WTypLiniP, "WTypLini");
   auto lineColour = colourOf(WTypLiniP, 2, [this](std::uint32_t C) { WTypLini->SetKolor(C); });
   WTypLiniP->OnClick = lineColour;
   WTypLini->OnClick = lineColour;
   WTypLiniNazwa = styleCombo(ShLinie, "WTypLiniNazwa", 44);
-  auto* grubosc = Place<TGroupBox>(ShLinie, "GruboscL", 8, 72, 200, 92);
+  auto* grubosc = Place<TGroupBox>(*this, ShLinie, "GruboscL", 8, 72, 200, 92);
   grubosc->SetCaption("Grubość");
-  WWidthC = Place<TRadioButton>(grubosc, "WWidthC", 8, 18, 150, 17);
+  WWidthC = Place<TRadioButton>(*this, grubosc, "WWidthC", 8, 18, 150, 17);
   WWidthC->SetCaption("&Cienka");
   WWidthC->SetChecked(true);
-  WWidthD = Place<TRadioButton>(grubosc, "WWidthD", 8, 40, 150, 17);
+  WWidthD = Place<TRadioButton>(*this, grubosc, "WWidthD", 8, 40, 150, 17);
   WWidthD->SetCaption("&Domyślna");
   WWidthD->SetHint("Zgodnie z ustawieniem warstwy");
   WWidthD->SetShowHint(true);
-  WWidthG = Place<TRadioButton>(grubosc, "WWidthG", 8, 62, 150, 17);
+  WWidthG = Place<TRadioButton>(*this, grubosc, "WWidthG", 8, 62, 150, 17);
   WWidthG->SetCaption("&Gruba");
   WWidthC->OnClick = [this](TComponent&) { WidthClick(1); };
   WWidthD->OnClick = [this](TComponent&) { WidthClick(0); };
   WWidthG->OnClick = [this](TComponent&) { WidthClick(2); };
 
   // "Tekstowa"
-  WTypTextuP = SamplePanel(ShText, "WTypTextuP", 8, 8, 200, 30, "Kliknij aby zmienić kolor tekstu");
-  WTypTextu = Place<TLabel>(WTypTextuP, "WTypTextu", 8, 6, 150, 18);
+  WTypTextuP = SamplePanel(*this, ShText, "WTypTextuP", 8, 8, 200, 30, "Kliknij aby zmienić kolor tekstu");
+  WTypTextu = Place<TLabel>(*this, WTypTextuP, "WTypTextu", 8, 6, 150, 18);
   WTypTextu->SetCaption("Text");
   WTypTextu->SetFont(TLabelFont{"", 0, false, false, 0xFF0000});
   auto textColour = colourOf(WTypTextuP, 1, [this](std::uint32_t C) {
@@ -348,37 +349,37 @@ void TWarstwyControl::BuildPages() {
   });
   WTypTextuP->OnClick = textColour;
   WTypTextu->OnClick = textColour;
-  WTextItalic = Place<TCheckBox>(ShText, "WTextItalic", 8, 48, 150, 17);
+  WTextItalic = Place<TCheckBox>(*this, ShText, "WTextItalic", 8, 48, 150, 17);
   WTextItalic->SetCaption("Po&chylony");
   WTextItalic->OnClick = [this](TComponent&) { ItalicClick(WTextItalic->Checked()); };
 
   // "Połączenia"
-  JnTypLiniP = SamplePanel(JnConnections, "JnTypLiniP", 8, 8, 200, 30, "Kliknij aby zmienić kolor połączeń");
+  JnTypLiniP = SamplePanel(*this, JnConnections, "JnTypLiniP", 8, 8, 200, 30, "Kliknij aby zmienić kolor połączeń");
   JnTypLini = makeLine(JnTypLiniP, "JnTypLini");
   auto jnColour = colourOf(JnTypLiniP, 0x1000, [this](std::uint32_t C) { JnTypLini->SetKolor(C); });
   JnTypLiniP->OnClick = jnColour;
   JnTypLini->OnClick = jnColour;
   JnTypLiniNazwa = styleCombo(JnConnections, "JnTypLiniNazwa", 44);
-  auto* jnGrubosc = Place<TGroupBox>(JnConnections, "JnGrubosc", 8, 72, 200, 70);
+  auto* jnGrubosc = Place<TGroupBox>(*this, JnConnections, "JnGrubosc", 8, 72, 200, 70);
   jnGrubosc->SetCaption("Grubość");
-  JnWidthC = Place<TRadioButton>(jnGrubosc, "JnWidthC", 8, 18, 150, 17);
+  JnWidthC = Place<TRadioButton>(*this, jnGrubosc, "JnWidthC", 8, 18, 150, 17);
   JnWidthC->SetCaption("&Cienka");
   JnWidthC->SetChecked(true);
-  JnWidthG = Place<TRadioButton>(jnGrubosc, "JnWidthG", 8, 40, 150, 17);
+  JnWidthG = Place<TRadioButton>(*this, jnGrubosc, "JnWidthG", 8, 40, 150, 17);
   JnWidthG->SetCaption("&Gruba");
   JnWidthC->OnClick = [this](TComponent&) { LotsThickClick(false); };
   JnWidthG->OnClick = [this](TComponent&) { LotsThickClick(true); };
 
   // "Punkty"
-  Panel4 = SamplePanel(JnPoints, "Panel4", 8, 8, 60, 30, "Kliknij aby zmienić kolor punktów");
-  JnTypPunktu = SamplePanel(Panel4, "JnTypPunktu", 20, 6, 18, 18, nullptr);
+  Panel4 = SamplePanel(*this, JnPoints, "Panel4", 8, 8, 60, 30, "Kliknij aby zmienić kolor punktów");
+  JnTypPunktu = SamplePanel(*this, Panel4, "JnTypPunktu", 20, 6, 18, 18, nullptr);
   auto pointColour = colourOf(JnTypPunktu, 0x300, [this](std::uint32_t C) { JnTypPunktu->SetColor(C); });
   Panel4->OnClick = pointColour;
   JnTypPunktu->OnClick = pointColour;
 
   // "Opisy"
-  Panel2 = SamplePanel(JnTexts, "Panel2", 8, 8, 200, 30, nullptr);
-  JnTypTextu = Place<TLabel>(Panel2, "JnTypTextu", 8, 6, 150, 18);
+  Panel2 = SamplePanel(*this, JnTexts, "Panel2", 8, 8, 200, 30, nullptr);
+  JnTypTextu = Place<TLabel>(*this, Panel2, "JnTypTextu", 8, 6, 150, 18);
   JnTypTextu->SetCaption("Text");
   auto descColour = colourOf(Panel2, 0x2C00, [this](std::uint32_t C) {
     TLabelFont f = JnTypTextu->Font();
@@ -387,27 +388,27 @@ void TWarstwyControl::BuildPages() {
   });
   Panel2->OnClick = descColour;
   JnTypTextu->OnClick = descColour;
-  JnTextItalic = Place<TCheckBox>(JnTexts, "JnTextItalic", 8, 48, 150, 17);
+  JnTextItalic = Place<TCheckBox>(*this, JnTexts, "JnTextItalic", 8, 48, 150, 17);
   JnTextItalic->SetCaption("Po&chylony");
   JnTextItalic->OnClick = [this](TComponent&) { ItalicClick(JnTextItalic->Checked()); };
 
   // "Info"
-  auto* fullL = Place<TLabel>(Info, "FullNameL", 8, 8, 80, 16);
+  auto* fullL = Place<TLabel>(*this, Info, "FullNameL", 8, 8, 80, 16);
   fullL->SetCaption("Pełna nazwa:");
-  FullName = Place<TLabel>(Info, "FullName", 92, 8, 210, 16);
-  I1c = Place<TLabel>(Info, "I1c", 8, 32, 180, 16);
-  I1v = Place<TLabel>(Info, "I1v", 192, 32, 110, 16);
-  I2c = Place<TLabel>(Info, "I2c", 8, 52, 180, 16);
-  I2v = Place<TLabel>(Info, "I2v", 192, 52, 110, 16);
-  I3c = Place<TLabel>(Info, "I3c", 8, 72, 180, 16);
-  I3v = Place<TLabel>(Info, "I3v", 192, 72, 110, 16);
+  FullName = Place<TLabel>(*this, Info, "FullName", 92, 8, 210, 16);
+  I1c = Place<TLabel>(*this, Info, "I1c", 8, 32, 180, 16);
+  I1v = Place<TLabel>(*this, Info, "I1v", 192, 32, 110, 16);
+  I2c = Place<TLabel>(*this, Info, "I2c", 8, 52, 180, 16);
+  I2v = Place<TLabel>(*this, Info, "I2v", 192, 52, 110, 16);
+  I3c = Place<TLabel>(*this, Info, "I3c", 8, 72, 180, 16);
+  I3v = Place<TLabel>(*this, Info, "I3v", 192, 72, 110, 16);
   for (TLabel* l : {FullName, I1c, I1v, I2c, I2v, I3c, I3v}) l->SetCaption("");
-  WEditL = Place<TButton>(Info, "WEditL", 8, 100, 80, 25);
+  WEditL = Place<TButton>(*this, Info, "WEditL", 8, 100, 80, 25);
   WEditL->SetCaption("&Edycja");
   WEditL->OnClick = [this](TComponent&) { WEditLClick(); };
 
   // "Sekcje/Krzyże"
-  grdLineP = SamplePanel(grdGrid, "grdLineP", 8, 8, 200, 30, "Kliknij aby zmienić kolor połączeń");
+  grdLineP = SamplePanel(*this, grdGrid, "grdLineP", 8, 8, 200, 30, "Kliknij aby zmienić kolor połączeń");
   grdLine = makeLine(grdLineP, "grdLine");
   grdLine->SetKolor(0);
   grdLine->SetLineWidth(1);
@@ -416,12 +417,12 @@ void TWarstwyControl::BuildPages() {
   grdLine->OnClick = grdColour;
   grdLineName = styleCombo(grdGrid, "grdLineName", 44);
   grdLineName->SetText("0");
-  auto* grdGrubosc = Place<TGroupBox>(grdGrid, "grdGrubosc", 8, 72, 150, 70);
+  auto* grdGrubosc = Place<TGroupBox>(*this, grdGrid, "grdGrubosc", 8, 72, 150, 70);
   grdGrubosc->SetCaption("Grubość");
-  grdLineC = Place<TRadioButton>(grdGrubosc, "grdLineC", 8, 18, 120, 17);
+  grdLineC = Place<TRadioButton>(*this, grdGrubosc, "grdLineC", 8, 18, 120, 17);
   grdLineC->SetCaption("&Cienka");
   grdLineC->SetChecked(true);
-  grdLineG = Place<TRadioButton>(grdGrubosc, "grdLineG", 8, 40, 120, 17);
+  grdLineG = Place<TRadioButton>(*this, grdGrubosc, "grdLineG", 8, 40, 120, 17);
   grdLineG->SetCaption("&Gruba");
   auto grdWidth = [this](bool Thick) {
     grdLine->SetLineWidth(Thick ? 3 : 1);
@@ -429,15 +430,15 @@ void TWarstwyControl::BuildPages() {
   };
   grdLineC->OnClick = [grdWidth](TComponent&) { grdWidth(false); };
   grdLineG->OnClick = [grdWidth](TComponent&) { grdWidth(true); };
-  auto* scaleL = Place<TLabel>(grdGrid, "grdScaleL", 170, 92, 20, 16);
+  auto* scaleL = Place<TLabel>(*this, grdGrid, "grdScaleL", 170, 92, 20, 16);
   scaleL->SetCaption("1:");
-  grdScale = Place<TComboBox>(grdGrid, "grdScale", 190, 88, 100, 21);
+  grdScale = Place<TComboBox>(*this, grdGrid, "grdScale", 190, 88, 100, 21);
   grdScale->SetStyle(TComboBoxStyle::DropDownList);
   grdScale->OnChange = [this](TComponent&) { GridScaleChange(grdScale->ItemIndex()); };
 
   // "Godła"
-  grdNameP = SamplePanel(grdNames, "grdNameP", 8, 8, 200, 30, nullptr);
-  grdName = Place<TLabel>(grdNameP, "grdName", 8, 6, 150, 18);
+  grdNameP = SamplePanel(*this, grdNames, "grdNameP", 8, 8, 200, 30, nullptr);
+  grdName = Place<TLabel>(*this, grdNameP, "grdName", 8, 6, 150, 18);
   grdName->SetCaption("Text");
   auto nameColour = colourOf(grdNameP, 0x10000, [this](std::uint32_t C) {
     TLabelFont f = grdName->Font();
@@ -446,31 +447,31 @@ void TWarstwyControl::BuildPages() {
   });
   grdNameP->OnClick = nameColour;
   grdName->OnClick = nameColour;
-  grdNameItalic = Place<TCheckBox>(grdNames, "grdNameItalic", 8, 48, 150, 17);
+  grdNameItalic = Place<TCheckBox>(*this, grdNames, "grdNameItalic", 8, 48, 150, 17);
   grdNameItalic->SetCaption("Po&chylony");
   grdNameItalic->OnClick = [this](TComponent&) { ItalicClick(grdNameItalic->Checked()); };
-  auto* godloL = Place<TLabel>(grdNames, "grdGodloScaleL", 8, 76, 20, 16);
+  auto* godloL = Place<TLabel>(*this, grdNames, "grdGodloScaleL", 8, 76, 20, 16);
   godloL->SetCaption("1:");
-  grdGodloScale = Place<TComboBox>(grdNames, "grdGodloScale", 28, 72, 100, 21);
+  grdGodloScale = Place<TComboBox>(*this, grdNames, "grdGodloScale", 28, 72, 100, 21);
   grdGodloScale->SetStyle(TComboBoxStyle::DropDownList);
   grdGodloScale->OnChange = [this](TComponent&) { GridScaleChange(grdGodloScale->ItemIndex()); };
 
   // "Raster"
-  RasterColorP = SamplePanel(Raster, "RasterColorP", 8, 8, 60, 30, "Kliknij aby zmienić kolor punktów");
-  RasterColor = SamplePanel(RasterColorP, "RasterColor", 20, 6, 18, 18, nullptr);
+  RasterColorP = SamplePanel(*this, Raster, "RasterColorP", 8, 8, 60, 30, "Kliknij aby zmienić kolor punktów");
+  RasterColor = SamplePanel(*this, RasterColorP, "RasterColor", 20, 6, 18, 18, nullptr);
   auto rasterColour = colourOf(RasterColor, 0x20000, [this](std::uint32_t C) { RasterColor->SetColor(C); });
   RasterColorP->OnClick = rasterColour;
   RasterColor->OnClick = rasterColour;
 }
 
 void TWarstwyControl::BuildButtons() {
-  ButtonPanel = Place<TPanel>(this, "ButtonPanel", 262, 256, 314, 110);
+  ButtonPanel = Place<TPanel>(*this, this, "ButtonPanel", 262, 256, 314, 110);
   ButtonPanel->SetCaption("");
   ButtonPanel->SetHelpContext(kHelpButtons);
   int x = 4, y = 4;
   auto button = [this, &x, &y](const char* Name, const char* Caption, const char* Hint,
                                std::function<void()> Run) {
-    auto* b = Place<TSpeedButton>(ButtonPanel, Name, x, y, 24, 24);
+    auto* b = Place<TSpeedButton>(*this, ButtonPanel, Name, x, y, 24, 24);
     b->SetCaption(Caption);
     b->SetFlat(true);
     b->SetHint(Hint);
@@ -645,7 +646,8 @@ void TWarstwyControl::ShowSelected() {
     ~TClear() { Flag = false; }
   } clear{updating_};
   WWidoczna->SetAllowGrayed(!Ticked() && node->IsGroup());
-  if (node->IsGroup() && !Ticked() && node->IsVisible()) WWidoczna->SetState(TCheckBoxState::Grayed);
+  visGrayed_ = node->IsGroup() && !Ticked() && node->IsVisible();
+  if (visGrayed_) WWidoczna->SetState(TCheckBoxState::Grayed);
   else WWidoczna->SetChecked(node->IsVisible());
   WarstwaKolor->SetColor(node->GetColor());
   SetAct->SetEnabled(!node->IsReadOnly() && !node->IsGroup());
@@ -766,11 +768,14 @@ void TWarstwyControl::GridScaleChange(int Index) {
 
 void TWarstwyControl::WWidocznaClick() {
   if (updating_ || view_ == nullptr) return;
-  if (WWidoczna->State() == TCheckBoxState::Grayed) {
+  // A grayed box (a visible group) becomes checked, whichever state the
+  // click left it in.
+  if (visGrayed_ || WWidoczna->State() == TCheckBoxState::Grayed) {
     updating_ = true;
     WWidoczna->SetChecked(true);
     updating_ = false;
   }
+  visGrayed_ = false;
   TWidocznaUpdate walker(WWidoczna->Checked(), Ticked(), view_, this);
   if (Ticked()) view_->WalkWarstwy(walker);
   else if (TWarstwaOgolna* node = SelectedNode()) walker.Execute(*node);
@@ -778,7 +783,6 @@ void TWarstwyControl::WWidocznaClick() {
   if (Ticked() && WarContCfg().UsuwajSelekcje) RecomputeTickedMask();
   UpdateTickedControls();
   WarstwyTree->Invalidate();
-  ShowSelected();
 }
 
 void TWarstwyControl::SetActClick() {

@@ -268,8 +268,10 @@ class TWarstwyControl : public TTreeForm, public TLayerPanelI {
   platform::TColorDialog* ColorDialog = nullptr;
   platform::TSaveDialog* PrintWarstwyparamsD = nullptr;
 
- protected:
+  // Refused while the pick tool waits for a point.
   bool CloseQuery() override;
+
+ protected:
   void DoClose(platform::TCloseAction& Action) override;
 
  private:
@@ -285,6 +287,7 @@ class TWarstwyControl : public TTreeForm, public TLayerPanelI {
   std::uint32_t tickedMask_ = 0;
   bool redrawPending_ = false;
   bool updating_ = false;
+  bool visGrayed_ = false;  // the visibility box shows a visible group
   bool pickTool_ = false;
   bool stateOnDate_ = false;
   std::uint32_t date_ = 0;

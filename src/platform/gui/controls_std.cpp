@@ -957,6 +957,11 @@ TPageControl::TPageControl() {
   SetBounds(0, 0, 289, 193);
 }
 
+TPageControl::~TPageControl() {
+  syncing_ = true;
+  if (auto* tabs = As<QTabWidget>(*this)) QObject::disconnect(tabs, &QTabWidget::currentChanged, nullptr, nullptr);
+}
+
 void TPageControl::ChildAdded(TControl& child) {
   auto* page = dynamic_cast<TTabSheet*>(&child);
   if (page == nullptr) return;

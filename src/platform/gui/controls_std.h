@@ -443,6 +443,9 @@ class TTabSheet : public TWinControl {
 class TPageControl : public TWinControl {
  public:
   TPageControl();
+  // The tabs' change signal is cut first: the widget outlives this part of
+  // the control and drops its pages after it.
+  ~TPageControl() override;
   int PageCount() const { return static_cast<int>(pages_.size()); }
   TTabSheet* Pages(int i) const { return pages_.at(static_cast<size_t>(i)); }
   TTabSheet* ActivePage() const;
