@@ -10,6 +10,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dragframe.h"
 #include "platform/gui/help.h"
+#include "shell/layerpanel.h"
 #include "shell/mainformimp.h"
 #include "shell/mdichild.h"
 #include "view/tvview.h"
@@ -123,6 +124,7 @@ void TMainFormImp::BindCommands() {
       if (TMDIChild* document = ActiveMDIDocument()) (document->*command)();
     };
   }
+  WarstwyControlSB->OnClick = [this](TComponent&) { ShowLayersControl(true); };
   for (TToolbarButton* button : {ZoomIn, ZoomOut}) {
     button->OnClick = [this, button](TComponent&) {
       if (TMDIChild* document = ActiveMDIDocument()) document->Zoom(static_cast<int>(button->Tag()));
@@ -143,4 +145,56 @@ void TMainFormImp::BindCommands() {
       if (Which == TMouseButton::Right) DropDownButtonPress(*button, X, Y);
     };
   }
+}
+
+// --- The layer panel ------------------------------------------------------------
+
+void TMainFormImp::ShowLayersControl(bool Show) {
+  if (layersControl_ != nullptr) {
+    layersControl_->SetVisible(Show);
+    if (Show) layersControl_->SetFocus();
+    return;
+  }
+  layersControl_ = Create<TWarstwyControl>(nullptr, "WarstwyControl");
+  layersControl_->OnGone = [this] { LayersControlClosed(); };
+  LayerTreeHost().Panel = layersControl_;
+  layersControl_->SetVisible(Show);
+  TMDIChild* document = ActiveMDIDocument();
+  layersControl_->SetView(document != nullptr ? &document->View() : nullptr);
+}
+
+void TMainFormImp::FindWarstwa() {
+  ShowLayersControl(false);
+  layersControl_->FindWarstwaClick(FindWarstwaSB);
+}
+
+void TMainFormImp::RefreshLayersControl() {
+  if (layersControl_ != nullptr) layersControl_->RefreshTree();
+}
+
+void TMainFormImp::UpdateLayersControl() {
+  if (layersControl_ != nullptr) layersControl_->UpdateControls();
+}
+
+void TMainFormImp::LayersControlClosed() {
+  if (LayerTreeHost().Panel == layersControl_) LayerTreeHost().Panel = nullptr;
+  layersControl_ = nullptr;
+}
+
+void TMainFormImp::FreeLayersControl() {
+  TWarstwyControl* panel = std::exchange(layersControl_, nullptr);
+  if (panel == nullptr) return;
+  if (LayerTreeHost().Panel == panel) LayerTreeHost().Panel = nullptr;
+  RemoveComponent(panel);
+}
+
+void TMainFormImp::FollowActiveDocument() {
+  if (layersControl_ == nullptr) return;
+  if (DocumentCount() == 0) {
+    FreeLayersControl();
+    return;
+  }
+  if (destroying_) return;
+  TMDIChild* document = ActiveMDIDocument();
+  if (document != nullptr) layersControl_->SetView(&document->View());
 }

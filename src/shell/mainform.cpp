@@ -72,6 +72,8 @@ TMainForm::~TMainForm() {
   StopFollowingActiveForm();
   if (floatingHandlerInstalled_) Application().OnMainFormStateChange = nullptr;
   OnMDIActivate = nullptr;
+  // The layer panel gives its nodes back while the views still exist.
+  FreeLayersControl();
   // The document windows go before the layer store their views close their
   // sets in.
   for (int i = ComponentCount() - 1; i >= 0; --i)

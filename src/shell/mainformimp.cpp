@@ -10,6 +10,7 @@
 #include "platform/gui/syscolors.h"
 #include "platform/paint/gdiimage.h"
 #include "shell/configdialog.h"
+#include "shell/layerpanel.h"
 #include "shell/pictures.h"
 #include "view/krzyz.h"
 #include "view/viewcfg.h"
@@ -259,6 +260,8 @@ TMainFormImp::~TMainFormImp() {
   if (KrzyzStatusProc()) SetKrzyzStatusProc({});
   if (services_ != nullptr && &ViewServices() == services_.get()) SetViewServices(nullptr);
   if (MainFormWindow() == Handle()) SetMainFormWindow(0);
+  if (LayerPanelOwner() == this) SetLayerPanelOwner(nullptr);
+  FreeLayersControl();
   if (viewCfgSubscribed_) TvViewCfg().RemoveChangeHandler(TConfNotify(this, &TMainFormImp::SetAutoSaveTimer));
   DestroyComponents();
 }
@@ -294,6 +297,9 @@ void TMainFormImp::FormCreate() {
   services_ = std::make_unique<TFrameViewServices>(*this);
   SetViewServices(services_.get());
   SetMainFormWindow(Handle());
+  SetLayerPanelOwner(this);
+  static TViewBackground background;
+  LayerTreeHost().Background = &background;
   StatusBarResize();
 }
 
@@ -351,6 +357,7 @@ void TMainFormImp::UpdateControls() {
   CascadeM->SetEnabled(several);
   TileM->SetEnabled(several);
   HorzTileM->SetEnabled(several);
+  FollowActiveDocument();
 }
 
 void TMainFormImp::WMRefreshTools(std::uintptr_t WParam) {

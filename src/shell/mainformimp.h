@@ -29,6 +29,7 @@
 #include "controls/dock.h"
 #include "controls/toolbar.h"
 #include "controls/toolbarbutton.h"
+#include "layerui/treeform.h"
 #include "platform/gui/controls_menus.h"
 #include "platform/gui/controls_std.h"
 #include "platform/gui/forms.h"
@@ -42,6 +43,7 @@ class TRegistry;
 class TMDIChild;
 class TParametryConf;
 class TTvView;
+class TWarstwyControl;
 
 // The screen's width and height in pixels.
 struct TScreenSize {
@@ -117,7 +119,7 @@ inline constexpr std::uint32_t kRightEditLayers = 0x10000;
 // down to a multiple of 16.
 int StatusPanelWidthFor(int TextWidth);
 
-class TMainFormImp : public platform::TForm {
+class TMainFormImp : public platform::TForm, public TLayerPanelOwnerI {
 public:
   TMainFormImp();
   ~TMainFormImp() override;
@@ -268,6 +270,25 @@ public:
   // The active document window's pop-up of a drop-down button (null: none).
   platform::TPopupMenu* DropDownPopup(const TToolbarButton& Button) const;
 
+  // --- The layer panel (framecmds.cpp) ---
+  // The panel, or null: made on first show, forgotten when it goes.
+  TWarstwyControl* LayersControl() const { return layersControl_; }
+  // Shows (or only makes) the panel; a new one is pointed at the active
+  // document's view.
+  void ShowLayersControl(bool Show);
+  // Makes sure the panel exists and starts its "Ustal warstwę" tool.
+  void FindWarstwa();
+  // Rebuild the tree / refresh the controls, each only when the panel exists.
+  void RefreshLayersControl();
+  void UpdateLayersControl();
+  // The panel went: forgotten.
+  void LayersControlClosed();
+  // Frees the panel at once (a tree form takes the layer nodes).
+  void FreeLayersControl() override;
+  // The panel follows the documents: closed with the last one, else pointed
+  // at the active document's view.
+  void FollowActiveDocument();
+
 protected:
   // The active-form change no longer reaches the frame (its destruction
   // begins).
@@ -310,4 +331,5 @@ private:
   bool destroying_ = false;
   bool activeFormHandlerBound_ = false;
   std::uint64_t refreshCount_ = 0;
+  TWarstwyControl* layersControl_ = nullptr;  // owned as a component
 };

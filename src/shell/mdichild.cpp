@@ -16,6 +16,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/keys.h"
+#include "shell/layerpanel.h"
 #include "shell/skrecenie.h"
 #include "ui/activityrecord.h"
 #include "view/krzyz.h"
@@ -70,6 +71,7 @@ std::unique_ptr<TTvView> MakeDocumentView(TViewDocumentI& Document) {
 bool DocumentCommandReady(TDocCommand Command) {
   switch (Command) {
     case TDocCommand::Eksplorator:            // the layer panel
+      return true;
     case TDocCommand::UstalWarstwe:           // the frame's layer finding
     case TDocCommand::AktywujWarstwe:         // pointing a layer
     case TDocCommand::Informacja:             // object information
@@ -124,6 +126,9 @@ TMDIChild::TMDIChild(TMainFormImp& Frame) : frame_(Frame), alive_(std::make_shar
 
 TMDIChild::~TMDIChild() {
   *alive_ = false;
+  // A layer panel showing this view lets go of it first.
+  if (TWarstwyControl* panel = frame_.LayersControl(); panel != nullptr && panel->View() == view_.get())
+    panel->SetView(nullptr);
   // The view (and with it every redraw thread) goes before the box.
   view_.reset();
 }
@@ -631,7 +636,7 @@ void TMDIChild::SetMode(TPopupMenu* Popup, int Mode) {
   if (Popup != nullptr && Mode >= 0 && Mode < Popup->Items().Count()) Popup->Items().Items(Mode)->SetChecked(true);
 }
 
-void TMDIChild::EksploratorClick() {}
+void TMDIChild::EksploratorClick() { frame_.ShowLayersControl(true); }
 void TMDIChild::UstalWarstweClick() {}
 void TMDIChild::AktywujWarstweClick() {}
 

@@ -220,6 +220,7 @@ void TTvView::StartRedraw() {
 
 void TTvView::QueueRedraw(TWarstwaOgolna* Node) {
   if (Node == nullptr || destroying_) return;
+  ++queuedRedraws_;
   if (redrawThread_ && redrawThread_->AddJob(Node)) return;
   // The thread has finished its work (or was stopped): let it end, then
   // the job gets a thread of its own.

@@ -141,6 +141,9 @@ public:
   bool HasLayers() const;
   void CollectLayers(std::vector<TWarstwaOgolna*>& List);
   TBazaWarstw* Root() const { return root_.get(); }
+  // True once the view's destruction began (its layer nodes are not to be
+  // handed back to it then).
+  bool Destroying() const { return destroying_; }
   TGrupaWarstw* TopGroup();
   TUndoManager* GetUndoManager();
   TDefRealCanvas* GetCanvas();
@@ -171,6 +174,8 @@ public:
   // Full redraws asked for since the view was made (started, or remembered
   // while the limit of threads lived).
   int FullRedraws() const { return fullRedraws_; }
+  // Nodes handed to QueueRedraw so far.
+  int QueuedRedraws() const { return queuedRedraws_; }
 
   // --- Hooks of the cadastral view and the later commands ---
   virtual void ShowRasterValueAt(const TRealPoint& Point) {}
@@ -370,6 +375,7 @@ private:
   int redrawCount_ = 0;
   bool redrawPending_ = false;
   int fullRedraws_ = 0;
+  int queuedRedraws_ = 0;
   // The background colour as 0x00BBGGRR, resolved on the GUI thread; the
   // redraw thread fills the image with it.
   std::atomic<std::uint32_t> backColor_{0xFFFFFF};

@@ -18,6 +18,9 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/help.h"
 #include "platform/gui/messages.h"
+#include "layers/tree/treehost.h"
+#include "objects/linestylelib.h"
+#include "shell/layerpanel.h"
 #include "shell/mainformimp.h"
 #include "shell/mdichild.h"
 #include "view/krzyz.h"
@@ -295,3 +298,45 @@ TEST(RegistryKeyTree, TwoLevelsGoWhole) {
 }
 
 }  // namespace
+
+// The layer panel: the frame's button shows it pointed at the active
+// document's view; activating another document points it there; a tree
+// form frees it through the frame; with the last document gone it goes.
+TEST_F(FrameCommands, TheLayerPanelFollowsTheDocuments) {
+  EXPECT_EQ(frame->LayersControl(), nullptr);
+  frame->RefreshLayersControl();  // nothing without a panel
+  frame->UpdateLayersControl();
+  TMDIChild* first = Document();
+  frame->WarstwyControlSB->Click();
+  TWarstwyControl* panel = frame->LayersControl();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->Visible());
+  EXPECT_EQ(panel->View(), &first->View());
+  EXPECT_EQ(LayerTreeHost().Panel, panel);
+  EXPECT_EQ(LayerPanelOwner(), frame.get());
+  // Shown again: the same panel.
+  frame->ShowLayersControl(true);
+  EXPECT_EQ(frame->LayersControl(), panel);
+
+  TMDIChild* second = Document();
+  ASSERT_EQ(frame->ActiveMDIDocument(), second);
+  EXPECT_EQ(panel->View(), &second->View());
+
+  // A tree form takes the nodes: the panel is freed at once.
+  frame->FreeLayersControl();
+  EXPECT_EQ(frame->LayersControl(), nullptr);
+  EXPECT_EQ(LayerTreeHost().Panel, nullptr);
+
+  // Made again without showing (the find-layer command), then the
+  // documents close: the panel goes with the last one.
+  frame->ShowLayersControl(false);
+  ASSERT_NE(frame->LayersControl(), nullptr);
+  EXPECT_FALSE(frame->LayersControl()->Visible());
+  documents.clear();
+  platform::Application().ProcessMessages();
+  frame->UpdateControls();
+  EXPECT_EQ(frame->LayersControl(), nullptr);
+  // The panel's line-style lists made the library; it goes before the
+  // settings it follows.
+  ReleaseLineManager();
+}

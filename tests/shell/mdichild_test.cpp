@@ -453,8 +453,10 @@ TEST_F(MDIChildTest, CommandsWaitingForTheirViewOperationStayOff) {
   window->UpdateMenus(3, 3);
   window->UpdateEditMenu(3, true);
   for (TMenuItem* item : {window->Informacja, window->Usun, window->Kopiuj, window->Powiel, window->BlokDodaj,
-                          window->Wyrysy, window->Eksplorator})
+                          window->Wyrysy})
     EXPECT_FALSE(item->Enabled()) << item->Caption();
+  // The layer panel has its operation: "Eksplorator" is on.
+  EXPECT_TRUE(window->Eksplorator->Enabled());
   const int mode = TMDIChild::CheckedItemIndex(*window->CopyPopup);
   window->CopyClick();
   EXPECT_EQ(TMDIChild::CheckedItemIndex(*window->CopyPopup), mode);

@@ -194,13 +194,13 @@ int TObjDefaultColors::Apply(TWarstwaOgolna& Node) {
 }
 
 namespace {
-std::uint32_t FilterKinds(const TLayerFiltrI* Filter) {
+std::uint32_t FilterKinds(const TLayerFilterI* Filter) {
   if (Filter == nullptr) throw EInternalError("TWalkFiltr: brak filtru");
   return Filter->GetKindMask();
 }
 }  // namespace
 
-TWalkFiltr::TWalkFiltr(bool OnlySelected, TLayerFiltrI* AFilter, TLayerPanelI* Panel)
+TWalkFiltr::TWalkFiltr(bool OnlySelected, TLayerFilterI* AFilter, TLayerPanelI* Panel)
     : TParamUpdate(OnlySelected, FilterKinds(AFilter), Panel), Filter(AFilter) {}
 
 int TWalkFiltr::Apply(TWarstwaOgolna& Node) {

@@ -68,15 +68,31 @@ TWarContCfg& WarContCfg();
 
 // --- The layer filter as TWalkFiltr applies it ---
 
-// The filter window's layer filter. Its owner binds it to the view whose
-// objects it marks.
-class TLayerFiltrI {
+struct TLayerFilterRecord;
+
+// A layer-element filter. Two sides meet here: the walk side, which
+// TWalkFiltr calls and the layer model's TLayerFiltrI (layerfilter.h)
+// implements over the objects of a sublayer, and the decision side (the
+// filter window, the filter plug-in and its colour table), which the
+// application shell implements in TLayerFiltr above the layer model.
+class TLayerFilterI {
  public:
-  virtual ~TLayerFiltrI() = default;
+  virtual ~TLayerFilterI() = default;
   // The node kinds (type mask bits) the filter takes.
   virtual std::uint32_t GetKindMask() const = 0;
   // Applies the filter to the sublayer's objects; true when it accepted any.
   virtual bool ApplyFilter(TPodwarstwa& Sublayer) = 0;
+
+  // Shows the filter window; false when the user cancelled it or the chosen
+  // plug-in refused to open. FieldMask becomes the attributes the decision
+  // needs, Kind the layer kinds it takes (kMaskText and kMaskLine bits).
+  virtual bool Edit(std::uint32_t& FieldMask, int& Kind) = 0;
+  // Whether the element described by Record passes, and its colour then.
+  virtual bool Match(const TLayerFilterRecord& Record, std::uint32_t& Colour) = 0;
+  // The walk is over: shows the markers and closes the plug-in.
+  virtual void Apply() = 0;
+  // "Dodatkowe oznaczenie": a passing element also gets a marker.
+  virtual bool MarkOption() const = 0;
 };
 
 // --- Type masks of the walkers ---
@@ -293,9 +309,9 @@ class TObjDefaultColors : public TParamUpdate {
 class TWalkFiltr : public TParamUpdate {
  public:
   // Filter must be set (else EInternalError); not owned.
-  TWalkFiltr(bool OnlySelected, TLayerFiltrI* Filter, TLayerPanelI* Panel);
+  TWalkFiltr(bool OnlySelected, TLayerFilterI* Filter, TLayerPanelI* Panel);
 
-  TLayerFiltrI* Filter;
+  TLayerFilterI* Filter;
 
   int Apply(TWarstwaOgolna& Node) override;
 };

@@ -536,6 +536,10 @@ void TControl::DblClickAt(int x, int y) {
 }
 
 TWinControl::~TWinControl() {
+  // What derived from this control has gone already: the signals its window
+  // connected to it (a page control's page change, fired when a page's
+  // window goes with its control below) must not reach it any more.
+  if (QWidget* own = Impl().widget.data()) own->blockSignals(true);
   DestroyComponents();
   // The controls still placed here go with it, freed through their owners;
   // one without an owner keeps its window, taken off this one.

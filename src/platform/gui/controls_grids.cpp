@@ -1,8 +1,14 @@
 #include "platform/gui/controls_grids.h"
 
 #include <algorithm>
+#include <array>
 
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -284,7 +290,11 @@ void TTreeNode::SetHasChildren(bool has) {
                                            : QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
-void TTreeNode::SetStateIndex(int index) { stateIndex_ = index; }
+void TTreeNode::SetStateIndex(int index) {
+  if (stateIndex_ == index) return;
+  stateIndex_ = index;
+  view_->UpdateStateImage(*this);
+}
 
 void TTreeNode::Expand(bool recurse) {
   if (!Expanded()) {
@@ -321,8 +331,56 @@ void TTreeNode::DeleteChildren() {
   while (!children_.empty()) view_->Delete(children_.back().get());
 }
 
+namespace {
+
+// The tree widget with dragging of one node onto another: the move itself
+// is the handler's, the widget only carries the drag.
+class TDragTree : public QTreeWidget {
+ public:
+  explicit TDragTree(TTreeView& owner) : owner_(owner) {}
+
+ protected:
+  void startDrag(Qt::DropActions actions) override {
+    if (owner_.OnDragDrop) QTreeWidget::startDrag(actions);
+  }
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (e->source() == this) e->acceptProposedAction();
+    else e->ignore();
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    TTreeNode* target = NodeOf(itemAt(e->position().toPoint()));
+    TTreeNode* dragged = NodeOf(currentItem());
+    bool accept = false;
+    if (e->source() == this && target != nullptr && dragged != nullptr && target != dragged &&
+        owner_.OnDragOver)
+      GuardCall([&] { owner_.OnDragOver(owner_, dragged, target, accept); });
+    if (accept) e->acceptProposedAction();
+    else e->ignore();
+  }
+  void dropEvent(QDropEvent* e) override {
+    TTreeNode* target = NodeOf(itemAt(e->position().toPoint()));
+    TTreeNode* dragged = NodeOf(currentItem());
+    // The widget moves nothing by itself.
+    e->setDropAction(Qt::IgnoreAction);
+    e->accept();
+    if (e->source() == this) owner_.UserDrop(dragged, target);
+  }
+
+ private:
+  TTreeView& owner_;
+};
+
+}  // namespace
+
 TTreeView::TTreeView() {
-  auto* tree = new QTreeWidget;
+  auto* tree = new TDragTree(*this);
+  tree->setDragEnabled(true);
+  tree->setAcceptDrops(true);
+  tree->setDropIndicatorShown(false);
+  tree->setDragDropMode(QAbstractItemView::DragDrop);
+  tree->setDefaultDropAction(Qt::MoveAction);
+  tree->setIconSize(QSize(8, 16));
+  tree->viewport()->setMouseTracking(true);
   tree->setHeaderHidden(true);
   tree->setColumnCount(1);
   tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -390,6 +448,7 @@ TTreeNode* TTreeView::Make(TTreeNode* parent, int index, std::string text, void*
   if (!readOnly_) flags |= Qt::ItemIsEditable;
   item->setFlags(flags);
   node->impl_->item = item;
+  item->setFlags(item->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
   syncing_ = true;
   if (parent != nullptr) {
     parent->impl_->item->insertChild(index, item);
@@ -499,6 +558,11 @@ void TTreeView::SortChildren(TTreeNode* parent,
   if (siblings.size() < 2 || !compare) return;
   std::stable_sort(siblings.begin(), siblings.end(),
                    [&](const auto& a, const auto& b) { return compare(*a, *b) < 0; });
+  ReorderItems(parent);
+}
+
+void TTreeView::ReorderItems(TTreeNode* parent) {
+  auto& siblings = Siblings(parent);
   // The widget's items follow the new order; taking an item out forgets the
   // expansion of it and of its descendants, so that is put back.
   auto* tree = As<QTreeWidget>(*this);
@@ -522,6 +586,95 @@ void TTreeView::SortChildren(TTreeNode* parent,
   for (const auto& [item, open] : expanded) item->setExpanded(open);
   if (current != nullptr) tree->setCurrentItem(current);
   syncing_ = false;
+}
+
+void TTreeView::MoveNode(TTreeNode* node, int index) {
+  if (node == nullptr) return;
+  if (&node->TreeView() != this) throw std::logic_error("Węzeł nie należy do tego drzewa");
+  auto& siblings = Siblings(node->parent_);
+  const int from = node->Index();
+  index = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+  if (from == index) return;
+  std::unique_ptr<TTreeNode> moved = std::move(siblings[static_cast<size_t>(from)]);
+  siblings.erase(siblings.begin() + from);
+  siblings.insert(siblings.begin() + index, std::move(moved));
+  ReorderItems(node->parent_);
+}
+
+int TTreeView::Indent() const { return As<QTreeWidget>(*this)->indentation(); }
+void TTreeView::SetIndent(int pixels) { As<QTreeWidget>(*this)->setIndentation(std::max(0, pixels)); }
+
+namespace {
+
+// The state mark of index 1 to 8 (8 by 16 pixels); none for the others.
+QIcon StateIcon(int index) {
+  if (index < 1 || index > 8) return {};
+  static std::array<QIcon, 9> icons;
+  QIcon& icon = icons[static_cast<size_t>(index)];
+  if (!icon.isNull()) return icon;
+  const int state = index - 1;
+  QPixmap pixmap(8, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  if (state & 2) p.fillRect(0, 1, 2, 14, QColor(200, 0, 0));
+  if (state & 1) {
+    p.setPen(QPen(Qt::black, 1.5));
+    p.drawLine(QPointF(2.5, 8.5), QPointF(4.0, 11.5));
+    p.drawLine(QPointF(4.0, 11.5), QPointF(7.5, 4.5));
+  }
+  if (state & 4) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 220));
+    p.drawEllipse(QRectF(4.0, 0.5, 3.5, 3.5));
+  }
+  p.end();
+  icon = QIcon(pixmap);
+  return icon;
+}
+
+}  // namespace
+
+void TTreeView::UpdateStateImage(TTreeNode& node) {
+  syncing_ = true;
+  node.impl_->item->setIcon(0, showStateImages_ ? StateIcon(node.stateIndex_) : QIcon());
+  syncing_ = false;
+}
+
+void TTreeView::SetShowStateImages(bool show) {
+  if (showStateImages_ == show) return;
+  showStateImages_ = show;
+  auto* tree = As<QTreeWidget>(*this);
+  tree->setIconSize(show ? QSize(8, 16) : QSize(0, 0));
+  for (TTreeNode* n = GetFirstNode(); n != nullptr; n = n->GetNext()) UpdateStateImage(*n);
+}
+
+void TTreeView::BeginUpdate() {
+  if (updateCount_++ == 0) As<QTreeWidget>(*this)->setUpdatesEnabled(false);
+}
+
+void TTreeView::EndUpdate() {
+  if (updateCount_ == 0) return;
+  if (--updateCount_ == 0) As<QTreeWidget>(*this)->setUpdatesEnabled(true);
+}
+
+TTreeNode* TTreeView::GetNodeAt(int x, int y) const {
+  return NodeOf(As<QTreeWidget>(*this)->itemAt(QPoint(x, y)));
+}
+
+TGdiRect TTreeView::NodeRect(const TTreeNode* node) const {
+  if (node == nullptr) return {};
+  QRect r = As<QTreeWidget>(*this)->visualItemRect(node->impl_->item);
+  if (r.isEmpty()) return {};
+  return TGdiRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+bool TTreeView::UserDrop(TTreeNode* dragged, TTreeNode* target) {
+  if (dragged == nullptr || target == nullptr || dragged == target || !OnDragDrop) return false;
+  bool accept = false;
+  if (OnDragOver) GuardCall([&] { OnDragOver(*this, dragged, target, accept); });
+  if (!accept) return false;
+  GuardCall([&] { OnDragDrop(*this, dragged, target); });
+  return true;
 }
 
 }  // namespace platform

@@ -248,9 +248,55 @@ class TTreeView : public TWinControl {
   // (<0: the first node goes first), keeping the order of equal nodes; the
   // nodes keep their children, expansion and selection.
   void SortChildren(TTreeNode* parent, const std::function<int(TTreeNode&, TTreeNode&)>& compare);
+  // Moves node to position index among its siblings (held to the last
+  // one); it keeps its children, their expansion and the selection.
+  void MoveNode(TTreeNode* node, int index);
+
+  // Pixels each level is indented by.
+  int Indent() const;
+  void SetIndent(int pixels);
+
+  // State images: a mark of 8 pixels beside each node's text for state
+  // index 1 to 8, read as index - 1 = bit 0 ticked (a check mark), bit 1
+  // active (a red bar), bit 2 changed (a blue dot); index 0 shows none.
+  bool ShowStateImages() const { return showStateImages_; }
+  void SetShowStateImages(bool show);
+
+  // Painting is held from the first BeginUpdate to the last EndUpdate.
+  void BeginUpdate();
+  void EndUpdate();
+  bool Updating() const { return updateCount_ > 0; }
+  class TUpdateLock {
+   public:
+    explicit TUpdateLock(TTreeView& tree) : tree_(tree) { tree_.BeginUpdate(); }
+    ~TUpdateLock() { tree_.EndUpdate(); }
+    TUpdateLock(const TUpdateLock&) = delete;
+    TUpdateLock& operator=(const TUpdateLock&) = delete;
+
+   private:
+    TTreeView& tree_;
+  };
+
+  // The node at (x, y) of the tree's client area (the mouse events'
+  // coordinates), or nullptr.
+  TTreeNode* GetNodeAt(int x, int y) const;
+  // Where the node's row lies in the client area (empty when not shown).
+  TGdiRect NodeRect(const TTreeNode* node) const;
+
+  // Dragging a node onto a node with the left button: OnDragOver says
+  // whether target takes dragged (the drop is refused otherwise), OnDragDrop
+  // then does the move. Without OnDragDrop nothing can be dragged.
+  std::function<void(TComponent& sender, TTreeNode* dragged, TTreeNode* target, bool& accept)> OnDragOver;
+  std::function<void(TComponent& sender, TTreeNode* dragged, TTreeNode* target)> OnDragDrop;
+  // What a user's drop of dragged on target does; false when refused.
+  bool UserDrop(TTreeNode* dragged, TTreeNode* target);
 
  private:
   friend class TTreeNode;
+  // Puts the widget's items of parent's children back in the order of the
+  // nodes, keeping expansion and the current item.
+  void ReorderItems(TTreeNode* parent);
+  void UpdateStateImage(TTreeNode& node);
   TTreeNode* Make(TTreeNode* parent, int index, std::string text, void* data);
   std::vector<std::unique_ptr<TTreeNode>>& Siblings(TTreeNode* parent);
   void Remove(TTreeNode* node);
@@ -258,6 +304,8 @@ class TTreeView : public TWinControl {
   std::vector<std::unique_ptr<TTreeNode>> roots_;
   bool readOnly_ = false;
   bool syncing_ = false;
+  bool showStateImages_ = true;
+  int updateCount_ = 0;
 };
 
 }  // namespace platform

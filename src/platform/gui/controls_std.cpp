@@ -253,6 +253,8 @@ void TMaskEdit::SetEditMask(std::string mask) {
   As<QLineEdit>(*this)->setInputMask(ToQMask(mask_));
 }
 
+std::string TMaskEdit::EditText() const { return FromQ(As<QLineEdit>(*this)->displayText()); }
+
 TMemo::TMemo() {
   auto* edit = new QPlainTextEdit;
   AttachWidget(*this, edit);
@@ -953,6 +955,11 @@ TPageControl::TPageControl() {
     if (!syncing_ && OnChange) GuardCall([this] { OnChange(*this); });
   });
   SetBounds(0, 0, 289, 193);
+}
+
+TPageControl::~TPageControl() {
+  syncing_ = true;
+  if (auto* tabs = As<QTabWidget>(*this)) QObject::disconnect(tabs, &QTabWidget::currentChanged, nullptr, nullptr);
 }
 
 void TPageControl::ChildAdded(TControl& child) {

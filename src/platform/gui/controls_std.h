@@ -104,6 +104,10 @@ class TMaskEdit : public TCustomEdit {
   TMaskEdit();
   const std::string& EditMask() const { return mask_; }
   void SetEditMask(std::string mask);
+  // The text as shown, literals and the mask's blank character in every
+  // position not typed yet ("    .  .  " for an empty "!9999.99.99;1; ");
+  // Text drops the blanks. Without a mask the same as Text.
+  std::string EditText() const;
 
  private:
   std::string mask_;
@@ -439,6 +443,9 @@ class TTabSheet : public TWinControl {
 class TPageControl : public TWinControl {
  public:
   TPageControl();
+  // The tabs' change signal is cut first: the widget outlives this part of
+  // the control and drops its pages after it.
+  ~TPageControl() override;
   int PageCount() const { return static_cast<int>(pages_.size()); }
   TTabSheet* Pages(int i) const { return pages_.at(static_cast<size_t>(i)); }
   TTabSheet* ActivePage() const;

@@ -486,7 +486,7 @@ TEST_F(WalkTree, IndexUpdateTakesALayerAsOneLeaf) {
 }
 
 // A filter that takes line sublayers and accepts the objects of sublayer 1.
-class FakeFilter : public TLayerFiltrI {
+class FakeFilter : public TLayerFilterI {
  public:
   std::vector<std::string> applied;
   std::uint32_t GetKindMask() const override { return kMaskLine; }
@@ -494,6 +494,10 @@ class FakeFilter : public TLayerFiltrI {
     applied.push_back(Label(Sublayer));
     return Sublayer.Number == 1;
   }
+  bool Edit(std::uint32_t&, int&) override { return true; }
+  bool Match(const TLayerFilterRecord&, std::uint32_t&) override { return true; }
+  void Apply() override {}
+  bool MarkOption() const override { return false; }
 };
 
 TEST_F(WalkTree, WalkFiltrAppliesTheFilterToItsKinds) {

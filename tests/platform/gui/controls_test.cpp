@@ -552,6 +552,66 @@ TEST_F(ControlsTest, TreeViewExpandingCanLoadOrRefuse) {
   EXPECT_EQ(lazy->Text(), "Nowe!");
 }
 
+// Moving a node keeps its children, their expansion and the selection;
+// dropping asks OnDragOver and leaves the move to OnDragDrop; the update
+// lock nests.
+TEST_F(ControlsTest, TreeViewMovesDropsAndLocksPainting) {
+  auto* tree = form->Create<TTreeView>(form.get(), "Tree");
+  TTreeNode* root = tree->AddChild(nullptr, "Mapa");
+  TTreeNode* a = tree->AddChild(root, "A");
+  TTreeNode* b = tree->AddChild(root, "B");
+  TTreeNode* c = tree->AddChild(root, "C");
+  TTreeNode* leaf = tree->AddChild(a, "liść");
+  root->Expand();
+  a->Expand();
+  tree->SetSelected(leaf);
+  tree->MoveNode(a, 2);
+  EXPECT_EQ(root->Item(0), b);
+  EXPECT_EQ(root->Item(1), c);
+  EXPECT_EQ(root->Item(2), a);
+  EXPECT_EQ(a->Item(0), leaf);
+  EXPECT_TRUE(a->Expanded());
+  EXPECT_EQ(tree->Selected(), leaf);
+  tree->MoveNode(a, 99);  // held to the last place
+  EXPECT_EQ(root->Item(2), a);
+
+  // Without a drop handler nothing can be dropped.
+  EXPECT_FALSE(tree->UserDrop(c, b));
+  std::vector<std::string> drops;
+  tree->OnDragOver = [](TComponent&, TTreeNode* dragged, TTreeNode* target, bool& accept) {
+    accept = target->Parent() == dragged->Parent();
+  };
+  tree->OnDragDrop = [&](TComponent&, TTreeNode* dragged, TTreeNode* target) {
+    drops.push_back(dragged->Text() + ">" + target->Text());
+    tree->MoveNode(dragged, target->Index());
+  };
+  EXPECT_TRUE(tree->UserDrop(c, b));
+  EXPECT_FALSE(tree->UserDrop(leaf, b));
+  EXPECT_FALSE(tree->UserDrop(b, b));
+  EXPECT_EQ(drops, std::vector<std::string>{"C>B"});
+  EXPECT_EQ(root->Item(0), c);
+
+  // State images come and go with the index and the switch.
+  c->SetStateIndex(4);
+  EXPECT_EQ(c->StateIndex(), 4);
+  tree->SetShowStateImages(false);
+  EXPECT_FALSE(tree->ShowStateImages());
+  tree->SetShowStateImages(true);
+
+  tree->BeginUpdate();
+  {
+    TTreeView::TUpdateLock lock(*tree);
+    EXPECT_TRUE(tree->Updating());
+  }
+  EXPECT_TRUE(tree->Updating());
+  tree->EndUpdate();
+  EXPECT_FALSE(tree->Updating());
+  tree->EndUpdate();  // one too many changes nothing
+  EXPECT_FALSE(tree->Updating());
+  tree->SetIndent(35);
+  EXPECT_EQ(tree->Indent(), 35);
+}
+
 // A custom control that counts its paints and draws a mark.
 class Canvas : public TCustomControl {
  public:
