@@ -88,9 +88,11 @@ void TToolbar::WatchOwner() {
     if (platform::TForm* top = TopForm()) {
       topWatch_ = std::make_unique<platform::TWindowPosWatch>(*top, [this] {
         if (destroying_) return;
-        if (platform::TForm* form = TopForm()) {
-          UpdateFloatingToolbarsVisibility(*form, platform::ApplicationActive());
-        }
+        // Parked by the forms' state alone: the application's activation is
+        // the float window's own flag. Parking on an inactive application
+        // here kept a toolbar hidden after a restore whose move came before
+        // the activation, since the activation does not unpark it.
+        if (platform::TForm* form = TopForm()) UpdateFloatingToolbarsVisibility(*form, true);
       });
     }
   }
@@ -99,9 +101,8 @@ void TToolbar::WatchOwner() {
   if (form == nullptr || form->FormStyle() != platform::TFormStyle::MDIChild) return;
   // The watch goes with the toolbar, so the child's later changes never
   // reach a toolbar that no longer exists.
-  ownerWatch_ = std::make_unique<platform::TWindowPosWatch>(*form, [form] {
-    UpdateFloatingToolbarsVisibility(*form, platform::ApplicationActive());
-  });
+  ownerWatch_ = std::make_unique<platform::TWindowPosWatch>(
+      *form, [form] { UpdateFloatingToolbarsVisibility(*form, true); });
 }
 
 void TToolbar::SetDockRow(int row) {
@@ -174,7 +175,7 @@ void TToolbar::ReparentTo(TWinControl* parent) {
   // Floating over an MDI child that is hidden or minimised: hidden with it.
   if (ownerWatch_ && !destroying_) {
     if (auto* form = dynamic_cast<platform::TForm*>(Owner())) {
-      UpdateFloatingToolbarsVisibility(*form, platform::ApplicationActive());
+      UpdateFloatingToolbarsVisibility(*form, true);
     }
   }
 }

@@ -142,6 +142,25 @@ TEST_F(ToolbarForm, FloatWindowFollowsItsTopForm) {
   EXPECT_TRUE(w->Visible());
 }
 
+// A form restored while the application is still inactive (its window
+// comes back before the activation reaches the program): the toolbar shows
+// once the activation comes, and inactivity alone never keeps it parked.
+TEST_F(ToolbarForm, FloatWindowRestoredBeforeTheActivationShowsWithIt) {
+  TToolbar* bar = MakeBar("F", nullptr, "xx");
+  TFloatWindow* w = bar->FloatWindow();
+  ASSERT_NE(w, nullptr);
+  form->Show();
+  form->SetWindowState(TWindowState::Minimized);
+  platform::TActivationWatch::Simulate(false);
+  EXPECT_FALSE(w->Visible());
+  form->SetWindowState(TWindowState::Normal);
+  form->SetBounds(10, 10, 400, 300);
+  EXPECT_FALSE(w->Visible());
+  EXPECT_FALSE(w->Parked());
+  platform::TActivationWatch::Simulate(true);
+  EXPECT_TRUE(w->Visible());
+}
+
 TEST_F(ToolbarMdi, ButtonIsNotHotWhileTheApplicationIsInactive) {
   TToolbar* bar = MakeBar("A", MakeDock("DockTop", TDockPosition::dpTop), "x");
   TToolbarButton* b = Button(bar, 0);
