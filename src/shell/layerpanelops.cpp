@@ -49,7 +49,6 @@ constexpr char kDateHint[] = "Stan na dzień";
 constexpr char kArchiveCaption[] = "Usuwanie archiwalnych elementów";
 constexpr std::uint32_t kCancelDelay = 2000;
 constexpr char kReadCaption[] = "Odczyt";
-constexpr char kStatCaption[] = "Statystyka";
 constexpr int kHelpTopic = 41;
 
 TLayerRect ToLayerRect(const TRealRect& R) { return TLayerRect{R.Left, R.Top, R.Right, R.Bottom}; }

@@ -300,7 +300,7 @@ void TNMDIChild::BuildCadastralMenus() {
 
 void TNMDIChild::BuildCadastralPopups() {
   auto popup = [this](const char* Name) { return Create<TPopupMenu>(this, Name); };
-  auto item = [this](TPopupMenu* Menu, const char* Caption, int Tag, std::function<void(TMenuItem&)> Click) {
+  auto item = [](TPopupMenu* Menu, const char* Caption, int Tag, std::function<void(TMenuItem&)> Click) {
     TMenuItem* made = Menu->Items().Add(Caption);
     if (made->IsLine()) return made;
     made->SetTag(Tag);
