@@ -281,7 +281,7 @@ TEST_F(FieldsTest, FieldTexts) {
   p.Add("I", std::int64_t{-42});
   p.Add("T", std::string("Zażółć"));
   struct Case {
-    const char* spec;
+    const char* field;
     const char* text;
   };
   for (const Case& c : std::vector<Case>{{"R", "1235"},
@@ -292,7 +292,7 @@ TEST_F(FieldsTest, FieldTexts) {
                                          {"T,3,0", "ółć"},
                                          {"nic", ""},
                                          {"nic,3,1", ""}})
-    EXPECT_EQ(p.FieldText(c.spec), c.text) << c.spec;
+    EXPECT_EQ(p.FieldText(c.field), c.text) << c.field;
   EXPECT_THROW(p.FieldText("R,6"), EConvertError);
   EXPECT_THROW(p.FieldText("R,a,1"), EConvertError);
 }
