@@ -67,16 +67,7 @@ void TMetafileWindowDim::BeginMapPage(const TPageOffset&, platform::TCanvas* Dc)
 
   std::int64_t r1[4] = {0, 0, aw + left, ah + top};
   std::int64_t r2[4] = {left, top, W - MarginRight, H - MarginBottom};
-  if (IsMirrored()) {
-    for (std::int64_t* r : {r1, r2}) {
-      const std::int64_t l = r[0];
-      r[0] = W - r[2];
-      r[2] = W - l;
-    }
-  }
-  const TRect clip{SaturateInt32(std::max(r1[0], r2[0]) - 1), SaturateInt32(std::max(r1[1], r2[1]) - 1),
-                   SaturateInt32(std::min(r1[2], r2[2]) + 1), SaturateInt32(std::min(r1[3], r2[3]) + 1)};
-  SelectClip(clip, Dc);
+  SelectPageClip(r1, r2, Dc);
 }
 
 void TMetafileWindowDim::BeginFramePage(const TPageOffset&, int Anchor, platform::TCanvas* Dc) {
@@ -95,15 +86,6 @@ void TMetafileWindowDim::BeginFramePage(const TPageOffset&, int Anchor, platform
   X2 = w2.X;
   Y2 = w2.Y;
   SelectClip(TRect{0, 0, Width, Height}, Dc);
-}
-
-void TMetafileWindowDim::SelectClip(const TRect& R, platform::TCanvas* Dc) {
-  FClip = R;
-  if (Dc == nullptr) return;
-  const platform::TRegion region = platform::TRegion::Rect(
-      platform::TGdiRect{R.Left, R.Top, std::max(R.Left, R.Right), std::max(R.Top, R.Bottom)});
-  platform::TCanvasLock lock(*Dc);
-  Dc->SelectClipRegion(&region);
 }
 
 // --- TSkrMetafileWindowDim ---

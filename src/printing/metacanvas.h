@@ -51,15 +51,8 @@ public:
 
   // The window kept by the last Recalc.
   const TRealRect& SavedWindow() const { return FSaved; }
-  // The device rectangle the last page set-up clipped to (right and bottom
-  // outside).
-  TRect ClipRect() const { return FClip; }
-
 private:
-  void SelectClip(const TRect& R, platform::TCanvas* Dc);
-
   TRealRect FSaved{};
-  TRect FClip{};
 };
 
 // The recording of a turned source view.

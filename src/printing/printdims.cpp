@@ -246,16 +246,7 @@ void TPrintWindowDim::BeginMapPage(const TPageOffset& Page, platform::TCanvas* D
     r1[0] = 0, r1[1] = H - ah + py - bottom, r1[2] = aw - px + left, r1[3] = H;
   std::int64_t r2[4] = {firstColumn ? left : 0, topRow ? top : 0, lastColumn ? W - right : W,
                         bottomRow ? H - bottom : H};
-  if (IsMirrored()) {
-    for (std::int64_t* r : {r1, r2}) {
-      const std::int64_t l = r[0];
-      r[0] = W - r[2];
-      r[2] = W - l;
-    }
-  }
-  const TRect clip{SaturateInt32(std::max(r1[0], r2[0]) - 1), SaturateInt32(std::max(r1[1], r2[1]) - 1),
-                   SaturateInt32(std::min(r1[2], r2[2]) + 1), SaturateInt32(std::min(r1[3], r2[3]) + 1)};
-  SelectClip(clip, Dc);
+  SelectPageClip(r1, r2, Dc);
 }
 
 void TPrintWindowDim::BeginFramePage(const TPageOffset& Page, int Anchor, platform::TCanvas* Dc) {
@@ -284,7 +275,22 @@ void TPrintWindowDim::BeginFramePage(const TPageOffset& Page, int Anchor, platfo
   SelectClip(TRect{0, 0, SaturateInt32(W), SaturateInt32(H)}, Dc);
 }
 
-void TPrintWindowDim::SelectClip(const TRect& R, platform::TCanvas* Dc) {
+void TPrintWindowDimImp::SelectPageClip(std::int64_t (&Area)[4], std::int64_t (&Page)[4],
+                                        platform::TCanvas* Dc) {
+  if (IsMirrored()) {
+    const std::int64_t W = Width;
+    for (std::int64_t* r : {Area, Page}) {
+      const std::int64_t l = r[0];
+      r[0] = W - r[2];
+      r[2] = W - l;
+    }
+  }
+  SelectClip(TRect{SaturateInt32(std::max(Area[0], Page[0]) - 1), SaturateInt32(std::max(Area[1], Page[1]) - 1),
+                   SaturateInt32(std::min(Area[2], Page[2]) + 1), SaturateInt32(std::min(Area[3], Page[3]) + 1)},
+             Dc);
+}
+
+void TPrintWindowDimImp::SelectClip(const TRect& R, platform::TCanvas* Dc) {
   FClip = R;
   if (Dc == nullptr) return;
   const platform::TRegion region =

@@ -125,6 +125,10 @@ public:
   // "Od góry": rows of pages counted from the top of the area.
   bool FromTop = true;
 
+  // The device rectangle the last page set-up clipped to (right and bottom
+  // outside).
+  TRect ClipRect() const { return FClip; }
+
 protected:
   void RecalcScales();
   void RecalcMarginPixels();
@@ -136,8 +140,15 @@ protected:
   // the rotated flag is set, else the plain ones.
   TPoint TurnedWorldToDevicePt(const TRealPoint& P) const;
   TRealPoint TurnedDeviceToWorldPt(const TPoint& D) const;
+  // Clips Dc (when given) to R and keeps it as ClipRect.
+  void SelectClip(const TRect& R, platform::TCanvas* Dc);
+  // A page set-up's clip: the part of the area on the page (Area) within
+  // the page's printable part (Page), both left, top, right, bottom in
+  // device pixels, mirrored with the output and one pixel wider each way.
+  void SelectPageClip(std::int64_t (&Area)[4], std::int64_t (&Page)[4], platform::TCanvas* Dc);
 
 private:
+  TRect FClip{};
   std::array<double, 4> FMargins{};
   bool FDivisorMode = false;
   // Pixels per millimetre: vertical, horizontal.
@@ -153,14 +164,6 @@ public:
   void BeginMapPage(const TPageOffset& Page, platform::TCanvas* Dc) override;
   void BeginFramePage(const TPageOffset& Page, int Anchor, platform::TCanvas* Dc) override;
 
-  // The device rectangle the last page set-up clipped to (right and bottom
-  // outside).
-  TRect ClipRect() const { return FClip; }
-
-private:
-  void SelectClip(const TRect& R, platform::TCanvas* Dc);
-
-  TRect FClip{};
 };
 
 // The printer page of a turned source view: conversions turn about the
