@@ -176,6 +176,7 @@ void TLabel::SetFont(const TLabelFont& font) {
   if (!font.Name.empty()) f.setFamily(ToQ(font.Name));
   if (font.Size > 0) f.setPointSize(font.Size);
   f.setBold(font.Bold);
+  f.setItalic(font.Italic);
   f.setUnderline(font.Underline);
   label->setFont(f);
   QPalette palette = QApplication::palette(label);

@@ -25,7 +25,7 @@
 
 namespace platform {
 
-// The font of a label's caption: face, size in points and colour; an empty
+// The font of a label's caption: face, size in points, style and colour; an empty
 // name, a size of 0 or clDefault keep the standard one.
 struct TLabelFont {
   std::string Name;
@@ -33,6 +33,7 @@ struct TLabelFont {
   bool Bold = false;
   bool Underline = false;
   std::uint32_t Color = clDefault;
+  bool Italic = false;
   friend bool operator==(const TLabelFont&, const TLabelFont&) = default;
 };
 

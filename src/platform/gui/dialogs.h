@@ -181,6 +181,9 @@ struct TFontChoice {
   bool underline = false;
   bool strikeOut = false;
   std::uint32_t color = 0;
+  // The character set, kept as data: the dialog offers no choice of it and
+  // gives back the one it was handed.
+  int charset = 1;
 };
 
 class TFontDialog : public TCommonDialog {
