@@ -18,3 +18,4 @@ void TConfigShowPages::LoadGrid(const TConfig&) {}
 void TConfigShowPages::SaveGrid(TConfig&) {}
 void TConfigShowPages::LoadMisc(const TConfig&) {}
 void TConfigShowPages::SaveMisc(TConfig&) {}
+bool TConfigShowPages::DegreesChosen() const { return dialog_.DegreesChecked(); }

@@ -23,6 +23,8 @@ class TConfigShowPages {
   void SaveGrid(TConfig& C);
   void LoadMisc(const TConfig& C);
   void SaveMisc(TConfig& C);
+  // Whether "stopnie" is chosen on the general display page (else grads).
+  bool DegreesChosen() const;
 
   // The page panels, on the kit's page area.
   platform::TPanel* ShowGeneral = nullptr;
@@ -31,5 +33,5 @@ class TConfigShowPages {
 
  private:
   TConfigPageKit& kit_;
-  [[maybe_unused]] TConfigDialogI& dialog_;
+  TConfigDialogI& dialog_;
 };
