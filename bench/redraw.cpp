@@ -46,6 +46,7 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/objectlist.h"
 #include "layers/tree/sublayer.h"
+#include "common/examplefolder.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
 #include "objects/linestylelib.h"
@@ -205,12 +206,6 @@ ObjectSaveRecord Record(TKind Kind, const TRealPoint& P, std::mt19937_64& Rng) {
 class TBench {
 public:
   TBench() {
-    folder_ = fs::temp_directory_path() / ("tolvika-redraw-bench-" + std::to_string(std::random_device{}()));
-    BuildExampleSet(folder_.string());
-    saved_ = fs::current_path();
-    fs::current_path(folder_);
-    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>("tolvika.ini"));
-    FontManager().SetFolder(folder_.string());
     RegisterLayerObjectClasses();
     TTvViewCfg& cfg = TvViewCfgCreate();
     cfg.RozmiarX = kWidth;
@@ -224,17 +219,7 @@ public:
     FullExtent();
   }
 
-  ~TBench() {
-    view_.reset();
-    platform::PumpPostedMessages();
-    FontManager().SetFolder("");
-    ReleaseSymbolManager();
-    ReleaseLineManager();
-    FreeGlobalnaKonfiguracja();
-    fs::current_path(saved_);
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
+  ~TBench() { view_.reset(); }
 
   TTvView& View() { return *view_; }
   TDefRealCanvas& Canvas() { return *canvas_; }
@@ -380,8 +365,7 @@ private:
     }
   }
 
-  fs::path folder_;
-  fs::path saved_;
+  TExampleSetFolder folder_{"tolvika-redraw-bench-"};
   std::unique_ptr<TTvView> view_;
   TDefRealCanvas* canvas_ = nullptr;
   TProbe* probe_ = nullptr;

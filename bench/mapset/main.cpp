@@ -62,6 +62,7 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/objectlist.h"
 #include "layers/tree/sublayer.h"
+#include "common/examplefolder.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
 #include "objects/linestylelib.h"
@@ -143,17 +144,6 @@ std::map<std::string, std::vector<double>> g_times;  // seconds per case
 class TEnv {
  public:
   TEnv() {
-    const char* given = std::getenv("TOLVIKA_MAPSET_DIR");
-    keep_ = given != nullptr && *given != '\0';
-    folder_ = keep_ ? fs::path(given)
-                    : fs::temp_directory_path() / ("tolvika-mapset-bench-" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder_);
-    folder_ = fs::absolute(folder_);
-    if (!fs::exists(folder_ / "tolvika.ini")) BuildExampleSet(folder_.string());
-    saved_ = fs::current_path();
-    fs::current_path(folder_);
-    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>("tolvika.ini"));
-    FontManager().SetFolder(folder_.string());
     SetDefaultLayerLockWait(nullptr);
     SetLibraryErrorBox([](const std::string&) {});
     RegisterLayerObjectClasses();
@@ -165,18 +155,7 @@ class TEnv {
     if (!fs::exists(Catalogue() / "done")) WriteSet();
   }
 
-  ~TEnv() {
-    platform::PumpPostedMessages();
-    FontManager().SetFolder("");
-    ReleaseSymbolManager();
-    ReleaseLineManager();
-    FreeGlobalnaKonfiguracja();
-    fs::current_path(saved_);
-    std::error_code ec;
-    if (!keep_) fs::remove_all(folder_, ec);
-  }
-
-  fs::path Catalogue() const { return folder_ / "mapa"; }
+  fs::path Catalogue() const { return folder_.Folder() / "mapa"; }
   std::string Ini() const { return (Catalogue() / "baza.ini").string(); }
 
  private:
@@ -255,9 +234,7 @@ class TEnv {
     std::ofstream(Catalogue() / "done") << "1";
   }
 
-  fs::path folder_;
-  fs::path saved_;
-  bool keep_ = false;
+  TExampleSetFolder folder_{"tolvika-mapset-bench-", "TOLVIKA_MAPSET_DIR"};
 };
 
 std::unique_ptr<TEnv> g_env;

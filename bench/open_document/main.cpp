@@ -24,6 +24,7 @@
 #include "layers/store/layerfile.h"
 #include "layers/store/layerfiles.h"
 #include "layers/tree/layertree.h"
+#include "common/examplefolder.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
 #include "objects/linestylelib.h"
@@ -50,17 +51,6 @@ constexpr const char* kBaseName = "DuzaBaza";
 class TEnv {
 public:
   TEnv() {
-    const char* given = std::getenv("TOLVIKA_OPENDOC_DIR");
-    keep_ = given != nullptr && *given != '\0';
-    folder_ = keep_ ? fs::path(given)
-                    : fs::temp_directory_path() / ("tolvika-opendoc-bench-" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder_);
-    folder_ = fs::absolute(folder_);
-    if (!fs::exists(folder_ / "tolvika.ini")) BuildExampleSet(folder_.string());
-    saved_ = fs::current_path();
-    fs::current_path(folder_);
-    platform::EnsureApplication();
-    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>("tolvika.ini"));
     SetDefaultLayerLockWait(nullptr);
     SetLibraryErrorBox([](const std::string&) {});
     RegisterLayerObjectClasses();
@@ -78,19 +68,12 @@ public:
   ~TEnv() {
     platform::Application().SetMainForm(nullptr);
     frame_.reset();
-    platform::PumpPostedMessages();
-    ReleaseSymbolManager();
-    ReleaseLineManager();
-    FreeGlobalnaKonfiguracja();
-    fs::current_path(saved_);
-    std::error_code ec;
-    if (!keep_) fs::remove_all(folder_, ec);
   }
 
   TMainFormImp& Frame() { return *frame_; }
-  fs::path Catalogue() const { return folder_ / "duza"; }
+  fs::path Catalogue() const { return folder_.Folder() / "duza"; }
   std::string Ini() const { return (Catalogue() / "baza.ini").string(); }
-  std::string Registry() const { return (folder_ / "registry.reg").string(); }
+  std::string Registry() const { return (folder_.Folder() / "registry.reg").string(); }
 
 private:
   void WriteSet() {
@@ -127,9 +110,9 @@ private:
     std::ofstream(Catalogue() / "done") << "1";
   }
 
-  fs::path folder_;
-  fs::path saved_;
-  bool keep_ = false;
+  // The application exists before the settings the folder reads.
+  int application_ = (platform::EnsureApplication(), 0);
+  TExampleSetFolder folder_{"tolvika-opendoc-bench-", "TOLVIKA_OPENDOC_DIR"};
   std::unique_ptr<TMainFormImp> frame_;
 };
 

@@ -76,6 +76,7 @@
 #include "layers/store/layerfile.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
+#include "common/examplefolder.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
 #include "objects/linestylelib.h"
@@ -266,12 +267,6 @@ ObjectSaveRecord LineRecord(std::mt19937_64& Rng) {
 class TBench {
 public:
   TBench() {
-    folder_ = fs::temp_directory_path() / ("tolvika-print-bench-" + std::to_string(std::random_device{}()));
-    BuildExampleSet(folder_.string());
-    saved_ = fs::current_path();
-    fs::current_path(folder_);
-    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>("tolvika.ini"));
-    FontManager().SetFolder(folder_.string());
     RegisterLayerObjectClasses();
     InstallPrintClipFactory();
     TTvViewCfg& cfg = TvViewCfgCreate();
@@ -285,22 +280,12 @@ public:
     Capture();
   }
 
-  ~TBench() {
-    view_.reset();
-    platform::PumpPostedMessages();
-    FontManager().SetFolder("");
-    ReleaseSymbolManager();
-    ReleaseLineManager();
-    FreeGlobalnaKonfiguracja();
-    fs::current_path(saved_);
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
+  ~TBench() { view_.reset(); }
 
   TTvView& View() { return *view_; }
   TKonfiguracja& Konfiguracja() { return konf_; }
   const std::vector<TBatch>& Batches() const { return batches_; }
-  fs::path File(const std::string& Name) const { return folder_ / Name; }
+  fs::path File(const std::string& Name) const { return folder_.Folder() / Name; }
   int PageWidth() const { return pageWidth_; }
   int PageHeight() const { return pageHeight_; }
   int Columns() const { return columns_; }
@@ -435,8 +420,7 @@ private:
       throw EInternalError("bench_print: the area does not take nine pages");
   }
 
-  fs::path folder_;
-  fs::path saved_;
+  TExampleSetFolder folder_{"tolvika-print-bench-"};
   TKonfiguracja konf_;
   std::unique_ptr<TTvView> view_;
   std::vector<TBatch> batches_;
