@@ -351,7 +351,7 @@ void TWarstwyControl::BuildPages() {
   WTypTextu->OnClick = textColour;
   WTextItalic = Place<TCheckBox>(*this, ShText, "WTextItalic", 8, 48, 150, 17);
   WTextItalic->SetCaption("Po&chylony");
-  WTextItalic->OnClick = [this](TComponent&) { ItalicClick(WTextItalic->Checked()); };
+  WTextItalic->OnClick = [this](TComponent&) { ItalicClick(*WTypTextu, WTextItalic->Checked(), false); };
 
   // "Połączenia"
   JnTypLiniP = SamplePanel(*this, JnConnections, "JnTypLiniP", 8, 8, 200, 30, "Kliknij aby zmienić kolor połączeń");
@@ -390,7 +390,7 @@ void TWarstwyControl::BuildPages() {
   JnTypTextu->OnClick = descColour;
   JnTextItalic = Place<TCheckBox>(*this, JnTexts, "JnTextItalic", 8, 48, 150, 17);
   JnTextItalic->SetCaption("Po&chylony");
-  JnTextItalic->OnClick = [this](TComponent&) { ItalicClick(JnTextItalic->Checked()); };
+  JnTextItalic->OnClick = [this](TComponent&) { ItalicClick(*JnTypTextu, JnTextItalic->Checked(), false); };
 
   // "Info"
   auto* fullL = Place<TLabel>(*this, Info, "FullNameL", 8, 8, 80, 16);
@@ -449,7 +449,7 @@ void TWarstwyControl::BuildPages() {
   grdName->OnClick = nameColour;
   grdNameItalic = Place<TCheckBox>(*this, grdNames, "grdNameItalic", 8, 48, 150, 17);
   grdNameItalic->SetCaption("Po&chylony");
-  grdNameItalic->OnClick = [this](TComponent&) { ItalicClick(grdNameItalic->Checked()); };
+  grdNameItalic->OnClick = [this](TComponent&) { ItalicClick(*grdName, grdNameItalic->Checked(), true); };
   auto* godloL = Place<TLabel>(*this, grdNames, "grdGodloScaleL", 8, 76, 20, 16);
   godloL->SetCaption("1:");
   grdGodloScale = Place<TComboBox>(*this, grdNames, "grdGodloScale", 28, 72, 100, 21);
@@ -756,7 +756,12 @@ void TWarstwyControl::LotsThickClick(bool Thick) {
   RunWalker(std::make_unique<TLotsThickUpdate>(Ticked(), Thick, this));
 }
 
-void TWarstwyControl::ItalicClick(bool Italic) {
+void TWarstwyControl::ItalicClick(TLabel& Sample, bool Italic, bool WhileUpdating) {
+  if (!updating_ || WhileUpdating) {
+    TLabelFont font = Sample.Font();
+    font.Italic = Italic;
+    Sample.SetFont(font);
+  }
   if (updating_) return;
   RunWalker(std::make_unique<TItalicUpdate>(Ticked(), Italic, this));
 }

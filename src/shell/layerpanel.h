@@ -141,7 +141,9 @@ class TWarstwyControl : public TTreeForm, public TLayerPanelI {
   void LineTypeChange(platform::TComboBox& Combo);
   void WidthClick(std::uint8_t Width);
   void LotsThickClick(bool Thick);
-  void ItalicClick(bool Italic);
+  // The sample label gains or loses italics (while the panel is being
+  // filled only when WhileUpdating), then the ticked nodes follow.
+  void ItalicClick(platform::TLabel& Sample, bool Italic, bool WhileUpdating);
   void GridScaleChange(int Index);
   // The colour a colour control starts at: the sample's outside ticked
   // mode, the last chosen in ticked mode.

@@ -327,3 +327,19 @@ TEST_F(LayerPanelTest, TheSamplesTakeTheViewBackgroundAndFollowIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayerPanelTest, ItalicBoxSlantsTheSampleAndTheSublayer) {
+  Select(v_->text0);
+  ASSERT_FALSE(v_->text0->IsItalic());
+  panel_->WTextItalic->SetChecked(true);
+  EXPECT_TRUE(panel_->WTypTextu->Font().Italic);
+  EXPECT_TRUE(v_->text0->IsItalic());
+  panel_->WTextItalic->SetChecked(false);
+  EXPECT_FALSE(panel_->WTypTextu->Font().Italic);
+  EXPECT_FALSE(v_->text0->IsItalic());
+  Settle();
+}
+
+}  // namespace
