@@ -459,6 +459,10 @@ TEST_F(ConfigWndTest, ClosingCommitsTheListPagesEdits) {
 class ConfigWndDocumentTest : public ConfigWndTest {
  protected:
   void SetUp() override {
+    // Libraries an earlier test left subscribed to the settings being
+    // replaced go first.
+    ReleaseSymbolManager();
+    ReleaseLineManager();
     exampleSet_.emplace(scratch_ / "set");
     SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>("tolvika.ini"));
     guard_ = InstallCadastralFake(fake);
