@@ -582,7 +582,8 @@ TEST_F(ConfigWndDocumentTest, FilesPageFollowsTheDocumentsServices) {
 }
 
 // The user menus reloaded from the settings file: a menu added to a section
-// gets its toolbar, the others keep their places.
+// gets its toolbar, a toolbar that stays keeps its place, and the document's
+// submenu lists the new menus.
 TEST_F(ConfigWndDocumentTest, ReloadingTheUserMenusFollowsTheSettingsFile) {
   const std::string menus = TOLVIKA_EXAMPLE_MENUS;
   {
@@ -592,6 +593,7 @@ TEST_F(ConfigWndDocumentTest, ReloadingTheUserMenusFollowsTheSettingsFile) {
   }
   frame->LoadUserMenu(kVisibilityMenus, frame->VMenus);
   ASSERT_EQ(frame->VMenus.size(), 1u);
+  frame->VMenus[0]->MenuBar().SetDockedTo(frame->DockTop);
   {
     TIniFile settings("tolvika.ini");
     settings.WriteString(kVisibilityMenus, "2", "Drugie," + menus + "/widocz.mnu");
@@ -599,10 +601,11 @@ TEST_F(ConfigWndDocumentTest, ReloadingTheUserMenusFollowsTheSettingsFile) {
     settings.UpdateFile();
   }
   frame->ReloadUserMenus();
-  EXPECT_EQ(frame->VMenus.size(), 2u);
+  ASSERT_EQ(frame->VMenus.size(), 2u);
   EXPECT_EQ(frame->AMenus.size(), 1u);
-  TIniFile settings("tolvika.ini");
-  EXPECT_TRUE(settings.SectionExists("VMenuToolbar1"));
+  EXPECT_EQ(frame->VMenus[0]->MenuBar().DockedTo(), frame->DockTop);
+  EXPECT_EQ(frame->VMenus[1]->MenuBar().DockedTo(), frame->DockBottom);
+  EXPECT_EQ(frame->VMenus[1]->MenuBar().Caption(), "Drugie");
 }
 
 }  // namespace
