@@ -214,7 +214,14 @@ void TConfigDialog::SetRealPair(const TRealPoint& P) {
 }
 
 void TConfigDialog::RefuseField(TWinControl& Edit, const std::string& Text) {
+  refused_ = true;
   MessageBox(Text, kErrorCaption, MB_OK);
+  ShowPageOf(Edit);
+  Edit.SetFocus();
+  SetModalResult(mrNone);
+}
+
+void TConfigDialog::ShowPageOf(TWinControl& Edit) {
   // A field on a sheet of a page control: that sheet is brought to the
   // front, so that the focus lands where the user can see it.
   for (TWinControl* up = Edit.Parent(); up != nullptr; up = up->Parent()) {
@@ -222,11 +229,10 @@ void TConfigDialog::RefuseField(TWinControl& Edit, const std::string& Text) {
     if (sheet == nullptr || sheet->PageControl() == nullptr) continue;
     sheet->PageControl()->SetActivePage(sheet);
   }
-  Edit.SetFocus();
-  SetModalResult(mrNone);
 }
 
 void TConfigDialog::BitBtn1Click() {
+  refused_ = false;
   std::int32_t skala = 0;
   if (!TryStrToInt(TrimBlanks(WsSkala->Text()), skala) || skala < kMinSkala || skala > kMaxSkala) {
     RefuseField(*WsSkala, kBadSkala);
@@ -541,7 +547,10 @@ std::string TConfigDialogI::FilterOf(const TCustomEdit& Edit) const {
 }
 
 void TConfigDialogI::BitBtn1Click() {
+  // One box per press: a field the display check refused keeps the focus,
+  // the checks below wait for the next press.
   TConfigDialog::BitBtn1Click();
+  if (Refused()) return;
 
   std::int32_t number = 0;
   if (!TryStrToInt(AutoSaveInterval->Text(), number)) {

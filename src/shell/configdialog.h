@@ -117,6 +117,13 @@ protected:
   // sheet of a page control brought to the front) and the modal result is
   // cleared.
   void RefuseField(platform::TWinControl& Edit, const std::string& Text);
+  // Whether the last OK check refused a field (RefuseField was called since
+  // the check began).
+  bool Refused() const { return refused_; }
+  // Brings the page that holds Edit into view before it takes the focus: a
+  // sheet of a page control is brought to the front. A window that shows
+  // its pages in another way shows the page itself.
+  virtual void ShowPageOf(platform::TWinControl& Edit);
 
   platform::TLabel* WarWyswL;
   platform::TLabel* RozdzielczoscL;
@@ -127,6 +134,7 @@ private:
 
   float thickLineCondition_ = 0.0f;
   TRealPoint screenDpm_;
+  bool refused_ = false;
 };
 
 // One digitizer driver: its description and the file of its library.
@@ -276,7 +284,8 @@ protected:
   // The inherited step; file filters from the plain edits' design texts;
   // the "Zmień" buttons bound to their edits; the driver list; the key grid.
   void FormCreate() override;
-  // The inherited checks, then the general, crosshair and digitizer numbers,
+  // The inherited checks (a refusal there ends the check: one box per
+  // press), then the general, crosshair and digitizer numbers,
   // (unless WndSDefault is checked) the window sizes and the definition
   // files changed since they were shown, which must open ("Brak pliku z
   // symbolami: " and the name); when they pass, the path edit is stored

@@ -20,10 +20,10 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "shell/about.h"
+#include "shell/configwnd.h"
 #include "shell/dbchooser.h"
 #include "shell/mdichild.h"
 #include "shell/nmdichild.h"
-#include "shell/startconfigwnd.h"
 #include "shell/tvcnf.h"
 #include "view/krzyzconf.h"
 #include "view/viewcfg.h"
@@ -55,7 +55,7 @@ TMainForm::TMainForm() : TCadToolbars(static_cast<TMainFormImp&>(*this)) {
   Konfiguracja1->SetHelpContext(70);
   Konfiguracja1->OnClick = [](TComponent&) {
     try {
-      GlobalnaKonfiguracja().ShowDialog([] { return MakeForm<TStartConfigWnd>(); });
+      GlobalnaKonfiguracja().ShowDialog([] { return MakeForm<TConfigWnd>(); });
     } catch (const std::exception& error) {
       Application().ShowException(error);
     }
@@ -188,6 +188,29 @@ void TMainForm::LoadUserMenu(const std::string& Section, std::vector<std::unique
     bar->OnRecreated = [raw, bar](TComponent&) { raw->UpdateButtonCaptions(*bar); };
     List.push_back(std::make_unique<TMenuToolbar>(*bar, std::move(menu)));
   }
+}
+
+void TMainForm::ReloadUserMenus() {
+  // A position that cannot be saved or read back costs the places, not the
+  // menus.
+  try {
+    SaveToolbarPositionsToIni(*this, ProfileIni);
+  } catch (const std::exception& error) {
+    Application().ShowException(error);
+  }
+  AMenus.clear();
+  VMenus.clear();
+  LoadUserMenu(kActivityMenus, AMenus);
+  LoadUserMenu(kVisibilityMenus, VMenus);
+  try {
+    LoadToolbarPositionsFromIni(*this, ProfileIni);
+  } catch (const std::exception& error) {
+    Application().ShowException(error);
+  }
+  RebuildToolbarMenu();
+  for (TMDIChild* document : Documents())
+    if (auto* cadastral = dynamic_cast<TNMDIChild*>(document)) cadastral->RebuildUserMenus();
+  UpdateControls();
 }
 
 void TMainForm::RefreshFloatingToolbars() { UpdateFloatingToolbarsVisibility(*this, true); }

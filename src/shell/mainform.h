@@ -49,6 +49,11 @@ public:
   void LoadUserMenu(const std::string& Section, std::vector<std::unique_ptr<TMenuToolbar>>& List);
   // Rereads the named map areas from "okno.inf" of the program folder.
   void LoadWindowLayout();
+  // The user menus anew from both sections of the profile's settings file,
+  // after the configuration window changed them: the toolbar positions are
+  // saved first and put back on the new toolbars; the frame's toolbar menu
+  // and every document window's menu submenus are rebuilt.
+  void ReloadUserMenus();
 
   void UpdateControls() override;
   // The frame's check mark, then Bar recorded as to be shown or hidden by

@@ -2,7 +2,8 @@
 // configuration window. It keeps no values of its own and reads and writes
 // nothing in the settings file (the main form reads and writes the record
 // itself); its two dialog operations fill the configuration window's pages
-// from the active record and take them back.
+// from the active record (the active document window's copy, else the main
+// form's) and take them back, then act on the window's reread requests.
 //
 // GUI thread only. The global configuration owns the registered instance.
 #pragma once
@@ -17,10 +18,13 @@ class TTvCnf : public TParametryConf {
   TTvCnf(const TTvCnf& Source) : TParametryConf(Source) {}
 
   std::unique_ptr<TParametryConf> Clone() const override;
-  // The pages that show the main settings come with the configuration
-  // window; until then there is nothing to fill.
+  // A configuration window (TConfigWnd) gets the edited record; other
+  // dialogs have nothing of this group.
   void ToDialog(TConfigDialogBase& Dialog) const override;
-  // Nothing to take back yet (see ToDialog).
+  // The pages back into the edited record; with a document active the
+  // record is copied over the main form's and the document's view applies
+  // it; then the interface list is refilled, the user menus reloaded when
+  // they changed and the named areas reread when "okno.inf" was saved.
   void FromDialog(TConfigDialogBase& Dialog) override;
 };
 

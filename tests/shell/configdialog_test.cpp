@@ -157,9 +157,10 @@ TEST_F(ConfigDialogTest, OkWithABadNumberNamesTheFieldAndStaysOpen) {
   EXPECT_EQ(responder.Shown()[2].text, "Rozdzielczość ekranu nie jest liczbą rzeczywistą");
 }
 
-// The display check and the global panels' check both run: two boxes, and
-// the dialog stays open.
-TEST_F(ConfigDialogTest, GlobalDialogShowsBothFailuresAndStaysOpen) {
+// One press, one box: the display check refuses the first wrong field and
+// the global panels' checks wait for the next press, which finds the one
+// after it; the focus is always on the field named.
+TEST_F(ConfigDialogTest, GlobalDialogShowsOneFailurePerPressAndStaysOpen) {
   TScriptedResponder responder(Fail);
   responder.AnswerForm([](TForm& form) {
     auto& d = dynamic_cast<TConfigDialogI&>(form);
@@ -168,15 +169,19 @@ TEST_F(ConfigDialogTest, GlobalDialogShowsBothFailuresAndStaysOpen) {
     d.BitBtn1->Click();
   });
   responder.AnswerMessageBox(IDOK);
+  responder.AnswerForm([](TForm& form) {
+    auto& d = dynamic_cast<TConfigDialogI&>(form);
+    EXPECT_EQ(d.ModalResult(), mrNone);
+    EXPECT_EQ(d.ActiveControl(), d.WarWysw);
+    d.WarWysw->SetText("4");
+    d.BitBtn1->Click();
+  });
   responder.AnswerMessageBox(IDOK);
   responder.AnswerForm([](TForm& form) {
     auto& d = dynamic_cast<TConfigDialogI&>(form);
     EXPECT_EQ(d.ModalResult(), mrNone);
-    // A failure above keeps the dialog open although the rest passes.
+    EXPECT_EQ(d.ActiveControl(), d.AutoSaveInterval);
     d.AutoSaveInterval->SetText("15");
-    d.BitBtn1->Click();
-    EXPECT_EQ(d.ModalResult(), mrNone);
-    d.WarWysw->SetText("4");
     d.CelownikWE->SetText("20");
     d.CelownikHE->SetText("30");
     d.XRealCelownikE->SetText("0.25");
@@ -186,7 +191,6 @@ TEST_F(ConfigDialogTest, GlobalDialogShowsBothFailuresAndStaysOpen) {
     EXPECT_EQ(d.CrosshairSize(), MakeIntPair(20, 30));
     EXPECT_EQ(d.DigitizerCrosshair().X, 0.25);
   });
-  responder.AnswerMessageBox(IDOK);
   EXPECT_TRUE(konf.ShowDialog(GlobalDialog()));
   std::vector<std::string> texts;
   for (const TShownModal& m : responder.Shown())
@@ -194,7 +198,6 @@ TEST_F(ConfigDialogTest, GlobalDialogShowsBothFailuresAndStaysOpen) {
   EXPECT_EQ(texts, (std::vector<std::string>{
                        "Błąd: Warunek wyświetlania grubych linii nie jest liczbą rzeczywistą",
                        "Błąd: Niepoprawna liczba",
-                       "Błąd: Warunek wyświetlania grubych linii nie jest liczbą rzeczywistą",
                    }));
   EXPECT_FLOAT_EQ(canvas->ThickLineCondition, 0.25f);
 }
