@@ -12,6 +12,13 @@ using namespace platform;
 
 namespace {
 
+// The kit sizes a label for a short caption; a page's label reaches to the
+// control beside it (Right) so that its whole caption shows.
+TLabel* Fit(TLabel* Label, int Right) {
+  Label->SetWidth(Right - Label->Left());
+  return Label;
+}
+
 constexpr int kMaxDecimals = 6;  // what start-up keeps of a stored value
 constexpr int kMaxZone = 5;
 
@@ -81,12 +88,12 @@ void TConfigShowPages::BuildShowGeneral() {
   ShowGeneralDecimals = kit_.IntEdit(page, "ShowGeneralDecimals", 340, 8, 1, 40);
   ShowGeneralDecimals->SetMin(0);
   ShowGeneralDecimals->SetMax(kMaxDecimals);
-  kit_.Label(page, "ShowGeneralDecimalsL", "&Ilość cyfr po przecinku dla danych zmiennoprzecinkowych:", 8, 12,
-             ShowGeneralDecimals);
+  Fit(kit_.Label(page, "ShowGeneralDecimalsL", "&Ilość cyfr po przecinku dla danych zmiennoprzecinkowych:", 8, 12,
+             ShowGeneralDecimals), 336);
   ShowGeneralZone = kit_.IntEdit(page, "ShowGeneralZone", 340, 36, 1, 40);
   ShowGeneralZone->SetMin(0);
   ShowGeneralZone->SetMax(kMaxZone);
-  kit_.Label(page, "ShowGeneralZoneL", "&Strefa odwzorowawcza:", 8, 40, ShowGeneralZone);
+  Fit(kit_.Label(page, "ShowGeneralZoneL", "&Strefa odwzorowawcza:", 8, 40, ShowGeneralZone), 336);
   ShowGeneralAngle = RadioGroup(kit_, page, "ShowGeneralAngle", "Miara kątów", {"stopnie", "grady"}, 2, 8, 68, 385,
                                 46);
 }
@@ -94,7 +101,7 @@ void TConfigShowPages::BuildShowGeneral() {
 void TConfigShowPages::BuildShowRaster() {
   TPanel& page = *ShowRaster;
   ShowRasterColor = kit_.ColorPanel(page, "ShowRasterColor", 300, 8);
-  kit_.Label(page, "ShowRasterColorL", "Domyślny kolor rastrów monochromatycznych:", 8, 12);
+  Fit(kit_.Label(page, "ShowRasterColorL", "Domyślny kolor rastrów monochromatycznych:", 8, 12), 296);
   ShowRasterFast = kit_.Check(page, "ShowRasterFast", "&Wyświetlanie szybkie rastrów w formacie TVR", 8, 36, 385);
   ShowRasterDotPrint = kit_.Check(page, "ShowRasterDotPrint", "Wy&druk metodą \"punkt po punkcie\"", 8, 58, 385);
 
@@ -102,15 +109,15 @@ void TConfigShowPages::BuildShowRaster() {
   RasterCacheSize = kit_.RealEdit(box, "RasterCacheSize", 120, 18, 1, 60);
   RasterCacheSize->SetMin(0);
   RasterCacheSize->SetMax(1e6);
-  kit_.Label(box, "RasterCacheSizeL", "Wielkość &cache'u:", 8, 22, RasterCacheSize);
-  kit_.Label(box, "RasterCacheSizeMB", "MB", 186, 22);
-  kit_.Label(box, "RasterMaxDataSizeL", "Max. rozmiar pamięci na jeden raster po załadowaniu [KB]:", 8, 48);
+  Fit(kit_.Label(box, "RasterCacheSizeL", "Wielkość &cache'u:", 8, 22, RasterCacheSize), 116);
+  Fit(kit_.Label(box, "RasterCacheSizeMB", "MB", 186, 22), 230);
+  Fit(kit_.Label(box, "RasterMaxDataSizeL", "Max. rozmiar pamięci na jeden raster po załadowaniu [KB]:", 8, 48), 385);
   RasterMonoMaxDataSize = kit_.IntEdit(box, "RasterMonoMaxDataSize", 52, 66, 9, 66);
-  kit_.Label(box, "RasterMonoMaxDataSizeL", "&mono:", 8, 70, RasterMonoMaxDataSize);
+  Fit(kit_.Label(box, "RasterMonoMaxDataSizeL", "&mono:", 8, 70, RasterMonoMaxDataSize), 50);
   RasterColorMaxDataSize = kit_.IntEdit(box, "RasterColorMaxDataSize", 184, 66, 9, 66);
-  kit_.Label(box, "RasterColorMaxDataSizeL", "&256 kol.:", 126, 70, RasterColorMaxDataSize);
+  Fit(kit_.Label(box, "RasterColorMaxDataSizeL", "&256 kol.:", 126, 70, RasterColorMaxDataSize), 182);
   RasterTrueColorMaxDataSize = kit_.IntEdit(box, "RasterTrueColorMaxDataSize", 316, 66, 9, 66);
-  kit_.Label(box, "RasterTrueColorMaxDataSizeL", "16M &kol.:", 258, 70, RasterTrueColorMaxDataSize);
+  Fit(kit_.Label(box, "RasterTrueColorMaxDataSizeL", "16M &kol.:", 258, 70, RasterTrueColorMaxDataSize), 314);
 
   RasterJPEGCompressionQuality = kit_.Owner().Create<TTrackBar>(&box, "RasterJPEGCompressionQuality");
   RasterJPEGCompressionQuality->SetBounds(44, 116, 300, 32);
@@ -119,9 +126,9 @@ void TConfigShowPages::BuildShowRaster() {
   RasterJPEGCompressionQuality->SetHint(
       "Jakość jest odwrotnie proporcjonalna do stopnia kompresji rastra od czego zależy jego wielkość");
   RasterJPEGCompressionQuality->SetShowHint(true);
-  kit_.Label(box, "RasterJPEGQualityL", "&Jakość rastrów 16M kolorów:", 8, 98, RasterJPEGCompressionQuality);
-  kit_.Label(box, "RasterJPEGQualityLow", "mała", 8, 124);
-  kit_.Label(box, "RasterJPEGQualityHigh", "duża", 350, 124);
+  Fit(kit_.Label(box, "RasterJPEGQualityL", "&Jakość rastrów 16M kolorów:", 8, 98, RasterJPEGCompressionQuality), 385);
+  Fit(kit_.Label(box, "RasterJPEGQualityLow", "mała", 8, 124), 42);
+  Fit(kit_.Label(box, "RasterJPEGQualityHigh", "duża", 350, 124), 385);
   RasterJPEGPerformance = RadioGroup(kit_, box, "RasterJPEGPerformance", "Dekompresja rastrów 16M kolorów",
                                      {"lepsza jakość", "lepsza prędkość"}, 2, 8, 154, 377, 46);
   RasterJPEGSmoothing =
@@ -132,7 +139,7 @@ void TConfigShowPages::BuildObjects() {
   TPanel& page = *dialog_.Obiekty;
   page.SetHeight(std::max(page.Height(), 100));
   ObjectsNew = kit_.ColorPanel(page, "ObjectsNew", 340, 40, 48, 24);
-  kit_.Label(page, "ObjectsNewL", "Kolor obiektów nowo dodanych lub zmienionych:", 16, 44);
+  Fit(kit_.Label(page, "ObjectsNewL", "Kolor obiektów nowo dodanych lub zmienionych:", 16, 44), 336);
   ObjectsNewChange =
       kit_.Check(page, "ObjectsNewChange", "Z&mieniać kolor obiektów nowo dodanych lub zmienionych", 16, 72, 380);
 }
@@ -144,61 +151,61 @@ void TConfigShowPages::BuildGrid() {
   constexpr int kLineW = 150;
   auto colourRow = [this](TGroupBox& box, const std::string& prefix) {
     TPanel* panel = kit_.ColorPanel(box, prefix + "Color", 52, 16, 40, 21);
-    kit_.Label(box, prefix + "ColorL", "Kolor:", 8, 19);
+    Fit(kit_.Label(box, prefix + "ColorL", "Kolor:", 8, 19), 48);
     return panel;
   };
   auto lineRow = [this](TGroupBox& box, const std::string& prefix) {
     TConfigPageKit::TLineChooser chooser =
         kit_.LineChooser(box, prefix + "LineType", prefix + "LineTypeView", kLineX, 44, kLineW);
     chooser.Preview->SetBounds(kLineX + kLineW + 8, 44, kBoxW - (kLineX + kLineW + 8) - 10, 24);
-    kit_.Label(box, prefix + "LineTypeL", "Rodzaj linii:", 8, 48, chooser.List);
+    Fit(kit_.Label(box, prefix + "LineTypeL", "Rodzaj linii:", 8, 48, chooser.List), 80);
     return chooser;
   };
 
   TGroupBox& primary = *Box(kit_, page, "GridPrimaryBox", "Siatka podstawowa:", 4, 0, kBoxW, 76);
   GridPrimaryColor = colourRow(primary, "GridPrimary");
-  GridPrimaryLineThick = kit_.Check(primary, "GridPrimaryLineThick", "Grube linie", 100, 17, 90);
-  GridPrimaryVisibility = kit_.Check(primary, "GridPrimaryVisibility", "Widoczna", 192, 17, 80);
+  GridPrimaryLineThick = kit_.Check(primary, "GridPrimaryLineThick", "Grube linie", 98, 17, 88);
+  GridPrimaryVisibility = kit_.Check(primary, "GridPrimaryVisibility", "Widoczna", 188, 17, 76);
   GridPrimaryScale = kit_.Owner().Create<TComboBox>(&primary, "GridPrimaryScale");
   GridPrimaryScale->SetStyle(TComboBoxStyle::DropDownList);
-  GridPrimaryScale->SetBounds(316, 15, 68, 24);
-  kit_.Label(primary, "GridPrimaryScaleL", "Skala: 1:", 272, 19, GridPrimaryScale);
+  GridPrimaryScale->SetBounds(324, 15, 62, 24);
+  Fit(kit_.Label(primary, "GridPrimaryScaleL", "Skala: 1:", 266, 19, GridPrimaryScale), 322);
   GridPrimaryLineType = lineRow(primary, "GridPrimary");
 
   TGroupBox& secondary = *Box(kit_, page, "GridSecondaryBox", "Siatka dodatkowa:", 4, 80, kBoxW, 76);
   GridSecondaryColor = colourRow(secondary, "GridSecondary");
-  GridSecondaryLineThick = kit_.Check(secondary, "GridSecondaryLineThick", "Grube linie", 100, 17, 90);
-  GridSecondaryVisibility = kit_.Check(secondary, "GridSecondaryVisibility", "Widoczna", 192, 17, 80);
+  GridSecondaryLineThick = kit_.Check(secondary, "GridSecondaryLineThick", "Grube linie", 98, 17, 88);
+  GridSecondaryVisibility = kit_.Check(secondary, "GridSecondaryVisibility", "Widoczna", 188, 17, 76);
   GridSecondaryScale = kit_.Owner().Create<TComboBox>(&secondary, "GridSecondaryScale");
   GridSecondaryScale->SetStyle(TComboBoxStyle::DropDownList);
-  GridSecondaryScale->SetBounds(316, 15, 68, 24);
-  kit_.Label(secondary, "GridSecondaryScaleL", "Skala: 1:", 272, 19, GridSecondaryScale);
+  GridSecondaryScale->SetBounds(324, 15, 62, 24);
+  Fit(kit_.Label(secondary, "GridSecondaryScaleL", "Skala: 1:", 266, 19, GridSecondaryScale), 322);
   GridSecondaryLineType = lineRow(secondary, "GridSecondary");
 
   TGroupBox& cross = *Box(kit_, page, "GridCrossBox", "Krzyże:", 4, 160, kBoxW, 76);
   GridCrossColor = colourRow(cross, "GridCross");
-  GridCrossThick = kit_.Check(cross, "GridCrossThick", "Grube linie", 100, 17, 90);
-  GridCrossVisibility = kit_.Check(cross, "GridCrossVisibility", "Widoczne", 192, 17, 80);
+  GridCrossThick = kit_.Check(cross, "GridCrossThick", "Grube linie", 98, 17, 88);
+  GridCrossVisibility = kit_.Check(cross, "GridCrossVisibility", "Widoczne", 188, 17, 76);
   GridCrossLineType = lineRow(cross, "GridCross");
 
   TGroupBox& names = *Box(kit_, page, "GridNameBox", "Numery sekcji:", 4, 240, kBoxW, 104);
   GridNameColor = colourRow(names, "GridName");
-  GridNameItalic = kit_.Check(names, "GridNameItalic", "Pochylenie", 100, 17, 90);
-  GridNameVisibility = kit_.Check(names, "GridNameVisibility", "Widoczne", 192, 17, 80);
+  GridNameItalic = kit_.Check(names, "GridNameItalic", "Pochylenie", 98, 17, 88);
+  GridNameVisibility = kit_.Check(names, "GridNameVisibility", "Widoczne", 188, 17, 76);
   GridNameHeight = kit_.RealEdit(names, "GridNameHeight", 84, 44, 3, 70);
   GridNameHeight->SetMin(0);
   GridNameHeight->SetMax(1e6);
-  kit_.Label(names, "GridNameHeightL", "Wysokość:", 8, 48, GridNameHeight);
+  Fit(kit_.Label(names, "GridNameHeightL", "Wysokość:", 8, 48, GridNameHeight), 80);
   GridNameAlign = kit_.Owner().Create<TJustyfikacja>(&names, "GridNameAlign");
   GridNameAlign->SetBounds(280, 44, 100, 50);
-  kit_.Label(names, "GridNameAlignL", "Justyfikacja:", 190, 48, GridNameAlign);
+  Fit(kit_.Label(names, "GridNameAlignL", "Justyfikacja:", 190, 48, GridNameAlign), 276);
 }
 
 void TConfigShowPages::BuildMisc() {
   TPanel& general = *dialog_.OgolneP;
   general.SetHeight(std::max(general.Height(), 100));
   EmptyLayerDir = kit_.Edit(general, "EmptyLayerDir", 8, 60, 300);
-  kit_.Label(general, "EmptyLayerDirL", "&Katalog ze wzorcowymi warstwami:", 8, 42, EmptyLayerDir);
+  Fit(kit_.Label(general, "EmptyLayerDirL", "&Katalog ze wzorcowymi warstwami:", 8, 42, EmptyLayerDir), 390);
   OpenEditButton1 = kit_.Owner().Create<TOpenEditButton>(&general, "OpenEditButton1");
   OpenEditButton1->SetBounds(314, 58, 80, 25);
   OpenEditButton1->SetEditLine(EmptyLayerDir);
