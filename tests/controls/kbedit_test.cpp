@@ -180,6 +180,42 @@ TEST_F(KbeditTest, ReplaceTellsANotFoundTextOnceAndReplaceAllEndsWhenTheTextHold
   EXPECT_EQ(responder.Shown().size(), 1u);
 }
 
+TEST_F(KbeditTest, KeyboardOpensTheDialogsWhichTakeEnterEscapeAndTabInScreenOrder) {
+  const std::string file = folder.Put("a.txt", "jeden ala dwa ala\r\n");
+  auto editor = TkbeditForm::EditFile(file, true, 0);
+  editor->Show();
+  editor->Edit1->SetFocus();
+  editor->Edit1->SendKey('F', ssCtrl);
+  TFindDialog& find = *editor->FindDialog1;
+  ASSERT_TRUE(find.Visible());
+  find.FindEdit->SendText("ala");
+  find.FindEdit->SendKey(VK_RETURN);
+  EXPECT_EQ(editor->Edit1->SelStart(), 6);
+  find.FindEdit->SetFocus();
+  find.FindEdit->SendKey(VK_ESCAPE);
+  EXPECT_FALSE(find.Visible());
+
+  editor->Edit1->SendKey('H', ssCtrl);
+  TReplaceDialog& replace = *editor->ReplaceDialog1;
+  ASSERT_TRUE(replace.Visible());
+  std::vector<std::string> order{replace.ActiveControl()->Name()};
+  for (int i = 0; i < 7; ++i) {
+    replace.FocusNextControl();
+    order.push_back(replace.ActiveControl()->Name());
+  }
+  // Row by row, left to right: the first option stands beside "Zamień wszystko".
+  EXPECT_EQ(order, (std::vector<std::string>{"FindEdit", "FindNextBtn", "ReplaceEdit", "ReplaceBtn", "MatchCaseBox",
+                                             "ReplaceAllBtn", "WholeWordBox", "CancelBtn"}));
+  replace.CancelBtn->Click();
+  EXPECT_FALSE(replace.Visible());
+  // Tab in the text is a tab character.
+  editor->Edit1->SetFocus();
+  editor->Edit1->SetSelection(0, 0);
+  editor->Edit1->SendKey(VK_TAB);
+  EXPECT_EQ(editor->Edit1->Lines().at(0), "\tjeden ala dwa ala");
+  editor->Hide();
+}
+
 TEST_F(KbeditTest, HelpButtonOnlyWithAHelpContext) {
   const std::string file = folder.Put("a.txt", "");
   EXPECT_FALSE(TkbeditForm::EditFile(file, true, 0)->HelpBtn->Visible());
