@@ -218,11 +218,12 @@ void TkbeditForm::ArrangeTools() {
   int x = 2;
   for (TSpeedButton* button : {SaveBtn, CancelBtn, CutBtn, CopyBtn, PasteBtn, PrintBtn, FindBtn, ReplaceBtn, HelpBtn}) {
     if (!button->Visible()) continue;
-    const int width = 12 + 6 * TextLength(button->Caption());
+    // About five pixels a character of the dialog font, with a margin.
+    const int width = 10 + 5 * TextLength(button->Caption());
     button->SetBounds(x, 2, width, 23);
     x += width + 1;
   }
-  FontSize->SetBounds(x + 6, 3, 44, 21);
+  FontSize->SetBounds(x + 4, 3, 44, 21);
 }
 
 TkbeditForm::TBounds TkbeditForm::SharedBounds() { return Bounds(); }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <QWidget>
+
+#include "platform/gui/controls_impl.h"
+
 namespace platform {
 
 TFindDialog::TFindDialog() {
@@ -42,6 +46,14 @@ void TFindDialog::LayOut(int optionsTop) {
 }
 
 void TFindDialog::Execute(int x, int y) {
+  // A window of its owner's: it stays usable while the owner is shown
+  // modally, and above it.
+  if (auto* owner = dynamic_cast<TForm*>(Owner())) {
+    QWidget* window = Impl().widget.data();
+    QWidget* ownerWindow = owner->Impl().widget.data();
+    if (window != nullptr && ownerWindow != nullptr && window->parentWidget() != ownerWindow)
+      window->setParent(ownerWindow, window->windowFlags());
+  }
   SetBounds(x, y, Width(), Height());
   Show();
   FindEdit->SetFocus();

@@ -1,7 +1,8 @@
 // The find and replace dialogs of a text editor: small windows that stay
 // open beside the text (not modal) and tell their owner what the user asked
 // for. Both search downwards only; they offer the case and whole-word
-// options. "Anuluj" and Esc hide the dialog.
+// options. "Anuluj" and Esc hide the dialog. Owned by a form, a dialog is
+// that form's window: usable while the form is shown modally.
 //
 // GUI thread only. Whoever makes a dialog owns it (normally the editor's
 // form, as a component); the dialog owns its controls.
