@@ -51,6 +51,16 @@ template <class Op>
 bool UnderAccount(const std::string& Name, std::string& Error, Op op) {
   if (!HasAccountMark(Name)) return op(Name);
   TFileOpener& opener = FileOpener();
+  // A marked name is never reached under the program's own identity: with
+  // no account to take, the operation is refused.
+  if (!opener.IsNT()) {
+    Error = ErrorText(kErrorPrivilegeNotHeld);
+    return false;
+  }
+  if (!opener.HasToken() && opener.LastLogonError() == 0) {
+    Error = ErrorText(kErrorAccessDenied);
+    return false;
+  }
   try {
     opener.Impersonate();
   } catch (const std::exception& e) {

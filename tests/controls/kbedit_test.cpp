@@ -286,6 +286,22 @@ TEST_F(KbeditTest, AFileThatCannotBeReadIsSaidSoAndSavingOverItAsksFirst) {
   EXPECT_EQ(ScratchFolder::Get(file), "nowe\r\n");
 }
 
+TEST_F(KbeditTest, AMarkedNameWithoutABoundAccountIsRefusedNotReadAsTheProgram) {
+  const std::string file = folder.Put("a.txt", "tekst\r\n");
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(IDOK);
+  auto editor = TkbeditForm::EditFile("*" + file, true, 0);
+  EXPECT_EQ(editor->Caption(), "a.txt");
+  EXPECT_FALSE(editor->Loaded());
+  EXPECT_TRUE(editor->Edit1->Lines().empty());
+  ASSERT_EQ(responder.Shown().size(), 1u);
+  responder.AnswerMessageBox(IDYES);
+  responder.AnswerMessageBox(IDOK);
+  EXPECT_FALSE(editor->Save());
+  EXPECT_EQ(responder.Shown().back().text.rfind("Nie można zapisać pliku *" + file, 0), 0u);
+  EXPECT_EQ(ScratchFolder::Get(file), "tekst\r\n");
+}
+
 TEST_F(KbeditTest, AFailedSaveIsSaidAndKeepsTheWindowAndTheOldFile) {
   const std::string file = folder.Put("a.txt", "stary\r\n");
   auto editor = TkbeditForm::EditFile(file, true, 0);
