@@ -734,6 +734,14 @@ void WindowAreaFiles() {
        platform::Utf8ToCp1250("A 100 200 50 300\r\nB 1 2 3\r\nC 0 0 10 x\r\n\tŁąka -5.5 7 -10 2 reszta\n"));
 }
 
+// Menu lists as the menu pages write them, with an empty value, a third
+// part, a value without a comma and an empty name.
+void NamedFileLists() {
+  Seed("namedlist", "seed-0",
+       platform::Utf8ToCp1250("[Menu widoczności]\r\n1=Pierwsze,/m/p.mnu\r\nb=\r\nc=Trzy,/m/t.mnu,reszta\r\n"
+                              "[Menu aktywności]\r\nx=Bez pliku\r\n2=,/m/a.mnu\r\n3= Łąka , plik \r\n"));
+}
+
 // Endpoint records as the writer makes them, an announcement with CR LF and
 // one whose endpoint holds a blank.
 void EndpointRecords() {
@@ -911,6 +919,7 @@ int main(int argc, char** argv) {
   ViewSettingsFiles();
   MainSettingsFiles();
   WindowAreaFiles();
+  NamedFileLists();
   EndpointRecords();
   InterfaceFiles();
   FormatkaFiles();
