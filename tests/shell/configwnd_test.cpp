@@ -26,6 +26,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/help.h"
 #include "platform/gui/responder.h"
+#include "shell/cadastral.h"
 #include "shell/configlots.h"
 #include "shell/configmenus.h"
 #include "shell/mainform.h"
@@ -495,10 +496,16 @@ class ConfigWndDocumentTest : public ConfigWndTest {
 // OK with a document open makes the main form's record equal to the
 // document's and has the view apply it; Cancel leaves both records.
 TEST_F(ConfigWndDocumentTest, OkCopiesTheDocumentsRecordOverTheMainForms) {
+  std::vector<std::uint32_t> jpeg;
+  SetJpegDefaultsSink([&](std::uint32_t Packed) { jpeg.push_back(Packed); });
   for (bool ok : {false, true}) {
     frame->Settings.Config.HashTableLength = 3;
     document->WindowConfig.HashTableLength = 7;
+    document->WindowConfig.JpegQuality = 55;
+    document->WindowConfig.JpegPriority = 2;
+    document->WindowConfig.JpegSmoothing = false;
     fake.Log.Calls.clear();
+    jpeg.clear();
     TScriptedResponder responder(Fail);
     responder.AnswerForm([&](TForm& form) {
       auto& w = dynamic_cast<TConfigWnd&>(form);
@@ -511,7 +518,13 @@ TEST_F(ConfigWndDocumentTest, OkCopiesTheDocumentsRecordOverTheMainForms) {
     for (const std::string& call : fake.Log.Calls)
       if (call.find("ApplySettings") != std::string::npos) applied = true;
     EXPECT_EQ(applied, ok);
+    // The raster decoder gets the record's JPEG defaults.
+    if (ok) {
+      ASSERT_FALSE(jpeg.empty());
+      EXPECT_EQ(jpeg.back(), PackJpegDefaults(55, 2, false));
+    }
   }
+  SetJpegDefaultsSink({});
 }
 
 // The configuration-files buttons with a document: those that need what
