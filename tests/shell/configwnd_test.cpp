@@ -257,7 +257,7 @@ TEST_F(ConfigWndTest, ExpandAndCollapseEveryGroup) {
   EXPECT_FALSE(w->Descr->Visible());
 }
 
-// The help button asks for the topic of the page on view.
+// The help button and F1 ask for the topic of the page on view.
 TEST_F(ConfigWndTest, HelpButtonAsksForThePageShown) {
   std::vector<int> asked;
   SetHelpHandler([&](const std::string&, int Context) { asked.push_back(Context); });
@@ -265,10 +265,12 @@ TEST_F(ConfigWndTest, HelpButtonAsksForThePageShown) {
   w->HelpBtn->Click();
   w->ShowPage(w->DigitizerP);
   w->HelpBtn->Click();
+  // F1 in a control of the page asks for the same topic.
+  HelpForControl(*w->DriverD);
   w->Tree->SetSelected(w->Tree->TopItems(0));
   w->HelpBtn->Click();
   SetHelpHandler({});
-  EXPECT_EQ(asked, (std::vector<int>{70, 7681, 70}));
+  EXPECT_EQ(asked, (std::vector<int>{70, 7681, 7681, 70}));
 }
 
 // From the keyboard: the focus starts in the tree; Tab goes from the tree
