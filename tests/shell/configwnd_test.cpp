@@ -26,6 +26,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/help.h"
 #include "platform/gui/responder.h"
+#include "shell/cadastral.h"
 #include "shell/configlots.h"
 #include "shell/configmenus.h"
 #include "shell/mainform.h"
@@ -256,7 +257,7 @@ TEST_F(ConfigWndTest, ExpandAndCollapseEveryGroup) {
   EXPECT_FALSE(w->Descr->Visible());
 }
 
-// The help button asks for the topic of the page on view.
+// The help button and F1 ask for the topic of the page on view.
 TEST_F(ConfigWndTest, HelpButtonAsksForThePageShown) {
   std::vector<int> asked;
   SetHelpHandler([&](const std::string&, int Context) { asked.push_back(Context); });
@@ -264,10 +265,12 @@ TEST_F(ConfigWndTest, HelpButtonAsksForThePageShown) {
   w->HelpBtn->Click();
   w->ShowPage(w->DigitizerP);
   w->HelpBtn->Click();
+  // F1 in a control of the page asks for the same topic.
+  HelpForControl(*w->DriverD);
   w->Tree->SetSelected(w->Tree->TopItems(0));
   w->HelpBtn->Click();
   SetHelpHandler({});
-  EXPECT_EQ(asked, (std::vector<int>{70, 7681, 70}));
+  EXPECT_EQ(asked, (std::vector<int>{70, 7681, 7681, 70}));
 }
 
 // From the keyboard: the focus starts in the tree; Tab goes from the tree
@@ -495,10 +498,16 @@ class ConfigWndDocumentTest : public ConfigWndTest {
 // OK with a document open makes the main form's record equal to the
 // document's and has the view apply it; Cancel leaves both records.
 TEST_F(ConfigWndDocumentTest, OkCopiesTheDocumentsRecordOverTheMainForms) {
+  std::vector<std::uint32_t> jpeg;
+  SetJpegDefaultsSink([&](std::uint32_t Packed) { jpeg.push_back(Packed); });
   for (bool ok : {false, true}) {
     frame->Settings.Config.HashTableLength = 3;
     document->WindowConfig.HashTableLength = 7;
+    document->WindowConfig.JpegQuality = 55;
+    document->WindowConfig.JpegPriority = 2;
+    document->WindowConfig.JpegSmoothing = false;
     fake.Log.Calls.clear();
+    jpeg.clear();
     TScriptedResponder responder(Fail);
     responder.AnswerForm([&](TForm& form) {
       auto& w = dynamic_cast<TConfigWnd&>(form);
@@ -511,7 +520,13 @@ TEST_F(ConfigWndDocumentTest, OkCopiesTheDocumentsRecordOverTheMainForms) {
     for (const std::string& call : fake.Log.Calls)
       if (call.find("ApplySettings") != std::string::npos) applied = true;
     EXPECT_EQ(applied, ok);
+    // The raster decoder gets the record's JPEG defaults.
+    if (ok) {
+      ASSERT_FALSE(jpeg.empty());
+      EXPECT_EQ(jpeg.back(), PackJpegDefaults(55, 2, false));
+    }
   }
+  SetJpegDefaultsSink({});
 }
 
 // The configuration-files buttons with a document: those that need what
