@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "controls/smallwnd.h"
-#include "foundation/errors.h"
 #include "platform/gui/application.h"
 #include "shell/configdialog.h"
 #include "shell/mainform.h"
@@ -186,11 +185,10 @@ void TConfigInterfacePages::ChoosePath(TEdit& Edit) {
   if (dialog.Execute()) Edit.SetText(dialog.FileName());
 }
 
-TRemoteControls& TConfigInterfacePages::Entries() const {
-  if (RemoteControls != nullptr) return *RemoteControls;
+TRemoteControls* TConfigInterfacePages::Entries() const {
+  if (RemoteControls != nullptr) return RemoteControls;
   auto* main = dynamic_cast<TMainForm*>(Application().MainForm());
-  if (main == nullptr) throw Exception("TConfigInterfacePages: brak głównego okna programu");
-  return main->Settings.RemoteControls;
+  return main != nullptr ? &main->Settings.RemoteControls : nullptr;
 }
 
 void TConfigInterfacePages::CommitEdits() {
@@ -363,7 +361,8 @@ void TConfigInterfacePages::SaveInterfaces(TConfig& C) {
 
 void TConfigInterfacePages::LoadShowRemote(const TConfig& C) {
   ShowRemoteList->Items().Clear();
-  for (const auto& entry : Entries()) ShowRemoteList->Items().Add(entry->Path);
+  if (const TRemoteControls* entries = Entries())
+    for (const auto& entry : *entries) ShowRemoteList->Items().Add(entry->Path);
   ShowRemoteList->SetItemIndex(ShowRemoteList->Items().Count() > 0 ? 0 : -1);
   ShowRemoteListChange();
   ShowRemoteNeighbour->SetChecked(C.ShowNeighbours);
@@ -412,7 +411,7 @@ void TConfigInterfacePages::SaveShowRemote(TConfig& C) {
   C.MarkChosen = ShowRemoteMark->Checked();
   C.ClearMap = ShowRemoteDeleteAll->Checked();
   C.DefaultBatchControl = ShowRemoteDefaultRemote->Checked();
-  LoadRemoteControls(Entries(), ShowRemoteList->Items().ToVector());
+  if (TRemoteControls* entries = Entries()) LoadRemoteControls(*entries, ShowRemoteList->Items().ToVector());
 }
 
 // --- Documentation centre ---------------------------------------------------

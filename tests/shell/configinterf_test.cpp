@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/smallwnd.h"
+#include "platform/gui/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/responder.h"
 #include "shell/configdialog.h"
@@ -308,6 +309,17 @@ TEST_F(ConfigInterfTest, BatchControlPathsAreEditedAndReplaceTheEntriesOnSave) {
   TConfig out;
   SaveAll(out);
   EXPECT_EQ(Paths(entries), (std::vector<std::string>{"/a/jeden", "/b/zmieniony", "/c/nowy"}));
+}
+
+TEST_F(ConfigInterfTest, WithoutAMainFormTheBatchListStartsEmptyAndSavesNothing) {
+  if (Application().MainForm() != nullptr) GTEST_SKIP() << "a main form exists";
+  pages.RemoteControls = nullptr;
+  LoadAll(record);
+  EXPECT_EQ(pages.ShowRemoteList->Items().Count(), 0);
+  EXPECT_EQ(pages.ShowRemoteList->Hint(), "");
+  TConfig out;
+  SaveAll(out);
+  EXPECT_EQ(Paths(entries).size(), 3u);
 }
 
 TEST_F(ConfigInterfTest, DocumentationCentreLevelOutsideTheGroupIsKept) {
