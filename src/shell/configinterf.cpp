@@ -179,10 +179,21 @@ bool TConfigInterfacePages::AskInterfaceName(std::string& Name) {
   return true;
 }
 
-void TConfigInterfacePages::ChoosePath(TEdit& Edit) {
+bool TConfigInterfacePages::AskFile(std::string& Name) {
   TOpenDialog& dialog = *dialog_.OpenDialog;
-  dialog.SetFileName(Edit.Text());
-  if (dialog.Execute()) Edit.SetText(dialog.FileName());
+  // The dialog is shared with the window's other "Zmień" buttons, which
+  // set filters of their own.
+  dialog.SetFilter("Wszystkie pliki|*.*");
+  dialog.SetFilterIndex(1);
+  dialog.SetFileName(Name);
+  if (!dialog.Execute()) return false;
+  Name = dialog.FileName();
+  return true;
+}
+
+void TConfigInterfacePages::ChoosePath(TEdit& Edit) {
+  std::string name = Edit.Text();
+  if (AskFile(name)) Edit.SetText(name);
 }
 
 TRemoteControls* TConfigInterfacePages::Entries() const {
@@ -378,10 +389,9 @@ void TConfigInterfacePages::ShowRemoteListChange() {
 }
 
 void TConfigInterfacePages::ShowRemoteAddClick() {
-  TOpenDialog& dialog = *dialog_.OpenDialog;
-  dialog.SetFileName("");
-  if (!dialog.Execute()) return;
-  ShowRemoteList->SetItemIndex(ShowRemoteList->Items().Add(dialog.FileName()));
+  std::string name;
+  if (!AskFile(name)) return;
+  ShowRemoteList->SetItemIndex(ShowRemoteList->Items().Add(name));
   ShowRemoteListChange();
 }
 
@@ -396,12 +406,11 @@ void TConfigInterfacePages::ShowRemoteRemoveClick() {
 void TConfigInterfacePages::ShowRemoteChangeClick() {
   const int index = ShowRemoteList->ItemIndex();
   if (index < 0) return;
-  TOpenDialog& dialog = *dialog_.OpenDialog;
-  dialog.SetFileName(ShowRemoteList->Items()[index]);
-  if (!dialog.Execute()) return;
+  std::string name = ShowRemoteList->Items()[index];
+  if (!AskFile(name)) return;
   // The changed path goes to the end of the list.
   ShowRemoteList->Items().Delete(index);
-  ShowRemoteList->SetItemIndex(ShowRemoteList->Items().Add(dialog.FileName()));
+  ShowRemoteList->SetItemIndex(ShowRemoteList->Items().Add(name));
   ShowRemoteListChange();
 }
 

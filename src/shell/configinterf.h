@@ -121,6 +121,9 @@ class TConfigInterfacePages {
   // The rename window until a name without a comma or Cancel; true with
   // Name the new name.
   static bool AskInterfaceName(std::string& Name);
+  // The file-open dialog for all files, preset to Name; true with Name the
+  // chosen file after OK.
+  bool AskFile(std::string& Name);
   // The open dialog on Edit's name; OK puts the chosen name into it.
   void ChoosePath(platform::TEdit& Edit);
   TRemoteControls* Entries() const;

@@ -367,6 +367,28 @@ TEST_F(ConfigInterfTest, WithoutAMainFormTheBatchListStartsEmptyAndSavesNothing)
   EXPECT_EQ(Paths(entries).size(), 3u);
 }
 
+TEST_F(ConfigInterfTest, ProgramChangeOpensAllFilesAtTheProgramAndKeepsTheChoice) {
+  LoadAll(record);
+  form->OpenDialog->SetFilter("Pliki linii (*.lin)|*.lin");  // left by another "Zmień"
+  TScriptedResponder responder(Fail);
+  responder.AnswerDialog([](TCommonDialog& dialog) {
+    auto& open = dynamic_cast<TOpenDialog&>(dialog);
+    EXPECT_EQ(open.Filter(), "Wszystkie pliki|*.*");
+    EXPECT_EQ(open.FileName(), "/opt/prog1");
+    open.SetFileName("/usr/bin/pytaj");
+    return true;
+  });
+  pages.InterfaceQChangePathBtn->Click();
+  EXPECT_EQ(pages.INterfaceQPath->Text(), "/usr/bin/pytaj");
+  responder.AnswerCancel();
+  pages.InterfacesChangePathBtn->Click();
+  EXPECT_EQ(pages.InterfacesPath->Text(), "/opt/inny1");
+  TConfig out;
+  SaveAll(out);
+  EXPECT_EQ(out.QueryInterfaceList[0]->Program, "/usr/bin/pytaj");
+  EXPECT_EQ(out.OtherInterfaceList[0]->Program, "/opt/inny1");
+}
+
 TEST_F(ConfigInterfTest, DocumentationCentreLevelOutsideTheGroupIsKept) {
   record.KergCheck = 7;
   LoadAll(record);
