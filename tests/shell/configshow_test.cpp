@@ -313,6 +313,8 @@ TEST_F(ConfigShowTest, TemplateFolderButtonChoosesAFolderWithoutAnEditor) {
   EXPECT_EQ(pages.OpenEditButton1->EditLine(), pages.EmptyLayerDir);
   EXPECT_TRUE(pages.OpenEditButton1->NoEdit());
   EXPECT_TRUE(pages.OpenEditButton1->SelectDirectory());
+  ASSERT_NE(pages.OpenEditButton1->OpenDialog(), nullptr);
+  EXPECT_EQ(pages.OpenEditButton1->OpenDialog()->Title(), "Wskaż katalog");
   EXPECT_EQ(pages.EmptyLayerDir->Parent(), form->OgolneP);
   EXPECT_EQ(pages.MiscExitConfirm->Parent(), form->OknoP);
   EXPECT_EQ(pages.ObjectsNew->Parent(), form->Obiekty);
