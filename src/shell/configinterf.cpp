@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "controls/smallwnd.h"
-#include "foundation/errors.h"
 #include "platform/gui/application.h"
 #include "shell/configdialog.h"
 #include "shell/mainform.h"
@@ -180,17 +179,27 @@ bool TConfigInterfacePages::AskInterfaceName(std::string& Name) {
   return true;
 }
 
-void TConfigInterfacePages::ChoosePath(TEdit& Edit) {
+bool TConfigInterfacePages::AskFile(std::string& Name) {
   TOpenDialog& dialog = *dialog_.OpenDialog;
-  dialog.SetFileName(Edit.Text());
-  if (dialog.Execute()) Edit.SetText(dialog.FileName());
+  // The dialog is shared with the window's other "Zmień" buttons, which
+  // set filters of their own.
+  dialog.SetFilter("Wszystkie pliki|*.*");
+  dialog.SetFilterIndex(1);
+  dialog.SetFileName(Name);
+  if (!dialog.Execute()) return false;
+  Name = dialog.FileName();
+  return true;
 }
 
-TRemoteControls& TConfigInterfacePages::Entries() const {
-  if (RemoteControls != nullptr) return *RemoteControls;
+void TConfigInterfacePages::ChoosePath(TEdit& Edit) {
+  std::string name = Edit.Text();
+  if (AskFile(name)) Edit.SetText(name);
+}
+
+TRemoteControls* TConfigInterfacePages::Entries() const {
+  if (RemoteControls != nullptr) return RemoteControls;
   auto* main = dynamic_cast<TMainForm*>(Application().MainForm());
-  if (main == nullptr) throw Exception("TConfigInterfacePages: brak głównego okna programu");
-  return main->Settings.RemoteControls;
+  return main != nullptr ? &main->Settings.RemoteControls : nullptr;
 }
 
 void TConfigInterfacePages::CommitEdits() {
@@ -363,7 +372,8 @@ void TConfigInterfacePages::SaveInterfaces(TConfig& C) {
 
 void TConfigInterfacePages::LoadShowRemote(const TConfig& C) {
   ShowRemoteList->Items().Clear();
-  for (const auto& entry : Entries()) ShowRemoteList->Items().Add(entry->Path);
+  if (const TRemoteControls* entries = Entries())
+    for (const auto& entry : *entries) ShowRemoteList->Items().Add(entry->Path);
   ShowRemoteList->SetItemIndex(ShowRemoteList->Items().Count() > 0 ? 0 : -1);
   ShowRemoteListChange();
   ShowRemoteNeighbour->SetChecked(C.ShowNeighbours);
@@ -379,10 +389,9 @@ void TConfigInterfacePages::ShowRemoteListChange() {
 }
 
 void TConfigInterfacePages::ShowRemoteAddClick() {
-  TOpenDialog& dialog = *dialog_.OpenDialog;
-  dialog.SetFileName("");
-  if (!dialog.Execute()) return;
-  ShowRemoteList->SetItemIndex(ShowRemoteList->Items().Add(dialog.FileName()));
+  std::string name;
+  if (!AskFile(name)) return;
+  ShowRemoteList->SetItemIndex(ShowRemoteList->Items().Add(name));
   ShowRemoteListChange();
 }
 
@@ -397,12 +406,11 @@ void TConfigInterfacePages::ShowRemoteRemoveClick() {
 void TConfigInterfacePages::ShowRemoteChangeClick() {
   const int index = ShowRemoteList->ItemIndex();
   if (index < 0) return;
-  TOpenDialog& dialog = *dialog_.OpenDialog;
-  dialog.SetFileName(ShowRemoteList->Items()[index]);
-  if (!dialog.Execute()) return;
+  std::string name = ShowRemoteList->Items()[index];
+  if (!AskFile(name)) return;
   // The changed path goes to the end of the list.
   ShowRemoteList->Items().Delete(index);
-  ShowRemoteList->SetItemIndex(ShowRemoteList->Items().Add(dialog.FileName()));
+  ShowRemoteList->SetItemIndex(ShowRemoteList->Items().Add(name));
   ShowRemoteListChange();
 }
 
@@ -412,7 +420,7 @@ void TConfigInterfacePages::SaveShowRemote(TConfig& C) {
   C.MarkChosen = ShowRemoteMark->Checked();
   C.ClearMap = ShowRemoteDeleteAll->Checked();
   C.DefaultBatchControl = ShowRemoteDefaultRemote->Checked();
-  LoadRemoteControls(Entries(), ShowRemoteList->Items().ToVector());
+  if (TRemoteControls* entries = Entries()) LoadRemoteControls(*entries, ShowRemoteList->Items().ToVector());
 }
 
 // --- Documentation centre ---------------------------------------------------

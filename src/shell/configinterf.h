@@ -43,7 +43,9 @@ class TConfigInterfacePages {
   platform::TPanel* Interfaces = nullptr;
   platform::TPanel* InterfHalmera = nullptr;
 
-  // The batch-control entries the page edits; null: the main form's.
+  // The batch-control entries the page edits; null: the main form's (with
+  // no main form, as in a window made on its own, the page starts empty and
+  // its saver replaces nothing).
   TRemoteControls* RemoteControls = nullptr;
 
   // The working copies and the entries shown (null: none).
@@ -119,9 +121,12 @@ class TConfigInterfacePages {
   // The rename window until a name without a comma or Cancel; true with
   // Name the new name.
   static bool AskInterfaceName(std::string& Name);
+  // The file-open dialog for all files, preset to Name; true with Name the
+  // chosen file after OK.
+  bool AskFile(std::string& Name);
   // The open dialog on Edit's name; OK puts the chosen name into it.
   void ChoosePath(platform::TEdit& Edit);
-  TRemoteControls& Entries() const;
+  TRemoteControls* Entries() const;
 
   TConfigPageKit& kit_;
   TConfigDialogI& dialog_;

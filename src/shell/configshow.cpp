@@ -209,7 +209,11 @@ void TConfigShowPages::BuildMisc() {
   OpenEditButton1 = kit_.Owner().Create<TOpenEditButton>(&general, "OpenEditButton1");
   OpenEditButton1->SetBounds(314, 58, 80, 25);
   OpenEditButton1->SetEditLine(EmptyLayerDir);
-  OpenEditButton1->SetOpenDialog(dialog_.OpenDialog);
+  // A dialog of its own: the window's shared one changes its filter and
+  // title for other buttons.
+  auto* folderDialog = kit_.Owner().Create<TOpenDialog>(nullptr, "EmptyLayerDirDialog");
+  folderDialog->SetTitle("Wskaż katalog");
+  OpenEditButton1->SetOpenDialog(folderDialog);
   OpenEditButton1->SetNoEdit(true);
   OpenEditButton1->SetSelectDirectory(true);
 

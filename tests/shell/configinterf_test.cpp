@@ -1,5 +1,7 @@
 #include "shell/configinterf.h"
 
+#include <cctype>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/smallwnd.h"
+#include "platform/gui/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/responder.h"
 #include "shell/configdialog.h"
@@ -20,6 +23,49 @@ namespace {
 using namespace platform;
 
 void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
+
+// The accelerator of a caption ("&Dodaj": "d"), empty without one; a
+// label's shows only when it has a control to focus.
+std::string Accelerator(const TControl& Control) {
+  const auto* label = dynamic_cast<const TLabel*>(&Control);
+  if (label != nullptr && label->FocusControl() == nullptr) return {};
+  const std::string& caption = Control.Caption();
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    std::size_t length = 1;
+    while (i + 1 + length < caption.size() && (static_cast<unsigned char>(caption[i + 1 + length]) & 0xC0) == 0x80)
+      ++length;
+    std::string key = caption.substr(i + 1, length);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+  }
+  return {};
+}
+
+// The captions on Page (and in its boxes) that share an accelerator.
+void CollectClashes(const TWinControl& Page, std::map<std::string, std::string>& Taken,
+                    std::vector<std::string>& Clashes) {
+  for (int i = 0; i < Page.ControlCount(); ++i) {
+    const TControl& control = *Page.Controls(i);
+    const std::string key = Accelerator(control);
+    if (!key.empty()) {
+      auto [at, fresh] = Taken.emplace(key, control.Caption());
+      if (!fresh) Clashes.push_back(Page.Name() + ": " + at->second + " / " + control.Caption());
+    }
+    if (const auto* inner = dynamic_cast<const TWinControl*>(&control)) CollectClashes(*inner, Taken, Clashes);
+  }
+}
+
+std::vector<std::string> ShortcutClashes(const TWinControl& Page) {
+  std::map<std::string, std::string> taken;
+  std::vector<std::string> clashes;
+  CollectClashes(Page, taken, clashes);
+  return clashes;
+}
 
 TInterfaceQDescr QueryInterface(const std::string& Name, int Kind, int Seed) {
   TInterfaceQDescr d;
@@ -310,6 +356,39 @@ TEST_F(ConfigInterfTest, BatchControlPathsAreEditedAndReplaceTheEntriesOnSave) {
   EXPECT_EQ(Paths(entries), (std::vector<std::string>{"/a/jeden", "/b/zmieniony", "/c/nowy"}));
 }
 
+TEST_F(ConfigInterfTest, WithoutAMainFormTheBatchListStartsEmptyAndSavesNothing) {
+  if (Application().MainForm() != nullptr) GTEST_SKIP() << "a main form exists";
+  pages.RemoteControls = nullptr;
+  LoadAll(record);
+  EXPECT_EQ(pages.ShowRemoteList->Items().Count(), 0);
+  EXPECT_EQ(pages.ShowRemoteList->Hint(), "");
+  TConfig out;
+  SaveAll(out);
+  EXPECT_EQ(Paths(entries).size(), 3u);
+}
+
+TEST_F(ConfigInterfTest, ProgramChangeOpensAllFilesAtTheProgramAndKeepsTheChoice) {
+  LoadAll(record);
+  form->OpenDialog->SetFilter("Pliki linii (*.lin)|*.lin");  // left by another "Zmień"
+  TScriptedResponder responder(Fail);
+  responder.AnswerDialog([](TCommonDialog& dialog) {
+    auto& open = dynamic_cast<TOpenDialog&>(dialog);
+    EXPECT_EQ(open.Filter(), "Wszystkie pliki|*.*");
+    EXPECT_EQ(open.FileName(), "/opt/prog1");
+    open.SetFileName("/usr/bin/pytaj");
+    return true;
+  });
+  pages.InterfaceQChangePathBtn->Click();
+  EXPECT_EQ(pages.INterfaceQPath->Text(), "/usr/bin/pytaj");
+  responder.AnswerCancel();
+  pages.InterfacesChangePathBtn->Click();
+  EXPECT_EQ(pages.InterfacesPath->Text(), "/opt/inny1");
+  TConfig out;
+  SaveAll(out);
+  EXPECT_EQ(out.QueryInterfaceList[0]->Program, "/usr/bin/pytaj");
+  EXPECT_EQ(out.OtherInterfaceList[0]->Program, "/opt/inny1");
+}
+
 TEST_F(ConfigInterfTest, DocumentationCentreLevelOutsideTheGroupIsKept) {
   record.KergCheck = 7;
   LoadAll(record);
@@ -321,6 +400,12 @@ TEST_F(ConfigInterfTest, DocumentationCentreLevelOutsideTheGroupIsKept) {
   pages.InterfHalmeraKerg->UserSelect(0);
   SaveAll(out);
   EXPECT_EQ(out.KergCheck, 0);
+}
+
+TEST_F(ConfigInterfTest, ShortcutsAreDistinctOnEachPage) {
+  for (TWinControl* page : std::vector<TWinControl*>{pages.ShowRemote, pages.InterfaceQ, pages.Interfaces,
+                                                     pages.InterfHalmera})
+    EXPECT_EQ(ShortcutClashes(*page), std::vector<std::string>{}) << page->Name();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "shell/configshow.h"
 
+#include <cctype>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,49 @@ namespace {
 using namespace platform;
 
 void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
+
+// The accelerator of a caption ("&Dodaj": "d"), empty without one; a
+// label's shows only when it has a control to focus.
+std::string Accelerator(const TControl& Control) {
+  const auto* label = dynamic_cast<const TLabel*>(&Control);
+  if (label != nullptr && label->FocusControl() == nullptr) return {};
+  const std::string& caption = Control.Caption();
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    std::size_t length = 1;
+    while (i + 1 + length < caption.size() && (static_cast<unsigned char>(caption[i + 1 + length]) & 0xC0) == 0x80)
+      ++length;
+    std::string key = caption.substr(i + 1, length);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+  }
+  return {};
+}
+
+// The captions on Page (and in its boxes) that share an accelerator.
+void CollectClashes(const TWinControl& Page, std::map<std::string, std::string>& Taken,
+                    std::vector<std::string>& Clashes) {
+  for (int i = 0; i < Page.ControlCount(); ++i) {
+    const TControl& control = *Page.Controls(i);
+    const std::string key = Accelerator(control);
+    if (!key.empty()) {
+      auto [at, fresh] = Taken.emplace(key, control.Caption());
+      if (!fresh) Clashes.push_back(Page.Name() + ": " + at->second + " / " + control.Caption());
+    }
+    if (const auto* inner = dynamic_cast<const TWinControl*>(&control)) CollectClashes(*inner, Taken, Clashes);
+  }
+}
+
+std::vector<std::string> ShortcutClashes(const TWinControl& Page) {
+  std::map<std::string, std::string> taken;
+  std::vector<std::string> clashes;
+  CollectClashes(Page, taken, clashes);
+  return clashes;
+}
 
 struct ConfigShowTest : ::testing::Test {
   std::unique_ptr<TConfigDialogI> form = MakeForm<TConfigDialogI>();
@@ -268,9 +313,17 @@ TEST_F(ConfigShowTest, TemplateFolderButtonChoosesAFolderWithoutAnEditor) {
   EXPECT_EQ(pages.OpenEditButton1->EditLine(), pages.EmptyLayerDir);
   EXPECT_TRUE(pages.OpenEditButton1->NoEdit());
   EXPECT_TRUE(pages.OpenEditButton1->SelectDirectory());
+  ASSERT_NE(pages.OpenEditButton1->OpenDialog(), nullptr);
+  EXPECT_EQ(pages.OpenEditButton1->OpenDialog()->Title(), "Wskaż katalog");
   EXPECT_EQ(pages.EmptyLayerDir->Parent(), form->OgolneP);
   EXPECT_EQ(pages.MiscExitConfirm->Parent(), form->OknoP);
   EXPECT_EQ(pages.ObjectsNew->Parent(), form->Obiekty);
+}
+
+TEST_F(ConfigShowTest, ShortcutsAreDistinctOnEachPage) {
+  for (TWinControl* page : std::vector<TWinControl*>{pages.ShowGeneral, pages.ShowRaster, pages.Grid, form->Obiekty,
+                                                     form->OgolneP, form->OknoP})
+    EXPECT_EQ(ShortcutClashes(*page), std::vector<std::string>{}) << page->Name();
 }
 
 }  // namespace
