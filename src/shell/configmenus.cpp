@@ -74,7 +74,8 @@ TConfigMenuPages::TConfigMenuPages(TConfigPageKit& Kit, TConfigDialogI& Dialog) 
   BuildMenuPage(*AMenu, A, "AMenu", 1);
 
   UsersFile = kit_.Edit(*Users, "UsersFile", 8, 26, 300);
-  kit_.Label(*Users, "UsersFileL", "&Nazwa pliku z użytkownikami:", 8, 8, UsersFile);
+  // Wider than the kit's estimate, which cuts this caption short.
+  kit_.Label(*Users, "UsersFileL", "&Nazwa pliku z użytkownikami:", 8, 8, UsersFile)->SetWidth(300);
   UsersChangeFileBtn = kit_.Owner().Create<TOpenEditButton>(Users, "UsersChangeFileBtn");
   UsersChangeFileBtn->SetNoEdit(true);
   UsersChangeFileBtn->SetBounds(314, 24, 75, 25);

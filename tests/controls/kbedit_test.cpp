@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/pdf_pages.h"
 #include "common/scratch_folder.h"
+#include "platform/files/codepage.h"
 #include "platform/files/faultinject.h"
 #include "platform/gui/application.h"
 #include "platform/gui/help.h"
 #include "platform/gui/responder.h"
+#include "platform/paint/gdiprint.h"
 
 // The text-file editor as a user meets it: the close question, search and
 // replace, the bounds shared between editors, the help button, files that
@@ -214,6 +217,31 @@ TEST_F(KbeditTest, KeyboardOpensTheDialogsWhichTakeEnterEscapeAndTabInScreenOrde
   editor->Edit1->SendKey(VK_TAB);
   EXPECT_EQ(editor->Edit1->Lines().at(0), "\tjeden ala dwa ala");
   editor->Hide();
+}
+
+TEST_F(KbeditTest, PrintsEveryLineOnAsManyPagesAsNeededUnderTheFilesTitle) {
+  std::string text;
+  for (int i = 1; i <= 200; ++i) text += "wiersz " + std::to_string(i) + "\twartość\r\n";
+  const std::string file = folder.Put("raport.txt", platform::Utf8ToCp1250(text));
+  auto editor = TkbeditForm::EditFile(file, true, 0);
+  TPrinter& printer = Printer();
+  const TPrinterSettings kept = printer.Settings();
+  TPrinterSettings pdf = PrinterDefaults("");
+  pdf.OutputFile = folder / "wydruk.pdf";
+  pdf.Title = "poprzedni";
+  ASSERT_TRUE(printer.SetSettings(pdf));
+  TScriptedResponder responder(Fail);
+  editor->PrintBtn->Click();
+  EXPECT_TRUE(responder.Shown().empty());
+  EXPECT_EQ(pdftest::Info(pdf.OutputFile, "Title"), "Plik: " + file);
+  EXPECT_GE(pdftest::Pages(pdf.OutputFile), 3);
+  const std::string printed = pdftest::Text(pdf.OutputFile);
+  EXPECT_NE(printed.find("wiersz 1"), std::string::npos);
+  EXPECT_NE(printed.find("wiersz 200"), std::string::npos);
+  EXPECT_NE(printed.find("wartość"), std::string::npos);
+  // The job's title was the print's own.
+  EXPECT_EQ(printer.Settings().Title, "poprzedni");
+  printer.SetSettings(kept);
 }
 
 TEST_F(KbeditTest, HelpButtonOnlyWithAHelpContext) {
