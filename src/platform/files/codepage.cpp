@@ -34,10 +34,13 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
 constexpr char32_t kMaxMapped = 0x2122;
 
 // Reverse table, indexed by code point 0x80..kMaxMapped; 0 means unmappable
-// (no code point at or above 0x80 maps to byte 0).
-const std::vector<unsigned char>& ReverseTable() {
-  static const std::vector<unsigned char> table = [] {
-    std::vector<unsigned char> t(kMaxMapped + 1, 0);
+// (no code point at or above 0x80 maps to byte 0). A plain array, which is
+// never destroyed: a settings file saved by a static's destructor at exit
+// still converts its text after this table's first use.
+using TReverseTable = std::array<unsigned char, kMaxMapped + 1>;
+const TReverseTable& ReverseTable() {
+  static const TReverseTable table = [] {
+    TReverseTable t{};
     for (int i = 0; i < 128; ++i) t[kUpperHalf[i]] = static_cast<unsigned char>(0x80 + i);
     return t;
   }();
