@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/accelerators.h"
 #include "controls/smallwnd.h"
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
@@ -23,49 +24,6 @@ namespace {
 using namespace platform;
 
 void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
-
-// The accelerator of a caption ("&Dodaj": "d"), empty without one; a
-// label's shows only when it has a control to focus.
-std::string Accelerator(const TControl& Control) {
-  const auto* label = dynamic_cast<const TLabel*>(&Control);
-  if (label != nullptr && label->FocusControl() == nullptr) return {};
-  const std::string& caption = Control.Caption();
-  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != '&') continue;
-    if (caption[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    std::size_t length = 1;
-    while (i + 1 + length < caption.size() && (static_cast<unsigned char>(caption[i + 1 + length]) & 0xC0) == 0x80)
-      ++length;
-    std::string key = caption.substr(i + 1, length);
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-  }
-  return {};
-}
-
-// The captions on Page (and in its boxes) that share an accelerator.
-void CollectClashes(const TWinControl& Page, std::map<std::string, std::string>& Taken,
-                    std::vector<std::string>& Clashes) {
-  for (int i = 0; i < Page.ControlCount(); ++i) {
-    const TControl& control = *Page.Controls(i);
-    const std::string key = Accelerator(control);
-    if (!key.empty()) {
-      auto [at, fresh] = Taken.emplace(key, control.Caption());
-      if (!fresh) Clashes.push_back(Page.Name() + ": " + at->second + " / " + control.Caption());
-    }
-    if (const auto* inner = dynamic_cast<const TWinControl*>(&control)) CollectClashes(*inner, Taken, Clashes);
-  }
-}
-
-std::vector<std::string> ShortcutClashes(const TWinControl& Page) {
-  std::map<std::string, std::string> taken;
-  std::vector<std::string> clashes;
-  CollectClashes(Page, taken, clashes);
-  return clashes;
-}
 
 TInterfaceQDescr QueryInterface(const std::string& Name, int Kind, int Seed) {
   TInterfaceQDescr d;
@@ -405,7 +363,7 @@ TEST_F(ConfigInterfTest, DocumentationCentreLevelOutsideTheGroupIsKept) {
 TEST_F(ConfigInterfTest, ShortcutsAreDistinctOnEachPage) {
   for (TWinControl* page : std::vector<TWinControl*>{pages.ShowRemote, pages.InterfaceQ, pages.Interfaces,
                                                      pages.InterfHalmera})
-    EXPECT_EQ(ShortcutClashes(*page), std::vector<std::string>{}) << page->Name();
+    EXPECT_EQ(ControlAcceleratorClashes(*page), std::vector<std::string>{}) << page->Name();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/accelerators.h"
 #include "common/scratch_folder.h"
 #include "platform/files/inifile.h"
 #include "platform/gui/forms.h"
@@ -366,16 +367,7 @@ TEST_F(ConfigPrintTest, TabWalksThePagesTopToBottomLeftToRight) {
 TEST_F(ConfigPrintTest, TheAcceleratorsOfAPageAreDistinct) {
   for (TPanel* page : {pages.LotsPrintLot, pages.LotsPrintLand, pages.LotsPrintExtra, pages.PrintGrid,
                        pages.PrintGeneral}) {
-    std::vector<char> keys;
-    for (int i = 0; i < page->ControlCount(); ++i) {
-      const std::string& caption = page->Controls(i)->Caption();
-      const std::size_t amp = caption.find('&');
-      if (amp == std::string::npos || amp + 1 >= caption.size()) continue;
-      const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(caption[amp + 1])));
-      EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 0) << page->Name() << ": " << caption;
-      keys.push_back(key);
-    }
-    EXPECT_FALSE(keys.empty()) << page->Name();
+    EXPECT_EQ(ControlAcceleratorClashes(*page), std::vector<std::string>{});
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/accelerators.h"
 #include "common/example_set_folder.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
@@ -198,44 +199,6 @@ TEST_F(MDIChildTest, MenusMergeIntoTheFramesBar) {
   for (TMenuItem* item : frame->MainMenu->ShownItems())
     if (item->Visible()) bar.push_back(item->Caption());
   EXPECT_EQ(bar, (std::vector<std::string>{"&Baza", "&Pomoc"}));
-}
-
-// The accelerator of a caption ("&Zapisz": "z"), in lower case; empty
-// without one ("&&" is a plain ampersand).
-std::string Accelerator(const std::string& Caption) {
-  for (size_t i = 0; i + 1 < Caption.size(); ++i) {
-    if (Caption[i] != '&') continue;
-    if (Caption[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    size_t length = 1;
-    while (i + 1 + length < Caption.size() && (static_cast<unsigned char>(Caption[i + 1 + length]) & 0xC0) == 0x80)
-      ++length;
-    return LowerCase(Caption.substr(i + 1, length));
-  }
-  return {};
-}
-
-// The clashes within one menu: two visible items that share an accelerator.
-std::vector<std::string> AcceleratorClashes(const std::vector<TMenuItem*>& Items, const std::string& Path) {
-  std::vector<std::string> clashes;
-  std::map<std::string, std::string> taken;
-  for (TMenuItem* item : Items) {
-    if (!item->Visible()) continue;
-    const std::string key = Accelerator(item->Caption());
-    if (!key.empty()) {
-      auto [at, fresh] = taken.emplace(key, item->Caption());
-      if (!fresh) clashes.push_back(Path + ": " + at->second + " / " + item->Caption());
-    }
-    if (item->Count() > 0) {
-      std::vector<TMenuItem*> inner;
-      for (int i = 0; i < item->Count(); ++i) inner.push_back(item->Items(i));
-      std::vector<std::string> more = AcceleratorClashes(inner, Path + " > " + item->Caption());
-      clashes.insert(clashes.end(), more.begin(), more.end());
-    }
-  }
-  return clashes;
 }
 
 TEST(MenuAccelerators, CaptionsGiveTheirLetterAndClashesAreFound) {
