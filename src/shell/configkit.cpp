@@ -47,7 +47,11 @@ TLabel* TConfigPageKit::Label(TWinControl& Page, const std::string& Name, const 
                               int Y, TWinControl* Focus) const {
   auto* label = owner_.Create<TLabel>(&Page, Name);
   label->SetCaption(Caption);
-  label->SetBounds(X, Y, 7 * static_cast<int>(Caption.size()) / 2 + 24, 16);
+  // Wide enough for the caption in the dialog font: about 7 pixels a
+  // character (UTF-8 continuation bytes do not count).
+  int characters = 0;
+  for (unsigned char c : Caption) characters += (c & 0xC0) != 0x80 ? 1 : 0;
+  label->SetBounds(X, Y, 7 * characters + 8, 16);
   if (Focus != nullptr) label->SetFocusControl(Focus);
   return label;
 }

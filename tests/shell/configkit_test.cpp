@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "objects/linestylelib.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/responder.h"
@@ -17,6 +18,10 @@ using namespace platform;
 void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 struct ConfigPageKitTest : ::testing::Test {
+  // The line-style library the chooser fills from is built on first use
+  // and watches the settings; it goes with the test.
+  ~ConfigPageKitTest() override { ReleaseLineManager(); }
+
   std::unique_ptr<TForm> form = MakeForm<TForm>();
   TPanel* area = form->Create<TPanel>(form.get(), "MainPanel");
   TConfigPageKit kit{*form, *area};

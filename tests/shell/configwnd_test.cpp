@@ -29,6 +29,7 @@
 #include "shell/cadastral.h"
 #include "shell/configlots.h"
 #include "shell/configmenus.h"
+#include "shell/configshow.h"
 #include "shell/mainform.h"
 #include "shell/nmdichild.h"
 #include "shell/tvcnf.h"
@@ -131,8 +132,11 @@ const std::vector<PageRow>& PageTable() {
 class ConfigWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The line-style choosers fill from the program's library, whose
+    // missing definition file is no concern of these tests.
+    SetLibraryErrorBox([](const std::string&) {});
     frame = MakeForm<TMainForm>();
-    frame->ProfileIni = "tolvika.ini";
+    frame->ProfileIni = profile_ / "tolvika.ini";
     Application().SetMainForm(frame.get());
     canvas = konf.GetGroup(std::make_unique<TCanvasCfg>());
     canvas->Skala = 1000;
@@ -152,8 +156,10 @@ class ConfigWndTest : public ::testing::Test {
     Application().SetMainForm(nullptr);
     frame.reset();
     SetConfigFileServices({});
+    SetLibraryErrorBox(nullptr);
   }
 
+  ScratchFolder profile_;
   std::unique_ptr<TMainForm> frame;
   TKonfiguracja konf;
   TCanvasCfg* canvas = nullptr;
@@ -398,7 +404,8 @@ TEST_F(ConfigWndTest, AngleUnitSetsTheCursorsFullCircle) {
     TScriptedResponder responder(Fail);
     responder.AnswerForm([&](TForm& form) {
       auto& w = dynamic_cast<TConfigWnd&>(form);
-      (degrees ? w.KatStopnie : w.KatGrady)->Click();
+      EXPECT_FALSE(w.KatStopnie->Parent()->Visible()) << "a second angle unit on the display page";
+      w.ShowPages().ShowGeneralAngle->SetItemIndex(degrees ? 0 : 1);
       w.BitBtn1->Click();
     });
     EXPECT_TRUE(konf.ShowDialog(ConfigWindow()));
@@ -470,6 +477,7 @@ class ConfigWndDocumentTest : public ConfigWndTest {
     SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>("tolvika.ini"));
     guard_ = InstallCadastralFake(fake);
     ConfigWndTest::SetUp();
+    frame->ProfileIni = "tolvika.ini";
     frame->BazaFile = "baza.ini";
     frame->Show();
     Application().ProcessMessages();
