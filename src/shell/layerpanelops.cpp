@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/kbedit.h"
 #include "foundation/errors.h"
 #include "foundation/text/datetime.h"
 #include "foundation/threads/cancel.h"
@@ -365,6 +366,10 @@ void TWarstwyControl::ListLayersClick() {
   }
   RecomputeTickedMask();
   UpdateControls();
+  // The list is shown in the text editor, where it can be read, printed or
+  // saved elsewhere.
+  std::unique_ptr<TkbeditForm> editor = TkbeditForm::EditFile(PrintWarstwyparamsD->FileName(), true, 0);
+  editor->ShowModal();
 }
 
 void TWarstwyControl::TransformClick() {

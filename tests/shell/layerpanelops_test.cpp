@@ -10,6 +10,7 @@
 #include "common/example_set_folder.h"
 #include "common/layer_classes.h"
 #include "common/scratch_folder.h"
+#include "controls/kbedit.h"
 #include "foundation/settings/settings.h"
 #include "layers/store/layerapi.h"
 #include "layers/store/layerfile.h"
@@ -438,6 +439,32 @@ TEST_F(LayerPanelFileStatistics, RootOfTheSetWithAndWithoutLoadedLayers) {
 
   view_->Root()->Load(nullptr, nullptr);
   EXPECT_EQ(Statistics(), unloaded);
+}
+
+}  // namespace
+
+namespace {
+
+// "Lista warstw": the chosen node's description goes into the file the
+// save dialog names, which then opens in the text editor.
+TEST_F(LayerPanelOps, ListOfLayersOpensInTheTextEditor) {
+  const std::string file = scratch_ / "warstwy.txt";
+  Select(layer_);
+  responder_->AnswerDialog([&](TCommonDialog& Dialog) {
+    dynamic_cast<TSaveDialog&>(Dialog).SetFileName(file);
+    return true;
+  });
+  bool shown = false;
+  responder_->AnswerForm([&](TForm& Form) {
+    auto& editor = dynamic_cast<TkbeditForm&>(Form);
+    EXPECT_EQ(editor.Caption(), "warstwy.txt");
+    EXPECT_NE(editor.Edit1->Text().find('L'), std::string::npos);
+    shown = true;
+    editor.Cancel();
+  });
+  panel_->ListLayersClick();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 }  // namespace
