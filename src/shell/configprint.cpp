@@ -90,7 +90,8 @@ TConfigPrintPages::TConfigPrintPages(TConfigPageKit& Kit, TConfigDialogI& Dialog
   PrintGrid = kit_.Page("PrintGrid");
   PrintGeneral = kit_.Page("PrintGeneral");
 
-  TLotsPrintControls lot = BuildLotsPrint(*LotsPrintLot, "LotsPrintLot", "działek", 0);
+  lot_ = BuildLotsPrint(*LotsPrintLot, "LotsPrintLot", "działek", 0);
+  const TLotsPrintControls& lot = lot_;
   LotsPrintLotConnectionColor = lot.ConnectionColor;
   LotsPrintLotNumberColor = lot.NumberColor;
   LotsPrintLotPointColor = lot.PointColor;
@@ -106,7 +107,8 @@ TConfigPrintPages::TConfigPrintPages(TConfigPageKit& Kit, TConfigDialogI& Dialog
   LotsPrintShadowRadius = CaptionedScaleRow(kit_, *LotsPrintLot, "LotsPrintShadowRadius",
                                             "P&romień kół przesłaniających (500, 1000, 2000, 5000):", 254, 3);
 
-  TLotsPrintControls land = BuildLotsPrint(*LotsPrintLand, "LotsPrintLand", "konturów", 2);
+  land_ = BuildLotsPrint(*LotsPrintLand, "LotsPrintLand", "konturów", 2);
+  const TLotsPrintControls& land = land_;
   LotsPrintLandConnectionColor = land.ConnectionColor;
   LotsPrintLandNumberColor = land.NumberColor;
   LotsPrintLandPointColor = land.PointColor;
@@ -118,7 +120,8 @@ TConfigPrintPages::TConfigPrintPages(TConfigPageKit& Kit, TConfigDialogI& Dialog
   LotsPrintLandPointNumberThick = land.PointNumberThick;
   LotsPrintLandPointNumberAutoThick = land.PointNumberAutoThick;
 
-  TLotsPrintControls extra = BuildLotsPrint(*LotsPrintExtra, "LotsPrintExtra", "działek", 4);
+  extra_ = BuildLotsPrint(*LotsPrintExtra, "LotsPrintExtra", "działek", 4);
+  const TLotsPrintControls& extra = extra_;
   LotsPrintExtraConnectionColor = extra.ConnectionColor;
   LotsPrintExtraNumberColor = extra.NumberColor;
   LotsPrintExtraPointColor = extra.PointColor;
@@ -177,55 +180,31 @@ void TConfigPrintPages::AutoThickClick(TCheckBox& Box) {
 }
 
 void TConfigPrintPages::LoadLotsPrintLot(const TConfig& C) {
-  LoadLotsPrint(TLotsPrintControls{LotsPrintLotConnectionColor, LotsPrintLotNumberColor, LotsPrintLotPointColor,
-                               LotsPrintLotPointNumberColor, LotsPrintLotConnectionThick, LotsPrintLotNumberThick,
-                               LotsPrintLotNumberAutoThick, LotsPrintLotPointThick, LotsPrintLotPointNumberThick,
-                               LotsPrintLotPointNumberAutoThick},
-                kLotFields, C);
+  LoadLotsPrint(lot_, kLotFields, C);
   LotsPrintConnectionExactly->SetChecked(C.SnapToBoundaryPoints);
   TConfigPageKit::LoadRow(LotsPrintShadowRadius, C.MaskRadii);
 }
 
 void TConfigPrintPages::SaveLotsPrintLot(TConfig& C) {
-  SaveLotsPrint(TLotsPrintControls{LotsPrintLotConnectionColor, LotsPrintLotNumberColor, LotsPrintLotPointColor,
-                               LotsPrintLotPointNumberColor, LotsPrintLotConnectionThick, LotsPrintLotNumberThick,
-                               LotsPrintLotNumberAutoThick, LotsPrintLotPointThick, LotsPrintLotPointNumberThick,
-                               LotsPrintLotPointNumberAutoThick},
-                kLotFields, C);
+  SaveLotsPrint(lot_, kLotFields, C);
   C.SnapToBoundaryPoints = LotsPrintConnectionExactly->Checked();
   C.MaskRadii = TConfigPageKit::SaveRow(LotsPrintShadowRadius);
 }
 
 void TConfigPrintPages::LoadLotsPrintLand(const TConfig& C) {
-  LoadLotsPrint(TLotsPrintControls{LotsPrintLandConnectionColor, LotsPrintLandNumberColor, LotsPrintLandPointColor,
-                               LotsPrintLandPointNumberColor, LotsPrintLandConnectionThick,
-                               LotsPrintLandNumberThick, LotsPrintLandNumberAutoThick, LotsPrintLandPointThick,
-                               LotsPrintLandPointNumberThick, LotsPrintLandPointNumberAutoThick},
-                kLandFields, C);
+  LoadLotsPrint(land_, kLandFields, C);
 }
 
 void TConfigPrintPages::SaveLotsPrintLand(TConfig& C) {
-  SaveLotsPrint(TLotsPrintControls{LotsPrintLandConnectionColor, LotsPrintLandNumberColor, LotsPrintLandPointColor,
-                               LotsPrintLandPointNumberColor, LotsPrintLandConnectionThick,
-                               LotsPrintLandNumberThick, LotsPrintLandNumberAutoThick, LotsPrintLandPointThick,
-                               LotsPrintLandPointNumberThick, LotsPrintLandPointNumberAutoThick},
-                kLandFields, C);
+  SaveLotsPrint(land_, kLandFields, C);
 }
 
 void TConfigPrintPages::LoadLotsPrintExtra(const TConfig& C) {
-  LoadLotsPrint(TLotsPrintControls{LotsPrintExtraConnectionColor, LotsPrintExtraNumberColor, LotsPrintExtraPointColor,
-                               LotsPrintExtraPointNumberColor, LotsPrintExtraConnectionThick,
-                               LotsPrintExtraNumberThick, LotsPrintExtraNumberAutoThick, LotsPrintExtraPointThick,
-                               LotsPrintExtraPointNumberThick, LotsPrintExtraPointNumberAutoThick},
-                kExtraFields, C);
+  LoadLotsPrint(extra_, kExtraFields, C);
 }
 
 void TConfigPrintPages::SaveLotsPrintExtra(TConfig& C) {
-  SaveLotsPrint(TLotsPrintControls{LotsPrintExtraConnectionColor, LotsPrintExtraNumberColor, LotsPrintExtraPointColor,
-                               LotsPrintExtraPointNumberColor, LotsPrintExtraConnectionThick,
-                               LotsPrintExtraNumberThick, LotsPrintExtraNumberAutoThick, LotsPrintExtraPointThick,
-                               LotsPrintExtraPointNumberThick, LotsPrintExtraPointNumberAutoThick},
-                kExtraFields, C);
+  SaveLotsPrint(extra_, kExtraFields, C);
 }
 
 // --- "Podział sekcyjny - wydruki" ---

@@ -123,6 +123,11 @@ class TConfigPrintPages {
   void BuildGeneral();
 
   TConfigPageKit& kit_;
+  // The controls of the three parcels print pages, as their loaders and
+  // savers take them.
+  TLotsPrintControls lot_{};
+  TLotsPrintControls land_{};
+  TLotsPrintControls extra_{};
   [[maybe_unused]] TConfigDialogI& dialog_;
   // The thickness edit each "Automat." box greys, by the box's tag.
   std::array<TFloatEdit*, 6> autoThickEdits_{};
