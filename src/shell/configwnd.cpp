@@ -187,7 +187,7 @@ void TConfigWnd::FormCreate() {
   menus_->Users->Hide();
   // The angle unit is chosen on the general display page; the display
   // page's own choice of the start-up window would be a second one.
-  if (auto* angle = FindComponent("MiaraKatowG"); auto* box = dynamic_cast<TGroupBox*>(angle)) box->Hide();
+  KatStopnie->Parent()->Hide();
   Pages->Hide();
   currentPage_ = nullptr;
   SetHelpContext(kHelpContext);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/accelerators.h"
+#include "common/config_pages.h"
 #include "controls/smallwnd.h"
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
@@ -87,10 +88,7 @@ void RenameTo(TScriptedResponder& Responder, const std::string& Text) {
       "Zmiana nazwy interfejsu");
 }
 
-struct ConfigInterfTest : ::testing::Test {
-  std::unique_ptr<TConfigDialogI> form = MakeForm<TConfigDialogI>();
-  TPanel* area = form->Create<TPanel>(form.get(), "MainPanel");
-  TConfigPageKit kit{*form, *area};
+struct ConfigInterfTest : ::testing::Test, ConfigPageHost {
   TConfigInterfacePages pages{kit, *form};
   TRemoteControls entries;
   TConfig record;
@@ -149,23 +147,14 @@ TEST_F(ConfigInterfTest, EveryListAndValueComesBackAsLoaded) {
 
 // Each flag set alone comes back alone: no check box is bound to another.
 TEST_F(ConfigInterfTest, EveryFlagComesBackAlone) {
-  const std::vector<std::pair<const char*, bool TConfig::*>> flags{
+  const TConfigFlags flags{
       {"ShowNeighbours", &TConfig::ShowNeighbours},   {"ActivateProgram", &TConfig::ActivateProgram},
       {"MarkChosen", &TConfig::MarkChosen},           {"ClearMap", &TConfig::ClearMap},
       {"DefaultBatchControl", &TConfig::DefaultBatchControl},
       {"FilterObjectAnswers", &TConfig::FilterObjectAnswers},
   };
-  TConfig none;
-  for (const auto& flag : flags) none.*flag.second = false;
-  for (const auto& set : flags) {
-    TConfig in = none;
-    in.*set.second = true;
-    LoadAll(in);
-    TConfig out = none;
-    SaveAll(out);
-    for (const auto& flag : flags)
-      EXPECT_EQ(out.*flag.second, flag.second == set.second) << set.first << " set, " << flag.first << " read";
-  }
+  ExpectEveryFlagComesBackAlone(
+      flags, [this](const TConfig& C) { LoadAll(C); }, [this](TConfig& C) { SaveAll(C); });
 }
 
 TEST_F(ConfigInterfTest, LayerNameTypedForANewInterfaceSurvivesSwitchingAwayAndBack) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/accelerators.h"
+#include "common/config_pages.h"
 #include "common/scratch_folder.h"
 #include "platform/files/inifile.h"
 #include "platform/gui/forms.h"
@@ -97,7 +98,7 @@ TConfig DistinctConfig() {
   return c;
 }
 
-class ConfigLotsTest : public ::testing::Test {
+class ConfigLotsTest : public ::testing::Test, public ConfigPageHost {
  protected:
   void LoadAll(const TConfig& c) {
     pages.LoadLotsGeneral(c);
@@ -120,17 +121,10 @@ class ConfigLotsTest : public ::testing::Test {
     pages.SaveLotsExtra(c);
   }
 
-  std::unique_ptr<TConfigDialogI> form = MakeForm<TConfigDialogI>();
-  TPanel* area = form->Create<TPanel>(form.get(), "MainPanel");
-  TConfigPageKit kit{*form, *area};
   TConfigLotsPages pages{kit, *form};
 };
 
-#define EXPECT_FIELD(field)                                              \
-  do {                                                                   \
-    EXPECT_EQ(saved.field, loaded.field) << #field;                      \
-    EXPECT_NE(loaded.field, defaults.field) << #field " is no test value"; \
-  } while (false)
+#define EXPECT_FIELD(field) EXPECT_CONFIG_FIELD(saved, loaded, defaults, field)
 
 TEST_F(ConfigLotsTest, EveryPageGivesBackTheFieldsItWasLoadedWith) {
   const TConfig loaded = DistinctConfig();

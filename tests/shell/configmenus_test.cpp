@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/config_pages.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
 #include "platform/files/faultinject.h"
@@ -32,7 +33,7 @@ void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 using TPairs = std::vector<std::pair<std::string, std::string>>;
 
-class ConfigMenusTest : public ::testing::Test {
+class ConfigMenusTest : public ::testing::Test, public ConfigPageHost {
  protected:
   void SetUp() override {
     EnsureApplication();
@@ -76,9 +77,6 @@ class ConfigMenusTest : public ::testing::Test {
 
   ScratchFolder folder;
   std::string ini = folder / "tolvika.ini";
-  std::unique_ptr<TConfigDialogI> form = MakeForm<TConfigDialogI>();
-  TPanel* area = form->Create<TPanel>(form.get(), "MainPanel");
-  TConfigPageKit kit{*form, *area};
   TConfigMenuPages pages{kit, *form};
   TConfig config;
 

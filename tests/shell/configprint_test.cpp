@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/accelerators.h"
+#include "common/config_pages.h"
 #include "common/scratch_folder.h"
 #include "platform/files/inifile.h"
 #include "platform/gui/forms.h"
@@ -73,7 +74,7 @@ TConfig DistinctConfig() {
   return c;
 }
 
-class ConfigPrintTest : public ::testing::Test {
+class ConfigPrintTest : public ::testing::Test, public ConfigPageHost {
  protected:
   void LoadAll(const TConfig& c) {
     pages.LoadLotsPrintLot(c);
@@ -90,17 +91,10 @@ class ConfigPrintTest : public ::testing::Test {
     pages.SaveGridPrn(c);
   }
 
-  std::unique_ptr<TConfigDialogI> form = MakeForm<TConfigDialogI>();
-  TPanel* area = form->Create<TPanel>(form.get(), "MainPanel");
-  TConfigPageKit kit{*form, *area};
   TConfigPrintPages pages{kit, *form};
 };
 
-#define EXPECT_FIELD(field)                                              \
-  do {                                                                   \
-    EXPECT_EQ(saved.field, loaded.field) << #field;                      \
-    EXPECT_NE(loaded.field, defaults.field) << #field " is no test value"; \
-  } while (false)
+#define EXPECT_FIELD(field) EXPECT_CONFIG_FIELD(saved, loaded, defaults, field)
 
 TEST_F(ConfigPrintTest, EveryPageGivesBackTheFieldsItWasLoadedWith) {
   const TConfig loaded = DistinctConfig();

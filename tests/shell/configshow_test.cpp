@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/accelerators.h"
+#include "common/config_pages.h"
 #include "controls/kbedit.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/responder.h"
@@ -25,10 +26,7 @@ using namespace platform;
 
 void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
-struct ConfigShowTest : ::testing::Test {
-  std::unique_ptr<TConfigDialogI> form = MakeForm<TConfigDialogI>();
-  TPanel* area = form->Create<TPanel>(form.get(), "MainPanel");
-  TConfigPageKit kit{*form, *area};
+struct ConfigShowTest : ::testing::Test, ConfigPageHost {
   TConfigShowPages pages{kit, *form};
 
   // The names of three different line styles of the library.
@@ -143,7 +141,7 @@ TEST_F(ConfigShowTest, EveryControlGivesBackItsOwnField) {
 // Each flag set alone comes back alone: no check box is bound to another
 // flag.
 TEST_F(ConfigShowTest, EveryFlagComesBackAlone) {
-  const std::vector<std::pair<const char*, bool TConfig::*>> flags{
+  const TConfigFlags flags{
       {"Degrees", &TConfig::Degrees},
       {"FastRasters", &TConfig::FastRasters},
       {"PointRasterPrint", &TConfig::PointRasterPrint},
@@ -159,17 +157,8 @@ TEST_F(ConfigShowTest, EveryFlagComesBackAlone) {
       {"GridCodeVisible", &TConfig::GridCodeVisible},
       {"ConfirmClose", &TConfig::ConfirmClose},
   };
-  TConfig none;
-  for (const auto& flag : flags) none.*flag.second = false;
-  for (const auto& set : flags) {
-    TConfig in = none;
-    in.*set.second = true;
-    LoadAll(in);
-    TConfig out = none;
-    SaveAll(out);
-    for (const auto& flag : flags)
-      EXPECT_EQ(out.*flag.second, flag.second == set.second) << set.first << " set, " << flag.first << " read";
-  }
+  ExpectEveryFlagComesBackAlone(
+      flags, [this](const TConfig& C) { LoadAll(C); }, [this](TConfig& C) { SaveAll(C); });
 }
 
 TEST_F(ConfigShowTest, AngleUnitFollowsTheChosenItem) {
