@@ -432,7 +432,14 @@ TTreeView::TTreeView() {
 
 TTreeView::~TTreeView() {
   syncing_ = true;
+  for (auto& root : roots_) NotifyDeletion(*root);
   roots_.clear();
+}
+
+void TTreeView::NotifyDeletion(TTreeNode& node) {
+  if (!OnDeletion) return;
+  for (auto& child : node.children_) NotifyDeletion(*child);
+  GuardCall([&] { OnDeletion(node); });
 }
 
 std::vector<std::unique_ptr<TTreeNode>>& TTreeView::Siblings(TTreeNode* parent) {
@@ -492,6 +499,7 @@ void TTreeView::Remove(TTreeNode* node) {
     if (s == node) selectionGoes = true;
   syncing_ = true;
   if (selectionGoes) As<QTreeWidget>(*this)->setCurrentItem(nullptr);
+  NotifyDeletion(*node);
   std::unique_ptr<TTreeNode> doomed = std::move(*it);
   siblings.erase(it);
   doomed.reset();
@@ -507,6 +515,7 @@ void TTreeView::Delete(TTreeNode* node) {
 void TTreeView::Clear() {
   syncing_ = true;
   As<QTreeWidget>(*this)->setCurrentItem(nullptr);
+  for (auto& root : roots_) NotifyDeletion(*root);
   roots_.clear();
   syncing_ = false;
 }

@@ -243,6 +243,11 @@ class TTreeView : public TWinControl {
 
   // What a user's rename of node does (not in a read-only view).
   bool UserEdit(TTreeNode* node, std::string text);
+  // Called for every node about to be freed (by Delete, DeleteChildren,
+  // Clear or the view's own end), children before their parent, so the
+  // owner of the nodes' data can free it. The handler must not change the
+  // tree.
+  std::function<void(TTreeNode& node)> OnDeletion;
 
   // Reorders the children of parent (the top level for nullptr) by compare
   // (<0: the first node goes first), keeping the order of equal nodes; the
@@ -300,6 +305,8 @@ class TTreeView : public TWinControl {
   TTreeNode* Make(TTreeNode* parent, int index, std::string text, void* data);
   std::vector<std::unique_ptr<TTreeNode>>& Siblings(TTreeNode* parent);
   void Remove(TTreeNode* node);
+  // OnDeletion for node's subtree, children first.
+  void NotifyDeletion(TTreeNode& node);
 
   std::vector<std::unique_ptr<TTreeNode>> roots_;
   bool readOnly_ = false;

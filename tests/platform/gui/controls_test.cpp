@@ -528,6 +528,31 @@ TEST_F(ControlsTest, TreeViewSelectionEventsAndDeletingTheSelectedNode) {
   EXPECT_EQ(tree->Count(), 1);
 }
 
+TEST_F(ControlsTest, TreeViewTellsEveryFreedNodeChildrenFirst) {
+  std::vector<std::string> freed;
+  {
+    TTreeView tree;
+    tree.OnDeletion = [&](TTreeNode& node) { freed.push_back(node.Text()); };
+    TTreeNode* sets = tree.AddChild(nullptr, "Bazy");
+    TTreeNode* first = tree.AddChild(sets, "Mapa");
+    tree.AddChild(first, "Warstwy");
+    tree.AddChild(sets, "Kontury");
+    tree.AddChild(nullptr, "Inne");
+    first->Delete();
+    EXPECT_EQ(freed, (std::vector<std::string>{"Warstwy", "Mapa"}));
+    sets->DeleteChildren();
+    EXPECT_EQ(freed.back(), "Kontury");
+    tree.AddChild(sets, "Rastry");
+    freed.clear();
+    tree.Clear();
+    EXPECT_EQ(freed, (std::vector<std::string>{"Rastry", "Bazy", "Inne"}));
+    tree.AddChild(nullptr, "Operaty");
+    freed.clear();
+  }
+  // The view's own end frees what is left.
+  EXPECT_EQ(freed, (std::vector<std::string>{"Operaty"}));
+}
+
 TEST_F(ControlsTest, TreeViewExpandingCanLoadOrRefuse) {
   auto* tree = form->Create<TTreeView>(form.get(), "Tree");
   TTreeNode* lazy = tree->AddChild(nullptr, "Warstwy");

@@ -1,0 +1,5 @@
+#include "shell/creatorwnd.h"
+
+bool RunCreator(platform::TComponent*, platform::TTreeView&, platform::TTreeNode*, const TCreatorServices&) {
+  return false;
+}
