@@ -149,6 +149,16 @@ class TLotsDBI {
   virtual TPTObjectI& Points() = 0;
   virtual TLTObjectI& Lots() = 0;
   virtual TETObjectI& Editor() = 0;
+
+  // --- The automation object's questions (none known without a base) ---
+  // Whether the base has the parcel LotName.
+  virtual bool FindLot(const std::string& /*LotName*/) { return false; }
+  // The area of the parcel's boundary ring and that area reduced by the
+  // projection's scale correction at the ring's mean point; false when the
+  // record or its boundary cannot be read.
+  virtual bool LotArea(const std::string& /*LotName*/, double& /*Area*/, double& /*AreaP*/) { return false; }
+
+  // --- Batch control's loader ---
 };
 
 // ---------------------------------------------------------------------------

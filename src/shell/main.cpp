@@ -57,6 +57,8 @@ int Run() {
   }
   PrintConf();
   SymbolLineManagerCfg();
+  mainForm->StartUpLogon();
+  mainForm->StartUpBatchControl();
 
   platform::TApplication& application = platform::Application();
   if (platform::IsHeadless()) {

@@ -34,6 +34,12 @@ TMainForm::TMainForm() : TCadToolbars(static_cast<TMainFormImp&>(*this)) {
   Login = BazaMenu->Add("&Logowanie");
   Logout = BazaMenu->Add("W&ylogowanie");
   RemoteControl = BazaMenu->Add("S&terowanie wsadowe");
+  Login->OnClick = [this](TComponent&) { LoginClick(); };
+  Logout->OnClick = [this](TComponent&) { LogoutClick(); };
+  RemoteControl->OnClick = [this](TComponent&) { RemoteControlClick(); };
+  RemoteTimer = std::make_unique<TTimer>();
+  RemoteTimer->SetInterval(500);
+  RemoteTimer->OnTimer = [this] { RemoteTimerTimer(); };
   OpenDatabase->OnClick = [this](TComponent&) { OpenDatabaseClick(); };
   OpenDatabase->SetHelpContext(15);
   CloseBase->OnClick = [this](TComponent&) { CloseBaseClick(); };
@@ -109,6 +115,8 @@ void TMainForm::FormCreate() {
   // 4. Floating toolbars follow the main window's state.
   Application().OnMainFormStateChange = [this] { RefreshFloatingToolbars(); };
   floatingHandlerInstalled_ = true;
+  // 5. Started by an automation client.
+  ApplyAutomationStart();
   // 6. The users file; one that cannot be loaded ends the program.
   const TUsersFileLocation users = FindUsersFile(ProfileIni);
   UsersFromSwitchFile = users.FromSwitchFile;

@@ -16,6 +16,7 @@
 // and the endpoint.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "interfaces/plugins.h"
 #include "interfaces/processes.h"
 #include "platform/gui/localendpoint.h"
+#include "platform/gui/messages.h"
 #include "shell/cadtoolbars.h"
 #include "shell/config.h"
 #include "shell/mainformimp.h"
@@ -68,6 +70,41 @@ public:
   // One line that reached the endpoint: a record "1104 <endpoint> <pid>"
   // goes to the running-interface list; anything else is dropped.
   void EndpointLine(const std::string& Line);
+
+  // --- Logon and logout (mainlogon.cpp) ---
+  // The program block's logon: with logon enabled the logon window and the
+  // rights check, then the chooser or the disabled items; without it the
+  // two logon items disabled.
+  void StartUpLogon();
+  // Makes UserNo the current user (0: nobody), then logs on to the account
+  // bound to that program user.
+  void CheckUserRights(std::uint16_t UserNo);
+  // "&Logowanie": a logout, the logon window, and after a logon the chooser.
+  void LoginClick();
+  // "&Wylogowanie": every document closed and nobody logged on; false, with
+  // everything unchanged, when a document refused to close.
+  bool LogoutClick();
+
+  // --- Batch control (mainbatch.cpp) ---
+  // The program block's last step: batch control switched on when the item
+  // is enabled and "Domyślne sterowanie wsadowe" is set.
+  void StartUpBatchControl();
+  // "&Sterowanie wsadowe": switches batch control on or off.
+  void RemoteControlClick();
+  // The poll of the watched files.
+  void RemoteTimerTimer();
+  // Replaces the watched files (the configuration window's page).
+  void LoadRemoteControls(const std::vector<std::string>& List);
+  bool BatchControlRunning() const { return RemoteControl != nullptr && RemoteControl->Checked(); }
+  // Enabled exactly while batch control runs.
+  std::unique_ptr<platform::TTimer> RemoteTimer;
+
+  // --- Automation (mainautomation.cpp) ---
+  // The program was started by an automation client.
+  bool AutomationStart = false;
+  // The creation's step for an automation start: "&Sterowanie wsadowe"
+  // checked and disabled.
+  void ApplyAutomationStart();
 
   // Floating toolbars of the form and its document windows hidden while the
   // application or the main window is minimised or the main window hidden,

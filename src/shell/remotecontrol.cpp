@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/text/numtext.h"
+#include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
 
 namespace {
@@ -45,4 +46,11 @@ TDBIds ReadDBIds(const platform::TIniFile& BaseIni) {
     ids.push_back(std::make_unique<TDBId>(key, std::move(id)));
   }
   return ids;
+}
+
+const TDBId* FindDBId(const TDBIds& Ids, std::string_view BatchId) {
+  const std::string wanted = platform::UpperCase(BatchId);
+  for (const auto& id : Ids)
+    if (platform::UpperCase(id->BatchId) == wanted) return id.get();
+  return nullptr;
 }

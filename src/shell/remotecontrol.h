@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,3 +48,6 @@ void LoadRemoteControls(TRemoteControls& Entries, const std::vector<std::string>
 // For every key K of section "baza" of BaseIni, in order: K and the value of
 // "Sterowanie" in section K, else K's value in "baza", else K itself.
 TDBIds ReadDBIds(const platform::TIniFile& BaseIni);
+// The first entry whose batch identifier equals BatchId, both upper-cased
+// by Polish rules; nullptr when none does.
+const TDBId* FindDBId(const TDBIds& Ids, std::string_view BatchId);

@@ -1,0 +1,4 @@
+// The automation side of the main form.
+#include "shell/mainform.h"
+
+void TMainForm::ApplyAutomationStart() {}
