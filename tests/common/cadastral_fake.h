@@ -15,6 +15,9 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <set>
+#include <map>
 #include <vector>
 
 #include "controls/toolbarbutton.h"
@@ -141,6 +144,21 @@ class TFakeLotsDB final : public TLotsDBI {
   TPTObjectI& Points() override { return points_; }
   TLTObjectI& Lots() override { return lots_; }
   TETObjectI& Editor() override { return editor_; }
+
+  // The parcels the base knows, with their area and reduced area; a lot
+  // named in UnreadableLots is found but its record cannot be read.
+  std::map<std::string, std::pair<double, double>> KnownLots;
+  std::set<std::string> UnreadableLots;
+  bool FindLot(const std::string& LotName) override { return KnownLots.count(LotName) > 0; }
+  bool LotArea(const std::string& LotName, double& Area, double& AreaP) override {
+    auto it = KnownLots.find(LotName);
+    if (it == KnownLots.end() || UnreadableLots.count(LotName) > 0) return false;
+    Area = it->second.first;
+    AreaP = it->second.second;
+    return true;
+  }
+
+  // --- Batch control's loader ---
 
  private:
   TCadastralLog& log_;
