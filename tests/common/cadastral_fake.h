@@ -13,11 +13,11 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
-#include <set>
-#include <map>
 #include <vector>
 
 #include "controls/toolbarbutton.h"
