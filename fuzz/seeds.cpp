@@ -41,6 +41,7 @@
 #include "platform/gui/localendpoint.h"
 #include "platform/files/inifile.h"
 #include "platform/files/registry.h"
+#include "shell/baseconfig.h"
 #include "shell/config.h"
 #include "shell/windowareas.h"
 #include "tools/oldlayer.h"
@@ -751,6 +752,31 @@ void EndpointRecords() {
   Seed("endpointrecord", "seed-2", "1108 /run/user/1000/tolvika-9 0");
 }
 
+// The database sets: a tree read from a file with every kind of key,
+// written by the sets' own writer, and a file with numbering no writer makes.
+void BaseConfigFiles() {
+  const std::string hand = platform::Utf8ToCp1250(
+      "; uwaga\r\n[Obca]\r\nx=1\r\n[baza]\r\nPRZ=Przykład\r\nPUSTA=\r\nDRUGA=Przykład\r\n"
+      "[PRZ]\r\nDzialki=*C:\\Dz,D:\\I,ID7,WAR\r\nDodatkowe dzialki3=E:\\X,,Stara,S,L,nadmiar\r\n"
+      "Kontury klasyfikacyjne=K:\\1,,Gleby\r\nKat2=*W:\\2\r\nKat10=W:\\10\r\nKat1=W:\\1\r\n"
+      "Kat1Nazwa=Domy\r\nKat1Wzr5=b*.war\r\nKat1Wzr1=a*.war\r\nKat1IdBazy=B1\r\n"
+      "Kat1ObjInterfKonf=O:\\\r\nKat100=W:\\100\r\nSzrafury1=S:\\1,Lasy\r\nSzrafury9=S:\\9\r\n"
+      "Operaty=O:\\\r\nSterowanie=\r\nIdentyfikator bazy dla interfejsow=I\r\n"
+      "Kartoteka z danymi dla interfejsow=K:\\\r\nRastry=R:\\\r\nUklad lokalny=L.def\r\n"
+      "Strefa odwzorowawcza=x\r\n[DRUGA]\r\nStrefa odwzorowawcza=3\r\nDzialki=\r\n");
+  Seed("bazaini", "seed-1", hand);
+  const std::string path = Work("baza.ini");
+  {
+    std::ofstream(path, std::ios::binary) << hand;
+  }
+  platform::TTreeView tree;
+  OwnNodeData(tree);
+  const platform::TIniFile ini(path);
+  platform::TTreeNode* root = LoadBaseConfig(ini, tree, 2);
+  Require(SaveBaseConfig(*root, Work("saved.ini")), "SaveBaseConfig");
+  Seed("bazaini", "seed-0", ReadAll(gWork / "saved.ini"));
+}
+
 // --- Interface sections ------------------------------------------------------
 
 // Written by the writer of both sections (a query interface of each item
@@ -923,6 +949,7 @@ int main(int argc, char** argv) {
   EndpointRecords();
   InterfaceFiles();
   FormatkaFiles();
+  BaseConfigFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
@@ -281,6 +282,26 @@ std::vector<std::string> TIniFile::ReadSectionValues(std::string_view section) c
   return values;
 }
 
+std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionKeyValues(
+    std::string_view section) const {
+  Load();
+  std::vector<std::pair<std::string, std::string>> entries;
+  long header = FindSection(section);
+  if (header < 0) return entries;
+  // The upper-cased code-page bytes stand for the name as SameText sees it:
+  // one pass over the section however many keys it holds.
+  std::unordered_set<std::string> seen;
+  std::size_t end = SectionEnd(static_cast<std::size_t>(header));
+  for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
+    if (lines_[i].kind != Line::Kind::Key) continue;
+    std::string folded = Utf8ToCp1250(lines_[i].name);
+    for (char& c : folded) c = static_cast<char>(UpperCp1250(static_cast<unsigned char>(c)));
+    if (seen.insert(std::move(folded)).second)
+      entries.emplace_back(lines_[i].name, lines_[i].value);
+  }
+  return entries;
+}
+
 void TIniFile::EraseSection(std::string_view section) {
   Load();
   std::vector<Line> lines;
@@ -317,6 +338,18 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view ident) {
     lines_ = std::move(lines);
     modified_ = true;
   }
+}
+
+void TIniFile::Clear() {
+  Load();
+  if (lines_.empty()) return;
+  lines_.clear();
+  modified_ = true;
+}
+
+void TIniFile::DiscardChanges() {
+  modified_ = false;
+  loaded_ = false;
 }
 
 bool TIniFile::SectionExists(std::string_view section) const {

@@ -26,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files/textfile.h"
@@ -70,11 +71,21 @@ class TIniFile {
   std::vector<std::string> ReadSections() const;
   // "key=value" for every key of a section, in file order.
   std::vector<std::string> ReadSectionValues(std::string_view section) const;
+  // Every key of a section with its value, in file order; a key written
+  // more than once comes with its first value, as ReadString gives it.
+  std::vector<std::pair<std::string, std::string>> ReadSectionKeyValues(std::string_view section) const;
 
   // Removes the section (every section of that name) with its keys.
   void EraseSection(std::string_view section);
   // Removes the key from the section; nothing happens when it is absent.
   void DeleteKey(std::string_view section, std::string_view ident);
+  // Empties the image: every section and every other line goes, so that
+  // what is written afterwards is the whole new content of the file. A
+  // missing or empty file stays as it is (nothing waits).
+  void Clear();
+  // Drops the changes waiting for UpdateFile; reads see the file on disk
+  // again and the destructor writes nothing.
+  void DiscardChanges();
 
   bool SectionExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view ident) const;

@@ -329,4 +329,54 @@ TEST_F(IniFileTest, SectionWithoutANameIsNotListedAndItsLinesAreKept) {
   }
 }
 
+TEST_F(IniFileTest, SectionKeysWithTheirValuesInFileOrder) {
+  Put("[A]\r\nb= 2 \r\n; uwaga\r\na=\r\nB=3\r\n\x9fle=4\r\n\x8fLE=5\r\n[a]\r\nc=6\r\n[C]\r\nd=7\r\n");
+  TIniFile ini(path_);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  // A key met again (in any case, Polish letters included) keeps its first
+  // value, as ReadString reads it; a second section of the name is not read.
+  EXPECT_EQ(ini.ReadSectionKeyValues("a"), (Pairs{{"b", "2"}, {"a", ""}, {"źle", "4"}}));
+  EXPECT_EQ(ini.ReadSection("A"), (Strings{"b", "a", "źle"}));
+  EXPECT_TRUE(ini.ReadSectionKeyValues("Brak").empty());
+  // The image waiting to be written is what is read.
+  ini.WriteString("C", "e", "8");
+  EXPECT_EQ(ini.ReadSectionKeyValues("C"), (Pairs{{"d", "7"}, {"e", "8"}}));
+}
+
+TEST_F(IniFileTest, ClearMakesWhatIsWrittenAfterwardsTheWholeFile) {
+  Put("; opis\r\n[A]\r\nx=1\r\n[]\r\nk=v\r\n[B]\r\ny=2\r\n");
+  TIniFile ini(path_);
+  ini.Clear();
+  EXPECT_TRUE(ini.ReadSections().empty());
+  ini.WriteString("B", "z", "3");
+  EXPECT_EQ(Bytes(), "; opis\r\n[A]\r\nx=1\r\n[]\r\nk=v\r\n[B]\r\ny=2\r\n") << "nothing before UpdateFile";
+  ini.UpdateFile();
+  EXPECT_EQ(Bytes(), "[B]\r\nz=3\r\n");
+
+  // Clearing a missing file leaves nothing waiting and creates no file.
+  const std::string missing = dir_ / "brak.ini";
+  TIniFile none(missing);
+  none.Clear();
+  EXPECT_FALSE(none.Modified());
+  none.UpdateFile();
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(IniFileTest, DiscardedChangesAreNeitherReadNorWrittenByTheDestructor) {
+  Put("[A]\r\nx=1\r\n");
+  {
+    TIniFile ini(path_);
+    ini.Clear();
+    ini.WriteString("A", "y", "2");
+    ini.DiscardChanges();
+    EXPECT_FALSE(ini.Modified());
+    EXPECT_EQ(ini.ReadSectionValues("A"), (Strings{"x=1"}));
+    // Changes made after discarding are kept again.
+    ini.WriteString("A", "x", "3");
+    ini.DiscardChanges();
+  }
+  EXPECT_EQ(Bytes(), "[A]\r\nx=1\r\n");
+  EXPECT_EQ(Entries(), (Strings{"ustawienia.ini"}));
+}
+
 }  // namespace
