@@ -67,19 +67,20 @@ std::string Describe(const TTreeNode& node) {
   return text;
 }
 
-void Dump(const TTreeNode& parent, int level, std::vector<std::string>& out) {
-  for (TTreeNode* child = parent.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-    if (typeid(*NodeData(child)) == typeid(TLayersGroupData) && child->Count() == 0) continue;
-    out.push_back(std::to_string(level) + " " + Describe(*child));
-    Dump(*child, level + 1, out);
-  }
-}
-
 template <class T>
 bool Is(const TTreeNode& node) {
   const TDataNode* data = NodeData(&node);
   return data != nullptr && typeid(*data) == typeid(T);
 }
+
+void Dump(const TTreeNode& parent, int level, std::vector<std::string>& out) {
+  for (TTreeNode* child = parent.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+    if (Is<TLayersGroupData>(*child) && child->Count() == 0) continue;
+    out.push_back(std::to_string(level) + " " + Describe(*child));
+    Dump(*child, level + 1, out);
+  }
+}
+
 
 // Children of Parent in sibling order, each of one of the kinds Allowed
 // says, at most one of each kind when Single, none with children of their
@@ -91,7 +92,8 @@ void CheckChildren(const TTreeNode& parent, bool (*allowed)(const TTreeNode&), b
   for (TTreeNode* child = parent.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
     fuzz::Check(NodeData(child) != nullptr, "a node without data: " + child->Text());
     fuzz::Check(allowed(*child), "a node of a kind out of place under " + parent.Text() + ": " + child->Text());
-    const std::type_info* kind = &typeid(*NodeData(child));
+    const TDataNode* data = NodeData(child);
+    const std::type_info* kind = &typeid(*data);
     if (single) {
       for (const std::type_info* seen : kinds) fuzz::Check(*seen != *kind, "a second " + child->Text());
       kinds.push_back(kind);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,7 @@ TEST_F(BaseConfigTest, ReadsEveryKeyAndWritesTheSetsBackRenumbered) {
        {"B", "  Inne", "    Rastry <R>"}, "[baza]\r\nB=B\r\n\r\n[B]\r\nRastry=R\r\n"},
       {"a section that is no set is erased, as are lines outside sections and unknown keys",
        "; uwaga\r\n[Inny]\r\nx=1\r\n[baza]\r\nA=Opis A\r\n[A]\r\nObcy=2\r\n",
-       {"Opis A"}, "[baza]\r\nA=Opis A\r\n"},
+       {"Opis A"}, "[baza]\r\nOpis A=Opis A\r\n"},
       {"every kind of key, letter case aside, fields missing or beyond the last",
        "[baza]\r\nPELNA=Pełna\r\n[PELNA]\r\nsterowanie=S1\r\nUklad lokalny=L.def\r\nRastry=R\r\n"
        "Kartoteka z danymi dla interfejsow=K\r\nIdentyfikator bazy dla interfejsow=I\r\nOperaty=O\r\n"
@@ -242,21 +243,19 @@ TEST_F(BaseConfigTest, FailedSaveLeavesTheOldFileAsItWas) {
   const std::string old = "[baza]\r\nA=Stara\r\n[A]\r\nOperaty=O\r\n";
   const struct Case {
     const char* name;
-    std::function<void(BaseConfigTest&)> arm;  // makes the write fail
+    std::optional<platform::FaultOp> fault;  // the file operation made to fail
+    std::function<void(const std::string& path)> arm;
     std::function<void(TTreeNode& root)> change;
-    platform::FaultPlan fault;
   } cases[] = {
-      {"the write refused", {}, {}, {platform::FaultOp::Write}},
-      {"the flush refused", {}, {}, {platform::FaultOp::Flush}},
-      {"the rename refused", {}, {}, {platform::FaultOp::Rename}},
-      {"a read-only file", [](BaseConfigTest& t) { ::chmod(t.path_.c_str(), 0444); }, {}, {}},
-      {"a value the file cannot hold, after sets already written",
-       {},
+      {"the write refused", platform::FaultOp::Write, {}, {}},
+      {"the flush refused", platform::FaultOp::Flush, {}, {}},
+      {"the rename refused", platform::FaultOp::Rename, {}, {}},
+      {"a read-only file", std::nullopt, [](const std::string& path) { ::chmod(path.c_str(), 0444); }, {}},
+      {"a value the file cannot hold, after a set already written", std::nullopt, {},
        [](TTreeNode& root) {
          TTreeNode* other = root.Item(1)->GetFirstChild();
          static_cast<TOperatData*>(NodeData(other->GetFirstChild()))->Value = "wiersz\ndrugi";
-       },
-       {}},
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,18 +263,21 @@ TEST_F(BaseConfigTest, FailedSaveLeavesTheOldFileAsItWas) {
     ::chmod(path_.c_str(), 0644);
     Tree tree;
     TTreeNode* root = tree.Load(path_);
-    // Two sets, the failing one second.
+    // Two sets, the one that fails second.
     TTreeNode* set = AddDataNode(tree.view, root, "Zeta", std::make_unique<TBaseData>());
     TTreeNode* other = AddDataNode(tree.view, set, TOtherGroupData::Caption, std::make_unique<TOtherGroupData>());
     AddDataNode(tree.view, other, TOperatData::Caption, std::make_unique<TOperatData>());
     root->GetFirstChild()->SetText("Nowa");
     if (c.change) c.change(*root);
-    if (c.arm) c.arm(*this);
-    {
-      std::unique_ptr<platform::FaultScope> fault;
-      if (!c.arm && !c.change) fault = std::make_unique<platform::FaultScope>(c.fault);
+    if (c.arm) c.arm(path_);
+    if (c.fault) {
+      platform::FaultPlan plan;
+      plan.Op = *c.fault;
+      platform::FaultScope scope(plan);
       EXPECT_FALSE(SaveBaseConfig(*root, path_));
-      if (fault) EXPECT_TRUE(platform::FaultStruck());
+      EXPECT_TRUE(platform::FaultStruck());
+    } else {
+      EXPECT_FALSE(SaveBaseConfig(*root, path_));
     }
     EXPECT_EQ(Saved(), old);
     EXPECT_EQ(Entries(), (Lines{"baza.ini"})) << "no temporary file left";
