@@ -118,12 +118,15 @@ class TBaseMaker {
       if (MessageBox(question, "", MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES) return;
     }
     if (!dir_.empty() && !MakeFolder(dir_)) return;
-    // The code table a contour base reads, or the feature list of a parcel
-    // base, fresh from the program folder.
-    const char* table = contours_ ? "kody_u.wzr" : "cechy.wzr";
-    const char* copy = contours_ ? "Kody_U.ini" : "cechy.cnf";
-    if (!CopyFileByName(JoinPath(services_.ProgramFolder, table), folder + copy, true))
-      StopBox(std::string("Błąd podczas kopiowania pliku: ") + table);
+    // The land-use code table of a contour base, or the point features of a
+    // parcel base, fresh from the program folder. A base without features
+    // works (it shows none), so only the code table's failure is told.
+    if (contours_) {
+      if (!CopyFileByName(JoinPath(services_.ProgramFolder, "kody_u.wzr"), folder + "Kody_U.ini", true))
+        StopBox("Błąd podczas kopiowania pliku: kody_u.wzr");
+    } else {
+      CopyFileByName(JoinPath(services_.ProgramFolder, "cechy.wzr"), folder + "cechy.cnf", true);
+    }
     if (services_.Bases == nullptr) return;
     std::string error;
     if (!services_.Bases->Create(dir_, contours_, lotFormat_, pointFormat_, error)) {
