@@ -693,7 +693,7 @@ TEST(CreatorCodeTablesTest, InstalledTablesAreReadable) {
   for (const std::string& key : keys) EXPECT_FALSE(codes.ReadString("Kontury klasyfikacyjne", key, "").empty()) << key;
   const std::string features = ScratchFolder::Get(examples + "/cechy.wzr");
   ASSERT_FALSE(features.empty());
-  EXPECT_NE(features.find("\r\n1 Kami\xf1"), std::string::npos) << "numbered names in code page 1250";
+  EXPECT_NE(features.find("\r\n1 Kamie\xf1"), std::string::npos) << "numbered names in code page 1250";
 }
 
 }  // namespace
