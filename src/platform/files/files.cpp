@@ -540,6 +540,75 @@ bool CopyFileBlocks(File& from, std::uint64_t fromOffset, File& to, std::uint64_
   return ok;
 }
 
+namespace {
+
+// from copied into the new empty file at temp, flushed and closed.
+bool FillCopy(File& source, const std::string& temp) {
+  const std::int64_t size = source.Size();
+  if (size < 0) return false;
+  File target;
+  if (!target.Open(temp, FileAccess::Write, FileShare::Exclusive, FileCreation::OpenExisting)) return false;
+  if (!CopyFileBlocks(source, 0, target, 0, static_cast<std::uint64_t>(size)) || !target.Flush()) return false;
+  return target.Close();
+}
+
+}  // namespace
+
+bool CopyFileByName(std::string_view from, std::string_view to, bool overwrite) {
+  const std::string target = ResolvePath(to);
+  File source;
+  if (!source.Open(from, FileAccess::Read, FileShare::DenyWrite)) return false;
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Fail(kErrorAccessDenied);
+    if (!overwrite) return Fail(kErrorFileExists);
+  }
+  std::string temp;
+  if (MakeTempFile(ExtractFileDir(target), "cp", temp) == 0) return false;
+  bool ok = FillCopy(source, temp);
+  if (ok && !overwrite) {
+    // The target may have appeared while the copy was written: a hard link
+    // takes the name only while it is free. A file system without hard
+    // links gets the name by renaming, after one more look.
+    if (::link(temp.c_str(), target.c_str()) == 0) {
+      ::unlink(temp.c_str());
+      return true;
+    }
+    if (errno == EEXIST) ok = Fail(kErrorFileExists);
+    else if (::stat(target.c_str(), &st) == 0) ok = Fail(kErrorFileExists);
+  }
+  if (ok) ok = RenameFile(temp, target);
+  if (!ok) {
+    const std::uint32_t error = LastError();
+    ::unlink(temp.c_str());
+    SetLastError(error);
+  }
+  return ok;
+}
+
+bool CopyFolderFiles(std::string_view from, std::string_view to, std::vector<std::string>& failed) {
+  failed.clear();
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(from, "*", entries)) return false;
+  const std::string source = ResolvePath(from);
+  std::uint32_t lastError = kErrorSuccess;
+  for (const FolderEntry& entry : entries) {
+    const std::string path = JoinPath(source, entry.name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const std::string target = JoinPath(to, entry.name);
+    // Resolved in any letter case: an existing file of the name is kept.
+    if (::stat(ResolvePath(target).c_str(), &st) == 0) continue;
+    if (!CopyFileByName(path, target, false)) {
+      if (LastError() == kErrorFileExists) continue;
+      lastError = LastError();
+      failed.push_back(entry.name);
+    }
+  }
+  if (failed.empty()) return true;
+  return Fail(lastError);
+}
+
 std::int64_t FileSizeByName(std::string_view path) {
   std::string resolved = ResolvePath(path);
   struct stat st;

@@ -159,6 +159,21 @@ inline constexpr std::size_t kCopyBlock = 65536;
 bool CopyFileBlocks(File& from, std::uint64_t fromOffset, File& to, std::uint64_t toOffset,
                     std::uint64_t length, std::uint64_t* copied = nullptr);
 
+// Copies the file from into the file to, whole. An existing to is replaced
+// only when overwrite is set; otherwise the call fails with
+// kErrorFileExists and leaves it as it is. The copy is written and flushed
+// under a temporary name beside to and then renamed over it, so a failure
+// at any point leaves to as it was (or absent) and no partial file behind.
+bool CopyFileByName(std::string_view from, std::string_view to, bool overwrite);
+
+// Copies every plain file of the folder from (no folders, nothing but
+// regular files) into the existing folder to under the same name; a file
+// that already exists in to (in any letter case) is left as it is and
+// counts as done. The names of the files that could not be copied go into
+// failed, in name order, with the last error of the last failure set.
+// False when from cannot be listed (failed stays empty) or any file failed.
+bool CopyFolderFiles(std::string_view from, std::string_view to, std::vector<std::string>& failed);
+
 // Size of a file in bytes, -1 on failure.
 std::int64_t FileSizeByName(std::string_view path);
 // Modification time of a file in seconds since 1970-01-01 UTC, -1 on failure.

@@ -1,0 +1,56 @@
+# The creator of a new database set, from the keyboard, on a scratch
+# profile of its own (a folder without a database set): "Konfiguracja &baz"
+# (Alt+B, B) opens the database-configuration window; Home chooses the root
+# "TOLVIKA", whose panel holds "&Kreator nowej bazy" (Alt+K); the creator
+# shows (checked on a screenshot) with the focus in the set's name: "Nowa",
+# Tab, the data folder, Enter ("OK"). Without a parcels database only the
+# layer catalogue is made: its folder "Warstwy" in the data folder, holding
+# the template layer of the folder "Warstwy" beside the program. "Ok"
+# (Enter) of the window writes the set into "baza.ini" with its catalogue.
+# Sourced by scripts/xcheck, whose helpers it uses.
+
+check_creator() {
+  local creator config data
+  work="$scratch/creator"
+  ini="$work/tolvika.ini"
+  data="$work/dane"
+  mkdir -p "$work" "$scratch/bin/Warstwy"
+  # The program folder's code tables and one template layer.
+  cp "$(dirname "$0")/../examples/kody_u.wzr" "$(dirname "$0")/../examples/cechy.wzr" "$scratch/bin/"
+  printf 'wzorcowa warstwa\r\n' >"$scratch/bin/Warstwy/WZOR"
+  start_frame
+  key alt+b b
+  wait_for 100 visible "Konfiguracja baz" || fail "\"Konfiguracja baz\" did not open from the menu \"Baza\""
+  config=$(visible "Konfiguracja baz" | head -n1)
+  timeout 10 xdotool windowactivate --sync "$config" || fail "\"Konfiguracja baz\" cannot be activated"
+  sleep 0.3
+  key Home
+  key alt+k
+  wait_for 100 visible "Kreator nowej bazy" || fail "\"Kreator nowej bazy\" did not open from the root's panel"
+  creator=$(visible "Kreator nowej bazy" | head -n1)
+  timeout 10 xdotool windowactivate --sync "$creator" || fail "the creator cannot be activated"
+  sleep 0.3
+  check_window_shows "$creator" creator "the creator of a new database set"
+  type_text Nowa
+  key Tab
+  type_text "$data"
+  key Return
+  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Kreator nowej bazy\$'" ||
+    fail "Enter left the creator open"
+  [ -d "$data/Warstwy" ] || fail "the creator made no catalogue folder $data/Warstwy"
+  [ "$(cat "$data/Warstwy/WZOR" 2>/dev/null)" = "$(cat "$scratch/bin/Warstwy/WZOR")" ] ||
+    fail "the template layer was not copied into the new catalogue"
+  [ ! -e "$data/Dzialki" ] || fail "a parcel base folder was made without a parcels database"
+  visible "Konfiguracja baz" >/dev/null || fail "the configuration window closed with the creator"
+  timeout 10 xdotool windowactivate --sync "$config" || fail "\"Konfiguracja baz\" cannot be activated again"
+  sleep 0.3
+  key Return
+  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Konfiguracja baz\$'" ||
+    fail "Enter (\"Ok\") left \"Konfiguracja baz\" open"
+  tr -d '\r' <"$work/baza.ini" | grep -q -x -F "[Nowa]" || fail "baza.ini lacks the new set: $(tr '\r\n' '  ' <"$work/baza.ini")"
+  tr -d '\r' <"$work/baza.ini" | grep -q -x -F "Kat1=$data/Warstwy" ||
+    fail "baza.ini lacks the new catalogue: $(tr '\r\n' '  ' <"$work/baza.ini")"
+  wait_program_end
+  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the creator"
+}
+extra_checks+=(check_creator)
