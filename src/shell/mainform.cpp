@@ -293,6 +293,9 @@ void TMainForm::OpenDatabaseClick() {
     return;
   }
   auto* active = dynamic_cast<TMDIChild*>(ActiveMDIChild());
+  // A window closed a moment ago (a logout's) is hidden until it is freed:
+  // it is no document to open the set in.
+  if (active != nullptr && !active->Visible()) active = nullptr;
   OpenDatabaseSet(name, newWindow ? nullptr : active);
 }
 
