@@ -21,6 +21,7 @@
 #include "foundation/settings/settings.h"
 #include "foundation/storage/fileopener.h"
 #include "foundation/users/users.h"
+#include "layers/store/layerapi.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
 #include "layers/tree/treehost.h"
@@ -228,8 +229,6 @@ protected:
     form = MakeForm<TMainForm>();
     form->BazaFile = "baza.ini";
     form->LogonEnabled = true;
-    // Batch control stopped, as at start.
-    form->RemoteTimer->SetEnabled(false);
     Application().SetMainForm(form.get());
     form->Show();
     Application().ProcessMessages();
@@ -414,6 +413,8 @@ TEST_F(LogonAtMainForm, UserIsCurrentBeforeTheAccountLogon) {
 // with it a cancelled window disables "&Otwórz bazę" and "&Sterowanie
 // wsadowe", a logon opens the chooser at once.
 TEST_F(LogonAtMainForm, StartUpLogon) {
+  // Batch control is stopped from the start.
+  EXPECT_EQ(Items(), "1100");
   form->CheckUserRights(0);
   {
     SCOPED_TRACE("no users file");
