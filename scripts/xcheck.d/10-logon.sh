@@ -144,14 +144,15 @@ check_logon() {
   if grep -q 'void TMainForm::RemoteControlClick() {}' "$(dirname "$0")/../src/shell/mainbatch.cpp" 2>/dev/null; then
     echo "xcheck: batch control is not built yet, its check mark is left out"
   else
-    [ "$n" -ge 10 ] || fail "\"Sterowanie wsadowe\" showed no check mark when switched on ($n pixels changed)"
+    [ "$n" -ge 20 ] || fail "\"Sterowanie wsadowe\" showed no check mark when switched on ($n pixels changed)"
     baza_menu_shot batch-on-again
     key t
     sleep 0.7
     baza_menu_shot batch-off-last
     key Escape Escape
-    n=$(differ batch-off batch-off-last $(baza_menu_region))
-    [ "$n" -le 10 ] || fail "\"Sterowanie wsadowe\" kept its check mark when switched off ($n pixels changed)"
+    # An item once checked keeps an empty box: compared with the checked one.
+    n=$(differ batch-on batch-off-last $(baza_menu_region))
+    [ "$n" -ge 20 ] || fail "\"Sterowanie wsadowe\" kept its check mark when switched off ($n pixels changed)"
   fi
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after logon and logout"
