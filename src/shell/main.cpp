@@ -57,20 +57,22 @@ int Run() {
   }
   PrintConf();
   SymbolLineManagerCfg();
+  platform::TApplication& application = platform::Application();
+  // The documents the chooser after the logon opens are children of the
+  // main form, not shown yet.
+  application.SetMainForm(mainForm.get());
   mainForm->StartUpLogon();
   mainForm->StartUpBatchControl();
 
-  platform::TApplication& application = platform::Application();
   if (platform::IsHeadless()) {
     std::fprintf(stderr, "Brak ekranu: okno główne nie zostanie pokazane.\n");
   } else {
-    application.SetMainForm(mainForm.get());
     mainForm->SetWindowState(platform::TWindowState::Maximized);
     mainForm->Show();
     application.Run();
-    application.SetMainForm(nullptr);
     mainForm->Hide();
   }
+  application.SetMainForm(nullptr);
   mainForm.reset();
   FreeGlobalnaKonfiguracja();
   ClearProfile();

@@ -39,6 +39,8 @@ TMainForm::TMainForm() : TCadToolbars(static_cast<TMainFormImp&>(*this)) {
   RemoteControl->OnClick = [this](TComponent&) { RemoteControlClick(); };
   RemoteTimer = std::make_unique<TTimer>();
   RemoteTimer->SetInterval(500);
+  // Batch control is stopped at start: the poll runs only once it is on.
+  RemoteTimer->SetEnabled(false);
   RemoteTimer->OnTimer = [this] { RemoteTimerTimer(); };
   OpenDatabase->OnClick = [this](TComponent&) { OpenDatabaseClick(); };
   OpenDatabase->SetHelpContext(15);
@@ -293,6 +295,9 @@ void TMainForm::OpenDatabaseClick() {
     return;
   }
   auto* active = dynamic_cast<TMDIChild*>(ActiveMDIChild());
+  // A window closed a moment ago (a logout's) is hidden until it is freed:
+  // it is no document to open the set in.
+  if (active != nullptr && !active->Visible()) active = nullptr;
   OpenDatabaseSet(name, newWindow ? nullptr : active);
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,10 @@ public:
   // "&Wylogowanie": every document closed and nobody logged on; false, with
   // everything unchanged, when a document refused to close.
   bool LogoutClick();
+  // The logon to the account bound to a program user, run by
+  // CheckUserRights once the user is current; unset: the program's file
+  // opener's.
+  std::function<void(std::uint16_t UserNo)> AccountLogon;
 
   // --- Batch control (mainbatch.cpp) ---
   // The program block's last step: batch control switched on when the item

@@ -916,6 +916,12 @@ bool TMDIChild::CloseQuery() {
   return true;
 }
 
+void TMDIChild::CloseAgreed() {
+  TCloseAction action = TCloseAction::Free;
+  DoClose(action);
+  Release();
+}
+
 void TMDIChild::DoClose(TCloseAction& Action) {
   TForm::DoClose(Action);
   Action = TCloseAction::Free;

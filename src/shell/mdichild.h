@@ -221,6 +221,10 @@ public:
   // "Anuluj", or a layer that could not be written (shown), keeps the
   // window. When it may close, the view's tool is reset.
   bool CloseQuery() override;
+  // Closes the window whose close query has already agreed, without asking
+  // again (a logout asks every window first, then closes them all): its
+  // closing handlers run and it is freed.
+  void CloseAgreed();
 
   // The frame activated Current after Previous (either may be another
   // window or null): this window's view takes over the markers and its

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/users/users.h"
 #include "mkexamples/exampleset.h"
 #include "platform/files/inifile.h"
 #include "common/scratch_folder.h"
@@ -132,6 +133,28 @@ TEST_F(ProgramWithoutScreen, AMissingUsersFileEndsTheProgramAndWritesNothing) {
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "work")) ++files;
   EXPECT_EQ(files, 1);
+}
+
+// With a users file the logon window would ask; without a screen nobody can
+// type a password: it counts as cancelled (no refusal is told), nobody is
+// logged on and the program ends normally.
+TEST_F(ProgramWithoutScreen, LogonWindowCountsAsCancelled) {
+  TUsersFileEditor editor;
+  editor.New();
+  editor.AddUser(1, "anna", "Anna");
+  editor.SetPassword(1, "tajne");
+  editor.SetRights(1, 0xFFFFFFFF);
+  ASSERT_EQ(editor.Save(folder / "work/users.dat"), kUsersOk);
+  {
+    platform::TIniFile ini(folder / "work/tolvika.ini");
+    ini.WriteString("Różności", "Użytkownicy", folder / "work/users.dat");
+    ini.UpdateFile();
+  }
+  const TRun run = RunWithoutScreen(folder);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("Brak ekranu: okno modalne \"Logowanie\" - odpowiedź: Anuluj"), std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find("Brak dostępu"), std::string::npos) << run.errors;
 }
 
 }  // namespace
