@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"

@@ -5,6 +5,8 @@
 // and points into the view's parcels group and fits the window to them;
 // the map windows of the sets the file did not name close at the end.
 #include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
