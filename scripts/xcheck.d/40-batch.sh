@@ -17,7 +17,8 @@ check_batch_control() {
   fi
   set="$scratch/batch"
   "$builder" "$set" >"$scratch/mkbatch.log" 2>&1 || fail "the set for batch control was not built"
-  for font in litt.ch1 font.ch1; do cp -n "$set/$font" "$scratch/bin/" 2>/dev/null || true; done
+  # The definition files beside the program, as an installation has them.
+  for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$set/$file" "$scratch/bin/" 2>/dev/null || true; done
   work="$set"
   ini="$set/tolvika.ini"
   printf '[Sterowanie wsadowe]\r\n0=%s/wsad.txt\r\n' "$set" >"$ini"
