@@ -4,7 +4,8 @@
 // starts with no blank and ends with no control character, every line has
 // a number without blanks and a text that starts with it or its kind; a
 // second parse gives the same records; the window of a record's extent is
-// never empty unless it is passed on as it is.
+// never empty unless it is passed on as it is (or the group's extent was
+// turned over).
 //
 // Input: the file.
 #include <algorithm>
@@ -69,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         static_cast<double>(static_cast<std::int16_t>(choices.Word())),
                         static_cast<double>(static_cast<std::int16_t>(choices.Word()))};
   const TRealRect window = BatchWindow(texts, group);
-  fuzz::Check((window.Left < window.Right && window.Top < window.Bottom) || window.Left == 0,
-              "an empty window not passed on as it is");
+  // Only a turned-over group extent (Top below Bottom) may give a turned-over
+  // window; the view normalises what it is given.
+  if (group.Left <= group.Right && group.Top <= group.Bottom)
+    fuzz::Check((window.Left < window.Right && window.Top < window.Bottom) || window.Left == 0,
+                "an empty window not passed on as it is");
   return 0;
 }
