@@ -200,6 +200,18 @@ TEST_F(MainBatchTest, FileRunsOnceItHeldStillForAPoll) {
   }
 }
 
+TEST_F(MainBatchTest, EntriesReplacedWhileRunningRunOnlyOnceTheirFilesChange) {
+  SwitchOn();
+  Write("Żółw\nx\n1\n**\n");
+  // The configuration page hands the paths over while batch control runs.
+  form->LoadRemoteControls({scratch_ / "inny.txt", file});
+  Poll(3);
+  EXPECT_TRUE(form->Documents().empty());
+  Touch(file);
+  Poll(2);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Przyklad"});
+}
+
 TEST_F(MainBatchTest, NothingRunsWhileAModalWindowIsOpenOrTheMainWindowIsDisabled) {
   SwitchOn();
   Write("Żółw\nx\n1\n**\n");
