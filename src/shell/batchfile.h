@@ -13,7 +13,7 @@
 //      anything else a parcel (tokens after the second are not used);
 //   4. the end line "**".
 // Blanks, tabs and empty lines are skipped before an identifier line and
-// before every line of part 3, so the end line of a handled record may be
+// before every parcel or point line, so the end line of a handled record may be
 // indented. The identifier is compared after its trailing blanks, tabs and
 // other control characters are cut off, in Polish upper case. A record with
 // an unknown identifier is skipped up to and including the next line that
@@ -57,7 +57,7 @@ struct TBatchRecord {
   std::vector<TBatchLine> Lines;
 };
 
-// Kind and number of one line of part 3 (Text: the line, leading blanks
+// Kind and number of one parcel or point line (Text: the line, leading blanks
 // already skipped).
 TBatchLine ParseBatchLine(std::string_view Text);
 
