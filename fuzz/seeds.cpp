@@ -735,6 +735,13 @@ void WindowAreaFiles() {
        platform::Utf8ToCp1250("A 100 200 50 300\r\nB 1 2 3\r\nC 0 0 10 x\r\n\tŁąka -5.5 7 -10 2 reszta\n"));
 }
 
+// Batch-control files as another program writes them: two records with a
+// point, an indented end line, an unknown identifier, no final end line.
+void BatchFiles() {
+  Seed("batchfile", "seed-0", platform::Utf8ToCp1250("B2\r\nokno\r\n12/3\r\nP 100\r\n  **\r\n"
+                                                     "nieznana\r\nx\r\n**\r\n  żółta \r\n\r\nD 7\r\n8"));
+}
+
 // Menu lists as the menu pages write them, with an empty value, a third
 // part, a value without a comma and an empty name.
 void NamedFileLists() {
@@ -947,6 +954,7 @@ int main(int argc, char** argv) {
   WindowAreaFiles();
   NamedFileLists();
   EndpointRecords();
+  BatchFiles();
   InterfaceFiles();
   FormatkaFiles();
   BaseConfigFiles();

@@ -27,6 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/geometry/realgeom.h"
+
+struct TBatchExtent;
+struct TBatchLine;
 class TToolbar;
 class TToolbarButton;
 class TTvView;
@@ -159,6 +163,40 @@ class TLotsDBI {
   virtual bool LotArea(const std::string& /*LotName*/, double& /*Area*/, double& /*AreaP*/) { return false; }
 
   // --- Batch control's loader ---
+  // What loading one line of a batch-control record came to.
+  enum class TBatchLoad {
+    Loaded,    // loaded, or found as a number written on the map
+    NotFound,  // neither in the base nor on the map; Message says so
+    Failed,    // the base reported an error code; Message is its text
+  };
+  // Loads the parcel or point of Line into the group, a parcel with its
+  // neighbours when Neighbours. With Mark, every loaded parcel of that
+  // number is added to the view's current marker set (a point never is).
+  // A parcel the base does not have but that is written as a number on the
+  // map: Mark switched on (the marker set emptied first when it was off),
+  // the text added to the marker set and its two corners taken into
+  // Extent. Base: nothing loaded, NotFound without a message.
+  virtual TBatchLoad LoadBatchLine(const TBatchLine& /*Line*/, bool /*Neighbours*/, bool& /*Mark*/,
+                                   TBatchExtent& /*Extent*/, std::string& /*Message*/) {
+    return TBatchLoad::NotFound;
+  }
+  // Drops every parcel and point loaded into the group. Base: nothing.
+  virtual void UnloadGroup() {}
+  // The extent of everything loaded into the group (empty: none). Base:
+  // empty.
+  virtual TRealRect LoadedExtent() { return {}; }
+  // Parcel numbers on when fewer than 30 parcels are loaded, point and
+  // control-point numbers on when fewer than 30 points are, with their
+  // buttons down. Base: nothing.
+  virtual void ShowSelection() {}
+  // The group that owns this one widened by this one's extent. Base:
+  // nothing.
+  virtual void ExtendOwnerExtent() {}
+  // The view's current marker set: emptied; refreshed (its markers inside
+  // the view's window flagged, the set redrawn). Base: nothing, until the
+  // view keeps marker sets.
+  virtual void ClearMarkers() {}
+  virtual void RefreshMarkers() {}
 };
 
 // ---------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "controls/smallwnd.h"
 #include "platform/gui/application.h"
@@ -420,7 +422,15 @@ void TConfigInterfacePages::SaveShowRemote(TConfig& C) {
   C.MarkChosen = ShowRemoteMark->Checked();
   C.ClearMap = ShowRemoteDeleteAll->Checked();
   C.DefaultBatchControl = ShowRemoteDefaultRemote->Checked();
-  if (TRemoteControls* entries = Entries()) LoadRemoteControls(*entries, ShowRemoteList->Items().ToVector());
+  const std::vector<std::string> paths = ShowRemoteList->Items().ToVector();
+  // The main form's own entries go through the form, which records the
+  // times of the files already there while batch control runs (else they
+  // would all run at the next poll).
+  auto* main = RemoteControls == nullptr ? dynamic_cast<TMainForm*>(Application().MainForm()) : nullptr;
+  if (main != nullptr)
+    main->LoadRemoteControls(paths);
+  else if (TRemoteControls* entries = Entries())
+    LoadRemoteControls(*entries, paths);
 }
 
 // --- Documentation centre ---------------------------------------------------

@@ -39,7 +39,7 @@ TMainForm::TMainForm() : TCadToolbars(static_cast<TMainFormImp&>(*this)) {
   RemoteControl->OnClick = [this](TComponent&) { RemoteControlClick(); };
   RemoteTimer = std::make_unique<TTimer>();
   RemoteTimer->SetInterval(500);
-  // Batch control is stopped at start: the poll runs only once it is on.
+  // Batch control is stopped at start: no file runs before it is switched on.
   RemoteTimer->SetEnabled(false);
   RemoteTimer->OnTimer = [this] { RemoteTimerTimer(); };
   OpenDatabase->OnClick = [this](TComponent&) { OpenDatabaseClick(); };

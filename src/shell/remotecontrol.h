@@ -21,6 +21,13 @@ struct TRemoteControl {
   explicit TRemoteControl(std::string APath) : Path(std::move(APath)) {}
   std::string Path;        // as written in the settings
   std::uint32_t Time = 0;  // packed date-time of the file; 0 until recorded
+  std::int64_t Size = -1;  // the file's size recorded with Time; -1 until then
+  // A change seen at the last poll and not run yet: a file runs only when
+  // the same time and size are seen at two polls in a row, so that a file
+  // still being written is never read half.
+  bool Pending = false;
+  std::uint32_t PendingTime = 0;
+  std::int64_t PendingSize = 0;
 };
 
 // The batch identifier of one database set.

@@ -22,6 +22,7 @@
 
 #include "controls/toolbarbutton.h"
 #include "platform/gui/controls_menus.h"
+#include "shell/batchfile.h"
 #include "shell/cadastral.h"
 
 struct TCadastralLog {
@@ -159,8 +160,87 @@ class TFakeLotsDB final : public TLotsDBI {
   }
 
   // --- Batch control's loader ---
+  // Parcels known with their extents; points known at their places;
+  // parcel numbers written on the map with the corners of their texts;
+  // numbers for which the base reports an error code with that text. A
+  // known parcel not in LotPlaces has an empty extent.
+  std::map<std::string, TRealRect> LotPlaces;
+  std::map<std::string, std::pair<double, double>> KnownPoints;
+  std::map<std::string, TRealRect> MapTexts;
+  std::map<std::string, std::string> ErrorLots;
+  // What is loaded ("D<number>", "P<number>") and the current marker set
+  // ("D<number>" a parcel, "T<number>" a text).
+  std::vector<std::string> Loaded;
+  std::vector<std::string> Marked;
+  TBatchLoad LoadBatchLine(const TBatchLine& Line, bool Neighbours, bool& Mark, TBatchExtent& Extent,
+                           std::string& Message) override {
+    const bool point = Line.Kind == TBatchItemKind::Point;
+    log_.Add(who_ + ".LoadBatchLine(" + (point ? "P" : "D") + Line.Number + (Neighbours ? ",sąsiednie" : "") +
+             (Mark ? ",znaczone" : "") + ")");
+    if (point) {
+      auto it = KnownPoints.find(Line.Number);
+      if (it == KnownPoints.end()) {
+        Message = "Brak punktu " + Line.Number;
+        return TBatchLoad::NotFound;
+      }
+      Loaded.push_back("P" + Line.Number);
+      Include(it->second.first, it->second.second);
+      return TBatchLoad::Loaded;
+    }
+    if (auto error = ErrorLots.find(Line.Number); error != ErrorLots.end()) {
+      Message = error->second;
+      return TBatchLoad::Failed;
+    }
+    if (KnownLots.count(Line.Number) > 0 || LotPlaces.count(Line.Number) > 0) {
+      Loaded.push_back("D" + Line.Number);
+      if (auto place = LotPlaces.find(Line.Number); place != LotPlaces.end()) {
+        Include(place->second.Left, place->second.Top);
+        Include(place->second.Right, place->second.Bottom);
+      }
+      if (Mark) Marked.push_back("D" + Line.Number);
+      return TBatchLoad::Loaded;
+    }
+    if (auto text = MapTexts.find(Line.Number); text != MapTexts.end()) {
+      if (!Mark) ClearMarkers();
+      Mark = true;
+      Marked.push_back("T" + Line.Number);
+      Extent.Include(text->second.Left, text->second.Top);
+      Extent.Include(text->second.Right, text->second.Bottom);
+      return TBatchLoad::Loaded;
+    }
+    Message = "Brak działki " + Line.Number;
+    return TBatchLoad::NotFound;
+  }
+  void UnloadGroup() override {
+    log_.Add(who_ + ".UnloadGroup");
+    Loaded.clear();
+    loadedExtent_ = TRealRect{};
+    anyLoaded_ = false;
+  }
+  TRealRect LoadedExtent() override { return loadedExtent_; }
+  void ShowSelection() override { log_.Add(who_ + ".ShowSelection"); }
+  void ExtendOwnerExtent() override { log_.Add(who_ + ".ExtendOwnerExtent"); }
+  void ClearMarkers() override {
+    log_.Add(who_ + ".ClearMarkers");
+    Marked.clear();
+  }
+  void RefreshMarkers() override { log_.Add(who_ + ".RefreshMarkers"); }
 
  private:
+  void Include(double X, double Y) {
+    if (!anyLoaded_) {
+      loadedExtent_ = TRealRect{X, Y, X, Y};
+      anyLoaded_ = true;
+      return;
+    }
+    loadedExtent_.Left = std::min(loadedExtent_.Left, X);
+    loadedExtent_.Right = std::max(loadedExtent_.Right, X);
+    loadedExtent_.Top = std::min(loadedExtent_.Top, Y);
+    loadedExtent_.Bottom = std::max(loadedExtent_.Bottom, Y);
+  }
+  TRealRect loadedExtent_;
+  bool anyLoaded_ = false;
+
   TCadastralLog& log_;
   std::string who_;
   int kind_;

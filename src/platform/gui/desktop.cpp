@@ -4,9 +4,11 @@
 
 #include <QDesktopServices>
 #include <QUrl>
+#include <QWidget>
 
 #include "platform/gui/application.h"
 #include "platform/gui/controls_impl.h"
+#include "platform/gui/forms.h"
 
 namespace platform {
 
@@ -28,5 +30,14 @@ bool OpenDocument(const std::string& address) {
 }
 
 void SetDocumentOpener(TDocumentOpener opener) { Opener() = std::move(opener); }
+
+void RestoreRaiseActivate(TForm& form) {
+  QWidget* w = form.Impl().widget.data();
+  if (w == nullptr) return;
+  w = w->window();
+  if (w->windowState() & Qt::WindowMinimized) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+  if (!IsHeadless()) w->raise();
+  w->activateWindow();
+}
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The desktop's opener: a web address opened in the user's browser and a
 // "mailto:" address in the user's mail program, as the desktop's own
-// opener (xdg-open) chooses them.
+// opener (xdg-open) chooses them; and a program window brought to the user.
 //
 // GUI thread only.
 #pragma once
@@ -9,6 +9,8 @@
 #include <string>
 
 namespace platform {
+
+class TForm;
 
 // Hands address to the desktop's opener. An address without a scheme
 // ("www.varnox.example") is taken as a web address. False when the opener
@@ -20,5 +22,10 @@ bool OpenDocument(const std::string& address);
 // tests); an empty function puts the desktop's opener back.
 using TDocumentOpener = std::function<bool(const std::string& address)>;
 void SetDocumentOpener(TDocumentOpener opener);
+
+// Brings a shown top-level window to the user: restored when minimised
+// (maximised again when it was before), raised above the other windows and
+// made the active one. The desktop may refuse to hand it the focus.
+void RestoreRaiseActivate(TForm& form);
 
 }  // namespace platform
