@@ -121,7 +121,12 @@ struct TAutomationServer::TImpl : public QDBusVirtualObject {
     const QString interface = message.interface();
     if (!interface.isEmpty() && interface != QLatin1String(kAutomationInterface)) return false;
     const QString member = message.member();
-    if (member != QLatin1String("LotExists") && member != QLatin1String("LotArea")) return false;
+    if (member != QLatin1String("LotExists") && member != QLatin1String("LotArea")) {
+      connection.send(message.createErrorReply(
+          QDBusError::UnknownMethod,
+          QStringLiteral("Nieznana metoda %1 interfejsu %2").arg(member, QLatin1String(kAutomationInterface))));
+      return true;
+    }
     const QString signature = message.signature();
     const bool area = member == QLatin1String("LotArea");
     if (signature != (area ? QLatin1String("ssbdd") : QLatin1String("ssb"))) {
@@ -377,13 +382,14 @@ std::string ProgramFile() {
 namespace {
 
 // The bus module needs an application object for its own thread; the
-// command-line client has none of its own.
-void EnsureCoreApplication() {
-  if (QCoreApplication::instance() != nullptr) return;
+// command-line client has none of its own. One made here lives for the
+// call only, so that it goes before the toolkit's own globals at exit.
+std::unique_ptr<QCoreApplication> CoreApplicationForCall() {
+  if (QCoreApplication::instance() != nullptr) return nullptr;
   static int argc = 1;
   static char name[] = "tolvika-info";
   static char* argv[] = {name, nullptr};
-  static QCoreApplication application(argc, argv);
+  return std::make_unique<QCoreApplication>(argc, argv);
 }
 
 TAutomationReply Failure(std::string Message) {
@@ -398,7 +404,7 @@ TAutomationReply Failure(std::string Message) {
 TAutomationReply CallAutomation(const TAutomationCall& Call, const std::string& BusAddress, int TimeoutMs) {
   const bool area = Call.Method == "LotArea";
   if (!area && Call.Method != "LotExists") return Failure("Nieznana metoda: " + Call.Method);
-  EnsureCoreApplication();
+  const std::unique_ptr<QCoreApplication> application = CoreApplicationForCall();
   const QString name = QStringLiteral("tolvika-client-%1").arg(++connectionCounter);
   TAutomationReply reply;
   {

@@ -159,7 +159,8 @@ struct TAutomationCall {
 // waits up to TimeoutMs for the answer. A refusal comes back as Refused,
 // an error of the object as Failed, and a bus that cannot be reached, a
 // program that does not answer or a wrong answer as Failed with a Polish
-// message. Needs no application object.
+// message. Without an application object it makes one for the call; a
+// program that makes its own later calls it only after that.
 TAutomationReply CallAutomation(const TAutomationCall& Call, const std::string& BusAddress = {},
                                 int TimeoutMs = 25000);
 
