@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   if (positional != 3 || (call.Method != "LotExists" && call.Method != "LotArea")) return Usage();
   const char* bus = std::getenv("TOLVIKA_BUS");
   const platform::TAutomationReply reply = platform::CallAutomation(call, bus != nullptr ? bus : "");
+  int code = 3;
   switch (reply.Status) {
     case platform::TAutomationStatus::Done:
       if (call.Method == "LotArea")
@@ -69,13 +70,21 @@ int main(int argc, char** argv) {
                     Number(reply.Area).c_str(), Number(reply.AreaP).c_str());
       else
         std::printf("%d %s\n", static_cast<int>(reply.Value), ValueName(reply.Value));
-      return 0;
+      code = 0;
+      break;
     case platform::TAutomationStatus::Refused:
       std::fprintf(stderr, "%s\n", reply.Message.c_str());
-      return 2;
+      code = 2;
+      break;
     case platform::TAutomationStatus::Failed:
       std::fprintf(stderr, "%s\n", reply.Message.c_str());
-      return 3;
+      code = 3;
+      break;
   }
-  return 3;
+  // The bus module's own thread may still be winding down while the
+  // toolkit's globals go at a normal exit, and then writes warnings of its
+  // own: the answer is out, the process ends here.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
 }

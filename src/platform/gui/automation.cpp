@@ -94,18 +94,19 @@ QDBusMessage ErrorFor(const QDBusMessage& Message, const TAutomationReply& Reply
 struct TAutomationServer::TImpl : public QDBusVirtualObject {
   explicit TImpl(TAutomationService& AService) : service(AService) {}
   ~TImpl() override {
+    if (!started) return;
+    // No call is taken any more; those still waiting are answered.
+    connection.unregisterObject(QLatin1String(kAutomationPath));
+    connection.unregisterService(QLatin1String(kAutomationService));
     std::deque<QDBusMessage> left;
     {
       std::lock_guard<std::mutex> lock(mutex);
       left.swap(queue);
     }
-    if (!started) return;
     TAutomationReply closing;
     closing.Status = TAutomationStatus::Failed;
     closing.Message = "Program kończy pracę";
     for (const QDBusMessage& message : left) connection.send(ErrorFor(message, closing));
-    connection.unregisterObject(QLatin1String(kAutomationPath));
-    connection.unregisterService(QLatin1String(kAutomationService));
     watcher.reset();
     QDBusConnection::disconnectFromBus(connectionName);
   }
