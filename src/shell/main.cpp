@@ -5,10 +5,18 @@
 // toolbar positions, the global configuration every settings group. A
 // start that is to end at once (the profile choice cancelled, the users
 // file refused) writes nothing back.
+//
+// The automation switches come first: "/REGSERVER" and "/UNREGSERVER" write
+// or remove the bus's service file for the automation object and end at
+// once; "/AUTOMATION" and "/EMBEDDING" (what the bus starts the program
+// with for a client) mark an automation start. While the message loop runs
+// the automation object serves on the session bus; without a bus the
+// program runs without it and says so once.
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "foundation/settings/printcfg.h"
 #include "foundation/settings/profile.h"
@@ -20,17 +28,19 @@
 #include "objtools/objeditors.h"
 #include "platform/files/system.h"
 #include "platform/gui/application.h"
+#include "platform/gui/automation.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/help.h"
 #include "platform/gui/responder.h"
 #include "printing/occlusion.h"
+#include "shell/automation.h"
 #include "shell/firstrun.h"
 #include "shell/mainform.h"
 #include "shell/winieta.h"
 
 namespace {
 
-int Run() {
+int Run(bool AutomationStart) {
   platform::EnsureApplication();
   InstallDBFeedback();
   RegisterLayerObjectClasses();
@@ -47,6 +57,7 @@ int Run() {
     std::unique_ptr<TWinieta> splash = TWinieta::ShowSplash();
     FirstRunSetup(platform::ProgramFolder());
     mainForm = platform::MakeForm<TMainForm>();
+    mainForm->AutomationStart = AutomationStart;
     mainForm->FormCreate();
   }
   if (mainForm->EndAtOnce()) {
@@ -69,7 +80,14 @@ int Run() {
   } else {
     mainForm->SetWindowState(platform::TWindowState::Maximized);
     mainForm->Show();
-    application.Run();
+    {
+      TInfoFactory infos(*mainForm);
+      platform::TAutomationServer automation(infos);
+      std::string error;
+      if (!automation.Start(error))
+        std::fprintf(stderr, "Obiekt automatyzacji %s niedostępny: %s\n", platform::kAutomationService, error.c_str());
+      application.Run();
+    }
     mainForm->Hide();
   }
   application.SetMainForm(nullptr);
@@ -86,8 +104,27 @@ int Run() {
 int main(int argc, char** argv) {
   std::printf("Tolvika %s - edytor map katastralnych\n", TOLVIKA_VERSION);
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) return 0;
+  const platform::TServerSwitch serverSwitch = platform::FindServerSwitch(argc, argv);
+  if (serverSwitch == platform::TServerSwitch::RegServer) {
+    std::string error;
+    if (!platform::RegisterAutomationServer(platform::ProgramFile(), error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::printf("Zarejestrowano obiekt automatyzacji: %s\n", platform::AutomationServiceFile().c_str());
+    return 0;
+  }
+  if (serverSwitch == platform::TServerSwitch::UnregServer) {
+    std::string error;
+    if (!platform::UnregisterAutomationServer(error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::printf("Wyrejestrowano obiekt automatyzacji: %s\n", platform::AutomationServiceFile().c_str());
+    return 0;
+  }
   try {
-    return Run();
+    return Run(serverSwitch == platform::TServerSwitch::Automation);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     if (!platform::IsHeadless()) platform::Application().ShowException(error);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "controls/toolbarbutton.h"
+#include "foundation/errors.h"
 #include "platform/gui/controls_menus.h"
 #include "shell/batchfile.h"
 #include "shell/cadastral.h"
@@ -150,8 +151,14 @@ class TFakeLotsDB final : public TLotsDBI {
   // named in UnreadableLots is found but its record cannot be read.
   std::map<std::string, std::pair<double, double>> KnownLots;
   std::set<std::string> UnreadableLots;
-  bool FindLot(const std::string& LotName) override { return KnownLots.count(LotName) > 0; }
+  // When not empty, FindLot and LotArea raise an Exception with this text.
+  std::string LookupError;
+  bool FindLot(const std::string& LotName) override {
+    if (!LookupError.empty()) throw Exception(LookupError);
+    return KnownLots.count(LotName) > 0;
+  }
   bool LotArea(const std::string& LotName, double& Area, double& AreaP) override {
+    if (!LookupError.empty()) throw Exception(LookupError);
     auto it = KnownLots.find(LotName);
     if (it == KnownLots.end() || UnreadableLots.count(LotName) > 0) return false;
     Area = it->second.first;
