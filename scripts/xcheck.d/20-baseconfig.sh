@@ -25,8 +25,9 @@ check_base_configuration() {
   map_origin
   key Home
   shot baseconf-root
-  n=$(differ baseconf-open baseconf-root 256 8 376 100)
-  [ "$n" -ge 200 ] || fail "choosing \"TOLVIKA\" shows no panel beside the tree ($n pixels changed)"
+  # The root's panel beside the tree holds its two buttons.
+  n=$(colours baseconf-root "376x80+$((ox + 256))+$((oy + 8))")
+  [ "$n" -ge 4 ] || fail "choosing \"TOLVIKA\" shows no panel beside the tree ($n colours)"
   key alt+d
   sleep 0.3
   key ctrl+a

@@ -1,9 +1,8 @@
 // The node data's panels of the database-configuration window: what each
 // kind of node shows on its panel and reads back from it. A node's panel is
 // one of the window's (its owner); a node without one shows nothing.
-#include <exception>
-
 #include "controls/numedit.h"
+#include "foundation/errors.h"
 #include "platform/gui/controls_std.h"
 #include "shell/baseconfig.h"
 #include "shell/iniconfwnd.h"
@@ -87,10 +86,11 @@ void TZoneData::DataToPanel() {
 void TZoneData::PanelToData() {
   TIniConfigurationWnd* w = WindowOf(Panel);
   if (w == nullptr) return;
-  // The edit refuses what is no number from 0 to 5 as it is typed; an empty
-  // edit reads as 0.
+  // The edit refuses what is no number from 0 to 5 as it is typed and an
+  // empty edit reads as 0, so a text that still does not convert keeps the
+  // node's zone.
   try {
     Zone = w->ZoneZone->Value();
-  } catch (const std::exception&) {
+  } catch (const EConvertError&) {
   }
 }
