@@ -315,12 +315,18 @@ TTreeNode* TIniConfigurationWnd::AddNode(TTreeNode* Parent, const std::string& T
   FModified = true;
   if (Parent != nullptr) Parent->Expand();
   Tree->SetSelected(node);
+  FocusTree();
   return node;
+}
+
+void TIniConfigurationWnd::FocusTree() {
+  // The button that was pressed may have gone with its panel.
+  if (Tree->CanFocus()) Tree->SetFocus();
 }
 
 void TIniConfigurationWnd::StartRename(TTreeNode* Node) {
   if (Node == nullptr) return;
-  if (Tree->CanFocus()) Tree->SetFocus();
+  FocusTree();
   Tree->SetSelected(Node);
   Node->EditText();
 }
@@ -385,6 +391,7 @@ void TIniConfigurationWnd::CreatorClick() {
   // The creator selected the new set before its nodes had their panels.
   if (TTreeNode* selected = Tree->Selected(); selected != nullptr && NodeData(selected) != FCurrent)
     TreeChange(selected);
+  FocusTree();
 }
 
 void TIniConfigurationWnd::AddNewInBaseClick() {
@@ -487,6 +494,7 @@ void TIniConfigurationWnd::DeleteSelected() {
   FUpdating = false;
   Tree->Delete(node);
   FModified = true;
+  FocusTree();
 }
 
 bool TIniConfigurationWnd::AskRemove(const std::string& Question) {

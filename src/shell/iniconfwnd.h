@@ -179,6 +179,7 @@ class TIniConfigurationWnd : public platform::TForm {
   platform::TTreeNode* AddNode(platform::TTreeNode* Parent, const std::string& Text,
                                std::unique_ptr<TDataNode> Data);
   void StartRename(platform::TTreeNode* Node);
+  void FocusTree();
 
   void TreeChange(platform::TTreeNode* Node);
   void TreeEdited(platform::TTreeNode* Node, std::string& Text);
