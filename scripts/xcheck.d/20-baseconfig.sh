@@ -41,9 +41,9 @@ check_base_configuration() {
   key Return
   wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Konfiguracja baz\$'" ||
     fail "\"Ok\" left the window \"Konfiguracja baz\" open"
-  tr -d '\r' <"$folder/baza.ini" | grep -q -x -F "Zachodnia=Zachodnia" ||
+  tr -d '\r' <"$folder/baza.ini" | grep -x -F "Zachodnia=Zachodnia" >/dev/null ||
     fail "baza.ini lacks the set renamed in place: $(tr '\r\n' '  ' <"$folder/baza.ini" 2>/dev/null)"
-  tr -d '\r' <"$folder/baza.ini" | grep -q -x -F "Nowa baza=Nowa baza" &&
+  tr -d '\r' <"$folder/baza.ini" | grep -x -F "Nowa baza=Nowa baza" >/dev/null &&
     fail "baza.ini keeps the set's first name"
 
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
