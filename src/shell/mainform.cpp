@@ -22,6 +22,7 @@
 #include "shell/about.h"
 #include "shell/configwnd.h"
 #include "shell/dbchooser.h"
+#include "shell/iniconfwnd.h"
 #include "shell/mdichild.h"
 #include "shell/nmdichild.h"
 #include "shell/tvcnf.h"
@@ -68,6 +69,12 @@ TMainForm::TMainForm() : TCadToolbars(static_cast<TMainFormImp&>(*this)) {
       Application().ShowException(error);
     }
   };
+  // "Konfiguracja &baz" stands under "&Konfiguracja" in the menu "Baza".
+  IniConfiguration = Create<TMenuItem>(nullptr, "IniConfiguration");
+  IniConfiguration->SetCaption("Konfiguracja &baz");
+  IniConfiguration->SetHelpContext(TIniConfigurationWnd::kHelpContext);
+  IniConfiguration->OnClick = [this](TComponent&) { IniConfigurationClick(); };
+  BazaMenu->Insert(BazaMenu->IndexOf(Konfiguracja1) + 1, IniConfiguration);
   AboutItem = PomocMenu->Add("&O programie...");
   AboutItem->OnClick = [](TComponent&) {
     TAboutDialog about;
@@ -324,6 +331,20 @@ bool TMainForm::OpenDatabaseSet(const std::string& BaseId, TMDIChild* Child) {
   } catch (const EDBError& error) {
     Application().ShowException(error);
     return false;
+  }
+}
+
+void TMainForm::IniConfigurationClick() {
+  try {
+    auto window = MakeForm<TIniConfigurationWnd>(this, BazaFile, Settings.Config.Zone);
+    window->CreatorServices.ProgramFolder = ProgramFolder();
+    window->CreatorServices.TemplateLayerFolder = Settings.Config.TemplateLayerFolder;
+    window->ShowModal();
+    if (!window->Saved()) return;
+    TIniFile baseIni(BazaFile);
+    Settings.DBIds = ReadDBIds(baseIni);
+  } catch (const std::exception& error) {
+    Application().ShowException(error);
   }
 }
 

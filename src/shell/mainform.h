@@ -136,6 +136,11 @@ public:
   // "&Zamknij bazę": closes the active document window (its questions
   // first).
   void CloseBaseClick();
+  // "Konfiguracja &baz": the window "Konfiguracja baz" on the profile's
+  // "baza.ini"; after it wrote the file the batch identifiers are read anew,
+  // so a renamed set is found under its new name at once. Open document
+  // windows keep the sets they have.
+  void IniConfigurationClick();
   // The document windows open now, in the order they were made.
   std::vector<TMDIChild*> Documents() const;
   // A closed window is hidden before it is freed: only the shown ones
@@ -165,6 +170,7 @@ public:
   platform::TMenuItem* Logout = nullptr;
   platform::TMenuItem* RemoteControl = nullptr;
   platform::TMenuItem* AboutItem = nullptr;
+  platform::TMenuItem* IniConfiguration = nullptr;
 
   // Listens at the program's endpoint (EndpointPath) and hands its path to
   // the programs the form starts. Without a runtime folder there is none; a

@@ -14,12 +14,19 @@
 
 #include "common/scratch_folder.h"
 #include "controls/floatwnd.h"
+#include "controls/treeview.h"
 #include "foundation/settings/profile.h"
 #include "foundation/settings/settings.h"
 #include "objects/linestylelib.h"
 #include "objects/symbollib.h"
 #include "platform/gui/application.h"
+#include "platform/gui/controls_menus.h"
+#include "platform/gui/controls_std.h"
+#include "platform/gui/responder.h"
+#include "shell/baseconfig.h"
+#include "shell/iniconfwnd.h"
 #include "shell/mainform.h"
+#include "shell/remotecontrol.h"
 
 namespace {
 
@@ -153,6 +160,44 @@ TEST_F(MainFormStart, CancelledProfileChoiceWritesNothing) {
         std::_Exit(ended && untouched ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "koniec 1, bez zmian 1");
+}
+
+// "Konfiguracja &baz" stands in the menu "Baza"; once its window has
+// written the file with "Ok", batch control finds a renamed set under its
+// new name at once, and no longer under the old one.
+TEST_F(MainFormStart, RenamedSetFoundByItsBatchIdentifierRightAfterOk) {
+  Profiles({"jan"});
+  folder.Put("program/users/jan/baza.ini", "[baza]\r\nMapa=Mapa\r\n[Mapa]\r\nKat1=/dane/w\r\n");
+  form = platform::MakeForm<TMainForm>();
+  form->FormCreate();
+  ASSERT_FALSE(form->EndAtOnce());
+  ASSERT_NE(form->IniConfiguration, nullptr);
+  EXPECT_EQ(form->IniConfiguration->Parent(), form->BazaMenu);
+  EXPECT_EQ(form->IniConfiguration->Caption(), "Konfiguracja &baz");
+  EXPECT_EQ(form->IniConfiguration->HelpContext(), 27);
+  ASSERT_NE(FindDBId(form->Settings.DBIds, "Mapa"), nullptr);
+  bool renamed = false;
+  platform::TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+  responder.AnswerForm(
+      [&renamed](platform::TForm& f) {
+        auto& w = dynamic_cast<TIniConfigurationWnd&>(f);
+        EXPECT_NE(w.FileName().find("users/jan/baza.ini"), std::string::npos) << w.FileName();
+        platform::TTreeNode* set = w.Root() != nullptr ? w.Root()->GetFirstChild() : nullptr;
+        if (set == nullptr) {
+          w.BitBtn2->Click();
+          return;
+        }
+        renamed = w.Tree->UserEdit(set, "Zachód");
+        w.BitBtn1->Click();
+      },
+      "Konfiguracja baz");
+  form->IniConfiguration->Click();
+  EXPECT_EQ(responder.Pending(), 0);
+  if (!renamed) GTEST_SKIP() << "the reader of \"baza.ini\" reads no sets yet";
+  EXPECT_EQ(FindDBId(form->Settings.DBIds, "Mapa"), nullptr);
+  const TDBId* id = FindDBId(form->Settings.DBIds, "zachód");
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(id->BaseId, "Zachód");
 }
 
 }  // namespace

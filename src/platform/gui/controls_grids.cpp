@@ -9,10 +9,15 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPersistentModelIndex>
+#include <QKeyEvent>
 #include <QTableWidget>
 #include <QTreeWidget>
 
 #include "platform/gui/controls_impl.h"
+#include "platform/gui/controls_input.h"
 
 namespace platform {
 
@@ -325,6 +330,12 @@ void TTreeNode::Collapse(bool recurse) {
 
 bool TTreeNode::Selected() const { return view_->Selected() == this; }
 
+void TTreeNode::SetReadOnly(bool readOnly) {
+  if (readOnly_ == readOnly) return;
+  readOnly_ = readOnly;
+  view_->ApplyFlags(*this);
+}
+
 void TTreeNode::Delete() { view_->Delete(this); }
 
 void TTreeNode::DeleteChildren() {
@@ -334,12 +345,49 @@ void TTreeNode::DeleteChildren() {
 namespace {
 
 // The tree widget with dragging of one node onto another: the move itself
-// is the handler's, the widget only carries the drag.
+// is the handler's, the widget only carries the drag. It also keeps the
+// in-place editor of a node's text to itself: Enter ends the editing with
+// the typed text and Esc drops it, and neither goes on to the form, whose
+// default and cancel buttons would take them otherwise.
 class TDragTree : public QTreeWidget {
  public:
   explicit TDragTree(TTreeView& owner) : owner_(owner) {}
 
+  // The item whose text is being edited now, or nullptr.
+  QTreeWidgetItem* EditingItem() const {
+    if (editor_.isNull() || !editing_.isValid() || indexWidget(editing_) != editor_.data()) return nullptr;
+    return itemFromIndex(editing_);
+  }
+  QWidget* Editor() const { return EditingItem() != nullptr ? editor_.data() : nullptr; }
+
  protected:
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+    if (!QTreeWidget::edit(index, trigger, event)) return false;
+    if (QWidget* editor = indexWidget(index)) {
+      editor_ = editor;
+      editing_ = index;
+      // Installed after the delegate's filter, so it sees the keys first.
+      editor->installEventFilter(this);
+    }
+    return true;
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && !editor_.isNull() && watched == editor_.data()) {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // The text goes in once the key has been delivered: the rename's
+        // handler may open a window, whose loop may free the editor.
+        QMetaObject::invokeMethod(this, [this, editor = editor_] { CommitEditor(editor); }, Qt::QueuedConnection);
+        return true;
+      }
+      if (key == Qt::Key_Escape) {
+        closeEditor(editor_.data(), QAbstractItemDelegate::RevertModelCache);
+        return true;
+      }
+    }
+    return QTreeWidget::eventFilter(watched, e);
+  }
+
   void startDrag(Qt::DropActions actions) override {
     if (owner_.OnDragDrop) QTreeWidget::startDrag(actions);
   }
@@ -367,7 +415,20 @@ class TDragTree : public QTreeWidget {
   }
 
  private:
+  void CommitEditor(const QPointer<QWidget>& editor) {
+    if (editor.isNull() || editor != editor_ || EditingItem() == nullptr) return;
+    commitData(editor.data());
+    // The rename may have moved the node among its siblings (a sort) or
+    // shown a message: either has closed the editor already.
+    if (!editor.isNull() && editor == editor_ && EditingItem() != nullptr)
+      closeEditor(editor.data(), QAbstractItemDelegate::NoHint);
+    else
+      setFocus();
+  }
+
   TTreeView& owner_;
+  QPointer<QWidget> editor_;
+  QPersistentModelIndex editing_;
 };
 
 }  // namespace
@@ -419,12 +480,17 @@ TTreeView::TTreeView() {
   QObject::connect(tree, &QTreeWidget::itemExpanded, askBeforeToggle(OnExpanding, false));
   QObject::connect(tree, &QTreeWidget::itemCollapsed, askBeforeToggle(OnCollapsing, true));
   QObject::connect(tree, &QTreeWidget::itemChanged, [this](QTreeWidgetItem* item, int) {
-    if (syncing_) return;
+    // A window the handler opens (a message) takes the focus from the
+    // editor, which then hands in its text once more: that second rename is
+    // not one, and the text the handler leaves is put back below.
+    if (syncing_ || inEdited_) return;
     TTreeNode* node = NodeOf(item);
     std::string text = FromQ(item->text(0));
+    inEdited_ = true;
     GuardCall([&] {
       if (OnEdited) OnEdited(*this, node, text);
     });
+    inEdited_ = false;
     node->SetText(text);
   });
   SetBounds(0, 0, 121, 97);
@@ -451,11 +517,8 @@ TTreeNode* TTreeView::Make(TTreeNode* parent, int index, std::string text, void*
   auto* item = new QTreeWidgetItem;  // owned by the node
   item->setText(0, ToQ(node->text_));
   item->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(node.get())));
-  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (!readOnly_) flags |= Qt::ItemIsEditable;
-  item->setFlags(flags);
   node->impl_->item = item;
-  item->setFlags(item->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+  ApplyFlags(*node);
   syncing_ = true;
   if (parent != nullptr) {
     parent->impl_->item->insertChild(index, item);
@@ -541,20 +604,53 @@ void TTreeView::SetSelected(TTreeNode* node) {
 
 void TTreeView::SetReadOnly(bool readOnly) {
   readOnly_ = readOnly;
+  for (TTreeNode* n = GetFirstNode(); n != nullptr; n = n->GetNext()) ApplyFlags(*n);
+}
+
+void TTreeView::ApplyFlags(TTreeNode& node) {
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+  if (!readOnly_ && !node.readOnly_) flags |= Qt::ItemIsEditable;
+  // Changing the flags is reported as a change of the item: not a rename.
+  const bool wasSyncing = syncing_;
   syncing_ = true;
-  for (TTreeNode* n = GetFirstNode(); n != nullptr; n = n->GetNext()) {
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!readOnly) flags |= Qt::ItemIsEditable;
-    n->impl_->item->setFlags(flags);
-  }
-  syncing_ = false;
+  node.impl_->item->setFlags(flags);
+  syncing_ = wasSyncing;
 }
 
 bool TTreeView::UserEdit(TTreeNode* node, std::string text) {
-  if (readOnly_ || node == nullptr) return false;
+  if (readOnly_ || node == nullptr || node->readOnly_) return false;
   if (OnEdited) OnEdited(*this, node, text);
   node->SetText(std::move(text));
   return true;
+}
+
+bool TTreeNode::EditText() {
+  if (view_->readOnly_ || readOnly_) return false;
+  for (TTreeNode* p = parent_; p != nullptr; p = p->parent_) p->Expand();
+  auto* tree = As<QTreeWidget>(*view_);
+  tree->scrollToItem(impl_->item);
+  tree->editItem(impl_->item, 0);
+  return view_->EditingNode() == this;
+}
+
+TTreeNode* TTreeView::EditingNode() const {
+  return NodeOf(static_cast<TDragTree*>(As<QTreeWidget>(*this))->EditingItem());
+}
+
+void TTreeView::SendEditorText(std::string_view utf8) {
+  for (char32_t ch : ToQ(utf8).toUcs4())
+    if (QWidget* editor = static_cast<TDragTree*>(As<QTreeWidget>(*this))->Editor()) SendCharTo(editor, ch);
+}
+
+void TTreeView::SendEditorKey(std::uint16_t vk, TShiftState shift) {
+  QWidget* editor = static_cast<TDragTree*>(As<QTreeWidget>(*this))->Editor();
+  if (editor == nullptr) return;
+  SendVkTo(editor, vk, shift, true);
+  // Enter hands the text in from the queue, as the message loop would next.
+  QCoreApplication::sendPostedEvents(As<QTreeWidget>(*this), QEvent::MetaCall);
+  // Enter and Esc close the editor as they go down.
+  if (QWidget* still = static_cast<TDragTree*>(As<QTreeWidget>(*this))->Editor(); still == editor)
+    SendVkTo(editor, vk, shift, false);
 }
 
 }  // namespace platform

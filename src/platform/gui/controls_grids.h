@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/controls.h"
@@ -185,6 +186,16 @@ class TTreeNode {
   void Collapse(bool recurse = false);
   bool Selected() const;
 
+  // The node's own permission to have its text edited in place: a node
+  // marked read-only keeps its text even in a view that allows editing.
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool readOnly);
+  // Starts editing the node's text in place, as F2 does on it (its parents
+  // are expanded first); false when the view or the node is read-only.
+  // Enter ends the editing with the typed text (OnEdited), Esc drops it;
+  // neither reaches the form's buttons.
+  bool EditText();
+
   // Frees the node and its children.
   void Delete();
   void DeleteChildren();
@@ -200,6 +211,7 @@ class TTreeNode {
   int imageIndex_ = -1;
   int selectedIndex_ = -1;
   int stateIndex_ = 0;
+  bool readOnly_ = false;
   bool hasChildren_ = false;
   bool expanded_ = false;
   std::vector<std::unique_ptr<TTreeNode>> children_;
@@ -241,8 +253,15 @@ class TTreeView : public TWinControl {
   // The user renamed node; the handler may change the text.
   std::function<void(TComponent& sender, TTreeNode* node, std::string& text)> OnEdited;
 
-  // What a user's rename of node does (not in a read-only view).
+  // What a user's rename of node does (not in a read-only view, nor of a
+  // read-only node).
   bool UserEdit(TTreeNode* node, std::string text);
+  // The node whose text is being edited in place now, or nullptr.
+  TTreeNode* EditingNode() const;
+  // Test driving: real key events into the open editor of a node's text
+  // (nothing when none is open).
+  void SendEditorText(std::string_view utf8);
+  void SendEditorKey(std::uint16_t vk, TShiftState shift = 0);
   // Called for every node about to be freed (by Delete, DeleteChildren,
   // Clear or the view's own end), children before their parent, so the
   // owner of the nodes' data can free it. The handler must not change the
@@ -302,6 +321,8 @@ class TTreeView : public TWinControl {
   // nodes, keeping expansion and the current item.
   void ReorderItems(TTreeNode* parent);
   void UpdateStateImage(TTreeNode& node);
+  // The item flags of node as the view's and the node's permissions say.
+  void ApplyFlags(TTreeNode& node);
   TTreeNode* Make(TTreeNode* parent, int index, std::string text, void* data);
   std::vector<std::unique_ptr<TTreeNode>>& Siblings(TTreeNode* parent);
   void Remove(TTreeNode* node);
@@ -311,6 +332,7 @@ class TTreeView : public TWinControl {
   std::vector<std::unique_ptr<TTreeNode>> roots_;
   bool readOnly_ = false;
   bool syncing_ = false;
+  bool inEdited_ = false;  // OnEdited runs for an in-place rename
   bool showStateImages_ = true;
   int updateCount_ = 0;
 };

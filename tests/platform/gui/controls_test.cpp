@@ -577,6 +577,75 @@ TEST_F(ControlsTest, TreeViewExpandingCanLoadOrRefuse) {
   EXPECT_EQ(lazy->Text(), "Nowe!");
 }
 
+// Each node may refuse in-place editing of its text on its own; editing
+// started from code opens the editor on that node, Enter keeps the typed
+// text through OnEdited and Esc drops it, and neither presses the form's
+// default or cancel button.
+TEST_F(ControlsTest, TreeViewNodeEditingPermissionAndEditingFromCode) {
+  auto* tree = form->Create<TTreeView>(form.get(), "Tree");
+  tree->SetBounds(0, 0, 200, 200);
+  int okClicks = 0;
+  int cancelClicks = 0;
+  auto* ok = form->Create<TButton>(form.get(), "Ok");
+  ok->SetBounds(210, 10, 80, 25);
+  ok->SetDefault(true);
+  ok->OnClick = [&](TComponent&) { ++okClicks; };
+  auto* cancel = form->Create<TButton>(form.get(), "Cancel");
+  cancel->SetBounds(210, 40, 80, 25);
+  cancel->SetCancel(true);
+  cancel->OnClick = [&](TComponent&) { ++cancelClicks; };
+  std::vector<std::string> edited;
+  tree->OnEdited = [&](TComponent&, TTreeNode*, std::string& text) { edited.push_back(text); };
+
+  TTreeNode* root = tree->AddChild(nullptr, "Bazy");
+  TTreeNode* set = tree->AddChild(root, "Mapa");
+  TTreeNode* fixed = tree->AddChild(set, "Główna baza");
+  fixed->SetReadOnly(true);
+  form->Show();
+
+  const struct {
+    TTreeNode* node;
+    bool viewReadOnly;
+    bool editable;
+  } cases[] = {
+      {set, false, true},
+      {fixed, false, false},
+      {set, true, false},
+      {fixed, true, false},
+  };
+  for (const auto& c : cases) {
+    tree->SetReadOnly(c.viewReadOnly);
+    EXPECT_EQ(tree->UserEdit(c.node, c.node->Text()), c.editable) << c.node->Text() << " " << c.viewReadOnly;
+    EXPECT_EQ(c.node->EditText(), c.editable) << c.node->Text() << " " << c.viewReadOnly;
+    EXPECT_EQ(tree->EditingNode(), c.editable ? c.node : nullptr);
+    tree->SendEditorKey(VK_ESCAPE);
+    EXPECT_EQ(tree->EditingNode(), nullptr);
+  }
+  tree->SetReadOnly(false);
+  edited.clear();
+
+  // Editing a node under a collapsed parent opens the parent.
+  root->Collapse(true);
+  fixed->SetReadOnly(false);
+  ASSERT_TRUE(fixed->EditText());
+  EXPECT_TRUE(set->Expanded());
+  EXPECT_TRUE(root->Expanded());
+  tree->SendEditorKey(VK_END);
+  tree->SendEditorText(" 2");
+  tree->SendEditorKey(VK_RETURN);
+  EXPECT_EQ(tree->EditingNode(), nullptr);
+  EXPECT_EQ(fixed->Text(), "Główna baza 2");
+  EXPECT_EQ(edited, std::vector<std::string>{"Główna baza 2"});
+
+  ASSERT_TRUE(set->EditText());
+  tree->SendEditorText("Inna");
+  tree->SendEditorKey(VK_ESCAPE);
+  EXPECT_EQ(set->Text(), "Mapa");
+  EXPECT_EQ(edited.size(), 1u);
+  EXPECT_EQ(okClicks, 0);
+  EXPECT_EQ(cancelClicks, 0);
+}
+
 // Moving a node keeps its children, their expansion and the selection;
 // dropping asks OnDragOver and leaves the move to OnDragDrop; the update
 // lock nests.
