@@ -21,6 +21,7 @@
 #include "platform/gui/dialogs.h"
 #include "shell/about.h"
 #include "shell/configwnd.h"
+#include "shell/creatorwnd.h"
 #include "shell/dbchooser.h"
 #include "shell/iniconfwnd.h"
 #include "shell/mdichild.h"
@@ -337,8 +338,7 @@ bool TMainForm::OpenDatabaseSet(const std::string& BaseId, TMDIChild* Child) {
 void TMainForm::IniConfigurationClick() {
   try {
     auto window = MakeForm<TIniConfigurationWnd>(this, BazaFile, Settings.Config.Zone);
-    window->CreatorServices.ProgramFolder = ProgramFolder();
-    window->CreatorServices.TemplateLayerFolder = Settings.Config.TemplateLayerFolder;
+    window->CreatorServices = CreatorServicesOfProgram();
     window->ShowModal();
     if (!window->Saved()) return;
     TIniFile baseIni(BazaFile);
