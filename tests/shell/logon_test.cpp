@@ -16,6 +16,7 @@
 
 #include "common/accelerators.h"
 #include "common/example_set_folder.h"
+#include "common/first_layer.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
 #include "foundation/settings/settings.h"
@@ -203,16 +204,6 @@ TEST_F(LogonWindow, KeyboardOrderEnterAndEscape) {
   });
   EXPECT_EQ(window->ShowModal(), mrCancel);
   EXPECT_EQ(responder.Pending(), 0);
-}
-
-// The first layer of a group, depth first.
-TWarstwa* FirstLayer(TGrupaWarstw& Group) {
-  for (int i = 0; i < Group.GetCount(); ++i) {
-    if (auto* layer = dynamic_cast<TWarstwa*>(Group.GetItem(i))) return layer;
-    if (auto* inner = dynamic_cast<TGrupaWarstw*>(Group.GetItem(i)))
-      if (TWarstwa* found = FirstLayer(*inner)) return found;
-  }
-  return nullptr;
 }
 
 // The main form on the example set, with the users file loaded into the

@@ -19,6 +19,7 @@
 
 #include "common/cadastral_fake.h"
 #include "common/example_set_folder.h"
+#include "common/first_layer.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
 #include "drawing/windowdim.h"
@@ -43,15 +44,6 @@ using namespace platform;
 namespace fs = std::filesystem;
 
 void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
-
-TWarstwa* FirstLayer(TGrupaWarstw& Group) {
-  for (int i = 0; i < Group.GetCount(); ++i) {
-    if (auto* layer = dynamic_cast<TWarstwa*>(Group.GetItem(i))) return layer;
-    if (auto* inner = dynamic_cast<TGrupaWarstw*>(Group.GetItem(i)))
-      if (TWarstwa* found = FirstLayer(*inner)) return found;
-  }
-  return nullptr;
-}
 
 class MainBatchTest : public ::testing::Test {
 protected:

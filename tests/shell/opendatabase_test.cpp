@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "common/example_set_folder.h"
+#include "common/first_layer.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
 #include "foundation/settings/settings.h"
@@ -37,16 +38,6 @@ namespace {
 using namespace platform;
 
 void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
-
-// The first layer of a group, depth first.
-TWarstwa* FirstLayer(TGrupaWarstw& Group) {
-  for (int i = 0; i < Group.GetCount(); ++i) {
-    if (auto* layer = dynamic_cast<TWarstwa*>(Group.GetItem(i))) return layer;
-    if (auto* inner = dynamic_cast<TGrupaWarstw*>(Group.GetItem(i)))
-      if (TWarstwa* found = FirstLayer(*inner)) return found;
-  }
-  return nullptr;
-}
 
 class OpenDatabaseTest : public ::testing::Test {
 protected:
