@@ -13,7 +13,8 @@
 #include "foundation/text/datetime.h"
 #include "layers/tree/layertree.h"
 #include "platform/files/codepage.h"
-#include "platform/files/findfile.h"
+#include "platform/files/files.h"
+#include "platform/files/system.h"
 #include "platform/gui/application.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/dialogs.h"
@@ -42,11 +43,13 @@ struct TSeen {
 
 TSeen LookUp(const std::string& Path) {
   TSeen seen;
-  const FoundFile file = FindFile(Path);
-  if (!file.found) return seen;
+  const std::int64_t modified = FileModificationTime(Path);
+  if (modified < 0) return seen;
+  const std::int64_t size = FileSizeByName(Path);
+  if (size < 0) return seen;
   seen.Found = true;
-  FileDateToPacked(seen.Time, file.modified);
-  seen.Size = file.size;
+  FileDateToPacked(seen.Time, ToLocalTime(modified));
+  seen.Size = size;
   return seen;
 }
 

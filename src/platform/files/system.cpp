@@ -86,18 +86,24 @@ void Sleep(std::uint32_t ms) {
   }
 }
 
+LocalTime ToLocalTime(std::int64_t seconds) {
+  LocalTime local;
+  const time_t value = static_cast<time_t>(seconds);
+  tm parts{};
+  if (::localtime_r(&value, &parts) == nullptr) return local;
+  local.year = parts.tm_year + 1900;
+  local.month = parts.tm_mon + 1;
+  local.day = parts.tm_mday;
+  local.hour = parts.tm_hour;
+  local.minute = parts.tm_min;
+  local.second = parts.tm_sec;
+  return local;
+}
+
 LocalTime Now() {
   timespec ts;
   ::clock_gettime(CLOCK_REALTIME, &ts);
-  tm parts{};
-  ::localtime_r(&ts.tv_sec, &parts);
-  LocalTime now;
-  now.year = parts.tm_year + 1900;
-  now.month = parts.tm_mon + 1;
-  now.day = parts.tm_mday;
-  now.hour = parts.tm_hour;
-  now.minute = parts.tm_min;
-  now.second = parts.tm_sec;
+  LocalTime now = ToLocalTime(ts.tv_sec);
   now.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
   return now;
 }

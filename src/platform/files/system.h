@@ -44,5 +44,8 @@ struct LocalTime {
 
 // The current local date and time.
 LocalTime Now();
+// A time in seconds since 1970-01-01 UTC in the local calendar; all zero
+// when it cannot be converted.
+LocalTime ToLocalTime(std::int64_t seconds);
 
 }  // namespace platform
