@@ -34,14 +34,17 @@ class PrivateBus {
  public:
   static bool DaemonInstalled() { return ::access(kDaemon, X_OK) == 0; }
 
-  PrivateBus() {
+  // SocketNamedBus: the bus listens on the socket "bus" in Folder(), as a
+  // user's session bus does in the runtime folder.
+  explicit PrivateBus(bool SocketNamedBus = false) {
     if (!DaemonInstalled()) return;
+    const std::string listen = SocketNamedBus ? "unix:path=" + (folder_ / "bus") : "unix:dir=" + folder_.Path();
     const std::string config = folder_.Put("bus.conf",
                                            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                                            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                                            "<busconfig>\n"
                                            "  <type>session</type>\n"
-                                           "  <listen>unix:dir=" + folder_.Path() + "</listen>\n"
+                                           "  <listen>" + listen + "</listen>\n"
                                            "  <auth>EXTERNAL</auth>\n"
                                            "  <policy context=\"default\">\n"
                                            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
@@ -91,6 +94,7 @@ class PrivateBus {
 
   bool Started() const { return !address_.empty(); }
   const std::string& Address() const { return address_; }
+  const std::string& Folder() const { return folder_.Path(); }
 
  private:
   static constexpr const char* kDaemon = "/usr/bin/dbus-daemon";

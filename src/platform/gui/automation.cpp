@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,6 +37,28 @@ namespace {
 
 QString Q(const std::string& Text) { return QString::fromStdString(Text); }
 std::string S(const QString& Text) { return Text.toStdString(); }
+
+const std::string kNoSessionBus = "Brak magistrali sesji D-Bus";
+
+// A value of a bus address: bytes other than ASCII letters and digits and
+// the characters -_/.\* as "%" and two hex digits.
+std::string EscapeBusAddressValue(const std::string& Value) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string escaped;
+  for (const char c : Value) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       (c != '\0' && std::strchr("-_/.\\*", c) != nullptr);
+    if (plain) {
+      escaped += c;
+    } else {
+      escaped += '%';
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 15];
+    }
+  }
+  return escaped;
+}
 
 // The interface as the object describes itself, the identifiers of the
 // library, its enumeration, the interface and the class as annotations.
@@ -233,11 +256,15 @@ bool TAutomationServer::Start(std::string& Error, const std::string& BusAddress)
   TImpl& d = *impl_;
   if (d.started) return true;
   d.connectionName = QStringLiteral("tolvika-automation-%1").arg(++connectionCounter);
-  d.connection = BusAddress.empty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, d.connectionName)
-                                    : QDBusConnection::connectToBus(Q(BusAddress), d.connectionName);
+  const std::string address = BusAddress.empty() ? SessionBusAddress() : BusAddress;
+  if (address.empty()) {
+    Error = kNoSessionBus;
+    return false;
+  }
+  d.connection = QDBusConnection::connectToBus(Q(address), d.connectionName);
   if (!d.connection.isConnected()) {
     const QString why = d.connection.lastError().message();
-    Error = "Brak magistrali sesji D-Bus" + (why.isEmpty() ? std::string() : ": " + S(why));
+    Error = kNoSessionBus + (why.isEmpty() ? std::string() : ": " + S(why));
     QDBusConnection::disconnectFromBus(d.connectionName);
     return false;
   }
@@ -265,6 +292,17 @@ bool TAutomationServer::Started() const { return impl_->started; }
 
 std::string TAutomationServer::UniqueName() const {
   return impl_->started ? S(impl_->connection.baseService()) : std::string();
+}
+
+std::string SessionBusAddress() {
+  const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (named != nullptr && *named != '\0') return named;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime != '/') return {};
+  const std::string socket = std::string(runtime) + "/bus";
+  struct stat info {};
+  if (::stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
+  return "unix:path=" + EscapeBusAddressValue(socket);
 }
 
 // --- Switches and the service file --------------------------------------------
@@ -409,11 +447,11 @@ TAutomationReply CallAutomation(const TAutomationCall& Call, const std::string& 
   const QString name = QStringLiteral("tolvika-client-%1").arg(++connectionCounter);
   TAutomationReply reply;
   {
-    QDBusConnection bus = BusAddress.empty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)
-                                             : QDBusConnection::connectToBus(Q(BusAddress), name);
+    const std::string address = BusAddress.empty() ? SessionBusAddress() : BusAddress;
+    QDBusConnection bus = address.empty() ? QDBusConnection(name) : QDBusConnection::connectToBus(Q(address), name);
     if (!bus.isConnected()) {
-      const QString why = bus.lastError().message();
-      reply = Failure("Brak magistrali sesji D-Bus" + (why.isEmpty() ? std::string() : ": " + S(why)));
+      const QString why = address.empty() ? QString() : bus.lastError().message();
+      reply = Failure(kNoSessionBus + (why.isEmpty() ? std::string() : ": " + S(why)));
     } else {
       QDBusMessage message =
           QDBusMessage::createMethodCall(QLatin1String(kAutomationService), QLatin1String(kAutomationPath),

@@ -103,8 +103,8 @@ class TAutomationServer {
   TAutomationServer(const TAutomationServer&) = delete;
   TAutomationServer& operator=(const TAutomationServer&) = delete;
 
-  // Connects to the bus at BusAddress (empty: the session bus named by the
-  // environment), registers the object and takes the well-known name.
+  // Connects to the bus at BusAddress (empty: SessionBusAddress()),
+  // registers the object and takes the well-known name.
   // False with Error (Polish) when there is no bus, the object cannot be
   // registered or another program holds the name; the server then serves
   // nothing. Needs the application object (EnsureApplication).
@@ -117,6 +117,13 @@ class TAutomationServer {
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
 };
+
+// The address of the user's session bus: DBUS_SESSION_BUS_ADDRESS when it
+// is set, else the socket "$XDG_RUNTIME_DIR/bus" when there is one; empty
+// when neither names a bus. No bus is ever launched for the program: a
+// launch helper can keep the caller waiting without end (the GUI thread,
+// at start) and leaves a bus daemon of its own behind.
+std::string SessionBusAddress();
 
 // The automation switches of a command line: "/REGSERVER", "/UNREGSERVER",
 // "/AUTOMATION" and "/EMBEDDING", with "/" or "-" before them, in any

@@ -6,9 +6,13 @@
 // second server cannot take the name. Besides: the command-line switches
 // and the service file, with a write that fails.
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -69,6 +73,15 @@ class FakeService final : public TAutomationService {
   }
 };
 
+// Serves the GUI thread's event loop until Done, at most Seconds.
+void PumpUntil(const std::function<bool()>& Done, int Seconds = 30) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+  while (!Done() && std::chrono::steady_clock::now() < deadline) {
+    Application().ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 class AutomationBusTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,13 +109,6 @@ class AutomationBusTest : public ::testing::Test {
     PumpUntil([&] { return done.load(); });
     client.join();
     return reply;
-  }
-  static void PumpUntil(const std::function<bool()>& Done, int Seconds = 30) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-    while (!Done() && std::chrono::steady_clock::now() < deadline) {
-      Application().ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
   }
 
   FakeService service_;
@@ -287,6 +293,127 @@ TEST(AutomationServer, WithoutABusItDoesNotStartAndSaysWhy) {
   EXPECT_EQ(error.rfind("Brak magistrali sesji D-Bus", 0), 0u) << error;
   EXPECT_FALSE(server.Started());
   EXPECT_EQ(server.UniqueName(), "");
+}
+
+// Sets or unsets environment values for its lifetime, then puts the old
+// ones back.
+class ScopedEnvironment {
+ public:
+  void Set(const char* Name, const std::optional<std::string>& Value) {
+    const char* old = std::getenv(Name);
+    saved_.emplace_back(Name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (Value)
+      ::setenv(Name, Value->c_str(), 1);
+    else
+      ::unsetenv(Name);
+  }
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        ::unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(AutomationSessionBus, TheAddressComesFromTheEnvironmentOrTheRuntimeFoldersSocket) {
+  ScratchFolder plainFile;  // "bus" is a file, no socket
+  plainFile.Put("bus", "");
+  ScratchFolder empty;
+  ScratchFolder odd;  // a folder whose name needs escaping in an address
+  const std::string oddRuntime = odd / "run time%ł";
+  std::filesystem::create_directory(oddRuntime);
+  struct TCase {
+    const char* Name;
+    std::optional<std::string> Named, Runtime;
+    bool Socket;  // a socket "bus" made in Runtime
+    std::string Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"named", "unix:path=/run/user/7/bus", std::nullopt, false, "unix:path=/run/user/7/bus"},
+      {"named wins", "tcp:host=localhost,port=1", empty.Path(), true, "tcp:host=localhost,port=1"},
+      {"empty named, no runtime", std::string(), std::nullopt, false, ""},
+      {"runtime socket", std::nullopt, empty.Path(), true, "unix:path=" + empty.Path() + "/bus"},
+      {"runtime escaped", std::nullopt, oddRuntime, true,
+       "unix:path=" + odd.Path() + "/run%20time%25%c5%82/bus"},
+      {"runtime without socket", std::nullopt, empty.Path(), false, ""},
+      {"runtime with a plain file", std::nullopt, plainFile.Path(), false, ""},
+      {"relative runtime", std::nullopt, "run", false, ""},
+      {"nothing", std::nullopt, std::nullopt, false, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::optional<PrivateBus> bus;
+    ScopedEnvironment environment;
+    environment.Set("DBUS_SESSION_BUS_ADDRESS", c.Named);
+    environment.Set("XDG_RUNTIME_DIR", c.Runtime);
+    if (c.Socket) {
+      // A listening socket of the test's own stands for the bus.
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      ASSERT_GE(fd, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      const std::string path = *c.Runtime + "/bus";
+      ASSERT_LT(path.size(), sizeof address.sun_path);
+      std::memcpy(address.sun_path, path.c_str(), path.size());
+      ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+      EXPECT_EQ(SessionBusAddress(), c.Expected);
+      ::close(fd);
+      ::unlink(path.c_str());
+    } else {
+      EXPECT_EQ(SessionBusAddress(), c.Expected);
+    }
+  }
+}
+
+TEST(AutomationSessionBus, WithoutASessionBusNoneIsLaunchedAndTheServerSaysSo) {
+  EnsureApplication();
+  ScratchFolder runtime;
+  ScopedEnvironment environment;
+  environment.Set("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  environment.Set("XDG_RUNTIME_DIR", runtime.Path());
+  FakeService service;
+  TAutomationServer server(service);
+  std::string error;
+  // A launched bus would have connected, or failed with the launcher's
+  // words after the message.
+  EXPECT_FALSE(server.Start(error));
+  EXPECT_EQ(error, "Brak magistrali sesji D-Bus");
+  EXPECT_FALSE(server.Started());
+  EXPECT_EQ(CallAutomation({"LotExists", "b", "1", false, 0, 0}).Message, "Brak magistrali sesji D-Bus");
+}
+
+TEST(AutomationSessionBus, TheServerAndTheClientFindTheBusInTheRuntimeFolder) {
+  if (!PrivateBus::DaemonInstalled()) GTEST_SKIP() << "dbus-daemon is not installed";
+  EnsureApplication();
+  PrivateBus bus(/*SocketNamedBus=*/true);
+  ASSERT_TRUE(bus.Started()) << "dbus-daemon did not start";
+  ScopedEnvironment environment;
+  environment.Set("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  environment.Set("XDG_RUNTIME_DIR", bus.Folder());
+  FakeService service;
+  service.Answer = [](const FakeService::TCall&) {
+    TAutomationReply reply;
+    reply.Value = exMainLot;
+    return reply;
+  };
+  TAutomationServer server(service);
+  std::string error;
+  ASSERT_TRUE(server.Start(error)) << error;
+  std::atomic<bool> done{false};
+  TAutomationReply reply;
+  std::thread client([&] {
+    reply = CallAutomation({"LotExists", "b", "1", false, 0, 0}, {}, 20000);
+    done = true;
+  });
+  PumpUntil([&] { return done.load(); });
+  client.join();
+  EXPECT_EQ(reply.Status, TAutomationStatus::Done) << reply.Message;
+  EXPECT_EQ(reply.Value, exMainLot);
 }
 
 TEST(AutomationClient, WithoutABusOrWithoutTheProgramTheClientFailsInPolish) {
