@@ -1,8 +1,10 @@
 #pragma once
 
 // Little-endian fields in byte buffers, one field at a time with an explicit
-// size. The caller makes sure the bytes are there. Pure functions; any thread.
+// size: integers, and singles and doubles in IEEE binary32 and binary64. The
+// caller makes sure the bytes are there. Pure functions; any thread.
 
+#include <bit>
 #include <cstdint>
 
 inline std::uint16_t GetU16(const std::uint8_t* p) {
@@ -42,3 +44,8 @@ inline void PutU64(std::uint8_t* p, std::uint64_t v) {
   PutU32(p, static_cast<std::uint32_t>(v));
   PutU32(p + 4, static_cast<std::uint32_t>(v >> 32));
 }
+
+inline float GetF32(const std::uint8_t* p) { return std::bit_cast<float>(GetU32(p)); }
+inline void PutF32(std::uint8_t* p, float v) { PutU32(p, std::bit_cast<std::uint32_t>(v)); }
+inline double GetF64(const std::uint8_t* p) { return std::bit_cast<double>(GetU64(p)); }
+inline void PutF64(std::uint8_t* p, double v) { PutU64(p, std::bit_cast<std::uint64_t>(v)); }

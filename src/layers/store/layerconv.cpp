@@ -9,7 +9,6 @@
 #include "foundation/storage/fileopener.h"
 #include "foundation/text/numtext.h"
 #include "layers/store/layerformat.h"
-#include "layers/store/rawfields.h"
 #include "layers/store/oldformat.h"
 
 using namespace oldfmt;

@@ -12,7 +12,6 @@
 #include "foundation/threads/cancel.h"
 #include "layers/store/bazai.h"
 #include "layers/store/dberrors.h"
-#include "layers/store/rawfields.h"
 #include "platform/files/codepage.h"
 #include "platform/files/lockarea.h"
 

@@ -8,7 +8,6 @@
 #include "foundation/storage/bytes.h"
 #include "layers/store/dberrors.h"
 #include "layers/store/layerstats.h"
-#include "layers/store/rawfields.h"
 #include "platform/files/codepage.h"
 
 using namespace layerfmt;

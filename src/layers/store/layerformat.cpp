@@ -6,7 +6,6 @@
 
 #include "foundation/storage/bytes.h"
 #include "layers/store/dberrors.h"
-#include "layers/store/rawfields.h"
 
 namespace layerfmt {
 

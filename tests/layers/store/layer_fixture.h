@@ -16,7 +16,6 @@
 #include "foundation/storage/bytes.h"
 #include "layers/store/bazai.h"
 #include "layers/store/layerfiles.h"
-#include "layers/store/rawfields.h"
 #include "common/scratch_folder.h"
 
 using Bytes = std::vector<std::uint8_t>;
