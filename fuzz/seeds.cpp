@@ -15,6 +15,7 @@
 
 #include "common/defwrite.h"
 #include "common/picturebytes.h"
+#include "cadbase/basefiles.h"
 #include "controls/dock.h"
 #include "controls/toolbar.h"
 #include "controls/toolbarbutton.h"
@@ -761,6 +762,58 @@ void EndpointRecords() {
 
 // The database sets: a tree read from a file with every kind of key,
 // written by the sets' own writer, and a file with numbering no writer makes.
+// A parcel base's records, number format headers, a ring file and a link
+// chain, each behind the harness's choice bytes; number texts as records
+// store them.
+void ParcelBaseFiles() {
+  auto u32 = [](std::uint32_t v) {
+    std::string bytes(4, '\0');
+    PutU32(reinterpret_cast<std::uint8_t*>(bytes.data()), v);
+    return bytes;
+  };
+  auto u16 = [](std::uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  TPointRecord point;
+  point.Number = "12-345/6";
+  point.X = 5601608.11;
+  point.Y = 5823758.37;
+  point.NumberX = point.X + 1;
+  point.NumberY = point.Y - 1;
+  point.Justification = -5;
+  point.Feature = 3;
+  point.LinkCount = 2;
+  point.Links = {4, 9, 0, 0};
+  point.Created = 0x12345678;
+  point.CreatedBy = 7;
+  std::string bytes(PointRecSize, '\0');
+  EncodePointRecord(point, reinterpret_cast<std::uint8_t*>(bytes.data()));
+  Seed("parcelbase", "point", std::string(1, '\0') + bytes);
+  TLotRecord lot;
+  lot.Number = "0012-Łąka/ab";
+  lot.X = 10;
+  lot.Y = 20;
+  lot.Extent.MinX = 1;
+  lot.Extent.MaxX = 2;
+  lot.Extent.MinY = 3;
+  lot.Extent.MaxY = 4;
+  lot.RingOffset = 8;
+  lot.RingCount = 4;
+  lot.Archive = RecordArchived;
+  bytes.assign(LotRecSize, '\0');
+  EncodeLotRecord(lot, reinterpret_cast<std::uint8_t*>(bytes.data()));
+  Seed("parcelbase", "lot", std::string(1, '\1') + bytes);
+  const auto header = EncodeNumberFormatHeader(TBaseFileKind::Lots, {5, 2, 5, 10});
+  Seed("parcelbase", "format", std::string{'\2', '\0'} + std::string(header.begin(), header.end()));
+  Seed("parcelbase", "format-default", std::string{'\2', '\1'} + std::string(5, '\0'));
+  // Two rings, the second at offset 16: 3 1 2 3 | 7 8 7.
+  Seed("parcelbase", "ring", std::string(1, '\3') + u32(16) + u16(3) + u32(0) + u32(3) + u32(1) + u32(2) +
+                                 u32(7) + u32(8) + u32(7));
+  // A chain of three nodes from offset 16: 16 -> 0 -> 8.
+  Seed("parcelbase", "chain", std::string(1, '\4') + u32(16) + u16(3) + u32(5) + u32(8) + u32(6) +
+                                  u32(0xFFFFFFFF) + u32(4) + u32(0));
+  Seed("parcelbase", "number", std::string{'\5', '\0'} + "12-345/6");
+  Seed("parcelbase", "point-number", std::string{'\5', '\1'} + "1234.5678-123456/12");
+}
+
 void BaseConfigFiles() {
   const std::string hand = platform::Utf8ToCp1250(
       "; uwaga\r\n[Obca]\r\nx=1\r\n[baza]\r\nPRZ=Przykład\r\nPUSTA=\r\nDRUGA=Przykład\r\n"
@@ -958,6 +1011,7 @@ int main(int argc, char** argv) {
   InterfaceFiles();
   FormatkaFiles();
   BaseConfigFiles();
+  ParcelBaseFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -228,9 +228,9 @@ TCreatorWnd::TCreatorWnd(bool BasesAvailable) : basesAvailable_(BasesAvailable) 
   LotsBaseName = lotsName_.Edit;
   LotsDir = lotsDir_.Edit;
   DefLFormat = BuildFormatRow(*LotsBox, "DefLFormat", "Domyślny &format numerów", 104, 11, kLotMax,
-                              kDefaultLotFormat, rows_[0].Edits);
+                              kDefaultLotNumberFormat, rows_[0].Edits);
   DefPFormat = BuildFormatRow(*LotsBox, "DefPFormat", "Domyślny format numerów &punktów", 130, 21, kPointMax,
-                              kDefaultPointFormat, rows_[1].Edits);
+                              kDefaultPointNumberFormat, rows_[1].Edits);
 
   LandBox = Create<TGroupBox>(this, "LandBox");
   LandBox->SetCaption("&Kontury klasyfikacyjne");
@@ -239,9 +239,9 @@ TCreatorWnd::TCreatorWnd(bool BasesAvailable) : basesAvailable_(BasesAvailable) 
   LandBaseName = landName_.Edit;
   LandDir = landDir_.Edit;
   DefLLFormat = BuildFormatRow(*LandBox, "DefLLFormat", "Domyślny fo&rmat numerów", 104, 31, kLotMax,
-                               kDefaultLotFormat, rows_[2].Edits);
+                               kDefaultLotNumberFormat, rows_[2].Edits);
   DefLPFormat = BuildFormatRow(*LandBox, "DefLPFormat", "Domyślny format numerów p&unktów", 130, 41, kPointMax,
-                               kDefaultPointFormat, rows_[3].Edits);
+                               kDefaultPointNumberFormat, rows_[3].Edits);
 
   LayerBox = Create<TGroupBox>(this, "LayerBox");
   LayerBox->SetCaption("&Warstwy");
@@ -278,19 +278,19 @@ TCreatorWnd::TCreatorWnd(bool BasesAvailable) : basesAvailable_(BasesAvailable) 
 
   rows_[0].Default = DefLFormat;
   rows_[0].Create = LotsCreate;
-  rows_[0].Defaults = kDefaultLotFormat;
+  rows_[0].Defaults = kDefaultLotNumberFormat;
   rows_[0].Sum = kLotSum;
   rows_[1].Default = DefPFormat;
   rows_[1].Create = LotsCreate;
-  rows_[1].Defaults = kDefaultPointFormat;
+  rows_[1].Defaults = kDefaultPointNumberFormat;
   rows_[1].Sum = kPointSum;
   rows_[2].Default = DefLLFormat;
   rows_[2].Create = LandCreate;
-  rows_[2].Defaults = kDefaultLotFormat;
+  rows_[2].Defaults = kDefaultLotNumberFormat;
   rows_[2].Sum = kLotSum;
   rows_[3].Default = DefLPFormat;
   rows_[3].Create = LandCreate;
-  rows_[3].Defaults = kDefaultPointFormat;
+  rows_[3].Defaults = kDefaultPointNumberFormat;
   rows_[3].Sum = kPointSum;
   F11 = rows_[0].Edits[0], F12 = rows_[0].Edits[1], F13 = rows_[0].Edits[2], F14 = rows_[0].Edits[3];
   F21 = rows_[1].Edits[0], F22 = rows_[1].Edits[1], F23 = rows_[1].Edits[2], F24 = rows_[1].Edits[3];

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cadbase/numbers.h"
 #include "platform/gui/forms.h"
 
 namespace platform {
@@ -27,12 +28,6 @@ class TTreeView;
 }  // namespace platform
 class TIntegerEdit;
 class TOpenEditButton;
-
-// A number format: the largest number of characters of each of the four
-// components of a number (first "." second "-" third "/" fourth).
-using TNumberFormat = std::array<std::uint8_t, 4>;
-inline constexpr TNumberFormat kDefaultLotFormat{4, 2, 6, 10};   // sum 22
-inline constexpr TNumberFormat kDefaultPointFormat{4, 4, 6, 2};  // sum 16
 
 // Makes empty cadastral base files (parcels, points, their indexes and
 // links) in a folder, the cadastral database's creation. Until the parcels

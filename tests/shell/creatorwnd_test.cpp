@@ -422,12 +422,12 @@ TEST_F(CreatorTest, ThreePartsMakeTwoSets) {
   ASSERT_EQ(bases_.calls.size(), 2u);
   EXPECT_EQ(bases_.calls[0].Dir, lots);
   EXPECT_FALSE(bases_.calls[0].Contours);
-  EXPECT_EQ(bases_.calls[0].LotFormat, kDefaultLotFormat);
-  EXPECT_EQ(bases_.calls[0].PointFormat, kDefaultPointFormat);
+  EXPECT_EQ(bases_.calls[0].LotFormat, kDefaultLotNumberFormat);
+  EXPECT_EQ(bases_.calls[0].PointFormat, kDefaultPointNumberFormat);
   EXPECT_EQ(bases_.calls[1].Dir, land);
   EXPECT_TRUE(bases_.calls[1].Contours);
   EXPECT_EQ(bases_.calls[1].LotFormat, (TNumberFormat{6, 2, 6, 8}));
-  EXPECT_EQ(bases_.calls[1].PointFormat, kDefaultPointFormat);
+  EXPECT_EQ(bases_.calls[1].PointFormat, kDefaultPointNumberFormat);
 
   EXPECT_EQ(ScratchFolder::Get(lots + "/cechy.cnf"), "1 Kamień\r\n");
   EXPECT_FALSE(fs::exists(lots + "/Kody_U.ini"));

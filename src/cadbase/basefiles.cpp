@@ -1,0 +1,470 @@
+#include "cadbase/basefiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "foundation/storage/bytes.h"
+#include "platform/files/codepage.h"
+
+namespace {
+
+// Point record offsets.
+constexpr std::size_t kPtNumber = 0;
+constexpr std::size_t kPtX = 20;
+constexpr std::size_t kPtY = 28;
+constexpr std::size_t kPtNumberX = 36;
+constexpr std::size_t kPtNumberY = 44;
+constexpr std::size_t kPtJustification = 60;
+constexpr std::size_t kPtArchive = 62;
+constexpr std::size_t kPtStabilised = 63;
+constexpr std::size_t kPtFeature = 64;
+constexpr std::size_t kPtLinkCount = 65;
+constexpr std::size_t kPtLinks = 67;
+constexpr std::size_t kPtDocument = 83;
+constexpr std::size_t kPtCreated = 87;
+constexpr std::size_t kPtCreatedBy = 91;
+constexpr std::size_t kPtModified = 93;
+constexpr std::size_t kPtModifiedBy = 97;
+constexpr std::size_t kPtArchived = 99;
+constexpr std::size_t kPtArchivedBy = 103;
+constexpr std::size_t kPtChanged = 105;
+
+// Parcel record offsets.
+constexpr std::size_t kLtNumber = 0;
+constexpr std::size_t kLtX = 26;
+constexpr std::size_t kLtY = 34;
+constexpr std::size_t kLtNumberX = 42;
+constexpr std::size_t kLtNumberY = 50;
+constexpr std::size_t kLtJustification = 66;
+constexpr std::size_t kLtArchive = 68;
+constexpr std::size_t kLtExtent = 69;
+constexpr std::size_t kLtRingOffset = 101;
+constexpr std::size_t kLtRingCount = 105;
+constexpr std::size_t kLtDocument = 107;
+constexpr std::size_t kLtCreated = 111;
+constexpr std::size_t kLtCreatedBy = 115;
+constexpr std::size_t kLtModified = 117;
+constexpr std::size_t kLtModifiedBy = 121;
+constexpr std::size_t kLtArchived = 123;
+constexpr std::size_t kLtArchivedBy = 127;
+constexpr std::size_t kLtChanged = 129;
+
+// Offsets of the ring and link files are 32-bit: nothing may end past this.
+constexpr std::uint64_t kOffsetReach = std::uint64_t{1} << 32;
+
+// string[MaxChars] at p; a length byte above MaxChars reads the whole field.
+std::string GetStringField(const std::uint8_t* p, std::size_t MaxChars) {
+  const std::size_t length = std::min<std::size_t>(p[0], MaxChars);
+  return platform::Cp1250ToUtf8(std::string_view(reinterpret_cast<const char*>(p + 1), length));
+}
+
+// string[MaxChars] at p from a text that fits (FitsStringField); the bytes
+// after the text are zero.
+void PutStringField(std::uint8_t* p, std::size_t MaxChars, std::string_view Text) {
+  const std::string cp = platform::Utf8ToCp1250(Text);
+  std::memset(p, 0, MaxChars + 1);
+  p[0] = static_cast<std::uint8_t>(cp.size());
+  std::memcpy(p + 1, cp.data(), cp.size());
+}
+
+bool RecNoValid(std::int32_t RecNo, std::uint16_t ErrorCode) {
+  if (RecNo >= 1) return true;
+  DBErrorCode = ErrorCode;
+  return false;
+}
+
+// Whether Length bytes at Offset lie inside a file of Size bytes.
+bool Inside(std::int64_t Size, std::uint64_t Offset, std::uint64_t Length) {
+  return Size >= 0 && Offset + Length <= static_cast<std::uint64_t>(Size);
+}
+
+bool WriteInPlace(platform::File& File, std::uint32_t Offset,
+                  const std::vector<std::uint8_t>& Bytes) {
+  if (!Inside(File.Size(), Offset, Bytes.size())) return false;
+  return File.WriteAt(Offset, Bytes.data(), Bytes.size()) ==
+         static_cast<std::int64_t>(Bytes.size());
+}
+
+// Appends Bytes at the end of the file rounded up to Align.
+bool AppendAligned(platform::File& File, std::uint32_t Align,
+                   const std::vector<std::uint8_t>& Bytes, std::uint32_t& Offset) {
+  const std::int64_t size = File.Size();
+  if (size < 0) return false;
+  const std::uint64_t at = (static_cast<std::uint64_t>(size) + Align - 1) / Align * Align;
+  if (at + Bytes.size() > kOffsetReach) return false;
+  if (File.WriteAt(at, Bytes.data(), Bytes.size()) != static_cast<std::int64_t>(Bytes.size()))
+    return false;
+  Offset = static_cast<std::uint32_t>(at);
+  return true;
+}
+
+std::vector<std::uint8_t> EncodeRing(std::span<const std::uint32_t> Entries) {
+  std::vector<std::uint8_t> bytes(Entries.size() * RingEntrySize);
+  for (std::size_t i = 0; i < Entries.size(); ++i)
+    PutU32(bytes.data() + i * RingEntrySize, Entries[i]);
+  return bytes;
+}
+
+TRingResult DecodeRing(const std::uint8_t* Bytes, std::uint16_t Count,
+                       std::vector<std::uint32_t>& Entries) {
+  Entries.resize(Count);
+  for (std::size_t i = 0; i < Count; ++i) Entries[i] = GetU32(Bytes + i * RingEntrySize);
+  return Count > 0 && Entries.front() != Entries.back() ? TRingResult::NotClosed : TRingResult::Ok;
+}
+
+// Walks Count nodes from Head, reading each with ReadNode(offset, node).
+template <typename ReadNode>
+bool WalkChain(std::uint32_t Head, std::uint16_t Count, std::vector<TLinkChainItem>& Items,
+               ReadNode&& Read) {
+  Items.clear();
+  Items.reserve(Count);
+  std::unordered_set<std::uint32_t> walked;
+  walked.reserve(Count);
+  std::uint32_t offset = Head;
+  for (std::uint16_t i = 0; i < Count; ++i) {
+    // A chain that ends early, or comes back on itself, is damaged; the
+    // count bounds the walk in any case.
+    if (offset == LinkChainEnd || !walked.insert(offset).second) return false;
+    TLinkChainItem item;
+    item.Offset = offset;
+    if (!Read(offset, item.Node)) return false;
+    Items.push_back(item);
+    offset = item.Node.Next;
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- Number format ------------------------------------------------------------
+
+TNumberFormat DefaultWidths(TBaseFileKind Kind) {
+  return Kind == TBaseFileKind::Lots ? kDefaultLotNumberFormat : kDefaultPointNumberFormat;
+}
+
+unsigned WidthsSum(TBaseFileKind Kind) {
+  const TNumberFormat w = DefaultWidths(Kind);
+  return unsigned{w[0]} + w[1] + w[2] + w[3];
+}
+
+bool ValidWidths(TBaseFileKind Kind, const TNumberFormat& Widths) {
+  return unsigned{Widths[0]} + Widths[1] + Widths[2] + Widths[3] == WidthsSum(Kind);
+}
+
+std::array<std::uint8_t, NumberFormatHeaderSize> EncodeNumberFormatHeader(
+    TBaseFileKind Kind, const TNumberFormat& Widths) {
+  std::array<std::uint8_t, NumberFormatHeaderSize> bytes{};
+  if (Widths == DefaultWidths(Kind)) return bytes;
+  bytes[0] = FormatKindWidths;
+  std::copy(Widths.begin(), Widths.end(), bytes.begin() + 1);
+  return bytes;
+}
+
+bool DecodeNumberFormatHeader(TBaseFileKind Kind, const std::uint8_t* Bytes,
+                              TNumberFormat& Widths) {
+  if (Bytes[0] == FormatKindDefault) {
+    Widths = DefaultWidths(Kind);
+    return true;
+  }
+  if (Bytes[0] != FormatKindWidths) return false;
+  const TNumberFormat stored{Bytes[1], Bytes[2], Bytes[3], Bytes[4]};
+  if (!ValidWidths(Kind, stored)) return false;
+  Widths = stored;
+  return true;
+}
+
+TFormatResult ReadNumberFormat(TDataFile& File, TBaseFileKind Kind, TNumberFormat& Widths) {
+  std::array<std::uint8_t, NumberFormatHeaderSize> bytes{};
+  ReadUserHeader(File, bytes.data(), NumberFormatHeaderSize);
+  if (DBErrorCode != DBErrNone) return TFormatResult::Failed;
+  return DecodeNumberFormatHeader(Kind, bytes.data(), Widths) ? TFormatResult::Ok
+                                                              : TFormatResult::Invalid;
+}
+
+TFormatResult WriteNumberFormat(TDataFile& File, TBaseFileKind Kind, const TNumberFormat& Widths) {
+  if (!ValidWidths(Kind, Widths)) return TFormatResult::Invalid;
+  // A new file's header is zero, which already says "default format".
+  if (Widths == DefaultWidths(Kind)) return TFormatResult::Ok;
+  const auto bytes = EncodeNumberFormatHeader(Kind, Widths);
+  WriteUserHeader(File, bytes.data(), NumberFormatHeaderSize);
+  return DBErrorCode == DBErrNone ? TFormatResult::Ok : TFormatResult::Failed;
+}
+
+// --- Records ------------------------------------------------------------------
+
+bool FitsStringField(std::string_view Text, std::size_t MaxChars) {
+  const std::string cp = platform::Utf8ToCp1250(Text);
+  return cp.size() <= MaxChars && platform::Cp1250ToUtf8(cp) == Text;
+}
+
+void DecodePointRecord(const std::uint8_t* p, TPointRecord& R) {
+  R.Number = GetStringField(p + kPtNumber, PointNumberLength);
+  R.X = GetF64(p + kPtX);
+  R.Y = GetF64(p + kPtY);
+  R.NumberX = GetF64(p + kPtNumberX);
+  R.NumberY = GetF64(p + kPtNumberY);
+  R.Justification = static_cast<std::int8_t>(p[kPtJustification]);
+  R.Archive = p[kPtArchive];
+  R.Stabilised = p[kPtStabilised];
+  R.Feature = p[kPtFeature];
+  R.LinkCount = GetU16(p + kPtLinkCount);
+  for (std::size_t i = 0; i < R.Links.size(); ++i) R.Links[i] = GetU32(p + kPtLinks + 4 * i);
+  R.Document = GetU32(p + kPtDocument);
+  R.Created = GetU32(p + kPtCreated);
+  R.CreatedBy = GetU16(p + kPtCreatedBy);
+  R.Modified = GetU32(p + kPtModified);
+  R.ModifiedBy = GetU16(p + kPtModifiedBy);
+  R.Archived = GetU32(p + kPtArchived);
+  R.ArchivedBy = GetU16(p + kPtArchivedBy);
+  R.Changed = GetU32(p + kPtChanged);
+}
+
+bool EncodePointRecord(const TPointRecord& R, std::uint8_t* p) {
+  if (!FitsStringField(R.Number, PointNumberLength)) return false;
+  std::memset(p, 0, PointRecSize);
+  PutStringField(p + kPtNumber, PointNumberLength, R.Number);
+  PutF64(p + kPtX, R.X);
+  PutF64(p + kPtY, R.Y);
+  PutF64(p + kPtNumberX, R.NumberX);
+  PutF64(p + kPtNumberY, R.NumberY);
+  p[kPtJustification] = static_cast<std::uint8_t>(R.Justification);
+  p[kPtArchive] = R.Archive;
+  p[kPtStabilised] = R.Stabilised;
+  p[kPtFeature] = R.Feature;
+  PutU16(p + kPtLinkCount, R.LinkCount);
+  for (std::size_t i = 0; i < R.Links.size(); ++i) PutU32(p + kPtLinks + 4 * i, R.Links[i]);
+  PutU32(p + kPtDocument, R.Document);
+  PutU32(p + kPtCreated, R.Created);
+  PutU16(p + kPtCreatedBy, R.CreatedBy);
+  PutU32(p + kPtModified, R.Modified);
+  PutU16(p + kPtModifiedBy, R.ModifiedBy);
+  PutU32(p + kPtArchived, R.Archived);
+  PutU16(p + kPtArchivedBy, R.ArchivedBy);
+  PutU32(p + kPtChanged, R.Changed);
+  return true;
+}
+
+void DecodeLotRecord(const std::uint8_t* p, TLotRecord& R) {
+  R.Number = GetStringField(p + kLtNumber, LotNumberLength);
+  R.X = GetF64(p + kLtX);
+  R.Y = GetF64(p + kLtY);
+  R.NumberX = GetF64(p + kLtNumberX);
+  R.NumberY = GetF64(p + kLtNumberY);
+  R.Justification = static_cast<std::int8_t>(p[kLtJustification]);
+  R.Archive = p[kLtArchive];
+  R.Extent.MinX = GetF64(p + kLtExtent);
+  R.Extent.MaxX = GetF64(p + kLtExtent + 8);
+  R.Extent.MinY = GetF64(p + kLtExtent + 16);
+  R.Extent.MaxY = GetF64(p + kLtExtent + 24);
+  R.RingOffset = GetU32(p + kLtRingOffset);
+  R.RingCount = GetU16(p + kLtRingCount);
+  R.Document = GetU32(p + kLtDocument);
+  R.Created = GetU32(p + kLtCreated);
+  R.CreatedBy = GetU16(p + kLtCreatedBy);
+  R.Modified = GetU32(p + kLtModified);
+  R.ModifiedBy = GetU16(p + kLtModifiedBy);
+  R.Archived = GetU32(p + kLtArchived);
+  R.ArchivedBy = GetU16(p + kLtArchivedBy);
+  R.Changed = GetU32(p + kLtChanged);
+}
+
+bool EncodeLotRecord(const TLotRecord& R, std::uint8_t* p) {
+  if (!FitsStringField(R.Number, LotNumberLength)) return false;
+  std::memset(p, 0, LotRecSize);
+  PutStringField(p + kLtNumber, LotNumberLength, R.Number);
+  PutF64(p + kLtX, R.X);
+  PutF64(p + kLtY, R.Y);
+  PutF64(p + kLtNumberX, R.NumberX);
+  PutF64(p + kLtNumberY, R.NumberY);
+  p[kLtJustification] = static_cast<std::uint8_t>(R.Justification);
+  p[kLtArchive] = R.Archive;
+  PutF64(p + kLtExtent, R.Extent.MinX);
+  PutF64(p + kLtExtent + 8, R.Extent.MaxX);
+  PutF64(p + kLtExtent + 16, R.Extent.MinY);
+  PutF64(p + kLtExtent + 24, R.Extent.MaxY);
+  PutU32(p + kLtRingOffset, R.RingOffset);
+  PutU16(p + kLtRingCount, R.RingCount);
+  PutU32(p + kLtDocument, R.Document);
+  PutU32(p + kLtCreated, R.Created);
+  PutU16(p + kLtCreatedBy, R.CreatedBy);
+  PutU32(p + kLtModified, R.Modified);
+  PutU16(p + kLtModifiedBy, R.ModifiedBy);
+  PutU32(p + kLtArchived, R.Archived);
+  PutU16(p + kLtArchivedBy, R.ArchivedBy);
+  PutU32(p + kLtChanged, R.Changed);
+  return true;
+}
+
+namespace {
+
+// A record through the engine, Size bytes decoded and encoded by the layout's
+// pair; the record number is checked before the engine sees it.
+template <std::size_t Size, typename TRecord>
+bool ReadRecord(TDataFile& File, std::int32_t RecNo, TRecord& R, void (*Decode)(const std::uint8_t*, TRecord&)) {
+  if (!RecNoValid(RecNo, DBErrRead)) return false;
+  std::array<std::uint8_t, Size> bytes{};
+  GetRecRaw(File, RecNo, bytes.data());
+  if (DBErrorCode != DBErrNone) return false;
+  Decode(bytes.data(), R);
+  return true;
+}
+
+template <std::size_t Size, typename TRecord>
+bool WriteRecord(TDataFile& File, std::int32_t RecNo, const TRecord& R,
+                 bool (*Encode)(const TRecord&, std::uint8_t*)) {
+  std::array<std::uint8_t, Size> bytes{};
+  if (!Encode(R, bytes.data())) return false;
+  if (!RecNoValid(RecNo, DBErrWrite)) return false;
+  PutRec(File, RecNo, bytes.data());
+  return DBErrorCode == DBErrNone;
+}
+
+template <std::size_t Size, typename TRecord>
+bool AddRecord(TDataFile& File, const TRecord& R, std::int32_t& RecNo,
+               bool (*Encode)(const TRecord&, std::uint8_t*)) {
+  std::array<std::uint8_t, Size> bytes{};
+  if (!Encode(R, bytes.data())) return false;
+  std::int32_t n = -1;
+  AddRec(File, n, bytes.data());
+  if (DBErrorCode != DBErrNone) return false;
+  RecNo = n;
+  return true;
+}
+
+}  // namespace
+
+bool ReadPointRecord(TDataFile& File, std::int32_t RecNo, TPointRecord& R) {
+  return ReadRecord<PointRecSize>(File, RecNo, R, DecodePointRecord);
+}
+
+bool WritePointRecord(TDataFile& File, std::int32_t RecNo, const TPointRecord& R) {
+  return WriteRecord<PointRecSize>(File, RecNo, R, EncodePointRecord);
+}
+
+bool AddPointRecord(TDataFile& File, const TPointRecord& R, std::int32_t& RecNo) {
+  return AddRecord<PointRecSize>(File, R, RecNo, EncodePointRecord);
+}
+
+bool ReadLotRecord(TDataFile& File, std::int32_t RecNo, TLotRecord& R) {
+  return ReadRecord<LotRecSize>(File, RecNo, R, DecodeLotRecord);
+}
+
+bool WriteLotRecord(TDataFile& File, std::int32_t RecNo, const TLotRecord& R) {
+  return WriteRecord<LotRecSize>(File, RecNo, R, EncodeLotRecord);
+}
+
+bool AddLotRecord(TDataFile& File, const TLotRecord& R, std::int32_t& RecNo) {
+  return AddRecord<LotRecSize>(File, R, RecNo, EncodeLotRecord);
+}
+
+// --- Rings ----------------------------------------------------------------------
+
+TRingResult ReadRing(platform::File& RingFile, std::uint32_t Offset, std::uint16_t Count,
+                     std::vector<std::uint32_t>& Entries) {
+  Entries.clear();
+  std::vector<std::uint8_t> bytes(std::size_t{Count} * RingEntrySize);
+  if (Count > 0 && RingFile.ReadAt(Offset, bytes.data(), bytes.size()) !=
+                       static_cast<std::int64_t>(bytes.size()))
+    return TRingResult::Unreadable;
+  return DecodeRing(bytes.data(), Count, Entries);
+}
+
+TRingResult ReadRing(std::span<const std::uint8_t> Image, std::uint32_t Offset, std::uint16_t Count,
+                     std::vector<std::uint32_t>& Entries) {
+  Entries.clear();
+  const std::uint64_t length = std::uint64_t{Count} * RingEntrySize;
+  if (Count > 0 && !Inside(static_cast<std::int64_t>(Image.size()), Offset, length))
+    return TRingResult::Unreadable;
+  return DecodeRing(Image.data() + (Count > 0 ? Offset : 0), Count, Entries);
+}
+
+bool WriteRing(platform::File& RingFile, std::uint32_t Offset,
+               std::span<const std::uint32_t> Entries) {
+  if (Entries.size() > MaxRingEntries) return false;
+  return WriteInPlace(RingFile, Offset, EncodeRing(Entries));
+}
+
+bool AppendRing(platform::File& RingFile, std::span<const std::uint32_t> Entries,
+                std::uint32_t& Offset) {
+  if (Entries.size() > MaxRingEntries) return false;
+  return AppendAligned(RingFile, RingEntrySize, EncodeRing(Entries), Offset);
+}
+
+// --- Links ----------------------------------------------------------------------
+
+void DecodeLinkNode(const std::uint8_t* Bytes, TLinkNode& Node) {
+  Node.Lot = GetU32(Bytes);
+  Node.Next = GetU32(Bytes + 4);
+}
+
+void EncodeLinkNode(const TLinkNode& Node, std::uint8_t* Bytes) {
+  PutU32(Bytes, Node.Lot);
+  PutU32(Bytes + 4, Node.Next);
+}
+
+bool ReadLinkNode(platform::File& LinkFile, std::uint32_t Offset, TLinkNode& Node) {
+  std::array<std::uint8_t, LinkNodeSize> bytes{};
+  if (LinkFile.ReadAt(Offset, bytes.data(), bytes.size()) !=
+      static_cast<std::int64_t>(bytes.size()))
+    return false;
+  DecodeLinkNode(bytes.data(), Node);
+  return true;
+}
+
+bool WriteLinkNode(platform::File& LinkFile, std::uint32_t Offset, const TLinkNode& Node) {
+  std::vector<std::uint8_t> bytes(LinkNodeSize);
+  EncodeLinkNode(Node, bytes.data());
+  return WriteInPlace(LinkFile, Offset, bytes);
+}
+
+bool AppendLinkNode(platform::File& LinkFile, const TLinkNode& Node, std::uint32_t& Offset) {
+  std::vector<std::uint8_t> bytes(LinkNodeSize);
+  EncodeLinkNode(Node, bytes.data());
+  return AppendAligned(LinkFile, LinkNodeSize, bytes, Offset);
+}
+
+bool ReadLinkChain(platform::File& LinkFile, std::uint32_t Head, std::uint16_t Count,
+                   std::vector<TLinkChainItem>& Items) {
+  return WalkChain(Head, Count, Items, [&](std::uint32_t Offset, TLinkNode& Node) {
+    return ReadLinkNode(LinkFile, Offset, Node);
+  });
+}
+
+bool ReadLinkChain(std::span<const std::uint8_t> Image, std::uint32_t Head, std::uint16_t Count,
+                   std::vector<TLinkChainItem>& Items) {
+  return WalkChain(Head, Count, Items, [&](std::uint32_t Offset, TLinkNode& Node) {
+    if (!Inside(static_cast<std::int64_t>(Image.size()), Offset, LinkNodeSize)) return false;
+    DecodeLinkNode(Image.data() + Offset, Node);
+    return true;
+  });
+}
+
+namespace {
+
+// The links of a point from its record, or from its chain in Source (the
+// link file or an image of it).
+template <typename Source>
+bool PointLinks(const TPointRecord& Point, Source& Links, std::vector<std::uint32_t>& Lots) {
+  Lots.clear();
+  if (Point.LinkCount <= MaxInlineLinks) {
+    Lots.assign(Point.Links.begin(), Point.Links.begin() + Point.LinkCount);
+    return true;
+  }
+  std::vector<TLinkChainItem> items;
+  const bool walked = ReadLinkChain(Links, Point.Links[0], Point.LinkCount, items);
+  for (const TLinkChainItem& item : items) Lots.push_back(item.Node.Lot);
+  return walked;
+}
+
+}  // namespace
+
+bool ReadPointLinks(const TPointRecord& Point, platform::File& LinkFile,
+                    std::vector<std::uint32_t>& Lots) {
+  return PointLinks(Point, LinkFile, Lots);
+}
+
+bool ReadPointLinks(const TPointRecord& Point, std::span<const std::uint8_t> LinkImage,
+                    std::vector<std::uint32_t>& Lots) {
+  return PointLinks(Point, LinkImage, Lots);
+}
