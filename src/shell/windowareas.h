@@ -9,14 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/geometry/extent.h"
+#include "cadbase/identlist.h"
 
-// One named area: the extent normalised (each minimum not above its
-// maximum).
-struct TIdent {
-  std::string Name;
-  TExtent Extent;
-};
+// Each area is a TIdent with its extent normalised (each minimum not above
+// its maximum).
 
 // The areas' file name in the program folder.
 inline constexpr const char* kWindowAreasFile = "okno.inf";
