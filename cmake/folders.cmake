@@ -74,6 +74,8 @@ function(tolvika_folder_tests folder)
     get_filename_component(_helper ${h} NAME_WE)
     add_executable(${_name}_${_helper} ${h} ${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.cpp)
     target_link_libraries(${_name}_${_helper} PRIVATE tolvika_${_name})
+    # A helper may share the command loop of another folder's helpers.
+    target_include_directories(${_name}_${_helper} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     string(TOUPPER ${_helper} _upper)
     target_compile_definitions(test_${_name} PRIVATE HELPER_${_upper}="$<TARGET_FILE:${_name}_${_helper}>")
     add_dependencies(test_${_name} ${_name}_${_helper})

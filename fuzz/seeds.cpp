@@ -5,6 +5,7 @@
 // stroke-font files have no writer in the program; they are composed here
 // field by field after their layouts in the headers (tools/common/defwrite.h). Every seed of a harness
 // that takes choice bytes starts with them.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -814,6 +815,49 @@ void ParcelBaseFiles() {
   Seed("parcelbase", "point-number", std::string{'\5', '\1'} + "1234.5678-123456/12");
 }
 
+// "cechy.cnf" and "osnowy.cnf" of a parcel base have no writer in the
+// program: feature names, and classes with symbols, behind the choice byte.
+// Lock files of a parcel base behind the harness's choice byte: two slots
+// of 120 data bytes, one publishing a point and a parcel, the other dead.
+void LockFiles() {
+  const std::uint32_t slotSize = 120;
+  std::string file = "TV";
+  file += std::string{'\2', '\0'};
+  file += std::string{static_cast<char>(slotSize), '\0', '\0', '\0'};
+  file += '\0';  // the guard byte
+  auto slot = [&](std::uint16_t owner, std::uint32_t lots, std::uint32_t points, const std::string& point,
+                  const std::string& lot) {
+    std::string bytes(11 + slotSize, '\0');
+    auto* p = reinterpret_cast<std::uint8_t*>(bytes.data());
+    PutU16(p, owner);
+    PutU32(p + 2, lots);
+    PutU32(p + 6, points);
+    if (points > 0) {
+      p[11] = static_cast<std::uint8_t>(point.size());
+      std::copy(point.begin(), point.end(), bytes.begin() + 12);
+    }
+    if (lots > 0) {
+      const std::size_t at = 11 + slotSize - 26;
+      p[at] = static_cast<std::uint8_t>(lot.size());
+      std::copy(lot.begin(), lot.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    }
+    return bytes;
+  };
+  file += slot(7, 1, 1, "0001.01-12", "0012-345/6");
+  file += slot(9, 0, 0, "", "");
+  for (char choice : {'\0', '\3', '\7', '\x0f'})
+    Seed("lockfile", "two-slots-" + std::to_string(static_cast<int>(choice)), std::string(1, choice) + file);
+  Seed("lockfile", "header-only", std::string(1, '\3') + file.substr(0, 9));
+}
+
+void BaseFeatureFiles() {
+  Seed("basetexts", "names", std::string(1, '\x02') +
+                                 platform::Utf8ToCp1250("; cechy\r\n1 Punkt graniczny\r\n\r\n2\tSłup\r\n"
+                                                        "100 Poza\r\n1 Kamień\r\n4\r\n"));
+  Seed("basetexts", "classes", std::string(1, '\x03') + "; osnowa\r\n1 2 GRO\r\n \r\n7 3 BRAK\r\n99 257\r\n");
+  Seed("basetexts", "malformed", std::string(1, '\x01') + "1 2 GRO\r\n2 x GRO\r\n");
+}
+
 void BaseConfigFiles() {
   const std::string hand = platform::Utf8ToCp1250(
       "; uwaga\r\n[Obca]\r\nx=1\r\n[baza]\r\nPRZ=Przykład\r\nPUSTA=\r\nDRUGA=Przykład\r\n"
@@ -1012,6 +1056,8 @@ int main(int argc, char** argv) {
   FormatkaFiles();
   BaseConfigFiles();
   ParcelBaseFiles();
+  BaseFeatureFiles();
+  LockFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -10,23 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "cadbase/file_bytes.h"
 #include "common/scratch_folder.h"
 #include "foundation/storage/bytes.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 void PutF64At(Bytes& b, std::size_t off, double v) {
   PutU64(b.data() + off, std::bit_cast<std::uint64_t>(v));
