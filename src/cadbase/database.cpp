@@ -1,0 +1,394 @@
+#include "cadbase/database.h"
+
+#include <string_view>
+#include <utility>
+
+#include "controls/progressbar.h"
+#include "controls/smallwnd.h"
+#include "platform/files/paths.h"
+#include "platform/gui/forms.h"
+
+namespace {
+
+constexpr std::int32_t kProgressStep = 100;
+
+// Ends a transaction and frees the progress window also when a step raises.
+template <typename F>
+class TScopeExit {
+public:
+  explicit TScopeExit(F f) : f_(std::move(f)) {}
+  ~TScopeExit() { f_(); }
+  TScopeExit(const TScopeExit&) = delete;
+  TScopeExit& operator=(const TScopeExit&) = delete;
+
+private:
+  F f_;
+};
+
+std::string WithSeparator(const std::string& Directory) {
+  if (!Directory.empty() && (Directory.back() == '/' || Directory.back() == '\\')) return Directory;
+  return Directory + "/";
+}
+
+}  // namespace
+
+// --- Reservation service without files ----------------------------------------
+
+bool TNullReservationService::IsNumberAvailable(const std::string& Key) {
+  std::int32_t recNo = 0;
+  std::string key = Key;
+  Base_.LockPointFiles(false);
+  FindKey(Base_.PointIndex, recNo, key);
+  const bool found = DBOk && DBErrorCode == DBErrNone && recNo > 0;
+  Base_.UnlockPointFiles(false);
+  return !found;
+}
+
+TReservationFactory NullReservationFactory() {
+  return [](const std::string&, TDataBase& Base, bool, bool) -> std::unique_ptr<TReservationService> {
+    return std::make_unique<TNullReservationService>(Base);
+  };
+}
+
+// --- Base ----------------------------------------------------------------------
+
+TDataBase::TDataBase(const std::string& Dir, std::uint16_t Client, bool IsShared, bool OpenExisting,
+                     bool WithServices, const TNumberFormat& NewLotFormat,
+                     const TNumberFormat& NewPointFormat, TDataBaseNeighbours Neighbours)
+    : Shared(IsShared), Directory(WithSeparator(Dir)), ClientId(Client),
+      Symbols_(std::move(Neighbours.Symbols)),
+      ProgressShown_(std::move(Neighbours.ProgressShown)) {
+  // Multi-user locking stays on for the whole program once a shared base
+  // was opened.
+  if (Shared) DBMultiUser = true;
+  if (OpenExisting) {
+    OpenFiles();
+  } else {
+    CreateFiles(NewLotFormat, NewPointFormat);
+  }
+  if (Error != 0) return;
+  if (!ReadOnly && WithServices) {
+    LockManager = std::make_unique<TLockManager>(Directory, ClientId);
+    if (LockManager->Error() == 0) LockManager->Register();
+    Error = LockManager->Error();
+  }
+  if (WithServices) {
+    TReservationFactory make =
+        Neighbours.Reservations ? std::move(Neighbours.Reservations) : NullReservationFactory();
+    Reservations = make(Directory, *this, Shared, ReadOnly);
+    if (Reservations) Reservations->OpenFiles(false);
+  }
+  ReadControlClasses();
+  ReadFeatures();
+}
+
+TDataBase::~TDataBase() {
+  Reservations.reset();
+  LockManager.reset();
+  ControlClasses.reset();
+  CloseFiles();
+}
+
+void TDataBase::KeepEngineError() {
+  if (DBErrorCode != DBErrNone) Error = DBErrorCode;
+}
+
+void TDataBase::CreateFiles(const TNumberFormat& NewLotFormat, const TNumberFormat& NewPointFormat) {
+  Error = 0;
+  ReadOnly = false;
+  const std::string lotsPath = Directory + LotsDataFileName;
+  // Every step runs even after an earlier one failed; Error keeps the code
+  // of the last step that failed.
+  MakeFile(Lots, nullptr, lotsPath, LotRecSize, Shared, true);
+  if (DBErrorCode == DBErrNone) {
+    SetLotNumberFormat(NewLotFormat);
+  } else {
+    KeepEngineError();
+  }
+  if (Lots.IsOpen) {
+    CloseFile(Lots);
+    KeepEngineError();
+  }
+
+  OpenFileShared(LockAnchor, lotsPath, LotRecSize);
+  KeepEngineError();
+  OpenFile(Lots, &LockAnchor, lotsPath, LotRecSize, Shared, true, false);
+  KeepEngineError();
+
+  MakeFile(Points, &LockAnchor, Directory + PointsDataFileName, PointRecSize, Shared, true);
+  if (DBErrorCode == DBErrNone) {
+    SetPointNumberFormat(NewPointFormat);
+  } else {
+    KeepEngineError();
+  }
+
+  MakeIndex(PointIndex, &LockAnchor, Directory + PointsIndexFileName,
+            static_cast<int>(kPointKeyLength), false, Shared);
+  KeepEngineError();
+  MakeIndex(LotIndex, &LockAnchor, Directory + LotsIndexFileName, static_cast<int>(kLotKeyLength),
+            false, Shared);
+  KeepEngineError();
+
+  if (!RingFile.Open(Directory + RingFileName, platform::FileAccess::ReadWrite,
+                     platform::FileShare::DenyNone, platform::FileCreation::CreateAlways))
+    Error = kBaseErrLinkFile;
+  if (!LinkFile.Open(Directory + LinkFileName, platform::FileAccess::ReadWrite,
+                     platform::FileShare::DenyNone, platform::FileCreation::CreateAlways))
+    Error = kBaseErrLinkFile;
+}
+
+void TDataBase::OpenLinkFile(platform::File& File, const std::string& Name,
+                             platform::FileAccess Access) {
+  if (!File.Open(Directory + Name, Access, platform::FileShare::DenyNone)) Error = kBaseErrLinkFile;
+}
+
+void TDataBase::OpenFiles() {
+  Error = 0;
+  FilesClosed_ = false;
+  const std::string lotsPath = Directory + LotsDataFileName;
+  OpenFileShared(LockAnchor, lotsPath, LotRecSize);
+  KeepEngineError();
+
+  OpenFile(Lots, &LockAnchor, lotsPath, LotRecSize, Shared, true, false);
+  if (DBErrorCode == DBErrNone) {
+    ReadLotNumberFormat();
+  } else {
+    KeepEngineError();
+  }
+  OpenFile(Points, &LockAnchor, Directory + PointsDataFileName, PointRecSize, Shared, true, false);
+  if (DBErrorCode == DBErrNone) {
+    ReadPointNumberFormat();
+  } else {
+    KeepEngineError();
+  }
+  if (Error != 0) return;
+
+  if (!RingFile.Open(Directory + RingFileName, platform::FileAccess::ReadWrite,
+                     platform::FileShare::DenyNone)) {
+    ReadOnly = true;
+    OpenLinkFile(RingFile, RingFileName, platform::FileAccess::Read);
+  }
+  if (Error != 0) return;
+  OpenLinkFile(LinkFile, LinkFileName,
+               ReadOnly ? platform::FileAccess::Read : platform::FileAccess::ReadWrite);
+  if (Error != 0) return;
+
+  if (!OpenOrRebuildIndex(true)) return;
+  OpenOrRebuildIndex(false);
+}
+
+bool TDataBase::OpenOrRebuildIndex(bool ForPoints) {
+  TIndexFile& index = ForPoints ? PointIndex : LotIndex;
+  const std::string path = Directory + (ForPoints ? PointsIndexFileName : LotsIndexFileName);
+  const int keyLength = static_cast<int>(ForPoints ? kPointKeyLength : kLotKeyLength);
+  OpenIndex(index, &LockAnchor, path, keyLength, false, Shared);
+  if (DBErrorCode == DBErrNone) return true;
+  // Another workstation may be making the same index: decide under the
+  // base's write transaction, and make the index only when it is still
+  // missing once that transaction is granted.
+  TDataFile& data = ForPoints ? Points : Lots;
+  LockDataFile(data, true, true);
+  {
+    TScopeExit unlock([&data] { LockDataFile(data, false, true); });
+    OpenIndex(index, &LockAnchor, path, keyLength, false, Shared);
+    if (DBErrorCode == DBErrNone) return true;
+    MakeIndex(index, &LockAnchor, path, keyLength, false, Shared);
+    if (DBErrorCode != DBErrNone) {
+      Error = DBErrorCode;
+      return false;
+    }
+    if (ForPoints) {
+      IndexPoints();
+    } else {
+      IndexLots();
+    }
+    // An index left half filled would be taken for a whole one at the next
+    // open: remove it, so that it is made again.
+    if (Error != 0) EraseIndex(index);
+  }
+  return Error == 0;
+}
+
+void TDataBase::IndexPoints() {
+  const std::int32_t count = FileLen(Points);
+  auto wnd = platform::MakeForm<TProgressWnd>("Indeksowanie bazy punktów", count);
+  wnd->Show();
+  if (ProgressShown_) ProgressShown_(*wnd);
+  LockPointFiles(true);
+  TScopeExit done([this, &wnd] {
+    UnlockPointFiles(true);
+    wnd.reset();
+  });
+  TPointRecord record;
+  std::string key;
+  for (std::int32_t n = 1; n < count; ++n) {
+    if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
+    if (!ReadPointRecord(Points, n, record)) {
+      Error = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
+      return;
+    }
+    if (record.Archive != RecordActive) continue;
+    if (!FormatNumberFieldEx(record.Number, PointFormat, key)) continue;
+    AddKey(PointIndex, n, key);
+    if (DBErrorCode != DBErrNone) {
+      Error = DBErrorCode;
+      return;
+    }
+  }
+}
+
+void TDataBase::IndexLots() {
+  const std::int32_t count = FileLen(Lots);
+  auto wnd = platform::MakeForm<TProgressWnd>("Indeksowanie bazy działek", count);
+  wnd->Show();
+  if (ProgressShown_) ProgressShown_(*wnd);
+  LockLotFiles(true);
+  TScopeExit done([this, &wnd] {
+    UnlockLotFiles(true);
+    wnd.reset();
+  });
+  TLotRecord record;
+  std::string key;
+  for (std::int32_t n = 1; n < count; ++n) {
+    if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
+    if (!ReadLotRecord(Lots, n, record)) {
+      Error = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
+      return;
+    }
+    if (record.Archive != RecordActive) continue;
+    if (!FormatNumberField(record.Number, LotFormat, key)) continue;
+    AddKey(LotIndex, n, key);
+    if (DBErrorCode != DBErrNone) {
+      Error = DBErrorCode;
+      return;
+    }
+  }
+}
+
+// --- Number formats ------------------------------------------------------------
+
+void TDataBase::SetLotNumberFormat(const TNumberFormat& Format) {
+  LotFormat = Format;
+  switch (WriteNumberFormat(Lots, TBaseFileKind::Lots, Format)) {
+    case TFormatResult::Ok: break;
+    case TFormatResult::Failed: KeepEngineError(); break;
+    // Widths that no file could be read with again are refused at once.
+    case TFormatResult::Invalid: Error = kBaseErrFormat; break;
+  }
+}
+
+void TDataBase::SetPointNumberFormat(const TNumberFormat& Format) {
+  PointFormat = Format;
+  switch (WriteNumberFormat(Points, TBaseFileKind::Points, Format)) {
+    case TFormatResult::Ok: break;
+    case TFormatResult::Failed: KeepEngineError(); break;
+    case TFormatResult::Invalid: Error = kBaseErrFormat; break;
+  }
+}
+
+void TDataBase::ReadLotNumberFormat() {
+  switch (ReadNumberFormat(Lots, TBaseFileKind::Lots, LotFormat)) {
+    case TFormatResult::Ok: break;
+    case TFormatResult::Failed: KeepEngineError(); break;
+    case TFormatResult::Invalid: Error = kBaseErrFormat; break;
+  }
+}
+
+void TDataBase::ReadPointNumberFormat() {
+  switch (ReadNumberFormat(Points, TBaseFileKind::Points, PointFormat)) {
+    case TFormatResult::Ok: break;
+    case TFormatResult::Failed: KeepEngineError(); break;
+    case TFormatResult::Invalid: Error = kBaseErrFormat; break;
+  }
+}
+
+// --- Counts and transactions ---------------------------------------------------
+
+std::int32_t TDataBase::LotCount() const { return UsedRecs(Lots); }
+std::int32_t TDataBase::PointCount() const { return UsedRecs(Points); }
+
+void TDataBase::LockFiles(bool Write) {
+  LockDataFile(Lots, true, Write);
+  LockDataFile(Points, true, Write);
+  LockIndexFile(LotIndex, true, Write);
+  LockIndexFile(PointIndex, true, Write);
+  ++LotHolds_;
+}
+
+bool TDataBase::UnlockFiles(bool Write) {
+  LockDataFile(Lots, false, Write);
+  LockDataFile(Points, false, Write);
+  LockIndexFile(LotIndex, false, Write);
+  LockIndexFile(PointIndex, false, Write);
+  if (LotHolds_ > 0) --LotHolds_;
+  const bool outermost = Lots.Shared ? Lots.LockDepth == 0 : LotHolds_ == 0;
+  return !(Write && outermost) || Flush();
+}
+
+void TDataBase::LockDataFiles(bool Write) {
+  LockDataFile(Lots, true, Write);
+  LockDataFile(Points, true, Write);
+  ++LotHolds_;
+}
+
+void TDataBase::UnlockDataFiles(bool Write) {
+  LockDataFile(Lots, false, Write);
+  LockDataFile(Points, false, Write);
+  if (LotHolds_ > 0) --LotHolds_;
+}
+
+void TDataBase::LockIndexFiles(bool Write) {
+  LockIndexFile(LotIndex, true, Write);
+  LockIndexFile(PointIndex, true, Write);
+}
+
+void TDataBase::UnlockIndexFiles(bool Write) {
+  LockIndexFile(LotIndex, false, Write);
+  LockIndexFile(PointIndex, false, Write);
+}
+
+void TDataBase::LockPointFiles(bool Write) {
+  LockDataFile(Points, true, Write);
+  LockIndexFile(PointIndex, true, Write);
+}
+
+void TDataBase::UnlockPointFiles(bool Write) {
+  LockDataFile(Points, false, Write);
+  LockIndexFile(PointIndex, false, Write);
+}
+
+void TDataBase::LockLotFiles(bool Write) {
+  LockDataFile(Lots, true, Write);
+  LockIndexFile(LotIndex, true, Write);
+  ++LotHolds_;
+}
+
+void TDataBase::UnlockLotFiles(bool Write) {
+  LockDataFile(Lots, false, Write);
+  LockIndexFile(LotIndex, false, Write);
+  if (LotHolds_ > 0) --LotHolds_;
+}
+
+bool TDataBase::Flush() {
+  const bool ring = !RingFile.IsOpen() || RingFile.Flush();
+  const bool links = !LinkFile.IsOpen() || LinkFile.Flush();
+  if (ring && links) return true;
+  Error = DBErrWrite;
+  return false;
+}
+
+void TDataBase::ReadControlClasses() { ::ReadControlClasses(Directory, Symbols_, ControlClasses); }
+
+void TDataBase::ReadFeatures() { ::ReadFeatures(Directory, FeatureNames); }
+
+void TDataBase::CloseFiles() {
+  if (FilesClosed_) return;
+  FilesClosed_ = true;
+  CloseFile(Points);
+  CloseIndex(PointIndex);
+  CloseIndex(LotIndex);
+  CloseFile(Lots);
+  CloseFileHandle(LockAnchor);
+  RingFile.Close();
+  LinkFile.Close();
+}

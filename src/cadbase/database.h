@@ -1,0 +1,158 @@
+// One open parcel base: the record files and indexes of one base directory,
+// its ring and link files, the two number formats, this client's id, and the
+// services only an editing client needs (its slot in the lock file and the
+// point-number reservations). TDataBase creates a new base or opens an
+// existing one, makes missing indexes anew, reads cechy.cnf and osnowy.cnf,
+// and gives every reader and writer of the base its transactions.
+//
+// Transactions. Every record file and index of the base is bound to the lock
+// anchor, a second open of Dzialki.dat. The engine takes the transaction lock
+// of any file bound to it on the anchor, over bytes 16 to 132 of Dzialki.dat:
+// a write transaction locks the whole range, a read transaction one byte of
+// it, and nested transactions of one client only count. So one lock
+// serialises all writers of a base across workstations while readers proceed
+// side by side. Polaczen.dat and PunktDz.dat have no locks of their own: they
+// are written only inside a write transaction and flushed when the outermost
+// one ends. A writer that also changes lock names takes the lock manager's
+// guard first and releases it last.
+//
+// Errors (Error field, never raised): 0 usable; the record engine's codes
+// (2, 100, 101, 1000 to 1004); 10002 a link file could not be opened or made,
+// or the lock manager's file failed; 10009 a number format header of a kind
+// other than 0 or 1 or whose widths do not add up to 22 (parcels) or 16
+// (points); 10001, 10004, 10005 from the lock manager's registration.
+//
+// One thread (the GUI thread) uses a base. The base owns its files, its lock
+// manager, its reservation service and its control-class table; the symbols
+// the table points at belong to the symbol library.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "cadbase/basefiles.h"
+#include "cadbase/basetexts.h"
+#include "cadbase/lockmanager.h"
+#include "cadbase/numbers.h"
+#include "cadbase/reservation.h"
+#include "foundation/containers/object.h"
+#include "foundation/containers/sortedlist.h"
+#include "foundation/storage/btree.h"
+#include "foundation/storage/recordfile.h"
+#include "platform/files/files.h"
+
+inline constexpr std::int32_t kBaseErrLinkFile = 10002;
+inline constexpr std::int32_t kBaseErrFormat = 10009;
+
+class TProgressWnd;
+
+// What a base uses of its neighbours: the symbol library's lookup for
+// osnowy.cnf (empty: no library), the maker of the reservation service
+// (empty: the null service), and who is told of the progress window shown
+// while a missing index is made (empty: nobody).
+struct TDataBaseNeighbours {
+  TSymbolLookup Symbols;
+  TReservationFactory Reservations;
+  std::function<void(TProgressWnd& Window)> ProgressShown;
+};
+
+class TDataBase : public TObject {
+public:
+  // Opens the base in Directory (OpenExisting) or makes a new one there,
+  // replacing any files of the same names; LotFormat and PointFormat are used
+  // only for a new base. Shared switches the engine's multi-user locking on
+  // for the whole program. WithServices asks for the lock manager (unless the
+  // base is read-only) and the reservation service. Error tells whether the
+  // base is usable; the caller frees it when Error is not 0.
+  TDataBase(const std::string& Directory, std::uint16_t ClientId, bool Shared, bool OpenExisting,
+            bool WithServices, const TNumberFormat& LotFormat, const TNumberFormat& PointFormat,
+            TDataBaseNeighbours Neighbours = {});
+  // Frees the reservation service, the lock manager (which gives up its
+  // slot) and the control-class table, then closes every file.
+  ~TDataBase() override;
+  TDataBase(const TDataBase&) = delete;
+  TDataBase& operator=(const TDataBase&) = delete;
+
+  // Active parcels or points: records of the file - 1 - archived records.
+  std::int32_t LotCount() const;
+  std::int32_t PointCount() const;
+
+  // Transactions, each waiting until granted. LockFiles takes Dzialki.dat,
+  // Punkty.dat, Dzialki.idx, Punkty.idx; UnlockFiles releases them in the
+  // same order and, after the outermost write transaction, flushes the link
+  // files: false when that flush failed (Error then 101, the engine's write
+  // error; the transaction is released all the same). The pairs below take
+  // their two files in the order named.
+  void LockFiles(bool Write);
+  bool UnlockFiles(bool Write);
+  void LockDataFiles(bool Write);     // Dzialki.dat, Punkty.dat
+  void UnlockDataFiles(bool Write);
+  void LockIndexFiles(bool Write);    // Dzialki.idx, Punkty.idx
+  void UnlockIndexFiles(bool Write);
+  void LockPointFiles(bool Write);    // Punkty.dat, Punkty.idx
+  void UnlockPointFiles(bool Write);
+  void LockLotFiles(bool Write);      // Dzialki.dat, Dzialki.idx
+  void UnlockLotFiles(bool Write);
+
+  // Writes the buffers of Polaczen.dat and PunktDz.dat to disk; false with
+  // Error 101 when either could not be written (both are tried).
+  bool Flush();
+  // (Re)read osnowy.cnf and cechy.cnf.
+  void ReadControlClasses();
+  void ReadFeatures();
+
+  // Closes the record files, indexes, the anchor and the link files.
+  void CloseFiles();
+
+  bool Shared = false;
+  std::string Directory;  // always ends with a path separator
+  std::uint16_t ClientId = 0;
+  std::int32_t Error = 0;
+  bool ReadOnly = false;
+  TNumberFormat LotFormat = kDefaultLotNumberFormat;
+  TNumberFormat PointFormat = kDefaultPointNumberFormat;
+  std::unique_ptr<TLockManager> LockManager;
+  std::unique_ptr<TReservationService> Reservations;
+  TDataFile LockAnchor;
+  TDataFile Points;
+  TDataFile Lots;
+  TIndexFile PointIndex;
+  TIndexFile LotIndex;
+  platform::File RingFile;
+  platform::File LinkFile;
+  std::unique_ptr<TControlClasses> ControlClasses;
+  TFeatureNames FeatureNames;
+
+private:
+  void OpenFiles();
+  void CreateFiles(const TNumberFormat& NewLotFormat, const TNumberFormat& NewPointFormat);
+  void SetLotNumberFormat(const TNumberFormat& Format);
+  void SetPointNumberFormat(const TNumberFormat& Format);
+  void ReadLotNumberFormat();
+  void ReadPointNumberFormat();
+  void KeepEngineError();
+  // Opens an index, making and filling it when it is missing; false when
+  // that failed (Error set).
+  bool OpenOrRebuildIndex(bool ForPoints);
+  void IndexPoints();
+  void IndexLots();
+  void OpenLinkFile(platform::File& File, const std::string& Name, platform::FileAccess Access);
+
+  TSymbolLookup Symbols_;
+  std::function<void(TProgressWnd& Window)> ProgressShown_;
+  bool FilesClosed_ = false;
+  // Transactions of this object over Dzialki.dat still open (the engine
+  // counts them only in a shared file).
+  std::int32_t LotHolds_ = 0;
+};
+
+// A name with the index of the loaded item that carries it, for the loading
+// service's name lists.
+class TPName : public TSObject {
+public:
+  TPName(std::string Name, std::int32_t Index) : TSObject(std::move(Name)), Index(Index) {}
+  std::int32_t Index = 0;
+};

@@ -1,0 +1,428 @@
+#include "cadbase/database.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cadbase/file_bytes.h"
+#include "controls/progressbar.h"
+#include "controls/smallwnd.h"
+#include "common/peer_process.h"
+#include "common/scratch_folder.h"
+#include "foundation/storage/bytes.h"
+#include "platform/files/faultinject.h"
+#include "platform/files/files.h"
+#include "platform/gui/application.h"
+#include "platform/gui/forms.h"
+
+namespace {
+
+constexpr TNumberFormat kLotDefault = kDefaultLotNumberFormat;
+constexpr TNumberFormat kPointDefault = kDefaultPointNumberFormat;
+
+// Record 0 of a record file just made: empty free list, no root, the record
+// size, the user header given and zeros after it.
+Bytes FreshHeader(std::uint16_t recSize, const Bytes& user = {}) {
+  Bytes b(recSize, 0);
+  PutI32(b.data(), -1);
+  PutU16(b.data() + 12, recSize);
+  std::copy(user.begin(), user.end(), b.begin() + 16);
+  return b;
+}
+
+class DataBaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::EnsureApplication(); }
+
+  std::unique_ptr<TDataBase> Open(bool shared = false, bool services = false,
+                                  TDataBaseNeighbours neighbours = {}) {
+    return std::make_unique<TDataBase>(dir.Path(), 7, shared, true, services, kLotDefault,
+                                       kPointDefault, std::move(neighbours));
+  }
+  std::unique_ptr<TDataBase> Create(const TNumberFormat& lots = kLotDefault,
+                                    const TNumberFormat& points = kPointDefault) {
+    return std::make_unique<TDataBase>(dir.Path(), 7, false, false, false, lots, points);
+  }
+  // Appends points numbered by their position; every third one archived.
+  static void AddPoints(TDataBase& base, int count) {
+    base.LockFiles(true);
+    for (int i = 1; i <= count; ++i) {
+      TPointRecord r;
+      r.Number = std::to_string(i);
+      r.Archive = i % 3 == 0 ? RecordArchived : RecordActive;
+      std::int32_t recNo = 0;
+      ASSERT_TRUE(AddPointRecord(base.Points, r, recNo));
+      if (r.Archive == RecordArchived) AddToFreeCount(base.Points, 1);
+    }
+    base.UnlockFiles(true);
+  }
+  // The record numbers Punkty.idx holds, in key order.
+  static std::set<std::int32_t> IndexedPoints(TDataBase& base) {
+    std::set<std::int32_t> indexed;
+    base.LockPointFiles(false);
+    std::int32_t recNo = 0;
+    std::string key;
+    for (std::int32_t steps = 0; steps <= 100000; ++steps) {
+      NextKey(base.PointIndex, recNo, key);
+      if (!DBOk) break;
+      indexed.insert(recNo);
+    }
+    base.UnlockPointFiles(false);
+    return indexed;
+  }
+  static std::set<std::int32_t> ActivePoints(int count) {
+    std::set<std::int32_t> active;
+    for (int i = 1; i <= count; ++i)
+      if (i % 3 != 0) active.insert(i);
+    return active;
+  }
+  std::string PathOf(const char* name) const { return dir / name; }
+
+  ScratchFolder dir;
+};
+
+TEST_F(DataBaseTest, NewBaseFilesHoldHeadersFormatsAndEmptyLinkFiles) {
+  const TNumberFormat lots = MakeNumberFormat(5, 2, 6, 9);
+  auto base = Create(lots, kPointDefault);
+  ASSERT_EQ(base->Error, 0);
+  EXPECT_EQ(base->LotFormat, lots);
+  EXPECT_EQ(base->PointFormat, kPointDefault);
+  EXPECT_EQ(base->Directory.back(), '/');
+  base.reset();
+
+  EXPECT_EQ(ReadBytes(PathOf(LotsDataFileName)), FreshHeader(LotRecSize, {1, 5, 2, 6, 9}));
+  EXPECT_EQ(ReadBytes(PathOf(PointsDataFileName)), FreshHeader(PointRecSize));
+  EXPECT_EQ(ReadBytes(PathOf(PointsIndexFileName)), FreshHeader(IndexPageSize(19)));
+  EXPECT_EQ(ReadBytes(PathOf(LotsIndexFileName)), FreshHeader(IndexPageSize(25)));
+  EXPECT_TRUE(ReadBytes(PathOf(RingFileName)).empty());
+  EXPECT_TRUE(ReadBytes(PathOf(LinkFileName)).empty());
+
+  auto again = Open();
+  ASSERT_EQ(again->Error, 0);
+  EXPECT_EQ(again->LotFormat, lots);
+  EXPECT_EQ(again->PointFormat, kPointDefault);
+  EXPECT_FALSE(again->ReadOnly);
+}
+
+TEST_F(DataBaseTest, CreatingOverAnExistingBaseReplacesItsSixFiles) {
+  auto base = Create();
+  ASSERT_EQ(base->Error, 0);
+  AddPoints(*base, 5);
+  std::uint32_t offset = 0;
+  const std::vector<std::uint32_t> ring{1, 2, 3, 1};
+  ASSERT_TRUE(AppendRing(base->RingFile, ring, offset));
+  ASSERT_TRUE(AppendLinkNode(base->LinkFile, TLinkNode{1, LinkChainEnd}, offset));
+  base.reset();
+  ASSERT_GT(ReadBytes(PathOf(PointsDataFileName)).size(), PointRecSize);
+
+  auto fresh = Create(kLotDefault, MakeNumberFormat(4, 4, 5, 3));
+  ASSERT_EQ(fresh->Error, 0);
+  EXPECT_EQ(fresh->PointCount(), 0);
+  fresh.reset();
+  EXPECT_EQ(ReadBytes(PathOf(LotsDataFileName)), FreshHeader(LotRecSize));
+  EXPECT_EQ(ReadBytes(PathOf(PointsDataFileName)), FreshHeader(PointRecSize, {1, 4, 4, 5, 3}));
+  EXPECT_EQ(ReadBytes(PathOf(PointsIndexFileName)), FreshHeader(IndexPageSize(19)));
+  EXPECT_TRUE(ReadBytes(PathOf(RingFileName)).empty());
+  EXPECT_TRUE(ReadBytes(PathOf(LinkFileName)).empty());
+}
+
+TEST_F(DataBaseTest, CreatingWithWidthsOfAnotherSumFailsWith10009) {
+  auto base = Create(MakeNumberFormat(4, 2, 6, 11), kPointDefault);
+  EXPECT_EQ(base->Error, kBaseErrFormat);
+}
+
+TEST_F(DataBaseTest, UserHeadersThatAreNoFormatFailWith10009) {
+  struct Case {
+    const char* file;
+    std::uint16_t recSize;
+    Bytes user;
+  };
+  const std::vector<Case> cases{
+      {LotsDataFileName, LotRecSize, {1, 4, 2, 6, 11}},
+      {LotsDataFileName, LotRecSize, {2, 4, 2, 6, 10}},
+      {PointsDataFileName, PointRecSize, {1, 4, 4, 6, 3}},
+      {PointsDataFileName, PointRecSize, {255, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " kind " + std::to_string(c.user[0]));
+    Create().reset();
+    WriteBytes(PathOf(c.file), FreshHeader(c.recSize, c.user));
+    EXPECT_EQ(Open()->Error, kBaseErrFormat);
+  }
+}
+
+TEST_F(DataBaseTest, OpenErrorsFollowTheOpenOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& dir)> damage;
+    std::int32_t error;
+  };
+  const std::vector<Case> cases{
+      {"Dzialki.dat of points", [](const std::string& d) {
+         WriteBytes(platform::JoinPath(d, LotsDataFileName), FreshHeader(PointRecSize));
+       }, DBErrRecSizeDiffers},
+      {"no Dzialki.dat", [](const std::string& d) {
+         platform::DeleteFile(platform::JoinPath(d, LotsDataFileName));
+       }, DBErrOpen},
+      {"no Punkty.dat", [](const std::string& d) {
+         platform::DeleteFile(platform::JoinPath(d, PointsDataFileName));
+       }, DBErrOpen},
+      {"no Polaczen.dat", [](const std::string& d) {
+         platform::DeleteFile(platform::JoinPath(d, RingFileName));
+       }, kBaseErrLinkFile},
+      {"no PunktDz.dat", [](const std::string& d) {
+         platform::DeleteFile(platform::JoinPath(d, LinkFileName));
+       }, kBaseErrLinkFile},
+      // The record files come before the link files.
+      {"no Punkty.dat nor Polaczen.dat", [](const std::string& d) {
+         platform::DeleteFile(platform::JoinPath(d, PointsDataFileName));
+         platform::DeleteFile(platform::JoinPath(d, RingFileName));
+       }, DBErrOpen},
+      // An index that cannot be opened is made anew.
+      {"indexes of another page size", [](const std::string& d) {
+         WriteBytes(platform::JoinPath(d, PointsIndexFileName), FreshHeader(IndexPageSize(20)));
+         WriteBytes(platform::JoinPath(d, LotsIndexFileName), FreshHeader(IndexPageSize(26)));
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Create().reset();
+    c.damage(dir.Path());
+    EXPECT_EQ(Open()->Error, c.error);
+  }
+}
+
+TEST_F(DataBaseTest, ReadOnlyRingFileGivesAReadOnlyBaseWithoutLockManager) {
+  Create().reset();
+  // Another handle that denies writing keeps this client to reading.
+  platform::File holder;
+  ASSERT_TRUE(holder.Open(PathOf(RingFileName), platform::FileAccess::Read,
+                          platform::FileShare::DenyWrite));
+  auto base = Open(true, true);
+  ASSERT_EQ(base->Error, 0);
+  EXPECT_TRUE(base->ReadOnly);
+  EXPECT_EQ(base->LockManager, nullptr);
+  ASSERT_NE(base->Reservations, nullptr);
+  EXPECT_TRUE(base->RingFile.IsOpen());
+  EXPECT_TRUE(base->LinkFile.IsOpen());
+  EXPECT_FALSE(platform::FileExists(PathOf("tolvika.loc")));
+}
+
+TEST_F(DataBaseTest, NestedWriteTransactionsFlushTheLinkFilesOnceAtTheOutermostEnd) {
+  Create().reset();
+  auto base = Open(true, true);
+  ASSERT_EQ(base->Error, 0);
+  ASSERT_NE(base->LockManager, nullptr);
+  EXPECT_GE(base->LockManager->CurrentSlot(), 0);
+  // Counts the flushes of Polaczen.dat without making any of them fail.
+  platform::FaultScope count({platform::FaultOp::Flush, 1000000, false, RingFileName});
+  base->LockFiles(true);
+  base->LockFiles(true);
+  base->UnlockFiles(true);
+  EXPECT_EQ(platform::FaultCalls(), 0u);
+  base->UnlockFiles(true);
+  EXPECT_EQ(platform::FaultCalls(), 1u);
+  // A reader's end flushes nothing.
+  base->LockFiles(false);
+  base->UnlockFiles(false);
+  EXPECT_EQ(platform::FaultCalls(), 1u);
+}
+
+TEST_F(DataBaseTest, FailedFlushOfALinkFileReachesTheCallerOfTheOutermostUnlock) {
+  Create().reset();
+  auto base = Open(true, true);
+  ASSERT_EQ(base->Error, 0);
+  for (const char* file : {RingFileName, LinkFileName}) {
+    SCOPED_TRACE(file);
+    base->Error = 0;
+    platform::FaultScope fail({platform::FaultOp::Flush, 1, false, file});
+    base->LockFiles(true);
+    base->LockFiles(true);
+    EXPECT_TRUE(base->UnlockFiles(true));
+    EXPECT_FALSE(base->UnlockFiles(true));
+    EXPECT_TRUE(platform::FaultStruck());
+    EXPECT_EQ(base->Error, DBErrWrite);
+    // The transaction is released all the same: the next one is granted.
+    base->LockFiles(true);
+    EXPECT_TRUE(base->UnlockFiles(true));
+  }
+}
+
+TEST_F(DataBaseTest, MissingPointIndexIsRebuiltWithExactlyTheActivePoints) {
+  {
+    auto base = Create();
+    ASSERT_EQ(base->Error, 0);
+    AddPoints(*base, 250);
+    // A number that no format can take stays out of the index.
+    base->LockFiles(true);
+    TPointRecord odd;
+    odd.Number = "1.2.3";
+    std::int32_t recNo = 0;
+    ASSERT_TRUE(AddPointRecord(base->Points, odd, recNo));
+    base->UnlockFiles(true);
+  }
+  ASSERT_TRUE(platform::DeleteFile(PathOf(PointsIndexFileName)));
+
+  std::vector<std::string> shown;
+  TDataBaseNeighbours neighbours;
+  neighbours.ProgressShown = [&shown](TProgressWnd& wnd) {
+    const auto visible = platform::VisibleForms();
+    const bool onScreen = std::find(visible.begin(), visible.end(), &wnd) != visible.end();
+    shown.push_back(wnd.Caption() + " " + std::to_string(wnd.Bar->Max()) + (onScreen ? " shown" : ""));
+  };
+  auto base = Open(false, false, std::move(neighbours));
+  ASSERT_EQ(base->Error, 0);
+  // Header record included in the maximum; Dzialki.idx was there.
+  EXPECT_EQ(shown, std::vector<std::string>{"Indeksowanie bazy punktów 252 shown"});
+  EXPECT_TRUE(platform::VisibleForms().empty());
+
+  EXPECT_EQ(IndexedPoints(*base), ActivePoints(250));
+  EXPECT_EQ(base->PointCount(), 250 - 83 + 1);
+}
+
+class FakeReservations : public TReservationService {
+ public:
+  explicit FakeReservations(std::vector<std::string>& log) : log_(log) {}
+  void OpenFiles(bool exclusive) override {
+    log_.push_back(exclusive ? "open exclusive" : "open");
+    open_ = true;
+  }
+  bool IsOpen() const override { return open_; }
+  bool IsReservedForOther(const std::string& key, bool) override { return key == "R"; }
+  bool IsNumberAvailable(const std::string& key) override { return key != "R"; }
+
+ private:
+  std::vector<std::string>& log_;
+  bool open_ = false;
+};
+
+TEST_F(DataBaseTest, ServicesAreMadeOnlyWhenAskedFor) {
+  Create().reset();
+  {
+    auto base = Open(true, false);
+    ASSERT_EQ(base->Error, 0);
+    EXPECT_EQ(base->LockManager, nullptr);
+    EXPECT_EQ(base->Reservations, nullptr);
+  }
+  std::vector<std::string> log;
+  TDataBaseNeighbours neighbours;
+  neighbours.Reservations = [&log](const std::string& directory, TDataBase& base, bool shared,
+                                   bool readOnly) -> std::unique_ptr<TReservationService> {
+    log.push_back(directory + (shared ? " shared" : "") + (readOnly ? " read-only" : "") +
+                  " client " + std::to_string(base.ClientId));
+    return std::make_unique<FakeReservations>(log);
+  };
+  auto base = Open(true, true, std::move(neighbours));
+  ASSERT_EQ(base->Error, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{base->Directory + " shared client 7", "open"}));
+  EXPECT_TRUE(base->Reservations->IsReservedForOther("R", false));
+}
+
+TEST_F(DataBaseTest, NullReservationsAnswerFromThePointIndex) {
+  Create().reset();
+  auto base = Open(false, true);
+  ASSERT_EQ(base->Error, 0);
+  ASSERT_NE(base->Reservations, nullptr);
+  EXPECT_TRUE(base->Reservations->IsOpen());
+  std::string key;
+  ASSERT_TRUE(FormatNumberFieldEx("12", base->PointFormat, key));
+  EXPECT_FALSE(base->Reservations->IsReservedForOther(key, true));
+  EXPECT_TRUE(base->Reservations->IsNumberAvailable(key));
+  base->LockPointFiles(true);
+  std::string added = key;
+  AddKey(base->PointIndex, 1, added);
+  base->UnlockPointFiles(true);
+  EXPECT_FALSE(base->Reservations->IsNumberAvailable(key));
+}
+
+TEST_F(DataBaseTest, FeatureNamesAndControlClassesAreRead) {
+  Create().reset();
+  dir.Put("cechy.cnf", "; uwagi\n5 Slup graniczny\n");
+  dir.Put("osnowy.cnf", "5 2\n6 x\n");
+  auto base = Open();
+  ASSERT_EQ(base->Error, 0);
+  EXPECT_EQ(base->FeatureNames[5], "Slup graniczny");
+  EXPECT_EQ(base->ControlClasses, nullptr);
+  dir.Put("osnowy.cnf", "5 2\n");
+  base->ReadControlClasses();
+  ASSERT_NE(base->ControlClasses, nullptr);
+  EXPECT_EQ((*base->ControlClasses)[5].Class, 2);
+}
+
+// --- Two workstations -----------------------------------------------------------
+
+class BasePeer : public PeerProcess {
+ public:
+  BasePeer() : PeerProcess(HELPER_BASEPEER) {}
+};
+
+std::int64_t MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+TEST_F(DataBaseTest, AWriterElsewhereHoldsWritersReadersAndFormatReadsWhileReadersShare) {
+  Create().reset();
+  auto base = Open(true);
+  ASSERT_EQ(base->Error, 0);
+  BasePeer peer;
+  ASSERT_EQ(peer.Ask("open " + dir.Path()), "ok 0");
+
+  for (const bool write : {true, false}) {
+    SCOPED_TRACE(write ? "writer" : "reader");
+    ASSERT_EQ(peer.Ask("hold 1 400"), "ok");
+    const auto start = std::chrono::steady_clock::now();
+    base->LockFiles(write);
+    EXPECT_GE(MsSince(start), 250);
+    EXPECT_EQ(peer.Read(), "released");
+    base->UnlockFiles(write);
+  }
+
+  ASSERT_EQ(peer.Ask("hold 1 400"), "ok");
+  const auto start = std::chrono::steady_clock::now();
+  TNumberFormat format{};
+  EXPECT_EQ(ReadNumberFormat(base->Lots, TBaseFileKind::Lots, format), TFormatResult::Ok);
+  EXPECT_GE(MsSince(start), 250);
+  EXPECT_EQ(format, kLotDefault);
+  EXPECT_EQ(peer.Read(), "released");
+
+  ASSERT_EQ(peer.Ask("hold 0 2000"), "ok");
+  const auto readerStart = std::chrono::steady_clock::now();
+  base->LockFiles(false);
+  EXPECT_LT(MsSince(readerStart), 1000);
+  base->UnlockFiles(false);
+  EXPECT_EQ(peer.Read(), "released");
+}
+
+TEST_F(DataBaseTest, TwoWorkstationsOpeningABaseWithoutIndexLeaveOneWholeIndex) {
+  {
+    auto base = Create();
+    ASSERT_EQ(base->Error, 0);
+    AddPoints(*base, 3000);
+  }
+  ASSERT_TRUE(platform::DeleteFile(PathOf(PointsIndexFileName)));
+  {
+    BasePeer first;
+    BasePeer second;
+    const auto when = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count() +
+                      300;
+    first.Send("race " + dir.Path() + " " + std::to_string(when));
+    second.Send("race " + dir.Path() + " " + std::to_string(when));
+    EXPECT_EQ(first.Read(60000), "ok 0");
+    EXPECT_EQ(second.Read(60000), "ok 0");
+  }
+  auto base = Open(true);
+  ASSERT_EQ(base->Error, 0);
+  EXPECT_EQ(IndexedPoints(*base), ActivePoints(3000));
+}
+
+}  // namespace
