@@ -850,6 +850,21 @@ void LockFiles() {
   Seed("lockfile", "header-only", std::string(1, '\3') + file.substr(0, 9));
 }
 
+// Headers written over a fresh parcel base's record files: none, the
+// engine's header of Dzialki.dat with a parcel format 5, 2, 5, 10, and the
+// point file cut inside its header.
+void DatabaseFiles() {
+  Seed("database", "untouched", std::string(3, '\0'));
+  std::string lots(21, '\0');
+  auto* p = reinterpret_cast<std::uint8_t*>(lots.data());
+  PutU32(p, 0xFFFFFFFFu);
+  PutU16(p + 12, LotRecSize);
+  const auto header = EncodeNumberFormatHeader(TBaseFileKind::Lots, {5, 2, 5, 10});
+  std::copy(header.begin(), header.end(), lots.begin() + 16);
+  Seed("database", "lot-format", std::string{'\0', static_cast<char>(lots.size()), '\0'} + lots);
+  Seed("database", "points-cut", std::string{'\2', '\0', '\12'} + std::string(12, '\0'));
+}
+
 void BaseFeatureFiles() {
   Seed("basetexts", "names", std::string(1, '\x02') +
                                  platform::Utf8ToCp1250("; cechy\r\n1 Punkt graniczny\r\n\r\n2\tSłup\r\n"
@@ -1058,6 +1073,7 @@ int main(int argc, char** argv) {
   ParcelBaseFiles();
   BaseFeatureFiles();
   LockFiles();
+  DatabaseFiles();
   fs::remove_all(gWork);
   return 0;
 }
