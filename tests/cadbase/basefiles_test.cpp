@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cadbase/file_bytes.h"
+#include "common/file_bytes.h"
 #include "common/scratch_folder.h"
 #include "foundation/storage/bytes.h"
 

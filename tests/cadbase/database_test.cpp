@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cadbase/file_bytes.h"
+#include "common/file_bytes.h"
 #include "controls/progressbar.h"
 #include "controls/smallwnd.h"
 #include "common/peer_process.h"

@@ -14,7 +14,7 @@
 
 #include "cadbase/lotmodel.h"
 #include "common/peer_process.h"
-#include "cadbase/file_bytes.h"
+#include "common/file_bytes.h"
 #include "common/scratch_folder.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/recordfile.h"

@@ -15,19 +15,9 @@
 #include "foundation/storage/btree.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/recordfile.h"
+#include "common/file_bytes.h"
 #include "common/scratch_folder.h"
 
-using Bytes = std::vector<std::uint8_t>;
-
-inline Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 inline void PatchI32(Bytes& bytes, std::size_t offset, std::int32_t value) {
   PutI32(bytes.data() + offset, value);

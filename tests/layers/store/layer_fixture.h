@@ -16,19 +16,8 @@
 #include "foundation/storage/bytes.h"
 #include "layers/store/bazai.h"
 #include "layers/store/layerfiles.h"
+#include "common/file_bytes.h"
 #include "common/scratch_folder.h"
-
-using Bytes = std::vector<std::uint8_t>;
-
-inline Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 class TestBase : public ILayerBase {
 public:

@@ -1,5 +1,5 @@
-// Whole files as byte vectors, for the tests that make base files by hand and
-// compare what the program wrote. Test thread only.
+// Whole files as byte vectors, for the tests that make stored files by hand
+// and compare what the program wrote. Test thread only.
 #pragma once
 
 #include <cstdint>
