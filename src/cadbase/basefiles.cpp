@@ -9,46 +9,43 @@
 
 namespace {
 
-// Point record offsets.
-constexpr std::size_t kPtNumber = 0;
-constexpr std::size_t kPtX = 20;
-constexpr std::size_t kPtY = 28;
-constexpr std::size_t kPtNumberX = 36;
-constexpr std::size_t kPtNumberY = 44;
-constexpr std::size_t kPtJustification = 60;
-constexpr std::size_t kPtArchive = 62;
+// Both records open with the same head: the number, then, from the end of
+// the number field, X, Y, the number's X and Y, 8 reserved bytes, the
+// justification, a reserved byte and the archive flag. Offsets of the head
+// after the number field:
+constexpr std::size_t kHdX = 0;
+constexpr std::size_t kHdY = 8;
+constexpr std::size_t kHdNumberX = 16;
+constexpr std::size_t kHdNumberY = 24;
+constexpr std::size_t kHdJustification = 40;
+constexpr std::size_t kHdArchive = 42;
+
+// Both close with the same 26 bytes of stamps; offsets within them:
+constexpr std::size_t kStDocument = 0;
+constexpr std::size_t kStCreated = 4;
+constexpr std::size_t kStCreatedBy = 8;
+constexpr std::size_t kStModified = 10;
+constexpr std::size_t kStModifiedBy = 14;
+constexpr std::size_t kStArchived = 16;
+constexpr std::size_t kStArchivedBy = 20;
+constexpr std::size_t kStChanged = 22;
+constexpr std::size_t kStampsSize = 26;
+
+// Point record offsets between the two.
 constexpr std::size_t kPtStabilised = 63;
 constexpr std::size_t kPtFeature = 64;
 constexpr std::size_t kPtLinkCount = 65;
 constexpr std::size_t kPtLinks = 67;
-constexpr std::size_t kPtDocument = 83;
-constexpr std::size_t kPtCreated = 87;
-constexpr std::size_t kPtCreatedBy = 91;
-constexpr std::size_t kPtModified = 93;
-constexpr std::size_t kPtModifiedBy = 97;
-constexpr std::size_t kPtArchived = 99;
-constexpr std::size_t kPtArchivedBy = 103;
-constexpr std::size_t kPtChanged = 105;
 
-// Parcel record offsets.
-constexpr std::size_t kLtNumber = 0;
-constexpr std::size_t kLtX = 26;
-constexpr std::size_t kLtY = 34;
-constexpr std::size_t kLtNumberX = 42;
-constexpr std::size_t kLtNumberY = 50;
-constexpr std::size_t kLtJustification = 66;
-constexpr std::size_t kLtArchive = 68;
+// Parcel record offsets between the two.
 constexpr std::size_t kLtExtent = 69;
 constexpr std::size_t kLtRingOffset = 101;
 constexpr std::size_t kLtRingCount = 105;
-constexpr std::size_t kLtDocument = 107;
-constexpr std::size_t kLtCreated = 111;
-constexpr std::size_t kLtCreatedBy = 115;
-constexpr std::size_t kLtModified = 117;
-constexpr std::size_t kLtModifiedBy = 121;
-constexpr std::size_t kLtArchived = 123;
-constexpr std::size_t kLtArchivedBy = 127;
-constexpr std::size_t kLtChanged = 129;
+
+static_assert(1 + PointNumberLength + kHdArchive == kPtStabilised - 1);
+static_assert(1 + LotNumberLength + kHdArchive == kLtExtent - 1);
+static_assert(kPtLinks + 16 + kStampsSize == PointRecSize);
+static_assert(kLtRingCount + 2 + kStampsSize == LotRecSize);
 
 // Offsets of the ring and link files are 32-bit: nothing may end past this.
 constexpr std::uint64_t kOffsetReach = std::uint64_t{1} << 32;
@@ -198,101 +195,95 @@ bool FitsStringField(std::string_view Text, std::size_t MaxChars) {
   return cp.size() <= MaxChars && platform::Cp1250ToUtf8(cp) == Text;
 }
 
+namespace {
+
+// The head and the stamps of a point or parcel record (the same fields,
+// the same layout) at p, a record image whose number field holds NumberLength
+// characters.
+template <typename TRecord>
+void DecodeHeadAndStamps(const std::uint8_t* p, std::size_t NumberLength, std::size_t RecSize, TRecord& R) {
+  R.Number = GetStringField(p, NumberLength);
+  const std::uint8_t* h = p + 1 + NumberLength;
+  R.X = GetF64(h + kHdX);
+  R.Y = GetF64(h + kHdY);
+  R.NumberX = GetF64(h + kHdNumberX);
+  R.NumberY = GetF64(h + kHdNumberY);
+  R.Justification = static_cast<std::int8_t>(h[kHdJustification]);
+  R.Archive = h[kHdArchive];
+  const std::uint8_t* t = p + RecSize - kStampsSize;
+  R.Document = GetU32(t + kStDocument);
+  R.Created = GetU32(t + kStCreated);
+  R.CreatedBy = GetU16(t + kStCreatedBy);
+  R.Modified = GetU32(t + kStModified);
+  R.ModifiedBy = GetU16(t + kStModifiedBy);
+  R.Archived = GetU32(t + kStArchived);
+  R.ArchivedBy = GetU16(t + kStArchivedBy);
+  R.Changed = GetU32(t + kStChanged);
+}
+
+// Clears the whole image and writes the head and the stamps; false (nothing
+// written) when the number does not fit its field.
+template <typename TRecord>
+bool EncodeHeadAndStamps(const TRecord& R, std::size_t NumberLength, std::size_t RecSize, std::uint8_t* p) {
+  if (!FitsStringField(R.Number, NumberLength)) return false;
+  std::memset(p, 0, RecSize);
+  PutStringField(p, NumberLength, R.Number);
+  std::uint8_t* h = p + 1 + NumberLength;
+  PutF64(h + kHdX, R.X);
+  PutF64(h + kHdY, R.Y);
+  PutF64(h + kHdNumberX, R.NumberX);
+  PutF64(h + kHdNumberY, R.NumberY);
+  h[kHdJustification] = static_cast<std::uint8_t>(R.Justification);
+  h[kHdArchive] = R.Archive;
+  std::uint8_t* t = p + RecSize - kStampsSize;
+  PutU32(t + kStDocument, R.Document);
+  PutU32(t + kStCreated, R.Created);
+  PutU16(t + kStCreatedBy, R.CreatedBy);
+  PutU32(t + kStModified, R.Modified);
+  PutU16(t + kStModifiedBy, R.ModifiedBy);
+  PutU32(t + kStArchived, R.Archived);
+  PutU16(t + kStArchivedBy, R.ArchivedBy);
+  PutU32(t + kStChanged, R.Changed);
+  return true;
+}
+
+}  // namespace
+
 void DecodePointRecord(const std::uint8_t* p, TPointRecord& R) {
-  R.Number = GetStringField(p + kPtNumber, PointNumberLength);
-  R.X = GetF64(p + kPtX);
-  R.Y = GetF64(p + kPtY);
-  R.NumberX = GetF64(p + kPtNumberX);
-  R.NumberY = GetF64(p + kPtNumberY);
-  R.Justification = static_cast<std::int8_t>(p[kPtJustification]);
-  R.Archive = p[kPtArchive];
+  DecodeHeadAndStamps(p, PointNumberLength, PointRecSize, R);
   R.Stabilised = p[kPtStabilised];
   R.Feature = p[kPtFeature];
   R.LinkCount = GetU16(p + kPtLinkCount);
   for (std::size_t i = 0; i < R.Links.size(); ++i) R.Links[i] = GetU32(p + kPtLinks + 4 * i);
-  R.Document = GetU32(p + kPtDocument);
-  R.Created = GetU32(p + kPtCreated);
-  R.CreatedBy = GetU16(p + kPtCreatedBy);
-  R.Modified = GetU32(p + kPtModified);
-  R.ModifiedBy = GetU16(p + kPtModifiedBy);
-  R.Archived = GetU32(p + kPtArchived);
-  R.ArchivedBy = GetU16(p + kPtArchivedBy);
-  R.Changed = GetU32(p + kPtChanged);
 }
 
 bool EncodePointRecord(const TPointRecord& R, std::uint8_t* p) {
-  if (!FitsStringField(R.Number, PointNumberLength)) return false;
-  std::memset(p, 0, PointRecSize);
-  PutStringField(p + kPtNumber, PointNumberLength, R.Number);
-  PutF64(p + kPtX, R.X);
-  PutF64(p + kPtY, R.Y);
-  PutF64(p + kPtNumberX, R.NumberX);
-  PutF64(p + kPtNumberY, R.NumberY);
-  p[kPtJustification] = static_cast<std::uint8_t>(R.Justification);
-  p[kPtArchive] = R.Archive;
+  if (!EncodeHeadAndStamps(R, PointNumberLength, PointRecSize, p)) return false;
   p[kPtStabilised] = R.Stabilised;
   p[kPtFeature] = R.Feature;
   PutU16(p + kPtLinkCount, R.LinkCount);
   for (std::size_t i = 0; i < R.Links.size(); ++i) PutU32(p + kPtLinks + 4 * i, R.Links[i]);
-  PutU32(p + kPtDocument, R.Document);
-  PutU32(p + kPtCreated, R.Created);
-  PutU16(p + kPtCreatedBy, R.CreatedBy);
-  PutU32(p + kPtModified, R.Modified);
-  PutU16(p + kPtModifiedBy, R.ModifiedBy);
-  PutU32(p + kPtArchived, R.Archived);
-  PutU16(p + kPtArchivedBy, R.ArchivedBy);
-  PutU32(p + kPtChanged, R.Changed);
   return true;
 }
 
 void DecodeLotRecord(const std::uint8_t* p, TLotRecord& R) {
-  R.Number = GetStringField(p + kLtNumber, LotNumberLength);
-  R.X = GetF64(p + kLtX);
-  R.Y = GetF64(p + kLtY);
-  R.NumberX = GetF64(p + kLtNumberX);
-  R.NumberY = GetF64(p + kLtNumberY);
-  R.Justification = static_cast<std::int8_t>(p[kLtJustification]);
-  R.Archive = p[kLtArchive];
+  DecodeHeadAndStamps(p, LotNumberLength, LotRecSize, R);
   R.Extent.MinX = GetF64(p + kLtExtent);
   R.Extent.MaxX = GetF64(p + kLtExtent + 8);
   R.Extent.MinY = GetF64(p + kLtExtent + 16);
   R.Extent.MaxY = GetF64(p + kLtExtent + 24);
   R.RingOffset = GetU32(p + kLtRingOffset);
   R.RingCount = GetU16(p + kLtRingCount);
-  R.Document = GetU32(p + kLtDocument);
-  R.Created = GetU32(p + kLtCreated);
-  R.CreatedBy = GetU16(p + kLtCreatedBy);
-  R.Modified = GetU32(p + kLtModified);
-  R.ModifiedBy = GetU16(p + kLtModifiedBy);
-  R.Archived = GetU32(p + kLtArchived);
-  R.ArchivedBy = GetU16(p + kLtArchivedBy);
-  R.Changed = GetU32(p + kLtChanged);
 }
 
 bool EncodeLotRecord(const TLotRecord& R, std::uint8_t* p) {
-  if (!FitsStringField(R.Number, LotNumberLength)) return false;
-  std::memset(p, 0, LotRecSize);
-  PutStringField(p + kLtNumber, LotNumberLength, R.Number);
-  PutF64(p + kLtX, R.X);
-  PutF64(p + kLtY, R.Y);
-  PutF64(p + kLtNumberX, R.NumberX);
-  PutF64(p + kLtNumberY, R.NumberY);
-  p[kLtJustification] = static_cast<std::uint8_t>(R.Justification);
-  p[kLtArchive] = R.Archive;
+  if (!EncodeHeadAndStamps(R, LotNumberLength, LotRecSize, p)) return false;
   PutF64(p + kLtExtent, R.Extent.MinX);
   PutF64(p + kLtExtent + 8, R.Extent.MaxX);
   PutF64(p + kLtExtent + 16, R.Extent.MinY);
   PutF64(p + kLtExtent + 24, R.Extent.MaxY);
   PutU32(p + kLtRingOffset, R.RingOffset);
   PutU16(p + kLtRingCount, R.RingCount);
-  PutU32(p + kLtDocument, R.Document);
-  PutU32(p + kLtCreated, R.Created);
-  PutU16(p + kLtCreatedBy, R.CreatedBy);
-  PutU32(p + kLtModified, R.Modified);
-  PutU16(p + kLtModifiedBy, R.ModifiedBy);
-  PutU32(p + kLtArchived, R.Archived);
-  PutU16(p + kLtArchivedBy, R.ArchivedBy);
-  PutU32(p + kLtChanged, R.Changed);
   return true;
 }
 
