@@ -57,7 +57,9 @@ bool SlotFits(std::uint64_t Points, std::uint64_t Lots, std::uint32_t Size) {
   return Points * kLockPointEntrySize + Lots * kLockLotEntrySize <= Size;
 }
 
-// Holds the guard for a scope.
+// Holds the guard for a scope. An operation that succeeded ends with Leave,
+// so a guard that could not be released fails it; on the failure paths the
+// destructor releases the guard (the operation fails anyway).
 class TGuardScope {
 public:
   explicit TGuardScope(TLockManager& Manager) : Manager(Manager), Held(Manager.EnterGuard()) {}
@@ -67,6 +69,12 @@ public:
   TGuardScope(const TGuardScope&) = delete;
   TGuardScope& operator=(const TGuardScope&) = delete;
   bool IsHeld() const { return Held; }
+  // Releases the guard now; false (Error 10002) when the release failed.
+  bool Leave() {
+    if (!Held) return true;
+    Held = false;
+    return Manager.LeaveGuard();
+  }
 
 private:
   TLockManager& Manager;
@@ -102,7 +110,8 @@ TLockManager::TLockManager(std::string_view Directory, std::uint16_t ClientId)
       }
       if (ready) {
         TFileHeader header;
-        if (ReadHeader(header)) Ready = true;
+        const bool read = ReadHeader(header);
+        Ready = guard.Leave() && read;
         OpenError = Error_;
         return;
       }
@@ -166,9 +175,10 @@ bool TLockManager::EnterGuard() {
   return true;
 }
 
-void TLockManager::LeaveGuard() {
-  if (GuardCount == 0) return;
-  if (--GuardCount == 0 && !Handle.UnlockRange(kLockGuardOffset, 1)) Error_ = kLockErrFile;
+bool TLockManager::LeaveGuard() {
+  if (GuardCount == 0) return true;
+  if (--GuardCount == 0 && !Handle.UnlockRange(kLockGuardOffset, 1)) return Fail(kLockErrFile);
+  return true;
 }
 
 bool TLockManager::ReadHeader(TFileHeader& Header) {
@@ -272,7 +282,7 @@ bool TLockManager::Register() {
       return false;
     }
     Slot_ = static_cast<std::int32_t>(i);
-    return true;
+    return guard.Leave();
   }
   if (header.Count == 0xFFFF) return Fail(kLockErrFile);
   const std::uint32_t index = header.Count;
@@ -285,7 +295,7 @@ bool TLockManager::Register() {
     return false;
   }
   Slot_ = static_cast<std::int32_t>(index);
-  return true;
+  return guard.Leave();
 }
 
 std::int32_t TLockManager::GetSlot() {
@@ -302,7 +312,8 @@ bool TLockManager::Unregister() {
   bool ok = Handle.UnlockRange(alive, 1);
   if (!ok) Fail(kLockErrFile);
   if (!guard.IsHeld()) return false;
-  return TruncateIfUnused() && ok;
+  const bool truncated = TruncateIfUnused();
+  return guard.Leave() && truncated && ok;
 }
 
 bool TLockManager::TruncateIfUnused() {
@@ -313,12 +324,12 @@ bool TLockManager::TruncateIfUnused() {
   for (std::uint32_t i = 0; i < header.Count; ++i) {
     const int probe = ProbeSlot(i);
     if (probe < 0) return false;
-    if (probe == 0) return true;
+    if (probe == 0) return guard.Leave();
   }
   // The count goes first: a file cut short of its slots would be damaged.
   if (!WriteHeader(0)) return false;
   if (!Handle.SetSize(kLockHeaderSize)) return Fail(kLockErrFile);
-  return true;
+  return guard.Leave();
 }
 
 bool TLockManager::HasRoom(std::int32_t Points, std::int32_t Lots) {
@@ -329,7 +340,7 @@ bool TLockManager::HasRoom(std::int32_t Points, std::int32_t Lots) {
   const std::int64_t bytes =
       std::int64_t{kLockPointEntrySize} * (std::int64_t{own.Points} + Points) +
       std::int64_t{kLockLotEntrySize} * (std::int64_t{own.Lots} + Lots);
-  return bytes <= std::int64_t{SlotSize_};
+  return guard.Leave() && bytes <= std::int64_t{SlotSize_};
 }
 
 bool TLockManager::FindLocked(TKind Kind, const std::vector<std::string>& Names, TObjList& Result,
@@ -372,7 +383,7 @@ bool TLockManager::FindLocked(TKind Kind, const std::vector<std::string>& Names,
       }
     }
   }
-  return true;
+  return guard.Leave();
 }
 
 bool TLockManager::FindLockedPoints(const std::vector<std::string>& Names, TObjList& Result,
@@ -407,7 +418,7 @@ bool TLockManager::ReadEntries(TKind Kind, std::vector<std::string>& Entries) {
     done += n;
     offset += bytes;
   }
-  return true;
+  return guard.Leave();
 }
 
 bool TLockManager::StoreEntries(TKind Kind, std::vector<std::string>& Entries) {
@@ -468,7 +479,7 @@ bool TLockManager::StoreEntries(TKind Kind, std::vector<std::string>& Entries) {
   }
   own.Owner = ClientId_;
   if (!WriteSlotHeader(slot, own)) return restore();
-  return true;
+  return guard.Leave();
 }
 
 bool TLockManager::ReadLocks(TKind Kind, std::vector<std::string>& List) {
@@ -495,7 +506,8 @@ bool TLockManager::LockNames(TKind Kind, std::vector<std::string>& Names) {
   TGuardScope guard(*this);
   if (!guard.IsHeld()) return false;
   if (!ReadLocks(Kind, Names)) return false;
-  return WriteLocks(Kind, Names);
+  const bool written = WriteLocks(Kind, Names);
+  return guard.Leave() && written;
 }
 
 bool TLockManager::UnlockNames(TKind Kind, const std::vector<std::string>& Names) {
@@ -511,7 +523,8 @@ bool TLockManager::UnlockNames(TKind Kind, const std::vector<std::string>& Names
     const auto at = std::lower_bound(entries.begin(), entries.end(), text);
     if (at != entries.end() && *at == text) entries.erase(at);
   }
-  return StoreEntries(Kind, entries);
+  const bool stored = StoreEntries(Kind, entries);
+  return guard.Leave() && stored;
 }
 
 bool TLockManager::UnlockAll(TKind Kind) {
@@ -527,7 +540,8 @@ bool TLockManager::UnlockAll(TKind Kind) {
   } else {
     own.Lots = 0;
   }
-  return WriteSlotHeader(slot, own);
+  const bool written = WriteSlotHeader(slot, own);
+  return guard.Leave() && written;
 }
 
 bool TLockManager::LockPointNames(std::vector<std::string>& Names) {

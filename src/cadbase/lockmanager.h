@@ -89,9 +89,11 @@ public:
 
   // Takes and releases the guard; re-entrant. EnterGuard waits until the
   // guard is free; false (Error 10002) only when the file cannot be locked
-  // at all (closed handle, ...).
+  // at all (closed handle, ...). LeaveGuard: false (Error 10002) when the
+  // outermost release failed; every operation that takes the guard fails
+  // then too.
   bool EnterGuard();
-  void LeaveGuard();
+  bool LeaveGuard();
 
   // Takes a slot (no-op when registered); true when registered.
   bool Register();

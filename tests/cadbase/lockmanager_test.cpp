@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -299,6 +300,47 @@ TEST_F(LockManagerTest, FailedRegistrationTakesNoSlot) {
     EXPECT_EQ(manager.CurrentSlot(), -1);
     TLockManager other(Dir(), 4);
     EXPECT_EQ(other.GetSlot(), 0);  // nothing holds slot 0
+  }
+}
+
+// A guard that could not be released fails the operation that took it;
+// the byte is free afterwards (the release itself went through).
+TEST_F(LockManagerTest, FailedReleaseOfTheGuardFailsTheOperation) {
+  const struct {
+    const char* Name;
+    std::uint32_t Nth;  // the guard's release among the operation's unlocks
+    std::function<bool(TLockManager&)> Run;
+  } cases[] = {
+      {"register", 1, [](TLockManager& m) { return m.Register(); }},
+      {"lock", 1, [](TLockManager& m) { Names n{"1-2"}; return m.LockPointNames(n); }},
+      {"unlock", 1, [](TLockManager& m) { return m.UnlockPointNames({"1-1"}); }},
+      {"unlock all", 1, [](TLockManager& m) { return m.UnlockAllLots(); }},
+      {"find", 1, [](TLockManager& m) { TObjList r; return m.FindLockedPoints({"1-1"}, r); }},
+      {"room", 1, [](TLockManager& m) { return m.HasRoom(1, 0); }},
+      {"read", 1, [](TLockManager& m) { Names n; return m.ReadPointLocks(n); }},
+      {"unregister", 2, [](TLockManager& m) { return m.Unregister(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLockManager manager(Dir(), 3);
+    if (c.Nth == 1 && std::string(c.Name) != "register") {
+      Names names{"1-1"};
+      ASSERT_TRUE(manager.LockPointNames(names));
+    }
+    if (std::string(c.Name) == "unregister") {
+      ASSERT_TRUE(manager.Register());
+    }
+    {
+      platform::FaultScope fault({platform::FaultOp::Unlock, c.Nth, false, "tolvika.loc"});
+      EXPECT_FALSE(c.Run(manager));
+      EXPECT_TRUE(platform::FaultStruck());
+    }
+    EXPECT_EQ(manager.Error(), kLockErrFile);
+    platform::File probe;
+    ASSERT_TRUE(probe.Open(LockPath(), platform::FileAccess::ReadWrite, platform::FileShare::DenyNone));
+    EXPECT_TRUE(probe.LockRange(kLockGuardOffset, 1)) << "the guard was left held";
+    probe.Close();
+    ASSERT_TRUE(manager.Unregister());
   }
 }
 

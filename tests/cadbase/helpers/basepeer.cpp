@@ -8,7 +8,8 @@
 //                                    -> ok <error>
 //   hold <write 0|1> <ms>            begins a transaction over all four
 //                                    files -> ok; ends it <ms> later
-//                                    -> released
+//                                    -> released (failed <error> when
+//                                    ending it reported a failure)
 //   close                            frees the base -> ok
 //   quit (or the end of input)
 #include <chrono>
@@ -60,8 +61,11 @@ int main() {
       base->LockFiles(write != 0);
       std::cout << "ok" << std::endl;
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-      base->UnlockFiles(write != 0);
-      std::cout << "released" << std::endl;
+      if (base->UnlockFiles(write != 0)) {
+        std::cout << "released" << std::endl;
+      } else {
+        std::cout << "failed " << base->Error << std::endl;
+      }
     } else if (command == "close") {
       base.reset();
       std::cout << "ok" << std::endl;

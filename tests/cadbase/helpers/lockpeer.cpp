@@ -9,8 +9,8 @@
 //   lockpt <name>                     -> ok <result 0|1> <error>
 //   findpt <name>                     -> ok <result 0|1> <hits> {<client id>}
 //                                        own <own hits>
-//   guard                             EnterGuard -> ok
-//   leave                             LeaveGuard -> ok
+//   guard                             EnterGuard -> ok (failed <error>)
+//   leave                             LeaveGuard -> ok (failed <error>)
 //   close                             destroys the manager -> ok
 //   quit (or the end of input)
 #include <chrono>
@@ -71,11 +71,17 @@ int main() {
       }
       std::cout << " own " << own.size() << std::endl;
     } else if (command == "guard") {
-      manager->EnterGuard();
-      std::cout << "ok" << std::endl;
+      if (manager->EnterGuard()) {
+        std::cout << "ok" << std::endl;
+      } else {
+        std::cout << "failed " << manager->Error() << std::endl;
+      }
     } else if (command == "leave") {
-      manager->LeaveGuard();
-      std::cout << "ok" << std::endl;
+      if (manager->LeaveGuard()) {
+        std::cout << "ok" << std::endl;
+      } else {
+        std::cout << "failed " << manager->Error() << std::endl;
+      }
     } else if (command == "close") {
       manager.reset();
       std::cout << "ok" << std::endl;
