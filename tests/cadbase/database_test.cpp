@@ -401,24 +401,29 @@ TEST_F(DataBaseTest, AWriterElsewhereHoldsWritersReadersAndFormatReadsWhileReade
   EXPECT_EQ(peer.Read(), "released");
 }
 
-TEST_F(DataBaseTest, TwoWorkstationsOpeningABaseWithoutIndexLeaveOneWholeIndex) {
+// The first workstation makes the missing index and is slow to fill it;
+// the second opens the base meanwhile. It must not take the index being
+// filled for a whole one, nor make it again over the first's work.
+TEST_F(DataBaseTest, WorkstationOpeningWhileAnotherMakesTheIndexGetsTheWholeIndex) {
   {
     auto base = Create();
     ASSERT_EQ(base->Error, 0);
     AddPoints(*base, 3000);
   }
   ASSERT_TRUE(platform::DeleteFile(PathOf(PointsIndexFileName)));
+  const std::string whole = "ok " + std::to_string(ActivePoints(3000).size());
   {
     BasePeer first;
     BasePeer second;
-    const auto when = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count() +
-                      300;
-    first.Send("race " + dir.Path() + " " + std::to_string(when));
-    second.Send("race " + dir.Path() + " " + std::to_string(when));
+    first.Send("open " + dir.Path() + " 1500");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!platform::FileExists(PathOf(PointsIndexFileName)) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(platform::FileExists(PathOf(PointsIndexFileName))) << "the first made no index";
+    EXPECT_EQ(second.Ask("open " + dir.Path()), "ok 0");
+    EXPECT_EQ(second.Ask("keys"), whole);
     EXPECT_EQ(first.Read(60000), "ok 0");
-    EXPECT_EQ(second.Read(60000), "ok 0");
+    EXPECT_EQ(first.Ask("keys"), whole);
   }
   auto base = Open(true);
   ASSERT_EQ(base->Error, 0);

@@ -1,11 +1,11 @@
 // Second process for the parcel base tests: another workstation on the same
 // base. Reads one command a line from stdin and answers one line on stdout.
 // Commands:
-//   open <dir>                       opens the base shared, without services
-//                                    -> ok <error>
-//   race <dir> <ms>                  waits until <ms> since 1970 (wall
-//                                    clock), then opens as "open" does
-//                                    -> ok <error>
+//   open <dir> [<ms>]                opens the base shared, without services
+//                                    -> ok <error>; a missing index made on
+//                                    the way waits <ms> after it is made and
+//                                    before it is filled (a slow workstation)
+//   keys                             -> ok <keys in Punkty.idx>
 //   hold <write 0|1> <ms>            begins a transaction over all four
 //                                    files -> ok; ends it <ms> later
 //                                    -> released (failed <error> when
@@ -26,9 +26,28 @@
 
 namespace {
 
-std::unique_ptr<TDataBase> OpenBase(const std::string& dir) {
+std::unique_ptr<TDataBase> OpenBase(const std::string& dir, int pauseMs) {
+  TDataBaseNeighbours neighbours;
+  neighbours.ProgressShown = [pauseMs](TProgressWnd&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  };
   return std::make_unique<TDataBase>(dir, 2, true, true, false, kDefaultLotNumberFormat,
-                                     kDefaultPointNumberFormat);
+                                     kDefaultPointNumberFormat, std::move(neighbours));
+}
+
+// Keys of the point index, walked inside a read transaction.
+std::int32_t PointKeys(TDataBase& base) {
+  std::int32_t keys = 0;
+  base.LockPointFiles(false);
+  std::int32_t recNo = 0;
+  std::string key;
+  for (std::int32_t steps = 0; steps <= 10000000; ++steps) {
+    NextKey(base.PointIndex, recNo, key);
+    if (!DBOk) break;
+    ++keys;
+  }
+  base.UnlockPointFiles(false);
+  return keys;
 }
 
 }  // namespace
@@ -38,22 +57,16 @@ int main() {
   platform::EnsureApplication();
   std::unique_ptr<TDataBase> base;
   return RunPeerLoop([&](const std::string& command, std::istringstream& in) {
-    if (command == "open" || command == "race") {
+    if (command == "open") {
       std::string dir;
-      in >> dir;
-      if (command == "race") {
-        std::int64_t when = 0;
-        in >> when;
-        while (std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count() < when) {
-          std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-      }
-      base = OpenBase(dir);
+      int pauseMs = 0;
+      in >> dir >> pauseMs;
+      base = OpenBase(dir, pauseMs);
       std::cout << "ok " << base->Error << std::endl;
     } else if (!base) {
       std::cout << "error no base" << std::endl;
+    } else if (command == "keys") {
+      std::cout << "ok " << PointKeys(*base) << std::endl;
     } else if (command == "hold") {
       int write = 0;
       int ms = 0;
