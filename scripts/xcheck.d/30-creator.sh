@@ -3,10 +3,12 @@
 # (Alt+B, B) opens the database-configuration window; Home chooses the root
 # "TOLVIKA", whose panel holds "&Kreator nowej bazy" (Alt+K); the creator
 # shows (checked on a screenshot) with the focus in the set's name: "Nowa",
-# Tab, the data folder, Enter ("OK"). Without a parcels database only the
-# layer catalogue is made: its folder "Warstwy" in the data folder, holding
-# the template layer of the folder "Warstwy" beside the program. "Ok"
-# (Enter) of the window writes the set into "baza.ini" with its catalogue.
+# Tab, the data folder, Enter ("OK"). The three parts are made in the data
+# folder: a parcel base in "Dzialki" (its six files and the point features
+# "cechy.cnf"), a contour base in "Kontury" (its files and the land-use
+# codes "Kody_U.ini") and the layer catalogue "Warstwy", holding the
+# template layer of the folder "Warstwy" beside the program. "Ok" (Enter)
+# of the window writes both new sets into "baza.ini".
 # Sourced by scripts/xcheck, whose helpers it uses.
 
 check_creator() {
@@ -40,7 +42,17 @@ check_creator() {
   [ -d "$data/Warstwy" ] || fail "the creator made no catalogue folder $data/Warstwy"
   [ "$(cat "$data/Warstwy/WZOR" 2>/dev/null)" = "$(cat "$scratch/bin/Warstwy/WZOR")" ] ||
     fail "the template layer was not copied into the new catalogue"
-  [ ! -e "$data/Dzialki" ] || fail "a parcel base folder was made without a parcels database"
+  local base file
+  for base in Dzialki Kontury; do
+    for file in Dzialki.dat Dzialki.idx Punkty.dat Punkty.idx; do
+      [ -s "$data/$base/$file" ] || fail "the creator made no $base/$file"
+    done
+    for file in Polaczen.dat PunktDz.dat; do
+      [ -f "$data/$base/$file" ] || fail "the creator made no link file $base/$file"
+    done
+  done
+  [ -s "$data/Dzialki/cechy.cnf" ] || fail "the parcel base lacks its point features cechy.cnf"
+  [ -s "$data/Kontury/Kody_U.ini" ] || fail "the contour base lacks its land-use codes Kody_U.ini"
   visible "Konfiguracja baz" >/dev/null || fail "the configuration window closed with the creator"
   timeout 10 xdotool windowactivate --sync "$config" || fail "\"Konfiguracja baz\" cannot be activated again"
   sleep 0.3
@@ -50,6 +62,8 @@ check_creator() {
   tr -d '\r' <"$work/baza.ini" | grep -q -x -F "[Nowa]" || fail "baza.ini lacks the new set: $(tr '\r\n' '  ' <"$work/baza.ini")"
   tr -d '\r' <"$work/baza.ini" | grep -q -x -F "Kat1=$data/Warstwy" ||
     fail "baza.ini lacks the new catalogue: $(tr '\r\n' '  ' <"$work/baza.ini")"
+  tr -d '\r' <"$work/baza.ini" | grep -q -x -F "[Nowa - kontury]" ||
+    fail "baza.ini lacks the contour base's set: $(tr '\r\n' '  ' <"$work/baza.ini")"
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the creator"
 }

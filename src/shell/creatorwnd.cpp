@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "cadbase/database.h"
 #include "controls/kbedit.h"
 #include "controls/numedit.h"
 #include "platform/files/files.h"
@@ -178,10 +179,29 @@ TLabel* AddLabel(TComponent& Owner, TWinControl& Parent, const std::string& Text
   return label;
 }
 
+class TDataBaseFactory : public TLotsBaseFactory {
+ public:
+  // A contour base has the files of a parcel base; only its code table,
+  // which the creator copies, differs.
+  bool Create(const std::string& Dir, bool /*Contours*/, const TNumberFormat& LotFormat,
+              const TNumberFormat& PointFormat, std::string& Error) override {
+    const TDataBase base(Dir, 0, true, false, false, LotFormat, PointFormat);
+    if (base.Error == 0) return true;
+    Error = "Kod błędu: " + std::to_string(base.Error);
+    return false;
+  }
+};
+
 }  // namespace
+
+TLotsBaseFactory& ProgramBaseFactory() {
+  static TDataBaseFactory factory;
+  return factory;
+}
 
 TCreatorServices CreatorServicesOfProgram() {
   TCreatorServices services;
+  services.Bases = &ProgramBaseFactory();
   services.ProgramFolder = ProgramFolder();
   if (auto* main = dynamic_cast<TMainForm*>(Application().MainForm()))
     services.TemplateLayerFolder = main->Settings.Config.TemplateLayerFolder;

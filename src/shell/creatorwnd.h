@@ -30,9 +30,8 @@ class TIntegerEdit;
 class TOpenEditButton;
 
 // Makes empty cadastral base files (parcels, points, their indexes and
-// links) in a folder, the cadastral database's creation. Until the parcels
-// and points database exists the program has none, and the creator's two
-// base groups start unticked and disabled.
+// links) in a folder, the cadastral database's creation. Without one the
+// creator's two base groups start unticked and disabled.
 class TLotsBaseFactory {
  public:
   virtual ~TLotsBaseFactory() = default;
@@ -56,9 +55,13 @@ struct TCreatorServices {
 bool RunCreator(platform::TComponent* Owner, platform::TTreeView& Tree, platform::TTreeNode* Root,
                 const TCreatorServices& Services);
 
+// The base factory of the program: a new parcel base made in shared mode by
+// user 0, without a lock manager or reservation service, and closed again
+// at once. Its Error names the base's error code.
+TLotsBaseFactory& ProgramBaseFactory();
+
 // The services of the running program: its folder, the template-layer
-// folder of the main settings, and no base factory until the program has a
-// parcels database.
+// folder of the main settings, and the program's base factory.
 TCreatorServices CreatorServicesOfProgram();
 
 // The creator form "Kreator nowej bazy": the set's name and data folder,

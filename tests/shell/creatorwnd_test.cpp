@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cadbase/database.h"
 #include "common/accelerators.h"
 #include "common/scratch_folder.h"
 #include "controls/kbedit.h"
@@ -694,6 +695,35 @@ TEST(CreatorCodeTablesTest, InstalledTablesAreReadable) {
   const std::string features = ScratchFolder::Get(examples + "/cechy.wzr");
   ASSERT_FALSE(features.empty());
   EXPECT_NE(features.find("\r\n1 Kamie\xf1"), std::string::npos) << "numbered names in code page 1250";
+}
+
+// The program's factory makes a real base: the six files, which open again
+// with the formats the creator chose; a file it cannot make is a failure
+// with the base's code, and the creator's services of the program use it.
+TEST(ProgramBaseFactoryTest, MakesABaseThatOpensWithItsFormats) {
+  ScratchFolder data;
+  const TNumberFormat lotFormat = MakeNumberFormat(5, 2, 5, 10);
+  std::string error;
+  ASSERT_TRUE(ProgramBaseFactory().Create(data.Path(), false, lotFormat, kDefaultPointNumberFormat, error)) << error;
+  for (const char* name : {"Dzialki.dat", "Dzialki.idx", "Punkty.dat", "Punkty.idx", "Polaczen.dat", "PunktDz.dat"})
+    EXPECT_TRUE(fs::exists(data / name)) << name;
+  {
+    const TDataBase base(data.Path(), 0, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    ASSERT_EQ(base.Error, 0);
+    EXPECT_EQ(base.LotFormat, lotFormat);
+    EXPECT_EQ(base.PointFormat, kDefaultPointNumberFormat);
+    EXPECT_EQ(base.LotCount(), 0);
+    EXPECT_EQ(base.PointCount(), 0);
+  }
+
+  ScratchFolder blocked;
+  fs::create_directories(blocked / "Polaczen.dat");
+  error.clear();
+  EXPECT_FALSE(ProgramBaseFactory().Create(blocked.Path(), true, kDefaultLotNumberFormat, kDefaultPointNumberFormat,
+                                           error));
+  EXPECT_EQ(error, "Kod błędu: 10002");
+
+  EXPECT_EQ(CreatorServicesOfProgram().Bases, &ProgramBaseFactory());
 }
 
 }  // namespace
