@@ -16,6 +16,7 @@
 #include "controls/smallwnd.h"
 #include "common/peer_process.h"
 #include "common/scratch_folder.h"
+#include "cadbase/point_index.h"
 #include "foundation/storage/bytes.h"
 #include "platform/files/faultinject.h"
 #include "platform/files/files.h"
@@ -63,19 +64,10 @@ class DataBaseTest : public ::testing::Test {
     }
     base.UnlockFiles(true);
   }
-  // The record numbers Punkty.idx holds, in key order.
+  // The record numbers Punkty.idx holds.
   static std::set<std::int32_t> IndexedPoints(TDataBase& base) {
-    std::set<std::int32_t> indexed;
-    base.LockPointFiles(false);
-    std::int32_t recNo = 0;
-    std::string key;
-    for (std::int32_t steps = 0; steps <= 100000; ++steps) {
-      NextKey(base.PointIndex, recNo, key);
-      if (!DBOk) break;
-      indexed.insert(recNo);
-    }
-    base.UnlockPointFiles(false);
-    return indexed;
+    const std::vector<std::int32_t> records = PointIndexRecords(base, 100001);
+    return {records.begin(), records.end()};
   }
   static std::set<std::int32_t> ActivePoints(int count) {
     std::set<std::int32_t> active;

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "cadbase/database.h"
+#include "cadbase/point_index.h"
 #include "foundation/storage/helpers/peer_loop.h"
 #include "platform/gui/application.h"
 
@@ -33,21 +34,6 @@ std::unique_ptr<TDataBase> OpenBase(const std::string& dir, int pauseMs) {
   };
   return std::make_unique<TDataBase>(dir, 2, true, true, false, kDefaultLotNumberFormat,
                                      kDefaultPointNumberFormat, std::move(neighbours));
-}
-
-// Keys of the point index, walked inside a read transaction.
-std::int32_t PointKeys(TDataBase& base) {
-  std::int32_t keys = 0;
-  base.LockPointFiles(false);
-  std::int32_t recNo = 0;
-  std::string key;
-  for (std::int32_t steps = 0; steps <= 10000000; ++steps) {
-    NextKey(base.PointIndex, recNo, key);
-    if (!DBOk) break;
-    ++keys;
-  }
-  base.UnlockPointFiles(false);
-  return keys;
 }
 
 }  // namespace
@@ -66,7 +52,7 @@ int main() {
     } else if (!base) {
       std::cout << "error no base" << std::endl;
     } else if (command == "keys") {
-      std::cout << "ok " << PointKeys(*base) << std::endl;
+      std::cout << "ok " << PointIndexRecords(*base).size() << std::endl;
     } else if (command == "hold") {
       int write = 0;
       int ms = 0;
