@@ -37,3 +37,20 @@ TEST(Round, ValuesOutsideTheIntegerRangeRaise) {
   EXPECT_THROW(Round(-1e19L), EInternalError);
   EXPECT_EQ(Round(-9223372036854775808.0L), std::numeric_limits<std::int64_t>::min());
 }
+
+TEST(RoundToFactor, HalvesGoAwayFromZeroAndFactorsBelowOneLeaveTheValue) {
+  struct Case {
+    double value;
+    std::int32_t factor;
+    double expected;
+  };
+  const Case cases[] = {
+      {2.5, 1, 3.0},          {-2.5, 1, -3.0},      {0.125, 4, 0.25},         {-0.125, 4, -0.25},
+      {1.0004, 1000, 1.0},    {1.0006, 1000, 1.001}, {-1.0006, 1000, -1.001}, {0.0, 1000, 0.0},
+      {5523456.78, 100, 5523456.78},
+      {7.3, 0, 7.3},          {7.3, -5, 7.3},        {1e300, 1000, 1e300},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(RoundToFactor(c.value, c.factor), c.expected) << c.value << " x " << c.factor;
+  EXPECT_TRUE(std::isnan(RoundToFactor(std::numeric_limits<double>::quiet_NaN(), 1000)));
+}
