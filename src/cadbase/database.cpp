@@ -315,14 +315,38 @@ void TDataBase::LockFiles(bool Write) {
   ++LotHolds_;
 }
 
+bool TDataBase::CloseHold(TDataFile& File, bool Write) {
+  // The word is cleared so that what the close reports is its own; an
+  // earlier failure nobody has looked at yet stays in it.
+  const std::uint16_t before = DBErrorCode;
+  DBErrorCode = DBErrNone;
+  LockDataFile(File, false, Write);
+  const std::uint16_t failure = DBErrorCode;
+  DBErrorCode = before != DBErrNone ? before : failure;
+  if (failure == DBErrNone) return true;
+  Error = failure;
+  return false;
+}
+
+bool TDataBase::CloseHold(TIndexFile& Index, bool Write) {
+  const std::uint16_t before = DBErrorCode;
+  DBErrorCode = DBErrNone;
+  LockIndexFile(Index, false, Write);
+  const std::uint16_t failure = DBErrorCode;
+  DBErrorCode = before != DBErrNone ? before : failure;
+  if (failure == DBErrNone) return true;
+  Error = failure;
+  return false;
+}
+
 bool TDataBase::UnlockFiles(bool Write) {
-  LockDataFile(Lots, false, Write);
-  LockDataFile(Points, false, Write);
-  LockIndexFile(LotIndex, false, Write);
-  LockIndexFile(PointIndex, false, Write);
+  bool ok = CloseHold(Lots, Write);
+  ok = CloseHold(Points, Write) && ok;
+  ok = CloseHold(LotIndex, Write) && ok;
+  ok = CloseHold(PointIndex, Write) && ok;
   if (LotHolds_ > 0) --LotHolds_;
   const bool outermost = Lots.Shared ? Lots.LockDepth == 0 : LotHolds_ == 0;
-  return !(Write && outermost) || Flush();
+  return (!(Write && outermost) || Flush()) && ok;
 }
 
 void TDataBase::LockDataFiles(bool Write) {
@@ -331,10 +355,11 @@ void TDataBase::LockDataFiles(bool Write) {
   ++LotHolds_;
 }
 
-void TDataBase::UnlockDataFiles(bool Write) {
-  LockDataFile(Lots, false, Write);
-  LockDataFile(Points, false, Write);
+bool TDataBase::UnlockDataFiles(bool Write) {
+  bool ok = CloseHold(Lots, Write);
+  ok = CloseHold(Points, Write) && ok;
   if (LotHolds_ > 0) --LotHolds_;
+  return ok;
 }
 
 void TDataBase::LockIndexFiles(bool Write) {
@@ -342,9 +367,9 @@ void TDataBase::LockIndexFiles(bool Write) {
   LockIndexFile(PointIndex, true, Write);
 }
 
-void TDataBase::UnlockIndexFiles(bool Write) {
-  LockIndexFile(LotIndex, false, Write);
-  LockIndexFile(PointIndex, false, Write);
+bool TDataBase::UnlockIndexFiles(bool Write) {
+  bool ok = CloseHold(LotIndex, Write);
+  return CloseHold(PointIndex, Write) && ok;
 }
 
 void TDataBase::LockPointFiles(bool Write) {
@@ -352,9 +377,9 @@ void TDataBase::LockPointFiles(bool Write) {
   LockIndexFile(PointIndex, true, Write);
 }
 
-void TDataBase::UnlockPointFiles(bool Write) {
-  LockDataFile(Points, false, Write);
-  LockIndexFile(PointIndex, false, Write);
+bool TDataBase::UnlockPointFiles(bool Write) {
+  bool ok = CloseHold(Points, Write);
+  return CloseHold(PointIndex, Write) && ok;
 }
 
 void TDataBase::LockLotFiles(bool Write) {
@@ -363,10 +388,11 @@ void TDataBase::LockLotFiles(bool Write) {
   ++LotHolds_;
 }
 
-void TDataBase::UnlockLotFiles(bool Write) {
-  LockDataFile(Lots, false, Write);
-  LockIndexFile(LotIndex, false, Write);
+bool TDataBase::UnlockLotFiles(bool Write) {
+  bool ok = CloseHold(Lots, Write);
+  ok = CloseHold(LotIndex, Write) && ok;
   if (LotHolds_ > 0) --LotHolds_;
+  return ok;
 }
 
 bool TDataBase::Flush() {

@@ -83,19 +83,21 @@ public:
   // Transactions, each waiting until granted. LockFiles takes Dzialki.dat,
   // Punkty.dat, Dzialki.idx, Punkty.idx; UnlockFiles releases them in the
   // same order and, after the outermost write transaction, flushes the link
-  // files: false when that flush failed (Error then 101, the engine's write
-  // error; the transaction is released all the same). The pairs below take
-  // their two files in the order named.
+  // files. Every Unlock answers false when a release reported a failure: a
+  // write the transaction had kept back could not be written (Error then
+  // the engine's code, 101 for a write), or the flush of the link files
+  // failed (Error 101); the transaction is released all the same. The pairs
+  // below take their two files in the order named.
   void LockFiles(bool Write);
   bool UnlockFiles(bool Write);
   void LockDataFiles(bool Write);     // Dzialki.dat, Punkty.dat
-  void UnlockDataFiles(bool Write);
+  bool UnlockDataFiles(bool Write);
   void LockIndexFiles(bool Write);    // Dzialki.idx, Punkty.idx
-  void UnlockIndexFiles(bool Write);
+  bool UnlockIndexFiles(bool Write);
   void LockPointFiles(bool Write);    // Punkty.dat, Punkty.idx
-  void UnlockPointFiles(bool Write);
+  bool UnlockPointFiles(bool Write);
   void LockLotFiles(bool Write);      // Dzialki.dat, Dzialki.idx
-  void UnlockLotFiles(bool Write);
+  bool UnlockLotFiles(bool Write);
 
   // Writes the buffers of Polaczen.dat and PunktDz.dat to disk; false with
   // Error 101 when either could not be written (both are tried).
@@ -134,6 +136,10 @@ private:
   void ReadLotNumberFormat();
   void ReadPointNumberFormat();
   void KeepEngineError();
+  // Closes one hold of a transaction; false (Error the engine's code) when
+  // the close reported a failure.
+  bool CloseHold(TDataFile& File, bool Write);
+  bool CloseHold(TIndexFile& Index, bool Write);
   // Opens an index, making and filling it when it is missing; false when
   // that failed (Error set).
   bool OpenOrRebuildIndex(bool ForPoints);

@@ -247,6 +247,44 @@ TEST_F(DataBaseTest, FailedFlushOfALinkFileReachesTheCallerOfTheOutermostUnlock)
   }
 }
 
+// A record the write transaction kept back and could not write at its end
+// is a failure of the unlock that ended it, whichever pair took it; the
+// record is not in the file and the next transaction is granted.
+TEST_F(DataBaseTest, WriteKeptBackByATransactionThatFailsAtItsEndReachesTheUnlock) {
+  const struct {
+    const char* Name;
+    std::function<void(TDataBase&)> Lock;
+    std::function<bool(TDataBase&)> Unlock;
+  } pairs[] = {
+      {"all", [](TDataBase& b) { b.LockFiles(true); }, [](TDataBase& b) { return b.UnlockFiles(true); }},
+      {"data", [](TDataBase& b) { b.LockDataFiles(true); }, [](TDataBase& b) { return b.UnlockDataFiles(true); }},
+      {"points", [](TDataBase& b) { b.LockPointFiles(true); }, [](TDataBase& b) { return b.UnlockPointFiles(true); }},
+  };
+  for (const bool shared : {false, true}) {
+    for (const auto& pair : pairs) {
+      SCOPED_TRACE(std::string(pair.Name) + (shared ? " shared" : ""));
+      Create().reset();
+      auto base = Open(shared);
+      ASSERT_EQ(base->Error, 0);
+      TPointRecord point;
+      point.Number = "1-1";
+      std::int32_t recNo = 0;
+      pair.Lock(*base);
+      ASSERT_TRUE(AddPointRecord(base->Points, point, recNo));
+      {
+        platform::FaultScope fail({platform::FaultOp::Write, 1, false, PointsDataFileName});
+        EXPECT_FALSE(pair.Unlock(*base));
+        EXPECT_TRUE(platform::FaultStruck());
+      }
+      EXPECT_EQ(base->Error, DBErrWrite);
+      base->Error = 0;
+      pair.Lock(*base);
+      EXPECT_EQ(FileLen(base->Points), 1) << "the record kept back is not in the file";
+      EXPECT_TRUE(pair.Unlock(*base));
+    }
+  }
+}
+
 TEST_F(DataBaseTest, MissingPointIndexIsRebuiltWithExactlyTheActivePoints) {
   {
     auto base = Create();
