@@ -333,6 +333,8 @@ bool TLockManager::TruncateIfUnused() {
 }
 
 bool TLockManager::HasRoom(std::int32_t Points, std::int32_t Lots) {
+  // Cleared first, so that a caller tells "no room" (Error 0) from a failure.
+  Error_ = 0;
   TGuardScope guard(*this);
   if (!guard.IsHeld() || GetSlot() < 0) return false;
   TSlotHeader own;

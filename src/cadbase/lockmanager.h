@@ -104,7 +104,8 @@ public:
   bool Unregister();
 
   // True when the own slot can take Points more point entries and Lots more
-  // parcel entries (false also on an error).
+  // parcel entries; false also on an error, which Error tells apart (0: no
+  // room).
   bool HasRoom(std::int32_t Points, std::int32_t Lots);
 
   // Result := a TErrorElem {index in Names, owner's client id} for every name

@@ -178,6 +178,15 @@ TEST_F(LockManagerTest, HasRoomCountsBothArraysAgainstTheSlotSize) {
   ASSERT_TRUE(manager.LockPointNames(points));
   EXPECT_FALSE(manager.HasRoom(52427, 0));
   EXPECT_TRUE(manager.HasRoom(52426, 0));
+  // No room is no error, even after an operation that failed.
+  {
+    platform::FaultScope fault({platform::FaultOp::Read, 1, false, "tolvika.loc"});
+    Names none;
+    EXPECT_FALSE(manager.ReadPointLocks(none));
+  }
+  ASSERT_EQ(manager.Error(), kLockErrFile);
+  EXPECT_FALSE(manager.HasRoom(52427, 0));
+  EXPECT_EQ(manager.Error(), 0);
 }
 
 TEST_F(LockManagerTest, NameLockedTwiceAndUnlockedOnceStaysLocked) {
