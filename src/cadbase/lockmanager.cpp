@@ -57,29 +57,6 @@ bool SlotFits(std::uint64_t Points, std::uint64_t Lots, std::uint32_t Size) {
   return Points * kLockPointEntrySize + Lots * kLockLotEntrySize <= Size;
 }
 
-// Holds the guard for a scope. An operation that succeeded ends with Leave,
-// so a guard that could not be released fails it; on the failure paths the
-// destructor releases the guard (the operation fails anyway).
-class TGuardScope {
-public:
-  explicit TGuardScope(TLockManager& Manager) : Manager(Manager), Held(Manager.EnterGuard()) {}
-  ~TGuardScope() {
-    if (Held) Manager.LeaveGuard();
-  }
-  TGuardScope(const TGuardScope&) = delete;
-  TGuardScope& operator=(const TGuardScope&) = delete;
-  bool IsHeld() const { return Held; }
-  // Releases the guard now; false (Error 10002) when the release failed.
-  bool Leave() {
-    if (!Held) return true;
-    Held = false;
-    return Manager.LeaveGuard();
-  }
-
-private:
-  TLockManager& Manager;
-  bool Held;
-};
 
 }  // namespace
 
@@ -95,7 +72,7 @@ TLockManager::TLockManager(std::string_view Directory, std::uint16_t ClientId)
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     {
-      TGuardScope guard(*this);
+      TLockGuard guard(*this);
       if (!guard.IsHeld()) return;
       const std::int64_t size = Handle.Size();
       if (size < 0) {
@@ -265,7 +242,7 @@ bool TLockManager::Register() {
   // A file that could not be opened or read keeps the error it gave.
   if (!Ready) return Fail(OpenError != 0 ? OpenError : kLockErrFile);
   Error_ = 0;
-  TGuardScope guard(*this);
+  TLockGuard guard(*this);
   if (!guard.IsHeld()) return false;
   TFileHeader header;
   if (!ReadHeader(header)) return false;
@@ -305,7 +282,7 @@ std::int32_t TLockManager::GetSlot() {
 
 bool TLockManager::Unregister() {
   if (Slot_ < 0) return true;
-  TGuardScope guard(*this);
+  TLockGuard guard(*this);
   const std::uint64_t alive = SlotOffset(static_cast<std::uint32_t>(Slot_)) + kLockAliveOffset;
   Slot_ = -1;
   // The unlock releases the byte even when it reports a failure.
@@ -317,7 +294,7 @@ bool TLockManager::Unregister() {
 }
 
 bool TLockManager::TruncateIfUnused() {
-  TGuardScope guard(*this);
+  TLockGuard guard(*this);
   if (!guard.IsHeld()) return false;
   TFileHeader header;
   if (!ReadHeader(header)) return false;
@@ -335,7 +312,7 @@ bool TLockManager::TruncateIfUnused() {
 bool TLockManager::HasRoom(std::int32_t Points, std::int32_t Lots) {
   // Cleared first, so that a caller tells "no room" (Error 0) from a failure.
   Error_ = 0;
-  TGuardScope guard(*this);
+  TLockGuard guard(*this);
   if (!guard.IsHeld() || GetSlot() < 0) return false;
   TSlotHeader own;
   if (!ReadSlotHeader(static_cast<std::uint32_t>(Slot_), own)) return false;
@@ -348,7 +325,7 @@ bool TLockManager::HasRoom(std::int32_t Points, std::int32_t Lots) {
 bool TLockManager::FindLocked(TKind Kind, const std::vector<std::string>& Names, TObjList& Result,
                               std::vector<std::int32_t>* OwnHits) {
   Error_ = 0;
-  TGuardScope guard(*this);
+  TLockGuard guard(*this);
   Result.Clear();
   if (!guard.IsHeld()) return false;
   TFileHeader header;
@@ -398,7 +375,7 @@ bool TLockManager::FindLockedLots(const std::vector<std::string>& Names, TObjLis
 }
 
 bool TLockManager::ReadEntries(TKind Kind, std::vector<std::string>& Entries) {
-  TGuardScope guard(*this);
+  TLockGuard guard(*this);
   if (!guard.IsHeld()) return false;
   if (GetSlot() < 0) return false;
   TSlotHeader own;
@@ -424,7 +401,7 @@ bool TLockManager::ReadEntries(TKind Kind, std::vector<std::string>& Entries) {
 }
 
 bool TLockManager::StoreEntries(TKind Kind, std::vector<std::string>& Entries) {
-  TGuardScope guard(*this);
+  TLockGuard guard(*this);
   if (!guard.IsHeld()) return false;
   if (GetSlot() < 0) return false;
   const auto slot = static_cast<std::uint32_t>(Slot_);
@@ -505,7 +482,7 @@ bool TLockManager::WriteLocks(TKind Kind, std::vector<std::string>& List) {
 
 bool TLockManager::LockNames(TKind Kind, std::vector<std::string>& Names) {
   Error_ = 0;
-  TGuardScope guard(*this);
+  TLockGuard guard(*this);
   if (!guard.IsHeld()) return false;
   if (!ReadLocks(Kind, Names)) return false;
   const bool written = WriteLocks(Kind, Names);
@@ -514,7 +491,7 @@ bool TLockManager::LockNames(TKind Kind, std::vector<std::string>& Names) {
 
 bool TLockManager::UnlockNames(TKind Kind, const std::vector<std::string>& Names) {
   Error_ = 0;
-  TGuardScope guard(*this);
+  TLockGuard guard(*this);
   if (!guard.IsHeld()) return false;
   std::vector<std::string> entries;
   if (!ReadEntries(Kind, entries)) return false;
@@ -532,7 +509,7 @@ bool TLockManager::UnlockNames(TKind Kind, const std::vector<std::string>& Names
 bool TLockManager::UnlockAll(TKind Kind) {
   Error_ = 0;
   if (Slot_ < 0) return true;
-  TGuardScope guard(*this);
+  TLockGuard guard(*this);
   if (!guard.IsHeld()) return false;
   const auto slot = static_cast<std::uint32_t>(Slot_);
   TSlotHeader own;

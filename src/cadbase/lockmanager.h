@@ -179,3 +179,29 @@ private:
   // The error the opening gave, kept for the operations that follow it.
   std::int32_t OpenError = 0;
 };
+
+// Holds a lock manager's guard for a scope. An operation that succeeded ends
+// with Leave, so that a guard that could not be released fails it; on the
+// failure paths the destructor releases the guard (the operation fails
+// anyway). The manager must outlive the scope.
+class TLockGuard {
+public:
+  explicit TLockGuard(TLockManager& Manager) : Manager(Manager), Held(Manager.EnterGuard()) {}
+  ~TLockGuard() {
+    if (Held) Manager.LeaveGuard();
+  }
+  TLockGuard(const TLockGuard&) = delete;
+  TLockGuard& operator=(const TLockGuard&) = delete;
+  // Whether the guard was taken (the manager's Error tells why not).
+  bool IsHeld() const { return Held; }
+  // Releases the guard now; false (Error 10002) when the release failed.
+  bool Leave() {
+    if (!Held) return true;
+    Held = false;
+    return Manager.LeaveGuard();
+  }
+
+private:
+  TLockManager& Manager;
+  bool Held;
+};
