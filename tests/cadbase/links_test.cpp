@@ -1,0 +1,106 @@
+#include "cadbase/links.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/file_bytes.h"
+#include "common/scratch_folder.h"
+#include "foundation/storage/bytes.h"
+#include "platform/files/files.h"
+
+namespace {
+
+class LinksTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    path = dir / LinkFileName;
+    ASSERT_TRUE(file.Open(path, platform::FileAccess::ReadWrite, platform::FileShare::DenyNone,
+                          platform::FileCreation::CreateAlways));
+  }
+  // Nodes written one after another from offset 0.
+  void PutNodes(const std::vector<TLinkNode>& nodes) {
+    Bytes bytes(nodes.size() * LinkNodeSize);
+    for (std::size_t i = 0; i < nodes.size(); ++i) EncodeLinkNode(nodes[i], &bytes[i * LinkNodeSize]);
+    ASSERT_EQ(file.WriteAt(0, bytes.data(), bytes.size()), static_cast<std::int64_t>(bytes.size()));
+  }
+  std::vector<std::uint32_t> LinksOf(const TPointRecord& point) {
+    std::vector<std::uint32_t> lots;
+    EXPECT_TRUE(ReadPointLinks(point, file, lots));
+    return lots;
+  }
+
+  ScratchFolder dir;
+  std::string path;
+  platform::File file;
+};
+
+TEST_F(LinksTest, AddingAndRemovingRoundTripsThroughTheChain) {
+  TPointRecord point;
+  for (std::uint32_t lot = 1; lot <= 7; ++lot) ASSERT_EQ(AddPointLink(point, lot, file), TLinkResult::Done);
+  EXPECT_EQ(point.LinkCount, 7);
+  EXPECT_EQ(LinksOf(point), (std::vector<std::uint32_t>{7, 6, 5, 4, 3, 2, 1}));
+
+  // Inside the chain: the node before is rewritten, and reported.
+  std::vector<TLinkChainItem> rewritten;
+  ASSERT_EQ(RemovePointLink(point, 4, file, &rewritten), TLinkResult::Done);
+  EXPECT_EQ(LinksOf(point), (std::vector<std::uint32_t>{7, 6, 5, 3, 2, 1}));
+  ASSERT_EQ(rewritten.size(), 1u);
+  EXPECT_EQ(rewritten[0].Node.Lot, 5u);
+  // At the head: the head moves, nothing is rewritten.
+  rewritten.clear();
+  ASSERT_EQ(RemovePointLink(point, 7, file, &rewritten), TLinkResult::Done);
+  EXPECT_TRUE(rewritten.empty());
+  EXPECT_EQ(LinksOf(point), (std::vector<std::uint32_t>{6, 5, 3, 2, 1}));
+  // From five back inline, oldest first.
+  ASSERT_EQ(RemovePointLink(point, 2, file), TLinkResult::Done);
+  EXPECT_EQ(point.LinkCount, 4);
+  EXPECT_EQ(point.Links, (std::array<std::uint32_t, 4>{1, 3, 5, 6}));
+  ASSERT_EQ(RemovePointLink(point, 3, file), TLinkResult::Done);
+  EXPECT_EQ(point.Links, (std::array<std::uint32_t, 4>{1, 5, 6, 0}));
+  EXPECT_EQ(RemovePointLink(point, 9, file), TLinkResult::NotFound);
+  EXPECT_EQ(point.LinkCount, 3);
+}
+
+TEST_F(LinksTest, DamagedChainsFailWithTheCopyAndTheFileUnchanged) {
+  // Nodes 0 and 8 point at each other; 16 ends its chain at once.
+  PutNodes({{1, 8}, {2, 0}, {3, LinkChainEnd}});
+  const Bytes before = ReadBytes(path);
+  struct Case {
+    const char* what;
+    std::uint32_t head;
+    std::uint16_t count;
+  };
+  const std::vector<Case> cases{
+      {"head outside the file", 4000, 6},
+      {"head past the reach of offsets", LinkChainEnd, 6},
+      {"a loop", 0, 6},
+      {"a count beyond the chain", 16, 6},
+  };
+  for (const Case& c : cases) {
+    TPointRecord point;
+    point.LinkCount = c.count;
+    point.Links = {c.head, 0, 0, 0};
+    const TPointRecord copy = point;
+    EXPECT_EQ(RemovePointLink(point, 3, file), TLinkResult::Unreadable) << c.what;
+    EXPECT_EQ(point, copy) << c.what;
+    std::uint32_t count = 0;
+    EXPECT_FALSE(CountPointLinks(point, 3, file, count)) << c.what;
+  }
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(LinksTest, AFullCountTakesNoMoreLinks) {
+  TPointRecord point;
+  point.LinkCount = 65535;
+  point.Links = {0, 0, 0, 0};
+  const TPointRecord copy = point;
+  EXPECT_EQ(AddPointLink(point, 1, file), TLinkResult::WriteFailed);
+  EXPECT_EQ(point, copy);
+  EXPECT_EQ(ReadBytes(path).size(), 0u);
+}
+
+}  // namespace
