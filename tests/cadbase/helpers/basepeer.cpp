@@ -5,7 +5,13 @@
 //                                    -> ok <error>; a missing index made on
 //                                    the way waits <ms> after it is made and
 //                                    before it is filled (a slow workstation)
+//   openws <dir>                     opens it shared with its services (lock
+//                                    manager, reservations) -> ok <error>
 //   keys                             -> ok <keys in Punkty.idx>
+//   guard <ms>                       takes the lock manager's guard -> ok;
+//                                    leaves it <ms> later -> released
+//   lockpt <number>                  locks a point number through the points
+//                                    service -> ok <locked 0|1> <error>
 //   hold <write 0|1> <ms>            begins a transaction over all four
 //                                    files -> ok; ends it <ms> later
 //                                    -> released (failed <error> when
@@ -22,17 +28,18 @@
 
 #include "cadbase/database.h"
 #include "cadbase/point_index.h"
+#include "cadbase/pointsservice.h"
 #include "foundation/storage/helpers/peer_loop.h"
 #include "platform/gui/application.h"
 
 namespace {
 
-std::unique_ptr<TDataBase> OpenBase(const std::string& dir, int pauseMs) {
+std::unique_ptr<TDataBase> OpenBase(const std::string& dir, int pauseMs, bool services = false) {
   TDataBaseNeighbours neighbours;
   neighbours.ProgressShown = [pauseMs](TProgressWnd&) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   };
-  return std::make_unique<TDataBase>(dir, 2, true, true, false, kDefaultLotNumberFormat,
+  return std::make_unique<TDataBase>(dir, 2, true, true, services, kDefaultLotNumberFormat,
                                      kDefaultPointNumberFormat, std::move(neighbours));
 }
 
@@ -49,8 +56,30 @@ int main() {
       in >> dir >> pauseMs;
       base = OpenBase(dir, pauseMs);
       std::cout << "ok " << base->Error << std::endl;
+    } else if (command == "openws") {
+      std::string dir;
+      in >> dir;
+      base = OpenBase(dir, 0, true);
+      std::cout << "ok " << base->Error << std::endl;
     } else if (!base) {
       std::cout << "error no base" << std::endl;
+    } else if (command == "guard") {
+      int ms = 0;
+      in >> ms;
+      if (!base->LockManager || !base->LockManager->EnterGuard()) {
+        std::cout << "failed" << std::endl;
+      } else {
+        std::cout << "ok" << std::endl;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::cout << (base->LockManager->LeaveGuard() ? "released" : "failed") << std::endl;
+      }
+    } else if (command == "lockpt") {
+      std::string number;
+      in >> number;
+      TPointsService points(*base);
+      TObjList conflicts;
+      const bool locked = points.LockPointName(number, conflicts, nullptr);
+      std::cout << "ok " << locked << ' ' << points.Error << std::endl;
     } else if (command == "keys") {
       std::cout << "ok " << PointIndexRecords(*base).size() << std::endl;
     } else if (command == "hold") {
