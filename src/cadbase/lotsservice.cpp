@@ -624,6 +624,15 @@ int TLotsService::ModifyLot(TLotRecord& New, const TLotRecord& Old, bool Check, 
       if (!DBOk) oldRecNo = 0;
     }
     const std::int32_t oldKeyRec = oldRecNo > 0 ? oldRecNo : -1;
+    // The active version as stored, not the caller's copy of it: another
+    // change may have written it since Old was read, and its ring is the one
+    // whose links are to be removed.
+    TLotRecord stored = Old;
+    if (oldRecNo > 0 && !ReadLotRecord(Base.Lots, oldRecNo, stored)) {
+      Error = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
+      result = kChangeWriteFailed;
+      return;
+    }
     if (Check && New.Number != Old.Number) {
       // The key of the new number names another parcel than the old one.
       std::string key;
@@ -631,7 +640,7 @@ int TLotsService::ModifyLot(TLotRecord& New, const TLotRecord& Old, bool Check, 
       if (!NumberFree(New.Number, Conflicts, result)) return;
     }
     TObjList old;
-    if (!ReadLotRing(Old, kRingPoints, old)) {
+    if (!ReadLotRing(stored, kRingPoints, old)) {
       result = kLotOldRingUnreadable;
       return;
     }
@@ -640,7 +649,7 @@ int TLotsService::ModifyLot(TLotRecord& New, const TLotRecord& Old, bool Check, 
       return;
     }
     if (New.Number == Old.Number && SameRing(Ring, old)) {
-      result = WriteLotIfChanged(New, Old, Document);
+      result = WriteLotIfChanged(New, stored, Document);
       return;
     }
     // Significant change. Every ring number is looked up before anything is
@@ -649,14 +658,14 @@ int TLotsService::ModifyLot(TLotRecord& New, const TLotRecord& Old, bool Check, 
     if (!LookUpRing(Ring, points, result)) return;
     TPackedDateTime now = 0;
     NowPackedDateTime(now);
-    TLotRecord archived = Old;
+    TLotRecord archived = stored;
     if (oldRecNo > 0) {
       archived.Archive = RecordArchived;
       archived.ArchivedBy = Base.ClientId;
       archived.Archived = now;
-      New.CreatedBy = Old.CreatedBy;
-      New.Created = Old.Created;
-      New.Document = Document < 0 ? Old.Document : static_cast<std::uint32_t>(Document);
+      New.CreatedBy = stored.CreatedBy;
+      New.Created = stored.Created;
+      New.Document = Document < 0 ? stored.Document : static_cast<std::uint32_t>(Document);
     } else {
       New.CreatedBy = Base.ClientId;
       New.Created = now;

@@ -253,6 +253,31 @@ TEST_F(LotsServiceTest, NewNumberArchivesTheOldVersionAndAppendsTheSameRingAgain
   EXPECT_EQ(Links(1), (std::vector<std::uint32_t>{3}));
 }
 
+// A change made from a copy read before another change of the parcel
+// archives the version that is active now, with its ring: no point keeps a
+// link to the archived version.
+TEST_F(LotsServiceTest, ChangeFromAStaleCopyArchivesTheActiveVersionAndItsLinks) {
+  AddPoints(4);
+  const std::int32_t first = Add(P(100), Ring({1, 2, 3}));
+  const TLotRecord stale = Lot(first);
+  TLotsService other(*base);
+  TLotRecord moved = stale;
+  moved.X = 99;
+  ASSERT_EQ(other.ModifyLot(moved, stale, false, nullptr, -1, Ring({1, 2, 4})), kLotWritten);
+  const std::int32_t active = lots->FindLot(P(100));
+  ASSERT_NE(active, first);
+
+  TLotRecord renamed = stale;
+  renamed.Number = P(101);
+  ASSERT_EQ(lots->ModifyLot(renamed, stale, false, nullptr, -1, Ring({1, 2, 3})), kLotWritten);
+  const TLotRecord archived = Lot(active);
+  EXPECT_EQ(archived.Archive, RecordArchived);
+  EXPECT_EQ(archived.X, 99) << "the active version is archived as stored";
+  const std::int32_t now = lots->FindLot(P(101));
+  EXPECT_EQ(Links(4), std::vector<std::uint32_t>{}) << "no link to an archived version";
+  for (int p : {1, 2, 3}) EXPECT_EQ(Links(p), (std::vector<std::uint32_t>{static_cast<std::uint32_t>(now)})) << p;
+}
+
 TEST_F(LotsServiceTest, ExistingAndLockedNumbersAreRefused) {
   AddPoints(4);
   Add(P(100), Ring({1, 2, 3}));
