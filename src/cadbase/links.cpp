@@ -28,6 +28,10 @@ TLinkResult AddPointLink(TPointRecord& Point, std::uint32_t Lot, platform::File&
     }
     if (!AppendLinkNode(LinkFile, TLinkNode{Lot, next}, head)) return TLinkResult::WriteFailed;
   } else {
+    // A damaged chain is not extended: a link added to it could never be
+    // read, nor the parcel's links taken out again.
+    std::vector<TLinkChainItem> chain;
+    if (!ReadLinkChain(LinkFile, Point.Links[0], count, chain)) return TLinkResult::Unreadable;
     if (!AppendLinkNode(LinkFile, TLinkNode{Lot, Point.Links[0]}, head)) return TLinkResult::WriteFailed;
   }
   Point.Links[0] = head;
@@ -35,55 +39,74 @@ TLinkResult AddPointLink(TPointRecord& Point, std::uint32_t Lot, platform::File&
   return TLinkResult::Done;
 }
 
-TLinkResult RemovePointLink(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,
-                            std::vector<TLinkChainItem>* Rewritten) {
+namespace {
+
+// Removes up to Limit links to parcel Lot from Point, the newest first in a
+// chain, the first slots first inline: what is kept keeps its order. At most
+// four kept links go inline, the oldest in slot 0; more stay a chain from
+// the first node kept, each kept node whose next node goes rewritten in
+// place to skip to the next kept one (its old content appended to Rewritten
+// when given); the last kept node's next is never walked (a chain is walked
+// by its count) and stays.
+TLinkResult RemoveLinks(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,
+                        std::vector<TLinkChainItem>* Rewritten, std::uint32_t Limit) {
   const std::uint16_t count = Point.LinkCount;
+  std::uint32_t removed = 0;
+  const auto goes = [&](std::uint32_t Link) {
+    if (Link != Lot || removed >= Limit) return false;
+    ++removed;
+    return true;
+  };
   if (count <= MaxInlineLinks) {
-    for (std::uint16_t i = 0; i < count; ++i) {
-      if (Point.Links[i] != Lot) continue;
-      for (std::uint16_t k = i; k + 1 < count; ++k) Point.Links[k] = Point.Links[k + 1];
-      Point.Links[count - 1] = 0;
-      Point.LinkCount = static_cast<std::uint16_t>(count - 1);
-      return TLinkResult::Done;
-    }
-    return TLinkResult::NotFound;
+    std::array<std::uint32_t, MaxInlineLinks> slots{};
+    std::uint16_t kept = 0;
+    for (std::uint16_t i = 0; i < count; ++i)
+      if (!goes(Point.Links[i])) slots[kept++] = Point.Links[i];
+    if (removed == 0) return TLinkResult::NotFound;
+    Point.Links = slots;
+    Point.LinkCount = kept;
+    return TLinkResult::Done;
   }
   // The whole chain is walked first: a damaged one changes nothing.
   std::vector<TLinkChainItem> chain;
   if (!ReadLinkChain(LinkFile, Point.Links[0], count, chain)) return TLinkResult::Unreadable;
-  std::size_t found = chain.size();
-  for (std::size_t i = 0; i < chain.size(); ++i) {
-    if (chain[i].Node.Lot == Lot) {
-      found = i;
-      break;
-    }
-  }
-  if (found == chain.size()) return TLinkResult::NotFound;
-
-  if (count == MaxInlineLinks + 1) {
+  std::vector<std::size_t> kept;
+  for (std::size_t i = 0; i < chain.size(); ++i)
+    if (!goes(chain[i].Node.Lot)) kept.push_back(i);
+  if (removed == 0) return TLinkResult::NotFound;
+  if (kept.size() <= MaxInlineLinks) {
     // Back inline: the walk gives the newest first, so the slots fill from
-    // the last down and the oldest link ends in slot 0.
+    // the last kept down and the oldest link ends in slot 0.
     std::array<std::uint32_t, MaxInlineLinks> slots{};
-    std::size_t slot = MaxInlineLinks;
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-      if (i == found) continue;
-      slots[--slot] = chain[i].Node.Lot;
-    }
+    for (std::size_t k = 0; k < kept.size(); ++k) slots[kept.size() - 1 - k] = chain[kept[k]].Node.Lot;
     Point.Links = slots;
-    Point.LinkCount = MaxInlineLinks;
+    Point.LinkCount = static_cast<std::uint16_t>(kept.size());
     return TLinkResult::Done;
   }
-  if (found == 0) {
-    Point.Links[0] = chain[0].Node.Next;
-  } else {
-    const TLinkChainItem& before = chain[found - 1];
-    TLinkNode skip = before.Node;
-    skip.Next = chain[found].Node.Next;
-    if (!WriteLinkNode(LinkFile, before.Offset, skip)) return TLinkResult::WriteFailed;
-    if (Rewritten) Rewritten->push_back(before);
+  for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
+    const TLinkChainItem& item = chain[kept[k]];
+    const std::uint32_t next = chain[kept[k + 1]].Offset;
+    if (item.Node.Next == next) continue;
+    TLinkNode skip = item.Node;
+    skip.Next = next;
+    if (!WriteLinkNode(LinkFile, item.Offset, skip)) return TLinkResult::WriteFailed;
+    if (Rewritten) Rewritten->push_back(item);
   }
-  Point.LinkCount = static_cast<std::uint16_t>(count - 1);
+  Point.Links[0] = chain[kept.front()].Offset;
+  Point.LinkCount = static_cast<std::uint16_t>(kept.size());
   return TLinkResult::Done;
+}
+
+}  // namespace
+
+TLinkResult RemovePointLink(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,
+                            std::vector<TLinkChainItem>* Rewritten) {
+  return RemoveLinks(Point, Lot, LinkFile, Rewritten, 1);
+}
+
+TLinkResult RemoveAllPointLinks(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,
+                                std::vector<TLinkChainItem>* Rewritten) {
+  return RemoveLinks(Point, Lot, LinkFile, Rewritten, kMostLinks);
 }
 
 bool CountPointLinks(const TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,

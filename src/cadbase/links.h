@@ -42,7 +42,9 @@ enum class TLinkResult {
 //     the head.
 // The link count grows by one. WriteFailed (Point unchanged; nodes appended
 // before the failure stay in the file, named by nothing) when an append
-// fails or the count is already 65,535.
+// fails or the count is already 65,535; Unreadable (Point unchanged,
+// nothing written) when a chain of more than four links cannot be walked
+// whole: a link added to it could never be read.
 TLinkResult AddPointLink(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile);
 
 // Removes one link to parcel Lot from Point:
@@ -57,6 +59,15 @@ TLinkResult AddPointLink(TPointRecord& Point, std::uint32_t Lot, platform::File&
 // The link count falls by one. Unlinked nodes stay in the file.
 TLinkResult RemovePointLink(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,
                             std::vector<TLinkChainItem>* Rewritten = nullptr);
+
+// Removes every link to parcel Lot from Point in one walk of its chain, as
+// RemovePointLink would one at a time: at most four left go inline, the
+// oldest in slot 0; more stay a chain from the first node kept, each kept
+// node whose next node goes rewritten in place to skip to the next kept one
+// (its old content appended to Rewritten when given). NotFound when no link
+// names Lot.
+TLinkResult RemoveAllPointLinks(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,
+                                std::vector<TLinkChainItem>* Rewritten = nullptr);
 
 // How many links of Point name parcel Lot; false when the chain cannot be
 // walked whole.

@@ -1,7 +1,6 @@
 #include "cadbase/lotsservice.h"
 
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -153,14 +152,11 @@ public:
     TPointRecord* point = Point(PointRecNo);
     if (!point) return false;
     TPointEdit& edit = Points_.at(PointRecNo);
-    // Each removal takes one link; the count bounds the loop.
-    for (std::uint32_t guard = 0; guard <= std::numeric_limits<std::uint16_t>::max(); ++guard) {
-      const TLinkResult result =
-          RemovePointLink(*point, static_cast<std::uint32_t>(Lot), B_.LinkFile, &edit.Rewritten);
-      if (result == TLinkResult::NotFound) return true;
-      if (result == TLinkResult::Unreadable) return Failed(DBErrRead);
-      if (result == TLinkResult::WriteFailed) return Failed(DBErrWrite);
-    }
+    // All of them in one walk of the chain.
+    const TLinkResult result =
+        RemoveAllPointLinks(*point, static_cast<std::uint32_t>(Lot), B_.LinkFile, &edit.Rewritten);
+    if (result == TLinkResult::Unreadable) return Failed(DBErrRead);
+    if (result == TLinkResult::WriteFailed) return Failed(DBErrWrite);
     return true;
   }
 
@@ -187,8 +183,9 @@ public:
       if (!linked.insert(point.RecNo).second) continue;
       TPointRecord* copy = Point(point.RecNo);
       if (!copy) return false;
-      if (AddPointLink(*copy, static_cast<std::uint32_t>(Lot), B_.LinkFile) != TLinkResult::Done)
-        return Failed(DBErrWrite);
+      const TLinkResult result = AddPointLink(*copy, static_cast<std::uint32_t>(Lot), B_.LinkFile);
+      if (result == TLinkResult::Unreadable) return Failed(DBErrRead);
+      if (result != TLinkResult::Done) return Failed(DBErrWrite);
     }
     return true;
   }

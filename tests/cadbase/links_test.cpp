@@ -87,10 +87,43 @@ TEST_F(LinksTest, DamagedChainsFailWithTheCopyAndTheFileUnchanged) {
     const TPointRecord copy = point;
     EXPECT_EQ(RemovePointLink(point, 3, file), TLinkResult::Unreadable) << c.what;
     EXPECT_EQ(point, copy) << c.what;
+    EXPECT_EQ(RemoveAllPointLinks(point, 3, file), TLinkResult::Unreadable) << c.what;
+    // A link added to a damaged chain could never be read again.
+    EXPECT_EQ(AddPointLink(point, 9, file), TLinkResult::Unreadable) << c.what;
+    EXPECT_EQ(point, copy) << c.what;
     std::uint32_t count = 0;
     EXPECT_FALSE(CountPointLinks(point, 3, file, count)) << c.what;
   }
   EXPECT_EQ(ReadBytes(path), before);
+}
+
+// Removing every link to a parcel in one walk ends as removing them one at
+// a time would: the same links in the same order, inline from four on.
+TEST_F(LinksTest, RemovingAllLinksOfAParcelMatchesRemovingThemOneByOne) {
+  const std::vector<std::vector<std::uint32_t>> cases{
+      {1, 9, 2, 9, 3, 4, 9, 5},  // stays a chain
+      {9, 1, 9, 2, 3, 9},        // back inline
+      {9, 9, 9, 9, 9, 9},        // nothing left
+      {1, 9, 2},                 // inline only
+  };
+  for (const auto& added : cases) {
+    SCOPED_TRACE(::testing::PrintToString(added));
+    TPointRecord one;
+    TPointRecord all;
+    for (std::uint32_t lot : added) {
+      ASSERT_EQ(AddPointLink(one, lot, file), TLinkResult::Done);
+      ASSERT_EQ(AddPointLink(all, lot, file), TLinkResult::Done);
+    }
+    while (RemovePointLink(one, 9, file) == TLinkResult::Done) {
+    }
+    ASSERT_EQ(RemoveAllPointLinks(all, 9, file), TLinkResult::Done);
+    EXPECT_EQ(all.LinkCount, one.LinkCount);
+    EXPECT_EQ(LinksOf(all), LinksOf(one));
+    if (all.LinkCount <= 4) {
+      EXPECT_EQ(all.Links, one.Links);
+    }
+    EXPECT_EQ(RemoveAllPointLinks(all, 9, file), TLinkResult::NotFound);
+  }
 }
 
 TEST_F(LinksTest, AFullCountTakesNoMoreLinks) {

@@ -460,6 +460,11 @@ TEST_F(LotsServiceTest, DamagedChainOfARingPointFailsTheChangeAsARead) {
     EXPECT_EQ(lots->Error, DBErrRead) << c.what;
     EXPECT_EQ(AllFiles(), before) << c.what;
     EXPECT_EQ(lots->FindLot(P(100)), 1) << c.what;
+    // A new parcel on the point would add a link no walk could read.
+    TLotRecord lot = NewLot(P(200));
+    EXPECT_EQ(lots->AddLot(lot, Ring({1, 2, 4}), false, nullptr, 0), kChangeWriteFailed) << c.what;
+    EXPECT_EQ(lots->Error, DBErrRead) << c.what;
+    EXPECT_EQ(lots->FindLot(P(200)), -1) << c.what;
   }
 }
 
