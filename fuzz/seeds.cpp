@@ -17,6 +17,9 @@
 #include "common/defwrite.h"
 #include "common/picturebytes.h"
 #include "cadbase/basefiles.h"
+#include "cadbase/database.h"
+#include "cadbase/lotsservice.h"
+#include "cadbase/pointsservice.h"
 #include "controls/dock.h"
 #include "controls/toolbar.h"
 #include "controls/toolbarbutton.h"
@@ -865,6 +868,133 @@ void DatabaseFiles() {
   Seed("database", "points-cut", std::string{'\2', '\0', '\12'} + std::string(12, '\0'));
 }
 
+// A small parcel base written through the services for the services
+// harness: points "1-1" to "1-10", six triangles round "1-1" (a chain of six
+// links) and a quadrangle, "1-8" moved (an archived version and rings
+// rewritten), "1-9" deleted, "1-10" isolated. The seeds carry its files
+// behind the choice byte, the indexes as lists of the active records, then
+// operations over it; variants: indexes made anew at the open, the indexes'
+// own bytes, a ring pointing past the end of Polaczen.dat, and that ring with
+// "1-1"'s chain head past the end of PunktDz.dat besides.
+void CadServiceFiles() {
+  const fs::path dir = gWork / "cadbase";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<std::int32_t> lotRecs;
+  {
+    TDataBase made(dir.string(), 1, true, false, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    Require(made.Error == 0, "a new parcel base");
+  }
+  {
+    TDataBase base(dir.string(), 1, true, true, true, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    Require(base.Error == 0, "opening the parcel base");
+    TPointsService points(base);
+    TLotsService lots(base);
+    for (int k = 1; k <= 10; ++k) {
+      TPointRecord point;
+      point.Number = "1-" + std::to_string(k);
+      point.X = 100 + 10 * (k % 3);
+      point.Y = 200 + 7 * k;
+      point.NumberX = point.X + 1;
+      point.NumberY = point.Y + 1;
+      point.Feature = static_cast<std::uint8_t>(k % 4);
+      Require(points.AddPoint(point, 1, true, nullptr, 1000) == kPointWritten, "AddPoint");
+    }
+    auto ring = [](std::initializer_list<int> corners) {
+      std::vector<std::string> names;
+      for (int c : corners) names.push_back("1-" + std::to_string(c));
+      names.push_back(names.front());
+      return names;
+    };
+    for (int k = 2; k <= 7; ++k) {
+      TLotRecord lot;
+      lot.Number = "2-" + std::to_string(k);
+      lot.X = 100;
+      lot.Y = 200;
+      Require(lots.AddLot(lot, ring({1, k, k + 1}), true, nullptr, 2) == kLotWritten, "AddLot");
+    }
+    TLotRecord quad;
+    quad.Number = "3-1/2";
+    Require(lots.AddLot(quad, ring({2, 3, 5, 6}), true, nullptr, 3) == kLotWritten, "AddLot");
+    TPointGClass moved;
+    Require(points.FindPointEx("1-8", moved, true), "FindPointEx");
+    TPointRecord after = moved.Rec;
+    after.X += 5;
+    Require(points.ModifyPoint(after, moved.Rec, true, nullptr, 1000, -1) == kPointWritten, "ModifyPoint");
+    Require(points.DeletePoint("1-9", 4, true, nullptr) == kPointWritten, "DeletePoint");
+  }
+  // Record numbers: points 1-10 as added, 11 the new "1-8"; parcels 1-7.
+  auto u16 = [](std::size_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  auto part = [&](const std::string& bytes) { return u16(bytes.size()) + bytes; };
+  // The listed index of a record file: every active record under its number.
+  auto listed = [&](const char* name, std::uint16_t recSize, std::size_t archiveAt) {
+    const std::string file = ReadAll(dir / name);
+    std::string entries;
+    for (std::size_t at = recSize; at + recSize <= file.size(); at += recSize) {
+      if (file[at + archiveAt] != 0) continue;
+      std::string entry(4, '\0');
+      PutU32(reinterpret_cast<std::uint8_t*>(entry.data()), static_cast<std::uint32_t>(at / recSize));
+      const std::size_t length = static_cast<std::uint8_t>(file[at]);
+      entries += entry + static_cast<char>(length) + file.substr(at + 1, length);
+    }
+    return entries;
+  };
+  // Operations: every reader over the chained point, each parcel and the
+  // moved point's history, then the changes.
+  std::string ops;
+  ops += std::string{'\x10', '\1', '\x00', '\x01', '\x11', '\3'};           // FindPointEx, FindLotEx
+  ops += std::string{'\x02', '\x12', '\x22', '\x32'};                       // first and last
+  ops += std::string{'\x03', '\2', '\2', '\x13', '\4', '\xFF'};             // steps
+  ops += std::string{'\x04', '\1', '\x04', '\2', '\x04', '\x0B'};           // links of points
+  for (char k = 1; k <= 8; ++k) ops += std::string{'\x05', k};              // rings
+  ops += std::string{'\x06', '\x07', '\x0B', '\x0E', '\1', '\2'};           // isolated, history, neighbours
+  ops += std::string{'\x09', '\2', '\5'};                                   // a minor change
+  ops += std::string{'\x08', '\1', '\3', '\x18', '\3', '\1', '\x0A'};       // significant changes
+  ops += std::string{'\x0B', '\x2A', '\1', '\4', '\6', '\x0A'};             // AddLot
+  ops += std::string{'\x0D', '\7', '\x2D', '\6', '\1', '\2', '\4', '\6'};   // ModifyLot
+  ops += std::string{'\x0A', '\2', '\x0C', '\x0A', '\x0C', '\x04'};        // DeleteLot, DeletePoint
+  ops += std::string{'\x05', '\x02', '\x04', '\x01', '\x06'};
+  auto input = [&](char choice, bool listedIndexes) {
+    std::string bytes(1, choice);
+    for (const char* name : {LotsDataFileName, PointsDataFileName, RingFileName, LinkFileName})
+      bytes += part(ReadAll(dir / name));
+    if (listedIndexes) {
+      bytes += part(listed(LotsDataFileName, LotRecSize, 68));
+      bytes += part(listed(PointsDataFileName, PointRecSize, 62));
+    } else {
+      bytes += part(ReadAll(dir / LotsIndexFileName));
+      bytes += part(ReadAll(dir / PointsIndexFileName));
+    }
+    return bytes + ops;
+  };
+  Seed("cadservices", "base", input('\0', true));
+  Seed("cadservices", "base-checked", input('\x20', true));
+  Seed("cadservices", "base-new-indexes", input('\x05', true));
+  Seed("cadservices", "base-index-files", input('\x0A', false));
+  {
+    TDataBase base(dir.string(), 1, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    Require(base.Error == 0, "opening the parcel base");
+    base.LockFiles(true);
+    TLotRecord lot;
+    Require(ReadLotRecord(base.Lots, 2, lot), "ReadLotRecord");
+    lot.RingOffset = static_cast<std::uint32_t>(base.RingFile.Size()) + 64;
+    Require(WriteLotRecord(base.Lots, 2, lot), "WriteLotRecord");
+    Require(base.UnlockFiles(true), "UnlockFiles");
+  }
+  Seed("cadservices", "ring-past-end", input('\0', true));
+  {
+    TDataBase base(dir.string(), 1, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    Require(base.Error == 0, "opening the parcel base");
+    base.LockFiles(true);
+    TPointRecord point;
+    Require(ReadPointRecord(base.Points, 1, point) && point.LinkCount > MaxInlineLinks, "the chained point");
+    point.Links[0] = static_cast<std::uint32_t>(base.LinkFile.Size()) + 8;
+    Require(WritePointRecord(base.Points, 1, point), "WritePointRecord");
+    Require(base.UnlockFiles(true), "UnlockFiles");
+  }
+  Seed("cadservices", "chain-past-end", input('\0', true));
+}
+
 void BaseFeatureFiles() {
   Seed("basetexts", "names", std::string(1, '\x02') +
                                  platform::Utf8ToCp1250("; cechy\r\n1 Punkt graniczny\r\n\r\n2\tSłup\r\n"
@@ -1072,6 +1202,7 @@ int main(int argc, char** argv) {
   BaseConfigFiles();
   ParcelBaseFiles();
   BaseFeatureFiles();
+  CadServiceFiles();
   LockFiles();
   DatabaseFiles();
   fs::remove_all(gWork);
