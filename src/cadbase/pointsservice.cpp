@@ -291,8 +291,12 @@ bool RemovePointKey(TDataBase& Base, const std::string& Key) {
 bool TPointsService::RewriteRings(TUndo& Undo, const TPointRecord& Point, std::int32_t OldRec,
                                   std::int32_t NewRec) {
   std::vector<std::uint32_t> links;
-  // A damaged chain gives the parcels before the damage.
-  ReadPointLinks(Point, Base.LinkFile, links);
+  // A damaged chain hides parcels whose rings would go on naming the
+  // archived version: the change is refused as a failed read.
+  if (!ReadPointLinks(Point, Base.LinkFile, links)) {
+    DBErrorCode = DBErrRead;
+    return false;
+  }
   std::set<std::uint32_t> seen;
   for (const std::uint32_t link : links) {
     if (!seen.insert(link).second) continue;
@@ -490,6 +494,13 @@ int TPointsService::ModifyPoint(TPointRecord& New, const TPointRecord& Old, bool
       New.Document = Document < 0 ? 0 : static_cast<std::uint32_t>(Document);
     }
     New.Changed = now;
+    // A chain that cannot be walked whole would hide parcels whose rings
+    // must follow the point: refused before anything is written.
+    std::vector<std::uint32_t> links;
+    if (existed && !ReadPointLinks(stored, Base.LinkFile, links)) {
+      DBErrorCode = DBErrRead;
+      return Fail(undo);
+    }
     // The new version first: until the old one is archived last, a process
     // killed in between leaves the old version active under its key.
     std::int32_t newRec = 0;

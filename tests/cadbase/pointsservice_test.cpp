@@ -805,6 +805,27 @@ TEST_F(PointsServiceTest, SignificantChangeSkipsLinksAndRingsOutsideTheirFiles) 
   EXPECT_EQ(ReadBack(*base, fresh).Links[3], 999u);
 }
 
+// A chain that cannot be walked whole hides parcels whose rings would go on
+// naming the archived version: the change is refused as a failed read.
+TEST_F(PointsServiceTest, SignificantChangeOfAPointWithADamagedChainIsRefused) {
+  const Parcels p = Populate(*base);
+  TPointRecord old = ReadBack(*base, p.A);
+  old.LinkCount = 6;
+  old.Links[0] = 1u << 20;  // beyond PunktDz.dat
+  WritePointByHand(*base, p.A, old);
+  const std::int32_t records = FileLen(base->Points);
+
+  TPointRecord moved = old;
+  moved.X = 99;
+  EXPECT_EQ(service.ModifyPoint(moved, old, true, nullptr, 1000, -1), kChangeWriteFailed);
+  EXPECT_EQ(service.Error, DBErrRead);
+  EXPECT_EQ(service.FindPoint(PointKeyOf("1.1-1")), p.A);
+  EXPECT_EQ(ReadBack(*base, p.A), old);
+  EXPECT_EQ(base->Points.Header.FreeCount, 0);
+  EXPECT_EQ(RingOf(*base, p.L1).front(), static_cast<std::uint32_t>(p.A));
+  EXPECT_EQ(FileLen(base->Points), records) << "nothing appended";
+}
+
 // --- Delete -----------------------------------------------------------------------------
 
 TEST_F(PointsServiceTest, DeletePointArchivesInPlaceAndLeavesTheParcels) {
