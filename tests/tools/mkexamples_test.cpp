@@ -3,7 +3,10 @@
 // "baza.ini" describes it, every live record of every layer reads back into
 // an object of its class with its symbol and line style found in the set's
 // libraries, the definition files load through the engine's own loaders as
-// "tolvika.ini" names them, and the output is the same on every run.
+// "tolvika.ini" names them, the parcel and contour bases open and are whole
+// (indexes, rings, links) and follow the map's layers, the cadastral bases
+// can be added alone to a set built without them, and the output is the
+// same on every run.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,6 +26,12 @@
 
 #include <gtest/gtest.h>
 
+#include "cadbase/basefiles.h"
+#include "cadbase/basetexts.h"
+#include "cadbase/database.h"
+#include "cadbase/keywalk.h"
+#include "cadbase/links.h"
+#include "cadbase/numbers.h"
 #include "drawing/strokefont.h"
 #include "foundation/text/datetime.h"
 #include "foundation/settings/settings.h"
@@ -37,6 +46,8 @@
 #include "objects/styledlines.h"
 #include "objects/symbol.h"
 #include "objects/symbollib.h"
+#include "objects/fraction.h"
+#include "objects/point.h"
 #include "objects/texts.h"
 #include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
@@ -57,16 +68,21 @@ std::string ReadAll(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs mkexamples FOLDER; its standard error is kept.
-TRun RunBuilder(const std::string& folder, const std::string& errors) {
+// Runs mkexamples [OPTION] FOLDER; its standard error is kept, and its
+// standard output in Output when given.
+TRun RunBuilder(const std::string& folder, const std::string& errors, const std::string& option = "",
+                const std::string& output = "/dev/null") {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) ::_exit(126);
     ::dup2(fd, 2);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) ::dup2(null, 1);
-    ::execl(TOLVIKA_MKEXAMPLES, TOLVIKA_MKEXAMPLES, folder.c_str(), static_cast<char*>(nullptr));
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) ::dup2(out, 1);
+    if (option.empty())
+      ::execl(TOLVIKA_MKEXAMPLES, TOLVIKA_MKEXAMPLES, folder.c_str(), static_cast<char*>(nullptr));
+    else
+      ::execl(TOLVIKA_MKEXAMPLES, TOLVIKA_MKEXAMPLES, option.c_str(), folder.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   TRun run;
@@ -113,7 +129,7 @@ protected:
     folder_ = new ScratchFolder;
     fs::create_directories(*folder_ / "set");
     folder_->Put("set/tolvika.ini", "[Wyswietlanie]\r\nKroj=2\r\n[Files]\r\nGeneratory=k1g.gen\r\n");
-    run_ = new TRun(RunBuilder(*folder_ / "set", *folder_ / "errors.txt"));
+    run_ = new TRun(RunBuilder(*folder_ / "set", *folder_ / "errors.txt", "", *folder_ / "output.txt"));
   }
   static void TearDownTestSuite() {
     delete run_;
@@ -172,9 +188,13 @@ TEST_F(ExampleSet, DefinitionFilesLoadThroughTheEnginesLoaders) {
   EXPECT_EQ(SymbolDefsFileName(), ".\\nk1.sym");
   EXPECT_EQ(LineDefsFileName(), ".\\nk1l.lin");
   const TSymbolManager& symbols = SymbolManager();
-  for (const char* name : {"DRZEWO", "DRZEWO_IGL", "SLUP", "HYDRANT", "STUDNIA", "PKT_OSN", "KAPLICZKA"})
+  for (const char* name : {"DRZEWO", "DRZEWO_IGL", "SLUP", "HYDRANT", "STUDNIA", "PKT_OSN", "KAPLICZKA", "GRO",
+                           "GRT", "OSN1", "OSN2", "OSN3", "OSNP"})
     EXPECT_NE(symbols.FindByName(name), nullptr) << name;
-  EXPECT_EQ(symbols.Symbols.size(), 7u);
+  EXPECT_EQ(symbols.Symbols.size(), 13u);
+  // The point symbols of the dump to layers: the first two round.
+  EXPECT_EQ(symbols.FindByName("GRO")->BoundsKind, TSymbolBoundsKind::Round);
+  EXPECT_EQ(symbols.FindByName("GRT")->BoundsKind, TSymbolBoundsKind::Round);
   const TLineManager& styles = LineManager();
   for (std::uint16_t n = 20; n <= 25; ++n) EXPECT_NE(styles.GetLine(n), nullptr) << n;
   EXPECT_NE(styles.GetLine(21)->Variant500, nullptr);
@@ -358,4 +378,380 @@ TEST_F(ExampleSet, SameBytesOnEveryRunAndNoSecondSetOverAFirst) {
   EXPECT_EQ(again.exitCode, 1);
   EXPECT_NE(again.errors.find("already exists"), std::string::npos) << again.errors;
   EXPECT_TRUE(Snapshot(Set()) == before);
+}
+
+namespace {
+
+// The counts of one base in the builder's summary line.
+struct TBaseCounts {
+  std::size_t Lots = 0, ArchivedLots = 0, Points = 0, ArchivedPoints = 0;
+  friend bool operator==(const TBaseCounts&, const TBaseCounts&) = default;
+};
+
+// The parcel base's and the contour base's counts, from the summary line the
+// builder prints; false when there is none.
+bool ParseBaseCounts(const std::string& output, TBaseCounts& parcels, TBaseCounts& contours) {
+  const std::size_t at = output.find("parcel base dzialki:");
+  if (at == std::string::npos) return false;
+  return std::sscanf(output.c_str() + at,
+                     "parcel base dzialki: %zu active and %zu archived parcels, %zu active and %zu archived "
+                     "points; contour base kontury: %zu contours, %zu points",
+                     &parcels.Lots, &parcels.ArchivedLots, &parcels.Points, &parcels.ArchivedPoints,
+                     &contours.Lots, &contours.Points) == 6;
+}
+
+// Every record of an open base, read inside one read transaction (record
+// number n at n - 1).
+struct TBaseRecords {
+  std::vector<TPointRecord> Points;
+  std::vector<TLotRecord> Lots;
+};
+
+TBaseRecords ReadRecords(TDataBase& base) {
+  TBaseRecords r;
+  base.LockFiles(false);
+  for (std::int32_t n = 1; n < FileLen(base.Points); ++n) {
+    TPointRecord p;
+    EXPECT_TRUE(ReadPointRecord(base.Points, n, p)) << n;
+    r.Points.push_back(p);
+  }
+  for (std::int32_t n = 1; n < FileLen(base.Lots); ++n) {
+    TLotRecord l;
+    EXPECT_TRUE(ReadLotRecord(base.Lots, n, l)) << n;
+    r.Lots.push_back(l);
+  }
+  EXPECT_TRUE(base.UnlockFiles(false));
+  return r;
+}
+
+// The items of an index, record number to key, walked from the first.
+std::map<std::int32_t, std::string> IndexItems(TDataBase& base, TIndexFile& index) {
+  std::map<std::int32_t, std::string> items;
+  base.LockFiles(false);
+  index.PathDepth = 0;
+  std::string key;
+  std::int32_t recNo = 0;
+  for (NextKey(index, recNo, key); KeyFound(); NextKey(index, recNo, key))
+    EXPECT_TRUE(items.emplace(recNo, key).second) << "two keys of record " << recNo;
+  EXPECT_EQ(DBErrorCode, DBErrNone);
+  EXPECT_TRUE(base.UnlockFiles(false));
+  return items;
+}
+
+// A base of the set, copied into a scratch folder so that opening it leaves
+// the set's bytes alone, and opened as a reader opens it.
+class CopiedBase {
+public:
+  explicit CopiedBase(const fs::path& dir) {
+    fs::copy(dir, copy_.Path(), fs::copy_options::recursive);
+    Base = std::make_unique<TDataBase>(copy_.Path(), 99, false, true, false, kDefaultLotNumberFormat,
+                                       kDefaultPointNumberFormat);
+  }
+  std::unique_ptr<TDataBase> Base;
+
+private:
+  ScratchFolder copy_;
+};
+
+// The live objects of one layer of the set (the current folder), with
+// their sublayers.
+std::vector<std::pair<int, std::unique_ptr<TEGraphObj>>> LayerObjects(const std::string& name) {
+  std::vector<std::pair<int, std::unique_ptr<TEGraphObj>>> objects;
+  TLayerStore store("baza.ini");
+  TBazaDat dat;
+  EXPECT_EQ(DBInt::InitBases(store, dat), kDBOk);
+  TBaza* baza = DBInt::OpenBase(store, 0, "Przyklad");
+  TAllWarstwaHeader e;
+  for (int r = DBInt::GetWarstwyList(store, e, baza); r == kDBOk; r = DBInt::GetWzorceList(store, e, baza)) {
+    if (e.Name != name) continue;
+    EXPECT_EQ(DBInt::OpenWarstwa(store, e.File, true), kDBOk);
+    ObjectSaveRecord rec;
+    TTextSublayerState state;
+    for (int k = DBInt::ReadCurrent(store, e.File, rec); k == kDBOk; k = DBInt::ReadRecord(store, e.File, rec)) {
+      const TRecordClass c = e.Kind == 1 ? ChooseLineRecordClass(rec) : ChooseTextRecordClass(rec, state);
+      objects.emplace_back(rec.GetSublayer(), CreateObjectFromRecord(c, rec));
+    }
+    EXPECT_EQ(DBInt::CloseWarstwa(store, e.File), kDBOk);
+  }
+  EXPECT_EQ(DBInt::CloseBase(store, baza), kDBOk);
+  return objects;
+}
+
+// Coordinates as centimetres, for comparing places.
+std::pair<long, long> Cm(double x, double y) { return {std::lround(x * 100), std::lround(y * 100)}; }
+
+TPackedDateTime Packed(int year, int month, int day, int hour, int minute) {
+  TPackedDateTime d = 0;
+  PackDateTime(d, TDateTimeRec{static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
+                               static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(hour),
+                               static_cast<std::uint16_t>(minute), 0});
+  return d;
+}
+
+}  // namespace
+
+// Both bases open; their counts are the summary's; each index holds exactly
+// the active records under their numbers' keys; every active ring is closed,
+// its corners are active points each linking to it once, and every link of
+// an active point names an active parcel whose ring holds the point.
+TEST_F(ExampleSet, CadastralBasesOpenWithTheSummarysCountsAndAreWhole) {
+  TBaseCounts parcels, contours;
+  ASSERT_TRUE(ParseBaseCounts(ReadAll(*folder_ / "output.txt"), parcels, contours)) << ReadAll(*folder_ / "output.txt");
+  EXPECT_GT(parcels.Lots, 50u);
+  EXPECT_EQ(parcels.ArchivedLots, 1u);
+  EXPECT_GT(parcels.ArchivedPoints, 0u);
+  EXPECT_GT(contours.Lots, 0u);
+  for (const auto& [dir, expected] : {std::pair{"dzialki", parcels}, std::pair{"kontury", contours}}) {
+    SCOPED_TRACE(dir);
+    CopiedBase copied(fs::path(Set()) / dir);
+    TDataBase& base = *copied.Base;
+    ASSERT_EQ(base.Error, 0);
+    const TBaseRecords r = ReadRecords(base);
+    TBaseCounts counts;
+    std::map<std::int32_t, std::string> pointKeys, lotKeys;
+    for (std::size_t i = 0; i < r.Points.size(); ++i) {
+      const TPointRecord& p = r.Points[i];
+      if (p.Archive == RecordArchived) {
+        ++counts.ArchivedPoints;
+        EXPECT_EQ(p.LinkCount, 0) << p.Number;
+        continue;
+      }
+      ++counts.Points;
+      ASSERT_TRUE(FormatNumberField(p.Number, base.PointFormat, pointKeys[static_cast<std::int32_t>(i + 1)]));
+    }
+    for (std::size_t i = 0; i < r.Lots.size(); ++i) {
+      const TLotRecord& l = r.Lots[i];
+      if (l.Archive == RecordArchived) {
+        ++counts.ArchivedLots;
+        continue;
+      }
+      ++counts.Lots;
+      ASSERT_TRUE(FormatNumberField(l.Number, base.LotFormat, lotKeys[static_cast<std::int32_t>(i + 1)]));
+    }
+    TBaseCounts want = expected;
+    if (std::string(dir) == "kontury") want.ArchivedLots = want.ArchivedPoints = 0;
+    EXPECT_EQ(counts, want);
+    EXPECT_EQ(static_cast<std::size_t>(base.PointCount()), counts.Points);
+    EXPECT_EQ(static_cast<std::size_t>(base.LotCount()), counts.Lots);
+    EXPECT_EQ(IndexItems(base, base.PointIndex), pointKeys);
+    EXPECT_EQ(IndexItems(base, base.LotIndex), lotKeys);
+
+    std::map<std::uint32_t, std::set<std::uint32_t>> ringsOf;  // point -> active parcels holding it
+    for (const auto& [lotNo, key] : lotKeys) {
+      const TLotRecord& l = r.Lots[static_cast<std::size_t>(lotNo - 1)];
+      SCOPED_TRACE(l.Number);
+      std::vector<std::uint32_t> ring;
+      ASSERT_EQ(ReadRing(base.RingFile, l.RingOffset, l.RingCount, ring), TRingResult::Ok);
+      ASSERT_GE(ring.size(), 4u);
+      const std::set<std::uint32_t> corners(ring.begin(), ring.end() - 1);
+      EXPECT_EQ(corners.size(), ring.size() - 1) << "a corner met twice";
+      for (std::uint32_t p : corners) {
+        ASSERT_TRUE(p >= 1 && p <= r.Points.size()) << p;
+        const TPointRecord& point = r.Points[p - 1];
+        EXPECT_EQ(point.Archive, RecordActive) << point.Number;
+        std::uint32_t links = 0;
+        EXPECT_TRUE(CountPointLinks(point, static_cast<std::uint32_t>(lotNo), base.LinkFile, links));
+        EXPECT_EQ(links, 1u) << point.Number;
+        ringsOf[p].insert(static_cast<std::uint32_t>(lotNo));
+      }
+    }
+    for (const auto& [pointNo, key] : pointKeys) {
+      const TPointRecord& p = r.Points[static_cast<std::size_t>(pointNo - 1)];
+      std::vector<std::uint32_t> lots;
+      EXPECT_TRUE(ReadPointLinks(p, base.LinkFile, lots)) << p.Number;
+      EXPECT_EQ(std::set<std::uint32_t>(lots.begin(), lots.end()), ringsOf[static_cast<std::uint32_t>(pointNo)])
+          << p.Number;
+    }
+  }
+}
+
+// The parcel base is the map's: its boundary points stand where layer PUNKTY
+// draws them and carry the numbers NUMERY writes beside them, its parcels
+// carry the numbers NUMERY writes in the strips (the fraction "N/3" of the
+// update included, its "0012-N" archived in 2023); the moved points keep
+// their earlier versions; the stamps are the survey's and the update's;
+// the control points' features have classes whose symbols the set's
+// library holds; the contour base's code table is examples/kody_u.wzr.
+TEST_F(ExampleSet, ParcelBaseFollowsTheMapAndKeepsItsHistory) {
+  CopiedBase copied(fs::path(Set()) / "dzialki");
+  TDataBase& base = *copied.Base;
+  ASSERT_EQ(base.Error, 0);
+  const TBaseRecords r = ReadRecords(base);
+
+  InFolder in(Set());
+  ProgramLibraries libs;
+  // Layer texts and points by their places.
+  std::map<std::pair<long, long>, std::string> lotNumbers, pointNumbers;
+  std::set<std::pair<long, long>> drawnPoints;
+  for (const auto& [sub, obj] : LayerObjects("NUMERY")) {
+    ASSERT_NE(obj, nullptr);
+    const auto* text = dynamic_cast<const TNapis*>(obj.get());
+    ASSERT_NE(text, nullptr);
+    const auto at = Cm(text->Position.X, text->Position.Y);
+    if (const auto* fraction = dynamic_cast<const TLicznikMianownik*>(obj.get()))
+      lotNumbers[at] = "0012-" + fraction->Text + "/" + fraction->Denominator;
+    else if (sub == 0)
+      lotNumbers[at] = "0012-" + text->Text;
+    else if (sub == 1)
+      pointNumbers[at] = "0012-" + text->Text;
+  }
+  for (const auto& [sub, obj] : LayerObjects("PUNKTY")) {
+    const auto* point = dynamic_cast<const TPunkt*>(obj.get());
+    if (sub == 0 && point != nullptr) drawnPoints.insert(Cm(point->Position.X, point->Position.Y));
+  }
+
+  const TPackedDateTime survey = Packed(2019, 5, 14, 9, 30), update = Packed(2023, 10, 3, 13, 15);
+  std::map<std::pair<long, long>, std::string> baseLots, basePoints;
+  std::set<std::pair<long, long>> basePlaces;
+  std::map<std::string, const TPointRecord*> activePoints;
+  std::vector<const TPointRecord*> archivedPoints, controlPoints;
+  for (const TPointRecord& p : r.Points) {
+    SCOPED_TRACE(p.Number);
+    for (TPackedDateTime d : {p.Created, p.Modified, p.Changed}) EXPECT_TRUE(d == survey || d == update);
+    EXPECT_TRUE(p.Created == survey && p.CreatedBy == 1);
+    if (p.Archive == RecordArchived) {
+      EXPECT_EQ(p.Archived, update);
+      EXPECT_EQ(p.ArchivedBy, 2);
+      archivedPoints.push_back(&p);
+      continue;
+    }
+    EXPECT_EQ(p.Archived, 0u);
+    activePoints[p.Number] = &p;
+    if (base.ControlClasses && (*base.ControlClasses)[p.Feature].Class != 0) {
+      controlPoints.push_back(&p);
+      continue;
+    }
+    basePoints[Cm(p.NumberX, p.NumberY)] = p.Number;
+    basePlaces.insert(Cm(p.X, p.Y));
+  }
+  EXPECT_EQ(basePoints, pointNumbers);
+  EXPECT_EQ(basePlaces, drawnPoints);
+  // Each moved point: its survey version archived, a few centimetres from
+  // the active one, which keeps its creation and was changed in 2023.
+  ASSERT_FALSE(archivedPoints.empty());
+  for (const TPointRecord* old : archivedPoints) {
+    ASSERT_EQ(activePoints.count(old->Number), 1u) << old->Number;
+    const TPointRecord& now = *activePoints[old->Number];
+    EXPECT_NE(Cm(old->X, old->Y), Cm(now.X, now.Y));
+    EXPECT_LT(std::hypot(old->X - now.X, old->Y - now.Y), 0.1);
+    EXPECT_EQ(now.Changed, update);
+    EXPECT_EQ(now.ModifiedBy, 2);
+    EXPECT_EQ(old->Modified, survey);
+  }
+  // Control points: no parcel's, each of a class whose symbol is in nk1.sym.
+  std::unique_ptr<TControlClasses> classes;
+  ReadControlClasses(base.Directory, [](std::string_view n) { return SymbolManager().FindByName(n); }, classes);
+  ASSERT_NE(classes, nullptr);
+  EXPECT_EQ(controlPoints.size(), 4u);
+  std::set<int> classesSeen;
+  for (const TPointRecord* p : controlPoints) {
+    EXPECT_EQ(p->LinkCount, 0) << p->Number;
+    EXPECT_NE((*classes)[p->Feature].Symbol, nullptr) << p->Number;
+    EXPECT_FALSE(base.FeatureNames[p->Feature].empty()) << p->Number;
+    classesSeen.insert((*classes)[p->Feature].Class);
+  }
+  EXPECT_EQ(classesSeen, (std::set<int>{1, 2, 3, 4}));
+  std::size_t stabilised = 0;
+  for (const auto& [number, p] : activePoints) {
+    stabilised += p->Stabilised != 0;
+    if (p->Feature != 0) {
+      EXPECT_FALSE(base.FeatureNames[p->Feature].empty()) << number;
+    }
+  }
+  EXPECT_GT(stabilised, controlPoints.size());
+
+  std::string renumbered;
+  const TLotRecord* predecessor = nullptr;
+  for (const TLotRecord& l : r.Lots) {
+    SCOPED_TRACE(l.Number);
+    EXPECT_TRUE(l.Created == survey && l.CreatedBy == 1);
+    if (l.Archive == RecordArchived) {
+      predecessor = &l;
+      continue;
+    }
+    baseLots[Cm(l.NumberX, l.NumberY)] = l.Number;
+    if (l.Number.ends_with("/3")) {
+      renumbered = l.Number;
+      EXPECT_TRUE(l.Modified == update && l.ModifiedBy == 2 && l.Changed == update);
+    } else {
+      EXPECT_TRUE(l.Modified == survey && l.Changed == survey);
+    }
+  }
+  EXPECT_EQ(baseLots, lotNumbers);
+  ASSERT_NE(predecessor, nullptr);
+  ASSERT_FALSE(renumbered.empty());
+  EXPECT_EQ(predecessor->Number + "/3", renumbered);
+  EXPECT_EQ(predecessor->Archived, update);
+  EXPECT_EQ(predecessor->ArchivedBy, 2);
+
+  const fs::path examples = fs::path(TEST_DATA_DIR).parent_path().parent_path().parent_path() / "examples";
+  const std::string codes = ReadAll(examples / "kody_u.wzr");
+  EXPECT_FALSE(codes.empty());
+  EXPECT_EQ(ReadAll(fs::path(Set()) / "kontury" / "Kody_U.ini"), codes);
+  platform::TIniFile baza("baza.ini");
+  EXPECT_EQ(baza.ReadString("Przyklad", "Dzialki", ""), "dzialki\\,,EGIB-0012,Ewidencja\\NUMERY");
+  EXPECT_EQ(baza.ReadString("Przyklad", "Kontury klasyfikacyjne1", ""), "kontury\\,,Kontury obrębu 0012,,");
+  EXPECT_TRUE(libs.Errors.empty()) << libs.Errors.front();
+}
+
+// The adding of the cadastral bases alone: on the set without its bases
+// and their keys it gives back the whole set byte for byte and changes
+// nothing else; a set that has them (or one of them, or their keys), and a
+// folder without a set, are refused with nothing changed.
+TEST_F(ExampleSet, AddingTheCadastralBasesAloneToASetWithoutThem) {
+  const auto full = Snapshot(Set());
+  ScratchFolder scratch;
+  const fs::path without = scratch / "without";
+  fs::copy(Set(), without, fs::copy_options::recursive);
+  fs::remove_all(without / "dzialki");
+  fs::remove_all(without / "kontury");
+  {
+    platform::TIniFile baza((without / "baza.ini").string());
+    baza.DeleteKey("Przyklad", "Dzialki");
+    baza.DeleteKey("Przyklad", "Kontury klasyfikacyjne1");
+    baza.UpdateFile();
+  }
+  const auto before = Snapshot(without);
+  ASSERT_EQ(before.count("tolvika.ini"), 1u);
+  const TRun added = RunBuilder(without, scratch / "errors.txt", "--add-cadastral", scratch / "output.txt");
+  ASSERT_EQ(added.exitCode, 0) << added.errors;
+  const auto after = Snapshot(without);
+  EXPECT_TRUE(after == full);
+  for (const auto& [name, bytes] : before)
+    if (name != "baza.ini") {
+      EXPECT_TRUE(after.count(name) == 1 && after.at(name) == bytes) << name;
+    }
+  TBaseCounts parcels, contours, addedParcels, addedContours;
+  ASSERT_TRUE(ParseBaseCounts(ReadAll(*folder_ / "output.txt"), parcels, contours));
+  ASSERT_TRUE(ParseBaseCounts(ReadAll(scratch / "output.txt"), addedParcels, addedContours));
+  EXPECT_EQ(addedParcels, parcels);
+  EXPECT_EQ(addedContours, contours);
+
+  // Refused: the complete set, a set whose base folder is gone but whose
+  // key stays, one whose key is gone but whose folder stays, no set at all.
+  const fs::path noFolder = scratch / "nofolder", noKey = scratch / "nokey", empty = scratch / "empty";
+  fs::copy(Set(), noFolder, fs::copy_options::recursive);
+  fs::remove_all(noFolder / "kontury");
+  fs::copy(Set(), noKey, fs::copy_options::recursive);
+  {
+    platform::TIniFile baza((noKey / "baza.ini").string());
+    baza.DeleteKey("Przyklad", "Dzialki");
+    baza.DeleteKey("Przyklad", "Kontury klasyfikacyjne1");
+    baza.UpdateFile();
+  }
+  fs::create_directories(empty);
+  const struct {
+    fs::path Folder;
+    const char* Message;
+  } refused[] = {{without, "already names"}, {noFolder, "already names"}, {noKey, "already exists"},
+                 {empty, "is missing"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Folder.string());
+    const auto unchanged = Snapshot(c.Folder);
+    const TRun run = RunBuilder(c.Folder, scratch / "refused.txt", "--add-cadastral");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find(c.Message), std::string::npos) << run.errors;
+    EXPECT_TRUE(Snapshot(c.Folder) == unchanged);
+  }
+  EXPECT_EQ(RunBuilder(empty, scratch / "usage.txt", "--add-everything").exitCode, 2);
 }

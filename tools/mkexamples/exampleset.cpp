@@ -1,6 +1,7 @@
 #include "mkexamples/exampleset.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "cadbase/basefiles.h"
+#include "cadbase/database.h"
+#include "cadbase/lotsservice.h"
+#include "cadbase/numbers.h"
+#include "cadbase/pointsservice.h"
 #include "common/defwrite.h"
 #include "foundation/text/datetime.h"
 #include "layers/store/bazai.h"
@@ -31,6 +37,13 @@
 #include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
 #include "tools/oldlayer.h"
+
+// The code tables of examples/ (cechy.wzr, kody_u.wzr), built in from the
+// repository (tools/mkexamples/CMakeLists.txt).
+extern const unsigned char tolvika_cechy_wzr[];
+extern const std::size_t tolvika_cechy_wzr_size;
+extern const unsigned char tolvika_kody_u_wzr[];
+extern const std::size_t tolvika_kody_u_wzr_size;
 
 namespace {
 
@@ -161,6 +174,38 @@ std::string SymbolLibrary() {
        {Element(0, -0.5, 0, 1, 0, kElemLine), Element(-0.4, 0.6, 0.4, 0.6, 0, kElemLine),
         Element(0.5, -0.5, -0.5, -0.5, 0.5, kElemArc), Element(-0.5, -1, 0.5, -1, 0, kElemLine),
         Element(-0.6, 1, 0.6, -1, 0, kElemBoundsRect)}},
+      // The points of a parcel base dumped to layers: a boundary point, a
+      // stabilised one, and the control points of classes I, II, III and
+      // of the survey network (the settings' default symbols).
+      {"GRO", {1, 2, 4, 8}, 1.0, {Element(0, 0, 0, 0, 0.5, kElemCircle), Element(0, 0, 0, 0, 0.5, kElemBoundsRound)}},
+      {"GRT",
+       {1, 2, 4, 8},
+       1.0,
+       {Element(0, 0, 0, 0, 0.5, kElemCircle), Element(0, 0, 0, 0, 0.2, kElemCircle),
+        Element(0, 0, 0, 0, 0.5, kElemBoundsRound)}},
+      {"OSN1",
+       {1.5, 3, 6, 12},
+       1.0,
+       {Element(-0.87, -0.5, 0.87, -0.5, 0, kElemLine), Element(0.87, -0.5, 0, 1, 0, kElemLine),
+        Element(0, 1, -0.87, -0.5, 0, kElemLine), circle1, Element(0, 0, 0, 0, 0.12, kElemCircle),
+        Element(-1, 1, 1, -1, 0, kElemBoundsRect)}},
+      {"OSN2",
+       {1.5, 3, 6, 12},
+       1.0,
+       {Element(-0.7, -0.7, 0.7, -0.7, 0, kElemLine), Element(0.7, -0.7, 0.7, 0.7, 0, kElemLine),
+        Element(0.7, 0.7, -0.7, 0.7, 0, kElemLine), Element(-0.7, 0.7, -0.7, -0.7, 0, kElemLine),
+        Element(0, 0, 0, 0, 0.12, kElemCircle), Element(-0.7, 0.7, 0.7, -0.7, 0, kElemBoundsRect)}},
+      {"OSN3",
+       {1.5, 3, 6, 12},
+       1.0,
+       {Element(-0.87, -0.5, 0.87, -0.5, 0, kElemLine), Element(0.87, -0.5, 0, 1, 0, kElemLine),
+        Element(0, 1, -0.87, -0.5, 0, kElemLine), Element(0, 0, 0, 0, 0.12, kElemCircle),
+        Element(-0.87, 1, 0.87, -0.5, 0, kElemBoundsRect)}},
+      {"OSNP",
+       {1, 2, 4, 8},
+       1.0,
+       {Element(-0.6, -0.35, 0.6, -0.35, 0, kElemLine), Element(0.6, -0.35, 0, 0.7, 0, kElemLine),
+        Element(0, 0.7, -0.6, -0.35, 0, kElemLine), Element(-0.6, 0.7, 0.6, -0.35, 0, kElemBoundsRect)}},
   };
   return defwrite::SymbolFile(symbols);
 }
@@ -554,10 +599,39 @@ struct Strip {
   int Number;
 };
 
+// What the cadastral bases are made of, as the map builder lays it out: the
+// boundary points in the order of their numbers on layer NUMERY, and the
+// strips with their rings of point numbers (counter-clockwise, without the
+// closing repeat). Coordinates in local metres, rounded to centimetres.
+struct PlanPoint {
+  int Number;
+  double U, V;
+  double NumberU, NumberV;  // the number's place on NUMERY
+};
+
+struct PlanStrip {
+  int Number;
+  bool Divided;
+  std::vector<int> Whole, Front, Back;  // the strip, its plot, its field
+  // The places of the strip's numbers on NUMERY (the whole strip's, and the
+  // plot's and field's of a divided one) and of its contours' numbers.
+  double NumberU;
+  double WholeV, FrontV, BackV;
+  double FrontContourV, BackContourV;
+};
+
+struct CadastralPlan {
+  std::vector<PlanPoint> Points;
+  std::vector<PlanStrip> Strips;
+  // The strip whose number the 2023 update turns into the fraction "N/3"
+  // (0: none).
+  int Renumbered = 0;
+};
+
 class MapBuilder {
 public:
-  MapBuilder(const fs::path& root, TExampleSetSummary& summary, const TLineManager& styles)
-      : root_(root), summary_(summary), styles_(styles), rng_(20231003) {}
+  MapBuilder(const fs::path& root, TExampleSetSummary& summary, const TLineManager& styles, CadastralPlan& plan)
+      : root_(root), summary_(summary), styles_(styles), rng_(20231003), plan_(plan) {}
 
   void Build() {
     const fs::path ewid = root_ / "mapa" / "ewid";
@@ -647,6 +721,8 @@ private:
     punkty_->Add(p, 0);
     // The number beside the point, inside the sheet.
     const double du = u > kWidth - 1 ? -3.0 : 0.6, dv = v > kHeight - 1 ? -1.6 : 0.6;
+    pointNumbers_[key] = nextPoint_;
+    plan_.Points.push_back(PlanPoint{nextPoint_, Cm(u), Cm(v), Cm(u + du), Cm(v + dv)});
     TWysKatNapis number(W(Cm(u + du), Cm(v + dv)), std::to_string(nextPoint_++), 1.0, kLeftBottom, false,
                         0.0f);
     numery_->Add(number, 1);
@@ -802,9 +878,52 @@ private:
         numeryPlain_.push_back(numery_->Add(number, 0));
         plainNumbers_.push_back({s.Number, W(Cm(um), Cm(b.VRoad + dir * 50))});
       }
+      PlanRings(s, b, dir, vPlot, cornerWest, cornerEast);
       Plot(s, b, dir, vPlot);
       Field(s, b, dir, vPlot);
     }
+  }
+
+  // The number of the boundary point drawn at (u, v).
+  int PointAt(double u, double v) const {
+    const auto it = pointNumbers_.find(std::make_pair(std::lround(u * 100), std::lround(v * 100)));
+    if (it == pointNumbers_.end()) throw std::logic_error("a ring corner is no boundary point");
+    return it->second;
+  }
+
+  // The rings of a strip along the boundaries just drawn: from the road
+  // edge's west end eastwards (round the corner arc's chord at the
+  // crossing), along the east side, the back edge and the west side; turned
+  // counter-clockwise for the blocks south of the road.
+  void PlanRings(const Strip& s, const Block& b, double dir, double vPlot, bool cornerWest, bool cornerEast) {
+    using Corners = std::vector<std::pair<double, double>>;
+    Corners road;
+    if (cornerWest) road.push_back({s.U0 + 8, b.VRoad});
+    else road.push_back({s.U0, b.VRoad});
+    if (cornerEast) {
+      road.push_back({s.U1 - 8, b.VRoad});
+      road.push_back({s.U1, b.VRoad + dir * 8});
+    } else {
+      road.push_back({s.U1, b.VRoad});
+    }
+    Corners whole = road, front = road;
+    whole.insert(whole.end(), {{s.U1, vPlot}, {s.U1, b.VBack}, {s.U0, b.VBack}, {s.U0, vPlot}});
+    front.insert(front.end(), {{s.U1, vPlot}, {s.U0, vPlot}});
+    if (cornerWest) {
+      whole.push_back({s.U0, b.VRoad + dir * 8});
+      front.push_back({s.U0, b.VRoad + dir * 8});
+    }
+    const Corners back = {{s.U0, vPlot}, {s.U1, vPlot}, {s.U1, b.VBack}, {s.U0, b.VBack}};
+    auto numbers = [&](const Corners& corners) {
+      std::vector<int> ring;
+      for (const auto& [u, v] : corners) ring.push_back(PointAt(u, v));
+      if (dir < 0) std::reverse(ring.begin(), ring.end());
+      return ring;
+    };
+    const double um = (s.U0 + s.U1) / 2;
+    plan_.Strips.push_back(PlanStrip{s.Number, s.Divided, numbers(whole), numbers(front), numbers(back), Cm(um),
+                                     Cm(b.VRoad + dir * 50), Cm(b.VRoad + dir * 40), Cm(vPlot + dir * 60),
+                                     Cm(b.VRoad + dir * 25), Cm(vPlot + dir * 30)});
   }
 
   // A land-use label ("R" arable, "Ł" meadow, "B" built-up) with the sign's
@@ -957,6 +1076,7 @@ private:
       const auto& [number, at] = plainNumbers_.front();
       TLicznikMianownik fraction(at, std::to_string(number), "3", 2.0, kCentre, false, 0.0f);
       numery_->Rewrite(numeryPlain_.front(), fraction, 0);
+      plan_.Renumbered = number;
     }
     TPunkt p(W(Cm(firstPoint_.first), Cm(firstPoint_.second)));
     p.Position.Z = static_cast<float>(Cm(Height(firstPoint_.first, firstPoint_.second) + 0.12));
@@ -983,6 +1103,9 @@ private:
   std::vector<House> houses_;
   std::vector<std::int64_t> numeryPlain_;
   std::vector<std::pair<int, TRealPoint>> plainNumbers_;
+  CadastralPlan& plan_;
+  // The boundary points' numbers by their place (centimetres).
+  std::map<std::pair<long, long>, int> pointNumbers_;
 };
 
 // --- Catalogue and settings files ---------------------------------------------
@@ -1031,6 +1154,341 @@ void OldFormatLayer(const fs::path& path, TExampleSetSummary& summary) {
   summary.LiveRecords += static_cast<std::size_t>(live);
 }
 
+
+// --- The cadastral bases ---------------------------------------------------------
+
+constexpr char kPrecinct[] = "0012-";
+// Coordinates rounded to centimetres by the points service.
+constexpr std::int32_t kCentimetres = 100;
+// The boundary points the update of 2023 moved, by number, and how far the
+// survey of 2019 had them from where the update (and the map) puts them.
+constexpr int kMovedPoints[] = {3, 14, 27};
+constexpr double kMovedBy[2] = {0.06, -0.04};
+// Control points in the sheet's corners (where OPISY draws their symbols),
+// one of each class: features 10 to 13 of "cechy.cnf" and "osnowy.cnf".
+struct ControlPoint {
+  int Number;
+  double U, V;
+  std::uint8_t Feature;
+};
+constexpr ControlPoint kControlPoints[] = {
+    {9001, 8, 8, 10}, {9002, 712, 8, 11}, {9003, 712, 472, 12}, {9004, 8, 472, 13}};
+// Point features: stones along the road, metal pipes on the precinct's
+// edge, unmarked points elsewhere.
+constexpr std::uint8_t kFeatureStone = 1;
+constexpr std::uint8_t kFeaturePipe = 3;
+// The contours of the first strips: the plot's and the field's land-use
+// codes (examples/kody_u.wzr).
+struct StripContours {
+  int Strip;
+  const char* Front;
+  const char* Back;
+};
+constexpr StripContours kContours[] = {{101, "RIIIa", "RIVa"}, {102, "RIIIb", "ŁIV"}, {103, "PsIII", "RV"}};
+
+// The feature names: the code table examples/cechy.wzr, and the features of
+// the control points.
+std::string FeaturesFile() {
+  std::string text(reinterpret_cast<const char*>(tolvika_cechy_wzr), tolvika_cechy_wzr_size);
+  if (!text.empty() && text.back() != '\n') text += "\r\n";
+  text += platform::Utf8ToCp1250(
+      "10 Punkt osnowy klasy I\r\n11 Punkt osnowy klasy II\r\n12 Punkt osnowy klasy III\r\n"
+      "13 Punkt osnowy pomiarowej\r\n");
+  return text;
+}
+
+std::string ControlClassesFile() {
+  return platform::Utf8ToCp1250(
+      "; Osnowa: numer cechy, klasa (1 - 3 osnowa klasy I - III, 4 osnowa pomiarowa), symbol\r\n"
+      "10 1 OSN1\r\n11 2 OSN2\r\n12 3 OSN3\r\n13 4 OSNP\r\n");
+}
+
+// One new base written through its services. The services stamp the time
+// of writing: each phase ends with Settle, which sets those stamps to the
+// phase's date. The client id of a phase is its user's, so the users the
+// services stamp are already the builder's.
+class CadastralBase {
+public:
+  explicit CadastralBase(const fs::path& dir) : dir_(dir) {
+    fs::create_directories(dir);
+    {
+      // Made, then opened as a workstation opens it (shared, so that every
+      // transaction's writes and the headers reach the files, and a failure
+      // is reported, when it ends).
+      TDataBase made(dir.string(), kSurveyUser, true, false, false, kDefaultLotNumberFormat,
+                     kDefaultPointNumberFormat);
+      if (made.Error != 0) Failed("cannot create the base", made.Error);
+    }
+    base_ = std::make_unique<TDataBase>(dir.string(), kSurveyUser, true, true, false, kDefaultLotNumberFormat,
+                                        kDefaultPointNumberFormat);
+    if (base_->Error != 0) Failed("cannot open the base", base_->Error);
+    points_ = std::make_unique<TPointsService>(*base_);
+    lots_ = std::make_unique<TLotsService>(*base_);
+  }
+
+  void SetUser(std::uint16_t user) { base_->ClientId = user; }
+
+  void AddPoint(TPointRecord point, std::uint32_t document) {
+    const int result = points_->AddPoint(point, document, false, nullptr, kCentimetres);
+    Check(result, points_->Error, "point " + point.Number);
+    ++summary_.Points;
+  }
+
+  // Moves the active point of its number.
+  void MovePoint(const std::string& number, double x, double y, std::uint32_t document) {
+    TPointRecord old;
+    const std::int32_t recNo = points_->FindPoint(PointKey(number));
+    if (recNo < 1 || !points_->ReadPoint(recNo, old)) Failed("cannot read point " + number, DBErrorCode);
+    TPointRecord moved = old;
+    moved.X = x;
+    moved.Y = y;
+    const int result =
+        points_->ModifyPoint(moved, old, false, nullptr, kCentimetres, static_cast<std::int32_t>(document));
+    Check(result, points_->Error, "point " + number);
+    ++summary_.ArchivedPoints;
+  }
+
+  void AddLot(const std::string& number, double x, double y, const std::vector<int>& ring,
+              std::uint32_t document) {
+    TLotRecord lot;
+    lot.Number = number;
+    lot.X = lot.NumberX = x;
+    lot.Y = lot.NumberY = y;
+    lot.Justification = static_cast<std::int8_t>(kCentre);
+    const int result = lots_->AddLot(lot, RingNames(ring), false, nullptr, document);
+    Check(result, lots_->Error, "parcel " + number);
+    ++summary_.Lots;
+  }
+
+  // Gives the active parcel Number the number Renamed: its old version is
+  // archived as the new one's predecessor.
+  void RenumberLot(const std::string& number, const std::string& renamed, const std::vector<int>& ring,
+                   std::uint32_t document) {
+    TLotRecord old;
+    const std::int32_t recNo = lots_->FindLot(number);
+    if (recNo < 1 || !lots_->ReadLot(recNo, old)) Failed("cannot read parcel " + number, DBErrorCode);
+    TLotRecord lot = old;
+    lot.Number = renamed;
+    const int result =
+        lots_->ModifyLot(lot, old, false, nullptr, static_cast<std::int32_t>(document), RingNames(ring));
+    Check(result, lots_->Error, "parcel " + renamed);
+    ++summary_.ArchivedLots;
+  }
+
+  // Sets every date the services stamped since the last call (any date that
+  // is neither unset nor one of the builder's) to Date, rewriting the
+  // records with the record writers inside one write transaction of the
+  // base; keys, rings and links are not touched.
+  void Settle(TPackedDateTime date) {
+    auto fix = [date](TPackedDateTime& d) {
+      if (d == 0 || d == kSurveyDate || d == kUpdateDate) return false;
+      d = date;
+      return true;
+    };
+    base_->LockFiles(true);
+    bool ok = true;
+    for (std::int32_t n = 1; ok && n < FileLen(base_->Points); ++n) {
+      TPointRecord p;
+      ok = ReadPointRecord(base_->Points, n, p);
+      if (!ok) break;
+      bool changed = fix(p.Created);
+      changed = fix(p.Modified) || changed;
+      changed = fix(p.Archived) || changed;
+      changed = fix(p.Changed) || changed;
+      if (changed) ok = WritePointRecord(base_->Points, n, p);
+    }
+    for (std::int32_t n = 1; ok && n < FileLen(base_->Lots); ++n) {
+      TLotRecord l;
+      ok = ReadLotRecord(base_->Lots, n, l);
+      if (!ok) break;
+      bool changed = fix(l.Created);
+      changed = fix(l.Modified) || changed;
+      changed = fix(l.Archived) || changed;
+      changed = fix(l.Changed) || changed;
+      if (changed) ok = WriteLotRecord(base_->Lots, n, l);
+    }
+    const std::int32_t code = DBErrorCode;
+    const bool released = base_->UnlockFiles(true);
+    if (!ok) Failed("cannot set the record dates", code);
+    if (!released) Failed("cannot set the record dates", base_->Error);
+  }
+
+  // The counts the base holds must be the ones written.
+  TCadastralSummary Close() {
+    const auto archivedPoints = static_cast<std::size_t>(FileLen(base_->Points) - 1 - base_->PointCount());
+    const auto archivedLots = static_cast<std::size_t>(FileLen(base_->Lots) - 1 - base_->LotCount());
+    if (static_cast<std::size_t>(base_->PointCount()) != summary_.Points ||
+        archivedPoints != summary_.ArchivedPoints || static_cast<std::size_t>(base_->LotCount()) != summary_.Lots ||
+        archivedLots != summary_.ArchivedLots)
+      throw std::logic_error("the base in " + dir_.string() + " does not hold what was written: " +
+                             std::to_string(base_->PointCount()) + " active and " + std::to_string(archivedPoints) +
+                             " archived points, " + std::to_string(base_->LotCount()) + " active and " +
+                             std::to_string(archivedLots) + " archived parcels");
+    lots_.reset();
+    points_.reset();
+    base_.reset();
+    return summary_;
+  }
+
+private:
+  std::string PointKey(const std::string& number) const {
+    std::string key;
+    if (!FormatNumberField(number, base_->PointFormat, key)) throw std::logic_error("bad point number " + number);
+    return key;
+  }
+
+  static std::vector<std::string> RingNames(const std::vector<int>& ring) {
+    std::vector<std::string> names;
+    for (int n : ring) names.push_back(kPrecinct + std::to_string(n));
+    names.push_back(names.front());
+    return names;
+  }
+
+  void Check(int result, std::int32_t error, const std::string& what) const {
+    if (result != 0) Failed(what + " not written (result " + std::to_string(result) + ")", error);
+  }
+
+  [[noreturn]] void Failed(const std::string& what, std::int32_t error) const {
+    throw std::runtime_error(dir_.string() + ": " + what + " (error " + std::to_string(error) + ")");
+  }
+
+  fs::path dir_;
+  std::unique_ptr<TDataBase> base_;
+  std::unique_ptr<TPointsService> points_;
+  std::unique_ptr<TLotsService> lots_;
+  // What was written: points and parcels added (each stays active under its
+  // number), versions archived by a later change.
+  TCadastralSummary summary_;
+};
+
+TPointRecord BoundaryPointRecord(const PlanPoint& p) {
+  TPointRecord r;
+  r.Number = kPrecinct + std::to_string(p.Number);
+  r.X = W(p.U, p.V).X;
+  r.Y = W(p.U, p.V).Y;
+  r.NumberX = W(p.NumberU, p.NumberV).X;
+  r.NumberY = W(p.NumberU, p.NumberV).Y;
+  r.Justification = static_cast<std::int8_t>(kLeftBottom);
+  if (p.V == kMainS || p.V == kMainN) {
+    r.Stabilised = 1;
+    r.Feature = kFeatureStone;
+  } else if (p.V == 0 || p.V == kHeight) {
+    r.Stabilised = 1;
+    r.Feature = kFeaturePipe;
+  }
+  return r;
+}
+
+// dzialki/: the survey of 2019 (points, control points, parcels), then the
+// update of 2023 (the moved points, the renumbered strip).
+TCadastralSummary ParcelBase(const fs::path& dir, const CadastralPlan& plan) {
+  CadastralBase base(dir);
+  WriteBytes(dir / "cechy.cnf", FeaturesFile());
+  WriteBytes(dir / "osnowy.cnf", ControlClassesFile());
+
+  base.SetUser(kSurveyUser);
+  for (const PlanPoint& p : plan.Points) {
+    TPointRecord r = BoundaryPointRecord(p);
+    if (std::find(std::begin(kMovedPoints), std::end(kMovedPoints), p.Number) != std::end(kMovedPoints)) {
+      r.X += kMovedBy[0];
+      r.Y += kMovedBy[1];
+    }
+    base.AddPoint(r, kSurveyOperat);
+  }
+  for (const ControlPoint& c : kControlPoints) {
+    TPointRecord r;
+    r.Number = kPrecinct + std::to_string(c.Number);
+    r.X = W(c.U, c.V).X;
+    r.Y = W(c.U, c.V).Y;
+    r.NumberX = W(c.U + 1.5, c.V + 1.5).X;
+    r.NumberY = W(c.U + 1.5, c.V + 1.5).Y;
+    r.Justification = static_cast<std::int8_t>(kLeftBottom);
+    r.Stabilised = 1;
+    r.Feature = c.Feature;
+    base.AddPoint(r, kSurveyOperat);
+  }
+  for (const PlanStrip& s : plan.Strips) {
+    const std::string number = kPrecinct + std::to_string(s.Number);
+    if (s.Divided) {
+      base.AddLot(number + "/1", W(s.NumberU, s.FrontV).X, W(s.NumberU, s.FrontV).Y, s.Front, kSurveyOperat);
+      base.AddLot(number + "/2", W(s.NumberU, s.BackV).X, W(s.NumberU, s.BackV).Y, s.Back, kSurveyOperat);
+    } else {
+      base.AddLot(number, W(s.NumberU, s.WholeV).X, W(s.NumberU, s.WholeV).Y, s.Whole, kSurveyOperat);
+    }
+  }
+  base.Settle(kSurveyDate);
+
+  base.SetUser(kUpdateUser);
+  for (int n : kMovedPoints) {
+    const auto p = std::find_if(plan.Points.begin(), plan.Points.end(),
+                                [n](const PlanPoint& q) { return q.Number == n; });
+    if (p == plan.Points.end()) throw std::logic_error("a moved point is not on the map");
+    base.MovePoint(kPrecinct + std::to_string(n), W(p->U, p->V).X, W(p->U, p->V).Y, kUpdateOperat);
+  }
+  for (const PlanStrip& s : plan.Strips) {
+    if (s.Number != plan.Renumbered || s.Divided) continue;
+    const std::string number = kPrecinct + std::to_string(s.Number);
+    base.RenumberLot(number, number + "/3", s.Whole, kUpdateOperat);
+  }
+  base.Settle(kUpdateDate);
+  return base.Close();
+}
+
+// kontury/: the contours of the first strips, the plot's and the field's,
+// with their own points (numbered as the parcel base's), all of the survey.
+TCadastralSummary ContourBase(const fs::path& dir, const CadastralPlan& plan) {
+  CadastralBase base(dir);
+  WriteBytes(dir / "Kody_U.ini",
+             std::string(reinterpret_cast<const char*>(tolvika_kody_u_wzr), tolvika_kody_u_wzr_size));
+  std::vector<std::pair<const PlanStrip*, const StripContours*>> strips;
+  std::set<int> corners;
+  for (const StripContours& c : kContours) {
+    const auto s = std::find_if(plan.Strips.begin(), plan.Strips.end(),
+                                [&c](const PlanStrip& p) { return p.Number == c.Strip; });
+    if (s == plan.Strips.end()) throw std::logic_error("a contour's strip is not on the map");
+    strips.emplace_back(&*s, &c);
+    corners.insert(s->Front.begin(), s->Front.end());
+    corners.insert(s->Back.begin(), s->Back.end());
+  }
+  base.SetUser(kSurveyUser);
+  for (const PlanPoint& p : plan.Points) {
+    if (corners.count(p.Number) == 0) continue;
+    TPointRecord r = BoundaryPointRecord(p);
+    r.Stabilised = 0;
+    r.Feature = 0;
+    base.AddPoint(r, kSurveyOperat);
+  }
+  for (const auto& [s, c] : strips) {
+    const std::string number = kPrecinct + std::to_string(s->Number) + "/";
+    base.AddLot(number + c->Front, W(s->NumberU, s->FrontContourV).X, W(s->NumberU, s->FrontContourV).Y,
+                s->Front, kSurveyOperat);
+    base.AddLot(number + c->Back, W(s->NumberU, s->BackContourV).X, W(s->NumberU, s->BackContourV).Y, s->Back,
+                kSurveyOperat);
+  }
+  base.Settle(kSurveyDate);
+  return base.Close();
+}
+
+// Both bases in Root, from the map's plan.
+void CadastralBases(const fs::path& root, const CadastralPlan& plan, TExampleSetSummary& summary) {
+  summary.Parcels = ParcelBase(root / "dzialki", plan);
+  summary.Contours = ContourBase(root / "kontury", plan);
+}
+
+// The set's keys of the two bases, as the database configuration writes
+// them: directory, interface directory, identifier, layer of the numbers;
+// a contour base also its name after the interface directory.
+constexpr char kSetSection[] = "Przyklad";
+constexpr char kLotsKey[] = "Dzialki";
+constexpr char kContoursKey[] = "Kontury klasyfikacyjne";
+
+void CadastralKeys(const fs::path& path) {
+  platform::TIniFile ini(path.string());
+  ini.WriteString(kSetSection, kLotsKey, "dzialki\\,,EGIB-0012,Ewidencja\\NUMERY");
+  ini.WriteString(kSetSection, std::string(kContoursKey) + "1", "kontury\\,,Kontury obrębu 0012,,");
+  ini.UpdateFile();
+}
+
 void BazaIni(const fs::path& path) {
   platform::TIniFile ini(path.string());
   ini.WriteString("baza", "Przyklad", "Obręb 0012 Nowa Wieś (przykład)");
@@ -1046,7 +1504,37 @@ void BazaIni(const fs::path& path) {
 }
 
 // The top-level entries the builder makes; none may exist beforehand.
-const char* const kEntries[] = {"mapa", "nk1.sym", "nk1l.lin", "litt.ch1", "font.ch1", "baza.ini"};
+const char* const kEntries[] = {"mapa",     "nk1.sym", "nk1l.lin", "litt.ch1",
+                                "font.ch1", "dzialki", "kontury",  "baza.ini"};
+// Those the adding of the cadastral bases makes.
+const char* const kBaseEntries[] = {"dzialki", "kontury"};
+
+// The map's layers into Work, whose line-style library "nk1l.lin" is
+// written already; Plan receives what the cadastral bases are made of.
+void BuildMap(const fs::path& work, TExampleSetSummary& summary, CadastralPlan& plan) {
+  // The special lines point at the styles of the library just written.
+  std::string libraryError;
+  SetLibraryErrorBox([&](const std::string& text) { libraryError = text; });
+  const std::unique_ptr<TLineManager> styles = TLineManager::CreateFromFile((work / "nk1l.lin").string());
+  SetLibraryErrorBox(nullptr);
+  if (!libraryError.empty()) throw std::runtime_error("line styles: " + libraryError);
+  MapBuilder(work, summary, *styles, plan).Build();
+}
+
+// Whether the set's section names a parcel or contour base (any key
+// "Dzialki", or one beginning with "Kontury klasyfikacyjne", in any case).
+bool NamesCadastralBase(const platform::TIniFile& ini) {
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::string lots = upper(kLotsKey), contours = upper(kContoursKey);
+  for (const std::string& key : ini.ReadSection(kSetSection)) {
+    const std::string k = upper(key);
+    if (k == lots || k.compare(0, contours.size(), contours) == 0) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -1071,17 +1559,13 @@ TExampleSetSummary BuildExampleSet(const std::string& Folder) {
     WriteBytes(work / "litt.ch1", defwrite::FontBytes(StrokeFont(8)));
     WriteBytes(work / "font.ch1", defwrite::FontBytes(StrokeFont(9)));
 
-    // The special lines point at the styles of the library just written.
-    std::string libraryError;
-    SetLibraryErrorBox([&](const std::string& text) { libraryError = text; });
-    const std::unique_ptr<TLineManager> styles = TLineManager::CreateFromFile((work / "nk1l.lin").string());
-    SetLibraryErrorBox(nullptr);
-    if (!libraryError.empty()) throw std::runtime_error("line styles: " + libraryError);
-
-    MapBuilder(work, summary, *styles).Build();
+    CadastralPlan plan;
+    BuildMap(work, summary, plan);
     OldFormatLayer(work / "mapa" / "sytuacja" / "GRANICE-.--l", summary);
     CatalogueFiles(work);
+    CadastralBases(work, plan, summary);
     BazaIni(work / "baza.ini");
+    CadastralKeys(work / "baza.ini");
     for (const char* entry : kEntries) fs::rename(work / entry, folder / entry);
     fs::remove_all(work);
   } catch (...) {
@@ -1096,5 +1580,51 @@ TExampleSetSummary BuildExampleSet(const std::string& Folder) {
   settings.WriteString("Files", "LineDefs", ".\\nk1l.lin");
   settings.WriteString("Files", "SymbolDefs", ".\\nk1.sym");
   settings.UpdateFile();
+  return summary;
+}
+
+TExampleSetSummary AddCadastralBases(const std::string& Folder) {
+  const fs::path folder(Folder);
+  const fs::path bazaIni = folder / "baza.ini";
+  if (!fs::is_regular_file(bazaIni))
+    throw std::runtime_error(bazaIni.string() +
+                             " is missing: no example set to add the bases to; nothing was written");
+  {
+    const platform::TIniFile ini(bazaIni.string());
+    if (!ini.ValueExists("baza", kSetSection))
+      throw std::runtime_error(bazaIni.string() + " names no set \"" + kSetSection + "\"; nothing was written");
+    if (NamesCadastralBase(ini))
+      throw std::runtime_error(bazaIni.string() +
+                               " already names a parcel or contour base of the set; nothing was written");
+  }
+  for (const char* entry : kBaseEntries)
+    if (fs::exists(folder / entry))
+      throw std::runtime_error((folder / entry).string() + " already exists; nothing was written");
+
+  // The map is built again in the scratch folder, for its geometry only:
+  // the same code gives the same layers as the set's.
+  const fs::path work = folder / ".mkexamples.tmp";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  SetDefaultLayerLockWait(nullptr);
+  TExampleSetSummary layers, summary;
+  std::vector<fs::path> moved;
+  try {
+    WriteBytes(work / "nk1l.lin", LineStyleLibrary());
+    CadastralPlan plan;
+    BuildMap(work, layers, plan);
+    CadastralBases(work, plan, summary);
+    for (const char* entry : kBaseEntries) {
+      fs::rename(work / entry, folder / entry);
+      moved.push_back(folder / entry);
+    }
+    CadastralKeys(bazaIni);
+    fs::remove_all(work);
+  } catch (...) {
+    std::error_code ec;
+    for (const fs::path& path : moved) fs::remove_all(path, ec);
+    fs::remove_all(work, ec);
+    throw;
+  }
   return summary;
 }

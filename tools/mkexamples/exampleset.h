@@ -21,25 +21,67 @@
 //   tolvika.ini          section "Files": "SymbolDefs" and "LineDefs" set to
 //                        the two libraries of Folder (other keys and
 //                        sections of an existing file are kept)
+//   dzialki/             the parcel base of precinct 0012 (Dzialki.dat/.idx,
+//                        Punkty.dat/.idx, Polaczen.dat, PunktDz.dat), made
+//                        from the geometry of layer DZIALKI: a parcel
+//                        "0012-N" for each strip numbered N on layer NUMERY,
+//                        "0012-N/1" and "0012-N/2" for the divided strips,
+//                        "0012-N/3" for the strip the 2023 update renumbers
+//                        (its "0012-N" archived), the boundary points
+//                        "0012-1" ... as on NUMERY (a few moved in 2023, so
+//                        that they have a history), four control points
+//                        "0012-9001" ... "0012-9004"; "cechy.cnf" (point
+//                        features) and "osnowy.cnf" (control classes and
+//                        their symbols, which nk1.sym holds)
+//   kontury/             a small classification-contour base of the same
+//                        files: the contours "0012-101/RIIIa" ... of the
+//                        first strips and their points; "Kody_U.ini"
+//                        (the code table examples/kody_u.wzr)
+//   baza.ini             also, in the set's section, "Dzialki" (the parcel
+//                        base, the identifier "EGIB-0012" and the layer
+//                        "Ewidencja\NUMERY" of the parcel numbers) and
+//                        "Kontury klasyfikacyjne1" (the contour base)
 //
 // The output depends on nothing but the code: fixed pseudo-random sequence,
-// fixed record dates and user numbers.
+// fixed record dates and user numbers. The bases are written through their
+// points and parcels services, which stamp the time of writing; the stamps
+// of each phase (the survey of 2019, the update of 2023) are then set to that
+// phase's date by rewriting the records inside a write transaction.
 //
-// The caller's thread; the process must not use the layer files meanwhile.
+// The caller's thread; the process must not use the layer files or the
+// bases meanwhile.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 // The counts of what was written, for the caller's summary and the test.
+struct TCadastralSummary {
+  std::size_t Lots = 0;  // active parcels or contours
+  std::size_t ArchivedLots = 0;
+  std::size_t Points = 0;  // active points
+  std::size_t ArchivedPoints = 0;
+};
+
 struct TExampleSetSummary {
   std::size_t Layers = 0;
   std::size_t LiveRecords = 0;
   std::size_t ArchivedRecords = 0;
+  TCadastralSummary Parcels;   // dzialki/
+  TCadastralSummary Contours;  // kontury/
 };
 
 // Builds the set in Folder (created when missing). A folder that already
-// holds "baza.ini" or one of the layer files is refused with an exception
-// and nothing is changed; any failed write raises (the store's exceptions,
-// std::runtime_error for the text and definition files).
+// holds "baza.ini", one of the layer files or one of the bases is refused
+// with an exception and nothing is changed; any failed write raises (the
+// store's exceptions, std::runtime_error for the text and definition files
+// and the bases).
 TExampleSetSummary BuildExampleSet(const std::string& Folder);
+
+// Adds only the two cadastral bases and their keys in "baza.ini" to a set
+// built without them (by an earlier builder): the layers, libraries, fonts
+// and "tolvika.ini" are not touched. Refused with an exception, nothing
+// changed, when Folder holds no "baza.ini" naming the set "Przyklad", when
+// the set's section names a parcel or contour base already, or when
+// "dzialki" or "kontury" exist. The summary counts the bases only.
+TExampleSetSummary AddCadastralBases(const std::string& Folder);

@@ -749,7 +749,7 @@ TEST_F(LayerTreeTest, CatalogueSymbolLibrariesAreSelectedAndForgotten) {
   TKatalogWarstw* ewid = Catalogue("Ewidencja");
   ASSERT_NE(ewid->Symbols(), nullptr);
   EXPECT_EQ(ewid->SymbolFileName, ".\\nk1.sym");
-  EXPECT_EQ(ewid->Symbols()->Symbols.size(), 7u);
+  EXPECT_EQ(ewid->Symbols()->Symbols.size(), 13u);
   // Loading a layer selects its catalogue's library.
   Layer("PUNKTY")->Load(nullptr, nullptr);
   EXPECT_EQ(SymbolManager().CatalogueLibrary, ewid->Symbols());
