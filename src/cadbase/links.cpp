@@ -43,13 +43,8 @@ namespace {
 
 // Removes up to Limit links to parcel Lot from Point, the newest first in a
 // chain, the first slots first inline: what is kept keeps its order. At most
-// four kept links go inline, the oldest in slot 0; more stay a chain from
-// the first node kept, each kept node whose next node goes rewritten in
-// place to skip to the next kept one (its old content appended to Rewritten
-// when given); the last kept node's next is never walked (a chain is walked
-// by its count) and stays.
-TLinkResult RemoveLinks(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,
-                        std::vector<TLinkChainItem>* Rewritten, std::uint32_t Limit) {
+// four kept links go inline, the oldest in slot 0; more stay a chain.
+TLinkResult RemoveLinks(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile, std::uint32_t Limit) {
   const std::uint16_t count = Point.LinkCount;
   std::uint32_t removed = 0;
   const auto goes = [&](std::uint32_t Link) {
@@ -71,8 +66,14 @@ TLinkResult RemoveLinks(TPointRecord& Point, std::uint32_t Lot, platform::File& 
   std::vector<TLinkChainItem> chain;
   if (!ReadLinkChain(LinkFile, Point.Links[0], count, chain)) return TLinkResult::Unreadable;
   std::vector<std::size_t> kept;
-  for (std::size_t i = 0; i < chain.size(); ++i)
-    if (!goes(chain[i].Node.Lot)) kept.push_back(i);
+  std::size_t last = 0;  // the last node removed
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    if (goes(chain[i].Node.Lot)) {
+      last = i;
+    } else {
+      kept.push_back(i);
+    }
+  }
   if (removed == 0) return TLinkResult::NotFound;
   if (kept.size() <= MaxInlineLinks) {
     // Back inline: the walk gives the newest first, so the slots fill from
@@ -83,30 +84,31 @@ TLinkResult RemoveLinks(TPointRecord& Point, std::uint32_t Lot, platform::File& 
     Point.LinkCount = static_cast<std::uint16_t>(kept.size());
     return TLinkResult::Done;
   }
-  for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
-    const TLinkChainItem& item = chain[kept[k]];
-    const std::uint32_t next = chain[kept[k + 1]].Offset;
-    if (item.Node.Next == next) continue;
-    TLinkNode skip = item.Node;
-    skip.Next = next;
-    if (!WriteLinkNode(LinkFile, item.Offset, skip)) return TLinkResult::WriteFailed;
-    if (Rewritten) Rewritten->push_back(item);
+  // No node the stored record names is rewritten, so that a workstation
+  // killed before the caller writes the point record leaves the old chain
+  // whole: the nodes after the last one removed stay as they are, the kept
+  // ones before it are appended anew, newest last, each pointing at the
+  // next kept one, and the head moves to the copy of the first.
+  std::uint32_t next = last + 1 < chain.size() ? chain[last + 1].Offset : LinkChainEnd;
+  for (std::size_t k = kept.size(); k-- > 0;) {
+    if (kept[k] > last) continue;
+    std::uint32_t at = 0;
+    if (!AppendLinkNode(LinkFile, TLinkNode{chain[kept[k]].Node.Lot, next}, at)) return TLinkResult::WriteFailed;
+    next = at;
   }
-  Point.Links[0] = chain[kept.front()].Offset;
+  Point.Links[0] = next;
   Point.LinkCount = static_cast<std::uint16_t>(kept.size());
   return TLinkResult::Done;
 }
 
 }  // namespace
 
-TLinkResult RemovePointLink(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,
-                            std::vector<TLinkChainItem>* Rewritten) {
-  return RemoveLinks(Point, Lot, LinkFile, Rewritten, 1);
+TLinkResult RemovePointLink(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile) {
+  return RemoveLinks(Point, Lot, LinkFile, 1);
 }
 
-TLinkResult RemoveAllPointLinks(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,
-                                std::vector<TLinkChainItem>* Rewritten) {
-  return RemoveLinks(Point, Lot, LinkFile, Rewritten, kMostLinks);
+TLinkResult RemoveAllPointLinks(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile) {
+  return RemoveLinks(Point, Lot, LinkFile, kMostLinks);
 }
 
 bool CountPointLinks(const TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,

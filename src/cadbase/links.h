@@ -7,11 +7,11 @@
 // repair of a base reuses them, so they work on a copy of a point record
 // and the base's link file, never on a service.
 //
-// Neither writes the point record: the caller writes the copy back (or
-// drops it). What they write to PunktDz.dat: appended nodes (which nothing
-// names until the copy is written) and, when a link is taken out of the
-// middle of a chain, the node before it rewritten in place; such rewrites
-// are reported so that a caller can put them back.
+// None writes the point record: the caller writes the copy back (or drops
+// it). They only append nodes to PunktDz.dat, which nothing names until the
+// copy is written, and never rewrite a node the stored record names: a
+// workstation killed before the record is written leaves the point with its
+// old links whole.
 //
 // Damaged data (a chain leaving the file, ending early, looping, a count
 // beyond the chain) fails the call with the copy unchanged and nothing
@@ -53,21 +53,18 @@ TLinkResult AddPointLink(TPointRecord& Point, std::uint32_t Lot, platform::File&
 //   - five: the five nodes are walked from the head; the first node of Lot
 //     drops out and the four others go inline, the oldest in slot 0, in the
 //     order in which they were added;
-//   - more: the first node of Lot (from the head) is unlinked: the head moves
-//     to its next node, or the node before it is rewritten in place to skip
-//     it (its old content is appended to Rewritten when given).
-// The link count falls by one. Unlinked nodes stay in the file.
-TLinkResult RemovePointLink(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,
-                            std::vector<TLinkChainItem>* Rewritten = nullptr);
+//   - more: the first node of Lot (from the head) drops out: the nodes after
+//     it stay as they are, the nodes before it are appended anew, the copy
+//     of the one just before it pointing past it, and the head moves to the
+//     copy of the first (at the head, the head just moves to its next node).
+// The link count falls by one. Nodes that drop out stay in the file.
+TLinkResult RemovePointLink(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile);
 
 // Removes every link to parcel Lot from Point in one walk of its chain, as
 // RemovePointLink would one at a time: at most four left go inline, the
-// oldest in slot 0; more stay a chain from the first node kept, each kept
-// node whose next node goes rewritten in place to skip to the next kept one
-// (its old content appended to Rewritten when given). NotFound when no link
-// names Lot.
-TLinkResult RemoveAllPointLinks(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile,
-                                std::vector<TLinkChainItem>* Rewritten = nullptr);
+// oldest in slot 0; more stay a chain, the nodes before the last one removed
+// appended anew. NotFound when no link names Lot.
+TLinkResult RemoveAllPointLinks(TPointRecord& Point, std::uint32_t Lot, platform::File& LinkFile);
 
 // How many links of Point name parcel Lot; false when the chain cannot be
 // walked whole.

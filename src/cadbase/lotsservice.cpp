@@ -144,17 +144,15 @@ public:
       Failed(DBErrRead);
       return nullptr;
     }
-    return &Points_.emplace(RecNo, TPointEdit{read, read, {}}).first->second.After;
+    return &Points_.emplace(RecNo, TPointEdit{read, read}).first->second.After;
   }
 
   // Every link of the point to Lot goes.
   bool RemoveLinks(std::int32_t PointRecNo, std::int32_t Lot) {
     TPointRecord* point = Point(PointRecNo);
     if (!point) return false;
-    TPointEdit& edit = Points_.at(PointRecNo);
     // All of them in one walk of the chain.
-    const TLinkResult result =
-        RemoveAllPointLinks(*point, static_cast<std::uint32_t>(Lot), B_.LinkFile, &edit.Rewritten);
+    const TLinkResult result = RemoveAllPointLinks(*point, static_cast<std::uint32_t>(Lot), B_.LinkFile);
     if (result == TLinkResult::Unreadable) return Failed(DBErrRead);
     if (result == TLinkResult::WriteFailed) return Failed(DBErrWrite);
     return true;
@@ -199,11 +197,9 @@ public:
       if (!(edit.After == edit.Before)) {
         if (!WritePointRecord(B_.Points, recNo, edit.After) || !WrittenOutPoint(recNo))
           return Failed(DBErrWrite);
-        // The nodes rewritten in the point's chain go back only with the
-        // record: a record that stays written needs its chain as it is now.
+        // The old record names its old chain, which no step rewrote.
         Undo_.push_back([this, recNo, edit] {
-          if (!WritePointRecord(B_.Points, recNo, edit.Before) || !WrittenOutPoint(recNo)) return false;
-          return PutNodesBack(edit.Rewritten);
+          return WritePointRecord(B_.Points, recNo, edit.Before) && WrittenOutPoint(recNo);
         });
       }
       Points_.erase(first);
@@ -215,8 +211,8 @@ public:
   // are passed over. The first failure's code stays in the service's Error.
   void PutBack() {
     const std::uint16_t word = DBErrorCode;
-    // Points not written yet: only the nodes of their chains changed.
-    for (auto& [recNo, edit] : Points_) PutNodesBack(edit.Rewritten);
+    // Points not written yet changed only nodes appended to the link file,
+    // which nothing names.
     Points_.clear();
     for (auto undo = Undo_.rbegin(); undo != Undo_.rend(); ++undo) (*undo)();
     Undo_.clear();
@@ -232,15 +228,8 @@ private:
   struct TPointEdit {
     TPointRecord Before;  // as read
     TPointRecord After;   // as edited
-    std::vector<TLinkChainItem> Rewritten;  // nodes of its chain rewritten, as they were
   };
 
-  bool PutNodesBack(const std::vector<TLinkChainItem>& Nodes) {
-    bool ok = true;
-    for (auto node = Nodes.rbegin(); node != Nodes.rend(); ++node)
-      ok = WriteLinkNode(B_.LinkFile, node->Offset, node->Node) && ok;
-    return ok;
-  }
   // Reads back a record just written (see the class comment).
   bool WrittenOut(std::int32_t RecNo) {
     TLotRecord check;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -44,16 +45,20 @@ TEST_F(LinksTest, AddingAndRemovingRoundTripsThroughTheChain) {
   EXPECT_EQ(point.LinkCount, 7);
   EXPECT_EQ(LinksOf(point), (std::vector<std::uint32_t>{7, 6, 5, 4, 3, 2, 1}));
 
-  // Inside the chain: the node before is rewritten, and reported.
-  std::vector<TLinkChainItem> rewritten;
-  ASSERT_EQ(RemovePointLink(point, 4, file, &rewritten), TLinkResult::Done);
+  // Inside the chain: the nodes before it are appended anew, and nothing the
+  // stored record names changes, so a copy never written leaves the point's
+  // links whole.
+  const TPointRecord stored = point;
+  const Bytes before = ReadBytes(path);
+  ASSERT_EQ(RemovePointLink(point, 4, file), TLinkResult::Done);
   EXPECT_EQ(LinksOf(point), (std::vector<std::uint32_t>{7, 6, 5, 3, 2, 1}));
-  ASSERT_EQ(rewritten.size(), 1u);
-  EXPECT_EQ(rewritten[0].Node.Lot, 5u);
-  // At the head: the head moves, nothing is rewritten.
-  rewritten.clear();
-  ASSERT_EQ(RemovePointLink(point, 7, file, &rewritten), TLinkResult::Done);
-  EXPECT_TRUE(rewritten.empty());
+  const Bytes after = ReadBytes(path);
+  ASSERT_EQ(after.size(), before.size() + 3 * LinkNodeSize) << "copies of 7, 6 and 5";
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << "no node rewritten";
+  EXPECT_EQ(LinksOf(stored), (std::vector<std::uint32_t>{7, 6, 5, 4, 3, 2, 1}));
+  // At the head: the head moves, nothing is appended.
+  ASSERT_EQ(RemovePointLink(point, 7, file), TLinkResult::Done);
+  EXPECT_EQ(ReadBytes(path).size(), after.size());
   EXPECT_EQ(LinksOf(point), (std::vector<std::uint32_t>{6, 5, 3, 2, 1}));
   // From five back inline, oldest first.
   ASSERT_EQ(RemovePointLink(point, 2, file), TLinkResult::Done);
