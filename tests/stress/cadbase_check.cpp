@@ -1,0 +1,584 @@
+// The end check of the parcel-base stress run. It reads the whole base in one
+// read transaction and holds it to:
+//   - each index holding exactly the active records of its file, and no
+//     number with two active records;
+//   - every active parcel's ring readable, closed, of three corners or more,
+//     naming active point records, its extent that of its points;
+//   - every corner of an active parcel linking to it exactly once, every
+//     link of an active point naming an active parcel whose ring has the
+//     point, every link count the length of its chain;
+//   - the count of records not in use of each file equal to its archived
+//     records;
+//   - every name's last logged change: a committed one's content there (a
+//     committed deletion archived), a refused one changing nothing;
+//   - no lock slot alive after the workers, the lock file cut back to its
+//     header without kills, and no more slots than workers ran at once.
+// A change whose worker was killed before its commit line leaves its names
+// unknown; whatever breaks an invariant on a record such a change touched
+// (its names, its ring's points, the rings through those points) is listed
+// as a remain, everything else is a fault.
+#include "cadbase_check.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cadbase/basefiles.h"
+#include "cadbase/database.h"
+#include "cadbase/links.h"
+#include "cadbase/lockmanager.h"
+#include "cadbase/numbers.h"
+#include "cadbase_layout.h"
+#include "foundation/storage/btree.h"
+#include "foundation/storage/bytes.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+
+namespace cadstress {
+namespace {
+
+struct Event {
+  std::string Who;  // incarnation or "base"
+  bool Killed = false;
+  std::uint64_t Seq = 0;
+  std::string Op;
+  std::vector<std::pair<std::string, int>> Names;  // name, generation
+  std::vector<std::string> Content;
+  int Result = -1;  // -1: no commit line
+};
+
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  std::string t;
+  while (in >> t) out.push_back(t);
+  return out;
+}
+
+// Ring names without the closing repeat, rotated to start at the least name
+// and read the way round that gives the lesser sequence.
+std::vector<std::string> Canonical(std::vector<std::string> ring) {
+  if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+  if (ring.empty()) return ring;
+  auto rotate = [](std::vector<std::string> r) {
+    std::rotate(r.begin(), std::min_element(r.begin(), r.end()), r.end());
+    return r;
+  };
+  std::vector<std::string> a = rotate(ring);
+  std::reverse(ring.begin(), ring.end());
+  std::vector<std::string> b = rotate(ring);
+  return std::min(a, b);
+}
+
+std::string Join(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += (s.empty() ? "" : " ") + x;
+  return s;
+}
+
+std::string Num(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+class Checker {
+public:
+  Checker(const std::string& Dir, std::uint32_t Incs, const std::set<std::uint32_t>& Killed, int Workers)
+      : dir_(Dir), incs_(Incs), killed_(Killed), workers_(Workers) {}
+
+  BaseReport Run() {
+    ReadLog("base", false);
+    for (std::uint32_t i = 0; i < incs_; ++i) ReadLog(std::to_string(i), killed_.count(i) != 0);
+    Fold();
+    CheckLockFile();
+    base_ = std::make_unique<TDataBase>(dir_, 65000, true, true, false, kDefaultLotNumberFormat,
+                                        kDefaultPointNumberFormat);
+    if (base_->Error != 0) {
+      r_.Faults.push_back("the base does not open: error " + std::to_string(base_->Error));
+      return r_;
+    }
+    base_->LockFiles(false);
+    ReadRecords();
+    ExpandTouched();
+    CheckIndexes();
+    CheckRings();
+    CheckLinks();
+    CheckCounts();
+    CheckNames();
+    if (!base_->UnlockFiles(false)) r_.Faults.push_back("the check's read transaction failed to end");
+    base_.reset();
+    return r_;
+  }
+
+private:
+  void Note(bool touched, const std::string& what) {
+    (touched ? r_.Remains : r_.Faults).push_back(what);
+  }
+
+  void ReadLog(const std::string& who, bool killed) {
+    std::FILE* f = std::fopen(platform::JoinPath(dir_, "clog-" + who + ".txt").c_str(), "r");
+    if (f == nullptr) {
+      if (!killed) r_.Faults.push_back("log of worker " + who + " missing");
+      return;
+    }
+    std::map<std::uint64_t, std::size_t> open;
+    char buffer[8192];
+    while (std::fgets(buffer, sizeof buffer, f) != nullptr) {
+      std::string line = buffer;
+      const bool ended = !line.empty() && line.back() == '\n';
+      if (ended) line.pop_back();
+      const std::size_t mark = line.rfind(" *");
+      bool sound = ended && mark != std::string::npos && line.size() == mark + 10;
+      if (sound) {
+        char sum[16];
+        const std::string text = line.substr(0, mark);
+        std::snprintf(sum, sizeof sum, "%08x", Fnv(text.data(), text.size()));
+        sound = line.compare(mark + 2, 8, sum) == 0;
+        line = text;
+      }
+      if (!sound) {
+        Note(killed, "worker " + who + ": torn log line \"" + line.substr(0, 60) + "\"");
+        continue;
+      }
+      const std::vector<std::string> t = Split(line);
+      if (t.empty()) continue;
+      if (t[0] == "I" && t.size() >= 4) {
+        Event e;
+        e.Who = who;
+        e.Killed = killed;
+        e.Seq = std::strtoull(t[1].c_str(), nullptr, 10);
+        e.Op = t[2];
+        std::size_t i = 3;
+        for (; i < t.size() && t[i] != "P" && t[i] != "L" && t[i] != "-"; ++i) {
+          const std::size_t at = t[i].find('@');
+          e.Names.push_back({t[i].substr(0, at), at == std::string::npos ? -1 : std::atoi(t[i].c_str() + at + 1)});
+        }
+        if (i < t.size() && t[i] != "-") e.Content.assign(t.begin() + static_cast<std::ptrdiff_t>(i), t.end());
+        open[e.Seq] = events_.size();
+        events_.push_back(std::move(e));
+      } else if (t[0] == "C" && t.size() >= 3) {
+        auto it = open.find(std::strtoull(t[1].c_str(), nullptr, 10));
+        if (it == open.end()) {
+          r_.Faults.push_back("worker " + who + ": commit line without its intent: " + line);
+          continue;
+        }
+        events_[it->second].Result = std::atoi(t[2].c_str());
+      } else if (t[0] == "A") {
+        // The same sighting repeats while its cause stays: each is listed once.
+        if (sightings_.insert(line.substr(2)).second)
+          Note(!killed_.empty(), "worker " + who + " saw: " + line.substr(2));
+      } else if (t[0] == "E") {
+        r_.Faults.push_back("worker " + who + ": " + line.substr(2));
+      }
+    }
+    std::fclose(f);
+  }
+
+  static bool IsPointOp(const std::string& op) { return !op.empty() && op[0] == 'p'; }
+
+  // Orders every name's events by (generation, sequence) and keeps the
+  // state the last of them leaves.
+  void Fold() {
+    std::map<std::string, std::vector<std::pair<std::pair<int, std::uint64_t>, std::size_t>>> byName;
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+      Event& e = events_[i];
+      if (e.Result == 0 && e.Who != "base") ++r_.Committed;
+      if (e.Result > 0) {
+        ++r_.Refused;
+        Note(!killed_.empty(), "worker " + e.Who + " change " + std::to_string(e.Seq) + " (" + e.Op + " " +
+                                   (e.Names.empty() ? std::string("?") : e.Names[0].first) + ") answered " +
+                                   std::to_string(e.Result));
+      }
+      if (e.Result < 0 && !e.Killed)
+        r_.Faults.push_back("worker " + e.Who + " change " + std::to_string(e.Seq) + " has no commit line");
+      const Kind kind = IsPointOp(e.Op) ? kPoint : kLot;
+      for (const auto& [name, gen] : e.Names) byName[(kind == kPoint ? "p:" : "l:") + name].push_back({{gen, e.Seq}, i});
+      if (e.Result < 0 && e.Killed) {
+        r_.Remains.push_back("worker " + e.Who + " killed during change " + std::to_string(e.Seq) + " (" + e.Op + " " +
+                             (e.Names.empty() ? std::string("?") : e.Names[0].first) + ")");
+        for (const auto& [name, gen] : e.Names) {
+          (kind == kPoint ? touchedPoints_ : touchedLots_).insert(name);
+          (kind == kPoint ? subjectPoints_ : subjectLots_).insert(name);
+        }
+        if (e.Content.size() > 5 && e.Content[0] == "L")
+          for (std::size_t k = 5; k < e.Content.size(); ++k) touchedPoints_.insert(e.Content[k]);
+      }
+    }
+    for (auto& [key, list] : byName) {
+      std::sort(list.begin(), list.end());
+      const bool point = key[0] == 'p';
+      const std::string name = key.substr(2);
+      Expect x;
+      for (const auto& [order, i] : list) {
+        const Event& e = events_[i];
+        if (e.Result < 0) {
+          x.State = Expect::Unknown;
+          x.By = "worker " + e.Who + " change " + std::to_string(e.Seq) + " (" + e.Op + "), killed";
+          continue;
+        }
+        if (e.Result != 0) continue;
+        x.By = "worker " + e.Who + " change " + std::to_string(e.Seq) + " (" + e.Op + ")";
+        if (e.Op == "pd" || e.Op == "ld") {
+          x.State = Expect::Deleted;
+        } else if (e.Op == "lm" && e.Names.size() == 2 && e.Names[0].first == name) {
+          x.State = Expect::Deleted;  // renumbered away
+        } else {
+          x.State = Expect::Present;
+          x.Content = e.Content;
+        }
+      }
+      (point ? expectPoints_ : expectLots_)[name] = x;
+    }
+  }
+
+  void CheckLockFile() {
+    platform::File f;
+    const std::string path = platform::JoinPath(dir_, std::string(kLockFileName));
+    if (!f.Open(path, platform::FileAccess::Read, platform::FileShare::DenyNone)) {
+      r_.Faults.push_back("lock file cannot be opened");
+      return;
+    }
+    const std::int64_t size = f.Size();
+    std::uint8_t header[9] = {};
+    if (size >= 9 && f.ReadAt(0, header, 9) == 9) {
+      const std::uint32_t count = static_cast<std::uint32_t>(header[2] | (header[3] << 8));
+      const std::uint32_t slotSize = static_cast<std::uint32_t>(header[4]) | (static_cast<std::uint32_t>(header[5]) << 8) |
+                                     (static_cast<std::uint32_t>(header[6]) << 16) |
+                                     (static_cast<std::uint32_t>(header[7]) << 24);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t alive = kLockHeaderSize + i * (kLockSlotHeaderSize + slotSize) + kLockAliveOffset;
+        if (f.IsLockedByOther(alive)) r_.Faults.push_back("lock slot " + std::to_string(i) + " alive after the run");
+      }
+      if (count > static_cast<std::uint32_t>(workers_))
+        r_.Faults.push_back("lock file has " + std::to_string(count) + " slots for " + std::to_string(workers_) +
+                            " workers at once: dead slots not reused");
+    }
+    if (killed_.empty() && size != 9)
+      r_.Faults.push_back("lock file is " + std::to_string(size) + " bytes after a run without kills");
+  }
+
+  struct Expect {
+    enum { Never, Present, Deleted, Unknown } State = Never;
+    std::vector<std::string> Content;
+    std::string By;
+  };
+
+  void ReadRecords() {
+    for (std::int32_t rec = 1; rec < base_->Points.RecCount; ++rec) {
+      TPointRecord p;
+      if (!ReadPointRecord(base_->Points, rec, p)) {
+        r_.Faults.push_back("point record " + std::to_string(rec) + " unreadable");
+        continue;
+      }
+      points_[rec] = p;
+      if (p.Archive == RecordActive) activePoints_[p.Number].push_back(rec);
+    }
+    for (std::int32_t rec = 1; rec < base_->Lots.RecCount; ++rec) {
+      TLotRecord l;
+      if (!ReadLotRecord(base_->Lots, rec, l)) {
+        r_.Faults.push_back("parcel record " + std::to_string(rec) + " unreadable");
+        continue;
+      }
+      lots_[rec] = l;
+      if (l.Archive == RecordActive) activeLots_[l.Number].push_back(rec);
+      std::vector<std::uint32_t> entries;
+      ReadRing(base_->RingFile, l.RingOffset, l.RingCount, entries);
+      rings_[rec] = entries;
+    }
+  }
+
+  std::string PointName(std::uint32_t rec) {
+    auto it = points_.find(static_cast<std::int32_t>(rec));
+    return it == points_.end() ? "#" + std::to_string(rec) : it->second.Number;
+  }
+
+  // Rings through a touched point, and the points of a touched parcel's
+  // rings (every version), are touched too.
+  void ExpandTouched() {
+    std::set<std::string> morePoints, moreLots;
+    for (const auto& [rec, ring] : rings_) {
+      const std::string& lot = lots_[rec].Number;
+      bool through = touchedLots_.count(lot) != 0;
+      for (std::uint32_t p : ring) through = through || touchedPoints_.count(PointName(p)) != 0;
+      if (!through) continue;
+      moreLots.insert(lot);
+      for (std::uint32_t p : ring) morePoints.insert(PointName(p));
+    }
+    touchedPoints_.insert(morePoints.begin(), morePoints.end());
+    touchedLots_.insert(moreLots.begin(), moreLots.end());
+  }
+  bool TouchedPoint(const std::string& n) const { return touchedPoints_.count(n) != 0; }
+  bool TouchedLot(const std::string& n) const { return touchedLots_.count(n) != 0; }
+  // Whether a killed change had the name as its subject: only such a change
+  // adds or archives records of the name or changes its keys.
+  bool SubjectPoint(const std::string& n) const { return subjectPoints_.count(n) != 0; }
+  bool SubjectLot(const std::string& n) const { return subjectLots_.count(n) != 0; }
+
+  void Walk(TIndexFile& ix, std::map<std::int32_t, std::vector<std::string>>& byRec, const char* what) {
+    std::string key;
+    std::int32_t rec = 0;
+    SearchKey(ix, rec, key);
+    std::size_t n = 0;
+    const std::size_t bound = static_cast<std::size_t>(ix.RecCount + 1) * IndexPageItems + 1;
+    while (DBOk && n++ < bound) {
+      byRec[rec].push_back(key);
+      NextKey(ix, rec, key);
+    }
+    if (DBErrorCode != DBErrNone) r_.Faults.push_back(std::string(what) + ": index walk ended with error " + std::to_string(DBErrorCode));
+    const std::string problem = CheckInvariants(ix);
+    if (!problem.empty()) Note(!killed_.empty(), std::string(what) + ": " + problem);
+  }
+
+  void CheckIndexes() {
+    std::map<std::int32_t, std::vector<std::string>> pointKeys, lotKeys;
+    Walk(base_->PointIndex, pointKeys, "Punkty.idx");
+    Walk(base_->LotIndex, lotKeys, "Dzialki.idx");
+    for (const auto& [rec, keys] : pointKeys) {
+      auto it = points_.find(rec);
+      if (it == points_.end() || it->second.Archive != RecordActive) {
+        const std::string name = it == points_.end() ? "?" : it->second.Number;
+        Note(SubjectPoint(name) || it == points_.end(), "Punkty.idx key " + keys[0] + " names record " + std::to_string(rec) +
+                                         (it == points_.end() ? " beyond the file" : " (archived " + name + ")"));
+      }
+    }
+    for (const auto& [rec, keys] : lotKeys) {
+      auto it = lots_.find(rec);
+      if (it == lots_.end() || it->second.Archive != RecordActive) {
+        const std::string name = it == lots_.end() ? "?" : it->second.Number;
+        Note(SubjectLot(name) || it == lots_.end(), "Dzialki.idx key " + keys[0] + " names record " + std::to_string(rec) +
+                                       (it == lots_.end() ? " beyond the file" : " (archived " + name + ")"));
+      }
+    }
+    for (const auto& [rec, p] : points_) {
+      if (p.Archive != RecordActive) continue;
+      std::string key;
+      FormatNumberFieldEx(p.Number, base_->PointFormat, key);
+      const auto& keys = pointKeys[rec];
+      if (keys.size() != 1 || keys[0] != key)
+        Note(SubjectPoint(p.Number), "active point record " + std::to_string(rec) + " (" + p.Number + ") has " +
+                                         std::to_string(keys.size()) + " index keys, not its own one");
+      else
+        keyedPoint_[p.Number] = rec;
+    }
+    for (const auto& [rec, l] : lots_) {
+      if (l.Archive != RecordActive) continue;
+      std::string key;
+      FormatNumberField(l.Number, base_->LotFormat, key);
+      const auto& keys = lotKeys[rec];
+      if (keys.size() != 1 || keys[0] != key)
+        Note(SubjectLot(l.Number), "active parcel record " + std::to_string(rec) + " (" + l.Number + ") has " +
+                                       std::to_string(keys.size()) + " index keys, not its own one");
+      else
+        keyedLot_[l.Number] = rec;
+    }
+    for (const auto& [name, recs] : activePoints_)
+      if (recs.size() > 1) Note(SubjectPoint(name), "point " + name + " has " + std::to_string(recs.size()) + " active records");
+    for (const auto& [name, recs] : activeLots_)
+      if (recs.size() > 1) Note(SubjectLot(name), "parcel " + name + " has " + std::to_string(recs.size()) + " active records");
+    r_.ActivePoints = static_cast<std::int64_t>(activePoints_.size());
+    r_.ActiveLots = static_cast<std::int64_t>(activeLots_.size());
+  }
+
+  bool RingTouched(std::int32_t lot) {
+    bool t = TouchedLot(lots_[lot].Number);
+    for (std::uint32_t p : rings_[lot]) t = t || TouchedPoint(PointName(p));
+    return t;
+  }
+
+  void CheckRings() {
+    for (const auto& [rec, l] : lots_) {
+      if (l.Archive != RecordActive) continue;
+      const std::vector<std::uint32_t>& ring = rings_[rec];
+      const std::string where = "parcel " + l.Number + " (record " + std::to_string(rec) + ")";
+      if (ring.size() != l.RingCount || ring.size() < 4 || ring.front() != ring.back()) {
+        Note(RingTouched(rec), where + ": ring of " + std::to_string(l.RingCount) + " entries unreadable, short or open");
+        continue;
+      }
+      TExtent extent{};
+      bool first = true;
+      for (std::uint32_t p : ring) {
+        auto it = points_.find(static_cast<std::int32_t>(p));
+        if (it == points_.end() || it->second.Archive != RecordActive) {
+          Note(RingTouched(rec), where + ": ring names point record " + std::to_string(p) +
+                                     (it == points_.end() ? ", outside Punkty.dat" : ", archived (" + it->second.Number + ")"));
+          continue;
+        }
+        const TPointRecord& pt = it->second;
+        if (first) extent = {pt.X, pt.X, pt.Y, pt.Y};
+        first = false;
+        extent.MinX = std::min(extent.MinX, pt.X);
+        extent.MaxX = std::max(extent.MaxX, pt.X);
+        extent.MinY = std::min(extent.MinY, pt.Y);
+        extent.MaxY = std::max(extent.MaxY, pt.Y);
+      }
+      if (!(extent == l.Extent))
+        Note(RingTouched(rec), where + ": extent " + Num(l.Extent.MinX) + ".." + Num(l.Extent.MaxX) + " x " +
+                                   Num(l.Extent.MinY) + ".." + Num(l.Extent.MaxY) + " is not its points' " +
+                                   Num(extent.MinX) + ".." + Num(extent.MaxX) + " x " + Num(extent.MinY) + ".." +
+                                   Num(extent.MaxY));
+    }
+  }
+
+  void CheckLinks() {
+    // Every corner of an active parcel links to it once.
+    for (const auto& [rec, l] : lots_) {
+      if (l.Archive != RecordActive) continue;
+      std::set<std::uint32_t> corners(rings_[rec].begin(), rings_[rec].end());
+      for (std::uint32_t p : corners) {
+        auto it = points_.find(static_cast<std::int32_t>(p));
+        if (it == points_.end()) continue;
+        std::uint32_t count = 0;
+        if (!CountPointLinks(it->second, static_cast<std::uint32_t>(rec), base_->LinkFile, count) || count != 1)
+          Note(RingTouched(rec), "point " + it->second.Number + " (record " + std::to_string(p) + ") links " +
+                                     std::to_string(count) + " times to its parcel " + l.Number + " (record " +
+                                     std::to_string(rec) + ")");
+      }
+    }
+    // Every link of an active point names an active parcel around it; a
+    // chain is exactly as long as the count.
+    for (const auto& [rec, p] : points_) {
+      if (p.Archive != RecordActive) continue;
+      const bool touched = TouchedPoint(p.Number);
+      if (p.LinkCount > MaxInlineLinks) {
+        ++r_.Chains;
+        // A chain out of step with its count (ending before the count's
+        // node, leaving the file, coming back on itself) makes the point's
+        // links unreadable for every later change: the services order
+        // their writes so that not even a killed change may leave that.
+        std::vector<TLinkChainItem> chain;
+        if (!ReadLinkChain(base_->LinkFile, p.Links[0], p.LinkCount, chain))
+          Note(false, "point " + p.Number + " (record " + std::to_string(rec) + "): link count " +
+                          std::to_string(p.LinkCount) + ", its chain broken after " + std::to_string(chain.size()) +
+                          " nodes");
+      }
+      std::vector<std::uint32_t> linked;
+      if (!ReadPointLinks(p, base_->LinkFile, linked)) {
+        Note(false, "point " + p.Number + ": links unreadable");
+        continue;
+      }
+      for (std::uint32_t lot : linked) {
+        auto it = lots_.find(static_cast<std::int32_t>(lot));
+        if (it == lots_.end() || it->second.Archive != RecordActive) {
+          Note(touched || (it != lots_.end() && TouchedLot(it->second.Number)),
+               "point " + p.Number + " (record " + std::to_string(rec) + ") links to " +
+                   (it == lots_.end() ? "record " + std::to_string(lot) + " outside Dzialki.dat"
+                                      : "archived parcel record " + std::to_string(lot) + " (" + it->second.Number + ")"));
+          continue;
+        }
+        const auto& ring = rings_[static_cast<std::int32_t>(lot)];
+        if (std::find(ring.begin(), ring.end(), static_cast<std::uint32_t>(rec)) == ring.end())
+          Note(touched || RingTouched(static_cast<std::int32_t>(lot)),
+               "point " + p.Number + " (record " + std::to_string(rec) + ") links to parcel " + it->second.Number +
+                   " whose ring does not have it");
+      }
+    }
+  }
+
+  void CheckCounts() {
+    std::int32_t archivedPoints = 0, archivedLots = 0;
+    for (const auto& [rec, p] : points_) archivedPoints += p.Archive != RecordActive;
+    for (const auto& [rec, l] : lots_) archivedLots += l.Archive != RecordActive;
+    if (base_->Points.Header.FreeCount != archivedPoints)
+      Note(!killed_.empty(), "Punkty.dat counts " + std::to_string(base_->Points.Header.FreeCount) +
+                                 " records not in use, " + std::to_string(archivedPoints) + " are archived");
+    if (base_->Lots.Header.FreeCount != archivedLots)
+      Note(!killed_.empty(), "Dzialki.dat counts " + std::to_string(base_->Lots.Header.FreeCount) +
+                                 " records not in use, " + std::to_string(archivedLots) + " are archived");
+  }
+
+  void CheckNames() {
+    for (const auto& [name, x] : expectPoints_) {
+      auto keyed = keyedPoint_.find(name);
+      if (x.State == Expect::Unknown) {
+        r_.Remains.push_back("point " + name + ": last change by " + x.By + "; now " +
+                             (keyed != keyedPoint_.end() ? "active" : "not active"));
+        continue;
+      }
+      if (x.State == Expect::Present) {
+        if (keyed == keyedPoint_.end()) {
+          Note(SubjectPoint(name), "point " + name + " written by " + x.By + " is not active under its key (lost change)");
+          continue;
+        }
+        const TPointRecord& p = points_[keyed->second];
+        const std::vector<std::string> got = {"P", p.Number, Num(p.X), Num(p.Y), Num(p.NumberX), Num(p.NumberY),
+                                              std::to_string(p.Stabilised), std::to_string(p.Feature),
+                                              std::to_string(p.Document)};
+        if (got != x.Content)
+          Note(false, "point " + name + " holds \"" + Join(got) + "\", " + x.By + " wrote \"" + Join(x.Content) + "\"");
+      } else {
+        if (keyed != keyedPoint_.end() || activePoints_.count(name) != 0)
+          Note(SubjectPoint(name), "point " + name + " active, but " + x.By + " deleted it or never added it");
+        if (x.State == Expect::Deleted && !HasArchived(true, name))
+          Note(SubjectPoint(name), "point " + name + " deleted by " + x.By + " has no archived record");
+      }
+    }
+    for (const auto& [name, x] : expectLots_) {
+      auto keyed = keyedLot_.find(name);
+      if (x.State == Expect::Unknown) {
+        r_.Remains.push_back("parcel " + name + ": last change by " + x.By + "; now " +
+                             (keyed != keyedLot_.end() ? "active" : "not active"));
+        continue;
+      }
+      if (x.State == Expect::Present) {
+        if (keyed == keyedLot_.end()) {
+          Note(SubjectLot(name), "parcel " + name + " written by " + x.By + " is not active under its key (lost change)");
+          continue;
+        }
+        const TLotRecord& l = lots_[keyed->second];
+        std::vector<std::string> ring;
+        for (std::uint32_t p : rings_[keyed->second]) ring.push_back(PointName(p));
+        const std::vector<std::string> got = {"L", l.Number, Num(l.X), Num(l.Y), std::to_string(l.Document)};
+        const std::vector<std::string> head(x.Content.begin(), x.Content.begin() + std::min<std::ptrdiff_t>(5, static_cast<std::ptrdiff_t>(x.Content.size())));
+        const std::vector<std::string> expectRing(x.Content.begin() + std::min<std::ptrdiff_t>(5, static_cast<std::ptrdiff_t>(x.Content.size())), x.Content.end());
+        if (got != head || Canonical(ring) != Canonical(expectRing))
+          Note(false, "parcel " + name + " holds \"" + Join(got) + " " + Join(ring) + "\", " + x.By + " wrote \"" +
+                          Join(x.Content) + "\"");
+      } else {
+        if (keyed != keyedLot_.end() || activeLots_.count(name) != 0)
+          Note(SubjectLot(name), "parcel " + name + " active, but " + x.By + " archived it or never added it");
+        if (x.State == Expect::Deleted && !HasArchived(false, name))
+          Note(SubjectLot(name), "parcel " + name + " archived by " + x.By + " has no archived record");
+      }
+    }
+  }
+
+  bool HasArchived(bool point, const std::string& name) {
+    if (point) {
+      for (const auto& [rec, p] : points_)
+        if (p.Archive != RecordActive && p.Number == name) return true;
+    } else {
+      for (const auto& [rec, l] : lots_)
+        if (l.Archive != RecordActive && l.Number == name) return true;
+    }
+    return false;
+  }
+
+  std::string dir_;
+  std::uint32_t incs_;
+  const std::set<std::uint32_t>& killed_;
+  int workers_;
+  BaseReport r_;
+  std::vector<Event> events_;
+  std::set<std::string> sightings_;
+  std::map<std::string, Expect> expectPoints_, expectLots_;
+  std::set<std::string> touchedPoints_, touchedLots_, subjectPoints_, subjectLots_;
+  std::unique_ptr<TDataBase> base_;
+  std::map<std::int32_t, TPointRecord> points_;
+  std::map<std::int32_t, TLotRecord> lots_;
+  std::map<std::int32_t, std::vector<std::uint32_t>> rings_;
+  std::map<std::string, std::vector<std::int32_t>> activePoints_, activeLots_;
+  std::map<std::string, std::int32_t> keyedPoint_, keyedLot_;
+};
+
+}  // namespace
+
+BaseReport CheckBase(const std::string& Dir, std::uint32_t Incarnations, const std::set<std::uint32_t>& Killed,
+                     int Workers) {
+  return Checker(Dir, Incarnations, Killed, Workers).Run();
+}
+
+}  // namespace cadstress
