@@ -274,12 +274,17 @@ std::int32_t TLotsService::FindLot(std::string_view Number) {
 bool TLotsService::FindLotEx(std::string_view Number, TLotClass& Lot, bool Exact) {
   std::string key;
   if (!LotKey(Number, key)) return false;
+  // The key and its record as one state of the parcel files.
+  Base.LockLotFiles(false);
   std::int32_t recNo = 0;
+  bool found = false;
   if (Exact) {
     FindKey(Base.LotIndex, recNo, key);
-    return Found() && ReadFound(recNo, Lot);
+    found = Found() && ReadFound(recNo, Lot);
+  } else {
+    found = SeekKeyAtOrLast(Base.LotIndex, key, recNo) && ReadFound(recNo, Lot);
   }
-  return SeekKeyAtOrLast(Base.LotIndex, key, recNo) && ReadFound(recNo, Lot);
+  return Base.UnlockLotFiles(false) && found;
 }
 
 bool TLotsService::FirstLot(TLotClass& Lot) {
@@ -348,10 +353,11 @@ bool TLotsService::ReadLotRing(const TLotRecord& Lot, std::int32_t Mode, TObjLis
   List.Clear();
   auto* numbers = dynamic_cast<TStrList*>(&List);
   if (Mode == kRingRecNos || (Mode == kRingNumbers && !numbers)) return false;
-  if (!ReadRingEntries(Lot)) return false;
   const bool filled = Mode == kRingCoords || Mode == kRingPoints || Mode == kRingNumbers;
-  bool ok = true;
-  Base.LockPointFiles(false);
+  // The ring is read inside the transaction too: a point's significant
+  // change rewrites rings in place under the base's write transaction.
+  TReadScope scope(Base, TChangeScope::TFiles::Points);
+  bool ok = ReadRingEntries(Lot);
   for (std::int32_t i = 0; filled && ok && i < Lot.RingCount; ++i) {
     const std::int32_t recNo = RingBuffer.Get(i);
     TPointRecord point;
@@ -366,15 +372,15 @@ bool TLotsService::ReadLotRing(const TLotRecord& Lot, std::int32_t Mode, TObjLis
     else
       numbers->Add(point.Number);
   }
-  const bool released = Base.UnlockPointFiles(false);
-  return ok && released;
+  return scope.End() && ok;
 }
 
 bool TLotsService::ReadLotRing(const TLotRecord& Lot, TIntList& RecNos) {
   RecNos.Clear();
-  if (!ReadRingEntries(Lot)) return false;
-  for (std::int32_t i = 0; i < Lot.RingCount; ++i) RecNos.Add(RingBuffer.Get(i));
-  return true;
+  TReadScope scope(Base, TChangeScope::TFiles::Points);
+  const bool ok = ReadRingEntries(Lot);
+  for (std::int32_t i = 0; ok && i < Lot.RingCount; ++i) RecNos.Add(RingBuffer.Get(i));
+  return scope.End() && ok;
 }
 
 // --- Parts of a change -----------------------------------------------------------

@@ -77,7 +77,8 @@ public:
   // Record number of the exact key of Number (formatted here), or -1.
   std::int32_t FindLot(std::string_view Number);
   // With Exact the exact key; without, the first key at or after the
-  // number's key, else the last key. True and Lot when a record was read.
+  // number's key, else the last key. True and Lot when a record was read;
+  // the key and the record are read in one parcel-file read transaction.
   bool FindLotEx(std::string_view Number, TLotClass& Lot, bool Exact);
   // The first key at or after the key of "0"; the last key.
   bool FirstLot(TLotClass& Lot);
@@ -94,8 +95,9 @@ public:
   // Empty on a read error.
   std::string ReadLotNumber(std::int32_t RecNo);
   // Reads Lot's ring (the list emptied first): true when it lies whole in
-  // Polaczen.dat, is closed, and every point record needed was read (inside
-  // the point-file read transaction). Modes 0, 1 and 3 (List then a
+  // Polaczen.dat, is closed, and every point record needed was read (the
+  // ring and the points inside one point-file read transaction, so that no
+  // significant change of a point rewrites the ring meanwhile). Modes 0, 1 and 3 (List then a
   // TStrList) fill List; other modes check the ring and fill nothing; mode 2
   // takes the TIntList overload (false here).
   bool ReadLotRing(const TLotRecord& Lot, std::int32_t Mode, TObjList& List);
