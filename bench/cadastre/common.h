@@ -1,0 +1,116 @@
+// Shared by the parcel-base benchmark's two sides: the generated base (the
+// numbers, coordinates and rings of its parcels and points, the order they
+// are added in, the numbers looked up), the scratch folders on the disk and
+// on the memory file system, peak memory, and the table of medians printed
+// after the run. Everything runs on the benchmark's single thread.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cadbase/basefiles.h"
+
+namespace cadbench {
+
+// Points per parcel: every parcel has five corners of its own, its ring the
+// five and the first again.
+inline constexpr int kPointsPerLot = 5;
+inline constexpr int kRingEntries = kPointsPerLot + 1;
+// Random exact lookups of each kind, and parcels whose rings are read, per run.
+inline constexpr int kLookups = 100000;
+inline constexpr int kRingReads = 10000;
+// Parcels of the base the single changes are made in.
+inline constexpr int kChangeBaseLots = 10000;
+
+// A base of Lots parcels and 5 x Lots points. Parcel i owns points 5i .. 5i+4.
+struct TBaseData {
+  int Lots = 0;
+  int Points = 0;
+  std::vector<std::string> LotNumbers;    // number texts, by parcel
+  std::vector<std::string> LotKeys;       // their 25-character keys
+  std::vector<std::string> PointNumbers;  // by point
+  std::vector<std::string> PointKeys;     // their 19-character keys
+  std::vector<int> PointOrder;            // the order points are added in (random)
+  std::vector<int> LotOrder;              // the order parcels are added in (random)
+  std::vector<int> PointProbes;           // kLookups random points
+  std::vector<int> LotProbes;             // kLookups random parcels
+  std::vector<int> RingProbes;            // kRingReads random parcels
+
+  double PointX(int j) const;
+  double PointY(int j) const;
+  double LotX(int i) const;
+  double LotY(int i) const;
+  // The record a service is given to add (stamps and links are the service's).
+  TPointRecord PointToAdd(int j) const;
+  TLotRecord LotToAdd(int i) const;
+  // The ring as the parcels service takes it: number texts, first repeated.
+  std::vector<std::string> Ring(int i) const;
+  // The ring after the significant change of the change workload: the fourth
+  // corner dropped.
+  std::vector<std::string> SmallerRing(int i) const;
+};
+
+// Made on first use, kept for the run.
+const TBaseData& BaseData(int lots);
+
+// Scratch folders: Disk under the temp folder (TMPDIR or /tmp), Memory under
+// /dev/shm. Each run makes a folder of its own there; RemoveScratch deletes
+// both with everything in them.
+enum class Medium { Disk, Memory };
+inline const char* MediumName(Medium m) { return m == Medium::Disk ? "disk" : "shm"; }
+std::string ScratchPath(Medium medium, const std::string& name);
+void RemoveScratch();
+
+// Peak memory of one workload, as in the storage benchmark: MemoryStart
+// resets the process's peak resident size (clear_refs) and notes the
+// resident size; MemoryReport sets "peak_MiB" to the growth of the peak
+// since. Meaningful with the workload alone in its process.
+void MemoryStart();
+void MemoryReport(benchmark::State& state);
+
+// Runs Build in a child process and answers what it answered (an empty
+// text: done), so that the memory a base's build took is not counted in
+// the peak of the workloads that read the base afterwards.
+std::string InChild(const std::function<std::string()>& Build);
+
+// Repetitions of every workload (5 unless the command line says otherwise).
+int Repetitions();
+
+using Workload = std::function<void(benchmark::State&)>;
+// Registers one workload on both sides as "<name>/ours" and "<name>/sqlite",
+// each repeated Repetitions() times, with a row of the summary table.
+void RegisterPair(const std::string& name, const std::string& note, int iterations,
+                  benchmark::TimeUnit unit, Workload ours, Workload sqlite);
+
+// The workloads of each side (ours.cpp, sqlite.cpp), looked up by name.
+struct TSides {
+  std::map<std::string, std::function<void(benchmark::State&, int lots)>> BySize;
+  std::map<std::string, std::function<void(benchmark::State&, Medium)>> ByMedium;
+};
+TSides& OurSide();
+TSides& SqliteSide();
+
+// The console report, keeping every repetition's real time per iteration and
+// peak memory; Print writes the summary: median (min - max) of each side,
+// the ratio of the medians.
+class SummaryTable : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override;
+  void Print() const;
+
+ private:
+  struct Times {
+    std::vector<double> Real;
+    std::vector<double> Peak;
+    std::string Unit;
+  };
+  std::map<std::string, Times> times_;
+};
+
+}  // namespace cadbench

@@ -1,0 +1,392 @@
+// The parcel base against SQLite in the same run, like for like:
+//   build/<n>       n parcels and 5n points added through the services inside
+//                   one outer write transaction (one flush at its end), against
+//                   one SQLite transaction of the same rows;
+//   find-point/<n>, find-lot/<n>
+//                   100,000 random exact lookups by number with the record
+//                   read, against prepared SELECTs by key; find-lot-bracketed
+//                   the parcel lookups each inside one read transaction of
+//                   the caller's (against the same SELECTs);
+//   ring/<n>        the rings of 10,000 random parcels read with their points,
+//                   against one prepared join per ring;
+//   add-point/<m>, modify-lot/<m>
+//                   one change as a workstation makes it (guard, transaction,
+//                   flushes) against one SQLite transaction at its default
+//                   durability, on the disk and on /dev/shm.
+// Every workload runs five times (median, minimum and maximum in the summary
+// after the run), every answer is checked, and a wrong one fails the workload.
+//
+// Options besides Google Benchmark's: --quick (sizes up to 10,000 parcels),
+// --max-lots=N (sizes up to N), --reps=N (repetitions, 5 by default).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "cadastre/common.h"
+#include "cadbase/numbers.h"
+#include "platform/files/paths.h"
+
+namespace cadbench {
+
+namespace {
+
+int& MaxLots() {
+  static int max = 100000;
+  return max;
+}
+
+int& Reps() {
+  static int reps = 5;
+  return reps;
+}
+
+std::string Text(const char* format, int a, int b, int c) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
+
+}  // namespace
+
+int Repetitions() { return Reps(); }
+
+// --- The generated base ----------------------------------------------------------
+
+// Parcels lie on a grid of 100 m cells, 1,000 to a row; parcel i's corners
+// are its cell's 90 m square with a fifth corner at the middle of its top,
+// in ring order: bottom left, bottom right, top right, top middle, top left.
+double TBaseData::PointX(int j) const {
+  const int i = j / kPointsPerLot;
+  static constexpr double dx[kPointsPerLot] = {0, 90, 90, 45, 0};
+  return 5000000.0 + (i % 1000) * 100.0 + dx[j % kPointsPerLot];
+}
+double TBaseData::PointY(int j) const {
+  const int i = j / kPointsPerLot;
+  static constexpr double dy[kPointsPerLot] = {0, 0, 90, 95, 90};
+  return 6000000.0 + (i / 1000) * 100.0 + dy[j % kPointsPerLot];
+}
+double TBaseData::LotX(int i) const { return 5000000.0 + (i % 1000) * 100.0 + 45.0; }
+double TBaseData::LotY(int i) const { return 6000000.0 + (i / 1000) * 100.0 + 45.0; }
+
+TPointRecord TBaseData::PointToAdd(int j) const {
+  TPointRecord p;
+  p.Number = PointNumbers[static_cast<std::size_t>(j)];
+  p.X = PointX(j);
+  p.Y = PointY(j);
+  p.NumberX = p.X + 1;
+  p.NumberY = p.Y + 1;
+  p.Stabilised = static_cast<std::uint8_t>(j % 2);
+  p.Feature = static_cast<std::uint8_t>(j % 7);
+  return p;
+}
+
+TLotRecord TBaseData::LotToAdd(int i) const {
+  TLotRecord l;
+  l.Number = LotNumbers[static_cast<std::size_t>(i)];
+  l.X = LotX(i);
+  l.Y = LotY(i);
+  l.NumberX = l.X;
+  l.NumberY = l.Y;
+  return l;
+}
+
+std::vector<std::string> TBaseData::Ring(int i) const {
+  std::vector<std::string> ring;
+  for (int k = 0; k < kPointsPerLot; ++k) ring.push_back(PointNumbers[static_cast<std::size_t>(kPointsPerLot * i + k)]);
+  ring.push_back(ring.front());
+  return ring;
+}
+
+std::vector<std::string> TBaseData::SmallerRing(int i) const {
+  std::vector<std::string> ring = Ring(i);
+  ring.erase(ring.begin() + 3);
+  return ring;
+}
+
+const TBaseData& BaseData(int lots) {
+  static std::map<int, std::unique_ptr<TBaseData>> made;
+  std::unique_ptr<TBaseData>& slot = made[lots];
+  if (slot) return *slot;
+  slot = std::make_unique<TBaseData>();
+  TBaseData& d = *slot;
+  d.Lots = lots;
+  d.Points = lots * kPointsPerLot;
+  // Parcels "p.o-n" and every third with a denominator ("p.o-n/k"); points
+  // "p.s-n". Both unique by construction, in the default number formats.
+  for (int i = 0; i < lots; ++i) {
+    std::string number = Text("%d.%d-%d", 1 + i / 50000, 1 + (i % 50000) / 10000, 1 + i % 10000);
+    if (i % 3 == 0) number += "/" + std::to_string(1 + i % 7);
+    std::string key;
+    if (!FormatNumberField(number, kDefaultLotNumberFormat, key) || key.size() != kLotKeyLength) {
+      std::fprintf(stderr, "parcel number %s makes no key\n", number.c_str());
+      std::exit(2);
+    }
+    d.LotNumbers.push_back(number);
+    d.LotKeys.push_back(key);
+  }
+  for (int j = 0; j < d.Points; ++j) {
+    std::string number = Text("%d.%d-%d", 1 + j / 100000, 1 + (j / 10000) % 10, 1 + j % 10000);
+    std::string key;
+    if (!FormatNumberFieldEx(number, kDefaultPointNumberFormat, key) || key.size() != kPointKeyLength) {
+      std::fprintf(stderr, "point number %s makes no key\n", number.c_str());
+      std::exit(2);
+    }
+    d.PointNumbers.push_back(number);
+    d.PointKeys.push_back(key);
+  }
+  std::mt19937_64 rng(20261212 + static_cast<unsigned>(lots));
+  d.PointOrder.resize(static_cast<std::size_t>(d.Points));
+  for (int j = 0; j < d.Points; ++j) d.PointOrder[static_cast<std::size_t>(j)] = j;
+  std::shuffle(d.PointOrder.begin(), d.PointOrder.end(), rng);
+  d.LotOrder.resize(static_cast<std::size_t>(lots));
+  for (int i = 0; i < lots; ++i) d.LotOrder[static_cast<std::size_t>(i)] = i;
+  std::shuffle(d.LotOrder.begin(), d.LotOrder.end(), rng);
+  std::uniform_int_distribution<int> anyPoint(0, d.Points - 1);
+  std::uniform_int_distribution<int> anyLot(0, lots - 1);
+  for (int k = 0; k < kLookups; ++k) d.PointProbes.push_back(anyPoint(rng));
+  for (int k = 0; k < kLookups; ++k) d.LotProbes.push_back(anyLot(rng));
+  for (int k = 0; k < kRingReads; ++k) d.RingProbes.push_back(anyLot(rng));
+  return d;
+}
+
+// --- Scratch folders --------------------------------------------------------------
+
+namespace {
+
+std::filesystem::path& Folder(Medium medium) {
+  static std::filesystem::path folders[2];
+  return folders[medium == Medium::Disk ? 0 : 1];
+}
+
+}  // namespace
+
+std::string ScratchPath(Medium medium, const std::string& name) {
+  std::filesystem::path& folder = Folder(medium);
+  if (folder.empty()) {
+    const std::string root = medium == Medium::Disk ? platform::TempFolder() : std::string("/dev/shm");
+    std::random_device random;
+    do {
+      folder = platform::JoinPath(root, "tolvika_cadbench_" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(folder));
+  }
+  return (folder / name).string();
+}
+
+void RemoveScratch() {
+  for (const Medium m : {Medium::Disk, Medium::Memory}) {
+    std::error_code ec;
+    if (!Folder(m).empty()) std::filesystem::remove_all(Folder(m), ec);
+  }
+}
+
+// --- Peak memory --------------------------------------------------------------------
+
+namespace {
+
+long StatusKiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, field.size(), field) == 0 && line.size() > field.size() && line[field.size()] == ':')
+      return std::atol(line.c_str() + field.size() + 1);
+  }
+  return 0;
+}
+
+long& MemoryBase() {
+  static long base = 0;
+  return base;
+}
+
+}  // namespace
+
+void MemoryStart() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  MemoryBase() = StatusKiB("VmRSS");
+}
+
+void MemoryReport(benchmark::State& state) {
+  state.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM") - MemoryBase()) / 1024.0;
+}
+
+std::string InChild(const std::function<std::string()>& Build) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return "no pipe";
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return "no child process";
+  if (child == 0) {
+    ::close(pipe[0]);
+    const std::string why = Build();
+    std::size_t done = 0;
+    while (done < why.size()) {
+      const ssize_t n = ::write(pipe[1], why.data() + done, why.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::_exit(why.empty() ? 0 : 1);
+  }
+  ::close(pipe[1]);
+  std::string why;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(pipe[0], buffer, sizeof buffer)) > 0) why.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "child process failed";
+  if (WEXITSTATUS(status) != 0 && why.empty()) return "child process failed";
+  return why;
+}
+
+// --- Registration and the summary ----------------------------------------------------
+
+namespace {
+
+struct Row {
+  std::string name;
+  std::string note;
+};
+
+std::vector<Row>& Rows() {
+  static std::vector<Row> rows;
+  return rows;
+}
+
+double Statistic(std::vector<double> v, double which) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  if (which < 0) return v.front();
+  if (which > 0) return v.back();
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+TSides& OurSide() {
+  static TSides sides;
+  return sides;
+}
+
+TSides& SqliteSide() {
+  static TSides sides;
+  return sides;
+}
+
+void RegisterPair(const std::string& name, const std::string& note, int iterations,
+                  benchmark::TimeUnit unit, Workload ours, Workload sqlite) {
+  Rows().push_back({name, note});
+  for (auto& [side, work] : {std::make_pair(std::string("/ours"), ours), std::make_pair(std::string("/sqlite"), sqlite)}) {
+    benchmark::RegisterBenchmark((name + side).c_str(), work)
+        ->Iterations(iterations)
+        ->Repetitions(Repetitions())
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return Statistic(v, -1); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) { return Statistic(v, 1); })
+        ->Unit(unit)
+        ->UseRealTime();
+  }
+}
+
+void SummaryTable::ReportRuns(const std::vector<Run>& runs) {
+  ConsoleReporter::ReportRuns(runs);
+  for (const Run& run : runs) {
+    if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+    Times& t = times_[run.run_name.function_name];
+    t.Real.push_back(run.GetAdjustedRealTime());
+    t.Unit = benchmark::GetTimeUnitString(run.time_unit);
+    const auto peak = run.counters.find("peak_MiB");
+    if (peak != run.counters.end()) t.Peak.push_back(peak->second.value);
+  }
+}
+
+void SummaryTable::Print() const {
+  std::printf("\nreal time per iteration: median (min - max) of the repetitions; ratio = our median /"
+              " SQLite's; peak MiB: the largest of the repetitions\n");
+  for (const Row& row : Rows()) {
+    const auto ours = times_.find(row.name + "/ours");
+    const auto theirs = times_.find(row.name + "/sqlite");
+    if (ours == times_.end() && theirs == times_.end()) continue;  // not run
+    if (ours == times_.end() || theirs == times_.end()) {
+      std::printf("  %-22s no result\n", row.name.c_str());
+      continue;
+    }
+    const double a = Statistic(ours->second.Real, 0);
+    const double b = Statistic(theirs->second.Real, 0);
+    std::printf("  %-22s %9.4g (%.4g - %.4g) %s | %9.4g (%.4g - %.4g) | %5.2f | peak %.1f / %.1f | %s\n",
+                row.name.c_str(), a, Statistic(ours->second.Real, -1), Statistic(ours->second.Real, 1),
+                ours->second.Unit.c_str(), b, Statistic(theirs->second.Real, -1),
+                Statistic(theirs->second.Real, 1), b > 0 ? a / b : 0.0, Statistic(ours->second.Peak, 1),
+                Statistic(theirs->second.Peak, 1), row.note.c_str());
+  }
+}
+
+namespace {
+
+void RegisterAll() {
+  for (const int lots : {1000, 10000, 100000}) {
+    if (lots > MaxLots()) continue;
+    const std::string size = "/" + std::to_string(lots);
+    const std::string base = std::to_string(lots) + " parcels, " + std::to_string(lots * kPointsPerLot) + " points";
+    auto pair = [&](const std::string& op, const std::string& note) {
+      auto ours = OurSide().BySize.at(op);
+      auto sqlite = SqliteSide().BySize.at(op);
+      RegisterPair(
+          op + size, note, 1, benchmark::kMillisecond, [=](benchmark::State& s) { ours(s, lots); },
+          [=](benchmark::State& s) { sqlite(s, lots); });
+    };
+    pair("build", base);
+    pair("find-point", std::to_string(kLookups) + " lookups, " + base);
+    pair("find-lot", std::to_string(kLookups) + " lookups, " + base);
+    pair("find-lot-bracketed", std::to_string(kLookups) + " lookups, each in one read transaction (ours), " + base);
+    pair("ring", std::to_string(kRingReads) + " rings of 6 entries, " + base);
+  }
+  for (const Medium m : {Medium::Disk, Medium::Memory}) {
+    for (const char* op : {"add-point", "modify-lot"}) {
+      auto ours = OurSide().ByMedium.at(op);
+      auto sqlite = SqliteSide().ByMedium.at(op);
+      RegisterPair(
+          std::string(op) + "/" + MediumName(m), std::string("one change, base of ") + std::to_string(kChangeBaseLots) +
+                                                     " parcels on " + (m == Medium::Disk ? "the disk" : "/dev/shm"),
+          100, benchmark::kMicrosecond, [=](benchmark::State& s) { ours(s, m); },
+          [=](benchmark::State& s) { sqlite(s, m); });
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace cadbench
+
+int main(int argc, char** argv) {
+  // Our options first, taken out before Google Benchmark reads the rest.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      cadbench::MaxLots() = 10000;
+    } else if (std::strncmp(argv[i], "--max-lots=", 11) == 0) {
+      cadbench::MaxLots() = std::atoi(argv[i] + 11);
+    } else if (std::strncmp(argv[i], "--reps=", 7) == 0) {
+      cadbench::Reps() = std::max(1, std::atoi(argv[i] + 7));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  cadbench::RegisterAll();
+  cadbench::SummaryTable table;
+  benchmark::RunSpecifiedBenchmarks(&table);
+  benchmark::Shutdown();
+  table.Print();
+  cadbench::RemoveScratch();
+  return 0;
+}

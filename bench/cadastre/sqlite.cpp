@@ -1,0 +1,554 @@
+// SQLite's side, holding the same data like for like:
+//   points(k, rec)   keyed by the 19-character point key, rec the 109-byte
+//                    point record image;
+//   lots(k, rec)     keyed by the 25-character parcel key, rec the 133-byte
+//                    parcel record image;
+//   rings(lot, pos, point)  a parcel's ring as entries, point keys in order,
+//                    the first repeated at the end as in Polaczen.dat;
+//   links(point, lot)       one entry per link of a point to a parcel;
+//   archive(k, n, rec)      the archived versions a change keeps.
+// Every table WITHOUT ROWID (one B-tree keyed as our index). SQLite runs in
+// its default locking and durability (rollback journal, synchronous FULL,
+// every sync an fsync), as our shared base flushes to disk at the end of
+// each outermost write transaction. The build is one transaction; each
+// lookup and ring read one prepared statement, its own read transaction as
+// our lookups take their own; each change one transaction (BEGIN IMMEDIATE).
+// Keys are made from the number texts inside the timing, as the services
+// make them, and the records are encoded and decoded with the base's own
+// record functions.
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "cadastre/common.h"
+#include "cadbase/numbers.h"
+#include "foundation/text/datetime.h"
+
+namespace cadbench {
+
+namespace {
+
+constexpr char kSchema[] =
+    "CREATE TABLE points(k TEXT PRIMARY KEY, rec BLOB NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE lots(k TEXT PRIMARY KEY, rec BLOB NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE rings(lot TEXT NOT NULL, pos INTEGER NOT NULL, point TEXT NOT NULL,"
+    " PRIMARY KEY(lot, pos)) WITHOUT ROWID;"
+    "CREATE TABLE links(point TEXT NOT NULL, lot TEXT NOT NULL, PRIMARY KEY(point, lot)) WITHOUT ROWID;"
+    "CREATE TABLE archive(k TEXT NOT NULL, n INTEGER NOT NULL, rec BLOB NOT NULL, PRIMARY KEY(k, n))"
+    " WITHOUT ROWID;";
+
+constexpr char kRingQuery[] =
+    "SELECT p.rec FROM rings r JOIN points p ON p.k = r.point WHERE r.lot = ?1 ORDER BY r.pos";
+
+// Prepared statements of one connection, finalized with it.
+class Db {
+ public:
+  explicit Db(const std::string& path) {
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      return;
+    }
+    // TOLVIKA_BENCH_SQLITE_CACHE_MIB: a page cache of that size instead of
+    // SQLite's default 2 MiB (to see what the cache is worth; not like for
+    // like with its defaults).
+    const char* cache = std::getenv("TOLVIKA_BENCH_SQLITE_CACHE_MIB");
+    if (cache != nullptr && std::atoi(cache) > 0)
+      Exec(("PRAGMA cache_size=-" + std::to_string(std::atoi(cache) * 1024)).c_str());
+  }
+  ~Db() { Close(); }
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  bool Open() const { return db_ != nullptr; }
+  bool Exec(const char* sql) { return db_ != nullptr && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  sqlite3_stmt* Prepare(const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    if (db_ == nullptr || sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(s);
+      ok_ = false;
+      return nullptr;
+    }
+    statements_.push_back(s);
+    return s;
+  }
+  bool Prepared() const { return ok_; }
+  // False when the close failed.
+  bool Close() {
+    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
+    statements_.clear();
+    const bool closed = db_ == nullptr || sqlite3_close(db_) == SQLITE_OK;
+    db_ = nullptr;
+    return closed;
+  }
+  const char* Message() const { return db_ != nullptr ? sqlite3_errmsg(db_) : "no database"; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::vector<sqlite3_stmt*> statements_;
+  bool ok_ = true;
+};
+
+void BindText(sqlite3_stmt* s, int i, const std::string& text) {
+  sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+void BindBlob(sqlite3_stmt* s, int i, const std::uint8_t* bytes, int size) {
+  sqlite3_bind_blob(s, i, bytes, size, SQLITE_STATIC);
+}
+// Steps a statement that returns no row and resets it.
+bool Done(sqlite3_stmt* s) {
+  const bool done = sqlite3_step(s) == SQLITE_DONE;
+  sqlite3_reset(s);
+  return done;
+}
+// The point record of the current row's column 0; false unless 109 bytes.
+bool ColumnPoint(sqlite3_stmt* s, TPointRecord& p) {
+  if (sqlite3_column_bytes(s, 0) != PointRecSize) return false;
+  DecodePointRecord(static_cast<const std::uint8_t*>(sqlite3_column_blob(s, 0)), p);
+  return true;
+}
+bool ColumnLot(sqlite3_stmt* s, TLotRecord& l) {
+  if (sqlite3_column_bytes(s, 0) != LotRecSize) return false;
+  DecodeLotRecord(static_cast<const std::uint8_t*>(sqlite3_column_blob(s, 0)), l);
+  return true;
+}
+
+// Looks a point up by number; false when it is not there.
+bool FindPointRow(sqlite3_stmt* find, const std::string& number, TPointRecord& p) {
+  std::string key;
+  if (!FormatNumberFieldEx(number, kDefaultPointNumberFormat, key)) return false;
+  BindText(find, 1, key);
+  const bool found = sqlite3_step(find) == SQLITE_ROW && ColumnPoint(find, p);
+  sqlite3_reset(find);
+  return found;
+}
+
+// The statements of a writer.
+struct Writer {
+  sqlite3_stmt* AddPoint;
+  sqlite3_stmt* FindPoint;
+  sqlite3_stmt* AddLot;
+  sqlite3_stmt* AddRingEntry;
+  sqlite3_stmt* AddLink;
+  explicit Writer(Db& db)
+      : AddPoint(db.Prepare("INSERT INTO points(k, rec) VALUES(?1, ?2)")),
+        FindPoint(db.Prepare("SELECT rec FROM points WHERE k = ?1")),
+        AddLot(db.Prepare("INSERT INTO lots(k, rec) VALUES(?1, ?2)")),
+        AddRingEntry(db.Prepare("INSERT INTO rings(lot, pos, point) VALUES(?1, ?2, ?3)")),
+        AddLink(db.Prepare("INSERT INTO links(point, lot) VALUES(?1, ?2)")) {}
+};
+
+// As AddPoint: the key, the stamps, the record image, the row.
+bool InsertPoint(Writer& w, TPointRecord p, std::uint16_t client) {
+  std::string key;
+  if (!FormatNumberFieldEx(p.Number, kDefaultPointNumberFormat, key)) return false;
+  TPackedDateTime now = 0;
+  NowPackedDateTime(now);
+  p.Created = p.Modified = p.Changed = now;
+  p.CreatedBy = p.ModifiedBy = client;
+  std::uint8_t image[PointRecSize];
+  if (!EncodePointRecord(p, image)) return false;
+  BindText(w.AddPoint, 1, key);
+  BindBlob(w.AddPoint, 2, image, PointRecSize);
+  return Done(w.AddPoint);
+}
+
+// Looks every ring number up (its point read, the extent taken from it),
+// then writes the ring's entries and, for each point once, a link.
+bool LookUpRing(Writer& w, const std::vector<std::string>& ring, std::vector<std::string>& keys, TExtent& extent) {
+  keys.clear();
+  ClearExtent(extent);
+  for (const std::string& name : ring) {
+    std::string key;
+    TPointRecord p;
+    if (!FormatNumberFieldEx(name, kDefaultPointNumberFormat, key)) return false;
+    BindText(w.FindPoint, 1, key);
+    const bool found = sqlite3_step(w.FindPoint) == SQLITE_ROW && ColumnPoint(w.FindPoint, p);
+    sqlite3_reset(w.FindPoint);
+    if (!found) return false;
+    ExtentAddPoint(extent, p.X, p.Y);
+    keys.push_back(std::move(key));
+  }
+  return true;
+}
+
+bool WriteRing(Writer& w, const std::string& lotKey, const std::vector<std::string>& keys) {
+  for (std::size_t e = 0; e < keys.size(); ++e) {
+    BindText(w.AddRingEntry, 1, lotKey);
+    sqlite3_bind_int(w.AddRingEntry, 2, static_cast<int>(e));
+    BindText(w.AddRingEntry, 3, keys[e]);
+    if (!Done(w.AddRingEntry)) return false;
+  }
+  for (std::size_t e = 0; e + 1 < keys.size(); ++e) {
+    BindText(w.AddLink, 1, keys[e]);
+    BindText(w.AddLink, 2, lotKey);
+    if (!Done(w.AddLink)) return false;
+  }
+  return true;
+}
+
+// As AddLot: the ring looked up, the ring and links, the record image, the row.
+bool InsertLot(Writer& w, TLotRecord l, const std::vector<std::string>& ring, std::uint16_t client) {
+  std::string key;
+  if (!FormatNumberField(l.Number, kDefaultLotNumberFormat, key)) return false;
+  std::vector<std::string> keys;
+  if (!LookUpRing(w, ring, keys, l.Extent)) return false;
+  TPackedDateTime now = 0;
+  NowPackedDateTime(now);
+  l.Created = l.Modified = l.Changed = now;
+  l.CreatedBy = l.ModifiedBy = client;
+  l.RingCount = static_cast<std::uint16_t>(keys.size());
+  std::uint8_t image[LotRecSize];
+  if (!EncodeLotRecord(l, image) || !WriteRing(w, key, keys)) return false;
+  BindText(w.AddLot, 1, key);
+  BindBlob(w.AddLot, 2, image, LotRecSize);
+  return Done(w.AddLot);
+}
+
+std::string MakeEmpty(const std::string& path) {
+  std::error_code ec;
+  for (const char* tail : {"", "-journal"}) std::filesystem::remove(path + tail, ec);
+  Db db(path);
+  if (!db.Exec(kSchema)) return std::string("schema: ") + db.Message();
+  return db.Close() ? "" : "close failed";
+}
+
+// Every point, then every parcel, in one transaction; the database closed.
+std::string Fill(Db& db, const TBaseData& d) {
+  Writer w(db);
+  if (!db.Prepared()) return std::string("prepare: ") + db.Message();
+  if (!db.Exec("BEGIN")) return std::string("BEGIN: ") + db.Message();
+  for (const int j : d.PointOrder) {
+    if (!InsertPoint(w, d.PointToAdd(j), 7)) return std::string("point: ") + db.Message();
+  }
+  for (const int i : d.LotOrder) {
+    if (!InsertLot(w, d.LotToAdd(i), d.Ring(i), 7)) return std::string("parcel: ") + db.Message();
+  }
+  if (!db.Exec("COMMIT")) return std::string("COMMIT: ") + db.Message();
+  return db.Close() ? "" : "close failed";
+}
+
+std::string Counted(const std::string& path, const TBaseData& d) {
+  Db db(path);
+  sqlite3_stmt* count = db.Prepare(
+      "SELECT (SELECT count(*) FROM points), (SELECT count(*) FROM lots), (SELECT count(*) FROM rings),"
+      " (SELECT count(*) FROM links)");
+  if (count == nullptr || sqlite3_step(count) != SQLITE_ROW) return "count failed";
+  if (sqlite3_column_int(count, 0) != d.Points || sqlite3_column_int(count, 1) != d.Lots ||
+      sqlite3_column_int(count, 2) != d.Lots * kRingEntries || sqlite3_column_int(count, 3) != d.Points)
+    return "database holds other counts";
+  return "";
+}
+
+std::string BuildOnce(const std::string& path, const TBaseData& d) {
+  std::string why = MakeEmpty(path);
+  if (!why.empty()) return why;
+  Db db(path);
+  why = Fill(db, d);
+  return why.empty() ? Counted(path, d) : why;
+}
+
+std::map<int, bool>& Built() {
+  static std::map<int, bool> built;
+  return built;
+}
+
+std::string LookupPath(int lots) { return ScratchPath(Medium::Disk, "base_" + std::to_string(lots) + ".db"); }
+
+bool Ready(benchmark::State& state, int lots) {
+  auto it = Built().find(lots);
+  if (it == Built().end()) {
+    const TBaseData& d = BaseData(lots);
+    // The path is made here: the child's scratch folder must be this one.
+    const std::string where = LookupPath(lots);
+    const std::string why = InChild([&] { return BuildOnce(where, d); });
+    if (!why.empty()) std::fprintf(stderr, "SQLite, base of %d: %s\n", lots, why.c_str());
+    it = Built().emplace(lots, why.empty()).first;
+  }
+  if (!it->second) state.SkipWithError("database not built");
+  return it->second;
+}
+
+void Build(benchmark::State& state, int lots) {
+  const TBaseData& d = BaseData(lots);
+  const std::string path = LookupPath(lots);
+  Built().erase(lots);
+  MemoryStart();
+  std::string why;
+  for (auto _ : state) {
+    state.PauseTiming();
+    why = MakeEmpty(path);
+    auto db = std::make_unique<Db>(path);
+    state.ResumeTiming();
+    if (why.empty()) why = Fill(*db, d);
+    if (!why.empty()) break;
+  }
+  if (why.empty()) why = Counted(path, d);
+  if (!why.empty()) {
+    state.SkipWithError(why.c_str());
+  } else {
+    Built()[lots] = true;
+  }
+  state.SetItemsProcessed(state.iterations() * (d.Lots + d.Points));
+  MemoryReport(state);
+}
+
+void FindPoints(benchmark::State& state, int lots) {
+  const TBaseData& d = BaseData(lots);
+  if (!Ready(state, lots)) return;
+  MemoryStart();
+  Db db(LookupPath(lots));
+  sqlite3_stmt* find = db.Prepare("SELECT rec FROM points WHERE k = ?1");
+  if (find == nullptr) {
+    state.SkipWithError("prepare failed");
+    return;
+  }
+  for (auto _ : state) {
+    int right = 0;
+    for (const int j : d.PointProbes) {
+      const std::string& number = d.PointNumbers[static_cast<std::size_t>(j)];
+      TPointRecord p;
+      right += FindPointRow(find, number, p) && p.Number == number && p.X == d.PointX(j) && p.Y == d.PointY(j);
+    }
+    if (right != kLookups) {
+      state.SkipWithError("SELECT missed or misread points");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kLookups);
+  MemoryReport(state);
+}
+
+void FindLots(benchmark::State& state, int lots) {
+  const TBaseData& d = BaseData(lots);
+  if (!Ready(state, lots)) return;
+  MemoryStart();
+  Db db(LookupPath(lots));
+  sqlite3_stmt* find = db.Prepare("SELECT rec FROM lots WHERE k = ?1");
+  if (find == nullptr) {
+    state.SkipWithError("prepare failed");
+    return;
+  }
+  for (auto _ : state) {
+    int right = 0;
+    for (const int i : d.LotProbes) {
+      const std::string& number = d.LotNumbers[static_cast<std::size_t>(i)];
+      std::string key;
+      TLotRecord l;
+      if (!FormatNumberField(number, kDefaultLotNumberFormat, key)) continue;
+      BindText(find, 1, key);
+      right += sqlite3_step(find) == SQLITE_ROW && ColumnLot(find, l) && l.Number == number && l.X == d.LotX(i) &&
+               l.RingCount == kRingEntries;
+      sqlite3_reset(find);
+    }
+    if (right != kLookups) {
+      state.SkipWithError("SELECT missed or misread parcels");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kLookups);
+  MemoryReport(state);
+}
+
+void Rings(benchmark::State& state, int lots) {
+  const TBaseData& d = BaseData(lots);
+  if (!Ready(state, lots)) return;
+  MemoryStart();
+  Db db(LookupPath(lots));
+  sqlite3_stmt* ring = db.Prepare(kRingQuery);
+  if (ring == nullptr) {
+    state.SkipWithError("prepare failed");
+    return;
+  }
+  for (auto _ : state) {
+    int right = 0;
+    for (const int i : d.RingProbes) {
+      BindText(ring, 1, d.LotKeys[static_cast<std::size_t>(i)]);
+      int e = 0;
+      bool same = true;
+      // The ring's points kept as a list, as ReadLotRing fills one.
+      std::vector<TPointRecord> points;
+      while (same && sqlite3_step(ring) == SQLITE_ROW) {
+        TPointRecord p;
+        const int j = kPointsPerLot * i + e % kPointsPerLot;
+        same = ColumnPoint(ring, p) && p.Number == d.PointNumbers[static_cast<std::size_t>(j)] && p.X == d.PointX(j);
+        points.push_back(std::move(p));
+        ++e;
+      }
+      sqlite3_reset(ring);
+      right += same && e == kRingEntries;
+    }
+    if (right != kRingReads) {
+      state.SkipWithError("ring query missed or misread rings");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRingReads);
+  MemoryReport(state);
+}
+
+// --- Single changes -------------------------------------------------------------------
+
+std::string ChangePath(Medium m) { return ScratchPath(m, "changes.db"); }
+
+bool ChangeBaseReady(benchmark::State& state, Medium m) {
+  static std::map<Medium, bool> built;
+  auto it = built.find(m);
+  if (it == built.end()) {
+    const std::string why = BuildOnce(ChangePath(m), BaseData(kChangeBaseLots));
+    if (!why.empty()) std::fprintf(stderr, "SQLite, change base on %s: %s\n", MediumName(m), why.c_str());
+    it = built.emplace(m, why.empty()).first;
+  }
+  if (!it->second) state.SkipWithError("change database not built");
+  return it->second;
+}
+
+std::string NewPointNumber(int n) {
+  return std::to_string(900 + n / 100000) + "." + std::to_string(1 + (n / 10000) % 10) + "-" + std::to_string(1 + n % 10000);
+}
+
+void AddPoints(benchmark::State& state, Medium m) {
+  static std::map<Medium, int> next;
+  if (!ChangeBaseReady(state, m)) return;
+  Db db(ChangePath(m));
+  Writer w(db);
+  sqlite3_stmt* begin = db.Prepare("BEGIN IMMEDIATE");
+  sqlite3_stmt* commit = db.Prepare("COMMIT");
+  if (!db.Prepared()) {
+    state.SkipWithError("prepare failed");
+    return;
+  }
+  const int first = next[m];
+  for (auto _ : state) {
+    TPointRecord p;
+    p.Number = NewPointNumber(next[m]++);
+    p.X = 4000000.0 + next[m];
+    p.Y = 7000000.0;
+    if (!Done(begin) || !InsertPoint(w, p, 7) || !Done(commit)) {
+      state.SkipWithError(db.Message());
+      break;
+    }
+  }
+  for (int n = first; n < next[m]; ++n) {
+    TPointRecord found;
+    if (!FindPointRow(w.FindPoint, NewPointNumber(n), found) || found.X != 4000000.0 + n + 1) {
+      state.SkipWithError("added point not found");
+      break;
+    }
+  }
+}
+
+// As ModifyLot's significant change: the stored record and its old ring
+// with its points read, the new ring's points looked up, the old version
+// archived, the record rewritten, the ring replaced, the links of the old
+// ring's points removed and the new ring's added.
+void ModifyLots(benchmark::State& state, Medium m) {
+  static std::map<Medium, std::size_t> next;
+  static int archived = 0;
+  if (!ChangeBaseReady(state, m)) return;
+  const TBaseData& d = BaseData(kChangeBaseLots);
+  Db db(ChangePath(m));
+  Writer w(db);
+  sqlite3_stmt* begin = db.Prepare("BEGIN IMMEDIATE");
+  sqlite3_stmt* commit = db.Prepare("COMMIT");
+  sqlite3_stmt* readLot = db.Prepare("SELECT rec FROM lots WHERE k = ?1");
+  sqlite3_stmt* readRing = db.Prepare(kRingQuery);
+  sqlite3_stmt* archive = db.Prepare("INSERT INTO archive(k, n, rec) VALUES(?1, ?2, ?3)");
+  sqlite3_stmt* rewrite = db.Prepare("UPDATE lots SET rec = ?2 WHERE k = ?1");
+  sqlite3_stmt* dropRing = db.Prepare("DELETE FROM rings WHERE lot = ?1");
+  sqlite3_stmt* dropLink = db.Prepare("DELETE FROM links WHERE point = ?1 AND lot = ?2");
+  sqlite3_stmt* ringCount = db.Prepare("SELECT count(*) FROM rings WHERE lot = ?1");
+  if (!db.Prepared()) {
+    state.SkipWithError("prepare failed");
+    return;
+  }
+  const std::size_t first = next[m];
+  if (first + static_cast<std::size_t>(state.max_iterations) > d.LotOrder.size()) {
+    state.SkipWithError("change base has too few parcels for the repetitions");
+    return;
+  }
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const int i = d.LotOrder[first + k++];
+    const std::string& lotKey = d.LotKeys[static_cast<std::size_t>(i)];
+    bool ok = Done(begin);
+    TLotRecord stored;
+    BindText(readLot, 1, lotKey);
+    ok = ok && sqlite3_step(readLot) == SQLITE_ROW && ColumnLot(readLot, stored);
+    sqlite3_reset(readLot);
+    // The old ring with its points.
+    std::vector<std::string> oldKeys;
+    BindText(readRing, 1, lotKey);
+    while (ok && sqlite3_step(readRing) == SQLITE_ROW) {
+      TPointRecord p;
+      std::string key;
+      ok = ColumnPoint(readRing, p) && FormatNumberFieldEx(p.Number, kDefaultPointNumberFormat, key);
+      oldKeys.push_back(std::move(key));
+    }
+    sqlite3_reset(readRing);
+    ok = ok && oldKeys.size() == kRingEntries;
+    TLotRecord changed = stored;
+    std::vector<std::string> newKeys;
+    ok = ok && LookUpRing(w, d.SmallerRing(i), newKeys, changed.Extent);
+    TPackedDateTime now = 0;
+    NowPackedDateTime(now);
+    TLotRecord old = stored;
+    old.Archive = RecordArchived;
+    old.Archived = now;
+    old.ArchivedBy = 7;
+    changed.Modified = changed.Changed = now;
+    changed.ModifiedBy = 7;
+    changed.RingCount = static_cast<std::uint16_t>(newKeys.size());
+    std::uint8_t oldImage[LotRecSize];
+    std::uint8_t newImage[LotRecSize];
+    ok = ok && EncodeLotRecord(old, oldImage) && EncodeLotRecord(changed, newImage);
+    if (ok) {
+      BindText(archive, 1, lotKey);
+      sqlite3_bind_int(archive, 2, ++archived);
+      BindBlob(archive, 3, oldImage, LotRecSize);
+      BindText(rewrite, 1, lotKey);
+      BindBlob(rewrite, 2, newImage, LotRecSize);
+      BindText(dropRing, 1, lotKey);
+      ok = Done(archive) && Done(rewrite) && Done(dropRing);
+    }
+    for (std::size_t e = 0; ok && e + 1 < oldKeys.size(); ++e) {
+      BindText(dropLink, 1, oldKeys[e]);
+      BindText(dropLink, 2, lotKey);
+      ok = Done(dropLink);
+    }
+    ok = ok && WriteRing(w, lotKey, newKeys) && Done(commit);
+    if (!ok) {
+      state.SkipWithError(db.Message());
+      break;
+    }
+  }
+  next[m] = first + k;
+  for (std::size_t c = first; c < first + k; ++c) {
+    BindText(ringCount, 1, d.LotKeys[static_cast<std::size_t>(d.LotOrder[c])]);
+    const bool same = sqlite3_step(ringCount) == SQLITE_ROW && sqlite3_column_int(ringCount, 0) == kRingEntries - 1;
+    sqlite3_reset(ringCount);
+    if (!same) {
+      state.SkipWithError("changed parcel has not the new ring");
+      break;
+    }
+  }
+}
+
+struct Registrar {
+  Registrar() {
+    TSides& s = SqliteSide();
+    s.BySize["build"] = Build;
+    s.BySize["find-point"] = FindPoints;
+    s.BySize["find-lot"] = FindLots;
+    s.BySize["find-lot-bracketed"] = FindLots;
+    s.BySize["ring"] = Rings;
+    s.ByMedium["add-point"] = AddPoints;
+    s.ByMedium["modify-lot"] = ModifyLots;
+  }
+} registrar;
+
+}  // namespace
+
+}  // namespace cadbench
