@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cadbase/basefiles.h"
+#include "common/peak_memory.h"
 
 namespace cadbench {
 
@@ -67,12 +68,9 @@ inline const char* MediumName(Medium m) { return m == Medium::Disk ? "disk" : "s
 std::string ScratchPath(Medium medium, const std::string& name);
 void RemoveScratch();
 
-// Peak memory of one workload, as in the storage benchmark: MemoryStart
-// resets the process's peak resident size (clear_refs) and notes the
-// resident size; MemoryReport sets "peak_MiB" to the growth of the peak
-// since. Meaningful with the workload alone in its process.
-void MemoryStart();
-void MemoryReport(benchmark::State& state);
+// Peak memory of one workload (common/peak_memory.h).
+using benchmemory::MemoryReport;
+using benchmemory::MemoryStart;
 
 // Runs Build in a child process and answers what it answered (an empty
 // text: done), so that the memory a base's build took is not counted in

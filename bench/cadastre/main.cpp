@@ -187,35 +187,7 @@ void RemoveScratch() {
   }
 }
 
-// --- Peak memory --------------------------------------------------------------------
-
-namespace {
-
-long StatusKiB(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.compare(0, field.size(), field) == 0 && line.size() > field.size() && line[field.size()] == ':')
-      return std::atol(line.c_str() + field.size() + 1);
-  }
-  return 0;
-}
-
-long& MemoryBase() {
-  static long base = 0;
-  return base;
-}
-
-}  // namespace
-
-void MemoryStart() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-  MemoryBase() = StatusKiB("VmRSS");
-}
-
-void MemoryReport(benchmark::State& state) {
-  state.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM") - MemoryBase()) / 1024.0;
-}
+// --- A workload's base built in a child process --------------------------------------
 
 std::string InChild(const std::function<std::string()>& Build) {
   int pipe[2];

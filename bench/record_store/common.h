@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/peak_memory.h"
+
 namespace storebench {
 
 // Single-user: files not shared, DBMultiUser off; SQLite in exclusive
@@ -35,13 +37,9 @@ void RegisterPair(const std::string& store, Mode mode, const std::string& operat
                   const std::string& note, int iterations, Workload ours, Workload sqlite,
                   Workload sqliteTable = nullptr);
 
-// Peak memory of one workload: MemoryStart resets the process's peak resident
-// size to what it holds now (Linux clear_refs) and notes it; MemoryReport sets
-// the counter "peak_MiB" to the growth of the peak since then. Meaningful when
-// the workload runs alone in its process (--benchmark_filter), since memory a
-// workload before it freed may be reused without growing the process.
-void MemoryStart();
-void MemoryReport(benchmark::State& state);
+// Peak memory of one workload (common/peak_memory.h).
+using benchmemory::MemoryReport;
+using benchmemory::MemoryStart;
 
 // The two stores' workloads for one mode (records.cpp, index.cpp).
 void RegisterRecordWorkloads(Mode mode);

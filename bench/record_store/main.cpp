@@ -51,35 +51,6 @@ void RemoveScratch() {
   if (!ScratchFolder().empty()) std::filesystem::remove_all(ScratchFolder(), ec);
 }
 
-namespace {
-
-// A "Vm...:  <n> kB" line of /proc/self/status, in KiB; 0 when absent.
-long StatusKiB(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.compare(0, field.size(), field) == 0 && line.size() > field.size() && line[field.size()] == ':')
-      return std::atol(line.c_str() + field.size() + 1);
-  }
-  return 0;
-}
-
-long& MemoryBase() {
-  static long base = 0;
-  return base;
-}
-
-}  // namespace
-
-void MemoryStart() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-  MemoryBase() = StatusKiB("VmRSS");
-}
-
-void MemoryReport(benchmark::State& state) {
-  state.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM") - MemoryBase()) / 1024.0;
-}
-
 void RegisterPair(const std::string& store, Mode mode, const std::string& operation,
                   const std::string& note, int iterations, Workload ours, Workload sqlite,
                   Workload sqliteTable) {
