@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "cadbase/database.h"
 #include "cadbase/lockmanager.h"
@@ -30,8 +31,8 @@ public:
 
   TChangeScope(TDataBase& Base, TFiles Files) : base_(Base), files_(Files) {
     if (base_.LockManager) {
-      guarded_ = base_.LockManager->EnterGuard();
-      if (!guarded_) return;
+      guard_.emplace(*base_.LockManager);
+      if (!guard_->IsHeld()) return;
     }
     if (files_ == TFiles::Points) {
       base_.LockPointFiles(true);
@@ -58,17 +59,14 @@ public:
       open_ = false;
       ok = files_ == TFiles::Points ? base_.UnlockPointFiles(true) : base_.UnlockFiles(true);
     }
-    if (guarded_) {
-      guarded_ = false;
-      ok = base_.LockManager->LeaveGuard() && ok;
-    }
+    if (guard_) ok = guard_->Leave() && ok;
     return ok;
   }
 
 private:
   TDataBase& base_;
   TFiles files_;
-  bool guarded_ = false;
+  std::optional<TLockGuard> guard_;  // taken first, left last
   bool open_ = false;
 };
 

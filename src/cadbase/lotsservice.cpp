@@ -18,7 +18,6 @@ constexpr std::int32_t kInitialRingBuffer = 100;
 // Names of a ring: at least three corners and the closing repeat.
 constexpr std::size_t kLeastRingNames = 4;
 
-bool Found() { return KeyFound(); }
 
 // The engine's code of the step that just failed, or Fallback when the step
 // failed without one (a ring or link file, a record that does not encode).
@@ -268,7 +267,7 @@ std::int32_t TLotsService::FindLot(std::string_view Number) {
   if (!LotKey(Number, key)) return -1;
   std::int32_t recNo = 0;
   FindKey(Base.LotIndex, recNo, key);
-  return Found() ? recNo : -1;
+  return KeyFound() ? recNo : -1;
 }
 
 bool TLotsService::FindLotEx(std::string_view Number, TLotClass& Lot, bool Exact) {
@@ -280,7 +279,7 @@ bool TLotsService::FindLotEx(std::string_view Number, TLotClass& Lot, bool Exact
   bool found = false;
   if (Exact) {
     FindKey(Base.LotIndex, recNo, key);
-    found = Found() && ReadFound(recNo, Lot);
+    found = KeyFound() && ReadFound(recNo, Lot);
   } else {
     found = SeekKeyAtOrLast(Base.LotIndex, key, recNo) && ReadFound(recNo, Lot);
   }
@@ -292,7 +291,7 @@ bool TLotsService::FirstLot(TLotClass& Lot) {
   if (!LotKey("0", key)) return false;
   std::int32_t recNo = 0;
   SearchKey(Base.LotIndex, recNo, key);
-  return Found() && ReadFound(recNo, Lot);
+  return KeyFound() && ReadFound(recNo, Lot);
 }
 
 bool TLotsService::LastLot(TLotClass& Lot) {
@@ -300,7 +299,7 @@ bool TLotsService::LastLot(TLotClass& Lot) {
   std::int32_t recNo = 0;
   Base.LotIndex.PathDepth = 0;
   PrevKey(Base.LotIndex, recNo, key);
-  return Found() && ReadFound(recNo, Lot);
+  return KeyFound() && ReadFound(recNo, Lot);
 }
 
 bool TLotsService::StepLot(std::string_view Number, std::int32_t Steps, TLotClass& Lot) {

@@ -86,7 +86,7 @@ std::int32_t TPointsService::FindPoint(std::string_view Key) {
   std::string key(Key);
   std::int32_t recNo = -1;
   FindKey(Base.PointIndex, recNo, key);
-  return DBOk && EngineOk() ? recNo : -1;
+  return KeyFound() ? recNo : -1;
 }
 
 bool TPointsService::FindPointEx(std::string_view Number, TPointGClass& Point, bool Exact) {
@@ -97,7 +97,7 @@ bool TPointsService::FindPointEx(std::string_view Number, TPointGClass& Point, b
   bool found = false;
   if (Exact) {
     FindKey(Base.PointIndex, recNo, key);
-    found = DBOk && EngineOk();
+    found = KeyFound();
   } else {
     found = SeekKeyAtOrLast(Base.PointIndex, key, recNo);
   }
@@ -111,7 +111,7 @@ bool TPointsService::FirstPoint(TPointGClass& Point) {
   TReadScope scope(Base, TChangeScope::TFiles::Points);
   std::int32_t recNo = 0;
   SearchKey(Base.PointIndex, recNo, key);
-  const bool found = DBOk && EngineOk() && ReadFound(recNo, Point);
+  const bool found = KeyFound() && ReadFound(recNo, Point);
   return scope.End() && found;
 }
 
@@ -161,7 +161,7 @@ std::int32_t TPointsService::NextFreePointNumber(std::string_view Key) {
   bool found = EngineOk();
   if (found) {
     PrevKey(Base.PointIndex, recNo, key);
-    found = DBOk && EngineOk();
+    found = KeyFound();
   }
   std::int32_t next = 1;
   if (found && platform::Utf8ToCp1250(key).starts_with(prefix)) {
@@ -270,14 +270,14 @@ namespace {
 bool AddPointKey(TDataBase& Base, const std::string& Key, std::int32_t RecNo) {
   std::string key = Key;
   AddKey(Base.PointIndex, RecNo, key);
-  return DBOk && EngineOk();
+  return KeyFound();
 }
 
 bool RemovePointKey(TDataBase& Base, const std::string& Key) {
   std::string key = Key;
   std::int32_t recNo = 0;
   DeleteKey(Base.PointIndex, recNo, key);
-  return DBOk && EngineOk();
+  return KeyFound();
 }
 
 }  // namespace
