@@ -258,7 +258,10 @@ std::string ErrorText(std::uint32_t code) {
 File::~File() { Reset(); }
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), locked_(std::move(other.locked_)) {
+    : fd_(other.fd_),
+      readOnly_(other.readOnly_),
+      path_(std::move(other.path_)),
+      locked_(std::move(other.locked_)) {
   other.fd_ = -1;
   other.locked_.clear();
 }
@@ -267,6 +270,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Reset();
     fd_ = other.fd_;
+    readOnly_ = other.readOnly_;
     path_ = std::move(other.path_);
     locked_ = std::move(other.locked_);
     other.fd_ = -1;
@@ -326,6 +330,7 @@ bool File::Open(std::string_view path, FileAccess access, FileShare share,
     return Fail(CodeFromErrno(err));
   }
   fd_ = fd;
+  readOnly_ = (flags & O_ACCMODE) == O_RDONLY;
   path_ = std::move(resolved);
   return true;
 }
@@ -418,10 +423,7 @@ bool File::LockRange(std::uint64_t offset, std::uint64_t length) {
   for (const Range& held : locked_)
     if (Overlaps(held.offset, held.length, offset, length)) return Fail(kErrorLockViolation);
   // On a handle that may only read the kernel takes shared locks only.
-  const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags < 0) return FailErrno();
-  struct flock lock =
-      MakeLock((flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK, offset, length);
+  struct flock lock = MakeLock(readOnly_ ? F_RDLCK : F_WRLCK, offset, length);
   if (::fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
     if (errno == EAGAIN || errno == EACCES) return Fail(kErrorLockViolation);
     return FailErrno();

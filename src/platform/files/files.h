@@ -127,6 +127,9 @@ class File {
   void Reset();
 
   int fd_ = -1;
+  // Opened for reading only: its byte-range locks are shared ones (the
+  // kernel refuses a write lock on such a descriptor).
+  bool readOnly_ = false;
   std::string path_;
   std::vector<Range> locked_;
 };
