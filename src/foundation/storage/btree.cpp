@@ -31,6 +31,8 @@ struct CacheSlot {
   // read it (HoldCount then).
   bool Ahead = false;
   std::uint32_t Hold = 0;
+  // Where the slot stands in its owner's CachedSlots.
+  std::size_t OwnerPos = 0;
 };
 
 // Where each cached page is: an open-addressed table of (index, page) ->
@@ -227,8 +229,15 @@ bool WriteSlot(CacheSlot& s) {
 // Empties a slot, writing nothing; it is kept for the next page needed.
 void Forget(CacheSlot& s) {
   if (s.Owner != nullptr) {
-    Cache().Where.Remove(s.Owner, s.PageNo);
-    Cache().Empty.push_back(SlotIndex(s));
+    PageCache& cache = Cache();
+    cache.Where.Remove(s.Owner, s.PageNo);
+    cache.Empty.push_back(SlotIndex(s));
+    // Out of the owner's list: its last entry takes the slot's place.
+    std::vector<int>& own = s.Owner->CachedSlots;
+    const int last = own.back();
+    own[s.OwnerPos] = last;
+    cache.Slots[static_cast<std::size_t>(last)].OwnerPos = s.OwnerPos;
+    own.pop_back();
   }
   s.Owner = nullptr;
   s.Dirty = false;
@@ -240,7 +249,10 @@ void Place(CacheSlot& s, TIndexFile& ix, std::int32_t n) {
   s.Owner = &ix;
   s.PageNo = n;
   s.Ahead = false;
-  Cache().Where.Put(&ix, n, SlotIndex(s));
+  const int slot = SlotIndex(s);
+  Cache().Where.Put(&ix, n, slot);
+  s.OwnerPos = ix.CachedSlots.size();
+  ix.CachedSlots.push_back(slot);
 }
 
 // The slot holding page n of ix, or null.
@@ -567,16 +579,25 @@ void UndoChange(TIndexFile& ix) {
 // Forgets every cached page of an index and its pending releases, writing
 // nothing.
 void DropIndex(TIndexFile& ix) {
-  for (CacheSlot& s : Cache().Slots)
-    if (s.Owner == &ix) Forget(s);
+  PageCache& cache = Cache();
+  while (!ix.CachedSlots.empty())
+    Forget(cache.Slots[static_cast<std::size_t>(ix.CachedSlots.back())]);
   ix.PendingFree.clear();
 }
 
 bool HasChangedPages(const TIndexFile& ix) {
   if (!ix.PendingFree.empty()) return true;
-  for (const CacheSlot& s : Cache().Slots)
-    if (s.Owner == &ix && s.Dirty) return true;
+  const PageCache& cache = Cache();
+  for (const int slot : ix.CachedSlots)
+    if (cache.Slots[static_cast<std::size_t>(slot)].Dirty) return true;
   return false;
+}
+
+// The changed slots of the index being flushed; kept from one flush to
+// the next for its capacity.
+std::vector<int>& FlushList() {
+  static std::vector<int> list;
+  return list;
 }
 
 // Writes every changed page of an index (they stay cached) and puts the root
@@ -585,9 +606,18 @@ bool HasChangedPages(const TIndexFile& ix) {
 std::uint16_t FlushIndex(TIndexFile& ix) {
   // The pages of the tree first, then the free marks of the pages they no
   // longer name (a header written with a mark names the new root).
+  // Only this index's slots are visited, in the order of the cache (so the
+  // pages reach the file in the same order however the list was shuffled).
+  PageCache& cache = Cache();
+  std::vector<int>& dirty = FlushList();
+  dirty.clear();
+  for (const int slot : ix.CachedSlots)
+    if (cache.Slots[static_cast<std::size_t>(slot)].Dirty) dirty.push_back(slot);
+  std::sort(dirty.begin(), dirty.end());
   std::uint16_t failure = DBErrNone;
-  for (CacheSlot& s : Cache().Slots)
-    if (s.Owner == &ix && s.Dirty && !WriteSlot(s) && failure == DBErrNone) failure = DBErrorCode;
+  for (const int slot : dirty)
+    if (!WriteSlot(cache.Slots[static_cast<std::size_t>(slot)]) && failure == DBErrNone)
+      failure = DBErrorCode;
   ix.Header.RootPage = ix.Root;
   if (failure == DBErrNone && !ix.PendingFree.empty()) failure = FreePendingPages(ix);
   // Reported here, so not again by the index's next operation.

@@ -129,6 +129,9 @@ struct TIndexFile : TDataFile {
   // Outermost holds opened on a shared index: pages a scan read ahead in one
   // hold are used only in that hold.
   std::uint32_t HoldCount = 0;
+  // Slots of the process's page cache holding pages of this index, in no
+  // order, so that a flush or drop visits only these. Kept by the cache.
+  std::vector<int> CachedSlots;
 };
 
 // Keys are UTF-8 in memory and stored in code page 1250; they compare by their
