@@ -873,6 +873,51 @@ std::int32_t GetRecBlock(TDataFile& File, std::int32_t RecNo, std::int32_t Count
   return MarkLockedRecords(File, RecNo, whole, static_cast<std::uint8_t*>(Buffer));
 }
 
+std::int32_t GetRecList(TDataFile& File, const std::int32_t* RecNos, std::int32_t Count, void* Buffer) {
+  HoldScope hold(File, false);
+  if (!hold.Usable()) return 0;
+  DBErrorCode = DBErrNone;
+  gFirstByteLocked = false;
+  if (Count <= 0) return 0;
+  // One question for the span of the records; record by record when it is
+  // yes (or when the span holds a number that cannot be read: the records
+  // before it are then read as GetRec reads them).
+  bool ask = File.Shared;
+  if (ask) {
+    const auto [low, high] = std::minmax_element(RecNos, RecNos + Count);
+    if (*low >= 1 && InsideFile(File, *high)) {
+      const std::uint64_t from = RecordOffset(File, *low);
+      ask = File.Handle.IsLockedByOther(from, RecordOffset(File, *high + 1) - from);
+    }
+  }
+  auto* bytes = static_cast<std::uint8_t*>(Buffer);
+  bool locked = false;
+  for (std::int32_t i = 0; i < Count; ++i) {
+    const std::int32_t recNo = RecNos[i];
+    std::uint8_t* record = bytes + static_cast<std::size_t>(i) * File.RecSize;
+    if (recNo < 1 || !InsideFile(File, recNo)) {
+      DBErrorCode = DBErrRead;
+      return i;
+    }
+    if (ask) {
+      if (!DBReadRecord(File, recNo, record)) return i;
+      if (gFirstByteLocked) {
+        record[0] = DBRecLockedElsewhere;
+        locked = true;
+      }
+      continue;
+    }
+    if (!WriteBatchBeforeRead(File, recNo, 1)) return i;
+    if (File.Handle.ReadAt(RecordOffset(File, recNo), record, File.RecSize) !=
+        static_cast<std::int64_t>(File.RecSize)) {
+      DBErrorCode = DBErrRead;
+      return i;
+    }
+  }
+  gFirstByteLocked = locked;
+  return Count;
+}
+
 void PutRec(TDataFile& File, std::int32_t RecNo, const void* Buffer) {
   HoldScope hold(File, true);
   if (hold.Usable()) DBWriteRecord(File, RecNo, Buffer);
@@ -922,6 +967,18 @@ void LockDataFile(TDataFile& File, bool Lock, bool Exclusive) {
   if (File.BatchDepth == 0 || --File.BatchDepth > 0) return;
   const std::uint16_t failure = EndBatch(File);
   if (DBErrorCode == DBErrNone) DBErrorCode = failure;
+}
+
+bool WriteOutKeptBack(TDataFile& File) {
+  DBErrorCode = DBErrNone;
+  if (!WriteBatch(File)) return false;
+  if (!File.BatchFailed) return true;
+  DBErrorCode = DBErrWrite;
+  return false;
+}
+
+bool InNestedHold(const TDataFile& File) {
+  return (File.Shared ? File.LockDepth : File.BatchDepth) > 1;
 }
 
 bool LockRecord(TDataFile& File, std::int32_t RecNo) {

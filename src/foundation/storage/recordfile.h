@@ -170,6 +170,13 @@ void GetRecRaw(TDataFile& File, std::int32_t RecNo, void* Buffer);
 // GetRec checks them: byte 0 becomes 2 in a shared file; in a shared
 // append-only file the block ends before the first locked record, error 100.
 std::int32_t GetRecBlock(TDataFile& File, std::int32_t RecNo, std::int32_t Count, void* Buffer);
+// Reads the records RecNos[0 .. Count-1] (any order, repeats allowed) into
+// Buffer one after another, in one hold, checked for other workstations'
+// record locks as GetRec checks them, with one question for the span they
+// lie in and record by record only when it is yes. Returns how many were
+// read: it stops at the first that cannot be (a number below 1 or outside
+// the file, a failed read, a locked record of an append-only file: 100).
+std::int32_t GetRecList(TDataFile& File, const std::int32_t* RecNos, std::int32_t Count, void* Buffer);
 void PutRec(TDataFile& File, std::int32_t RecNo, const void* Buffer);
 void PutRecInUse(TDataFile& File, std::int32_t RecNo, void* Buffer);
 std::int32_t FileLen(const TDataFile& File);
@@ -201,6 +208,13 @@ void AddToFreeCount(TDataFile& File, std::int32_t N);
 // descriptor dropped without a close loses the records kept back, as a
 // killed process does.
 void LockDataFile(TDataFile& File, bool Lock, bool Exclusive);
+// Writes out now the records the open writer hold kept back; false with
+// error 101 when that write failed now or earlier in the hold.
+bool WriteOutKeptBack(TDataFile& File);
+// Whether the hold now open lies inside another hold of this process on
+// the file: records written now may stay kept back until that outer hold
+// closes (and reports a failed write-out then).
+bool InNestedHold(const TDataFile& File);
 bool LockRecord(TDataFile& File, std::int32_t RecNo);
 void UnlockRecord(TDataFile& File, std::int32_t RecNo);
 

@@ -934,6 +934,59 @@ TEST_F(RecordFileTest, RecordLockedElsewhereInAppendOnlyFileIsReadError) {
   CloseFile(f);
 }
 
+// A list of records read in its own order, repeats included; another
+// workstation's lock on one of them marks it (or, in an append-only file,
+// ends the list before it) exactly as single reads do, and a number that
+// cannot be read ends the list with the read error.
+TEST_F(RecordFileTest, RecordListReadsInItsOrderAndMeetsLocksAsSingleReads) {
+  DBMultiUser = true;
+  for (const bool appendOnly : {false, true}) {
+    SCOPED_TRACE(appendOnly ? "append-only" : "with status byte");
+    const std::string path = MakeFilled(appendOnly ? "lista.dat" : "lists.dat", 20, 6, appendOnly);
+    TDataFile f;
+    OpenFile(f, nullptr, path, 20, true, appendOnly, false);
+    const std::int32_t order[] = {5, 2, 5, 1, 6};
+    Bytes block(5 * 20, 0x77);
+    auto record = [&block](int i) { return Bytes(block.begin() + i * 20, block.begin() + (i + 1) * 20); };
+    ASSERT_EQ(GetRecList(f, order, 5, block.data()), 5);
+    EXPECT_EQ(DBErrorCode, 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(record(i), Record(20, static_cast<std::uint8_t>(order[i]))) << i;
+
+    // Numbers that cannot be read end the list there.
+    const std::int32_t outside[] = {2, 7, 3};
+    EXPECT_EQ(GetRecList(f, outside, 3, block.data()), 1);
+    EXPECT_EQ(DBErrorCode, DBErrRead);
+    const std::int32_t header[] = {3, 0};
+    EXPECT_EQ(GetRecList(f, header, 2, block.data()), 1);
+    EXPECT_EQ(DBErrorCode, DBErrRead);
+
+    Peer peer;
+    peer.Open(path, 20, true, appendOnly);
+    ASSERT_EQ(peer.Ask("lockrec 2"), "ok 1 0");
+    const std::int32_t crossing[] = {6, 2, 4};
+    block.assign(block.size(), 0x77);
+    if (appendOnly) {
+      EXPECT_EQ(GetRecList(f, crossing, 3, block.data()), 1);
+      EXPECT_EQ(DBErrorCode, DBErrRead);
+    } else {
+      ASSERT_EQ(GetRecList(f, crossing, 3, block.data()), 3);
+      EXPECT_EQ(DBErrorCode, 0);
+      Bytes locked = Record(20, 2);
+      locked[0] = DBRecLockedElsewhere;
+      EXPECT_EQ(record(1), locked);
+      EXPECT_EQ(record(2), Record(20, 4));
+    }
+    EXPECT_EQ(record(0), Record(20, 6));
+    // A lock outside the span asked about changes nothing.
+    const std::int32_t beside[] = {4, 3};
+    ASSERT_EQ(GetRecList(f, beside, 2, block.data()), 2);
+    EXPECT_EQ(record(0), Record(20, 4));
+    EXPECT_EQ(record(1), Record(20, 3));
+    ASSERT_EQ(peer.Ask("unlockrec 2"), "ok 0");
+    CloseFile(f);
+  }
+}
+
 TEST_F(RecordFileTest, SingleUserRecordLocksAlwaysSucceed) {
   const std::string path = MakeFilled("single.dat", 20, 4);
   TDataFile f;
