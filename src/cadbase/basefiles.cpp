@@ -329,6 +329,22 @@ bool ReadPointRecord(TDataFile& File, std::int32_t RecNo, TPointRecord& R) {
   return ReadRecord<PointRecSize>(File, RecNo, R, DecodePointRecord);
 }
 
+bool ReadPointRecords(TDataFile& File, std::span<const std::int32_t> RecNos,
+                      std::vector<TPointRecord>& Points) {
+  Points.clear();
+  // The buffer is laid out in the file's record size.
+  if (File.RecSize != PointRecSize) {
+    DBErrorCode = DBErrRead;
+    return false;
+  }
+  std::vector<std::uint8_t> bytes(RecNos.size() * PointRecSize);
+  const auto count = static_cast<std::int32_t>(RecNos.size());
+  const std::int32_t read = GetRecList(File, RecNos.data(), count, bytes.data());
+  Points.resize(static_cast<std::size_t>(read));
+  for (std::size_t i = 0; i < Points.size(); ++i) DecodePointRecord(bytes.data() + i * PointRecSize, Points[i]);
+  return read == count && DBErrorCode == DBErrNone;
+}
+
 bool WritePointRecord(TDataFile& File, std::int32_t RecNo, const TPointRecord& R) {
   return WriteRecord<PointRecSize>(File, RecNo, R, EncodePointRecord);
 }

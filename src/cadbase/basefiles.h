@@ -198,6 +198,11 @@ bool EncodeLotRecord(const TLotRecord& R, std::uint8_t* Bytes);
 // written, the error word untouched). Adding appends with AddRec: byte 0 of
 // these records is the number's length, never a status byte.
 bool ReadPointRecord(TDataFile& File, std::int32_t RecNo, TPointRecord& R);
+// The point records RecNos, in their order, with the engine's one lock
+// question for all of them (GetRecList); false when one could not be read
+// (the error word tells; Points then holds those read before it).
+bool ReadPointRecords(TDataFile& File, std::span<const std::int32_t> RecNos,
+                      std::vector<TPointRecord>& Points);
 bool WritePointRecord(TDataFile& File, std::int32_t RecNo, const TPointRecord& R);
 bool AddPointRecord(TDataFile& File, const TPointRecord& R, std::int32_t& RecNo);
 bool ReadLotRecord(TDataFile& File, std::int32_t RecNo, TLotRecord& R);

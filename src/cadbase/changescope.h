@@ -22,11 +22,20 @@
 inline constexpr int kChangeWriteFailed = 5;
 inline constexpr char kChangeWriteFailedText[] = "Nieudana operacja dyskowa";
 
+// Makes the records a change just wrote to File reach the file now, so that
+// a failed write shows at its own step, while the change can still be put
+// back; false when it failed (the engine's word tells). Inside a write
+// transaction of the caller's own the records stay kept back: the caller,
+// who asked for one write of many changes, learns of a failure from the end
+// of that transaction.
+inline bool WrittenOut(TDataFile& File) { return InNestedHold(File) || WriteOutKeptBack(File); }
+
 class TChangeScope {
 public:
   enum class TFiles {
-    Points,  // Punkty.dat, Punkty.idx
-    All,     // Dzialki.dat, Punkty.dat, Dzialki.idx, Punkty.idx
+    Points,        // Punkty.dat, Punkty.idx
+    All,           // Dzialki.dat, Punkty.dat, Dzialki.idx, Punkty.idx
+    PointRecords,  // Punkty.dat alone: point records and rings, read scopes only
   };
 
   TChangeScope(TDataBase& Base, TFiles Files) : base_(Base), files_(Files) {
@@ -76,10 +85,10 @@ private:
 class TReadScope {
 public:
   TReadScope(TDataBase& Base, TChangeScope::TFiles Files) : base_(Base), files_(Files) {
-    if (files_ == TChangeScope::TFiles::Points) {
-      base_.LockPointFiles(false);
-    } else {
-      base_.LockFiles(false);
+    switch (files_) {
+      case TChangeScope::TFiles::Points: base_.LockPointFiles(false); break;
+      case TChangeScope::TFiles::All: base_.LockFiles(false); break;
+      case TChangeScope::TFiles::PointRecords: base_.LockPointRecords(false); break;
     }
   }
   ~TReadScope() { End(); }
@@ -89,7 +98,12 @@ public:
   bool End() {
     if (!open_) return true;
     open_ = false;
-    return files_ == TChangeScope::TFiles::Points ? base_.UnlockPointFiles(false) : base_.UnlockFiles(false);
+    switch (files_) {
+      case TChangeScope::TFiles::Points: return base_.UnlockPointFiles(false);
+      case TChangeScope::TFiles::All: return base_.UnlockFiles(false);
+      case TChangeScope::TFiles::PointRecords: return base_.UnlockPointRecords(false);
+    }
+    return true;
   }
 
 private:

@@ -382,6 +382,10 @@ bool TDataBase::UnlockPointFiles(bool Write) {
   return CloseHold(PointIndex, Write) && ok;
 }
 
+void TDataBase::LockPointRecords(bool Write) { LockDataFile(Points, true, Write); }
+
+bool TDataBase::UnlockPointRecords(bool Write) { return CloseHold(Points, Write); }
+
 void TDataBase::LockLotFiles(bool Write) {
   LockDataFile(Lots, true, Write);
   LockIndexFile(LotIndex, true, Write);

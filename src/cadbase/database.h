@@ -96,6 +96,8 @@ public:
   bool UnlockIndexFiles(bool Write);
   void LockPointFiles(bool Write);    // Punkty.dat, Punkty.idx
   bool UnlockPointFiles(bool Write);
+  void LockPointRecords(bool Write);  // Punkty.dat alone
+  bool UnlockPointRecords(bool Write);
   void LockLotFiles(bool Write);      // Dzialki.dat, Dzialki.idx
   bool UnlockLotFiles(bool Write);
 

@@ -62,9 +62,8 @@ bool SameRing(const std::vector<std::string>& Ring, const TObjList& Old) {
 // points of a change are edited in memory, each distinct point read once,
 // and written once each by CommitPoints, so that a point that occurs twice
 // (a ring touching itself, or in both the old and the new ring) takes every
-// edit of the change. Records are read back after they are written: the
-// engine may keep a write back until later, and the read makes it write it
-// now, so that a failure shows at its own step, while it can be put back.
+// edit of the change. Each record written is written out at once (see
+// WrittenOut), so that a failure shows at its own step.
 class TLotsService::TChange {
 public:
   explicit TChange(TLotsService& Service) : S_(Service), B_(Service.Base) {}
@@ -79,7 +78,7 @@ public:
   // Appends Lot, which must take record number RecNo.
   bool AppendLot(const TLotRecord& Lot, std::int32_t RecNo) {
     std::int32_t n = -1;
-    if (!AddLotRecord(B_.Lots, Lot, n) || !WrittenOut(n)) return Failed(DBErrWrite);
+    if (!AddLotRecord(B_.Lots, Lot, n) || !WrittenOut(B_.Lots)) return Failed(DBErrWrite);
     // An appended record cannot be taken back: it becomes an archived
     // version of nothing, counted among the records not in use.
     TLotRecord archived = Lot;
@@ -97,7 +96,7 @@ public:
   bool RewriteLot(std::int32_t RecNo, const TLotRecord& Lot, bool Archiving) {
     TLotRecord before;
     if (!ReadLotRecord(B_.Lots, RecNo, before)) return Failed(DBErrRead);
-    if (!WriteLotRecord(B_.Lots, RecNo, Lot) || !WrittenOut(RecNo)) return Failed(DBErrWrite);
+    if (!WriteLotRecord(B_.Lots, RecNo, Lot) || !WrittenOut(B_.Lots)) return Failed(DBErrWrite);
     Undo_.push_back([this, RecNo, before] { return WriteLotRecord(B_.Lots, RecNo, before); });
     if (!Archiving) return true;
     AddToFreeCount(B_.Lots, 1);
@@ -133,13 +132,16 @@ public:
     return true;
   }
 
-  // The change's copy of point RecNo, read the first time it is asked for;
+  // The change's copy of point RecNo, read the first time it is asked for
+  // (or taken from Known, the record as read earlier in this transaction);
   // null (Error set) when it cannot be read.
-  TPointRecord* Point(std::int32_t RecNo) {
+  TPointRecord* Point(std::int32_t RecNo, const TPointRecord* Known = nullptr) {
     auto at = Points_.find(RecNo);
     if (at != Points_.end()) return &at->second.After;
     TPointRecord read;
-    if (!ReadPointRecord(B_.Points, RecNo, read)) {
+    if (Known) {
+      read = *Known;
+    } else if (!ReadPointRecord(B_.Points, RecNo, read)) {
       Failed(DBErrRead);
       return nullptr;
     }
@@ -172,13 +174,14 @@ public:
     return true;
   }
 
-  // One link to Lot in each distinct point of Points: the closing repeat and
-  // a corner where the ring touches itself link once.
+  // One link to Lot in each distinct point of Points (as LookUpRing read
+  // them in this transaction): the closing repeat and a corner where the
+  // ring touches itself link once.
   bool LinkRing(const std::vector<TPointGClass>& Points, std::int32_t Lot) {
     std::set<std::int32_t> linked;
     for (const TPointGClass& point : Points) {
       if (!linked.insert(point.RecNo).second) continue;
-      TPointRecord* copy = Point(point.RecNo);
+      TPointRecord* copy = Point(point.RecNo, &point.Rec);
       if (!copy) return false;
       const TLinkResult result = AddPointLink(*copy, static_cast<std::uint32_t>(Lot), B_.LinkFile);
       if (result == TLinkResult::Unreadable) return Failed(DBErrRead);
@@ -194,11 +197,11 @@ public:
       const std::int32_t recNo = first->first;
       const TPointEdit edit = first->second;
       if (!(edit.After == edit.Before)) {
-        if (!WritePointRecord(B_.Points, recNo, edit.After) || !WrittenOutPoint(recNo))
+        if (!WritePointRecord(B_.Points, recNo, edit.After) || !WrittenOut(B_.Points))
           return Failed(DBErrWrite);
         // The old record names its old chain, which no step rewrote.
         Undo_.push_back([this, recNo, edit] {
-          return WritePointRecord(B_.Points, recNo, edit.Before) && WrittenOutPoint(recNo);
+          return WritePointRecord(B_.Points, recNo, edit.Before) && WrittenOut(B_.Points);
         });
       }
       Points_.erase(first);
@@ -228,16 +231,6 @@ private:
     TPointRecord Before;  // as read
     TPointRecord After;   // as edited
   };
-
-  // Reads back a record just written (see the class comment).
-  bool WrittenOut(std::int32_t RecNo) {
-    TLotRecord check;
-    return ReadLotRecord(B_.Lots, RecNo, check);
-  }
-  bool WrittenOutPoint(std::int32_t RecNo) {
-    TPointRecord check;
-    return ReadPointRecord(B_.Points, RecNo, check);
-  }
 
   TLotsService& S_;
   TDataBase& B_;
@@ -355,15 +348,21 @@ bool TLotsService::ReadLotRing(const TLotRecord& Lot, std::int32_t Mode, TObjLis
   const bool filled = Mode == kRingCoords || Mode == kRingPoints || Mode == kRingNumbers;
   // The ring is read inside the transaction too: a point's significant
   // change rewrites rings in place under the base's write transaction.
-  TReadScope scope(Base, TChangeScope::TFiles::Points);
+  TReadScope scope(Base, TChangeScope::TFiles::PointRecords);
   bool ok = ReadRingEntries(Lot);
+  std::vector<TPointRecord> points;
+  if (filled && ok) {
+    std::vector<std::int32_t> recNos(Lot.RingCount);
+    for (std::int32_t i = 0; i < Lot.RingCount; ++i) recNos[static_cast<std::size_t>(i)] = RingBuffer.Get(i);
+    // The closing entry repeats the first: that record is not read twice.
+    const bool closed = recNos.size() > 1 && recNos.back() == recNos.front();
+    if (closed) recNos.pop_back();
+    ok = ReadPointRecords(Base.Points, recNos, points);
+    if (ok && closed) points.push_back(points.front());
+  }
   for (std::int32_t i = 0; filled && ok && i < Lot.RingCount; ++i) {
     const std::int32_t recNo = RingBuffer.Get(i);
-    TPointRecord point;
-    if (!ReadPointRecord(Base.Points, recNo, point)) {
-      ok = false;
-      break;
-    }
+    const TPointRecord& point = points[static_cast<std::size_t>(i)];
     if (Mode == kRingCoords)
       List.Add(std::make_unique<TPointGCoord>(point));
     else if (Mode == kRingPoints)
@@ -376,7 +375,7 @@ bool TLotsService::ReadLotRing(const TLotRecord& Lot, std::int32_t Mode, TObjLis
 
 bool TLotsService::ReadLotRing(const TLotRecord& Lot, TIntList& RecNos) {
   RecNos.Clear();
-  TReadScope scope(Base, TChangeScope::TFiles::Points);
+  TReadScope scope(Base, TChangeScope::TFiles::PointRecords);
   const bool ok = ReadRingEntries(Lot);
   for (std::int32_t i = 0; ok && i < Lot.RingCount; ++i) RecNos.Add(RingBuffer.Get(i));
   return scope.End() && ok;
@@ -387,11 +386,16 @@ bool TLotsService::ReadLotRing(const TLotRecord& Lot, TIntList& RecNos) {
 bool TLotsService::LookUpRing(const std::vector<std::string>& Ring,
                               std::vector<TPointGClass>& Points, int& Result) {
   Points.clear();
-  Points.reserve(Ring.size());
-  for (const std::string& name : Ring) {
+  // Every number is looked up first, then the records are read together;
+  // the closing repeat is the first point again.
+  const bool closed = Ring.size() > 1 && Ring.back() == Ring.front();
+  const std::size_t distinct = closed ? Ring.size() - 1 : Ring.size();
+  std::vector<std::int32_t> recNos;
+  recNos.reserve(distinct);
+  for (std::size_t i = 0; i < distinct; ++i) {
     std::string key;
     std::int32_t recNo = 0;
-    if (FormatNumberFieldEx(name, Base.PointFormat, key)) FindKey(Base.PointIndex, recNo, key);
+    if (FormatNumberFieldEx(Ring[i], Base.PointFormat, key)) FindKey(Base.PointIndex, recNo, key);
     if (DBErrorCode != DBErrNone) {
       Error = DBErrorCode;
       Result = kChangeWriteFailed;
@@ -401,14 +405,17 @@ bool TLotsService::LookUpRing(const std::vector<std::string>& Ring,
       Result = kLotRingPointMissing;
       return false;
     }
-    TPointRecord point;
-    if (!ReadPointRecord(Base.Points, recNo, point)) {
-      Error = FailureCode(DBErrRead);
-      Result = kChangeWriteFailed;
-      return false;
-    }
-    Points.emplace_back(point, recNo);
+    recNos.push_back(recNo);
   }
+  std::vector<TPointRecord> records;
+  if (!ReadPointRecords(Base.Points, recNos, records)) {
+    Error = FailureCode(DBErrRead);
+    Result = kChangeWriteFailed;
+    return false;
+  }
+  Points.reserve(Ring.size());
+  for (std::size_t i = 0; i < distinct; ++i) Points.emplace_back(records[i], recNos[i]);
+  if (closed && !Points.empty()) Points.push_back(Points.front());
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "cadbase/pointsservice.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <set>
 #include <utility>
@@ -26,15 +25,6 @@ std::string UpperBoundKey(std::string_view Prefix, std::size_t Count) {
   if (bytes.size() > Count) bytes.resize(Count);
   bytes.resize(Count, static_cast<char>(kUpperBoundByte));
   return platform::Cp1250ToUtf8(bytes);
-}
-
-// Makes a record this transaction wrote reach its file now: a read of a
-// record the transaction kept back writes it out first (see LockDataFile).
-// False when that write-out or the read failed (the engine's word tells).
-bool WrittenOut(TDataFile& File, std::int32_t RecNo) {
-  std::array<std::uint8_t, DBMaxRecSize> bytes{};
-  GetRecRaw(File, RecNo, bytes.data());
-  return DBErrorCode == DBErrNone;
 }
 
 void RoundCoordinates(TPointRecord& Point, std::int32_t Factor) {
@@ -199,7 +189,7 @@ bool TPointsService::ReadPointLots(const TPointRecord& Point, TObjList& Lots) {
 }
 
 bool TPointsService::ScanPoints(const std::function<void(const TPointRecord&, std::int32_t)>& Visit) {
-  TReadScope scope(Base, TChangeScope::TFiles::Points);
+  TReadScope scope(Base, TChangeScope::TFiles::PointRecords);
   std::vector<std::uint8_t> block(static_cast<std::size_t>(kScanBlock) * PointRecSize);
   bool ok = true;
   std::int32_t recNo = 1;
@@ -254,15 +244,15 @@ bool TPointsService::NumberFree(const std::string& Number, TObjList* Conflicts, 
 }
 
 bool TPointsService::PutPoint(std::int32_t RecNo, const TPointRecord& Point) {
-  return WritePointRecord(Base.Points, RecNo, Point) && WrittenOut(Base.Points, RecNo);
+  return WritePointRecord(Base.Points, RecNo, Point) && WrittenOut(Base.Points);
 }
 
 bool TPointsService::AppendPoint(const TPointRecord& Point, std::int32_t& RecNo) {
-  return AddPointRecord(Base.Points, Point, RecNo) && WrittenOut(Base.Points, RecNo);
+  return AddPointRecord(Base.Points, Point, RecNo) && WrittenOut(Base.Points);
 }
 
 bool TPointsService::PutLot(std::int32_t RecNo, const TLotRecord& Lot) {
-  return WriteLotRecord(Base.Lots, RecNo, Lot) && WrittenOut(Base.Lots, RecNo);
+  return WriteLotRecord(Base.Lots, RecNo, Lot) && WrittenOut(Base.Lots);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -866,6 +867,38 @@ TEST_F(PointsServiceTest, DeletePointArchivesInPlaceAndLeavesTheParcels) {
 // it did. Steps inside the transaction are the record writes, each made to
 // reach its file at once; the writes of the transaction's end (headers,
 // index pages) come after the change is complete and leave it made.
+// Inside a write transaction of the caller's own, the records of the
+// changes are kept back and written by the end of that transaction (one
+// write for many changes); a failure of that write is the end's to report.
+TEST_F(PointsServiceTest, ChangesInsideTheCallersTransactionAreWrittenAndReportedByItsEnd) {
+  const std::string file = base->Directory + "Punkty.dat";
+  const auto before = std::filesystem::file_size(file);
+  base->LockFiles(true);
+  for (const char* number : {"1.1-9", "1.1-10"}) {
+    TPointRecord point;
+    point.Number = number;
+    EXPECT_EQ(service.AddPoint(point, 1, true, nullptr, 1000), kPointWritten) << number;
+  }
+  EXPECT_EQ(std::filesystem::file_size(file), before);
+  EXPECT_TRUE(base->UnlockFiles(true));
+  EXPECT_EQ(std::filesystem::file_size(file), before + 2 * PointRecSize);
+  TPointGClass found;
+  EXPECT_TRUE(service.FindPointEx("1.1-10", found, true));
+
+  base->LockFiles(true);
+  TPointRecord point;
+  point.Number = "1.1-11";
+  EXPECT_EQ(service.AddPoint(point, 1, true, nullptr, 1000), kPointWritten);
+  {
+    platform::FaultScope fault({platform::FaultOp::Write, 1, false, "Punkty.dat"});
+    EXPECT_FALSE(base->UnlockFiles(true));
+    EXPECT_TRUE(platform::FaultStruck());
+  }
+  EXPECT_EQ(base->Error, DBErrWrite);
+  // Nothing of the record reached the file.
+  EXPECT_EQ(std::filesystem::file_size(file), before + 2 * PointRecSize);
+}
+
 TEST_F(PointsServiceTest, FailedWriteAtEachStepAnswers5AndPutsTheBaseBack) {
   struct Case {
     const char* Name;
