@@ -273,6 +273,12 @@ bool TLotsService::LockLotsWithPoints(const std::vector<TMLot*>& Lots, const std
     });
     if (!hold.End()) {
       if (Error == 0) Error = Base.Error;
+      // The call fails: the names it published are taken back, so that
+      // nothing stays held that the caller does not know it holds.
+      if (published) {
+        if (!request.Lots.empty()) manager.UnlockLotNames(request.Lots);
+        if (!request.Points.empty()) manager.UnlockPointNames(request.Points);
+      }
       return false;
     }
     return published;

@@ -169,6 +169,30 @@ TEST_F(NameLocksTest, ParcelsWithTheirPointsAreLockedAllOrNothing) {
   EXPECT_EQ(ConflictsOf(any), (std::vector<std::pair<std::int32_t, std::uint16_t>>{{0, 7}}));
 }
 
+// The read transaction that gave the names one state cannot be ended: the
+// call fails and takes back what it published.
+TEST_F(NameLocksTest, ParcelsWithPointsWhoseReadTransactionCannotEndHoldNothing) {
+  auto lot = LoadedLot();
+  std::vector<std::unique_ptr<TMPointG>> loaded;
+  for (int i = 0; i < 4; ++i) loaded.push_back(LoadedPoint(i));
+  std::vector<TMPointG*> points;
+  for (auto& p : loaded) points.push_back(p.get());
+  std::vector<TMLot*> lots{lot.get()};
+  TObjList lotConflicts, pointConflicts, any;
+  std::vector<TMLot*> changedLots;
+  std::vector<TMPointG*> changedPoints;
+  {
+    platform::FaultScope fault({platform::FaultOp::Unlock, 1, false, "Dzialki.dat"});
+    EXPECT_FALSE(lotsHere_->LockLotsWithPoints(lots, points, lotConflicts, pointConflicts, changedLots, changedPoints));
+    EXPECT_TRUE(platform::FaultStruck());
+  }
+  EXPECT_NE(lotsHere_->Error, 0);
+  EXPECT_TRUE(OwnLotLocks(*base_).empty());
+  EXPECT_TRUE(OwnPointLocks(*base_).empty());
+  EXPECT_TRUE(lotsThere_->LockLotName("1-5", any));
+  EXPECT_TRUE(pointsThere_->LockPointName("1-2", any, nullptr));
+}
+
 TEST_F(NameLocksTest, RecordsChangedSinceTheyWereLoadedAreReportedAndNothingIsLocked) {
   auto moved = LoadedPoint(1);
   auto archived = LoadedPoint(2);
