@@ -947,6 +947,7 @@ void CadServiceFiles() {
   ops += std::string{'\x03', '\2', '\2', '\x13', '\4', '\xFF'};             // steps
   ops += std::string{'\x04', '\1', '\x04', '\2', '\x04', '\x0B'};           // links of points
   for (char k = 1; k <= 8; ++k) ops += std::string{'\x05', k};              // rings
+  ops += std::string{'\x15', '\2', '\x15', '\7'};                         // texts' parcels
   ops += std::string{'\x06', '\x07', '\x0B', '\x0E', '\1', '\2'};           // isolated, history, neighbours
   ops += std::string{'\x09', '\2', '\5'};                                   // a minor change
   ops += std::string{'\x08', '\1', '\3', '\x18', '\3', '\1', '\x0A'};       // significant changes

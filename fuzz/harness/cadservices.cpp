@@ -4,9 +4,11 @@
 // rings and PunktDz.dat chains, and the two indexes, with counts, offsets and
 // record numbers pointing anywhere. The base is opened shared with its
 // services, then the input drives the lookups, the readers of rings, links,
-// isolated points and history, and the changes. A damaged ring, chain, record
+// isolated points and history, the ring geometry (area, point in parcel, the
+// parcel numbers of texts), and the changes. A damaged ring, chain, record
 // or index must end as a failed read or a refused change: never a crash, a
-// raise, a sanitizer report, an endless walk or a large allocation.
+// raise (but the read error of the numbering of texts), a sanitizer report,
+// an endless walk or a large allocation.
 //
 // Oracles: the open ends with Error 0 or one of the base's own codes; a read
 // that succeeds gives as many items as its record counts, and the ring modes
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -48,6 +51,7 @@
 #include "cadbase/lotsservice.h"
 #include "cadbase/numbers.h"
 #include "cadbase/pointsservice.h"
+#include "foundation/errors.h"
 #include "foundation/storage/btree.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/recordfile.h"
@@ -159,7 +163,7 @@ class Session {
         case 2: Ends(variant); break;
         case 3: Steps(variant); break;
         case 4: PointLots(); break;
-        case 5: LotRing(); break;
+        case 5: LotRing(variant); break;
         case 6: Isolated(); break;
         case 7: History(); break;
         case 8: ModifyPoint(true, variant); break;
@@ -253,8 +257,10 @@ class Session {
       fuzz::Check(lots.Count() < point.LinkCount, "a chain read in part gave its whole count");
   }
 
-  // Every mode over one parcel; the modes agree on whether the ring reads.
-  void LotRing() {
+  // Every mode over one parcel; the modes agree on whether the ring reads,
+  // and the ring's area with them. Variant bit 0: also the parcel numbers
+  // of texts at the ring's corners over the whole parcel file.
+  void LotRing(std::uint8_t Variant) {
     TLotRecord lot;
     if (!lots_.ReadLot(RecNo(LotRecs()), lot)) return;
     TObjList coords;
@@ -287,6 +293,50 @@ class Session {
       fuzz::Check(recNos.Count() == lot.RingCount, "a ring of record numbers holds another count");
       if (lot.RingCount > 0) fuzz::Check(recNos.Get(0) == recNos.Get(lot.RingCount - 1), "a ring read is not closed");
     }
+    double area = -1;
+    double corrected = -1;
+    const bool hasArea = lots_.LotArea(lot, area, corrected);
+    fuzz::Check(hasArea == (byCoords && lot.RingCount >= 2), "an area without a ring of two entries read");
+    if (!hasArea) fuzz::Check(area == -1 && corrected == -1, "an area that failed changed its values");
+    (void)lots_.LotContainsPoint(lot, lot.X, lot.Y);
+    if (byCoords && (Variant & 1) != 0) AssignNumbers(coords);
+  }
+
+  // Texts at the (finite) corners of Corners, numbered from every parcel
+  // record: a text gets a tag only with a hit, and a block that cannot be
+  // read raises the read error, nothing else.
+  void AssignNumbers(const TObjList& Corners) {
+    constexpr std::int32_t kTexts = 8;
+    constexpr std::int32_t kTag = 5;
+    TSortedObjList texts(kTexts, [](const TObject* A, const TObject* B) {
+      const double a = static_cast<const TTextElem*>(A)->X;
+      const double b = static_cast<const TTextElem*>(B)->X;
+      return a < b ? -1 : (b < a ? 1 : 0);
+    });
+    for (std::int32_t i = 0; i < Corners.Count() && texts.Count() < kTexts; ++i) {
+      const TPointGCoord& corner = *Corners.ItemAs<TPointGCoord>(i);
+      if (!std::isfinite(corner.X) || !std::isfinite(corner.Y)) continue;
+      auto text = std::make_unique<TTextElem>();
+      text->X = corner.X;
+      text->Y = corner.Y;
+      texts.Add(std::move(text));
+    }
+    texts.Sort();
+    std::int32_t hits = 0;
+    try {
+      hits = lots_.AssignLotNumbers(texts, kTag, nullptr);
+    } catch (const Exception& e) {
+      fuzz::Check(e.Message() == kLotsReadErrorText, "the numbering of texts raised " + e.Message());
+      fuzz::Check(lots_.Error != 0, "a read error without an error code");
+      return;
+    }
+    std::int32_t tagged = 0;
+    for (std::int32_t i = 0; i < texts.Count(); ++i) {
+      const TTextElem& text = *texts.ItemAs<TTextElem>(i);
+      if (text.Tag == kTag) ++tagged;
+      else fuzz::Check(text.Tag == 0 && text.LotNumber.empty(), "a text not hit was changed");
+    }
+    fuzz::Check(tagged <= hits, "more texts numbered than hits");
   }
 
   void Isolated() {
@@ -490,7 +540,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::array<std::vector<std::uint8_t>, 6> parts;
   for (auto& part : parts) {
-    const std::size_t length = std::min<std::size_t>(in.Word(), in.RestSize());
+    // The length first: the order of a call's arguments is not defined.
+    const std::size_t given = in.Word();
+    const std::size_t length = std::min<std::size_t>(given, in.RestSize());
     part.assign(in.Rest(), in.Rest() + length);
     for (std::size_t i = 0; i < length; ++i) in.Byte();
   }

@@ -51,6 +51,11 @@
 #include "foundation/containers/objlist.h"
 #include "foundation/containers/sortedlist.h"
 
+class TNewProgressBar;
+
+// The message of AssignLotNumbers when Dzialki.dat cannot be read.
+inline constexpr char kLotsReadErrorText[] = "Błąd podczas odczytu danych";
+
 // Results of the changes.
 inline constexpr int kLotWritten = 0;
 inline constexpr int kLotNumberExists = 1;
@@ -166,6 +171,34 @@ public:
   bool UnlockLotName(const std::string& Number);
   bool UnlockLotNamesList(const TStrList& Numbers);
   bool UnlockAllLots();
+
+  // --- Ring geometry (lotgeometry.cpp); the ring read as ReadLotRing mode 0 -
+
+  // True with the ring's plain area and the area corrected for Zone (at the
+  // mean of the corners); false, both left as they were, when the ring
+  // cannot be read or has fewer than two entries.
+  bool LotArea(const TLotRecord& Lot, double& Area, double& CorrectedArea);
+  // Whether (X, Y) lies inside Lot's ring (false when the ring cannot be
+  // read). The test line is the vertical 0.00012345 to the right of X, so a
+  // position on the ring's left side is inside and one on its right side
+  // is not.
+  bool LotContainsPoint(const TLotRecord& Lot, double X, double Y);
+  // Reads every record of Dzialki.dat, archived ones included, inside a read
+  // transaction over the base, and gives every item of Items that lies
+  // inside a record's ring that record's number and Tag; an item inside
+  // several records keeps the number of the last one read. Items holds
+  // TTextElem ordered by X (ties in any order); its Find is asked with the
+  // key of a work TTextElem at a record's lowest X and the lowest Y. Stops
+  // once every item has a number, later records unread. Answers the number
+  // of hits (an item may be hit more than once).
+  // Progress, when not null, is moved to the record number every 100
+  // records. Raises Exception(kLotsReadErrorText) at a record block that
+  // cannot be read, or when the transaction's release fails (Error then
+  // holds the base's code); the items keep the numbers given so far.
+  std::int32_t AssignLotNumbers(TSortedList& Items, std::int32_t Tag, TNewProgressBar* Progress);
+
+  // Projection zone of the view; 0: areas not corrected.
+  std::int32_t Zone = 0;
 
   std::int32_t Error = 0;
   TDataBase& Base;
