@@ -996,6 +996,33 @@ void CadServiceFiles() {
   Seed("cadservices", "chain-past-end", input('\0', true));
 }
 
+// The check and repair harness over the services' base as they left it
+// (the ring past the end of Polaczen.dat and the chain head past the end of
+// PunktDz.dat included), and over its sound state: a check, a repair, a
+// repair with backup and reindexing.
+void BaseCheckFiles() {
+  const fs::path dir = gWork / "cadbase";
+  auto u16 = [](std::size_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  auto input = [&](char choice) {
+    std::string bytes(1, choice);
+    for (const char* name : {LotsDataFileName, PointsDataFileName, RingFileName, LinkFileName}) {
+      const std::string file = ReadAll(dir / name);
+      bytes += u16(file.size()) + file;
+    }
+    return bytes;
+  };
+  Seed("basecheck", "damaged-check", input('\0'));
+  Seed("basecheck", "damaged-repair", input('\1'));
+  {
+    TDataBase base(dir.string(), 1, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    Require(base.Error == 0, "opening the parcel base");
+    Require(base.ControlAndRepair(false, true, false, "", false) == false, "repairing the parcel base");
+    Require(base.Error == 0, "the repaired parcel base");
+  }
+  Seed("basecheck", "sound-check", input('\0'));
+  Seed("basecheck", "sound-repair-backup-reindex", input('\7'));
+}
+
 void BaseFeatureFiles() {
   Seed("basetexts", "names", std::string(1, '\x02') +
                                  platform::Utf8ToCp1250("; cechy\r\n1 Punkt graniczny\r\n\r\n2\tSłup\r\n"
@@ -1204,6 +1231,7 @@ int main(int argc, char** argv) {
   ParcelBaseFiles();
   BaseFeatureFiles();
   CadServiceFiles();
+  BaseCheckFiles();
   LockFiles();
   DatabaseFiles();
   fs::remove_all(gWork);

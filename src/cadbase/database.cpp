@@ -57,7 +57,8 @@ TDataBase::TDataBase(const std::string& Dir, std::uint16_t Client, bool IsShared
                      const TNumberFormat& NewPointFormat, TDataBaseNeighbours Neighbours)
     : Shared(IsShared), Directory(WithSeparator(Dir)), ClientId(Client),
       Symbols_(std::move(Neighbours.Symbols)),
-      ProgressShown_(std::move(Neighbours.ProgressShown)) {
+      ProgressShown_(std::move(Neighbours.ProgressShown)),
+      MessageBox_(std::move(Neighbours.MessageBox)) {
   // Multi-user locking stays on for the whole program once a shared base
   // was opened.
   if (Shared) DBMultiUser = true;

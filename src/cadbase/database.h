@@ -34,6 +34,7 @@
 #include <utility>
 
 #include "cadbase/basefiles.h"
+#include "cadbase/basemessages.h"
 #include "cadbase/basetexts.h"
 #include "cadbase/lockmanager.h"
 #include "cadbase/numbers.h"
@@ -48,15 +49,19 @@ inline constexpr std::int32_t kBaseErrLinkFile = 10002;
 inline constexpr std::int32_t kBaseErrFormat = 10009;
 
 class TProgressWnd;
+struct TCheckRun;
 
 // What a base uses of its neighbours: the symbol library's lookup for
 // osnowy.cnf (empty: no library), the maker of the reservation service
 // (empty: the null service), and who is told of the progress window shown
-// while a missing index is made (empty: nobody).
+// while a missing index is made or a check or repair runs (empty: nobody),
+// and who shows the messages of the check and repair (empty: the
+// platform's message box).
 struct TDataBaseNeighbours {
   TSymbolLookup Symbols;
   TReservationFactory Reservations;
   std::function<void(TProgressWnd& Window)> ProgressShown;
+  TBaseMessageBox MessageBox;
 };
 
 class TDataBase : public TObject {
@@ -111,6 +116,21 @@ public:
   // Closes the record files, indexes, the anchor and the link files.
   void CloseFiles();
 
+  // The check and repair of the base (basecheck.cpp): with the base taken
+  // for exclusive use, writes every finding as a line of the report file
+  // (Report), or rebuilds the base into new files and puts them in place
+  // (Repair, after a backup copy when Backup), or drops the two indexes
+  // (Reindex alone); then reopens the base. True when no problem was
+  // reported; a repair always reports one, and answers false as well when
+  // its new files could not be made or written (then it writes nothing
+  // more, not even a check's findings). A report file that cannot be made
+  // stops the run before anything is closed or checked (false). Another
+  // workstation with the base open makes the run refuse and only reopen.
+  // No other object may keep references into the files: record numbers of
+  // a repaired base change.
+  bool ControlAndRepair(bool Reindex, bool Repair, bool Report, const std::string& ReportFileName,
+                        bool Backup);
+
   bool Shared = false;
   std::string Directory;  // always ends with a path separator
   std::uint16_t ClientId = 0;
@@ -148,9 +168,21 @@ private:
   void IndexPoints();
   void IndexLots();
   void OpenLinkFile(platform::File& File, const std::string& Name, platform::FileAccess Access);
+  // Inner steps of ControlAndRepair (basecheck.cpp), over the state of one run.
+  bool MakeRepairFiles(TCheckRun& Run);
+  bool CheckOrRepair(TCheckRun& Run);
+  void CheckBase(TCheckRun& Run);
+  bool RepairBase(TCheckRun& Run);
+  void ReportProblem(TCheckRun& Run, std::int32_t Code, const std::string& Text);
+  bool LoadRingEntries(TCheckRun& Run, const TLotRecord& Lot);
+  bool LoadPointLinks(TCheckRun& Run, const TPointRecord& Point);
+  static bool LotRecordBad(const TLotRecord& Lot);
+  static bool PointRecordBad(const TPointRecord& Point);
+  bool RelinkRingPoints(TCheckRun& Run, std::int32_t LotRecNo, TLotRecord& Lot);
 
   TSymbolLookup Symbols_;
   std::function<void(TProgressWnd& Window)> ProgressShown_;
+  TBaseMessageBox MessageBox_;
   bool FilesClosed_ = false;
   // Transactions of this object over Dzialki.dat still open (the engine
   // counts them only in a shared file).

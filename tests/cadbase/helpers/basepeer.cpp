@@ -16,12 +16,18 @@
 //                                    files -> ok; ends it <ms> later
 //                                    -> released (failed <error> when
 //                                    ending it reported a failure)
+//   watch <dir> <ms>                 opens and frees the base over and over
+//                                    for <ms> -> ok <refused opens> and, for
+//                                    each distinct set of files it opened,
+//                                    <records of Dzialki.dat>/<of Punkty.dat>/
+//                                    <bytes of Polaczen.dat>/<of PunktDz.dat>
 //   close                            frees the base -> ok
 //   quit (or the end of input)
 #include <chrono>
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -61,6 +67,25 @@ int main() {
       in >> dir;
       base = OpenBase(dir, 0, true);
       std::cout << "ok " << base->Error << std::endl;
+    } else if (command == "watch") {
+      std::string dir;
+      int ms = 0;
+      in >> dir >> ms;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      int refused = 0;
+      std::set<std::string> seen;
+      while (std::chrono::steady_clock::now() < until) {
+        auto watched = OpenBase(dir, 0);
+        if (watched->Error != 0) {
+          ++refused;
+          continue;
+        }
+        seen.insert(std::to_string(FileLen(watched->Lots)) + "/" + std::to_string(FileLen(watched->Points)) + "/" +
+                    std::to_string(watched->RingFile.Size()) + "/" + std::to_string(watched->LinkFile.Size()));
+      }
+      std::cout << "ok " << refused;
+      for (const std::string& s : seen) std::cout << ' ' << s;
+      std::cout << std::endl;
     } else if (!base) {
       std::cout << "error no base" << std::endl;
     } else if (command == "guard") {
