@@ -1013,6 +1013,8 @@ void BaseCheckFiles() {
   };
   Seed("basecheck", "damaged-check", input('\0'));
   Seed("basecheck", "damaged-repair", input('\1'));
+  Seed("basecheck", "damaged-archive-keep-all", input('\x08'));
+  Seed("basecheck", "damaged-archive-drop-all", input('\xF8'));
   {
     TDataBase base(dir.string(), 1, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
     Require(base.Error == 0, "opening the parcel base");
@@ -1021,6 +1023,8 @@ void BaseCheckFiles() {
   }
   Seed("basecheck", "sound-check", input('\0'));
   Seed("basecheck", "sound-repair-backup-reindex", input('\7'));
+  Seed("basecheck", "sound-archive-keep-all", input('\x08'));
+  Seed("basecheck", "sound-archive-drop-all-backup", input('\xFA'));
 }
 
 void BaseFeatureFiles() {

@@ -1,5 +1,6 @@
 // The check and the repair of a parcel base (TDataBase::ControlAndRepair,
-// cadbase/basecheck.cpp) over a hostile base: record files whose records
+// cadbase/basecheck.cpp), and the archive removal (TDataBase::DeleteArchive,
+// cadbase/basearchive.cpp), over a hostile base: record files whose records
 // hold any flags, coordinates, ring offsets and link counts, ring and link
 // files of any bytes. Neither may crash, raise, report to a sanitizer, walk
 // without end or allocate beyond the files' own sizes.
@@ -10,9 +11,14 @@
 // folder only the base's files, the report (and a backup folder when
 // asked), no temporary file; its report ends with the line that the links
 // were rebuilt; the base opens again, and a check of the repaired base finds
-// nothing.
+// nothing. An archive removal either leaves the four files as they were or
+// puts new ones in their place, leaves no other file than the base's own
+// (a backup folder when asked), and when the base passed the check before,
+// the removed base passes it too.
 //
-// Input: one choice byte (bit 0 repair, bit 1 backup, bit 2 reindex), then
+// Input: one choice byte (bit 0 repair, bit 1 backup, bit 2 reindex, bit 3
+// archive removal instead of the check or repair, bits 4 to 7 the top four
+// bits of its limit, the rest zero), then
 // four parts, each a u16 length and its bytes: Dzialki.dat, Punkty.dat,
 // Polaczen.dat, PunktDz.dat. The record files get their record sizes put
 // right in their headers (a wrong one only stops the opening); the indexes
@@ -86,6 +92,32 @@ std::string Report() {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The archive removal with Limit over the base just opened.
+void RemoveArchive(TDataBase& Base, std::vector<std::string>& Messages, TPackedDateTime Limit, bool Backup) {
+  const bool sound = Base.ControlAndRepair(false, false, true, fuzz::PathOf(kReport), false);
+  fuzz::Check(Base.Error == 0, "the base does not open again after the check");
+  std::filesystem::remove(fuzz::PathOf(kReport));
+  Messages.clear();
+  const auto before = Snapshot();
+  const std::set<std::string> names = FolderNames();
+  const bool replaced = Base.DeleteArchive(Limit, Backup);
+  fuzz::Check(Base.Error == 0, "the base does not open again: " + std::to_string(Base.Error));
+  for (const std::string& name : FolderNames()) {
+    const bool known = names.count(name) > 0 || name == LotsIndexFileName || name == PointsIndexFileName ||
+                       (replaced && Backup && name.rfind("Kopia", 0) == 0);
+    fuzz::Check(known, "an archive removal left a file in the base folder: " + name);
+  }
+  if (!replaced) {
+    fuzz::Check(Snapshot() == before, "a failed archive removal changed the base");
+    return;
+  }
+  // One message at most: the backup's folder.
+  fuzz::Check(Messages.size() <= (Backup ? 1u : 0u),
+              "an archive removal showed a message: " + (Messages.empty() ? "" : Messages[0]));
+  const bool again = Base.ControlAndRepair(false, false, true, fuzz::PathOf(kReport), false);
+  fuzz::Check(!sound || (again && Report().empty()), "the removed base does not pass the check: " + Report());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -99,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool repair = (choice & 1) != 0;
   const bool backup = (choice & 2) != 0;
   const bool reindex = (choice & 4) != 0;
+  const bool archive = (choice & 8) != 0;
+  const TPackedDateTime limit = static_cast<TPackedDateTime>(choice >> 4) << 28;
   std::array<std::vector<std::uint8_t>, 4> parts;
   for (auto& part : parts) {
     const std::size_t length = std::min<std::size_t>(in.Word(), in.RestSize());
@@ -121,6 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> messages;
   auto base = OpenBase(messages);
   if (base->Error != 0) return 0;
+  if (archive) {
+    RemoveArchive(*base, messages, limit, backup);
+    return 0;
+  }
   const auto before = Snapshot();
   const std::set<std::string> names = FolderNames();
   const bool result = base->ControlAndRepair(reindex, repair, true, fuzz::PathOf(kReport), backup);

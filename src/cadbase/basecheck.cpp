@@ -12,6 +12,7 @@
 
 #include "cadbase/basefiles.h"
 #include "cadbase/basereplace.h"
+#include "cadbase/baserewrite.h"
 #include "cadbase/database.h"
 #include "cadbase/links.h"
 #include "controls/progressbar.h"
@@ -25,19 +26,14 @@
 #include "platform/gui/forms.h"
 
 // Working state of one run of ControlAndRepair, shared by its inner steps.
-struct TCheckRun {
+// The new files of a repair are those of the set.
+struct TCheckRun : TNewBaseSet {
   bool Repair = false;
   bool Report = false;
   platform::File ReportFile;
   std::uint64_t ReportEnd = 0;
   bool ReportFailed = false;  // a line could not be written
   bool ProblemsFound = false;
-  // The new files of a repair: names in the order of TNewBaseFiles.
-  TNewBaseFiles NewNames;
-  TDataFile NewLots;
-  TDataFile NewPoints;
-  platform::File NewRings;
-  platform::File NewLinks;
   std::vector<std::uint8_t> RingImage;
   std::vector<std::uint8_t> LinkImage;
   // Check: 0 unusable, 1 active, 2 archived. Repair (points): 0 dropped,
@@ -78,17 +74,7 @@ constexpr std::int32_t kLotDataBadDropped = 18;
 constexpr std::int32_t kPointDataBadDropped = 19;
 constexpr std::int32_t kLinksRebuilt = 100;
 
-// Offsets in the record images (layouts in basefiles.h): a repair copies
-// the records byte for byte and changes only these fields.
-constexpr std::size_t kPointLinkCountAt = 65;
-constexpr std::size_t kPointLinksAt = 67;
-constexpr std::size_t kLotExtentAt = 69;
-constexpr std::size_t kLotRingOffsetAt = 101;
-constexpr std::size_t kLotRingCountAt = 105;
-
-// Offsets and record numbers are signed 32-bit in the base's own code: the
-// upper half counts as negative.
-constexpr std::uint32_t kNegative = 0x80000000u;
+constexpr std::uint32_t kNegative = kNegativeOffset;
 
 constexpr char kRepairCaption[] = "Usuwanie problemów";
 constexpr char kRepairFailed[] = "Błąd podczas tworzenia nowej bazy działek";
@@ -97,26 +83,6 @@ bool CoordinateBad(double X) {
   if (std::isnan(X)) return true;
   const double magnitude = std::fabs(X);
   return magnitude > 1e20 || (X != 0 && magnitude < 1e-20);
-}
-
-// Reads a record image; false when the engine reports an error.
-bool ReadRaw(TDataFile& File, std::int32_t RecNo, std::uint8_t* Bytes) {
-  DBErrorCode = DBErrNone;
-  GetRecRaw(File, RecNo, Bytes);
-  return DBErrorCode == DBErrNone;
-}
-
-// Reads a whole file into Image; false when fewer bytes than its size came.
-bool ReadImage(platform::File& File, std::vector<std::uint8_t>& Image) {
-  Image.clear();
-  const std::int64_t size = File.Size();
-  if (size < 0) return false;
-  Image.resize(static_cast<std::size_t>(size));
-  if (size == 0) return true;
-  const std::int64_t read = File.ReadAt(0, Image.data(), Image.size());
-  if (read == size) return true;
-  Image.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
-  return false;
 }
 
 std::string ProblemLine(std::int32_t Code, const std::string& Text, bool Repair, bool LotArchived) {
@@ -172,10 +138,7 @@ bool TDataBase::LotRecordBad(const TLotRecord& Lot) {
 
 bool TDataBase::LoadRingEntries(TCheckRun& Run, const TLotRecord& Lot) {
   Run.Entries.clear();
-  const std::uint64_t end = std::uint64_t{Lot.RingOffset} + std::uint64_t{Lot.RingCount} * RingEntrySize;
-  // Rings start at multiples of 4; one that does not is no ring any reader
-  // of the base would find.
-  if (Lot.RingOffset >= kNegative || Lot.RingOffset % RingEntrySize != 0 || end > Run.RingImage.size()) {
+  if (!RingInsideImage(Lot.RingOffset, Lot.RingCount, Run.RingImage.size())) {
     ReportProblem(Run, kRingBad, Lot.Number);
     return false;
   }
@@ -209,45 +172,15 @@ bool TDataBase::LoadPointLinks(TCheckRun& Run, const TPointRecord& Point) {
   return true;
 }
 
-bool TDataBase::MakeRepairFiles(TCheckRun& Run) {
-  DBErrorCode = DBErrNone;
-  bool made = true;
-  for (std::string& name : Run.NewNames) {
-    if (FileOpener().GetTempFileName(Directory, "tlk", 0, name) == 0) {
-      name.clear();
-      made = false;
-      break;
-    }
-  }
-  if (made) {
-    MakeFile(Run.NewLots, nullptr, Run.NewNames[0], LotRecSize, false, true);
-    made = DBErrorCode == DBErrNone &&
-           WriteNumberFormat(Run.NewLots, TBaseFileKind::Lots, LotFormat) == TFormatResult::Ok;
-  }
-  if (made) {
-    MakeFile(Run.NewPoints, nullptr, Run.NewNames[1], PointRecSize, false, true);
-    made = DBErrorCode == DBErrNone &&
-           WriteNumberFormat(Run.NewPoints, TBaseFileKind::Points, PointFormat) == TFormatResult::Ok;
-  }
-  made = made && Run.NewRings.Open(Run.NewNames[2], platform::FileAccess::ReadWrite,
-                                   platform::FileShare::Exclusive, platform::FileCreation::CreateAlways);
-  made = made && Run.NewLinks.Open(Run.NewNames[3], platform::FileAccess::ReadWrite,
-                                   platform::FileShare::Exclusive, platform::FileCreation::CreateAlways);
-  if (made && DBErrorCode == DBErrNone && Run.NewLots.IsOpen && Run.NewPoints.IsOpen) return true;
-  ShowBaseMessage(MessageBox_, "Utworzenie nowych baz działek nie powiodło się", "",
-                  platform::MB_OK | platform::MB_ICONERROR);
-  return false;
-}
-
 bool TDataBase::CheckOrRepair(TCheckRun& Run) {
   if (!Run.Repair) Run.LotTable.assign(static_cast<std::size_t>(std::max(FileLen(Lots), 1)), kUnusable);
   Run.PointTable.assign(static_cast<std::size_t>(std::max(FileLen(Points), 1)), kUnusable);
   bool whole = true;
-  if (!ReadImage(RingFile, Run.RingImage)) {
+  if (!ReadFileImage(RingFile, Run.RingImage)) {
     whole = false;
     if (Run.Report) ReportProblem(Run, kFileShort, RingFileName);
   }
-  if (!Run.Repair && !ReadImage(LinkFile, Run.LinkImage) && Run.Report) ReportProblem(Run, kFileShort, LinkFileName);
+  if (!Run.Repair && !ReadFileImage(LinkFile, Run.LinkImage) && Run.Report) ReportProblem(Run, kFileShort, LinkFileName);
   bool result = true;
   if (Run.Repair) {
     // Rings that could not be read would drop their parcels: a repair
@@ -281,7 +214,7 @@ void TDataBase::CheckBase(TCheckRun& Run) {
 
   for (std::int32_t n = 1; n < lotRecs; ++n) {
     if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadRaw(Lots, n, lotBytes.data())) {
+    if (!ReadRecordImage(Lots, n, lotBytes.data())) {
       ReportProblem(Run, kLotUnreadable, std::to_string(n));
       continue;
     }
@@ -296,7 +229,7 @@ void TDataBase::CheckBase(TCheckRun& Run) {
   wnd->Reset("Kontrola bazy punktów", pointRecs);
   for (std::int32_t n = 1; n < pointRecs; ++n) {
     if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadRaw(Points, n, pointBytes.data())) {
+    if (!ReadRecordImage(Points, n, pointBytes.data())) {
       ReportProblem(Run, kPointUnreadable, std::to_string(n));
       continue;
     }
@@ -334,7 +267,7 @@ void TDataBase::CheckBase(TCheckRun& Run) {
     if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
     // Parcels already reported as unreadable or bad are not looked at again.
     if (Run.LotTable[static_cast<std::size_t>(n)] == kUnusable) continue;
-    if (!ReadRaw(Lots, n, lotBytes.data())) continue;
+    if (!ReadRecordImage(Lots, n, lotBytes.data())) continue;
     DecodeLotRecord(lotBytes.data(), lot);
     Run.LotArchived = lot.Archive == RecordArchived;
     if (!LoadRingEntries(Run, lot)) continue;
@@ -374,12 +307,11 @@ bool TDataBase::RelinkRingPoints(TCheckRun& Run, std::int32_t LotRecNo, TLotReco
     // The closing repeat, and any point met twice, is linked once.
     if (!linked.insert(p).second) continue;
     const auto recNo = static_cast<std::int32_t>(p);
-    if (!ReadRaw(Run.NewPoints, recNo, bytes.data())) return false;
+    if (!ReadRecordImage(Run.NewPoints, recNo, bytes.data())) return false;
     DecodePointRecord(bytes.data(), point);
     ExtentAddPoint(Lot.Extent, point.X, point.Y);
     if (AddPointLink(point, static_cast<std::uint32_t>(LotRecNo), Run.NewLinks) != TLinkResult::Done) return false;
-    PutU16(bytes.data() + kPointLinkCountAt, point.LinkCount);
-    for (std::size_t i = 0; i < point.Links.size(); ++i) PutU32(bytes.data() + kPointLinksAt + 4 * i, point.Links[i]);
+    PutPointLinks(bytes.data(), point.LinkCount, point.Links.data());
     DBErrorCode = DBErrNone;
     PutRec(Run.NewPoints, recNo, bytes.data());
     if (DBErrorCode != DBErrNone) return false;
@@ -404,7 +336,7 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
   std::int32_t archived = 0;
   for (std::int32_t n = 1; n < pointRecs; ++n) {
     if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadRaw(Points, n, pointBytes.data())) {
+    if (!ReadRecordImage(Points, n, pointBytes.data())) {
       ReportProblem(Run, kPointUnreadableDropped, std::to_string(n));
       continue;
     }
@@ -435,7 +367,7 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
   archived = 0;
   for (std::int32_t n = 1; n < lotRecs; ++n) {
     if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadRaw(Lots, n, lotBytes.data())) {
+    if (!ReadRecordImage(Lots, n, lotBytes.data())) {
       ReportProblem(Run, kLotUnreadableDropped, std::to_string(n));
       continue;
     }
@@ -517,34 +449,18 @@ bool TDataBase::ControlAndRepair(bool Reindex, bool Repair, bool Report, const s
   }
 
   CloseFiles();
-  DBErrorCode = DBErrNone;
-  OpenFile(Lots, nullptr, Directory + LotsDataFileName, LotRecSize, false, true, true);
-  bool opened = DBErrorCode == DBErrNone;
-  if (opened) {
-    OpenFile(Points, nullptr, Directory + PointsDataFileName, PointRecSize, false, true, true);
-    opened = DBErrorCode == DBErrNone;
-  }
-  opened = opened && RingFile.Open(Directory + RingFileName, platform::FileAccess::Read, platform::FileShare::Exclusive);
-  opened = opened && LinkFile.Open(Directory + LinkFileName, platform::FileAccess::Read, platform::FileShare::Exclusive);
+  const bool opened = OpenForExclusiveUse();
 
   bool newFiles = false;
   if (opened) {
-    if (Repair) newFiles = MakeRepairFiles(run);
+    if (Repair) newFiles = MakeNewBaseSet(run);
     // A repair whose new files could not be made writes nothing more.
     if (Repair ? newFiles : Report) newFiles = CheckOrRepair(run) && Repair;
     if (Repair) {
-      DBErrorCode = DBErrNone;
-      CloseFile(run.NewLots);
-      bool closed = DBErrorCode == DBErrNone;
-      CloseFile(run.NewPoints);
-      closed = DBErrorCode == DBErrNone && closed;
-      const bool ringsClosed = !run.NewRings.IsOpen() || run.NewRings.Close();
-      const bool linksClosed = !run.NewLinks.IsOpen() || run.NewLinks.Close();
-      if (newFiles && !(closed && ringsClosed && linksClosed)) {
+      if (!CloseNewBaseSet(run) && newFiles) {
         newFiles = false;
         ShowBaseMessage(MessageBox_, kRepairFailed, kRepairCaption, platform::MB_OK | platform::MB_ICONERROR);
       }
-      DBErrorCode = DBErrNone;
     }
   }
 

@@ -43,13 +43,18 @@
 #include "foundation/containers/sortedlist.h"
 #include "foundation/storage/btree.h"
 #include "foundation/storage/recordfile.h"
+#include "foundation/text/datetime.h"
 #include "platform/files/files.h"
 
 inline constexpr std::int32_t kBaseErrLinkFile = 10002;
 inline constexpr std::int32_t kBaseErrFormat = 10009;
 
+class TCancel;
 class TProgressWnd;
+struct TAffineMatrix;
+struct TArchiveRun;
 struct TCheckRun;
+struct TNewBaseSet;
 
 // What a base uses of its neighbours: the symbol library's lookup for
 // osnowy.cnf (empty: no library), the maker of the reservation service
@@ -131,6 +136,30 @@ public:
   bool ControlAndRepair(bool Reindex, bool Repair, bool Report, const std::string& ReportFileName,
                         bool Backup);
 
+  // The archive removal (basearchive.cpp): with the base taken for
+  // exclusive use, rewrites it into new files without the records archived
+  // before Limit (packed date-times compared as unsigned numbers), except
+  // archived points that a kept parcel's ring uses; the records that stay
+  // are renumbered and their rings and links rebuilt. The new files are put
+  // in place (after a backup copy when Backup), then the base is reopened.
+  // True when the base was replaced; on false its files are unchanged (or,
+  // when a rename failed part way, as the message shown says). A ring or a
+  // link outside its file, or naming a record beyond its record file, fails
+  // the copy. Record numbers change: no other object may keep references
+  // into the files.
+  bool DeleteArchive(TPackedDateTime Limit, bool Backup);
+
+  // Writes a copy of the base into TargetDir (Dzialki.dat, Punkty.dat,
+  // Polaczen.dat, PunktDz.dat) with every coordinate moved by Transform,
+  // keeping every record, version and record number; each parcel's extent
+  // is made anew from its moved ring points. Holds a read transaction of
+  // the base meanwhile. Raises Exception with the message to show on a
+  // failure, ECanceled when the user cancels through Cancel; then none of
+  // the four files is left in TargetDir. A TargetDir that names the base's
+  // own folder is refused before anything is touched. The base stays open
+  // and unchanged.
+  void ConvertBase(const TAffineMatrix& Transform, const std::string& TargetDir, TCancel& Cancel);
+
   bool Shared = false;
   std::string Directory;  // always ends with a path separator
   std::uint16_t ClientId = 0;
@@ -168,8 +197,15 @@ private:
   void IndexPoints();
   void IndexLots();
   void OpenLinkFile(platform::File& File, const std::string& Name, platform::FileAccess Access);
+  // Steps shared by the repair and the archive removal (baserewrite.cpp).
+  // Opens Dzialki.dat and Punkty.dat for exclusive reading and writing and
+  // the ring and link files for exclusive reading (the base's files closed
+  // before); false when one could not be opened.
+  bool OpenForExclusiveUse();
+  // Makes the four new files of a rewrite in the base folder; false (after
+  // the message) when one could not be made.
+  bool MakeNewBaseSet(TNewBaseSet& Set);
   // Inner steps of ControlAndRepair (basecheck.cpp), over the state of one run.
-  bool MakeRepairFiles(TCheckRun& Run);
   bool CheckOrRepair(TCheckRun& Run);
   void CheckBase(TCheckRun& Run);
   bool RepairBase(TCheckRun& Run);
@@ -179,6 +215,12 @@ private:
   static bool LotRecordBad(const TLotRecord& Lot);
   static bool PointRecordBad(const TPointRecord& Point);
   bool RelinkRingPoints(TCheckRun& Run, std::int32_t LotRecNo, TLotRecord& Lot);
+  // Inner steps of DeleteArchive (basearchive.cpp).
+  bool CopyWithoutOldArchive(TArchiveRun& Run);
+  static bool KeepLotRecord(const TLotRecord& Lot, TPackedDateTime Limit);
+  static bool KeepPointRecord(const TPointRecord& Point, TPackedDateTime Limit);
+  bool CopyPointLinks(TArchiveRun& Run, std::uint8_t* PointBytes);
+  bool CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes);
 
   TSymbolLookup Symbols_;
   std::function<void(TProgressWnd& Window)> ProgressShown_;

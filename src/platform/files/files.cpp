@@ -466,6 +466,16 @@ bool FileExists(std::string_view path) {
   return true;
 }
 
+bool SameFile(std::string_view a, std::string_view b) {
+  struct stat first;
+  struct stat second;
+  const std::string resolvedA = ResolvePath(a);
+  const std::string resolvedB = ResolvePath(b);
+  if (::stat(resolvedA.c_str(), &first) != 0) return FailErrno(resolvedA);
+  if (::stat(resolvedB.c_str(), &second) != 0) return FailErrno(resolvedB);
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool DirectoryExists(std::string_view path) {
   struct stat st;
   std::string resolved = ResolvePath(path);

@@ -139,6 +139,10 @@ class File {
 // True when a regular file (not a folder) of that name exists.
 bool FileExists(std::string_view path);
 bool DirectoryExists(std::string_view path);
+// True when the two paths name one file or folder (the same device and
+// inode), however written: relative, with "..", through a symbolic link or
+// a hard link. False when either cannot be looked at.
+bool SameFile(std::string_view a, std::string_view b);
 bool DeleteFile(std::string_view path);
 // Renames or moves; an existing file at newPath is replaced in one step:
 // whoever opens newPath finds either the old file or the new one, never

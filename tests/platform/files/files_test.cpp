@@ -572,3 +572,38 @@ TEST(FileErrorTextTest, PolishTextsForCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SameFile, OneFileOrFolderHoweverWritten) {
+  ScratchFolder dir;
+  const std::string file = dir.Put("a.dat", "a");
+  const std::string other = dir.Put("b.dat", "a");
+  const std::string sub = dir / "sub";
+  ASSERT_TRUE(platform::CreateDirectory(sub));
+  const std::string linked = dir / "link";
+  ASSERT_EQ(::symlink(sub.c_str(), linked.c_str()), 0);
+  const std::string hard = dir / "hard.dat";
+  ASSERT_EQ(::link(file.c_str(), hard.c_str()), 0);
+  const std::string relative = fs::relative(fs::path(dir.Path()), fs::current_path()).string();
+
+  struct Case {
+    std::string A, B;
+    bool Same;
+  };
+  const Case cases[] = {
+      {file, file, true},
+      {file, hard, true},
+      {file, other, false},
+      {dir.Path(), dir.Path() + "/", true},
+      {dir.Path(), sub + "/..", true},
+      {dir.Path(), relative, true},
+      {sub, linked, true},
+      {sub, dir.Path(), false},
+      {file, dir / "missing.dat", false},
+      {dir / "missing", dir / "missing", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::SameFile(c.A, c.B), c.Same) << c.A << " | " << c.B;
+}
+
+}  // namespace
