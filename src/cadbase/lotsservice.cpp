@@ -413,6 +413,14 @@ bool TLotsService::LookUpRing(const std::vector<std::string>& Ring,
     Result = kChangeWriteFailed;
     return false;
   }
+  // A key that still names an archived version (left by a workstation
+  // killed between archiving a point and exchanging its key) names no
+  // point of the base: an active parcel's ring never takes it.
+  for (const TPointRecord& record : records) {
+    if (record.Archive == RecordActive) continue;
+    Result = kLotRingPointMissing;
+    return false;
+  }
   Points.reserve(Ring.size());
   for (std::size_t i = 0; i < distinct; ++i) Points.emplace_back(records[i], recNos[i]);
   if (closed && !Points.empty()) Points.push_back(Points.front());

@@ -484,6 +484,26 @@ TEST_F(LotsServiceTest, MissingRingNumberLeavesTheOldVersionAndWritesNothing) {
   EXPECT_EQ(AllFiles(), before);
 }
 
+// A key left naming an archived version (a workstation killed between
+// archiving a point and exchanging its key) gives no ring point: neither a
+// new parcel nor a new version takes the archived record.
+TEST_F(LotsServiceTest, KeyNamingAnArchivedPointGivesNoRingPoint) {
+  AddPoints(4);
+  const std::int32_t recNo = Add(P(100), Ring({1, 2, 4}));
+  TPointRecord archived = Point(3);
+  archived.Archive = RecordArchived;
+  base->LockFiles(true);
+  ASSERT_TRUE(WritePointRecord(base->Points, 3, archived));
+  ASSERT_TRUE(base->UnlockFiles(true));
+  const std::string before = AllFiles();
+  TLotRecord added = NewLot(P(102));
+  EXPECT_EQ(lots->AddLot(added, Ring({1, 2, 3}), true, nullptr, 0), kLotRingPointMissing);
+  TLotRecord changed = Lot(recNo);
+  EXPECT_EQ(lots->ModifyLot(changed, Lot(recNo), true, nullptr, -1, Ring({1, 3, 4})), kLotRingPointMissing);
+  EXPECT_EQ(lots->WriteLotWithRing(added, Ring({3, 2, 4})), kLotRingPointMissing);
+  EXPECT_EQ(AllFiles(), before);
+}
+
 TEST_F(LotsServiceTest, ShortOrOpenRingListsAreRefused) {
   AddPoints(4);
   const std::int32_t recNo = Add(P(100), Ring({1, 2, 3}));
