@@ -86,6 +86,11 @@ using Workload = std::function<void(benchmark::State&)>;
 void RegisterPair(const std::string& name, const std::string& note, int iterations,
                   benchmark::TimeUnit unit, Workload ours, Workload sqlite);
 
+// Registers our side of a workload alone, "<name>/ours", repeated as above,
+// with a row of the summary whose ratio divides by the run named baseline.
+void RegisterAgainst(const std::string& name, const std::string& note, int iterations, benchmark::TimeUnit unit,
+                     Workload ours, const std::string& baseline);
+
 // The workloads of each side (ours.cpp, sqlite.cpp), looked up by name.
 struct TSides {
   std::map<std::string, std::function<void(benchmark::State&, int lots)>> BySize;

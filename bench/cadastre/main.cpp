@@ -12,7 +12,14 @@
 //   add-point/<m>, modify-lot/<m>
 //                   one change as a workstation makes it (guard, transaction,
 //                   flushes) against one SQLite transaction at its default
-//                   durability, on the disk and on /dev/shm.
+//                   durability, on the disk and on /dev/shm;
+//   check/<n>, repair/<n>, assign-numbers/<n>
+//                   ControlAndRepair with the report alone over the sound
+//                   base, a repair of a fresh copy of it (no backup), and
+//                   the parcel numbers of n texts, one in each parcel, each
+//                   against plain-read/<n>: the records of Dzialki.dat and
+//                   Punkty.dat read one by one and decoded, Polaczen.dat and
+//                   PunktDz.dat read whole.
 // Every workload runs five times (median, minimum and maximum in the summary
 // after the run), every answer is checked, and a wrong one fails the workload.
 //
@@ -33,6 +40,7 @@
 #include "cadastre/common.h"
 #include "cadbase/numbers.h"
 #include "platform/files/paths.h"
+#include "platform/gui/application.h"
 
 namespace cadbench {
 
@@ -225,6 +233,7 @@ namespace {
 struct Row {
   std::string name;
   std::string note;
+  std::string baseline;  // the run the ratio divides by
 };
 
 std::vector<Row>& Rows() {
@@ -253,18 +262,33 @@ TSides& SqliteSide() {
   return sides;
 }
 
+namespace {
+
+// One workload, repeated Repetitions() times, with the minimum and maximum.
+void RegisterOne(const std::string& name, int iterations, benchmark::TimeUnit unit,
+                                            Workload work) {
+  benchmark::RegisterBenchmark(name.c_str(), work)
+      ->Iterations(iterations)
+      ->Repetitions(Repetitions())
+      ->ComputeStatistics("min", [](const std::vector<double>& v) { return Statistic(v, -1); })
+      ->ComputeStatistics("max", [](const std::vector<double>& v) { return Statistic(v, 1); })
+      ->Unit(unit)
+      ->UseRealTime();
+}
+
+}  // namespace
+
 void RegisterPair(const std::string& name, const std::string& note, int iterations,
                   benchmark::TimeUnit unit, Workload ours, Workload sqlite) {
-  Rows().push_back({name, note});
-  for (auto& [side, work] : {std::make_pair(std::string("/ours"), ours), std::make_pair(std::string("/sqlite"), sqlite)}) {
-    benchmark::RegisterBenchmark((name + side).c_str(), work)
-        ->Iterations(iterations)
-        ->Repetitions(Repetitions())
-        ->ComputeStatistics("min", [](const std::vector<double>& v) { return Statistic(v, -1); })
-        ->ComputeStatistics("max", [](const std::vector<double>& v) { return Statistic(v, 1); })
-        ->Unit(unit)
-        ->UseRealTime();
-  }
+  Rows().push_back({name, note, name + "/sqlite"});
+  RegisterOne(name + "/ours", iterations, unit, std::move(ours));
+  RegisterOne(name + "/sqlite", iterations, unit, std::move(sqlite));
+}
+
+void RegisterAgainst(const std::string& name, const std::string& note, int iterations, benchmark::TimeUnit unit,
+                     Workload ours, const std::string& baseline) {
+  Rows().push_back({name, note, baseline});
+  RegisterOne(name + "/ours", iterations, unit, std::move(ours));
 }
 
 void SummaryTable::ReportRuns(const std::vector<Run>& runs) {
@@ -281,10 +305,11 @@ void SummaryTable::ReportRuns(const std::vector<Run>& runs) {
 
 void SummaryTable::Print() const {
   std::printf("\nreal time per iteration: median (min - max) of the repetitions; ratio = our median /"
-              " SQLite's; peak MiB: the largest of the repetitions\n");
+              " SQLite's (the rows against the plain read: / the plain read's); peak MiB: the largest of the"
+              " repetitions\n");
   for (const Row& row : Rows()) {
     const auto ours = times_.find(row.name + "/ours");
-    const auto theirs = times_.find(row.name + "/sqlite");
+    const auto theirs = times_.find(row.baseline);
     if (ours == times_.end() && theirs == times_.end()) continue;  // not run
     if (ours == times_.end() || theirs == times_.end()) {
       std::printf("  %-22s no result\n", row.name.c_str());
@@ -320,6 +345,26 @@ void RegisterAll() {
     pair("find-lot-bracketed", std::to_string(kLookups) + " lookups, each in one read transaction (ours), " + base);
     pair("ring", std::to_string(kRingReads) + " rings of 6 entries, " + base);
   }
+  // The check, the repair and the parcel numbers of texts, each against the
+  // plain read of the same files (run once per size, before them).
+  for (const int lots : {1000, 10000, 100000}) {
+    if (lots > MaxLots()) continue;
+    const std::string size = "/" + std::to_string(lots);
+    const std::string base = std::to_string(lots) + " parcels, " + std::to_string(lots * kPointsPerLot) + " points";
+    const std::string plain = "plain-read" + size;
+    auto one = [&](const std::string& op) {
+      auto work = OurSide().BySize.at(op);
+      return [=](benchmark::State& s) { work(s, lots); };
+    };
+    RegisterOne(plain, 1, benchmark::kMillisecond, one("plain-read"));
+    RegisterAgainst("check" + size, "report only, against the plain read, " + base, 1, benchmark::kMillisecond,
+                    one("check"), plain);
+    RegisterAgainst("repair" + size, "a fresh copy, no backup, against the plain read, " + base, 1,
+                    benchmark::kMillisecond, one("repair"), plain);
+    RegisterAgainst("assign-numbers" + size,
+                    std::to_string(lots) + " texts, one in each parcel, against the plain read, " + base, 1,
+                    benchmark::kMillisecond, one("assign-numbers"), plain);
+  }
   for (const Medium m : {Medium::Disk, Medium::Memory}) {
     for (const char* op : {"add-point", "modify-lot"}) {
       auto ours = OurSide().ByMedium.at(op);
@@ -354,6 +399,8 @@ int main(int argc, char** argv) {
   argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The check and repair show progress windows (offscreen without a display).
+  platform::EnsureApplication();
   cadbench::RegisterAll();
   cadbench::SummaryTable table;
   benchmark::RunSpecifiedBenchmarks(&table);

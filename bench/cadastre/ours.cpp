@@ -7,15 +7,21 @@
 // it without services too (readers take no guard; every lookup and ring
 // read takes its own read transactions). The single changes open it with
 // services, as a workstation does: guard, write transaction and the flushes
-// at its end, with the lock-file check (Check) on.
+// at its end, with the lock-file check (Check) on. The check, the repair and
+// the parcel numbers of texts read the lookups' base (the repair a copy of
+// it), each against a plain read of the same files.
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cadastre/common.h"
 #include "cadbase/database.h"
 #include "cadbase/lotsservice.h"
 #include "cadbase/pointsservice.h"
+#include "foundation/containers/sortedlist.h"
+#include "platform/gui/dialogs.h"
 
 namespace cadbench {
 
@@ -347,6 +353,190 @@ void ModifyLots(benchmark::State& state, Medium m) {
   }
 }
 
+// --- Check, repair and parcel numbers of texts, against a plain read ------------------
+
+// Messages of the check and repair are counted, not shown (answered OK).
+std::unique_ptr<TDataBase> OpenForMaintenance(const std::string& dir, int& messages) {
+  TDataBaseNeighbours neighbours;
+  neighbours.MessageBox = [&messages](const std::string&, const std::string&, unsigned) {
+    ++messages;
+    return platform::IDOK;
+  };
+  auto base = std::make_unique<TDataBase>(dir, kClient, true, true, false, kDefaultLotNumberFormat,
+                                          kDefaultPointNumberFormat, std::move(neighbours));
+  if (base->Error != 0) base.reset();
+  return base;
+}
+
+std::int64_t FileSize(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return ec ? -1 : static_cast<std::int64_t>(size);
+}
+
+// What the check reads, in its order, with none of its checking: every
+// record of Dzialki.dat, then of Punkty.dat, read with GetRec and decoded,
+// and Polaczen.dat and PunktDz.dat read whole; inside one read transaction
+// over the two record files.
+void PlainRead(benchmark::State& state, int lots) {
+  const TBaseData& d = BaseData(lots);
+  if (!Ready(state, lots)) return;
+  MemoryStart();
+  auto base = OpenBase(LookupDir(lots), false);
+  if (!base) {
+    state.SkipWithError("base does not open");
+    return;
+  }
+  std::vector<std::uint8_t> rings, links;
+  auto whole = [](platform::File& file, std::vector<std::uint8_t>& image) {
+    const std::int64_t size = file.Size();
+    image.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    return size >= 0 && (size == 0 || file.ReadAt(0, image.data(), image.size()) == size);
+  };
+  for (auto _ : state) {
+    std::array<std::uint8_t, LotRecSize> lotBytes{};
+    std::array<std::uint8_t, PointRecSize> pointBytes{};
+    TLotRecord lot;
+    TPointRecord point;
+    int active = 0;
+    bool read = true;
+    base->LockDataFiles(false);
+    const std::int32_t lotRecs = FileLen(base->Lots);
+    for (std::int32_t n = 1; read && n < lotRecs; ++n) {
+      DBErrorCode = DBErrNone;
+      GetRec(base->Lots, n, lotBytes.data());
+      read = DBErrorCode == DBErrNone;
+      DecodeLotRecord(lotBytes.data(), lot);
+      active += lot.Archive == RecordActive;
+    }
+    const std::int32_t pointRecs = FileLen(base->Points);
+    for (std::int32_t n = 1; read && n < pointRecs; ++n) {
+      DBErrorCode = DBErrNone;
+      GetRec(base->Points, n, pointBytes.data());
+      read = DBErrorCode == DBErrNone;
+      DecodePointRecord(pointBytes.data(), point);
+      active += point.Archive == RecordActive;
+    }
+    read = base->UnlockDataFiles(false) && read;
+    read = read && whole(base->RingFile, rings) && whole(base->LinkFile, links);
+    if (!read || active != d.Lots + d.Points || rings.size() != static_cast<std::size_t>(d.Lots) * kRingEntries * 4) {
+      state.SkipWithError("plain read missed records");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * (d.Lots + d.Points));
+  MemoryReport(state);
+}
+
+// ControlAndRepair with the report alone; the sound base has no finding.
+void CheckBase(benchmark::State& state, int lots) {
+  const TBaseData& d = BaseData(lots);
+  if (!Ready(state, lots)) return;
+  MemoryStart();
+  int messages = 0;
+  auto base = OpenForMaintenance(LookupDir(lots), messages);
+  if (!base) {
+    state.SkipWithError("base does not open");
+    return;
+  }
+  const std::string report = ScratchPath(Medium::Disk, "check_" + std::to_string(lots) + ".txt");
+  for (auto _ : state) {
+    const bool sound = base->ControlAndRepair(false, false, true, report, false);
+    if (!sound || messages != 0 || FileSize(report) != 0 || base->Error != 0) {
+      state.SkipWithError("the check found problems in the sound base");
+      break;
+    }
+  }
+  if (base->LotCount() != d.Lots || base->PointCount() != d.Points) state.SkipWithError("base lost records");
+  state.SetItemsProcessed(state.iterations() * (d.Lots + d.Points));
+  MemoryReport(state);
+}
+
+// ControlAndRepair repairing a fresh copy of the base, without a backup;
+// the copy is made and opened outside the timing.
+void RepairBase(benchmark::State& state, int lots) {
+  const TBaseData& d = BaseData(lots);
+  if (!Ready(state, lots)) return;
+  MemoryStart();
+  const std::string dir = BaseDir(Medium::Disk, "repair_" + std::to_string(lots));
+  std::string why;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::copy(LookupDir(lots), dir, ec);
+    int messages = 0;
+    std::unique_ptr<TDataBase> base;
+    if (ec || !(base = OpenForMaintenance(dir, messages))) why = "copy of the base not made";
+    state.ResumeTiming();
+    if (!why.empty()) break;
+    // A repair always reports that it rebuilt the links: false.
+    const bool sound = base->ControlAndRepair(false, true, false, "", false);
+    state.PauseTiming();
+    if (sound || messages != 0 || base->Error != 0)
+      why = "repair failed (" + std::to_string(messages) + " messages, error " + std::to_string(base->Error) + ")";
+    else if (base->LotCount() != d.Lots || base->PointCount() != d.Points)
+      why = "repaired base holds " + std::to_string(base->LotCount()) + " parcels and " +
+            std::to_string(base->PointCount()) + " points";
+    base.reset();
+    state.ResumeTiming();
+    if (!why.empty()) break;
+  }
+  if (!why.empty()) state.SkipWithError(why.c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  state.SetItemsProcessed(state.iterations() * (d.Lots + d.Points));
+  MemoryReport(state);
+}
+
+int TextsByX(const TObject* A, const TObject* B) {
+  const auto& a = *static_cast<const TTextElem*>(A);
+  const auto& b = *static_cast<const TTextElem*>(B);
+  if (a.X != b.X) return a.X < b.X ? -1 : 1;
+  if (a.Y != b.Y) return a.Y < b.Y ? -1 : 1;
+  return 0;
+}
+
+// AssignLotNumbers of one text at the middle of every parcel, the texts
+// ordered by X; each text's own text is its parcel's number, to check.
+void AssignNumbers(benchmark::State& state, int lots) {
+  const TBaseData& d = BaseData(lots);
+  if (!Ready(state, lots)) return;
+  MemoryStart();
+  auto base = OpenBase(LookupDir(lots), false);
+  if (!base) {
+    state.SkipWithError("base does not open");
+    return;
+  }
+  TLotsService service(*base);
+  TSortedObjList texts(lots, TextsByX);
+  for (int i = 0; i < lots; ++i) {
+    auto text = std::make_unique<TTextElem>();
+    text->Text = d.LotNumbers[static_cast<std::size_t>(i)];
+    text->X = d.LotX(i);
+    text->Y = d.LotY(i);
+    texts.Add(std::move(text));
+  }
+  texts.Sort();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::int32_t k = 0; k < texts.Count(); ++k) texts.ItemAs<TTextElem>(k)->LotNumber.clear();
+    state.ResumeTiming();
+    service.AssignLotNumbers(texts, 5, nullptr);
+    int right = 0;
+    for (std::int32_t k = 0; k < texts.Count(); ++k) {
+      const TTextElem& t = *texts.ItemAs<TTextElem>(k);
+      right += t.LotNumber == t.Text && t.Tag == 5;
+    }
+    if (right != lots) {
+      state.SkipWithError("AssignLotNumbers missed texts");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * lots);
+  MemoryReport(state);
+}
+
 struct Registrar {
   Registrar() {
     TSides& s = OurSide();
@@ -355,6 +545,10 @@ struct Registrar {
     s.BySize["find-lot"] = FindLots;
     s.BySize["find-lot-bracketed"] = FindLotsBracketed;
     s.BySize["ring"] = Rings;
+    s.BySize["plain-read"] = PlainRead;
+    s.BySize["check"] = CheckBase;
+    s.BySize["repair"] = RepairBase;
+    s.BySize["assign-numbers"] = AssignNumbers;
     s.ByMedium["add-point"] = AddPoints;
     s.ByMedium["modify-lot"] = ModifyLots;
   }

@@ -17,9 +17,20 @@
 // unknown; whatever breaks an invariant on a record such a change touched
 // (its names, its ring's points, the rings through those points) is listed
 // as a remain, everything else is a fault.
+//
+// After it (CheckAndRepairCopy) the base's own check runs over the base:
+// each line of its report must stand for one of those remains. A repair of
+// a copy of the base must then keep every committed change (held to the
+// same end check, names compared by their number texts since the repair
+// renumbers the records; a parcel it drops for a finding that stands for a
+// remain may be missing, and of a name left with several active records it
+// may key another than the committed one, which must still be active), and
+// the copy's own check must be clean.
 #include "cadbase_check.h"
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -34,8 +45,11 @@
 #include "cadbase_layout.h"
 #include "foundation/storage/btree.h"
 #include "foundation/storage/bytes.h"
+#include "platform/files/codepage.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/gui/application.h"
+#include "platform/gui/dialogs.h"
 
 namespace cadstress {
 namespace {
@@ -87,15 +101,28 @@ std::string Num(double v) {
 
 class Checker {
 public:
-  Checker(const std::string& Dir, std::uint32_t Incs, const std::set<std::uint32_t>& Killed, int Workers)
-      : dir_(Dir), incs_(Incs), killed_(Killed), workers_(Workers) {}
+  // Logs read from Dir, the base from BaseDir (Dir itself, or a repaired
+  // copy of the base in another folder).
+  // Repaired: what a repair of the base may have left for a remain.
+  struct Repaired {
+    // Parcels it dropped for a finding that stands for a remain: their
+    // absence is a remain too.
+    std::set<std::string> Dropped;
+    // Names with several active records (a remain): the repair keys one of
+    // them, which need not be the committed one; that one must still be
+    // active.
+    std::set<std::string> SeveralPoints, SeveralLots;
+  };
+  Checker(const std::string& Dir, const std::string& BaseDir, std::uint32_t Incs,
+          const std::set<std::uint32_t>& Killed, int Workers, Repaired After = {})
+      : dir_(Dir), baseDir_(BaseDir), incs_(Incs), killed_(Killed), workers_(Workers), after_(std::move(After)) {}
 
   BaseReport Run() {
     ReadLog("base", false);
     for (std::uint32_t i = 0; i < incs_; ++i) ReadLog(std::to_string(i), killed_.count(i) != 0);
     Fold();
     CheckLockFile();
-    base_ = std::make_unique<TDataBase>(dir_, 65000, true, true, false, kDefaultLotNumberFormat,
+    base_ = std::make_unique<TDataBase>(baseDir_, 65000, true, true, false, kDefaultLotNumberFormat,
                                         kDefaultPointNumberFormat);
     if (base_->Error != 0) {
       r_.Faults.push_back("the base does not open: error " + std::to_string(base_->Error));
@@ -237,7 +264,7 @@ private:
 
   void CheckLockFile() {
     platform::File f;
-    const std::string path = platform::JoinPath(dir_, std::string(kLockFileName));
+    const std::string path = platform::JoinPath(baseDir_, std::string(kLockFileName));
     if (!f.Open(path, platform::FileAccess::Read, platform::FileShare::DenyNone)) {
       r_.Faults.push_back("lock file cannot be opened");
       return;
@@ -507,8 +534,21 @@ private:
         const std::vector<std::string> got = {"P", p.Number, Num(p.X), Num(p.Y), Num(p.NumberX), Num(p.NumberY),
                                               std::to_string(p.Stabilised), std::to_string(p.Feature),
                                               std::to_string(p.Document)};
-        if (got != x.Content)
+        if (got != x.Content && after_.SeveralPoints.count(name) != 0) {
+          std::int32_t committed = 0;
+          for (std::int32_t rec : activePoints_[name]) {
+            const TPointRecord& q = points_[rec];
+            const std::vector<std::string> other = {"P", q.Number, Num(q.X), Num(q.Y), Num(q.NumberX), Num(q.NumberY),
+                                                    std::to_string(q.Stabilised), std::to_string(q.Feature),
+                                                    std::to_string(q.Document)};
+            if (other == x.Content) committed = rec;
+          }
+          Note(committed != 0, "repair keyed another active record of point " + name + " than the one " + x.By +
+                                   " wrote" + (committed != 0 ? " (still active as record " + std::to_string(committed) + ")"
+                                                              : ", which is gone"));
+        } else if (got != x.Content) {
           Note(false, "point " + name + " holds \"" + Join(got) + "\", " + x.By + " wrote \"" + Join(x.Content) + "\"");
+        }
       } else {
         if (keyed != keyedPoint_.end() || activePoints_.count(name) != 0)
           Note(SubjectPoint(name), "point " + name + " active, but " + x.By + " deleted it or never added it");
@@ -525,7 +565,8 @@ private:
       }
       if (x.State == Expect::Present) {
         if (keyed == keyedLot_.end()) {
-          Note(SubjectLot(name), "parcel " + name + " written by " + x.By + " is not active under its key (lost change)");
+          Note(SubjectLot(name) || after_.Dropped.count(name) != 0,
+               "parcel " + name + " written by " + x.By + " is not active under its key (lost change)");
           continue;
         }
         const TLotRecord& l = lots_[keyed->second];
@@ -534,7 +575,21 @@ private:
         const std::vector<std::string> got = {"L", l.Number, Num(l.X), Num(l.Y), std::to_string(l.Document)};
         const std::vector<std::string> head(x.Content.begin(), x.Content.begin() + std::min<std::ptrdiff_t>(5, static_cast<std::ptrdiff_t>(x.Content.size())));
         const std::vector<std::string> expectRing(x.Content.begin() + std::min<std::ptrdiff_t>(5, static_cast<std::ptrdiff_t>(x.Content.size())), x.Content.end());
-        if (got != head || Canonical(ring) != Canonical(expectRing))
+        auto same = [&](std::int32_t rec) {
+          const TLotRecord& m = lots_[rec];
+          std::vector<std::string> names;
+          for (std::uint32_t p : rings_[rec]) names.push_back(PointName(p));
+          const std::vector<std::string> mine = {"L", m.Number, Num(m.X), Num(m.Y), std::to_string(m.Document)};
+          return mine == head && Canonical(names) == Canonical(expectRing);
+        };
+        if (!same(keyed->second) && after_.SeveralLots.count(name) != 0) {
+          std::int32_t committed = 0;
+          for (std::int32_t rec : activeLots_[name])
+            if (same(rec)) committed = rec;
+          Note(committed != 0, "repair keyed another active record of parcel " + name + " than the one " + x.By +
+                                   " wrote" + (committed != 0 ? " (still active as record " + std::to_string(committed) + ")"
+                                                              : ", which is gone"));
+        } else if (got != head || Canonical(ring) != Canonical(expectRing))
           Note(false, "parcel " + name + " holds \"" + Join(got) + " " + Join(ring) + "\", " + x.By + " wrote \"" +
                           Join(x.Content) + "\"");
       } else {
@@ -558,9 +613,11 @@ private:
   }
 
   std::string dir_;
+  std::string baseDir_;
   std::uint32_t incs_;
   const std::set<std::uint32_t>& killed_;
   int workers_;
+  Repaired after_;
   BaseReport r_;
   std::vector<Event> events_;
   std::set<std::string> sightings_;
@@ -574,11 +631,247 @@ private:
   std::map<std::string, std::int32_t> keyedPoint_, keyedLot_;
 };
 
+// --- The base check and a repair of a copy --------------------------------------------
+
+// The check's report line kinds: the text around the number the line names.
+struct LineKind {
+  const char* Prefix;
+  const char* Suffix;
+  enum {
+    PointLinks,
+    PointLinkOutside,
+    PointLinkArchived,
+    ArchivedPointLinked,
+    Ring,
+    RingPointOutside,
+    RingPointArchived,
+    ArchivedRing,
+  } Means;
+};
+
+constexpr LineKind kLineKinds[] = {
+    {"Punkt: ", " ma błędną listę powiązań z działkami", LineKind::PointLinks},
+    {"Punkt: ", " ma na liście powiązań z działkami nieistniejącą działkę", LineKind::PointLinkOutside},
+    {"Punkt: ", " ma na liście powiązań z działkami archiwalną działkę", LineKind::PointLinkArchived},
+    {"Punkt archiwalny: ", " posiada, mimo że nie powinien, listę powiązań z działkami", LineKind::ArchivedPointLinked},
+    {"Działka: ", " ma za małą listę połączeń", LineKind::Ring},
+    {"Działka: ", " posiada listę połączeń, gdzie punkty pierwszy i ostatni są różne", LineKind::Ring},
+    {"Działka: ", " ma błędną listę połączeń", LineKind::Ring},
+    {"Działka: ", " ma na liście połączeń nieistniejący punkt", LineKind::RingPointOutside},
+    {"Działka: ", " ma na liście połączeń archiwalny punkt", LineKind::RingPointArchived},
+    {"Działka archiwalna: ", " ma za małą listę połączeń", LineKind::ArchivedRing},
+    {"Działka archiwalna: ", " posiada listę połączeń, gdzie punkty pierwszy i ostatni są różne", LineKind::ArchivedRing},
+    {"Działka archiwalna: ", " ma błędną listę połączeń", LineKind::ArchivedRing},
+    {"Działka archiwalna: ", " ma na liście połączeń nieistniejący punkt", LineKind::ArchivedRing},
+};
+
+bool StartsWith(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// The remain of Remains a line of the check's report stands for, or -1. A
+// line names a record by its number only: the end check's remain about a
+// record of that number and of the same kind of damage. Archived records
+// are not held to their rings and links by the end check: a damaged
+// archived parcel can only be left by a killed change of that parcel, an
+// archived point with links by one of that point (or by changes that found
+// the point by the key a killed change left naming its archived record).
+int RemainOf(const std::string& line, const std::vector<std::string>& remains) {
+  for (const LineKind& k : kLineKinds) {
+    if (!StartsWith(line, k.Prefix) || !EndsWith(line, k.Suffix)) continue;
+    const std::size_t head = std::strlen(k.Prefix);
+    const std::size_t tail = std::strlen(k.Suffix);
+    if (line.size() < head + tail) continue;
+    const std::string name = line.substr(head, line.size() - head - tail);
+    for (std::size_t i = 0; i < remains.size(); ++i) {
+      const std::string& r = remains[i];
+      bool match = false;
+      switch (k.Means) {
+        case LineKind::PointLinks:
+        case LineKind::PointLinkOutside:
+          match = StartsWith(r, "point " + name + " (record ") && Has(r, " outside Dzialki.dat");
+          break;
+        case LineKind::PointLinkArchived:
+          match = StartsWith(r, "point " + name + " (record ") && Has(r, " links to archived parcel record ");
+          break;
+        case LineKind::ArchivedPointLinked:
+          // A key left naming the archived record by a killed change: later
+          // changes looked the point up by it and linked their parcels there.
+          match = (StartsWith(r, "Punkty.idx key ") && EndsWith(r, " (archived " + name + ")")) ||
+                  (StartsWith(r, "point " + name + ": last change by ") && Has(r, ", killed;"));
+          break;
+        case LineKind::Ring:
+          match = StartsWith(r, "parcel " + name + " (record ") &&
+                  (Has(r, " unreadable, short or open") || Has(r, ", outside Punkty.dat"));
+          break;
+        case LineKind::RingPointOutside:
+          match = StartsWith(r, "parcel " + name + " (record ") && Has(r, ", outside Punkty.dat");
+          break;
+        case LineKind::RingPointArchived:
+          match = StartsWith(r, "parcel " + name + " (record ") && Has(r, ", archived (");
+          break;
+        case LineKind::ArchivedRing:
+          match = (Has(r, " killed during change ") && Has(r, " (l") && EndsWith(r, " " + name + ")")) ||
+                  (StartsWith(r, "parcel " + name + ": last change by ") && Has(r, ", killed;"));
+          break;
+      }
+      if (match) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  return -1;
+}
+
+// The lines of a report file, each turned from the report's code page.
+bool ReadReport(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::string bytes;
+  char buffer[8192];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(platform::Cp1250ToUtf8(std::string_view(bytes).substr(at, end - at)));
+    at = end + 2;
+  }
+  return true;
+}
+
+// Runs ControlAndRepair on the base in BaseDir, its messages recorded (and
+// answered OK) into Messages; false when the base does not open.
+bool RunControl(const std::string& BaseDir, bool Repair, const std::string& ReportPath, bool& Result,
+                std::vector<std::string>& Messages) {
+  TDataBaseNeighbours neighbours;
+  neighbours.MessageBox = [&Messages](const std::string& Text, const std::string& Caption, unsigned) {
+    Messages.push_back(Caption.empty() ? Text : Caption + ": " + Text);
+    return platform::IDOK;
+  };
+  TDataBase base(BaseDir, 65000, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat,
+                 std::move(neighbours));
+  if (base.Error != 0) return false;
+  Result = base.ControlAndRepair(false, Repair, true, ReportPath, false);
+  return base.Error == 0;
+}
+
 }  // namespace
+
+void CheckAndRepairCopy(const std::string& Dir, std::uint32_t Incarnations, const std::set<std::uint32_t>& Killed,
+                        int Workers, BaseReport& Report) {
+  platform::EnsureApplication();
+  auto fault = [&Report](const std::string& what) { Report.Faults.push_back(what); };
+  Report.BaseChecked = true;
+
+  // The check of the final base: every finding a listed remain.
+  const std::string checkReport = platform::JoinPath(Dir, "kontrola.txt");
+  std::vector<std::string> messages, lines;
+  bool sound = false;
+  if (!RunControl(Dir, false, checkReport, sound, messages)) fault("base check: the base does not open or reopen");
+  for (const std::string& m : messages) fault("base check: message \"" + m + "\"");
+  if (!ReadReport(checkReport, lines)) fault("base check: no report file " + checkReport);
+  if (sound != lines.empty()) fault("base check answered " + std::string(sound ? "true" : "false") + " with " +
+                                    std::to_string(lines.size()) + " report lines");
+  for (const std::string& line : lines) {
+    const int r = RemainOf(line, Report.Remains);
+    if (r < 0) {
+      fault("base check: \"" + line + "\" is no remain of a killed change");
+    } else {
+      Report.CheckFindings.push_back("\"" + line + "\": " + Report.Remains[static_cast<std::size_t>(r)]);
+    }
+  }
+
+  // A repair of a copy of the base.
+  const std::string copy = platform::JoinPath(Dir, "naprawa");
+  std::error_code ec;
+  std::filesystem::remove_all(copy, ec);
+  std::filesystem::create_directory(copy, ec);
+  for (const auto& entry : std::filesystem::directory_iterator(Dir, ec)) {
+    if (!entry.is_regular_file()) continue;
+    std::filesystem::copy_file(entry.path(), std::filesystem::path(copy) / entry.path().filename(), ec);
+    if (ec) {
+      fault("repair: " + entry.path().filename().string() + " not copied: " + ec.message());
+      return;
+    }
+  }
+  if (ec) {
+    fault("repair: base folder not copied: " + ec.message());
+    return;
+  }
+  const std::string repairReport = platform::JoinPath(copy, "naprawa.txt");
+  messages.clear();
+  bool repaired = true;
+  if (!RunControl(copy, true, repairReport, repaired, messages)) fault("repair: the copy does not open or reopen");
+  for (const std::string& m : messages) fault("repair: message \"" + m + "\"");
+  std::vector<std::string> repairLines;
+  ReadReport(repairReport, repairLines);
+  const std::string rebuilt = "Powiązania pomiędzy punktami i działkami zostały odbudowane";
+  if (repaired || repairLines.empty() || repairLines.back() != rebuilt)
+    fault("repair: answered " + std::string(repaired ? "true" : "false") + ", its report not ended by \"" + rebuilt +
+          "\"");
+  // What the repair dropped the check found first, each a remain; the
+  // active parcels dropped may be missing from the copy.
+  std::set<std::string> dropped;
+  for (std::size_t i = 0; i + 1 < repairLines.size(); ++i) {
+    std::string line = repairLines[i];
+    for (const char* tail : {". Działka została usunięta", ". Punkt został usunięty"})
+      if (EndsWith(line, tail)) line.resize(line.size() - std::strlen(tail));
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
+      fault("repair: \"" + repairLines[i] + "\" not found by the check");
+      continue;
+    }
+    for (const LineKind& k : kLineKinds) {
+      if (!StartsWith(line, "Działka: ") || !StartsWith(line, k.Prefix) || !EndsWith(line, k.Suffix)) continue;
+      const std::size_t head = std::strlen(k.Prefix);
+      const std::size_t tail = std::strlen(k.Suffix);
+      if (line.size() >= head + tail) dropped.insert(line.substr(head, line.size() - head - tail));
+      Report.CheckFindings.push_back("repair dropped parcel, \"" + repairLines[i] + "\"");
+      break;
+    }
+  }
+
+  Report.Dropped = static_cast<std::int64_t>(dropped.size());
+  // The repaired copy holds every committed change and is whole.
+  Checker::Repaired left;
+  left.Dropped = dropped;
+  for (const std::string& r : Report.Remains) {
+    const std::size_t at = r.find(" has ");
+    if (at == std::string::npos || !EndsWith(r, " active records")) continue;
+    if (StartsWith(r, "point ")) left.SeveralPoints.insert(r.substr(6, at - 6));
+    if (StartsWith(r, "parcel ")) left.SeveralLots.insert(r.substr(7, at - 7));
+  }
+  const BaseReport after = Checker(Dir, copy, Incarnations, Killed, Workers, left).Run();
+  for (const std::string& f : after.Faults) fault("repaired copy: " + f);
+  for (const std::string& r : after.Remains)
+    if (StartsWith(r, "repair keyed another")) {
+      Report.CheckFindings.push_back(r);
+      ++Report.Dropped;
+    }
+  if (after.ActivePoints != Report.ActivePoints || after.ActiveLots > Report.ActiveLots ||
+      after.ActiveLots + static_cast<std::int64_t>(dropped.size()) < Report.ActiveLots)
+    fault("repaired copy: " + std::to_string(after.ActivePoints) + " active points and " +
+          std::to_string(after.ActiveLots) + " parcels, the base " + std::to_string(Report.ActivePoints) + " and " +
+          std::to_string(Report.ActiveLots));
+  const std::string againReport = platform::JoinPath(copy, "kontrola.txt");
+  messages.clear();
+  bool clean = false;
+  if (!RunControl(copy, false, againReport, clean, messages)) fault("repaired copy: does not open for its check");
+  for (const std::string& m : messages) fault("repaired copy's check: message \"" + m + "\"");
+  ReadReport(againReport, lines);
+  if (!clean || !lines.empty())
+    fault("repaired copy's check answered " + std::string(clean ? "true" : "false") + " with " +
+          std::to_string(lines.size()) + " report lines" + (lines.empty() ? "" : ", first \"" + lines[0] + "\""));
+  Report.Repaired = Report.Faults.empty();
+}
 
 BaseReport CheckBase(const std::string& Dir, std::uint32_t Incarnations, const std::set<std::uint32_t>& Killed,
                      int Workers) {
-  return Checker(Dir, Incarnations, Killed, Workers).Run();
+  return Checker(Dir, Dir, Incarnations, Killed, Workers).Run();
 }
 
 }  // namespace cadstress

@@ -15,7 +15,10 @@
 // change (the guard and the write transaction), holding names between the
 // steps of an edit, registered between edits, inside a read transaction -
 // and starts a new one in each place. Then checks the base against its
-// invariants and the workers' logs (cadbase_check.cpp). The base seed is
+// invariants and the workers' logs (cadbase_check.cpp), runs the base check
+// over it (each finding must be a remain of a killed change) and repairs a
+// copy of it (every committed change kept, the copy's check clean). The base
+// seed is
 // printed first; the workers' seeds and the kill plan follow from it (the
 // interleaving is the scheduler's). Without --kills, one kill every 3 s.
 //
@@ -229,7 +232,10 @@ public:
     const bool finished = Supervise();
     const std::int64_t elapsed = NowMs() - start_;
     BaseReport report;
-    if (finished) report = CheckBase(dir_, nextInc_, killed_, o_.Workers);
+    if (finished) {
+      report = CheckBase(dir_, nextInc_, killed_, o_.Workers);
+      CheckAndRepairCopy(dir_, nextInc_, killed_, o_.Workers, report);
+    }
     for (const std::string& f : faults_) report.Faults.push_back(f);
     std::int64_t reads = 0;
     for (int p = 0; p < o_.Workers; ++p) reads += sh_->Workers[p].Reads;
@@ -414,6 +420,13 @@ private:
       std::printf("remains of killed changes (%zu):\n", r.Remains.size());
       for (const std::string& s : r.Remains) std::printf("  %s\n", s.c_str());
     }
+    if (r.BaseChecked)
+      std::printf("base check and repair of a copy: %zu findings and losses, each standing for a remain\n",
+                  r.CheckFindings.size());
+    for (const std::string& s : r.CheckFindings) std::printf("  %s\n", s.c_str());
+    if (r.Repaired)
+      std::printf("repair of a copy: every committed change kept%s, its check clean\n",
+                  r.Dropped > 0 ? " but where listed above" : "");
     if (!r.Faults.empty()) {
       std::printf("FAULTS (%zu), seed %" PRIu64 ":\n", r.Faults.size(), o_.Seed);
       for (const std::string& s : r.Faults) std::printf("  %s\n", s.c_str());
