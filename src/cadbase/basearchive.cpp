@@ -73,13 +73,6 @@ void MovePair(const TAffineMatrix& Transform, std::uint8_t* Bytes, std::size_t A
   if (Moved) *Moved = p;
 }
 
-void PutExtent(std::uint8_t* Bytes, const TExtent& E) {
-  PutF64(Bytes + kLotExtentAt, E.MinX);
-  PutF64(Bytes + kLotExtentAt + 8, E.MaxX);
-  PutF64(Bytes + kLotExtentAt + 16, E.MinY);
-  PutF64(Bytes + kLotExtentAt + 24, E.MaxY);
-}
-
 // The extent of a converted parcel: made anew from its moved ring points;
 // a ring that cannot be followed (outside its file, a point beyond
 // Punkty.dat) moves the four corners of the stored extent instead, and an
@@ -100,8 +93,7 @@ void MoveExtent(const TAffineMatrix& Transform, std::uint8_t* Bytes, std::span<c
     ExtentAddPoint(extent, Moved[p].X, Moved[p].Y);
   }
   if (!followed) {
-    const TExtent old = {GetF64(Bytes + kLotExtentAt), GetF64(Bytes + kLotExtentAt + 8),
-                         GetF64(Bytes + kLotExtentAt + 16), GetF64(Bytes + kLotExtentAt + 24)};
+    const TExtent old = GetLotExtent(Bytes);
     if (!(old.MinX <= old.MaxX && old.MinY <= old.MaxY)) return;
     ClearExtent(extent);
     for (const TRealPoint& corner : {TRealPoint{old.MinX, old.MinY}, TRealPoint{old.MaxX, old.MinY},
@@ -110,7 +102,7 @@ void MoveExtent(const TAffineMatrix& Transform, std::uint8_t* Bytes, std::span<c
       ExtentAddPoint(extent, p.X, p.Y);
     }
   }
-  PutExtent(Bytes, extent);
+  PutLotExtent(Bytes, extent);
 }
 
 // Copies a whole file through its handle into Path, replacing it.

@@ -412,10 +412,7 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
     const std::int32_t newRecNo = copied + 1;
     if (!Run.LotArchived) {
       if (!RelinkRingPoints(Run, newRecNo, lot)) return fail();
-      PutF64(lotBytes.data() + kLotExtentAt, lot.Extent.MinX);
-      PutF64(lotBytes.data() + kLotExtentAt + 8, lot.Extent.MaxX);
-      PutF64(lotBytes.data() + kLotExtentAt + 16, lot.Extent.MinY);
-      PutF64(lotBytes.data() + kLotExtentAt + 24, lot.Extent.MaxY);
+      PutLotExtent(lotBytes.data(), lot.Extent);
     }
     PutU32(lotBytes.data() + kLotRingOffsetAt, offset);
     PutU16(lotBytes.data() + kLotRingCountAt, static_cast<std::uint16_t>(Run.Entries.size()));

@@ -266,22 +266,32 @@ bool EncodePointRecord(const TPointRecord& R, std::uint8_t* p) {
   return true;
 }
 
+TExtent GetLotExtent(const std::uint8_t* p) {
+  TExtent e;
+  e.MinX = GetF64(p + kLtExtent);
+  e.MaxX = GetF64(p + kLtExtent + 8);
+  e.MinY = GetF64(p + kLtExtent + 16);
+  e.MaxY = GetF64(p + kLtExtent + 24);
+  return e;
+}
+
+void PutLotExtent(std::uint8_t* p, const TExtent& E) {
+  PutF64(p + kLtExtent, E.MinX);
+  PutF64(p + kLtExtent + 8, E.MaxX);
+  PutF64(p + kLtExtent + 16, E.MinY);
+  PutF64(p + kLtExtent + 24, E.MaxY);
+}
+
 void DecodeLotRecord(const std::uint8_t* p, TLotRecord& R) {
   DecodeHeadAndStamps(p, LotNumberLength, LotRecSize, R);
-  R.Extent.MinX = GetF64(p + kLtExtent);
-  R.Extent.MaxX = GetF64(p + kLtExtent + 8);
-  R.Extent.MinY = GetF64(p + kLtExtent + 16);
-  R.Extent.MaxY = GetF64(p + kLtExtent + 24);
+  R.Extent = GetLotExtent(p);
   R.RingOffset = GetU32(p + kLtRingOffset);
   R.RingCount = GetU16(p + kLtRingCount);
 }
 
 bool EncodeLotRecord(const TLotRecord& R, std::uint8_t* p) {
   if (!EncodeHeadAndStamps(R, LotNumberLength, LotRecSize, p)) return false;
-  PutF64(p + kLtExtent, R.Extent.MinX);
-  PutF64(p + kLtExtent + 8, R.Extent.MaxX);
-  PutF64(p + kLtExtent + 16, R.Extent.MinY);
-  PutF64(p + kLtExtent + 24, R.Extent.MaxY);
+  PutLotExtent(p, R.Extent);
   PutU32(p + kLtRingOffset, R.RingOffset);
   PutU16(p + kLtRingCount, R.RingCount);
   return true;

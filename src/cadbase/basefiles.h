@@ -189,6 +189,10 @@ bool FitsStringField(std::string_view Text, std::size_t MaxChars);
 void DecodePointRecord(const std::uint8_t* Bytes, TPointRecord& R);
 bool EncodePointRecord(const TPointRecord& R, std::uint8_t* Bytes);
 void DecodeLotRecord(const std::uint8_t* Bytes, TLotRecord& R);
+// The extent field of a parcel record image alone (bytes 69 to 100), for
+// the commands that copy records byte for byte and change only it.
+TExtent GetLotExtent(const std::uint8_t* Bytes);
+void PutLotExtent(std::uint8_t* Bytes, const TExtent& E);
 bool EncodeLotRecord(const TLotRecord& R, std::uint8_t* Bytes);
 
 // Records through the engine (Punkty.dat and Dzialki.dat opened with their

@@ -31,10 +31,10 @@ struct TNewBaseSet {
 bool CloseNewBaseSet(TNewBaseSet& Set);
 
 // Offsets in the record images (layouts in basefiles.h): a rewrite copies
-// the records byte for byte and changes only these fields.
+// the records byte for byte and changes only these fields (the extent
+// through GetLotExtent and PutLotExtent).
 inline constexpr std::size_t kPointLinkCountAt = 65;
 inline constexpr std::size_t kPointLinksAt = 67;
-inline constexpr std::size_t kLotExtentAt = 69;
 inline constexpr std::size_t kLotRingOffsetAt = 101;
 inline constexpr std::size_t kLotRingCountAt = 105;
 
