@@ -13,13 +13,15 @@
 //                   one change as a workstation makes it (guard, transaction,
 //                   flushes) against one SQLite transaction at its default
 //                   durability, on the disk and on /dev/shm;
-//   check/<n>, repair/<n>, assign-numbers/<n>
+//   check/<n>, repair/<n>, archive-removal/<n>, assign-numbers/<n>
 //                   ControlAndRepair with the report alone over the sound
-//                   base, a repair of a fresh copy of it (no backup), and
-//                   the parcel numbers of n texts, one in each parcel, each
+//                   base, a repair of a fresh copy of it (no backup), an
+//                   archive removal of a fresh copy (limit now, no backup),
+//                   and the parcel numbers of n texts, one in each parcel, each
 //                   against plain-read/<n>: the records of Dzialki.dat and
 //                   Punkty.dat read one by one and decoded, Polaczen.dat and
-//                   PunktDz.dat read whole.
+//                   PunktDz.dat read whole; plain-read-blocks/<n> reads them
+//                   in blocks, the least reading those passes can do.
 // Every workload runs five times (median, minimum and maximum in the summary
 // after the run), every answer is checked, and a wrong one fails the workload.
 //
@@ -357,10 +359,14 @@ void RegisterAll() {
       return [=](benchmark::State& s) { work(s, lots); };
     };
     RegisterOne(plain, 1, benchmark::kMillisecond, one("plain-read"));
+    RegisterOne("plain-read-blocks" + size, 1, benchmark::kMillisecond, one("plain-read-blocks"));
     RegisterAgainst("check" + size, "report only, against the plain read, " + base, 1, benchmark::kMillisecond,
                     one("check"), plain);
     RegisterAgainst("repair" + size, "a fresh copy, no backup, against the plain read, " + base, 1,
                     benchmark::kMillisecond, one("repair"), plain);
+    RegisterAgainst("archive-removal" + size,
+                    "a fresh copy with no archived version, limit now, no backup, against the plain read, " + base,
+                    1, benchmark::kMillisecond, one("archive-removal"), plain);
     RegisterAgainst("assign-numbers" + size,
                     std::to_string(lots) + " texts, one in each parcel, against the plain read, " + base, 1,
                     benchmark::kMillisecond, one("assign-numbers"), plain);

@@ -375,10 +375,13 @@ std::int64_t FileSize(const std::string& path) {
 }
 
 // What the check reads, in its order, with none of its checking: every
-// record of Dzialki.dat, then of Punkty.dat, read with GetRec and decoded,
-// and Polaczen.dat and PunktDz.dat read whole; inside one read transaction
-// over the two record files.
-void PlainRead(benchmark::State& state, int lots) {
+// record of Dzialki.dat, then of Punkty.dat, read and decoded, and
+// Polaczen.dat and PunktDz.dat read whole; inside one read transaction over
+// the two record files. The records are read one by one with GetRec, as a
+// reader of the base reads them (plain-read), or in blocks of kRecordBlock
+// records with GetRecBlock, the least reading the passes can do
+// (plain-read-blocks).
+void PlainRead(benchmark::State& state, int lots, bool InBlocks) {
   const TBaseData& d = BaseData(lots);
   if (!Ready(state, lots)) return;
   MemoryStart();
@@ -393,30 +396,38 @@ void PlainRead(benchmark::State& state, int lots) {
     image.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
     return size >= 0 && (size == 0 || file.ReadAt(0, image.data(), image.size()) == size);
   };
+  // Every record of File decoded by Decode; false when one is not read.
+  auto readAll = [InBlocks](TDataFile& file, auto decode) {
+    const std::int32_t recs = FileLen(file);
+    const std::int32_t step = InBlocks ? kRecordBlock : 1;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(step) * file.RecSize);
+    for (std::int32_t first = 1; first < recs;) {
+      const std::int32_t want = std::min(step, recs - first);
+      DBErrorCode = DBErrNone;
+      if (InBlocks) {
+        if (GetRecBlock(file, first, want, block.data()) != want) return false;
+      } else {
+        GetRec(file, first, block.data());
+      }
+      if (DBErrorCode != DBErrNone) return false;
+      for (std::int32_t i = 0; i < want; ++i) decode(block.data() + static_cast<std::size_t>(i) * file.RecSize);
+      first += want;
+    }
+    return true;
+  };
   for (auto _ : state) {
-    std::array<std::uint8_t, LotRecSize> lotBytes{};
-    std::array<std::uint8_t, PointRecSize> pointBytes{};
     TLotRecord lot;
     TPointRecord point;
     int active = 0;
-    bool read = true;
     base->LockDataFiles(false);
-    const std::int32_t lotRecs = FileLen(base->Lots);
-    for (std::int32_t n = 1; read && n < lotRecs; ++n) {
-      DBErrorCode = DBErrNone;
-      GetRec(base->Lots, n, lotBytes.data());
-      read = DBErrorCode == DBErrNone;
-      DecodeLotRecord(lotBytes.data(), lot);
+    bool read = readAll(base->Lots, [&](const std::uint8_t* bytes) {
+      DecodeLotRecord(bytes, lot);
       active += lot.Archive == RecordActive;
-    }
-    const std::int32_t pointRecs = FileLen(base->Points);
-    for (std::int32_t n = 1; read && n < pointRecs; ++n) {
-      DBErrorCode = DBErrNone;
-      GetRec(base->Points, n, pointBytes.data());
-      read = DBErrorCode == DBErrNone;
-      DecodePointRecord(pointBytes.data(), point);
+    });
+    read = read && readAll(base->Points, [&](const std::uint8_t* bytes) {
+      DecodePointRecord(bytes, point);
       active += point.Archive == RecordActive;
-    }
+    });
     read = base->UnlockDataFiles(false) && read;
     read = read && whole(base->RingFile, rings) && whole(base->LinkFile, links);
     if (!read || active != d.Lots + d.Points || rings.size() != static_cast<std::size_t>(d.Lots) * kRingEntries * 4) {
@@ -452,13 +463,15 @@ void CheckBase(benchmark::State& state, int lots) {
   MemoryReport(state);
 }
 
-// ControlAndRepair repairing a fresh copy of the base, without a backup;
-// the copy is made and opened outside the timing.
-void RepairBase(benchmark::State& state, int lots) {
+// Op (answering what went wrong, or nothing) timed on a fresh copy of the
+// base; the copy is made and opened outside the timing, and the base must
+// hold n parcels and 5n points afterwards.
+template <typename TOp>
+void OnFreshCopy(benchmark::State& state, int lots, const std::string& name, TOp&& Op) {
   const TBaseData& d = BaseData(lots);
   if (!Ready(state, lots)) return;
   MemoryStart();
-  const std::string dir = BaseDir(Medium::Disk, "repair_" + std::to_string(lots));
+  const std::string dir = BaseDir(Medium::Disk, name + "_" + std::to_string(lots));
   std::string why;
   for (auto _ : state) {
     state.PauseTiming();
@@ -470,14 +483,13 @@ void RepairBase(benchmark::State& state, int lots) {
     if (ec || !(base = OpenForMaintenance(dir, messages))) why = "copy of the base not made";
     state.ResumeTiming();
     if (!why.empty()) break;
-    // A repair always reports that it rebuilt the links: false.
-    const bool sound = base->ControlAndRepair(false, true, false, "", false);
+    why = Op(*base);
     state.PauseTiming();
-    if (sound || messages != 0 || base->Error != 0)
-      why = "repair failed (" + std::to_string(messages) + " messages, error " + std::to_string(base->Error) + ")";
-    else if (base->LotCount() != d.Lots || base->PointCount() != d.Points)
-      why = "repaired base holds " + std::to_string(base->LotCount()) + " parcels and " +
-            std::to_string(base->PointCount()) + " points";
+    if (why.empty() && (messages != 0 || base->Error != 0))
+      why = name + " failed (" + std::to_string(messages) + " messages, error " + std::to_string(base->Error) + ")";
+    else if (why.empty() && (base->LotCount() != d.Lots || base->PointCount() != d.Points))
+      why = "the base holds " + std::to_string(base->LotCount()) + " parcels and " +
+            std::to_string(base->PointCount()) + " points after the " + name;
     base.reset();
     state.ResumeTiming();
     if (!why.empty()) break;
@@ -487,6 +499,25 @@ void RepairBase(benchmark::State& state, int lots) {
   std::filesystem::remove_all(dir, ec);
   state.SetItemsProcessed(state.iterations() * (d.Lots + d.Points));
   MemoryReport(state);
+}
+
+// ControlAndRepair repairing the base, without a backup.
+void RepairBase(benchmark::State& state, int lots) {
+  OnFreshCopy(state, lots, "repair", [](TDataBase& base) -> std::string {
+    // A repair always reports that it rebuilt the links: false.
+    return base.ControlAndRepair(false, true, false, "", false) ? "the repair found nothing to report" : "";
+  });
+}
+
+// DeleteArchive with the limit now, without a backup: the base has no
+// archived version, so every record is copied and every ring and link
+// written anew.
+void RemoveArchive(benchmark::State& state, int lots) {
+  TPackedDateTime now = 0;
+  NowPackedDateTime(now);
+  OnFreshCopy(state, lots, "archive-removal", [now](TDataBase& base) -> std::string {
+    return base.DeleteArchive(now, false) ? "" : "the archive removal did not replace the files";
+  });
 }
 
 int TextsByX(const TObject* A, const TObject* B) {
@@ -545,9 +576,11 @@ struct Registrar {
     s.BySize["find-lot"] = FindLots;
     s.BySize["find-lot-bracketed"] = FindLotsBracketed;
     s.BySize["ring"] = Rings;
-    s.BySize["plain-read"] = PlainRead;
+    s.BySize["plain-read"] = [](benchmark::State& state, int lots) { PlainRead(state, lots, false); };
+    s.BySize["plain-read-blocks"] = [](benchmark::State& state, int lots) { PlainRead(state, lots, true); };
     s.BySize["check"] = CheckBase;
     s.BySize["repair"] = RepairBase;
+    s.BySize["archive-removal"] = RemoveArchive;
     s.BySize["assign-numbers"] = AssignNumbers;
     s.ByMedium["add-point"] = AddPoints;
     s.ByMedium["modify-lot"] = ModifyLots;

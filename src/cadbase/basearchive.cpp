@@ -42,6 +42,7 @@ struct TArchiveRun : TNewBaseSet {
   // then its new record number; 0 left out.
   std::vector<std::int32_t> PointMap;
   std::vector<std::uint32_t> Entries;  // one ring or one point's links
+  TRingAppender Rings{NewRings};
 };
 
 namespace {
@@ -160,7 +161,7 @@ bool TDataBase::CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes) {
     if (m > 0) Run.Entries.push_back(static_cast<std::uint32_t>(m));
   }
   std::uint32_t newOffset = 0;
-  if (!AppendRing(Run.NewRings, Run.Entries, newOffset)) return false;
+  if (!Run.Rings.Append(Run.Entries, newOffset)) return false;
   PutU32(LotBytes + kLotRingOffsetAt, newOffset);
   PutU16(LotBytes + kLotRingCountAt, static_cast<std::uint16_t>(Run.Entries.size()));
   return true;
@@ -180,64 +181,74 @@ bool TDataBase::CopyWithoutOldArchive(TArchiveRun& Run) {
     return false;
   };
   if (!ReadFileImage(RingFile, Run.RingImage) || !ReadFileImage(LinkFile, Run.LinkImage)) return fail();
+  TCombinedWrites writes(Run);
 
-  std::array<std::uint8_t, LotRecSize> lotBytes{};
+  // The parcels kept, numbered in their order, and the points their rings
+  // use; the parcels are written last, with their rings renumbered.
   TLotRecord lot;
+  std::int32_t keptLots = 0;
   std::int32_t archived = 0;
-  for (std::int32_t n = 1; n < Run.LotRecs; ++n) {
+  const bool lotsRead = ForEachRecordImage(Lots, [&](std::int32_t n, const std::uint8_t* bytes) {
     if (n % kLotStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadRecordImage(Lots, n, lotBytes.data())) return fail();
-    DecodeLotRecord(lotBytes.data(), lot);
-    if (!KeepLotRecord(lot, Run.Limit)) continue;
-    if (!RingInsideImage(lot.RingOffset, lot.RingCount, Run.RingImage.size())) return fail();
+    if (!bytes) return false;
+    DecodeLotRecord(bytes, lot);
+    if (!KeepLotRecord(lot, Run.Limit)) return true;
+    if (!RingInsideImage(lot.RingOffset, lot.RingCount, Run.RingImage.size())) return false;
     for (std::uint32_t i = 0; i < lot.RingCount; ++i) {
       const std::uint32_t p = GetU32(Run.RingImage.data() + lot.RingOffset + i * RingEntrySize);
-      if (!RecordInFile(p, Run.PointRecs)) return fail();
+      if (!RecordInFile(p, Run.PointRecs)) return false;
       Run.PointMap[p] = 1;
     }
-    std::int32_t m = -1;
-    DBErrorCode = DBErrNone;
-    AddRec(Run.NewLots, m, lotBytes.data());
-    if (DBErrorCode != DBErrNone || m < 1) return fail();
-    Run.LotMap[static_cast<std::size_t>(n)] = m;
+    Run.LotMap[static_cast<std::size_t>(n)] = ++keptLots;
     if (lot.Archive != RecordActive) ++archived;
-  }
-  DBErrorCode = DBErrNone;
-  if (archived > 0) AddToFreeCount(Run.NewLots, archived);
-  if (DBErrorCode != DBErrNone) return fail();
+    return true;
+  });
+  if (!lotsRead) return fail();
 
   wnd->Reset("Usuwanie archiwalnym punktów", Run.PointRecs);
   std::array<std::uint8_t, PointRecSize> pointBytes{};
   TPointRecord point;
-  archived = 0;
-  for (std::int32_t n = 1; n < Run.PointRecs; ++n) {
+  std::int32_t archivedPoints = 0;
+  const bool pointsCopied = ForEachRecordImage(Points, [&](std::int32_t n, const std::uint8_t* bytes) {
     if (n % kPointStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadRecordImage(Points, n, pointBytes.data())) return fail();
-    DecodePointRecord(pointBytes.data(), point);
+    if (!bytes) return false;
+    DecodePointRecord(bytes, point);
     std::int32_t& entry = Run.PointMap[static_cast<std::size_t>(n)];
-    if (entry != 1 && !KeepPointRecord(point, Run.Limit)) continue;
-    if (!CopyPointLinks(Run, pointBytes.data())) return fail();
+    if (entry != 1 && !KeepPointRecord(point, Run.Limit)) return true;
+    std::copy(bytes, bytes + PointRecSize, pointBytes.begin());
+    if (!CopyPointLinks(Run, pointBytes.data())) return false;
     std::int32_t m = -1;
     DBErrorCode = DBErrNone;
     AddRec(Run.NewPoints, m, pointBytes.data());
-    if (DBErrorCode != DBErrNone || m < 1) return fail();
+    if (DBErrorCode != DBErrNone || m < 1) return false;
     entry = m;
-    if (point.Archive != RecordActive) ++archived;
-  }
+    if (point.Archive != RecordActive) ++archivedPoints;
+    return true;
+  });
+  if (!pointsCopied) return fail();
   DBErrorCode = DBErrNone;
-  if (archived > 0) AddToFreeCount(Run.NewPoints, archived);
+  if (archivedPoints > 0) AddToFreeCount(Run.NewPoints, archivedPoints);
   if (DBErrorCode != DBErrNone) return fail();
 
-  const std::int32_t newLots = FileLen(Run.NewLots);
-  wnd->Reset("Odtworzenie połączeń", newLots);
-  for (std::int32_t n = 1; n < newLots; ++n) {
+  wnd->Reset("Odtworzenie połączeń", Run.LotRecs);
+  std::array<std::uint8_t, LotRecSize> lotBytes{};
+  const bool lotsCopied = ForEachRecordImage(Lots, [&](std::int32_t n, const std::uint8_t* bytes) {
     if (n % kLotStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadRecordImage(Run.NewLots, n, lotBytes.data())) return fail();
-    if (!CopyLotRing(Run, lotBytes.data())) return fail();
+    const std::int32_t newRecNo = Run.LotMap[static_cast<std::size_t>(n)];
+    if (newRecNo == 0) return true;
+    if (!bytes) return false;
+    std::copy(bytes, bytes + LotRecSize, lotBytes.begin());
+    if (!CopyLotRing(Run, lotBytes.data())) return false;
+    std::int32_t m = -1;
     DBErrorCode = DBErrNone;
-    PutRec(Run.NewLots, n, lotBytes.data());
-    if (DBErrorCode != DBErrNone) return fail();
-  }
+    AddRec(Run.NewLots, m, lotBytes.data());
+    // The points' links name the parcel by the number it was given.
+    return DBErrorCode == DBErrNone && m == newRecNo;
+  });
+  if (!lotsCopied || !Run.Rings.Flush()) return fail();
+  DBErrorCode = DBErrNone;
+  if (archived > 0) AddToFreeCount(Run.NewLots, archived);
+  if (DBErrorCode != DBErrNone || !writes.End()) return fail();
   return true;
 }
 

@@ -42,6 +42,18 @@ struct TCheckRun : TNewBaseSet {
   std::vector<std::int32_t> PointTable;
   std::vector<std::uint32_t> Entries;
   bool LotArchived = false;  // the parcel being looked at, for the prefix of its findings
+  // Repair: per new point record (index 0 unused), its place and the links
+  // made anew from the rings; every point is written once, at the end, with
+  // them. LinkedBy: the new parcel record its links last named.
+  struct TKeptPoint {
+    double X = 0;
+    double Y = 0;
+    std::uint16_t LinkCount = 0;
+    std::array<std::uint32_t, MaxInlineLinks> Links{};
+    std::uint32_t LinkedBy = 0;
+  };
+  std::vector<TKeptPoint> KeptPoints;
+  TPointRecord LinkScratch;  // the links of one point, for the link writer
 };
 
 namespace {
@@ -207,43 +219,42 @@ void TDataBase::CheckBase(TCheckRun& Run) {
   auto wnd = platform::MakeForm<TProgressWnd>("Kontrola bazy działek", lotRecs);
   wnd->Show();
   if (ProgressShown_) ProgressShown_(*wnd);
-  std::array<std::uint8_t, LotRecSize> lotBytes{};
-  std::array<std::uint8_t, PointRecSize> pointBytes{};
   TLotRecord lot;
   TPointRecord point;
 
-  for (std::int32_t n = 1; n < lotRecs; ++n) {
+  ForEachRecordImage(Lots, [&](std::int32_t n, const std::uint8_t* bytes) {
     if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadRecordImage(Lots, n, lotBytes.data())) {
+    if (!bytes) {
       ReportProblem(Run, kLotUnreadable, std::to_string(n));
-      continue;
+      return true;
     }
-    DecodeLotRecord(lotBytes.data(), lot);
+    DecodeLotRecord(bytes, lot);
     if (LotRecordBad(lot)) {
       ReportProblem(Run, kLotDataBad, lot.Number);
-      continue;
+      return true;
     }
     Run.LotTable[static_cast<std::size_t>(n)] = lot.Archive == RecordActive ? kActive : kArchived;
-  }
+    return true;
+  });
 
   wnd->Reset("Kontrola bazy punktów", pointRecs);
-  for (std::int32_t n = 1; n < pointRecs; ++n) {
+  ForEachRecordImage(Points, [&](std::int32_t n, const std::uint8_t* bytes) {
     if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadRecordImage(Points, n, pointBytes.data())) {
+    if (!bytes) {
       ReportProblem(Run, kPointUnreadable, std::to_string(n));
-      continue;
+      return true;
     }
-    DecodePointRecord(pointBytes.data(), point);
+    DecodePointRecord(bytes, point);
     if (PointRecordBad(point)) {
       ReportProblem(Run, kPointDataBad, point.Number);
-      continue;
+      return true;
     }
     const bool archived = point.Archive == RecordArchived;
     Run.PointTable[static_cast<std::size_t>(n)] = archived ? kArchived : kActive;
-    if (!LoadPointLinks(Run, point)) continue;
+    if (!LoadPointLinks(Run, point)) return true;
     if (archived) {
       if (!Run.Entries.empty()) ReportProblem(Run, kArchivedPointLinked, point.Number);
-      continue;
+      return true;
     }
     for (std::uint32_t r : Run.Entries) {
       if (r >= kNegative || r >= static_cast<std::uint32_t>(lotRecs)) {
@@ -260,24 +271,24 @@ void TDataBase::CheckBase(TCheckRun& Run) {
         break;
       }
     }
-  }
+    return true;
+  });
 
   wnd->Reset("Kontrola bazy połączeń", lotRecs);
-  for (std::int32_t n = 1; n < lotRecs; ++n) {
+  ForEachRecordImage(Lots, [&](std::int32_t n, const std::uint8_t* bytes) {
     if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
     // Parcels already reported as unreadable or bad are not looked at again.
-    if (Run.LotTable[static_cast<std::size_t>(n)] == kUnusable) continue;
-    if (!ReadRecordImage(Lots, n, lotBytes.data())) continue;
-    DecodeLotRecord(lotBytes.data(), lot);
+    if (Run.LotTable[static_cast<std::size_t>(n)] == kUnusable || !bytes) return true;
+    DecodeLotRecord(bytes, lot);
     Run.LotArchived = lot.Archive == RecordArchived;
-    if (!LoadRingEntries(Run, lot)) continue;
+    if (!LoadRingEntries(Run, lot)) return true;
     if (Run.Entries.size() < 4) {
       ReportProblem(Run, kRingTooShort, lot.Number);
-      continue;
+      return true;
     }
     if (Run.Entries.front() != Run.Entries.back()) {
       ReportProblem(Run, kRingNotClosed, lot.Number);
-      continue;
+      return true;
     }
     for (std::uint32_t p : Run.Entries) {
       if (p >= kNegative || p >= static_cast<std::uint32_t>(pointRecs)) {
@@ -294,27 +305,26 @@ void TDataBase::CheckBase(TCheckRun& Run) {
         break;
       }
     }
-  }
+    return true;
+  });
   Run.LotArchived = false;
 }
 
 bool TDataBase::RelinkRingPoints(TCheckRun& Run, std::int32_t LotRecNo, TLotRecord& Lot) {
   ClearExtent(Lot.Extent);
-  std::unordered_set<std::uint32_t> linked;
-  std::array<std::uint8_t, PointRecSize> bytes{};
-  TPointRecord point;
+  const auto lot = static_cast<std::uint32_t>(LotRecNo);
   for (std::uint32_t p : Run.Entries) {
+    TCheckRun::TKeptPoint& kept = Run.KeptPoints[p];
     // The closing repeat, and any point met twice, is linked once.
-    if (!linked.insert(p).second) continue;
-    const auto recNo = static_cast<std::int32_t>(p);
-    if (!ReadRecordImage(Run.NewPoints, recNo, bytes.data())) return false;
-    DecodePointRecord(bytes.data(), point);
-    ExtentAddPoint(Lot.Extent, point.X, point.Y);
-    if (AddPointLink(point, static_cast<std::uint32_t>(LotRecNo), Run.NewLinks) != TLinkResult::Done) return false;
-    PutPointLinks(bytes.data(), point.LinkCount, point.Links.data());
-    DBErrorCode = DBErrNone;
-    PutRec(Run.NewPoints, recNo, bytes.data());
-    if (DBErrorCode != DBErrNone) return false;
+    if (kept.LinkedBy == lot) continue;
+    kept.LinkedBy = lot;
+    ExtentAddPoint(Lot.Extent, kept.X, kept.Y);
+    TPointRecord& point = Run.LinkScratch;
+    point.LinkCount = kept.LinkCount;
+    point.Links = kept.Links;
+    if (AddPointLink(point, lot, Run.NewLinks) != TLinkResult::Done) return false;
+    kept.LinkCount = point.LinkCount;
+    kept.Links = point.Links;
   }
   return true;
 }
@@ -330,88 +340,81 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
     ShowBaseMessage(MessageBox_, kRepairFailed, kRepairCaption, platform::MB_OK | platform::MB_ICONERROR);
     return false;
   };
+  TCombinedWrites writes(Run);
+  TRingAppender rings(Run.NewRings);
 
-  std::array<std::uint8_t, PointRecSize> pointBytes{};
+  // The points kept, numbered in their order; written after the parcels,
+  // with the links their rings make.
   TPointRecord point;
-  std::int32_t archived = 0;
-  for (std::int32_t n = 1; n < pointRecs; ++n) {
+  std::int32_t archivedPoints = 0;
+  Run.KeptPoints.assign(1, {});
+  ForEachRecordImage(Points, [&](std::int32_t n, const std::uint8_t* bytes) {
     if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadRecordImage(Points, n, pointBytes.data())) {
+    if (!bytes) {
       ReportProblem(Run, kPointUnreadableDropped, std::to_string(n));
-      continue;
+      return true;
     }
-    DecodePointRecord(pointBytes.data(), point);
+    DecodePointRecord(bytes, point);
     if (PointRecordBad(point)) {
       ReportProblem(Run, kPointDataBadDropped, point.Number);
-      continue;
+      return true;
     }
-    // The links are made anew from the rings.
-    PutU16(pointBytes.data() + kPointLinkCountAt, 0);
-    for (std::size_t i = 0; i < point.Links.size(); ++i) PutU32(pointBytes.data() + kPointLinksAt + 4 * i, 0);
-    std::int32_t m = -1;
-    DBErrorCode = DBErrNone;
-    AddRec(Run.NewPoints, m, pointBytes.data());
-    if (DBErrorCode != DBErrNone || m < 1) return fail();
+    const auto m = static_cast<std::int32_t>(Run.KeptPoints.size());
+    Run.KeptPoints.push_back({point.X, point.Y});
     const bool isArchived = point.Archive == RecordArchived;
     Run.PointTable[static_cast<std::size_t>(n)] = isArchived ? -m : m;
-    if (isArchived) ++archived;
-  }
-  DBErrorCode = DBErrNone;
-  if (archived > 0) AddToFreeCount(Run.NewPoints, archived);
-  if (DBErrorCode != DBErrNone) return fail();
+    if (isArchived) ++archivedPoints;
+    return true;
+  });
 
   wnd->Reset("Odtwarzanie bazy działek i połączeń", lotRecs);
   std::array<std::uint8_t, LotRecSize> lotBytes{};
   TLotRecord lot;
   std::int32_t copied = 0;
-  archived = 0;
-  for (std::int32_t n = 1; n < lotRecs; ++n) {
+  std::int32_t archived = 0;
+  const bool lotsCopied = ForEachRecordImage(Lots, [&](std::int32_t n, const std::uint8_t* bytes) {
     if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadRecordImage(Lots, n, lotBytes.data())) {
+    if (!bytes) {
       ReportProblem(Run, kLotUnreadableDropped, std::to_string(n));
-      continue;
+      return true;
     }
+    std::copy(bytes, bytes + LotRecSize, lotBytes.begin());
     DecodeLotRecord(lotBytes.data(), lot);
     if (LotRecordBad(lot)) {
       ReportProblem(Run, kLotDataBadDropped, lot.Number);
-      continue;
+      return true;
     }
     Run.LotArchived = lot.Archive == RecordArchived;
-    if (!LoadRingEntries(Run, lot)) continue;
+    if (!LoadRingEntries(Run, lot)) return true;
     if (Run.Entries.size() < 4) {
       ReportProblem(Run, kRingTooShort, lot.Number);
-      continue;
+      return true;
     }
     if (Run.Entries.front() != Run.Entries.back()) {
       ReportProblem(Run, kRingNotClosed, lot.Number);
-      continue;
+      return true;
     }
-    bool sound = true;
     for (std::uint32_t& p : Run.Entries) {
       if (p >= kNegative || p >= static_cast<std::uint32_t>(pointRecs)) {
         ReportProblem(Run, kRingBad, lot.Number);
-        sound = false;
-        break;
+        return true;
       }
       const std::int32_t state = Run.PointTable[p];
       if (state == 0) {
         ReportProblem(Run, kRingMissingPoint, lot.Number);
-        sound = false;
-        break;
+        return true;
       }
       if (state < 0 && !Run.LotArchived) {
         ReportProblem(Run, kRingArchivedPoint, lot.Number);
-        sound = false;
-        break;
+        return true;
       }
       p = static_cast<std::uint32_t>(state < 0 ? -state : state);
     }
-    if (!sound) continue;
     std::uint32_t offset = 0;
-    if (!AppendRing(Run.NewRings, Run.Entries, offset)) return fail();
+    if (!rings.Append(Run.Entries, offset)) return false;
     const std::int32_t newRecNo = copied + 1;
     if (!Run.LotArchived) {
-      if (!RelinkRingPoints(Run, newRecNo, lot)) return fail();
+      if (!RelinkRingPoints(Run, newRecNo, lot)) return false;
       PutLotExtent(lotBytes.data(), lot.Extent);
     }
     PutU32(lotBytes.data() + kLotRingOffsetAt, offset);
@@ -420,14 +423,40 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
     DBErrorCode = DBErrNone;
     AddRec(Run.NewLots, m, lotBytes.data());
     // The links just made name newRecNo: the parcel must land there.
-    if (DBErrorCode != DBErrNone || m != newRecNo) return fail();
+    if (DBErrorCode != DBErrNone || m != newRecNo) return false;
     ++copied;
     if (Run.LotArchived) ++archived;
-  }
+    return true;
+  });
   Run.LotArchived = false;
+  if (!lotsCopied || !rings.Flush()) return fail();
   DBErrorCode = DBErrNone;
   if (archived > 0) AddToFreeCount(Run.NewLots, archived);
   if (DBErrorCode != DBErrNone) return fail();
+
+  // The kept points again, each written once with its new links; a point
+  // read before that cannot be read now fails the repair.
+  wnd->Reset("Odtwarzanie bazy punktów", pointRecs);
+  std::array<std::uint8_t, PointRecSize> pointBytes{};
+  const bool pointsCopied = ForEachRecordImage(Points, [&](std::int32_t n, const std::uint8_t* bytes) {
+    if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
+    const std::int32_t state = Run.PointTable[static_cast<std::size_t>(n)];
+    if (state == 0) return true;
+    if (!bytes) return false;
+    const std::int32_t newRecNo = state < 0 ? -state : state;
+    const TCheckRun::TKeptPoint& kept = Run.KeptPoints[static_cast<std::size_t>(newRecNo)];
+    std::copy(bytes, bytes + PointRecSize, pointBytes.begin());
+    PutPointLinks(pointBytes.data(), kept.LinkCount, kept.Links.data());
+    std::int32_t m = -1;
+    DBErrorCode = DBErrNone;
+    AddRec(Run.NewPoints, m, pointBytes.data());
+    // Rings and links name the point by the number it was given.
+    return DBErrorCode == DBErrNone && m == newRecNo;
+  });
+  if (!pointsCopied) return fail();
+  DBErrorCode = DBErrNone;
+  if (archivedPoints > 0) AddToFreeCount(Run.NewPoints, archivedPoints);
+  if (DBErrorCode != DBErrNone || !writes.End()) return fail();
   ReportProblem(Run, kLinksRebuilt, "");
   return true;
 }

@@ -408,6 +408,37 @@ bool AppendRing(platform::File& RingFile, std::span<const std::uint32_t> Entries
   return AppendAligned(RingFile, RingEntrySize, EncodeRing(Entries), Offset);
 }
 
+bool TRingAppender::Append(std::span<const std::uint32_t> Entries, std::uint32_t& Offset) {
+  if (Failed_ || Entries.size() > MaxRingEntries) return false;
+  if (!Started_) {
+    const std::int64_t size = File_.Size();
+    if (size < 0) return false;
+    KeptAt_ = (static_cast<std::uint64_t>(size) + RingEntrySize - 1) / RingEntrySize * RingEntrySize;
+    Started_ = true;
+  }
+  // Every ring is a whole number of entries: the end stays aligned.
+  const std::uint64_t at = KeptAt_ + Kept_.size();
+  if (at + Entries.size() * RingEntrySize > kOffsetReach) return false;
+  const std::size_t from = Kept_.size();
+  Kept_.resize(from + Entries.size() * RingEntrySize);
+  for (std::size_t i = 0; i < Entries.size(); ++i) PutU32(Kept_.data() + from + i * RingEntrySize, Entries[i]);
+  Offset = static_cast<std::uint32_t>(at);
+  constexpr std::size_t kPiece = 64 * 1024;
+  return Kept_.size() < kPiece || Flush();
+}
+
+bool TRingAppender::Flush() {
+  if (Failed_) return false;
+  if (Kept_.empty()) return true;
+  if (File_.WriteAt(KeptAt_, Kept_.data(), Kept_.size()) != static_cast<std::int64_t>(Kept_.size())) {
+    Failed_ = true;
+    return false;
+  }
+  KeptAt_ += Kept_.size();
+  Kept_.clear();
+  return true;
+}
+
 // --- Links ----------------------------------------------------------------------
 
 void DecodeLinkNode(const std::uint8_t* Bytes, TLinkNode& Node) {

@@ -50,6 +50,7 @@
 // caller holds the base's transaction over the files it reads or writes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -239,6 +240,27 @@ bool WriteRing(platform::File& RingFile, std::uint32_t Offset,
 bool AppendRing(platform::File& RingFile, std::span<const std::uint32_t> Entries,
                 std::uint32_t& Offset);
 
+// Appends rings to a ring file that only this object writes (a new file
+// of a rewrite), kept in memory and written in pieces of 64 KiB: each ring
+// lies where AppendRing would put it. The file's end is taken at the first
+// Append. Flush writes what is kept; the destructor drops it unwritten (a
+// rewrite that failed deletes its files). One thread; the file is the
+// caller's and must outlive this.
+class TRingAppender {
+ public:
+  explicit TRingAppender(platform::File& RingFile) : File_(RingFile) {}
+  // False as AppendRing (the write that failed may be that of earlier rings).
+  bool Append(std::span<const std::uint32_t> Entries, std::uint32_t& Offset);
+  bool Flush();
+
+ private:
+  platform::File& File_;
+  std::vector<std::uint8_t> Kept_;
+  std::uint64_t KeptAt_ = 0;  // file offset of Kept_[0]
+  bool Started_ = false;
+  bool Failed_ = false;
+};
+
 // --- Point-to-parcel links (PunktDz.dat) --------------------------------------
 
 struct TLinkNode {
@@ -281,3 +303,40 @@ bool ReadPointLinks(const TPointRecord& Point, platform::File& LinkFile,
                     std::vector<std::uint32_t>& Lots);
 bool ReadPointLinks(const TPointRecord& Point, std::span<const std::uint8_t> LinkImage,
                     std::vector<std::uint32_t>& Lots);
+
+// Records read at a time by the walks of whole record files.
+inline constexpr std::int32_t kRecordBlock = 512;
+
+// Visits records 1 .. FileLen(File) - 1 in their order, read in blocks of
+// kRecordBlock; the records of a block that cannot be read whole (a failed
+// read, or another workstation's record lock in a shared append-only file)
+// are read again one by one as GetRec reads them, so that a record that
+// cannot be read is met alone and a locked one is marked as GetRec marks
+// it. Visit(RecNo, Bytes) gets null Bytes for a record that cannot be read
+// (the error word then tells why; RecSize bytes otherwise, valid during the
+// call) and answers false to stop the walk, which then answers false too.
+// Inside the caller's hold, if any; the thread of the file's owner.
+template <typename TVisit>
+bool ForEachRecordImage(TDataFile& File, TVisit&& Visit) {
+  const std::int32_t recs = FileLen(File);
+  const std::size_t size = File.RecSize;
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(kRecordBlock) * size);
+  for (std::int32_t first = 1; first < recs;) {
+    const std::int32_t want = std::min(kRecordBlock, recs - first);
+    DBErrorCode = DBErrNone;
+    const std::int32_t got = GetRecBlock(File, first, want, block.data());
+    const bool whole = DBErrorCode == DBErrNone && got == want;
+    for (std::int32_t i = 0; i < want; ++i) {
+      std::uint8_t* bytes = block.data() + static_cast<std::size_t>(i) * size;
+      if (!whole) {
+        DBErrorCode = DBErrNone;
+        GetRec(File, first + i, bytes);
+        if (DBErrorCode != DBErrNone) bytes = nullptr;
+      }
+      if (!Visit(first + i, static_cast<const std::uint8_t*>(bytes))) return false;
+    }
+    first += want;
+  }
+  DBErrorCode = DBErrNone;
+  return true;
+}

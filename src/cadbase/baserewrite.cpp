@@ -10,12 +10,6 @@
 #include "foundation/storage/fileopener.h"
 #include "platform/gui/dialogs.h"
 
-bool ReadRecordImage(TDataFile& File, std::int32_t RecNo, std::uint8_t* Bytes) {
-  DBErrorCode = DBErrNone;
-  GetRecRaw(File, RecNo, Bytes);
-  return DBErrorCode == DBErrNone;
-}
-
 bool ReadFileImage(platform::File& File, std::vector<std::uint8_t>& Image) {
   Image.clear();
   const std::int64_t size = File.Size();
@@ -36,6 +30,27 @@ bool RingInsideImage(std::uint32_t Offset, std::uint32_t Count, std::size_t Imag
 void PutPointLinks(std::uint8_t* Bytes, std::uint16_t LinkCount, const std::uint32_t* Links) {
   PutU16(Bytes + kPointLinkCountAt, LinkCount);
   for (std::size_t i = 0; i < MaxInlineLinks; ++i) PutU32(Bytes + kPointLinksAt + 4 * i, Links[i]);
+}
+
+TCombinedWrites::TCombinedWrites(TNewBaseSet& Set) : Set_(Set) {
+  LockDataFile(Set_.NewLots, true, true);
+  LockDataFile(Set_.NewPoints, true, true);
+}
+
+TCombinedWrites::~TCombinedWrites() {
+  if (Open_) End();
+}
+
+bool TCombinedWrites::End() {
+  Open_ = false;
+  DBErrorCode = DBErrNone;
+  LockDataFile(Set_.NewLots, false, true);
+  bool written = DBErrorCode == DBErrNone;
+  DBErrorCode = DBErrNone;
+  LockDataFile(Set_.NewPoints, false, true);
+  written = DBErrorCode == DBErrNone && written;
+  DBErrorCode = DBErrNone;
+  return written;
 }
 
 bool CloseNewBaseSet(TNewBaseSet& Set) {

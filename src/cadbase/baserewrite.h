@@ -42,9 +42,6 @@ inline constexpr std::size_t kLotRingCountAt = 105;
 // upper half counts as negative.
 inline constexpr std::uint32_t kNegativeOffset = 0x80000000u;
 
-// Reads a record image; false when the engine reports an error.
-bool ReadRecordImage(TDataFile& File, std::int32_t RecNo, std::uint8_t* Bytes);
-
 // Reads a whole file into Image; false when fewer bytes than its size came.
 bool ReadFileImage(platform::File& File, std::vector<std::uint8_t>& Image);
 
@@ -55,3 +52,21 @@ bool RingInsideImage(std::uint32_t Offset, std::uint32_t Count, std::size_t Imag
 
 // Stores the links of Point (count and the four slots) in a point record image.
 void PutPointLinks(std::uint8_t* Bytes, std::uint16_t LinkCount, const std::uint32_t* Links);
+
+// Holds the two new record files in combining writer holds, so that the
+// records a rewrite appends one after another reach their files in pieces
+// of 64 KiB (see LockDataFile). End closes the holds and answers whether
+// every record kept back was written; dropped without End (a rewrite that
+// failed, whose files are deleted) it closes them all the same.
+class TCombinedWrites {
+ public:
+  explicit TCombinedWrites(TNewBaseSet& Set);
+  ~TCombinedWrites();
+  TCombinedWrites(const TCombinedWrites&) = delete;
+  TCombinedWrites& operator=(const TCombinedWrites&) = delete;
+  bool End();
+
+ private:
+  TNewBaseSet& Set_;
+  bool Open_ = true;
+};

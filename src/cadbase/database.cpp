@@ -25,6 +25,27 @@ private:
   F f_;
 };
 
+// Adds to Index the key of every record of Data that has one: KeyOf(Bytes,
+// Key) answers whether the record image has a key and puts it in Key. The
+// records are read in blocks. Answers 0, or the error that stopped it.
+template <typename TKeyOf>
+std::int32_t IndexRecords(TDataFile& Data, TIndexFile& Index, TProgressWnd& Wnd, TKeyOf&& KeyOf) {
+  std::int32_t error = 0;
+  std::string key;
+  ForEachRecordImage(Data, [&](std::int32_t RecNo, const std::uint8_t* Bytes) {
+    if (RecNo % kProgressStep == 0) Wnd.Bar->SetPosition(RecNo);
+    if (!Bytes) {
+      error = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
+      return false;
+    }
+    if (!KeyOf(Bytes, key)) return true;
+    AddKey(Index, RecNo, key);
+    error = DBErrorCode;
+    return error == DBErrNone;
+  });
+  return error;
+}
+
 std::string WithSeparator(const std::string& Directory) {
   if (!Directory.empty() && (Directory.back() == '/' || Directory.back() == '\\')) return Directory;
   return Directory + "/";
@@ -221,21 +242,11 @@ void TDataBase::IndexPoints() {
     wnd.reset();
   });
   TPointRecord record;
-  std::string key;
-  for (std::int32_t n = 1; n < count; ++n) {
-    if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadPointRecord(Points, n, record)) {
-      Error = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
-      return;
-    }
-    if (record.Archive != RecordActive) continue;
-    if (!FormatNumberFieldEx(record.Number, PointFormat, key)) continue;
-    AddKey(PointIndex, n, key);
-    if (DBErrorCode != DBErrNone) {
-      Error = DBErrorCode;
-      return;
-    }
-  }
+  const std::int32_t error = IndexRecords(Points, PointIndex, *wnd, [&](const std::uint8_t* Bytes, std::string& Key) {
+    DecodePointRecord(Bytes, record);
+    return record.Archive == RecordActive && FormatNumberFieldEx(record.Number, PointFormat, Key);
+  });
+  if (error != 0) Error = error;
 }
 
 void TDataBase::IndexLots() {
@@ -249,21 +260,11 @@ void TDataBase::IndexLots() {
     wnd.reset();
   });
   TLotRecord record;
-  std::string key;
-  for (std::int32_t n = 1; n < count; ++n) {
-    if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
-    if (!ReadLotRecord(Lots, n, record)) {
-      Error = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
-      return;
-    }
-    if (record.Archive != RecordActive) continue;
-    if (!FormatNumberField(record.Number, LotFormat, key)) continue;
-    AddKey(LotIndex, n, key);
-    if (DBErrorCode != DBErrNone) {
-      Error = DBErrorCode;
-      return;
-    }
-  }
+  const std::int32_t error = IndexRecords(Lots, LotIndex, *wnd, [&](const std::uint8_t* Bytes, std::string& Key) {
+    DecodeLotRecord(Bytes, record);
+    return record.Archive == RecordActive && FormatNumberField(record.Number, LotFormat, Key);
+  });
+  if (error != 0) Error = error;
 }
 
 // --- Number formats ------------------------------------------------------------

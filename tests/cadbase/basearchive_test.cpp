@@ -358,22 +358,34 @@ TEST_F(BaseArchiveTest, FailedWriteOfANewFileLeavesTheBaseAndNoTemporaryFile) {
   MakeHistory();
   Open().reset();
   const auto before = BaseBytes();
-  auto base = Open();
-  platform::FaultPlan plan;
-  plan.Op = platform::FaultOp::Write;
-  plan.PathContains = "tlk";
-  plan.Nth = 3;  // the two headers of the new record files, then the first parcel copied
-  platform::ArmFault(plan);
-  EXPECT_FALSE(base->DeleteArchive(2000, false));
-  EXPECT_TRUE(platform::FaultStruck());
-  platform::DisarmFault();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].Text, kCopyFailed);
-  EXPECT_EQ(shown[0].Caption, kArchiveCaption);
-  EXPECT_EQ(base->Error, 0);
-  base.reset();
-  EXPECT_EQ(BaseBytes(), before);
-  EXPECT_TRUE(FilesLike(dir.Path(), "tlk*").empty());
+  // Every write into the new files in turn, after the two headers of the new
+  // record files: records kept back and written in pieces, rings, link
+  // nodes, and the headers at the end.
+  std::uint32_t struck = 0;
+  for (std::uint32_t nth = 3;; ++nth) {
+    SCOPED_TRACE(nth);
+    shown.clear();
+    auto base = Open();
+    platform::FaultPlan plan;
+    plan.Op = platform::FaultOp::Write;
+    plan.PathContains = "tlk";
+    plan.Nth = nth;
+    platform::ArmFault(plan);
+    const bool replaced = base->DeleteArchive(2000, false);
+    const bool hit = platform::FaultStruck();
+    platform::DisarmFault();
+    if (!hit) break;
+    ++struck;
+    EXPECT_FALSE(replaced);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, kCopyFailed);
+    EXPECT_EQ(shown[0].Caption, kArchiveCaption);
+    EXPECT_EQ(base->Error, 0);
+    base.reset();
+    EXPECT_EQ(BaseBytes(), before);
+    EXPECT_TRUE(FilesLike(dir.Path(), "tlk*").empty());
+  }
+  EXPECT_GE(struck, 4u);
 }
 
 class BasePeer : public PeerProcess {

@@ -208,10 +208,11 @@ TEST_P(BaseCheckProblems, ReportHoldsExactlyTheFindings) {
   }
 }
 
-platform::FaultPlan ReadFault(const char* Path) {
+platform::FaultPlan ReadFault(const char* Path, std::uint32_t Times = 1) {
   platform::FaultPlan plan;
   plan.Op = platform::FaultOp::Read;
   plan.PathContains = Path;
+  plan.Times = Times;
   return plan;
 }
 
@@ -231,12 +232,14 @@ const ProblemCase kProblemCases[] = {
      },
      ReadFault(LinkFileName), true,
      {"Pliku: PunktDz.dat nie udało się odczytać w całości", "Punkt: 1-1 ma błędną listę powiązań z działkami"}},
-    {"LotUnreadable", false, nullptr, ReadFault(LotsDataFileName), false,
+    // The base is read in blocks and a block that fails record by record:
+    // the first record stays unreadable when both reads fail.
+    {"LotUnreadable", false, nullptr, ReadFault(LotsDataFileName, 2), false,
      {"1 działki w kolejności nie udało się odczytać",
       "Punkt: 1-1 ma na liście powiązań z działkami nieistniejącą działkę",
       "Punkt: 1-2 ma na liście powiązań z działkami nieistniejącą działkę",
       "Punkt: 1-3 ma na liście powiązań z działkami nieistniejącą działkę"}},
-    {"PointUnreadable", false, nullptr, ReadFault(PointsDataFileName), false,
+    {"PointUnreadable", false, nullptr, ReadFault(PointsDataFileName, 2), false,
      {"1 punktu w kolejności nie udało się odczytać", "Działka: 1-1 ma na liście połączeń nieistniejący punkt",
       "Działka: 1-2 ma na liście połączeń nieistniejący punkt"}},
     {"ChainNodeOutsideLinkFile", false,
@@ -335,11 +338,11 @@ const ProblemCase kProblemCases[] = {
     {"RepairRingOfThreeEntries", true,
      [](BaseCheckTest& t) { t.Edit([](TDataBase& b) { TestChangeLot(b, 1, [](TLotRecord& l) { l.RingCount = 3; }); }); },
      std::nullopt, false, {"Działka: 1-1 ma za małą listę połączeń. Działka została usunięta", kRebuilt}},
-    {"RepairPointUnreadable", true, nullptr, ReadFault(PointsDataFileName), false,
+    {"RepairPointUnreadable", true, nullptr, ReadFault(PointsDataFileName, 2), false,
      {"1 punktu w kolejności nie udało się odczytać. Punkt został usunięty",
       "Działka: 1-1 ma na liście połączeń nieistniejący punkt. Działka została usunięta",
       "Działka: 1-2 ma na liście połączeń nieistniejący punkt. Działka została usunięta", kRebuilt}},
-    {"RepairLotUnreadable", true, nullptr, ReadFault(LotsDataFileName), false,
+    {"RepairLotUnreadable", true, nullptr, ReadFault(LotsDataFileName, 2), false,
      {"1 działki w kolejności nie udało się odczytać. Działka została usunięta", kRebuilt}},
     {"RepairParcelDataBad", true,
      [](BaseCheckTest& t) { t.Edit([](TDataBase& b) { TestChangeLot(b, 1, [](TLotRecord& l) { l.Archive = 9; }); }); },
@@ -522,19 +525,30 @@ TEST_F(BaseCheckTest, ReindexAloneDeletesTheIndexesAndTheReopenMakesThemAgain) {
 TEST_F(BaseCheckTest, FailedWriteOfANewFileLeavesTheBaseAndNoTemporaryFile) {
   MakeSound();
   const auto before = BaseBytes();
-  platform::FaultPlan plan;
-  plan.Op = platform::FaultOp::Write;
-  plan.PathContains = "tlk";
-  // The two headers of the new record files, then the first point copied.
-  plan.Nth = 3;
-  EXPECT_FALSE(Repair(false, [&] { platform::ArmFault(plan); }));
-  EXPECT_TRUE(platform::FaultStruck());
-  platform::DisarmFault();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].Text, kRepairFailed);
-  EXPECT_EQ(shown[0].Caption, "Usuwanie problemów");
-  EXPECT_EQ(BaseBytes(), before);
-  EXPECT_TRUE(FilesLike("tlk*").empty());
+  // Every write into the new files in turn (after the first two, the headers
+  // of the new record files, made before anything is read): records kept
+  // back and written in pieces, rings, link nodes, and the headers at the end.
+  std::uint32_t struck = 0;
+  for (std::uint32_t nth = 3;; ++nth) {
+    SCOPED_TRACE(nth);
+    shown.clear();
+    platform::FaultPlan plan;
+    plan.Op = platform::FaultOp::Write;
+    plan.PathContains = "tlk";
+    plan.Nth = nth;
+    const bool repaired = Repair(false, [&] { platform::ArmFault(plan); });
+    const bool hit = platform::FaultStruck();
+    platform::DisarmFault();
+    if (!hit) break;
+    ++struck;
+    EXPECT_FALSE(repaired);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, kRepairFailed);
+    EXPECT_EQ(shown[0].Caption, "Usuwanie problemów");
+    EXPECT_EQ(BaseBytes(), before);
+    EXPECT_TRUE(FilesLike("tlk*").empty());
+  }
+  EXPECT_GE(struck, 4u);
 }
 
 // The new files cannot be made: the repair writes nothing more, not even

@@ -61,7 +61,8 @@ bool ShouldFailSlow(FaultOp op, std::string_view path) {
   ++s.calls;
   if (s.calls < s.plan.Nth) return false;
   s.struck = true;
-  if (!s.plan.Persistent) fault_detail::Armed.store(false, std::memory_order_relaxed);
+  if (!s.plan.Persistent && s.calls - s.plan.Nth + 1 >= s.plan.Times)
+    fault_detail::Armed.store(false, std::memory_order_relaxed);
   return true;
 }
 

@@ -39,6 +39,7 @@ struct FaultPlan {
   std::uint32_t Nth = 1;      // the n-th call from arming fails (1: the next)
   bool Persistent = false;    // that call and every later one fail
   std::string PathContains;   // count only handles whose path contains this
+  std::uint32_t Times = 1;    // not persistent: that call and the Times - 1 after it fail
 };
 
 void ArmFault(const FaultPlan& plan);

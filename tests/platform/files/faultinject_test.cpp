@@ -74,6 +74,15 @@ TEST_F(FaultInjectTest, PersistentFaultsAndUnlock) {
     EXPECT_EQ(fa_.ReadAt(0, &c, 1), -1);
   }
   EXPECT_EQ(fa_.ReadAt(0, &c, 1), 1);
+  {
+    // A run of failures: the n-th call and the one after it.
+    FaultScope fault(FaultPlan{FaultOp::Read, 2, false, "a.dat", 2});
+    EXPECT_EQ(fa_.ReadAt(0, &c, 1), 1);
+    EXPECT_EQ(fa_.ReadAt(0, &c, 1), -1);
+    EXPECT_EQ(fa_.ReadAt(0, &c, 1), -1);
+    EXPECT_EQ(fa_.ReadAt(0, &c, 1), 1);
+    EXPECT_EQ(platform::FaultCalls(), 3u);
+  }
 }
 
 // A rename fault leaves both names as they were; the filter matches the old
