@@ -1,5 +1,7 @@
 #include "view/viewhost.h"
 
+#include "view/blocks.h"
+
 namespace {
 
 // The services a view uses while the program has installed none: nothing
@@ -16,3 +18,7 @@ TViewServicesI* installed = nullptr;
 TViewServicesI& ViewServices() { return installed != nullptr ? *installed : NullServices(); }
 
 void SetViewServices(TViewServicesI* Services) { installed = Services; }
+
+void TViewServicesI::RemoveViewBlocks(TTvView& View) {
+  if (TBlockManager* manager = ExistingBlockManager()) manager->RemoveBlocksOfView(View);
+}

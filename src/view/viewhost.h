@@ -129,8 +129,9 @@ public:
   // The rectangle and polygon markers of a new view (null: none).
   virtual std::unique_ptr<TPaintItem> CreateRectMarker(TTvView& View) { return nullptr; }
   virtual std::unique_ptr<TPaintItem> CreatePolygonMarker(TTvView& View) { return nullptr; }
-  // The view's blocks leave the block manager.
-  virtual void RemoveViewBlocks(TTvView& View) {}
+  // The view's blocks leave the block manager (view/blocks.h). Base: the
+  // program's manager frees them when one exists.
+  virtual void RemoveViewBlocks(TTvView& View);
   // Plug-in layer containers: loaded at Start, reset when a base is
   // attached, asked to handle message 1033.
   virtual void LoadPlugins(TTvView& View, platform::TMenuItem* LayersItem) {}
