@@ -138,15 +138,21 @@ void Build(benchmark::State& state, int lots) {
   MemoryReport(state);
 }
 
-void FindPoints(benchmark::State& state, int lots) {
-  const TBaseData& d = BaseData(lots);
-  if (!Ready(state, lots)) return;
+// The lookups' base of n parcels opened as a workstation opens it, with
+// the memory count started; none (the workload skipped, or the base not
+// built) when it cannot be had.
+std::unique_ptr<TDataBase> OpenLookupBase(benchmark::State& state, int lots) {
+  if (!Ready(state, lots)) return nullptr;
   MemoryStart();
   auto base = OpenBase(LookupDir(lots), false);
-  if (!base) {
-    state.SkipWithError("base does not open");
-    return;
-  }
+  if (!base) state.SkipWithError("base does not open");
+  return base;
+}
+
+void FindPoints(benchmark::State& state, int lots) {
+  const TBaseData& d = BaseData(lots);
+  auto base = OpenLookupBase(state, lots);
+  if (!base) return;
   TPointsService service(*base);
   for (auto _ : state) {
     int right = 0;
@@ -171,13 +177,8 @@ void FindPoints(benchmark::State& state, int lots) {
 // show what one transaction per lookup would give.
 void FindLotsIn(benchmark::State& state, int lots, bool bracketed) {
   const TBaseData& d = BaseData(lots);
-  if (!Ready(state, lots)) return;
-  MemoryStart();
-  auto base = OpenBase(LookupDir(lots), false);
-  if (!base) {
-    state.SkipWithError("base does not open");
-    return;
-  }
+  auto base = OpenLookupBase(state, lots);
+  if (!base) return;
   TLotsService service(*base);
   for (auto _ : state) {
     int right = 0;
@@ -204,13 +205,8 @@ void FindLotsBracketed(benchmark::State& state, int lots) { FindLotsIn(state, lo
 
 void Rings(benchmark::State& state, int lots) {
   const TBaseData& d = BaseData(lots);
-  if (!Ready(state, lots)) return;
-  MemoryStart();
-  auto base = OpenBase(LookupDir(lots), false);
-  if (!base) {
-    state.SkipWithError("base does not open");
-    return;
-  }
+  auto base = OpenLookupBase(state, lots);
+  if (!base) return;
   TLotsService service(*base);
   // The parcels as loaded before their rings are read (outside the timing).
   std::vector<TLotRecord> records;
@@ -383,13 +379,8 @@ std::int64_t FileSize(const std::string& path) {
 // (plain-read-blocks).
 void PlainRead(benchmark::State& state, int lots, bool InBlocks) {
   const TBaseData& d = BaseData(lots);
-  if (!Ready(state, lots)) return;
-  MemoryStart();
-  auto base = OpenBase(LookupDir(lots), false);
-  if (!base) {
-    state.SkipWithError("base does not open");
-    return;
-  }
+  auto base = OpenLookupBase(state, lots);
+  if (!base) return;
   std::vector<std::uint8_t> rings, links;
   auto whole = [](platform::File& file, std::vector<std::uint8_t>& image) {
     const std::int64_t size = file.Size();
@@ -532,13 +523,8 @@ int TextsByX(const TObject* A, const TObject* B) {
 // ordered by X; each text's own text is its parcel's number, to check.
 void AssignNumbers(benchmark::State& state, int lots) {
   const TBaseData& d = BaseData(lots);
-  if (!Ready(state, lots)) return;
-  MemoryStart();
-  auto base = OpenBase(LookupDir(lots), false);
-  if (!base) {
-    state.SkipWithError("base does not open");
-    return;
-  }
+  auto base = OpenLookupBase(state, lots);
+  if (!base) return;
   TLotsService service(*base);
   TSortedObjList texts(lots, TextsByX);
   for (int i = 0; i < lots; ++i) {

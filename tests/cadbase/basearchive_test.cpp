@@ -13,6 +13,7 @@
 #include "cadbase/basefiles.h"
 #include "cadbase/database.h"
 #include "cadbase/links.h"
+#include "cadbase/new_file_faults.h"
 #include "cadbase/small_base.h"
 #include "common/file_bytes.h"
 #include "common/peer_process.h"
@@ -358,33 +359,26 @@ TEST_F(BaseArchiveTest, FailedWriteOfANewFileLeavesTheBaseAndNoTemporaryFile) {
   MakeHistory();
   Open().reset();
   const auto before = BaseBytes();
-  // Every write into the new files in turn, after the two headers of the new
-  // record files: records kept back and written in pieces, rings, link
-  // nodes, and the headers at the end.
-  std::uint32_t struck = 0;
-  for (std::uint32_t nth = 3;; ++nth) {
-    SCOPED_TRACE(nth);
-    shown.clear();
-    auto base = Open();
-    platform::FaultPlan plan;
-    plan.Op = platform::FaultOp::Write;
-    plan.PathContains = "tlk";
-    plan.Nth = nth;
-    platform::ArmFault(plan);
-    const bool replaced = base->DeleteArchive(2000, false);
-    const bool hit = platform::FaultStruck();
-    platform::DisarmFault();
-    if (!hit) break;
-    ++struck;
-    EXPECT_FALSE(replaced);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].Text, kCopyFailed);
-    EXPECT_EQ(shown[0].Caption, kArchiveCaption);
-    EXPECT_EQ(base->Error, 0);
-    base.reset();
-    EXPECT_EQ(BaseBytes(), before);
-    EXPECT_TRUE(FilesLike(dir.Path(), "tlk*").empty());
-  }
+  // Records kept back and written in pieces, rings, link nodes, and the
+  // headers at the end.
+  std::unique_ptr<TDataBase> base;
+  const std::uint32_t struck = FailEachWriteOfNewFiles(
+      [&](const platform::FaultPlan& Plan) {
+        shown.clear();
+        base = Open();
+        platform::ArmFault(Plan);
+        return base->DeleteArchive(2000, false);
+      },
+      [&](bool Replaced) {
+        EXPECT_FALSE(Replaced);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Text, kCopyFailed);
+        EXPECT_EQ(shown[0].Caption, kArchiveCaption);
+        EXPECT_EQ(base->Error, 0);
+        base.reset();
+        EXPECT_EQ(BaseBytes(), before);
+        EXPECT_TRUE(FilesLike(dir.Path(), "tlk*").empty());
+      });
   EXPECT_GE(struck, 4u);
 }
 

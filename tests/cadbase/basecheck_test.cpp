@@ -18,6 +18,7 @@
 #include "cadbase/basereplace.h"
 #include "cadbase/database.h"
 #include "cadbase/links.h"
+#include "cadbase/new_file_faults.h"
 #include "common/file_bytes.h"
 #include "common/peer_process.h"
 #include "common/scratch_folder.h"
@@ -525,29 +526,21 @@ TEST_F(BaseCheckTest, ReindexAloneDeletesTheIndexesAndTheReopenMakesThemAgain) {
 TEST_F(BaseCheckTest, FailedWriteOfANewFileLeavesTheBaseAndNoTemporaryFile) {
   MakeSound();
   const auto before = BaseBytes();
-  // Every write into the new files in turn (after the first two, the headers
-  // of the new record files, made before anything is read): records kept
-  // back and written in pieces, rings, link nodes, and the headers at the end.
-  std::uint32_t struck = 0;
-  for (std::uint32_t nth = 3;; ++nth) {
-    SCOPED_TRACE(nth);
-    shown.clear();
-    platform::FaultPlan plan;
-    plan.Op = platform::FaultOp::Write;
-    plan.PathContains = "tlk";
-    plan.Nth = nth;
-    const bool repaired = Repair(false, [&] { platform::ArmFault(plan); });
-    const bool hit = platform::FaultStruck();
-    platform::DisarmFault();
-    if (!hit) break;
-    ++struck;
-    EXPECT_FALSE(repaired);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].Text, kRepairFailed);
-    EXPECT_EQ(shown[0].Caption, "Usuwanie problemów");
-    EXPECT_EQ(BaseBytes(), before);
-    EXPECT_TRUE(FilesLike("tlk*").empty());
-  }
+  // Records kept back and written in pieces, rings, link nodes, and the
+  // headers at the end.
+  const std::uint32_t struck = FailEachWriteOfNewFiles(
+      [&](const platform::FaultPlan& Plan) {
+        shown.clear();
+        return Repair(false, [&] { platform::ArmFault(Plan); });
+      },
+      [&](bool Repaired) {
+        EXPECT_FALSE(Repaired);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Text, kRepairFailed);
+        EXPECT_EQ(shown[0].Caption, "Usuwanie problemów");
+        EXPECT_EQ(BaseBytes(), before);
+        EXPECT_TRUE(FilesLike("tlk*").empty());
+      });
   EXPECT_GE(struck, 4u);
 }
 
