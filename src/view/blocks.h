@@ -41,6 +41,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,6 +58,8 @@
 #include "view/viewhost.h"
 
 class TBlock;
+class TCancel;
+class TCrossingLines;
 class TPodwarstwa;
 class TRealCanvas;
 class TTvView;
@@ -238,6 +241,34 @@ public:
   void DrawTransformed(TRealCanvas& Canvas, const TAffineMatrix& M);
   void DrawMoved(TRealCanvas& Canvas, const TRealPoint& Shift);
 
+  // --- Operations on every member, each one undo operation (blockops.cpp;
+  // blockops.h says what they record and how they fail) ---
+  // A member operation: (the object to change, the matrix, member index).
+  using TMemberOperation = std::function<void(TEGraphObj& Obj, const TAffineMatrix& M, std::int32_t Index)>;
+  // True (abort) when the block has more than 1024 members and the user
+  // does not agree to go on without undo; nothing is asked otherwise.
+  bool ConfirmNoUndo() const;
+  std::unique_ptr<TBlockUndo> ModifyWithUndo(std::int32_t Stamp, const TAffineMatrix& M);
+  void ModifyNoUndo(std::int32_t Stamp, const TAffineMatrix& M);
+  void TransformMembersWithUndo(std::int32_t Stamp, const TAffineMatrix& M, TBlockUndoOperation& Undo,
+                                const TMemberOperation& Operation);
+  void TransformMembers(std::int32_t Stamp, const TAffineMatrix& M, const TMemberOperation& Operation);
+  // Obj.Transform (M).
+  static void TransformMember(TEGraphObj& Obj, const TAffineMatrix& M, std::int32_t Index);
+  std::unique_ptr<TBlockUndoOperation> CopyToActiveLayer(TPodwarstwa* LineSublayer, TPodwarstwa* TextSublayer,
+                                                         const TAffineMatrix& M);
+  std::unique_ptr<TBlockUndoOperationMove> MoveToActiveLayer(TPodwarstwa* LineSublayer, TPodwarstwa* TextSublayer);
+  std::unique_ptr<TBlockUndoOperationMove> Delete();
+  std::unique_ptr<TBlockUndoOperation> ChangeParameters(std::int32_t Stamp);
+  std::unique_ptr<TBlockUndoOperation> ConnectPolylines(bool ByAverage, std::int32_t Stamp, double Tolerance);
+  std::unique_ptr<TBlockUndoOperation> ConnectPolylinesAll(std::int32_t Stamp, double Tolerance);
+  // Cancel (may be none) serves the crossing search and is hidden while the
+  // question for a large block is asked.
+  std::unique_ptr<TBlockUndoOperation> BuildTopology(bool Split, bool Average, TCancel* Cancel, std::int32_t Stamp,
+                                                     double Tolerance);
+  // Every linear member goes to the collector.
+  void AddLinesToCrossing(TCrossingLines& Lines) const;
+
 private:
   // Adds the pair; Checked refuses a duplicate with -1.
   std::int32_t Add(TEGraphObj* Obj, TPodwarstwa* Sublayer, bool Checked);
@@ -248,6 +279,9 @@ private:
   // A hit of Found in the block (the member's own sublayer as the node).
   void FillHit(TSearchHit& Hit, std::int32_t Found);
   void QueueOwnRedraw();
+  // Waits for the view's redraw thread before members change (nothing
+  // without a view).
+  void WaitForView() const;
 
   // Written by the GUI thread, read by Draw.
   std::atomic<std::uint8_t> flags_{0};
