@@ -1,18 +1,20 @@
 // The main frame's commands: the buttons that forward to the active
 // document window, the right-button menus of the drop-down buttons, the
-// arrangement of the MDI children, the help, and the work-area, screen and
-// registry helpers other parts use. GUI thread only.
+// arrangement of the MDI children, the help, the block list, and the
+// work-area, screen and registry helpers other parts use. GUI thread only.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/files/registry.h"
 #include "platform/gui/application.h"
+#include "platform/gui/dialogs.h"
 #include "platform/gui/dragframe.h"
 #include "platform/gui/help.h"
 #include "shell/layerpanel.h"
 #include "shell/mainformimp.h"
 #include "shell/mdichild.h"
+#include "view/blocks.h"
 #include "view/tvview.h"
 
 using namespace platform;
@@ -24,6 +26,10 @@ namespace {
 constexpr int kWorkAreaMargin = 4;
 // The help request for the help file's contents.
 constexpr int kHelpContents = 11;
+
+// The input box of "Zmień nazwę".
+constexpr const char* kBlockNameCaption = "Nazwa bloku";
+constexpr const char* kBlockNamePrompt = "Nowa nazwa bloku";
 
 }  // namespace
 
@@ -136,6 +142,10 @@ void TMainFormImp::BindCommands() {
   ActFlag->OnClick = [this](TComponent&) { ActFlagClick(); };
   SetOperatSB->OnClick = [this](TComponent&) { SetOperatClick(); };
   SpisTresci->OnClick = [this](TComponent&) { HelpContentsClick(); };
+  NewBlockSB->OnClick = [this](TComponent&) { NewBlockClick(); };
+  BlockDelSB->OnClick = [this](TComponent&) { BlockDelClick(); };
+  BlocksList->OnChange = [this](TComponent&) { BlocksListChange(); };
+  ZmienNazwe->OnClick = [this](TComponent&) { BlockRenameClick(); };
 
   // The drop-down buttons open the document window's mode pop-up on a
   // right-button press.
@@ -144,6 +154,58 @@ void TMainFormImp::BindCommands() {
     button->OnMouseDown = [this, button](TComponent&, TMouseButton Which, TShiftState, int X, int Y) {
       if (Which == TMouseButton::Right) DropDownButtonPress(*button, X, Y);
     };
+  }
+}
+
+// --- Blocks ---------------------------------------------------------------------
+
+void TMainFormImp::NewBlockClick() {
+  TFrameDocumentI* document = ActiveDocument();
+  TTvView* view = document != nullptr ? document->DocumentView() : nullptr;
+  if (view == nullptr) return;
+  BlocksList->SetItemIndex(BlockManager().NewBlock(std::string(), view));
+}
+
+void TMainFormImp::BlockDelClick() {
+  if (TBlockManager* manager = ExistingBlockManager()) {
+    // A block's own view forgets it when it is freed; the undo operations of
+    // the other documents are told here, before it goes.
+    if (const TBlock* block = manager->ActiveBlock()) {
+      for (int i = 0; i < MDIChildCount(); ++i) {
+        auto* document = dynamic_cast<TFrameDocumentI*>(MDIChildren(i));
+        TTvView* view = document != nullptr ? document->DocumentView() : nullptr;
+        if (view != nullptr) view->GetUndoManager()->ForEachHook(block);
+      }
+    }
+    manager->DeleteActiveBlock();
+  }
+  BlocksList->SetItemIndex(0);
+}
+
+void TMainFormImp::BlocksListChange() {
+  TBlockManager* manager = ExistingBlockManager();
+  const int index = BlocksList->ItemIndex();
+  if (manager == nullptr || index < 0 || index >= manager->NameCount()) return;
+  manager->SetActiveIndex(index);
+}
+
+void TMainFormImp::BlockRenameClick() {
+  TBlockManager* manager = ExistingBlockManager();
+  const int index = BlocksList->ItemIndex();
+  // Position 0 ("Brak") names no block: there is nothing to rename.
+  if (manager == nullptr || index < 1 || index >= manager->NameCount()) return;
+  const TBlock* block = manager->Block(index);
+  std::string name = manager->Name(index);
+  if (!InputQuery(kBlockNameCaption, kBlockNamePrompt, name)) return;
+  // While the box was open the list may have changed: the block is looked
+  // for again, and one that went is not renamed.
+  manager = ExistingBlockManager();
+  if (manager == nullptr) return;
+  for (int i = 1; i < manager->NameCount(); ++i) {
+    if (manager->Block(i) != block) continue;
+    manager->Rename(i, name);
+    BlocksList->SetItemIndex(i);
+    return;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/configdialog.h"
 #include "shell/layerpanel.h"
 #include "shell/pictures.h"
+#include "view/blocks.h"
 #include "view/krzyz.h"
 #include "view/viewcfg.h"
 
@@ -66,6 +67,13 @@ const char* ModeName(const TModeNames& Modes, int Mode) {
 }
 
 }  // namespace
+
+std::int32_t TFrameBlocksI::StateCode(TTvView* View) {
+  // Never makes the manager: none (before the frame's creation, after its
+  // destruction) means block work is off.
+  const TBlockManager* manager = ExistingBlockManager();
+  return manager != nullptr ? manager->StateCode(View) : 0;
+}
 
 void SetFrameBlocks(TFrameBlocksI* Blocks) { frameBlocks = Blocks; }
 TFrameBlocksI& FrameBlocks() { return frameBlocks != nullptr ? *frameBlocks : nullBlocks; }
@@ -204,8 +212,13 @@ TMainFormImp::TMainFormImp() {
   BlockDelSB = MakeButton(BlokToolbar, "BlockDelSB", "OB", "Odznacz blok");
   BlockOriginSB = MakeButton(BlokToolbar, "BlockOriginSB", "WB", "Określ wektor bazowy bloku");
   BlocksList = Create<TComboBox>(BlokToolbar, "BlocksList");
+  BlocksList->SetStyle(TComboBoxStyle::DropDownList);
   BlocksList->SetWidth(120);
   BlocksList->SetEnabled(false);
+  BlockChName = Create<TPopupMenu>(nullptr, "BlockChName");
+  ZmienNazwe = BlockChName->Items().Add("Zmień nazwę");
+  ZmienNazwe->SetName("ZmienNazwe");
+  BlocksList->SetPopupMenu(BlockChName);
   ConnectSB = MakeButton(BlokToolbar, "ConnectSB", "PŁ", "Połącz łamaną");
 
   DigitizerToolbar = MakeToolbar("DigitizerToolbar", "Digitizer", DockTop, false);
@@ -255,6 +268,9 @@ TMainFormImp::TMainFormImp() {
 
 TMainFormImp::~TMainFormImp() {
   destroying_ = true;
+  // The blocks go with the frame; the manager is freed while BlocksList,
+  // whose items it writes, still exists.
+  FreeBlockManager();
   StopFollowingActiveForm();
   Application().OnHint = nullptr;
   if (KrzyzStatusProc()) SetKrzyzStatusProc({});
@@ -294,6 +310,9 @@ void TMainFormImp::FormCreate() {
   SetActiveFormChangeHandler([this] { UpdateControls(); });
   activeFormHandlerBound_ = true;
   SetKrzyzStatusProc([this](const std::string& text) { SetStatusPanel(text); });
+  // The drop-down list always shows the blocks.
+  BlockManager().SetNameList(&BlocksList->Items());
+  BlocksList->SetItemIndex(std::max(BlockManager().ActiveIndex(), 0));
   services_ = std::make_unique<TFrameViewServices>(*this);
   SetViewServices(services_.get());
   SetMainFormWindow(Handle());
@@ -417,6 +436,10 @@ void TMainFormImp::WMRefreshTools(std::uintptr_t WParam) {
     NewBlockSB->SetEnabled((state & 4) != 0);
     BlockDelSB->SetEnabled((state & 8) != 0);
     BlocksList->SetEnabled((state & 16) != 0);
+    // The list shows the active block, whoever changed it ("Brak" for none).
+    if (const TBlockManager* manager = ExistingBlockManager();
+        manager != nullptr && manager->NameList() == &BlocksList->Items())
+      BlocksList->SetItemIndex(std::max(manager->ActiveIndex(), 0));
   }
   DropQueuedDuplicates(WParam);
 }

@@ -10,14 +10,18 @@
 // at the head of the queue that carry the same code (never a later one of
 // another code, so a 5 queued behind a run of 4s is still handled).
 //
-// The active document window and the block manager are reached through the
-// small interfaces below, which the document windows and the blocks
-// implement once they exist; until then there is no document and the block
-// state is 0.
+// The active document window is reached through the small interface
+// below, which the document windows implement; the block state through the
+// block source, by default the program's block manager.
+//
+// The block list BlocksList shows the block manager's names ("Brak" first,
+// standing for no active block): the frame binds its items to the manager
+// at creation and frees the manager (so nothing is left pointing at the
+// list) when it is destroyed.
 //
 // GUI thread only. The frame owns its controls (as components), its menus,
 // the timer and the view services it installs; it does not own the
-// document windows' interfaces nor the block state source.
+// document windows' interfaces nor a block source set for it.
 #pragma once
 
 #include <cstdint>
@@ -87,11 +91,12 @@ public:
 
 // The block manager's state for a view: bits 1 the active block belongs to
 // the view, 2 it also has members, 4 a new block may be made, 8 an active
-// block exists, 16 the block list may be used. Base: 0 (block work off).
+// block exists, 16 the block list may be used. Base: the program's block
+// manager's state code, 0 (block work off) while no manager exists.
 class TFrameBlocksI {
 public:
   virtual ~TFrameBlocksI() = default;
-  virtual std::int32_t StateCode(TTvView* View) { return 0; }
+  virtual std::int32_t StateCode(TTvView* View);
 };
 // Not owned; null brings the base back.
 void SetFrameBlocks(TFrameBlocksI* Blocks);
@@ -237,6 +242,8 @@ public:
                  *DelAreaBlockSB = nullptr, *NewBlockSB = nullptr, *BlockDelSB = nullptr,
                  *BlockOriginSB = nullptr, *ConnectSB = nullptr;
   platform::TComboBox* BlocksList = nullptr;
+  platform::TPopupMenu* BlockChName = nullptr;
+  platform::TMenuItem* ZmienNazwe = nullptr;
   TToolbarButton *DigitizerSB = nullptr, *DigitCalibrSB = nullptr;
 
   // The glyph number the last mode setter gave a button (base + mode).
@@ -269,6 +276,19 @@ public:
   void DropDownButtonPress(TToolbarButton& Button, int X, int Y);
   // The active document window's pop-up of a drop-down button (null: none).
   platform::TPopupMenu* DropDownPopup(const TToolbarButton& Button) const;
+
+  // --- Blocks (framecmds.cpp) ---
+  // "Nowy blok": a new block with the default name for the active
+  // document's view becomes the active one and is selected in BlocksList.
+  void NewBlockClick();
+  // "Odznacz blok": every document's undo operations forget the active
+  // block, the block goes, and "Brak" is selected.
+  void BlockDelClick();
+  // A block chosen in BlocksList becomes the active block.
+  void BlocksListChange();
+  // "Zmień nazwę": the selected block's name is offered for a new one; a
+  // cancelled box leaves it, and "Brak" (no block) is not renamed.
+  void BlockRenameClick();
 
   // --- The layer panel (framecmds.cpp) ---
   // The panel, or null: made on first show, forgotten when it goes.

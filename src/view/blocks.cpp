@@ -12,6 +12,7 @@
 #include "objects/grobj.h"
 #include "objects/linear.h"
 #include "objects/styledcanvas.h"
+#include "platform/gui/controls_strings.h"
 #include "view/tvview.h"
 
 namespace {
@@ -598,8 +599,43 @@ TBlockManager::~TBlockManager() {
   while (names_.size() > 1) {
     std::unique_ptr<TBlock> block = std::move(names_.back().second);
     names_.pop_back();
+    ShowErased(NameCount());
     block.reset();
   }
+}
+
+void TBlockManager::SetNameList(platform::TStrings* List) {
+  nameList_ = List;
+  if (nameList_ == nullptr) return;
+  // Position i of the list is entry i of the names.
+  nameList_->SetSorted(false);
+  ShowAll();
+}
+
+void TBlockManager::ShowAll() {
+  if (nameList_ == nullptr) return;
+  std::vector<std::string> texts;
+  texts.reserve(names_.size());
+  for (const auto& entry : names_) texts.push_back(entry.first);
+  nameList_->Assign(texts);
+}
+
+void TBlockManager::ShowAdded(std::int32_t Index) {
+  if (nameList_ == nullptr) return;
+  if (nameList_->Count() != NameCount() - 1) return ShowAll();
+  nameList_->Insert(Index, names_[static_cast<std::size_t>(Index)].first);
+}
+
+void TBlockManager::ShowRenamed(std::int32_t Index) {
+  if (nameList_ == nullptr) return;
+  if (nameList_->Count() != NameCount()) return ShowAll();
+  nameList_->SetString(Index, names_[static_cast<std::size_t>(Index)].first);
+}
+
+void TBlockManager::ShowErased(std::int32_t Index) {
+  if (nameList_ == nullptr) return;
+  if (nameList_->Count() != NameCount() + 1) return ShowAll();
+  nameList_->Delete(Index);
 }
 
 const std::string& TBlockManager::Name(std::int32_t Index) const {
@@ -617,6 +653,7 @@ void TBlockManager::Rename(std::int32_t Index, const std::string& NewName) {
   if (NewName.empty()) throw EBlockError("Nazwa bloku nie może być pusta");
   names_[static_cast<std::size_t>(Index)].first = NewName;
   names_[static_cast<std::size_t>(Index)].second->Name = NewName;
+  ShowRenamed(Index);
   NotifyBlocksChanged();
 }
 
@@ -666,6 +703,7 @@ std::int32_t TBlockManager::NewBlock(const std::string& BlockName, TTvView* View
   const std::string name = BlockName.empty() ? kDefaultBlockPrefix + std::to_string(NameCount()) : BlockName;
   names_.emplace_back(name, std::make_unique<TBlock>(name, View));
   const std::int32_t index = NameCount() - 1;
+  ShowAdded(index);
   SetActiveIndex(index);
   return index;
 }
@@ -673,6 +711,7 @@ std::int32_t TBlockManager::NewBlock(const std::string& BlockName, TTvView* View
 void TBlockManager::AddBlock(std::unique_ptr<TBlock> Block) {
   if (!Block) throw EInternalError("TBlockManager.AddBlock: brak bloku");
   names_.emplace_back(std::string(), std::move(Block));
+  ShowAdded(NameCount() - 1);
 }
 
 void TBlockManager::AddToActiveBlock(TEGraphObj* Obj, TPodwarstwa* Sublayer) {
@@ -721,6 +760,7 @@ void TBlockManager::ForActiveBlock(TUpdateWarstwa& Visitor) {
 void TBlockManager::EraseEntry(std::int32_t Index) {
   std::unique_ptr<TBlock> block = std::move(names_[static_cast<std::size_t>(Index)].second);
   names_.erase(names_.begin() + Index);
+  ShowErased(Index);
   if (active_ > Index) --active_;
   block.reset();
 }

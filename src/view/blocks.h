@@ -37,6 +37,9 @@
 // marker (in PaintItems) and the TSelectedBlockDL (in its top group); a
 // block only points at its marker and takes it out of the view when freed.
 // The manager must be freed (FreeBlockManager) after the views have gone.
+// The shown list of names (SetNameList, the main form's block picker) is
+// not owned: whoever binds it unbinds it, or frees the manager, before the
+// list goes; the manager only writes its texts, on the GUI thread.
 #pragma once
 
 #include <atomic>
@@ -57,6 +60,9 @@
 #include "objects/viewi.h"
 #include "view/viewhost.h"
 
+namespace platform {
+class TStrings;
+}  // namespace platform
 class TBlock;
 class TCancel;
 class TCrossingLines;
@@ -325,6 +331,12 @@ public:
   // Renames entry Index (1..n); an empty name or "Brak" entry is refused
   // (EBlockError). Notification.
   void Rename(std::int32_t Index, const std::string& NewName);
+  // Binds the list that shows the names (the main form's block picker): it
+  // takes the current names at once and then follows every new, renamed and
+  // deleted entry, position for position. None unbinds it (the list keeps
+  // what it shows). Not owned; the manager only writes texts into it.
+  void SetNameList(platform::TStrings* List);
+  platform::TStrings* NameList() const { return nameList_; }
 
   std::int32_t ActiveIndex() const { return active_; }
   void SetActiveIndex(std::int32_t Index);
@@ -374,8 +386,15 @@ private:
   // Takes entry Index out and frees its block.
   void EraseEntry(std::int32_t Index);
   void SetShown(TBlock* Block);
+  // The bound list after a change of the names: the entry Index added,
+  // renamed or erased; a list out of step is filled anew.
+  void ShowAdded(std::int32_t Index);
+  void ShowRenamed(std::int32_t Index);
+  void ShowErased(std::int32_t Index);
+  void ShowAll();
 
   std::vector<std::pair<std::string, std::unique_ptr<TBlock>>> names_;
+  platform::TStrings* nameList_ = nullptr;  // not owned
   std::int32_t active_ = -1;
   std::uint8_t mode_ = 1;
   // The active block and its view as the redraw threads see them.

@@ -20,6 +20,7 @@
 #include "objects/layerline.h"
 #include "objects/point.h"
 #include "objects/styledcanvas.h"
+#include "platform/gui/controls_strings.h"
 #include "small_map_fixture.h"
 
 namespace {
@@ -546,4 +547,56 @@ TEST_F(ViewRedrawBlocksTest, BlockDrawnWhileItsSublayerUnloads) {
     view->WaitForRedraw(false);
   }
   EXPECT_EQ(m.StateCode(view.get()), 31);
+}
+
+// The bound list of names (the main form's block picker) shows entry i at
+// position i through every change of the names, is filled anew when someone
+// else changed it, keeps what it shows once unbound, and is left with "Brak"
+// alone when the manager goes.
+TEST_F(BlocksTest, TheBoundNameListFollowsTheNamesPositionForPosition) {
+  const auto names = [](const TBlockManager& M) {
+    std::vector<std::string> all;
+    for (std::int32_t i = 0; i < M.NameCount(); ++i) all.push_back(M.Name(i));
+    return all;
+  };
+  TBlockManager& m = BlockManager();
+  auto other = std::make_unique<TTvView>();
+  m.NewBlock("Przed", view.get());
+  platform::TStrings shown;
+  shown.Add("stare");
+  shown.SetSorted(true);
+  m.SetNameList(&shown);
+  EXPECT_EQ(m.NameList(), &shown);
+  EXPECT_EQ(shown.ToVector(), (std::vector<std::string>{"Brak", "Przed"}));
+
+  auto temporary = std::make_unique<TBlock>("", view.get());
+  TBlock* node = temporary.get();
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"nowy", [&] { m.NewBlock("", other.get()); }},
+      {"nazwany", [&] { m.NewBlock("Ala", view.get()); }},
+      {"tymczasowy", [&] { m.AddBlock(std::move(temporary)); }},
+      {"nazwa", [&] { m.Rename(2, "Zmieniony"); }},
+      {"usunięty tymczasowy", [&] { m.RemoveBlock(node); }},
+      {"wybrany", [&] { m.SetActiveIndex(1); }},
+      {"odznaczony", [&] { m.DeleteActiveBlock(); }},
+      {"rozjechana lista", [&] {
+         shown.Add("obcy");
+         m.NewBlock("Po", view.get());
+       }},
+      {"widok zamknięty", [&] { other.reset(); }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    EXPECT_EQ(shown.ToVector(), names(m));
+  }
+  EXPECT_EQ(shown.ToVector(), (std::vector<std::string>{"Brak", "Ala", "Po"}));
+
+  m.SetNameList(nullptr);
+  m.NewBlock("Nie widać", view.get());
+  EXPECT_EQ(shown.Count(), 3);
+
+  m.SetNameList(&shown);
+  FreeBlockManager();
+  EXPECT_EQ(shown.ToVector(), std::vector<std::string>{"Brak"});
 }
