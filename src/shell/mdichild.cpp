@@ -75,17 +75,18 @@ bool DocumentCommandReady(TDocCommand Command) {
     case TDocCommand::UstalWarstwe:           // the frame's layer finding
     case TDocCommand::AktywujWarstwe:         // pointing a layer
     case TDocCommand::Informacja:             // object information
-    case TDocCommand::Generator:              // line generators
-    case TDocCommand::Punkt:                  // point entry
     case TDocCommand::Usun:                   // deleting
     case TDocCommand::UsunObszar:
     case TDocCommand::ModyfikacjaParametrow:  // editing
     case TDocCommand::ModyfikacjaPozycji:
-    case TDocCommand::ModyfikacjaWezla:
     case TDocCommand::Przenies:               // moving and copying
     case TDocCommand::Kopiuj:
     case TDocCommand::Powiel:
-    case TDocCommand::Bloki:                  // blocks
+      return true;
+    case TDocCommand::Generator:              // line generators
+    case TDocCommand::Punkt:                  // point entry
+    case TDocCommand::ModyfikacjaWezla:       // node editing
+    case TDocCommand::Bloki:                  // filling blocks
     case TDocCommand::Markery:                // markers
     case TDocCommand::Dlugosc:                // measuring
     case TDocCommand::Odleglosc:
@@ -656,7 +657,9 @@ void TMDIChild::RedoClick() {
   }
 }
 
-void TMDIChild::InformacjaClick() {}
+void TMDIChild::InformacjaClick() {
+  RunToolCommand([this] { view_->CmdInfo(); }, frame_.InfoSB, true);
+}
 
 void TMDIChild::NewLineClick() {
   RunToolCommand([this] { CmdNewSpecialLinia(*view_); }, frame_.AddLineB, true);
@@ -693,14 +696,25 @@ void TMDIChild::CzolowkaPickClick() {
   RunToolCommand([this] { CmdPickCzolowka(*view_); }, frame_.CzolowkaSB, true);
 }
 
-void TMDIChild::DeleteClick() {}
-void TMDIChild::DeleteAreaClick() {}
-void TMDIChild::ModifyParamsClick() {}
+// Delete and the parameter edit bind their button to their tool themselves
+// (the view releases it when the active block is handled at once).
+void TMDIChild::DeleteClick() {
+  RunToolCommand([this] { view_->CmdDelete(frame_.DelSB); }, frame_.DelSB, false);
+}
+
+void TMDIChild::DeleteAreaClick() {
+  RunToolCommand([this] { view_->CmdDeleteArea(); }, frame_.DelRectSB, true);
+}
+
+void TMDIChild::ModifyParamsClick() {
+  RunToolCommand([this] { view_->CmdEditParameters(frame_.ModifyParams); }, frame_.ModifyParams, false);
+}
 
 void TMDIChild::ModifyPositionClick() {
   if (!DocumentCommandReady(TDocCommand::ModyfikacjaPozycji)) return;
   frame_.SetModifyPositionMode(0);
   SetMode(ModifyPositionPopup, 0);
+  RunToolCommand([this] { view_->CmdModifyPosition(); }, frame_.ModifyPosition, true);
 }
 
 void TMDIChild::EditNodeClick() {
@@ -709,18 +723,31 @@ void TMDIChild::EditNodeClick() {
   SetMode(ModifyPositionPopup, 1);
 }
 
-void TMDIChild::MoveClick() {}
+// The move binds its button only when it installed its tool; a block moved
+// at once (or the question refused) releases it.
+void TMDIChild::MoveClick() {
+  bool toolInstalled = false;
+  RunToolCommand([this, &toolInstalled] { toolInstalled = view_->CmdMoveToActive(); }, nullptr, false);
+  if (toolInstalled && view_->Krzyz() != nullptr) {
+    view_->Krzyz()->SetButton(frame_.MoveObj);
+    view_->ToolButton = frame_.MoveObj;
+  } else {
+    frame_.MoveObj->SetDown(false);
+  }
+}
 
 void TMDIChild::CopyClick() {
   if (!DocumentCommandReady(TDocCommand::Kopiuj)) return;
   frame_.SetCopyButtonMode(0);
   SetMode(CopyPopup, 0);
+  RunToolCommand([this] { view_->CmdCopyToActive(true); }, frame_.CopySB, true);
 }
 
 void TMDIChild::DuplicateClick() {
   if (!DocumentCommandReady(TDocCommand::Powiel)) return;
   frame_.SetCopyButtonMode(1);
   SetMode(CopyPopup, 1);
+  RunToolCommand([this] { view_->CmdCopyToActive(false); }, frame_.CopySB, true);
 }
 
 void TMDIChild::ZoomRectClick() { RunToolCommand([this] { view_->CmdZoomIn(); }, frame_.ZoomRect, false); }

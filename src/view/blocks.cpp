@@ -776,6 +776,12 @@ void TBlockManager::DeleteActiveBlock() {
   NotifyBlocksChanged();
 }
 
+std::unique_ptr<TBlockUndoOperationMove> TBlockManager::DeleteActiveBlockObjects() {
+  std::unique_ptr<TBlockUndoOperationMove> deletion = RequireActive().Delete();
+  DeleteActiveBlock();
+  return deletion;
+}
+
 void TBlockManager::RemoveBlock(TBlock* Block) {
   if (Block == nullptr) return;
   for (std::int32_t i = 1; i < NameCount(); ++i) {

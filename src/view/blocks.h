@@ -364,6 +364,12 @@ public:
   void ForActiveBlock(TUpdateWarstwa& Visitor);
   // Nothing (and no notice) without an active block.
   void DeleteActiveBlock();
+  // The active block's members deleted from their sublayers (TBlock::Delete,
+  // which waits for the view's redraw), then the block itself; the deletion
+  // as one undo operation for the caller's undo manager (none without
+  // members). EBlockError without an active block; a refused deletion
+  // keeps the block.
+  std::unique_ptr<TBlockUndoOperationMove> DeleteActiveBlockObjects();
   // No notification, the active index kept (it must not be Block's).
   void RemoveBlock(TBlock* Block);
   void RemoveBlocksOfView(TTvView& View);

@@ -156,14 +156,20 @@ void TSearch::Run(const TRealPoint& Point, const TRealPoint& Tolerance, TSearchH
             return view->ElementIsFree(Catalogue, LayerNumber, Index);
           });
       // The deletions made are recorded however the walk ends (a cancel, an
-      // error half-way), so that every one of them can be undone.
+      // error half-way), so that every one of them can be undone. A window
+      // that deleted nothing records nothing: an empty group would only
+      // drop the operations waiting to be redone.
+      TUndoManager* undo = View->GetUndoManager();
+      const auto record = [&group, undo] {
+        if (group->Count() > 0) undo->Add(std::move(group));
+      };
       try {
         Execute(std::move(deleter), Hit);
       } catch (...) {
-        View->GetUndoManager()->Add(std::move(group));
+        record();
         throw;
       }
-      View->GetUndoManager()->Add(std::move(group));
+      record();
       return;
     }
     default:

@@ -75,8 +75,8 @@ public:
   void Reset();
   // Builds the search object of SearchKind at Point with the half sizes
   // Tolerance and runs it (Execute). Kind 5 deletes what meets the window
-  // and records the deletions as the undo group "Usuwanie" (also when none
-  // were made, and also when the walk ended early).
+  // and records the deletions as the undo group "Usuwanie" (also when the
+  // walk ended early; nothing when none were made).
   // Hit is overwritten: the caller clears a hit it still holds first.
   void Run(const TRealPoint& Point, const TRealPoint& Tolerance, TSearchHit& Hit);
   // Runs Search (taken over and freed) under the cancel window

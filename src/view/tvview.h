@@ -60,6 +60,7 @@ class TWarstwaFile;
 class TUpdateWarstwa;
 class TDoSearch;
 struct TAllWarstwaHeader;
+struct TSearchHit;
 
 // Messages of the view.
 inline constexpr std::uint32_t kMsgPressToolButton = 1031;  // WM_USER + 7
@@ -194,8 +195,9 @@ public:
     return true;
   }
   virtual bool LayerHasObjects() { return false; }
-  // The idle tool's point handler (element editing). Base: nothing, false.
-  virtual bool DefaultPoint(TKrzyz* Sender) { return false; }
+  // The idle tool's point handler (a click, or Enter): the last command's
+  // button is pressed again (RepeatToolButton); false, the idle tool stays.
+  virtual bool DefaultPoint(TKrzyz* Sender);
   // Called by the print run on every page before the map, in this order,
   // with the printer's canvas and the print canvas. Base: nothing.
   virtual void BeforePagePrint(platform::TCanvas* PrinterCanvas, TDefRealCanvas& PrintCanvas) {}
@@ -584,7 +586,100 @@ public:
   void ApplyVisibilityActions(const std::vector<std::unique_ptr<TVItem>>& Actions, const TRealRect& Rect,
                               std::unique_ptr<TDeferredOperation> Continuation);
 
+  // --- Element editing commands (elemcmds.cpp) ---
+  // Each command either works on the active block of this view (when it
+  // has members) or installs a circle pointer whose picks do the work, so
+  // that the command stays for further picks until another tool replaces
+  // it. Every change is one undo operation, made only when something
+  // changes (a pick on nothing leaves undo and redo as they were), and
+  // every change of a shown sublayer waits for the redraw thread first.
+  // In edit mode the commands work on the active sublayers only and refuse
+  // with ETvError "Brak warstwy aktywnej" (when started, and at every pick)
+  // while neither is set. Sender: the menu item or toolbar button.
+
+  // Deletes the active block with its members after the question (a
+  // toolbar button Sender is released whatever the answer), or installs the
+  // delete tool ("Usunięcie"; the element is stamped with the active survey
+  // document).
+  void CmdDelete(platform::TComponent* Sender);
+  // The rectangle tool whose rectangle deletes what meets it (the window
+  // search, which leaves read-only sublayers and elements of objects alone;
+  // "Usuwanie").
+  void CmdDeleteArea();
+  // The active block's parameter change, or the tool whose pick shows the
+  // element's parameter dialog ("Modyfikacja parametrów").
+  void CmdEditParameters(platform::TComponent* Sender);
+  // The block position change (nothing yet, see CmdModifyBlockPosition),
+  // or the tool whose pick runs the element's edit tool nested in it
+  // ("Modyfikacja położenia"); the undo manager stays locked meanwhile.
+  void CmdModifyPosition();
+  // Moves the active block to the active sublayers after the question
+  // (false), or installs the tool that moves picked elements onto the
+  // active sublayer of their kind ("Przenoszenie"; true). Without any
+  // active sublayer ETvError "Brak warstwy aktywnej", edit mode or not.
+  bool CmdMoveToActive();
+  // Copies the active block (CopyBlock), or installs the tool that copies
+  // picked elements onto the active sublayer of their kind ("Kopiowanie"):
+  // InPlace copies at once (not when the same element lies there within
+  // 0.01 already), else each click of a nested move tool places one copy.
+  void CmdCopyToActive(bool InPlace);
+  // The tool whose pick shows the element's information window.
+  void CmdInfo();
+
+  bool IsEditMode() const { return (State & kEditMode) != 0; }
+  void SetEditMode(bool On);
+  bool IsOperatMode() const { return (State & kSurveyMode) != 0; }
+  void SetOperatMode(bool On);
+  // The block manager's active block belongs to this view and has members.
+  bool HasActiveBlock() const;
+  // The element of Hit is part of a topographic object (ElementIsFree
+  // refuses it); false for layer number 0. EInternalError when no
+  // catalogue stands above the sublayer.
+  bool ElementBelongsToObject(const TSearchHit& Hit);
+  // The common pick of delete, edit parameters and modify position: the
+  // edit-mode check, a subset search (lines and texts; the active
+  // sublayers only in edit mode) at the tool's point with its sight as the
+  // tolerance. A read-only sublayer is reported ("Warstwa tylko do
+  // odczytu") and the hit's sublayer becomes none. The caller clears Hit.
+  void PickEditableElement(TKrzyz* Tool, TSearchHit& Hit);
+  // The number of the active survey document (0: none).
+  std::int32_t ActiveOperat();
+  // Remembers Button as the current command's button and binds it to the
+  // current tool.
+  void SetToolButton(platform::TComponent* Button);
+
+  // --- Block commands the element commands reach (elemcmds.cpp) ---
+  // ETvError when an active sublayer the active block's members need is
+  // missing (nothing without an active block).
+  void CheckActiveLayersForBlock();
+  // The active block's parameters dialog, the undo manager locked while it
+  // runs.
+  void ChangeBlockParameters();
+  // InPlace: the active block copied onto the active sublayers after the
+  // question ("Kopiowanie bloku"). Copying with a move needs the block
+  // move tool, which this view does not have yet: nothing.
+  void CopyBlock(bool InPlace);
+  // The block position change needs the block change tool, which this view
+  // does not have yet: nothing.
+  void CmdModifyBlockPosition();
+
 private:
+  // The edit-mode check: ETvError "Brak warstwy aktywnej".
+  void CheckEditMode();
+  // The picks of the commands' tools.
+  bool DeletePicked(TKrzyz* Tool);
+  bool DeleteArea(TKrzyz* Tool);
+  bool EditPicked(TKrzyz* Tool);
+  bool ModifyPicked(TKrzyz* Tool);
+  bool MovePicked(TKrzyz* Tool);
+  bool CopyPicked(TKrzyz* Tool);
+  bool InfoPicked(TKrzyz* Tool);
+  // A copy of Element onto the active sublayer of its kind, stamped,
+  // recorded ("Kopiowanie") and drawn.
+  void CopyElementToActive(const TEGraphObj& Element);
+  // A circle pointer with Hint and Pick installed as the current tool.
+  TKrzyz& InstallPicker(const char* Hint, bool (TTvView::*Pick)(TKrzyz*), std::uint32_t Option);
+
   void PostActiveChanged();
   // The overlay painter; PaintItems owns it.
   TOverlayPainter* overlayPainter_ = nullptr;

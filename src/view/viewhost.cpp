@@ -22,3 +22,7 @@ void SetViewServices(TViewServicesI* Services) { installed = Services; }
 void TViewServicesI::RemoveViewBlocks(TTvView& View) {
   if (TBlockManager* manager = ExistingBlockManager()) manager->RemoveBlocksOfView(View);
 }
+
+void TViewServicesI::RefreshActiveBlock(TTvView& View) {
+  if (TBlockManager* manager = ExistingBlockManager()) manager->RefreshActiveBlock();
+}

@@ -142,10 +142,14 @@ public:
   // (asked after every changed layer was saved or let go). Base: true.
   virtual bool PluginsCanClose(TTvView& View) { return true; }
   // The active block is shown anew after an undo or redo step changed its
-  // members. Base: nothing.
-  virtual void RefreshActiveBlock(TTvView& View) {}
+  // members. Base: the program's manager refreshes its active block when
+  // one exists.
+  virtual void RefreshActiveBlock(TTvView& View);
   // The number of the active survey document (0: none).
   virtual std::uint32_t ActiveSurveyDocument() { return 0; }
+  // The designation of the survey document Number, shown in the element
+  // information window. Base: the number itself.
+  virtual std::string SurveyDocumentName(std::uint32_t Number) { return std::to_string(Number); }
   // The view's numbered point markers, one per marker, in marker order.
   virtual void CreateViewMarkers(TTvView& View, std::vector<std::unique_ptr<TViewMarkerI>>& Markers) {}
   // The view's measurement window (null: none, nothing is shown).

@@ -70,6 +70,11 @@ TEST_F(EditToolsTest, LineHandlesAndCursors) {
                {{50, 20, 2, 4}, {53, 24, 2, 4}, {50, 180, 3, 4}, {50, 100, 1, 1}, {54, 100, 1, 1},
                 {80, 100, 0, 3}, {50, 190, 0, 3}},
                [this](double X, double Y) { Move(X, Y); });
+  // Over the end handle the view itself shows the handle's cursor.
+  Move(50, 20);
+  EXPECT_EQ(view->Cursor(), 4);
+  Move(50, 100);
+  EXPECT_EQ(view->Cursor(), 1);
   // Dragging: no cursor, the snapping marker instead.
   Click(50, 20);
   Move(40, 30);

@@ -245,12 +245,13 @@ TEST_F(MDIChildTest, UpdateMenusFollowsTheActiveSublayersAndTheFlags) {
                                        w.Symbol,        w.Czolowka,    w.CzolowkaWskaz, w.Dlugosc,
                                        w.Powierzchnia, w.Wyrysy,      w.Usun,   w.Przenies, w.Kopiuj};
   const Case cases[] = {
-      // A read-only line sublayer is left out of the mask: only the text
-      // commands and moving and copying (the latter two wait for their
-      // view commands).
+      // A read-only line sublayer is left out of the mask: the text
+      // commands, deleting (outside edit mode every layer may be picked),
+      // moving and copying.
       {"read-only line sublayer, writable text sublayer", 1, 1, false,
-       {w.Tekst, w.Symbol, w.Czolowka, w.CzolowkaWskaz, w.Dlugosc}},
-      {"writable line sublayer", 2, 1, false, {w.Linia, w.LiniaCiagla, w.Okrag, w.Dlugosc}},
+       {w.Tekst, w.Symbol, w.Czolowka, w.CzolowkaWskaz, w.Dlugosc, w.Usun, w.Przenies, w.Kopiuj}},
+      {"writable line sublayer", 2, 1, false,
+       {w.Linia, w.LiniaCiagla, w.Okrag, w.Dlugosc, w.Usun, w.Przenies, w.Kopiuj}},
       {"edit mode without an active sublayer", 0, 1, true, {w.Dlugosc}},
       {"no layers", 0, 0, false, {}},
   };
@@ -409,20 +410,61 @@ TEST_F(MDIChildTest, CommandsBindTheFramesButtonsToTheirTools) {
   view.ResetKrzyz();
 }
 
+// The element editing items start their view's pointing tools, each bound
+// to its button on the frame; the move without an active sublayer is
+// refused and leaves its button up.
+TEST_F(MDIChildTest, EditingItemsStartTheirToolsWithTheirButtons) {
+  Open(*window);
+  TTvView& view = window->View();
+  frame->MoveObj->SetDown(true);
+  window->MoveClick();  // as the frame's button does; the item is off
+  EXPECT_FALSE(frame->MoveObj->Down());
+  EXPECT_EQ(view.Krzyz()->Nested, nullptr);
+
+  view.SetActivePodwarstwa(dynamic_cast<TPodwarstwaLiniowa*>(FindLayer(*view.Root(), "DZIALKI")->Sublayer(0)));
+  Application().ProcessMessages();
+  const struct {
+    TMenuItem* item;
+    const char* hint;
+    TToolbarButton* button;
+  } cases[] = {
+      {window->Informacja, "Wskaż element o którym zostanie wyświetlona informacja", frame->InfoSB},
+      {window->Usun, "Wskaż element który ma zostać usuniety", frame->DelSB},
+      {window->UsunObszar, "Wskaż obszar który ma zostać usuniety", frame->DelRectSB},
+      {window->ModyfikacjaParametrow, "Wskaż element do edycji", frame->ModifyParams},
+      {window->ModyfikacjaPozycji, "Wskaż element do edycji", frame->ModifyPosition},
+      {window->Przenies, "Wskaż element który ma zostać przeniesiony na warstwę aktywną", frame->MoveObj},
+      {window->Kopiuj, "Wskaż element który ma zostać skopiowany na warstwę aktywną", frame->CopySB},
+      {window->Powiel, "Wskaż element który ma zostać skopiowany na warstwę aktywną", frame->CopySB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item->Caption());
+    c.item->Click();
+    auto* tool = dynamic_cast<THintKrzyz*>(view.Krzyz());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->Hint(), c.hint);
+    EXPECT_EQ(tool->Button, c.button);
+    view.ResetKrzyz();
+  }
+}
+
 // A command whose view operation is not there yet is disabled and does
 // nothing when run anyway.
 TEST_F(MDIChildTest, CommandsWaitingForTheirViewOperationStayOff) {
   Open(*window);
   window->UpdateMenus(3, 3);
   window->UpdateEditMenu(3, true);
-  for (TMenuItem* item : {window->Informacja, window->Usun, window->Kopiuj, window->Powiel, window->BlokDodaj,
+  for (TMenuItem* item : {window->Generator, window->Punkt, window->ModyfikacjaWezla, window->BlokDodaj,
                           window->Wyrysy})
     EXPECT_FALSE(item->Enabled()) << item->Caption();
-  // The layer panel has its operation: "Eksplorator" is on.
-  EXPECT_TRUE(window->Eksplorator->Enabled());
-  const int mode = TMDIChild::CheckedItemIndex(*window->CopyPopup);
-  window->CopyClick();
-  EXPECT_EQ(TMDIChild::CheckedItemIndex(*window->CopyPopup), mode);
+  // The layer panel and the element editing commands have their operations.
+  for (TMenuItem* item : {window->Eksplorator, window->Informacja, window->Usun, window->UsunObszar,
+                          window->ModyfikacjaParametrow, window->ModyfikacjaPozycji, window->Przenies,
+                          window->Kopiuj, window->Powiel})
+    EXPECT_TRUE(item->Enabled()) << item->Caption();
+  const int mode = TMDIChild::CheckedItemIndex(*window->ModifyPositionPopup);
+  window->EditNodeClick();
+  EXPECT_EQ(TMDIChild::CheckedItemIndex(*window->ModifyPositionPopup), mode);
   EXPECT_EQ(window->View().Krzyz()->Nested, nullptr);
 }
 

@@ -305,13 +305,17 @@ TEST_F(SearchTest, ActiveOnlySearchAndItsFallBack) {
 
 // --- Deleting what meets a window --------------------------------------------------
 
-TEST_F(SearchTest, EmptyWindowStillRecordsTheDeletion) {
+TEST_F(SearchTest, EmptyWindowLeavesUndoAndRedoAlone) {
+  // One deletion done and undone: it waits to be redone.
+  RunKind(TSearch::kDeleteInWindow);
+  TUndoManager& undo = *view_->GetUndoManager();
+  undo.Undo(1);
+  ASSERT_EQ(undo.Count(), 1);
+  ASSERT_TRUE(undo.CanRedo());
   EXPECT_EQ(RunKind(TSearch::kDeleteInWindow, TRealPoint{500, 500}), nullptr);
-  TBlockUndoOperation* group = LastGroup();
-  ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->Name, "Usuwanie");
-  EXPECT_EQ(group->Count(), 0);
-  EXPECT_EQ(view_->GetUndoManager()->GetUndoName(), "Usuwanie");
+  EXPECT_EQ(undo.Count(), 1);
+  EXPECT_EQ(undo.Position(), 0);
+  EXPECT_EQ(undo.GetRedoName(), "Usuwanie");
 }
 
 TEST_F(SearchTest, DeletionInAWindowIsStampedAndUndone) {
