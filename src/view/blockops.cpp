@@ -11,6 +11,7 @@
 #include "foundation/geometry/realgeom.h"
 #include "foundation/geometry/topology.h"
 #include "foundation/threads/cancel.h"
+#include "layers/tree/objectlist.h"
 #include "layers/tree/sublayer.h"
 #include "layers/tree/undo.h"
 #include "objects/grobj.h"
@@ -41,6 +42,24 @@ void UndoOnError(std::unique_ptr<G>& Group, F&& Work) {
     }
     throw;
   }
+}
+
+// Obj's index in Sublayer's list. Members taken from a sublayer in its
+// order lie a few entries apart: the entries after After (the index of the
+// previous member of the same run, or -1) are looked at first, then the
+// record number is looked up (the list is sorted by it), and an object
+// without one (new) is looked for in the whole list.
+int ListIndexOf(TPodwarstwa& Sublayer, const TEGraphObj& Obj, int After) {
+  constexpr int kNear = 32;
+  const TGrObjList* list = Sublayer.Objects();
+  if (list == nullptr) return -1;
+  if (After >= 0)
+    for (int i = After + 1; i < list->Count() && i <= After + kNear; ++i)
+      if (list->Get(i) == &Obj) return i;
+  int index = -1;
+  if (Obj.GetIndex() != 0 && list->Find(Obj.GetIndex(), index) && index < list->Count() && list->Get(index) == &Obj)
+    return index;
+  return Sublayer.IndexOfObject(&Obj);
 }
 
 // End N of a line (1 the start, else the end).
@@ -112,6 +131,7 @@ void TBlock::TransformMembersWithUndo(std::int32_t Stamp, const TAffineMatrix& M
   WaitForView();
   boundsValid_ = false;
   TPodwarstwa* previous = nullptr;
+  int previousIndex = -1;
   try {
     for (std::int32_t i = 0; i < Count(); ++i) {
       TEGraphObj* old = Member(i);
@@ -127,12 +147,16 @@ void TBlock::TransformMembersWithUndo(std::int32_t Stamp, const TAffineMatrix& M
       auto item = std::make_unique<TUndoOperationItem>(kUndoModify, old, clone, sublayer);
       made.release();
       old->SetDefaultColor(true);
-      const int index = sublayer->IndexOfObject(old);
-      members_->SetObjectAt(i, clone);
+      const int index = ListIndexOf(*sublayer, *old, sublayer == previous ? previousIndex : -1);
+      previousIndex = index;
+      // The sublayer's notice gives the pair the clone (and so it does to
+      // every other block holding old); the pair is set here as well in
+      // case no notice reached this block.
       try {
         sublayer->RestoreAtIndex(index, clone);
+        if (Member(i) != clone) members_->SetObjectAt(i, clone);
       } catch (...) {
-        members_->SetObjectAt(i, old);
+        if (Member(i) != old) members_->SetObjectAt(i, old);
         throw;
       }
       clone->MarkChanged();

@@ -102,10 +102,8 @@ void TBlockList::ReleaseSublayer(TPodwarstwa* Sublayer) {
   ranks_.erase(Sublayer);
 }
 
-void TBlockList::Mark(TEGraphObj* Obj, TPodwarstwa* Sublayer) {
-  if (Obj == nullptr) return;
-  Obj->MarkInBlock();
-  if (Sublayer != nullptr) Subscribe(Sublayer);
+void TBlockList::Mark(TEGraphObj* Obj) {
+  if (Obj != nullptr) Obj->MarkInBlock();
 }
 
 void TBlockList::FreeItem(const TPointerPair& Item) {
@@ -117,9 +115,18 @@ void TBlockList::FreeItem(const TPointerPair& Item) {
 
 std::int32_t TBlockList::AddMember(TEGraphObj* Obj, TPodwarstwa* Sublayer) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (ranks_.find(Sublayer) == ranks_.end()) ranks_.emplace(Sublayer, nextRank_++);
-  const std::int32_t index = AddSorted(TPointerPair{Obj, Sublayer}, true);
-  Mark(Obj, Sublayer);
+  const bool first = ranks_.find(Sublayer) == ranks_.end();
+  if (first) ranks_.emplace(Sublayer, nextRank_++);
+  // A new sublayer's run and the run of the last pair's sublayer end the
+  // list: the pair goes last without a search.
+  const TPointerPair pair{Obj, Sublayer};
+  std::int32_t index = Count();
+  if (first || Count() == 0 || GetItem(Count() - 1).Second == Sublayer)
+    Insert(index, pair);
+  else
+    index = AddSorted(pair, true);
+  Mark(Obj);
+  if (first && Sublayer != nullptr) Subscribe(Sublayer);
   return index;
 }
 
@@ -137,6 +144,21 @@ void TBlockList::ClearMembers() {
 
 std::int32_t TBlockList::IndexOfObject(const TEGraphObj* Obj) const {
   return Obj == nullptr ? -1 : IndexOfFirst(const_cast<TEGraphObj*>(Obj));
+}
+
+std::int32_t TBlockList::IndexOfPair(const TEGraphObj* Obj, TPodwarstwa* Sublayer) const {
+  if (Obj == nullptr) return -1;
+  const auto holds = [&](std::int32_t I) {
+    const TPointerPair p = GetItem(I);
+    return p.First == Obj && p.Second == Sublayer;
+  };
+  for (std::int32_t i = hint_ - 1; i <= hint_ + 1; ++i)
+    if (i >= 0 && i < Count() && holds(i)) return hint_ = i;
+  std::int32_t i = 0;
+  if (!FindSublayer(Sublayer, i)) return -1;
+  for (; i < Count() && GetItem(i).Second == Sublayer; ++i)
+    if (GetItem(i).First == Obj) return hint_ = i;
+  return -1;
 }
 
 bool TBlockList::FindSublayer(TPodwarstwa* Sublayer, std::int32_t& Index) const {
@@ -170,7 +192,7 @@ TEGraphObj* TBlockList::SetObjectAt(std::int32_t Index, TEGraphObj* Obj) {
   auto* old = static_cast<TEGraphObj*>(pair.First);
   pair.First = Obj;
   PutItem(Index, pair);
-  Mark(Obj, static_cast<TPodwarstwa*>(pair.Second));
+  Mark(Obj);
   if (old != Obj) TEGraphObj::UnmarkInBlock(old, owner_);
   return old;
 }
@@ -193,7 +215,8 @@ void TBlockList::SublayerChanged(TPodwarstwa& Sublayer, TEGraphObj* Old, TEGraph
     DropRun(&Sublayer);
     return;
   }
-  const std::int32_t index = IndexOfObject(Old);
+  // A member's pair holds the sublayer that holds the object.
+  const std::int32_t index = IndexOfPair(Old, &Sublayer);
   if (index < 0) return;
   if (New == nullptr) {
     DeleteAndFree(index);
@@ -274,7 +297,8 @@ std::int32_t TBlock::Add(TEGraphObj* Obj, TPodwarstwa* Sublayer, bool Checked) {
   } else if (boundsValid_) {
     bounds_ = UnionRealRect(bounds_, Obj->GetBounds());
   }
-  if (Checked && !empty) {
+  // An object without the in-block bit is no block's member.
+  if (Checked && !empty && (Obj->IndexWord & kIndexInBlock) != 0) {
     std::int32_t i = 0;
     if (members_->FindSublayer(Sublayer, i))
       for (; i < Count() && MemberSublayer(i) == Sublayer; ++i)

@@ -112,6 +112,10 @@ public:
   void ClearMembers();
   // Index of the first pair holding Obj, -1 when none.
   std::int32_t IndexOfObject(const TEGraphObj* Obj) const;
+  // Index of the pair (Obj, Sublayer), -1 when none: the pairs next to the
+  // last one found first (an operation, its undo and its redo walk the
+  // members in order), then Sublayer's run.
+  std::int32_t IndexOfPair(const TEGraphObj* Obj, TPodwarstwa* Sublayer) const;
   // The first index of Sublayer's run (false: none, Index where it would go).
   bool FindSublayer(TPodwarstwa* Sublayer, std::int32_t& Index) const;
 
@@ -138,13 +142,16 @@ private:
   void DropRun(TPodwarstwa* Sublayer);
   // Unsubscribes when no pair of Sublayer is left.
   void ReleaseSublayer(TPodwarstwa* Sublayer);
-  // Store: the pair's object marked and the sublayer subscribed.
-  void Mark(TEGraphObj* Obj, TPodwarstwa* Sublayer);
+  // Store: the pair's object marked. The sublayer is subscribed once, when
+  // it gets its first pair (AddMember), and unsubscribed with its last.
+  void Mark(TEGraphObj* Obj);
 
   TBlock* owner_;  // not owned
   // Rank of each sublayer that holds pairs; dropped with its last pair.
   std::unordered_map<const void*, std::uint64_t> ranks_;
   std::uint64_t nextRank_ = 0;
+  // The index IndexOfPair found last.
+  mutable std::int32_t hint_ = 0;
   // The listeners hold this token weakly: a list freed while a sublayer
   // still walks its copy of the listeners is never reached through it.
   std::shared_ptr<TBlockList*> token_;

@@ -284,6 +284,37 @@ TEST_F(BlockOpsTest, TransformWithUndoMovesMembersAndReferencePointsAndUndoPutsT
   EXPECT_DOUBLE_EQ(block->RefPoint1().X, r1.X + 2);
 }
 
+// Members taken in an order other than their list's, with and without
+// record numbers: each transformed clone takes its original's list place,
+// and the undo puts every original back there.
+TEST_F(BlockOpsTest, TransformWithUndoKeepsTheListOrderWhateverTheMemberOrder) {
+  std::vector<TEGraphObj*> objs;
+  for (int i = 0; i < 40; ++i) {
+    TEGraphObj* line = AddLine(lines, i, 1, i, 2, false);
+    // The first half as read from a file (record numbers 1..20), the rest new.
+    if (i < 20) line->SetIndexUnchanged(static_cast<std::uint32_t>(i + 1));
+    objs.push_back(line);
+  }
+  for (int i : {5, 6, 7, 30, 31, 0, 39, 12, 3, 25, 26, 27, 19, 20, 1})
+    BlockManager().AddToActiveBlock(objs[static_cast<std::size_t>(i)], lines);
+  const std::int32_t members = block->Count();
+  auto op = block->ModifyWithUndo(-1, Shift(100, 0));
+  ASSERT_NE(op, nullptr);
+  ASSERT_EQ(Count(lines), 40);
+  for (int i = 0; i < 40; ++i) {
+    TEGraphObj* at = lines->GetObjectAt(i);
+    const bool member = block->IndexOf(at) >= 0;
+    EXPECT_EQ(at == objs[static_cast<std::size_t>(i)], !member) << i;
+    EXPECT_DOUBLE_EQ(at->GetStartPoint().X, member ? i + 100 : i) << i;
+  }
+  EXPECT_EQ(block->Count(), members);
+  Record(std::move(op));
+  Undo().Undo(1);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(lines->GetObjectAt(i), objs[static_cast<std::size_t>(i)]) << i;
+  for (std::int32_t k = 0; k < block->Count(); ++k) EXPECT_LT(block->Member(k)->GetStartPoint().X, 40);
+  EXPECT_EQ(block->Count(), members);
+}
+
 TEST_F(BlockOpsTest, TransformWithoutUndoChangesTheMembersInPlace) {
   TEGraphObj* a = AddLine(lines, 1, 1, 5, 1);
   const TRealPoint r1 = block->RefPoint1();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -263,6 +264,51 @@ TEST_F(BlocksTest, ReplacedObjectStaysAMemberAndADeletedOneLeaves) {
   lines->DeleteObject(replacement);
   EXPECT_EQ(Members(block), (std::vector<TEGraphObj*>{kept}));
   EXPECT_EQ(block.MemberSublayer(0), lines);
+}
+
+// The notices find a member next to the last one found or in its sublayer's
+// run; replacements and deletions in no particular order, of members that
+// two blocks share and of objects no block holds, reach every block.
+TEST_F(BlocksTest, ReplacementsAndDeletionsInAnyOrderReachEveryBlock) {
+  std::vector<TEGraphObj*> objs;
+  for (int i = 0; i < 12; ++i) objs.push_back(AddLine(i % 2 == 0 ? lines : second, i, 1, i, 2));
+  TEGraphObj* outsider = AddLine(lines, 50, 1, 50, 2);
+  TBlock a("", view.get());
+  TBlock b("", view.get());
+  // Runs filled alternately; b holds every third object.
+  for (int i = 0; i < 12; ++i) a.AddMember(objs[static_cast<std::size_t>(i)], i % 2 == 0 ? lines : second);
+  for (int i = 0; i < 12; i += 3) b.AddMember(objs[static_cast<std::size_t>(i)], i % 2 == 0 ? lines : second);
+  const std::vector<TEGraphObj*> beforeA = Members(a);
+  const std::vector<TEGraphObj*> beforeB = Members(b);
+
+  std::vector<TEGraphObj*> now = objs;
+  for (int i : {7, 0, 11, 4, 9, 2, 5, 10, 1, 6, 3, 8}) {
+    TPodwarstwa* sub = i % 2 == 0 ? lines : second;
+    auto* replacement = new TLinia(TRealPoint{i + 0.5, 1}, TRealPoint{i + 0.5, 2});
+    sub->ReplaceObject(now[static_cast<std::size_t>(i)], replacement);
+    now[static_cast<std::size_t>(i)] = replacement;
+  }
+  lines->ReplaceObject(outsider, new TLinia(TRealPoint{51, 1}, TRealPoint{51, 2}));
+  ASSERT_EQ(a.Count(), 12);
+  ASSERT_EQ(b.Count(), 4);
+  // Each member's place now holds its replacement.
+  const auto replaced = [&](const TBlock& Block, const std::vector<TEGraphObj*>& Before) {
+    for (std::int32_t k = 0; k < Block.Count(); ++k) {
+      const auto at = std::find(objs.begin(), objs.end(), Before[static_cast<std::size_t>(k)]) - objs.begin();
+      EXPECT_EQ(Block.Member(k), now[static_cast<std::size_t>(at)]) << k;
+      EXPECT_TRUE(HasInBlockBit(Block.Member(k)));
+    }
+  };
+  replaced(a, beforeA);
+  replaced(b, beforeB);
+
+  for (int i : {9, 0, 4}) (i % 2 == 0 ? lines : second)->DeleteObject(now[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(a.Count(), 9);
+  EXPECT_EQ(b.Count(), 2);
+  for (int i : {9, 0, 4}) {
+    EXPECT_LT(a.IndexOf(now[static_cast<std::size_t>(i)]), 0);
+    EXPECT_LT(b.IndexOf(now[static_cast<std::size_t>(i)]), 0);
+  }
 }
 
 TEST_F(BlocksTest, StateCodeForTheBlockButtons) {
