@@ -525,6 +525,14 @@ void TToolbarButton::UpdateTracking() {
   // Set to the opposite first, so that the transition below always runs.
   mouseInControl_ = !over;
   if (over) {
+    // Hot from here on as after a move over it, so the hot timer sees the
+    // mouse leave (a click's end or a release over the button would else
+    // leave it hot until another button is entered).
+    if (gHotButton != this && HotAllowed()) {
+      if (gHotButton != nullptr) gHotButton->MouseLeft();
+      gHotButton = this;
+      if (gHotTimer) gHotTimer->SetEnabled(true);
+    }
     MouseEntered();
   } else {
     MouseLeft();

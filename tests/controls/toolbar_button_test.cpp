@@ -90,12 +90,20 @@ TEST_F(ToolbarButtons, TrackingFollowsTheMouseAfterAReleaseAndAfterAClick) {
   EXPECT_TRUE(b->MouseInControl());
   EXPECT_EQ(b->State(), TButtonState::bsMouseIn);
 
-  // A click that ends with the mouse over the button leaves it hot.
+  // A click that ends with the mouse over the button leaves it hot, and
+  // the hot timer takes that away once the mouse has gone without a move
+  // over the form.
   b->MouseDownAt(TMouseButton::Left, 5, 5);
   b->MouseUpAt(TMouseButton::Left, 5, 5);
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(b->MouseInControl());
   EXPECT_EQ(b->State(), TButtonState::bsMouseIn);
+  EXPECT_EQ(TToolbarButton::HotButton(), b);
+  platform::SetCursorPos(away.X, away.Y);
+  TToolbarButton::HotTrackTick();
+  EXPECT_FALSE(b->MouseInControl());
+  EXPECT_EQ(b->State(), TButtonState::bsUp);
+  platform::SetCursorPos(over.X, over.Y);
 
   // Released away from the button with the mouse there: no longer hot.
   b->MouseDownAt(TMouseButton::Left, 5, 5);

@@ -17,6 +17,7 @@
 #include "platform/gui/messages.h"
 #include "platform/paint/gdiimage.h"
 #include "shell/mainformimp.h"
+#include "shell/mdichild.h"
 #include "shell/pictures.h"
 #include "view/krzyz.h"
 #include "view/viewcfg.h"
@@ -170,14 +171,17 @@ TEST_F(MainFrame, BlockStatesEnableTheBlockButtons) {
       {28, false, false, true, true, true},    {29, true, false, true, true, true},
       {31, true, true, true, true, true},
   };
+  // The buttons that fill a block and work on its members stay off while
+  // their commands wait for their view operations.
+  const bool filling = DocumentCommandReady(TDocCommand::Bloki);
   for (const Case& c : cases) {
     blocks.State = c.state;
     frame->WMRefreshTools(kRefreshBlocks);
     const std::string at = "state " + std::to_string(c.state);
-    EXPECT_EQ(frame->AddBlockSB->Enabled(), c.add) << at;
-    EXPECT_EQ(frame->AddAreaBlockSB->Enabled(), c.add) << at;
-    EXPECT_EQ(frame->DelBlockSB->Enabled(), c.del) << at;
-    EXPECT_EQ(frame->ConnectSB->Enabled(), c.del) << at;
+    EXPECT_EQ(frame->AddBlockSB->Enabled(), c.add && filling) << at;
+    EXPECT_EQ(frame->AddAreaBlockSB->Enabled(), c.add && filling) << at;
+    EXPECT_EQ(frame->DelBlockSB->Enabled(), c.del && filling) << at;
+    EXPECT_EQ(frame->ConnectSB->Enabled(), c.del && filling) << at;
     EXPECT_EQ(frame->NewBlockSB->Enabled(), c.newBlock) << at;
     EXPECT_EQ(frame->BlockDelSB->Enabled(), c.unmark) << at;
     EXPECT_EQ(frame->BlocksList->Enabled(), c.list) << at;
