@@ -1,0 +1,178 @@
+# Element editing and blocks on a fresh example set, from the keyboard (the
+# mouse where an element is picked or a block button pressed): the activity
+# menu's first item makes a line sublayer active and "&Linia" draws a line;
+# "Mo&dyfikacja parametrów" (Alt+W, E, D) and a pick on the line open its
+# parameters window "Edycja", where "gruba" (Tab, Down) and Enter thicken
+# it; "&Modyfikacja pozycji" (Alt+W, E, M) and a pick start the line's edit
+# tool, whose cursor over the line's end is its own handle cursor (the
+# pointer's cursor asked of the X server, since screenshots leave it out),
+# and the end dragged moves; "&Informacja" (Alt+W, E, I) and a pick show
+# the window "Informacja", closed with Enter; "Usuń" (Alt+W, E, then Up
+# nine times past the items from the end of the menu) and a pick delete the
+# line and "&Cofnij" brings it back. The toolbar "Operacje blokowe" shown
+# from the docks' menu: "NB" makes "Blok_1" in the block list, its pop-up's
+# "Zmień nazwę" renames it (Escape in the box keeps the name), and "OB"
+# takes it away, the list showing "Brak" again. Closing the set with "Nie"
+# to the save question leaves the layer files as they were.
+# Sourced by scripts/xcheck.
+
+# The pointer's cursor as "WIDTHxHEIGHT+XHOT+YHOT OPAQUE" (cursor.c).
+cursor_now() { timeout 5 "$scratch/cursor"; }
+# The block list's area on the block toolbar, at the right of the top row.
+block_list() { differ "$1" "$2" 880 22 110 18; }
+
+check_element_editing() {
+  local edit_set="$scratch/editset" original n away handle
+  [ -x "$builder" ] || fail "no example set builder beside the program"
+  cc -std=c99 -O1 "$(dirname "$0")/xcheck.d/cursor.c" -o "$scratch/cursor" -lXfixes -lX11 \
+    2>"$scratch/cursor-build.log" || fail "the cursor probe did not build: $(cat "$scratch/cursor-build.log")"
+  "$builder" "$edit_set" >"$scratch/mkexamples-edit.log" 2>&1 || fail "the example set was not built"
+  for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$edit_set/$file" "$scratch/bin/" 2>/dev/null || true; done
+  local menus
+  menus=$(cd "$(dirname "$0")/../examples/Menu" && pwd)
+  printf '[Menu widoczno\x9cci]\r\n1=Przyk\xb3adowe menu widoczno\x9cci,%s/widocz.mnu\r\n[Menu aktywno\x9cci]\r\n1=Przyk\xb3adowe menu aktywno\x9cci,%s/aktywn.mnu\r\n' \
+    "$menus" "$menus" >"$edit_set/tolvika.ini"
+  original=$(cd "$edit_set/mapa" && find . -type f | sort | xargs md5sum)
+  work="$edit_set"
+  start_frame
+  open_set Przyklad
+
+  # A line sublayer made active, a line drawn.
+  click_at 215 716
+  sleep 0.5
+  key Down Return
+  sleep 0.5
+  key Escape
+  key alt+w e l
+  sleep 0.3
+  click_at 300 300
+  click_at 500 330
+  key Escape
+  mouse_to 1000 20
+  settled edit-drawn
+
+  # Its parameters: "gruba".
+  key alt+w e d
+  sleep 0.3
+  click_at 400 315
+  wait_for 100 visible Edycja || fail "a pick with \"Modyfikacja parametrów\" opened no parameters window"
+  local dialog
+  dialog=$(visible Edycja | head -n1)
+  timeout 10 xdotool windowactivate --sync "$dialog" || fail "the parameters window cannot be activated"
+  sleep 0.3
+  check_window_shows "$dialog" edit-params "the parameters window \"Edycja\""
+  key Tab Down Return
+  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Edycja\$'" || fail "Enter left the parameters window open"
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  key Escape
+  mouse_to 1000 20
+  settled edit-thick
+  n=$(differ edit-drawn edit-thick 290 290 220 50)
+  [ "$n" -ge 30 ] || fail "\"gruba\" did not thicken the line ($n pixels)"
+
+  # Its position: the edit tool's cursor over the end, the end dragged.
+  key alt+w e m
+  sleep 0.3
+  click_at 400 315
+  mouse_to 700 500
+  away=$(cursor_now) || fail "the pointer's cursor cannot be read"
+  mouse_to 500 330
+  handle=$(cursor_now) || fail "the pointer's cursor cannot be read"
+  [ "$handle" != "$away" ] || fail "the cursor over the line's end is the one away from it ($handle)"
+  [[ $handle == 16x16+* ]] || fail "the cursor over the line's end is not the edit tool's ($handle)"
+  click_at 500 330
+  mouse_to 500 380
+  mouse_to 500 420
+  click_at 500 420
+  key Escape
+  mouse_to 1000 20
+  settled edit-moved
+  n=$(differ edit-thick edit-moved 420 340 100 100)
+  [ "$n" -ge 30 ] || fail "the line's end did not move ($n pixels)"
+
+  # Its information.
+  key alt+w e i
+  sleep 0.3
+  click_at 400 360
+  wait_for 100 visible Informacja || fail "a pick with \"Informacja\" showed no information window"
+  local info
+  info=$(visible Informacja | head -n1)
+  timeout 10 xdotool windowactivate --sync "$info" || fail "the information window cannot be activated"
+  sleep 0.3
+  check_window_shows "$info" edit-info "the information window"
+  key Return
+  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Informacja\$'" || fail "Enter left the information window open"
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  key Escape
+
+  # Deleted, and the deletion undone.
+  key alt+w e
+  sleep 0.3
+  key Up Up Up Up Up Up Up Up Up Return
+  sleep 0.3
+  click_at 400 360
+  key Escape
+  mouse_to 1000 20
+  settled edit-deleted
+  n=$(differ edit-moved edit-deleted 290 290 220 140)
+  [ "$n" -ge 30 ] || fail "\"Usuń\" did not take the line away ($n pixels)"
+  key alt+w e c
+  mouse_to 1000 20
+  settled edit-undone
+  n=$(differ edit-deleted edit-undone 290 290 220 140)
+  [ "$n" -ge 30 ] || fail "\"Cofnij\" did not bring the deleted line back ($n pixels)"
+
+  # A block made, renamed and taken away from the frame's block toolbar.
+  dock_menu
+  key Down Down Down Down Down Down Down Return
+  mouse_to 1000 300
+  settled blocks-shown
+  n=$(colours blocks-shown "110x18+$((ox + 880))+$((oy + 22))")
+  [ "$n" -ge 3 ] || fail "the toolbar \"Operacje blokowe\" shows no block list ($n colours)"
+  click_at 820 31
+  mouse_to 1000 300
+  settled block-new
+  n=$(block_list blocks-shown block-new)
+  [ "$n" -ge 10 ] || fail "\"Nowy blok\" put no new block into the list ($n pixels)"
+  timeout 5 xdotool mousemove --window "$map" 930 31 click 3
+  sleep 0.5
+  key Down Return
+  wait_for 100 visible "Nazwa bloku" || fail "\"Zmień nazwę\" opened no input box"
+  key Escape
+  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Nazwa bloku\$'" || fail "Escape left the input box open"
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  mouse_to 1000 300
+  settled block-kept
+  n=$(block_list block-new block-kept)
+  [ "$n" -le 2 ] || fail "a cancelled renaming changed the block list ($n pixels)"
+  timeout 5 xdotool mousemove --window "$map" 930 31 click 3
+  sleep 0.5
+  key Down Return
+  wait_for 100 visible "Nazwa bloku" || fail "\"Zmień nazwę\" opened no input box the second time"
+  type_text Ulica
+  key Return
+  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Nazwa bloku\$'" || fail "Enter left the input box open"
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  mouse_to 1000 300
+  settled block-renamed
+  n=$(block_list block-new block-renamed)
+  [ "$n" -ge 10 ] || fail "the renamed block's name does not show in the list ($n pixels)"
+  click_at 843 31
+  mouse_to 1000 300
+  settled block-gone
+  n=$(block_list blocks-shown block-gone)
+  [ "$n" -le 2 ] || fail "after \"Odznacz blok\" the list does not show \"Brak\" ($n pixels)"
+
+  # Closed without saving: the layer files as they were.
+  key alt+b z
+  wait_for 100 visible "Potwierdź" || fail "closing the set with changed layers asked nothing"
+  sleep 0.3
+  key alt+n
+  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Potwierdź\$'" || fail "\"Nie\" left the save question open"
+  wait_program_end
+  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the editing"
+  [ "$(cd "$edit_set/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
+    fail "the layer files changed although nothing was saved"
+  work="$scratch/work"
+}
+extra_checks+=(check_element_editing)
