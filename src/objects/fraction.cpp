@@ -110,7 +110,7 @@ std::uint16_t TLicznikMianownik::GetCapabilities() const {
   return static_cast<std::uint16_t>(TWysKatOdnNapisW::GetCapabilities() | 0x0400);
 }
 
-int TLicznikMianownik::ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) {
+int TLicznikMianownik::ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) {
   bool any = ApplyTextParams(Mask, Dialog);
   if ((Mask & kBlockMianownik) != 0) {
     Denominator = Dialog.Mianownik();

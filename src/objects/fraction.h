@@ -48,7 +48,7 @@ class TLicznikMianownik : public TWysKatOdnNapisW {
   void GetAuxLines(const TDrawParamsImp* Params, TAuxLines& Lines) const override;
   std::uint16_t GetCapabilities() const override;
   // The text fields, and 0x400 the denominator.
-  int ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) override;
+  int ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) override;
   bool SameGeometry(const TEGraphObj& Other) const override;
   void CopyFieldsFrom(const TEGraphObj& Source) override;
 

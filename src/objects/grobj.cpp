@@ -247,7 +247,7 @@ void TEGraphObj::GetAuxLines(const TDrawParamsImp* Params, TAuxLines& Lines) con
 
 std::uint16_t TEGraphObj::GetCapabilities() const { return kCapsBase; }
 
-int TEGraphObj::ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) {
+int TEGraphObj::ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) {
   throw ENotImplemented("TEGraphObj.ApplyParams");
 }
 

@@ -49,7 +49,7 @@ class TClipBounds;
 class TActivePoints;
 class TKrzyz;
 class TBlock;
-class TBlockE;
+class TBlockEValues;
 class IPodwarstwa;
 class IScaleCorrection;
 class ObjectSaveRecord;
@@ -263,7 +263,7 @@ class TEGraphObj : public ITopologySource {
   // Base: 0x0800.
   virtual std::uint16_t GetCapabilities() const;
   // Abstract: raises ENotImplemented.
-  virtual int ApplyParams(std::uint16_t Mask, const TBlockE& Dialog);
+  virtual int ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog);
   // Base: false.
   virtual bool HasDPISymbol() const;
   // Base: true; each class adds its own fields.

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+class TLine;
+
 // The cursor settings' number formats.
 class ICursorFormat {
  public:
@@ -27,14 +29,16 @@ const ICursorFormat& CursorFormat();
 // F is not owned and must outlive its use; nullptr goes back to the built-in.
 void SetCursorFormat(const ICursorFormat* F);
 
-// The block-edit window "Edycja bloku" as ApplyParams reads it. Each getter
-// gives the value of one named control; the mask bits of viewi.h (kBlock...)
-// say which of them the user asked to apply.
-class TBlockE {
+// The values of the block-edit window "Edycja bloku" (TBlockE) as ApplyParams
+// reads them. Each getter gives the value of one named control, or the value
+// the window kept on OK; the mask bits of viewi.h (kBlock...) say which of
+// them the user asked to apply.
+class TBlockEValues {
  public:
-  virtual ~TBlockE() = default;
-  // The text of the "TypLini" box (a line-style name).
-  virtual std::string TypLiniText() const = 0;
+  virtual ~TBlockEValues() = default;
+  // The line style chosen in "TypLini" (an object of the program's
+  // line-style library); nullptr for "Domyślny", the default style.
+  virtual const TLine* LineDef() const = 0;
   // The item index of the "Grubosc" box (0 default, 1 thin, 2 thick).
   virtual int GruboscIndex() const = 0;
   // The multiplier value.

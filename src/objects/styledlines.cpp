@@ -64,8 +64,8 @@ void TSpecStyle::FillStyleInfo(IGrObjInfo& Info, int Row) const {
                   FloatToText(static_cast<double>(Round(static_cast<long double>(Multiplier) * 1000.0L)) * 0.001));
 }
 
-int TSpecStyle::ReadBlockStyle(std::uint16_t Mask, const TBlockE& Dialog) {
-  if ((Mask & kBlockTypLinii) != 0) LineDef = LineManager().GetLineByName(Dialog.TypLiniText());
+int TSpecStyle::ReadBlockStyle(std::uint16_t Mask, const TBlockEValues& Dialog) {
+  if ((Mask & kBlockTypLinii) != 0) LineDef = Dialog.LineDef();
   if ((Mask & kBlockGrubosc) != 0) {
     const int t = Dialog.GruboscIndex();
     Thickness = static_cast<std::uint8_t>(t < 0 ? 0 : (t > 2 ? 2 : t));
@@ -97,7 +97,7 @@ bool EditSpecStyle(TLiniowyObj& Obj, TSpecStyle& S, IPodwarstwa* Sublayer, int I
 namespace {
 
 template <class T>
-int ApplyStyleParams(T& Obj, std::uint16_t Mask, const TBlockE& Dialog) {
+int ApplyStyleParams(T& Obj, std::uint16_t Mask, const TBlockEValues& Dialog) {
   const int r = Obj.Style.ReadBlockStyle(Mask, Dialog);
   if (r == 1) Obj.MarkChanged();
   return r;
@@ -158,7 +158,7 @@ void TLiniaSpecjalna::FillInfo(IGrObjInfo& Info) const {
   Style.FillStyleInfo(Info, 11);
 }
 
-int TLiniaSpecjalna::ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) {
+int TLiniaSpecjalna::ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) {
   return ApplyStyleParams(*this, Mask, Dialog);
 }
 
@@ -207,7 +207,7 @@ void TOkragSpecjalny::FillInfo(IGrObjInfo& Info) const {
   Style.FillStyleInfo(Info, 11);
 }
 
-int TOkragSpecjalny::ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) {
+int TOkragSpecjalny::ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) {
   return ApplyStyleParams(*this, Mask, Dialog);
 }
 
@@ -254,7 +254,7 @@ void TLukSpecjalny::FillInfo(IGrObjInfo& Info) const {
   Style.FillStyleInfo(Info, 14);
 }
 
-int TLukSpecjalny::ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) {
+int TLukSpecjalny::ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) {
   return ApplyStyleParams(*this, Mask, Dialog);
 }
 

@@ -22,7 +22,7 @@
 #include "objects/saverecord.h"
 
 class TLine;
-class TBlockE;
+class TBlockEValues;
 
 struct TSpecStyle {
   // nullptr: the default style.
@@ -46,9 +46,9 @@ struct TSpecStyle {
   TStoreResult SaveStyle(ObjectSaveRecord& Rec) const;
   // "Typ linii", "Nr", "Grubość" and "Mnożnik" in rows Row and Row + 1.
   void FillStyleInfo(IGrObjInfo& Info, int Row) const;
-  // Mask bits 0x1 style by name, 0x2 thickness, 0x4 multiplier; 1 when any
+  // Mask bits 0x1 style, 0x2 thickness, 0x4 multiplier; 1 when any
   // of the three bits was set, else 0.
-  int ReadBlockStyle(std::uint16_t Mask, const TBlockE& Dialog);
+  int ReadBlockStyle(std::uint16_t Mask, const TBlockEValues& Dialog);
   bool SameStyle(const TSpecStyle& Other) const;
   // The thickness name shown in the information window.
   static const char* ThicknessName(std::uint8_t T);
@@ -85,7 +85,7 @@ class TLiniaSpecjalna : public TDefSpecLinia {
   void SaveToRecord(ObjectSaveRecord& Rec) const override;
   // The line's rows, then the style at row 11.
   void FillInfo(IGrObjInfo& Info) const override;
-  int ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) override;
+  int ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) override;
   bool SameGeometry(const TEGraphObj& Other) const override;
   TSpecStyle* GetSpecParams() override { return &Style; }
   void CopyFieldsFrom(const TEGraphObj& Source) override;
@@ -110,7 +110,7 @@ class TOkragSpecjalny : public TDefSpecOkrag {
   void SaveToRecord(ObjectSaveRecord& Rec) const override;
   // The circle's rows, then the style at row 11.
   void FillInfo(IGrObjInfo& Info) const override;
-  int ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) override;
+  int ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) override;
   bool SameGeometry(const TEGraphObj& Other) const override;
   TSpecStyle* GetSpecParams() override { return &Style; }
   void CopyFieldsFrom(const TEGraphObj& Source) override;
@@ -135,7 +135,7 @@ class TLukSpecjalny : public TDefSpecLuk {
   void SaveToRecord(ObjectSaveRecord& Rec) const override;
   // The arc's rows, then the style at row 14.
   void FillInfo(IGrObjInfo& Info) const override;
-  int ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) override;
+  int ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) override;
   bool SameGeometry(const TEGraphObj& Other) const override;
   TSpecStyle* GetSpecParams() override { return &Style; }
   void CopyFieldsFrom(const TEGraphObj& Source) override;

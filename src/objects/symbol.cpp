@@ -260,7 +260,7 @@ void TWysKatSymbol::FillInfo(IGrObjInfo& Info) const {
   Info.SetValue(10, 2, CursorFormat().FormatAngle(Angle));
 }
 
-int TWysKatSymbol::ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) {
+int TWysKatSymbol::ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) {
   bool any = false;
   if ((Mask & kBlockKat) != 0) {
     Angle = static_cast<float>(Dialog.Angle());

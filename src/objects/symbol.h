@@ -100,7 +100,7 @@ class TWysKatSymbol : public TGrSymbol {
   void GetSnapPoints(IActivePoints& Points, const TDrawParamsImp* Params) const override;
   void FillInfo(IGrObjInfo& Info) const override;
   // 0x10 angle, 0x08 height, 0x40 the symbol by name.
-  int ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) override;
+  int ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) override;
   bool SameGeometry(const TEGraphObj& Other) const override;
   void CopyFieldsFrom(const TEGraphObj& Source) override;
 

@@ -617,7 +617,7 @@ void TWysKatOdnNapisW::GetAuxLines(const TDrawParamsImp* Params, TAuxLines& Line
     TWysKatNapis::GetAuxLines(Params, Lines);
 }
 
-bool TWysKatOdnNapisW::ApplyTextParams(std::uint16_t Mask, const TBlockE& Dialog) {
+bool TWysKatOdnNapisW::ApplyTextParams(std::uint16_t Mask, const TBlockEValues& Dialog) {
   bool any = false;
   if ((Mask & kBlockJust) != 0) {
     SetJustyfikacja(Dialog.Just());
@@ -646,7 +646,7 @@ bool TWysKatOdnNapisW::ApplyTextParams(std::uint16_t Mask, const TBlockE& Dialog
   return any;
 }
 
-int TWysKatOdnNapisW::ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) {
+int TWysKatOdnNapisW::ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) {
   const bool any = ApplyTextParams(Mask, Dialog);
   if (any) MarkChanged();
   return any ? 1 : 0;

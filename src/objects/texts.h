@@ -286,13 +286,13 @@ class TWysKatOdnNapisW : public TWysKatOdnNapis {
   void GetAuxLines(const TDrawParamsImp* Params, TAuxLines& Lines) const override;
   // Mask bits 0x20 justification, 0x10 angle, 0x08 height, 0x200 text,
   // 0x100 reference, 0x80 underline; marked changed when any.
-  int ApplyParams(std::uint16_t Mask, const TBlockE& Dialog) override;
+  int ApplyParams(std::uint16_t Mask, const TBlockEValues& Dialog) override;
   void CopyFieldsFrom(const TEGraphObj& Source) override;
   bool FitsStoredLayout() const override;
 
  protected:
   // The text fields of ApplyParams; true when any was copied.
-  bool ApplyTextParams(std::uint16_t Mask, const TBlockE& Dialog);
+  bool ApplyTextParams(std::uint16_t Mask, const TBlockEValues& Dialog);
   // The text dialog of Edit; with Denominator the fraction dialog, which
   // also edits *Denominator.
   bool RunTextDialog(IPodwarstwa* Sublayer, int Index, TRealCanvas& Canvas, std::int32_t EraseColour,

@@ -8,9 +8,9 @@ class TEGraphObj;
 
 // A named selection set of the view; the objects only pass it on.
 class TBlock;
-// The block-edit window "Edycja bloku", handed to ApplyParams of every member
-// of a block whose parameters are changed.
-class TBlockE;
+// The values chosen in the block-edit window "Edycja bloku" (TBlockE), handed
+// to ApplyParams of every member of a block whose parameters are changed.
+class TBlockEValues;
 
 // Root of every cursor tool, declared by the view above the objects. Below
 // the view it is only passed on as an incomplete type, in the owner

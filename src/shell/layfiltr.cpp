@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/errors.h"
+#include "foundation/users/users.h"
+#include "layers/tree/treehost.h"
 #include "platform/gui/controls_std.h"
 #include "platform/gui/dialogs.h"
+#include "view/blockfilter.h"
 
 using namespace platform;
 
@@ -153,4 +157,38 @@ void TLayerFiltr::Apply() {
   if (!opened_) return;
   opened_ = false;
   filter_->CloseFillFilter();
+}
+
+TLayerMarkToBlock::TLayerMarkToBlock(bool MayUsePlugins, const std::vector<TFillFilterDescr*>& Plugins)
+    : TLayerMarkWnd(MayUsePlugins, Plugins) {
+  SetCaption("Filtr");
+  SetClientWidth(264);
+  SetClientHeight(84);
+  Filters->SetBounds(64, 12, 188, 21);
+  ColorPanel->SetVisible(false);
+  ChangeColor->SetVisible(false);
+  Mark->SetVisible(false);
+  BitBtn1->SetBounds(40, 48, 80, 27);
+  BitBtn2->SetBounds(144, 48, 80, 27);
+}
+
+TLayerFiltrBlock::TLayerFiltrBlock(bool MayUsePlugins, std::vector<TFillFilterDescr*> Plugins)
+    : TLayerFiltr(MayUsePlugins, std::move(Plugins)) {}
+
+std::unique_ptr<TLayerFiltrBlock> TLayerFiltrBlock::Create(bool MayUsePlugins,
+                                                           std::vector<TFillFilterDescr*> Plugins) {
+  std::unique_ptr<TLayerFiltrBlock> filter(new TLayerFiltrBlock(MayUsePlugins, std::move(Plugins)));
+  if (!filter->Start()) throw EAbort();
+  return filter;
+}
+
+std::unique_ptr<TLayerMarkWnd> TLayerFiltrBlock::CreateDialog() {
+  return MakeForm<TLayerMarkToBlock>(MayUsePlugins(), Plugins());
+}
+
+void InstallLayerFiltrBlock() {
+  SetLayerFiltrBlockMaker([]() -> std::unique_ptr<TLayerFiltrI> {
+    return TLayerFiltrBlock::Create(UserManager().UserHasRight(LayerTreeHost().LoggedUser, kRightFilterPlugins),
+                                    FillFilterPlugins());
+  });
 }

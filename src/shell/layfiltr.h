@@ -10,6 +10,10 @@
 // of them is FillFilterPlugins() (filled by the plug-in loader; tests put
 // their own descriptors in it).
 //
+// TLayerMarkToBlock and TLayerFiltrBlock serve the block commands: a window
+// that only chooses the filter, and a filter whose making shows it and
+// aborts silently when it is cancelled.
+//
 // GUI thread only. A filter does not own the descriptors; whoever makes a
 // filter or a window owns it; the window owns its controls.
 #pragma once
@@ -122,6 +126,10 @@ class TLayerFiltr : public TLayerFiltrI {
   // Entries the plug-in filled, at most kFilterTableRoom.
   int Count() const { return count_; }
 
+ protected:
+  bool MayUsePlugins() const { return mayUsePlugins_; }
+  const std::vector<TFillFilterDescr*>& Plugins() const { return plugins_; }
+
  private:
   bool mayUsePlugins_;
   std::vector<TFillFilterDescr*> plugins_;
@@ -132,3 +140,32 @@ class TLayerFiltr : public TLayerFiltrI {
   std::uint32_t colour_ = 0;
   bool mark_ = false;
 };
+
+// The filter window of the block commands: only the choice of the filter
+// ("Bez filtru" or a plug-in), under the caption "Filtr". The colour and the
+// marking option are hidden; the choice is remembered with the marking
+// window's, and its colour is left as that window left it.
+class TLayerMarkToBlock : public TLayerMarkWnd {
+ public:
+  TLayerMarkToBlock(bool MayUsePlugins, const std::vector<TFillFilterDescr*>& Plugins);
+};
+
+// The layer filter with which elements are selected into a block or taken
+// out of it: TLayerFiltr with the block's filter window.
+class TLayerFiltrBlock : public TLayerFiltr {
+ public:
+  // Makes the filter and shows its window (Start); a cancelled window, or a
+  // plug-in that refuses to open, raises EAbort, which ends the calling
+  // command without a message.
+  static std::unique_ptr<TLayerFiltrBlock> Create(bool MayUsePlugins, std::vector<TFillFilterDescr*> Plugins);
+
+  std::unique_ptr<TLayerMarkWnd> CreateDialog() override;
+
+ protected:
+  TLayerFiltrBlock(bool MayUsePlugins, std::vector<TFillFilterDescr*> Plugins);
+};
+
+// Makes TLayerFiltrBlock the block filter of the view's commands
+// (view/blockfilter.h), with the logged-on user's right to the filter
+// plug-ins and the program's plug-ins (program start).
+void InstallLayerFiltrBlock();

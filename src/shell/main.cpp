@@ -35,8 +35,10 @@
 #include "printing/occlusion.h"
 #include "shell/automation.h"
 #include "shell/firstrun.h"
+#include "shell/layfiltr.h"
 #include "shell/mainform.h"
 #include "shell/winieta.h"
+#include "view/blockedit.h"
 
 namespace {
 
@@ -46,6 +48,8 @@ int Run(bool AutomationStart) {
   RegisterLayerObjectClasses();
   RegisterGeneratorLookup();
   RegisterObjectEditors();
+  InstallBlockParamsDialog();
+  InstallLayerFiltrBlock();
   InstallPrintClipFactory();
 
   InstallProgramIcon();

@@ -52,7 +52,7 @@
 #include <functional>
 #include <memory>
 
-class TBlockE;
+class TBlockEValues;
 class TCancelImp;
 
 // More members than this: the operation may run without undo.
@@ -77,7 +77,8 @@ inline constexpr const char* kBlockParamsCancelText = "Zmiana parametrów";
 inline constexpr std::uint32_t kBlockParamsCancelDelay = 2000;
 
 // The block-parameters dialog as ChangeParameters uses it. The program's
-// dialog implements it; tests answer it with a fake.
+// dialog (TBlockE, view/blockedit.h) implements it; tests answer it with a
+// fake.
 class TBlockParamsDialogI {
  public:
   virtual ~TBlockParamsDialogI() = default;
@@ -91,7 +92,7 @@ class TBlockParamsDialogI {
   // The parameters the user chose to change (kBlock... bits).
   virtual std::uint16_t GetChangeSet() const = 0;
   // The values the members take.
-  virtual const TBlockE& Values() const = 0;
+  virtual const TBlockEValues& Values() const = 0;
   // The change starts under Cancel (the cancel window); base: nothing.
   virtual void ChangeStarts(TCancelImp& Cancel) {}
 };

@@ -14,11 +14,13 @@
 #include "objects/clipbounds.h"
 #include "objects/fraction.h"
 #include "objects/layerline.h"
+#include "objects/linestylelib.h"
 #include "objects/point.h"
 #include "objects/styledlines.h"
 #include "objects/symbol.h"
 #include "objects/styledcanvas.h"
 #include "objects/texts.h"
+#include "objects/viewi.h"
 #include "platform/paint/gdiimage.h"
 
 namespace {
@@ -367,9 +369,10 @@ TEST_F(LayerGeometry, ReferencedTextMovesItsReferenceButTransformDoesNotTurnIt) 
 }
 
 // The block-edit window with fixed values.
-class TFakeBlockE final : public TBlockE {
+class TFakeBlockE final : public TBlockEValues {
  public:
-  std::string TypLiniText() const override { return "NIEMA"; }
+  const TLine* line = nullptr;
+  const TLine* LineDef() const override { return line; }
   int GruboscIndex() const override { return 2; }
   double Multiplier() const override { return 1.5; }
   double Height() const override { return 4; }
@@ -404,6 +407,25 @@ TEST_F(LayerGeometry, ApplyParamsCopiesOnlyTheMaskedValues) {
   EXPECT_EQ(s.ApplyParams(0x0040, dialog), 1);
   EXPECT_EQ(s.Text, "BRAK");
   EXPECT_EQ(s.Symbol, nullptr);
+}
+
+// The style a line takes is the very style chosen in the window, not the
+// first one of its name (two styles may share a name); "Domyślny" gives no
+// style of its own, whatever the line had.
+TEST_F(LayerGeometry, ApplyParamsTakesTheChosenStyleItself) {
+  TLine first, second, unnamed;
+  first.Name = second.Name = "GRANICA";
+  first.Number = 40;
+  second.Number = 41;
+  unnamed.Number = 42;
+  TFakeBlockE dialog;
+  TLiniaSpecjalna line(TRealPoint{}, TRealPoint{1, 1}, &unnamed, 0.5);
+  dialog.line = &second;
+  EXPECT_EQ(line.ApplyParams(kBlockTypLinii, dialog), 1);
+  EXPECT_EQ(line.Style.LineDef, &second);
+  dialog.line = nullptr;
+  EXPECT_EQ(line.ApplyParams(kBlockTypLinii, dialog), 1);
+  EXPECT_EQ(line.Style.LineDef, nullptr);
 }
 
 TEST_F(LayerGeometry, InformationRowsOfEachClass) {

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/errors.h"
 #include "platform/gui/controls_std.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/responder.h"
+#include "view/blockfilter.h"
 
 // The layer element filter: the window and what it remembers, the plug-in
 // it opens, the colour each element takes, and the plug-in's answers kept
@@ -236,6 +238,102 @@ TEST_F(LayerFiltrTest, WindowRemembersColourAndFilter) {
   EXPECT_FALSE(again.Start());
   EXPECT_EQ(index, 1);
   EXPECT_EQ(colour, 0x00C0FFu);
+  EXPECT_EQ(responder.Pending(), 0);
+}
+
+// The block commands' window: "Filtr", only the choice of the filter
+// left, OK and cancel side by side below it, Tab from the list to them.
+TEST_F(LayerFiltrTest, BlockWindowOffersOnlyTheFilterChoice) {
+  FakePlugin plugin("Filtr budynków");
+  TScriptedResponder responder(Fail);
+  std::vector<std::string> items;
+  std::vector<std::string> tabs;
+  responder.AnswerForm(
+      [&](TForm& form) {
+        auto& w = dynamic_cast<TLayerMarkToBlock&>(form);
+        EXPECT_FALSE(w.ColorPanel->Visible());
+        EXPECT_FALSE(w.ChangeColor->Visible());
+        EXPECT_FALSE(w.Mark->Visible());
+        EXPECT_TRUE(w.Filters->Visible());
+        EXPECT_LE(w.Filters->Left() + w.Filters->Width(), w.ClientWidth());
+        EXPECT_LE(w.BitBtn1->Left() + w.BitBtn1->Width(), w.BitBtn2->Left());
+        EXPECT_LE(w.BitBtn2->Left() + w.BitBtn2->Width(), w.ClientWidth());
+        EXPECT_LE(w.BitBtn2->Top() + w.BitBtn2->Height(), w.ClientHeight());
+        items = w.Filters->Items().ToVector();
+        EXPECT_TRUE(w.Filters->Focused());
+        for (int i = 0; i < 3; ++i) {
+          dynamic_cast<TWinControl&>(*w.ActiveControl()).SendKey(VK_TAB);
+          tabs.push_back(w.ActiveControl()->Name());
+        }
+        w.Filters->UserSelect(1);
+        w.BitBtn1->Click();
+      },
+      "Filtr");
+  {
+    std::unique_ptr<TLayerFiltrBlock> filter = TLayerFiltrBlock::Create(true, {&plugin});
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->Filter(), &plugin);
+    EXPECT_EQ(plugin.opened, 1);
+  }
+  EXPECT_EQ(plugin.closed, 1);
+  EXPECT_EQ(items, (std::vector<std::string>{"Bez filtru", "Filtr budynków"}));
+  EXPECT_EQ(tabs, (std::vector<std::string>{"BitBtn1", "BitBtn2", "Filters"}));
+  EXPECT_EQ(responder.Pending(), 0);
+}
+
+// A cancelled window, or a plug-in that refuses to open, ends the making
+// of the block filter with the silent abort: no message, nothing left open.
+TEST_F(LayerFiltrTest, BlockFilterCancelledAbortsSilently) {
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "anulowane" : "filtr odmówił");
+    FakePlugin plugin("Filtr");
+    plugin.opens = false;
+    TScriptedResponder responder(Fail);
+    if (cancel) {
+      responder.AnswerCancel();
+    } else {
+      responder.AnswerForm(
+          [](TForm& form) {
+            auto& w = dynamic_cast<TLayerMarkToBlock&>(form);
+            w.Filters->UserSelect(1);
+            w.BitBtn1->Click();
+          },
+          "Filtr");
+    }
+    EXPECT_THROW(TLayerFiltrBlock::Create(true, {&plugin}), EAbort);
+    EXPECT_EQ(plugin.opened, 0);
+    EXPECT_EQ(plugin.closed, 0);
+    for (const TShownModal& m : responder.Shown()) EXPECT_NE(m.kind, TModalKind::MessageBox) << m.text;
+    EXPECT_EQ(responder.Pending(), 0);
+  }
+}
+
+// The view's commands get the block filter through the maker the program
+// installs, with the program's plug-ins; without a maker they cannot.
+TEST_F(LayerFiltrTest, ViewGetsTheBlockFilterThroughTheProgramsMaker) {
+  SetLayerFiltrBlockMaker({});
+  EXPECT_THROW(MakeLayerFiltrBlock(), EInternalError);
+  FakePlugin plugin("Filtr");
+  FillFilterPlugins().push_back(&plugin);
+  InstallLayerFiltrBlock();
+  TScriptedResponder responder(Fail);
+  responder.AnswerForm(
+      [](TForm& form) {
+        auto& w = dynamic_cast<TLayerMarkToBlock&>(form);
+        w.Filters->UserSelect(1);
+        w.BitBtn1->Click();
+      },
+      "Filtr");
+  {
+    std::unique_ptr<TLayerFiltrI> filter = MakeLayerFiltrBlock();
+    auto* block = dynamic_cast<TLayerFiltrBlock*>(filter.get());
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->Filter(), &plugin);
+  }
+  responder.AnswerCancel();
+  EXPECT_THROW(MakeLayerFiltrBlock(), EAbort);
+  SetLayerFiltrBlockMaker({});
+  FillFilterPlugins().pop_back();
   EXPECT_EQ(responder.Pending(), 0);
 }
 

@@ -44,17 +44,17 @@ struct ParamsScript {
   TCancelImp* cancel = nullptr;
 };
 
-class FakeParams : public TBlockParamsDialogI, public TBlockE {
+class FakeParams : public TBlockParamsDialogI, public TBlockEValues {
 public:
   explicit FakeParams(ParamsScript& S) : s_(S) { ++s_.made; }
   void EnableControls(std::uint16_t Capabilities) override { s_.capabilities = Capabilities; }
   void SetAssignOperat(bool Checked) override { s_.assignOperat = Checked; }
   bool Execute() override { return s_.ok; }
   std::uint16_t GetChangeSet() const override { return s_.changeSet; }
-  const TBlockE& Values() const override { return *this; }
+  const TBlockEValues& Values() const override { return *this; }
   void ChangeStarts(TCancelImp& Cancel) override { s_.cancel = &Cancel; }
 
-  std::string TypLiniText() const override { return {}; }
+  const TLine* LineDef() const override { return nullptr; }
   int GruboscIndex() const override { return 0; }
   double Multiplier() const override { return 1; }
   double Height() const override {
