@@ -522,7 +522,8 @@ BENCHMARK(BM_DropUndoneCopy)
     ->Iterations(1)
     ->Arg(2500)
     ->Arg(5000)
-    ->Arg(10000);
+    ->Arg(10000)
+    ->Arg(100000);
 
 void Ratio(const char* Label, const std::string& Case) {
   if (!g_best.count(Case) || !g_best.count("plain") || !g_best.count("plain+add")) return;

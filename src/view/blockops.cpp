@@ -149,6 +149,7 @@ void TBlock::TransformMembersWithUndo(std::int32_t Stamp, const TAffineMatrix& M
       old->SetDefaultColor(true);
       const int index = ListIndexOf(*sublayer, *old, sublayer == previous ? previousIndex : -1);
       previousIndex = index;
+      item->SetPlace(index);
       // The sublayer's notice gives the pair the clone (and so it does to
       // every other block holding old); the pair is set here as well in
       // case no notice reached this block.

@@ -1,6 +1,8 @@
 #include "layers/tree/sublayer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 
@@ -107,7 +109,19 @@ void TPodwarstwa::DropLastAdded() {
 }
 
 void TPodwarstwa::Notify(TEGraphObj* Old, TEGraphObj* New) {
-  // A listener may remove itself (or others) while it is told.
+  // A listener may remove itself (or others) while it is told: every
+  // listener there when the notice began is told, from a copy. A sublayer
+  // has few listeners; their copy stays on the stack, so a notice per
+  // replaced object allocates nothing.
+  constexpr std::size_t kOnStack = 4;
+  if (listeners_.size() <= kOnStack) {
+    std::array<TSublayerListener, kOnStack> listeners;
+    const std::size_t n = listeners_.size();
+    std::copy_n(listeners_.begin(), n, listeners.begin());
+    for (std::size_t i = 0; i < n; ++i)
+      if (listeners[i].Call) listeners[i].Call(*this, Old, New);
+    return;
+  }
   const std::vector<TSublayerListener> listeners = listeners_;
   for (const TSublayerListener& l : listeners)
     if (l.Call) l.Call(*this, Old, New);
@@ -203,10 +217,22 @@ void TPodwarstwa::DeleteObjectEx(TEGraphObj* Obj, bool DoNotify) {
 void TPodwarstwa::ReplaceObject(TEGraphObj* Old, TEGraphObj* New) {
   int index = -1;
   if (objects_ && Old != nullptr) {
-    if (!objects_->Find(Old->GetIndex(), index) || objects_->Get(index) != Old) index = IndexOfObject(Old);
+    // The entries next to the last replaced one first (a group's undo walks
+    // its members backwards, its redo forwards), then the search by record
+    // number, which reads an object at every step, then the scan.
+    const int count = objects_->Count();
+    for (const int at : {replaceHint_ - 1, replaceHint_ + 1, replaceHint_}) {
+      if (at >= 0 && at < count && objects_->Get(at) == Old) {
+        index = at;
+        break;
+      }
+    }
+    if (index < 0 && (!objects_->Find(Old->GetIndex(), index) || objects_->Get(index) != Old))
+      index = IndexOfObject(Old);
   }
   if (index < 0) throw EWarstwaError(TolvikaErrorCode::InvalidWhere);
   ReplaceAtIndex(index, New);
+  replaceHint_ = index;
 }
 
 void TPodwarstwa::ReplaceAtIndex(int Index, TEGraphObj* New) {

@@ -192,6 +192,10 @@ class TPodwarstwa : public TWarstwaImp, public IPodwarstwa {
   std::unique_ptr<TGrObjList> objects_;
   std::unique_ptr<TGrObjDeletedList> deleted_;
   std::vector<TSublayerListener> listeners_;
+  // Where ReplaceObject last replaced an entry, or -1: the undo and redo of a
+  // group replace neighbouring entries one after another. Only a guess, each
+  // use checks the entry.
+  int replaceHint_ = -1;
   // Guards objects_ (the pointer) against the redraw thread.
   std::mutex listLife_;
 };

@@ -1,7 +1,11 @@
 #include "layers/tree/undo.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "foundation/errors.h"
 #include "layers/tree/sublayer.h"
@@ -25,6 +29,94 @@ class TCurrentManagerScope {
   TUndoManager* previous_;
 };
 
+// What the operations still in a manager's list hold while its Add drops the
+// redo tail: for each object a dropped operation holds (the only objects let
+// go of), how many places of the listed operations hold it in each role; and
+// the listed operations that cannot list their objects. Built once per Add
+// and kept up to date as each dropped operation leaves the list, so each
+// release is a look-up instead of a walk over the whole list.
+class THeldIndex final : public TUndoHeldSink {
+ public:
+  enum class TMode { Insert, CountKnown, Remove };
+
+  // Insert: Op's objects become known and are counted; CountKnown: only the
+  // known ones are counted; Remove: Op leaves the list, its places are taken
+  // off. Only Insert allocates.
+  void Take(const TUndoOperationImp& Op, TMode Mode) {
+    mode_ = Mode;
+    Op.ListHeld(*this);
+  }
+
+  void Held(const TEGraphObj* Obj, std::uint8_t Role) override {
+    if (Obj == nullptr) return;
+    auto it = counts_.find(Obj);
+    if (it == counts_.end()) {
+      if (mode_ != TMode::Insert) return;
+      it = counts_.emplace(Obj, TCounts{}).first;
+    }
+    const std::int32_t step = mode_ == TMode::Remove ? -1 : 1;
+    if ((Role & kUndoRefBefore) != 0) it->second.before += step;
+    if ((Role & kUndoRefAfter) != 0) it->second.after += step;
+  }
+
+  void Unlisted(const TUndoOperationImp& Op) override {
+    if (mode_ != TMode::Remove) {
+      unlisted_.push_back(&Op);
+      return;
+    }
+    auto it = std::find(unlisted_.begin(), unlisted_.end(), &Op);
+    if (it != unlisted_.end()) unlisted_.erase(it);
+  }
+
+  // The roles in which the listed operations hold Obj, as
+  // TUndoManager::RefersTo would answer; false for an object no dropped
+  // operation held (the caller asks the manager then).
+  bool Roles(const TEGraphObj* Obj, std::uint8_t& Result) const {
+    const auto it = counts_.find(Obj);
+    if (it == counts_.end()) return false;
+    std::uint8_t r = 0;
+    if (it->second.before > 0) r |= kUndoRefBefore;
+    if (it->second.after > 0) r |= kUndoRefAfter;
+    for (const TUndoOperationImp* op : unlisted_) r |= op->RefersTo(Obj);
+    Result = r;
+    return true;
+  }
+
+ private:
+  struct TCounts {
+    std::int32_t before = 0;
+    std::int32_t after = 0;
+  };
+  std::unordered_map<const TEGraphObj*, TCounts> counts_;
+  std::vector<const TUndoOperationImp*> unlisted_;
+  TMode mode_ = TMode::Insert;
+};
+
+// The index of the running Add and its manager, else none.
+const THeldIndex* currentHeld = nullptr;
+const TUndoManager* currentHeldManager = nullptr;
+
+// Sets the running Add's index for one scope, also when the scope ends by an
+// error.
+class THeldScope {
+ public:
+  THeldScope(const TUndoManager* M, const THeldIndex* Held)
+      : previous_(currentHeld), previousManager_(currentHeldManager) {
+    currentHeld = Held;
+    currentHeldManager = M;
+  }
+  ~THeldScope() {
+    currentHeld = previous_;
+    currentHeldManager = previousManager_;
+  }
+  THeldScope(const THeldScope&) = delete;
+  THeldScope& operator=(const THeldScope&) = delete;
+
+ private:
+  const THeldIndex* previous_;
+  const TUndoManager* previousManager_;
+};
+
 // Lets go of an object held in one role: the mark stays while another
 // operation of the running Add holds it in the same role; the object is freed
 // when no owner is left.
@@ -32,7 +124,14 @@ void ReleaseHeld(TEGraphObj* Obj, std::uint8_t Role) {
   if (Obj == nullptr) return;
   const bool before = Role == kUndoRefBefore;
   TUndoManager* manager = CurrentUndoManager();
-  if (manager == nullptr || (manager->RefersTo(Obj) & Role) == 0) TEGraphObj::UnmarkUndoRef(Obj, before);
+  if (manager == nullptr) {
+    TEGraphObj::UnmarkUndoRef(Obj, before);
+  } else {
+    std::uint8_t held = 0;
+    if (currentHeld == nullptr || currentHeldManager != manager || !currentHeld->Roles(Obj, held))
+      held = manager->RefersTo(Obj);
+    if ((held & Role) == 0) TEGraphObj::UnmarkUndoRef(Obj, before);
+  }
   FreeGraphObj(Obj);
 }
 
@@ -106,7 +205,7 @@ void TUndoOperationItem::Undo() {
       sublayer_->DeleteObject(new_);
       break;
     case kUndoModify:
-      sublayer_->ReplaceObject(new_, old_);
+      ReplaceInSublayer(new_, old_);
       break;
     default:
       break;
@@ -123,10 +222,20 @@ void TUndoOperationItem::Redo() {
       sublayer_->InsertObject(new_);
       break;
     case kUndoModify:
-      sublayer_->ReplaceObject(old_, new_);
+      ReplaceInSublayer(old_, new_);
       break;
     default:
       break;
+  }
+}
+
+void TUndoOperationItem::ReplaceInSublayer(TEGraphObj* From, TEGraphObj* To) {
+  // A group's replay leaves every other entry where the change found it, so
+  // the place usually still holds the object; anything else is searched.
+  if (place_ >= 0 && sublayer_->GetObjectAt(place_) == From) {
+    sublayer_->ReplaceAtIndex(place_, To);
+  } else {
+    sublayer_->ReplaceObject(From, To);
   }
 }
 
@@ -141,6 +250,11 @@ std::uint8_t TUndoOperationItem::RefersTo(const TEGraphObj* Obj) const {
   if (Obj == old_) r |= kUndoRefBefore;
   if (Obj == new_) r |= kUndoRefAfter;
   return r;
+}
+
+void TUndoOperationItem::ListHeld(TUndoHeldSink& Sink) const {
+  if (old_ != nullptr) Sink.Held(old_, kUndoRefBefore);
+  if (new_ != nullptr) Sink.Held(new_, kUndoRefAfter);
 }
 
 // --- TUndoOperation ---
@@ -234,6 +348,10 @@ std::uint8_t TBlockUndoOperation::RefersTo(const TEGraphObj* Obj) const {
   return r;
 }
 
+void TBlockUndoOperation::ListHeld(TUndoHeldSink& Sink) const {
+  for (std::int32_t i = 0; i < Count(); ++i) Member(i)->ListHeld(Sink);
+}
+
 // --- TBlockUndo ---
 
 TBlockUndo::TBlockUndo(std::string Name, TBlock* Block, const TRealPoint& Before1, const TRealPoint& Before2,
@@ -288,10 +406,26 @@ void TBlockUndoOperationMove::ApplyToBlocks() {
 void TUndoManager::Add(std::unique_ptr<TUndoOperationImp> Op) {
   if (!Op) throw EInternalError("TUndoManager.Add: brak operacji");
   TCurrentManagerScope current(this);
+  // The dropped operations' objects, and how often every operation (the new
+  // one included) holds each of them, are counted before the list changes,
+  // so a failed allocation leaves the list as it was.
+  THeldIndex held;
+  const bool drops = Count() > position_;
+  if (drops) {
+    for (std::int32_t i = position_; i < Count(); ++i) held.Take(*Operation(i), THeldIndex::TMode::Insert);
+    for (std::int32_t i = 0; i < position_; ++i) held.Take(*Operation(i), THeldIndex::TMode::CountKnown);
+    held.Take(*Op, THeldIndex::TMode::CountKnown);
+  }
   TObjList::Add(std::move(Op));
   // The redo tail goes, last first, while the new operation is already in
-  // the list: what it holds in the same role keeps its mark.
-  while (Count() - 1 > position_) Delete(Count() - 2);
+  // the list: what it holds in the same role keeps its mark. Each dropped
+  // operation leaves the index as it leaves the list.
+  THeldScope scope(this, drops ? &held : nullptr);
+  while (Count() - 1 > position_) {
+    const std::int32_t last = Count() - 2;
+    held.Take(*Operation(last), THeldIndex::TMode::Remove);
+    Delete(last);
+  }
   position_ = Count();
   Notify();
 }

@@ -85,6 +85,20 @@ void SetUndoBlockManager(TUndoBlockManagerI* Manager);
 // of an object's colour word, so a state kept for undo comes back plain.
 void ResetUndoDisplayState(TEGraphObj& Obj);
 
+class TUndoOperationImp;
+
+// Receives the objects an operation holds (TUndoOperationImp::ListHeld).
+// Used on the GUI thread for the length of one call; owns nothing.
+class TUndoHeldSink {
+ public:
+  virtual ~TUndoHeldSink() = default;
+  // The operation holds Obj (never null) in Role (kUndoRefBefore or
+  // kUndoRefAfter), once for every place that holds it.
+  virtual void Held(const TEGraphObj* Obj, std::uint8_t Role) = 0;
+  // Op cannot list its objects; what it holds is asked with RefersTo.
+  virtual void Unlisted(const TUndoOperationImp& Op) = 0;
+};
+
 // The abstract operation.
 class TUndoOperationImp : public TObject {
  public:
@@ -101,6 +115,11 @@ class TUndoOperationImp : public TObject {
   // kUndoRefBefore and/or kUndoRefAfter when this operation holds Obj in
   // that role; never fails.
   virtual std::uint8_t RefersTo(const TEGraphObj* Obj) const = 0;
+  // Tells Sink every object this operation holds, in the roles RefersTo
+  // answers (a kind that answers RefersTo for more objects than its items
+  // hold lists them here too). Base: Sink.Unlisted (*this). Never fails but
+  // for the sink's own allocation.
+  virtual void ListHeld(TUndoHeldSink& Sink) const { Sink.Unlisted(*this); }
   // Something at P is being freed; base: nothing. Never fails.
   virtual void ForgetObject(const void* P) {}
 };
@@ -119,12 +138,18 @@ class TUndoOperationItem : public TUndoOperationImp {
   void Undo() override;
   void Redo() override;
   std::uint8_t RefersTo(const TEGraphObj* Obj) const override;
+  void ListHeld(TUndoHeldSink& Sink) const override;
 
   TEGraphObj* OldObject() const { return old_; }
   TEGraphObj* NewObject() const { return new_; }
   TPodwarstwa* Sublayer() const { return sublayer_; }
   // OldObject's identifier when the operation was made (0 without one).
   std::uint32_t OldIdent() const { return oldIdent_; }
+  // The list index at which the command made the change (-1 unknown). A
+  // replay of a modification tries it first and searches the sublayer only
+  // when the index no longer holds the object.
+  void SetPlace(int Index) { place_ = Index; }
+  int Place() const { return place_; }
 
  protected:
   // An item whose sublayer is known only later (objects made before the
@@ -141,6 +166,11 @@ class TUndoOperationItem : public TUndoOperationImp {
   TEGraphObj* new_ = nullptr;
   TPodwarstwa* sublayer_ = nullptr;  // not owned
   std::uint32_t oldIdent_ = 0;
+  int place_ = -1;
+
+ private:
+  // From out of the sublayer, To in its place (kUndoModify).
+  void ReplaceInSublayer(TEGraphObj* From, TEGraphObj* To);
 };
 
 // One change with the name the menus show.
@@ -196,6 +226,8 @@ class TBlockUndoOperation : public TUndoOperationImp {
   void Redo() override;
   // The OR over the members.
   std::uint8_t RefersTo(const TEGraphObj* Obj) const override;
+  // Every member's ListHeld.
+  void ListHeld(TUndoHeldSink& Sink) const override;
 
  private:
   TObjList members_;
@@ -246,7 +278,10 @@ class TUndoManager : private TObjList {
 
   // Takes Op (EInternalError for none), drops the undone operations after
   // Position and makes Op the next to undo. Changes no sublayer; Locked does
-  // not stop it.
+  // not stop it. A dropped operation's object keeps its mark in a role while
+  // an operation still in the list holds it in that role; what the dropped
+  // operations hold is counted once per Add, so dropping them costs time in
+  // proportion to the objects of the list, not to their square.
   void Add(std::unique_ptr<TUndoOperationImp> Op);
   // Up to N steps back or forward (1 from the menu). N <= 0 only posts the
   // notice.

@@ -328,6 +328,93 @@ TEST_F(SublayerTest, ReplacingKeepsTheRecordNumberFreesTheOldUnlessHeldAndTellsL
   EXPECT_EQ(told.size(), 2u);
 }
 
+// ReplaceObject looks next to the entry it replaced last before it searches:
+// whatever the order (an undo walks a group backwards, a redo forwards), a
+// guess made stale by an insertion, or record numbers that do not tell the
+// objects apart, each object is replaced where it stands.
+TEST_F(SublayerTest, ReplacingFindsEachObjectWhateverOrderTheReplacementsCome) {
+  struct TOrder {
+    const char* name;
+    std::vector<int> indices;
+    bool stored;  // record numbers 10, 20 ... 80, else new objects (all 0)
+  };
+  const TOrder orders[] = {
+      {"backwards", {7, 6, 5, 4, 3, 2, 1, 0}, true},
+      {"forwards", {0, 1, 2, 3, 4, 5, 6, 7}, true},
+      {"jumping", {3, 7, 0, 4, 4, 1, 6, 2}, true},
+      {"new objects backwards", {7, 6, 5, 4, 3, 2, 1, 0}, false},
+      {"new objects jumping", {5, 0, 6, 6, 2, 7, 1, 3}, false},
+  };
+  for (const TOrder& order : orders) {
+    SCOPED_TRACE(order.name);
+    TPodwarstwaLiniowa sub(nullptr, nullptr, 5, nullptr);
+    std::vector<TEGraphObj*> at;
+    for (int i = 0; i < 8; ++i) {
+      if (order.stored) {
+        sub.InsertObject(Stored(static_cast<std::uint32_t>(10 * (i + 1)), 10 + i));
+      } else {
+        sub.AddObject(new TProbe(TRealPoint{10.0 + i, 0}, TRealPoint{10.0 + i, 5}));
+      }
+    }
+    for (int i = 0; i < 8; ++i) at.push_back(sub.GetObjectAt(i));
+    for (const int i : order.indices) {
+      auto* repl = new TProbe(TRealPoint{100.0 + i, 0}, TRealPoint{100.0 + i, 5});
+      sub.ReplaceObject(at[static_cast<std::size_t>(i)], repl);
+      at[static_cast<std::size_t>(i)] = repl;
+      ASSERT_EQ(sub.Objects()->Count(), 8);
+      for (int k = 0; k < 8; ++k) ASSERT_EQ(sub.GetObjectAt(k), at[static_cast<std::size_t>(k)]) << "entry " << k;
+    }
+    if (order.stored) {
+      // A new entry in front moves every other one: the guess is stale.
+      sub.InsertObject(Stored(5, 1));
+      ASSERT_EQ(sub.GetObjectAt(0)->GetIndex(), 5u);
+      for (const int i : {order.indices.back(), order.indices.back() + 1 < 8 ? order.indices.back() + 1 : 0}) {
+        auto* repl = new TProbe(TRealPoint{200.0 + i, 0}, TRealPoint{200.0 + i, 5});
+        sub.ReplaceObject(at[static_cast<std::size_t>(i)], repl);
+        at[static_cast<std::size_t>(i)] = repl;
+        for (int k = 0; k < 8; ++k) ASSERT_EQ(sub.GetObjectAt(k + 1), at[static_cast<std::size_t>(k)]) << "entry " << k;
+        EXPECT_EQ(repl->GetIndex(), static_cast<std::uint32_t>(10 * (i + 1)));
+      }
+    }
+  }
+  EXPECT_EQ(TProbe::Alive, 0);
+}
+
+// Every listener there when a notice begins hears it once, also one that an
+// earlier listener removed during it, with few listeners and with many; the
+// next notice reaches only those left.
+TEST_F(SublayerTest, EveryListenerThereWhenANoticeBeginsHearsItOnce) {
+  for (const int listenerCount : {1, 2, 4, 5, 7}) {
+    SCOPED_TRACE(listenerCount);
+    TPodwarstwaLiniowa sub(nullptr, nullptr, 6, nullptr);
+    TProbe* old = Stored(2);
+    sub.InsertObject(old);
+    std::vector<int> heard(static_cast<std::size_t>(listenerCount), 0);
+    std::vector<int> ids(static_cast<std::size_t>(listenerCount));
+    for (int i = 0; i < listenerCount; ++i) {
+      ids[static_cast<std::size_t>(i)] = i;
+      sub.AddChangeListener({[&, i](TPodwarstwa& s, TEGraphObj*, TEGraphObj*) {
+                               ++heard[static_cast<std::size_t>(i)];
+                               // The first removes itself and the last one.
+                               if (i == 0) {
+                                 s.RemoveChangeListener(&ids[0]);
+                                 s.RemoveChangeListener(&ids.back());
+                               }
+                             },
+                             &ids[static_cast<std::size_t>(i)]});
+    }
+    auto* second = new TProbe(TRealPoint{1, 1}, TRealPoint{2, 2});
+    sub.ReplaceObject(old, second);
+    EXPECT_EQ(heard, std::vector<int>(static_cast<std::size_t>(listenerCount), 1));
+    sub.ReplaceObject(second, new TProbe(TRealPoint{3, 3}, TRealPoint{4, 4}));
+    for (int i = 0; i < listenerCount; ++i) {
+      const bool removed = i == 0 || i == listenerCount - 1;
+      EXPECT_EQ(heard[static_cast<std::size_t>(i)], removed ? 1 : 2) << "listener " << i;
+    }
+  }
+  EXPECT_EQ(TProbe::Alive, 0);
+}
+
 TEST_F(SublayerTest, RestoringGivesBackTheOldObjectAndLeavesTheFlags) {
   TProbe* current = Stored(4);
   line.InsertObject(current);

@@ -667,6 +667,154 @@ TEST_F(UndoTest, EachChangeOfStatePostsOneNotice) {
   EXPECT_EQ(w.Notices(), 0);
 }
 
+// The redo tail that Add drops: an object two dropped operations hold lives
+// until the second of them goes; one that an operation staying in the list
+// holds in the same role keeps its mark, also when that operation can only
+// answer RefersTo; a large dropped group frees everything it alone held.
+TEST_F(UndoTest, DroppingTheRedoTailFreesAnObjectOnlyWithItsLastHolder) {
+  // Records, while it is freed, how many lines live and x's undo marks.
+  struct TWatch : TLogOp {
+    using TLogOp::TLogOp;
+    const TCountedLine* X = nullptr;
+    int* AliveThen = nullptr;
+    std::uint32_t* BitsThen = nullptr;
+    ~TWatch() override {
+      *AliveThen = TCountedLine::Alive;
+      *BitsThen = X->IndexWord & (kBeforeBit | kAfterBit);
+    }
+  };
+  int aliveThen = -1;
+  std::uint32_t bitsThen = 0;
+  TCountedLine* x = w.AddCmd(w.a, 1);  // after-state of the add
+  auto watch = std::make_unique<TWatch>(log, "w");
+  watch->X = x;
+  watch->AliveThen = &aliveThen;
+  watch->BitsThen = &bitsThen;
+  w.manager->Add(std::move(watch));
+  w.ModifyCmd(w.a, x);  // before-state of the modify
+  w.manager->Undo(3);
+  ASSERT_FALSE(UndoWorld::Holds(w.a, x));
+  ASSERT_EQ(x->IndexWord & kIndexOwnerBits, kBeforeBit | kAfterBit);
+  const int alive = TCountedLine::Alive;  // x and the modify's new line
+  w.manager->Add(std::make_unique<TLogOp>(log, "n"));
+  // The modify went first: its new line with it, x kept by the add alone.
+  EXPECT_EQ(aliveThen, alive - 1);
+  EXPECT_EQ(bitsThen, kAfterBit);
+  // The add went last and took x.
+  EXPECT_EQ(TCountedLine::Alive, alive - 2);
+  EXPECT_EQ(w.manager->Count(), 1);
+}
+
+TEST_F(UndoTest, DroppingTheRedoTailKeepsTheMarkAnOperationBelowHolds) {
+  // An operation that cannot list its objects and holds Obj as an
+  // after-state.
+  struct TOpaque : TLogOp {
+    using TLogOp::TLogOp;
+    const TEGraphObj* Obj = nullptr;
+    std::uint8_t RefersTo(const TEGraphObj* O) const override { return O == Obj ? kUndoRefAfter : 0; }
+  };
+  for (bool opaque : {false, true}) {
+    SCOPED_TRACE(opaque ? "held by an operation that cannot list it" : "held by an add");
+    w.manager = std::make_unique<TUndoManager>();
+    TCountedLine* x = UndoWorld::Fresh();
+    if (opaque) {
+      // x is marked by hand as that operation's after-state.
+      auto op = std::make_unique<TOpaque>(log, "o");
+      op->Obj = x;
+      x->MarkUndoRef(false);
+      w.manager->Add(std::move(op));
+    } else {
+      w.manager->Add(std::make_unique<TUndoOperation>(kUndoAdd, nullptr, x, &w.a, "Dodanie"));
+    }
+    w.a.AddObject(x);
+    w.DeleteCmd(w.a, x);
+    // The very instance added again: an after-state of the tail as well.
+    w.manager->Add(std::make_unique<TUndoOperation>(kUndoAdd, nullptr, x, &w.a, "Dodanie"));
+    w.a.InsertObject(x);
+    w.manager->Undo(2);
+    ASSERT_TRUE(UndoWorld::Holds(w.a, x));
+    const int alive = TCountedLine::Alive;
+    w.manager->Add(std::make_unique<TLogOp>(log, "n"));
+    EXPECT_EQ(w.manager->Count(), 2);
+    EXPECT_EQ(TCountedLine::Alive, alive);
+    EXPECT_EQ(x->IndexWord & (kBeforeBit | kAfterBit), kAfterBit);  // the operation below still holds it
+    if (opaque) {
+      w.a.DeleteObject(x);
+      TEGraphObj::UnmarkUndoRef(x, false);
+      FreeGraphObj(x);
+    }
+  }
+}
+
+TEST_F(UndoTest, DroppingALargeUndoneGroupFreesWhatOnlyItHeld) {
+  constexpr int kCount = 20000;
+  auto group = std::make_unique<TBlockUndoOperation>("Kopiowanie bloku");
+  std::vector<TCountedLine*> copies;
+  for (int i = 0; i < kCount; ++i) {
+    TCountedLine* c = UndoWorld::Fresh(i);
+    group->Add(std::make_unique<TUndoOperationItem>(kUndoAdd, nullptr, c, &w.b));
+    copies.push_back(c);
+  }
+  w.manager->Add(std::move(group));
+  for (TCountedLine* c : copies) w.b.AddObject(c);
+  w.manager->Undo(1);
+  ASSERT_EQ(w.b.Objects()->Count(), 1);
+  // The second copy holds one of the first copy's lines too: it stays.
+  TCountedLine* kept = copies[kCount / 2];
+  auto second = std::make_unique<TBlockUndoOperation>("Kopiowanie bloku");
+  second->Add(std::make_unique<TUndoOperationItem>(kUndoAdd, nullptr, kept, &w.b));
+  const int alive = TCountedLine::Alive;
+  w.manager->Add(std::move(second));
+  EXPECT_EQ(TCountedLine::Alive, alive - (kCount - 1));
+  EXPECT_EQ(kept->IndexWord & (kBeforeBit | kAfterBit), kAfterBit);
+  w.b.AddObject(kept);
+}
+
+// A modification replays at the place the command gave when that place still
+// holds the object, and searches the sublayer when it does not: a place made
+// stale by an insertion in front, one pointing at another object, one past
+// the end, or none.
+TEST_F(UndoTest, ModificationReplaysAtItsPlaceOrFindsTheObject) {
+  struct TCase {
+    const char* name;
+    int placeShift;  // added to the true place; none: no place given
+    bool none;
+    bool insertInFront;
+  };
+  const TCase cases[] = {
+      {"true place", 0, false, false},
+      {"no place", 0, true, false},
+      {"another object's place", 1, false, false},
+      {"past the end", 100, false, false},
+      {"made stale by an insertion", 0, false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.manager = std::make_unique<TUndoManager>();
+    TPodwarstwaLiniowa s(nullptr, nullptr, 7, nullptr);
+    for (std::uint32_t n : {10u, 20u, 30u, 40u}) s.InsertObject(UndoWorld::Stored(n, n));
+    TEGraphObj* old = s.GetObjectAt(2);
+    TCountedLine* now = UndoWorld::Fresh(77);
+    auto op = std::make_unique<TUndoOperation>(kUndoModify, old, now, &s, "Modyfikacja");
+    if (!c.none) op->SetPlace(2 + c.placeShift);
+    w.manager->Add(std::move(op));
+    s.ReplaceObject(old, now);
+    if (c.insertInFront) s.InsertObject(UndoWorld::Stored(5, 5));
+    const int at = c.insertInFront ? 3 : 2;
+    const std::vector<TEGraphObj*> others = {s.GetObjectAt(at - 1), s.GetObjectAt(at + 1)};
+    w.manager->Undo(1);
+    EXPECT_EQ(s.GetObjectAt(at), old);
+    EXPECT_EQ(s.GetObjectAt(at - 1), others[0]);
+    EXPECT_EQ(s.GetObjectAt(at + 1), others[1]);
+    EXPECT_EQ(old->GetIndex(), 30u);
+    w.manager->Redo(1);
+    EXPECT_EQ(s.GetObjectAt(at), now);
+    EXPECT_EQ(s.GetObjectAt(at - 1), others[0]);
+    EXPECT_EQ(s.Objects()->Count(), c.insertInFront ? 5 : 4);
+    w.manager.reset();  // before the sublayer: lets go of old
+  }
+}
+
 // ASan checks that nothing is left behind and nothing freed twice, whichever
 // goes first: the sublayers or the manager.
 TEST(UndoLifetime, FreeingTheManagerOrTheSublayersFirstLeavesNoLeakAndNoDoubleFree) {
