@@ -21,6 +21,23 @@ cursor_now() { timeout 5 "$scratch/cursor"; }
 # The block list's area on the block toolbar, at the right of the top row.
 block_list() { differ "$1" "$2" 880 22 110 18; }
 
+# "Zmień nazwę" from the block list's pop-up: the input box, then the keys
+# (a text typed first when there are two arguments), the box gone.
+rename_block() {
+  timeout 5 xdotool mousemove --window "$map" 930 31 click 3
+  sleep 0.5
+  key Down Return
+  wait_for 100 visible "Nazwa bloku" || fail "\"Zmień nazwę\" opened no input box"
+  if [ $# -eq 2 ]; then
+    type_text "$1"
+    shift
+  fi
+  key "$1"
+  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Nazwa bloku\$'" || fail "$1 left the input box open"
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  mouse_to 1000 300
+}
+
 check_element_editing() {
   local edit_set="$scratch/editset" original n away handle
   [ -x "$builder" ] || fail "no example set builder beside the program"
@@ -134,26 +151,11 @@ check_element_editing() {
   settled block-new
   n=$(block_list blocks-shown block-new)
   [ "$n" -ge 10 ] || fail "\"Nowy blok\" put no new block into the list ($n pixels)"
-  timeout 5 xdotool mousemove --window "$map" 930 31 click 3
-  sleep 0.5
-  key Down Return
-  wait_for 100 visible "Nazwa bloku" || fail "\"Zmień nazwę\" opened no input box"
-  key Escape
-  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Nazwa bloku\$'" || fail "Escape left the input box open"
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  mouse_to 1000 300
+  rename_block Escape
   settled block-kept
   n=$(block_list block-new block-kept)
   [ "$n" -le 2 ] || fail "a cancelled renaming changed the block list ($n pixels)"
-  timeout 5 xdotool mousemove --window "$map" 930 31 click 3
-  sleep 0.5
-  key Down Return
-  wait_for 100 visible "Nazwa bloku" || fail "\"Zmień nazwę\" opened no input box the second time"
-  type_text Ulica
-  key Return
-  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Nazwa bloku\$'" || fail "Enter left the input box open"
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  mouse_to 1000 300
+  rename_block Ulica Return
   settled block-renamed
   n=$(block_list block-new block-renamed)
   [ "$n" -ge 10 ] || fail "the renamed block's name does not show in the list ($n pixels)"

@@ -116,6 +116,22 @@ private:
   TUndoManager* undo_;
 };
 
+// Releases a toolbar button when the scope ends: a command that handles the
+// active block at once does not stay, so its button comes up whatever
+// happens (a refusal, an error).
+class TButtonRelease {
+public:
+  explicit TButtonRelease(platform::TComponent* Button) : button_(Button) {}
+  ~TButtonRelease() {
+    if (auto* button = dynamic_cast<TToolbarButton*>(button_)) button->SetDown(false);
+  }
+  TButtonRelease(const TButtonRelease&) = delete;
+  TButtonRelease& operator=(const TButtonRelease&) = delete;
+
+private:
+  platform::TComponent* button_;
+};
+
 std::int32_t BackgroundRGB() { return static_cast<std::int32_t>(ColorToRGB(TvViewCfg().KolorTla)); }
 
 }  // namespace
@@ -204,13 +220,7 @@ TKrzyz& TTvView::InstallPicker(const char* Hint, bool (TTvView::*Pick)(TKrzyz*),
 
 void TTvView::CmdDelete(platform::TComponent* Sender) {
   if (HasActiveBlock()) {
-    // The button is released whatever happens: the command does not stay.
-    struct TRelease {
-      platform::TComponent* Button;
-      ~TRelease() {
-        if (auto* button = dynamic_cast<TToolbarButton*>(Button)) button->SetDown(false);
-      }
-    } release{Sender};
+    const TButtonRelease release(Sender);
     if (platform::MessageBox(kDeleteBlockQuestion, kConfirmCaption, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
         platform::IDYES)
       return;
@@ -286,12 +296,7 @@ bool TTvView::DeleteArea(TKrzyz* Tool) {
 
 void TTvView::CmdEditParameters(platform::TComponent* Sender) {
   if (HasActiveBlock()) {
-    struct TRelease {
-      platform::TComponent* Button;
-      ~TRelease() {
-        if (auto* button = dynamic_cast<TToolbarButton*>(Button)) button->SetDown(false);
-      }
-    } release{Sender};
+    const TButtonRelease release(Sender);
     ChangeBlockParameters();
     return;
   }

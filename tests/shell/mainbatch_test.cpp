@@ -103,9 +103,13 @@ protected:
     PumpPostedMessages();
     Application().ProcessMessages();
   }
+  // Batch control on, with the polls left to Poll: the form's own timer
+  // would else poll too from inside the message pumping whenever a test
+  // runs slower than its 500 ms, between steps that must not see a poll.
   void SwitchOn() {
     form->RemoteControlClick();
     ASSERT_TRUE(form->BatchControlRunning());
+    form->RemoteTimer->SetEnabled(false);
   }
   int Loads(const std::string& Line) { return fake_.Log.Count("main.LoadBatchLine(" + Line + ")"); }
   TMDIChild* Open(const std::string& BaseId) {
