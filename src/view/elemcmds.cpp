@@ -207,13 +207,16 @@ void TTvView::PickEditableElement(TKrzyz* Tool, TSearchHit& Hit) {
   }
 }
 
-TKrzyz& TTvView::InstallPicker(const char* Hint, bool (TTvView::*Pick)(TKrzyz*), std::uint32_t Option) {
+void TTvView::InstallPicker(const char* Hint, bool (TTvView::*Pick)(TKrzyz*), std::uint32_t Option) {
   auto tool = std::make_unique<TWskKoloKrzyz>(status_, [this, Pick](TKrzyz* Sender) { return (this->*Pick)(Sender); });
   tool->SetHint(Hint);
   tool->Extra = Option;
-  TKrzyz& installed = *tool;
   SetKrzyz(std::move(tool));
-  return installed;
+}
+
+void TTvView::InstallEditPicker(const char* Hint, bool (TTvView::*Pick)(TKrzyz*)) {
+  CheckEditMode();
+  InstallPicker(Hint, Pick, IsEditMode() ? 1 : 0);
 }
 
 // --- Delete -----------------------------------------------------------------------
@@ -229,8 +232,7 @@ void TTvView::CmdDelete(platform::TComponent* Sender) {
     StartRedraw();
     return;
   }
-  CheckEditMode();
-  InstallPicker(kDeleteHint, &TTvView::DeletePicked, IsEditMode() ? 1 : 0);
+  InstallEditPicker(kDeleteHint, &TTvView::DeletePicked);
   SetToolButton(Sender);
 }
 
@@ -300,8 +302,7 @@ void TTvView::CmdEditParameters(platform::TComponent* Sender) {
     ChangeBlockParameters();
     return;
   }
-  CheckEditMode();
-  InstallPicker(kEditHint, &TTvView::EditPicked, IsEditMode() ? 1 : 0);
+  InstallEditPicker(kEditHint, &TTvView::EditPicked);
   SetToolButton(Sender);
 }
 
@@ -353,8 +354,7 @@ void TTvView::CmdModifyPosition() {
     CmdModifyBlockPosition();
     return;
   }
-  CheckEditMode();
-  InstallPicker(kEditHint, &TTvView::ModifyPicked, IsEditMode() ? 1 : 0);
+  InstallEditPicker(kEditHint, &TTvView::ModifyPicked);
 }
 
 bool TTvView::ModifyPicked(TKrzyz* Tool) {

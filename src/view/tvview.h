@@ -678,7 +678,10 @@ private:
   // recorded ("Kopiowanie") and drawn.
   void CopyElementToActive(const TEGraphObj& Element);
   // A circle pointer with Hint and Pick installed as the current tool.
-  TKrzyz& InstallPicker(const char* Hint, bool (TTvView::*Pick)(TKrzyz*), std::uint32_t Option);
+  void InstallPicker(const char* Hint, bool (TTvView::*Pick)(TKrzyz*), std::uint32_t Option);
+  // The same after the edit-mode check, its option the edit mode (the
+  // picks of delete, parameters and position).
+  void InstallEditPicker(const char* Hint, bool (TTvView::*Pick)(TKrzyz*));
 
   void PostActiveChanged();
   // The overlay painter; PaintItems owns it.
