@@ -59,6 +59,10 @@ class TVItem;
 class TWarstwaFile;
 class TUpdateWarstwa;
 class TDoSearch;
+class TPolygon;
+class TRealPointsList;
+class TViewPolygonMarker;
+class TViewRectMarker;
 struct TAllWarstwaHeader;
 struct TSearchHit;
 
@@ -585,6 +589,48 @@ public:
   // had asked for a full redraw.
   void ApplyVisibilityActions(const std::vector<std::unique_ptr<TVItem>>& Actions, const TRealRect& Rect,
                               std::unique_ptr<TDeferredOperation> Continuation);
+
+  // --- Closed areas (closedarea.cpp) ---
+  // The closed area around P: the element nearest along the ray from P
+  // towards growing Y among the shown sublayers whose type mask meets Mask
+  // (under Node; null: the whole tree), and the chain grown from it with
+  // Scope, under a cancel window showing Message after 2 s. Null when no
+  // element crosses the ray; otherwise the polygon, whatever its status.
+  std::unique_ptr<TPolygon> ClosedAreaAt(const TRealPoint& P, std::uint32_t Mask, TWarstwaOgolna* Node,
+                                         std::uint8_t Scope, const std::string& Message);
+  // ClosedAreaAt with the view's AreaScope when UseViewScope (else 0); in
+  // edit mode with "Pomiar powierzchni - aktywna" set and a Mask of no bit
+  // of 0xFFF00, only the active line sublayer is searched.
+  std::unique_ptr<TPolygon> FindClosedArea(const TRealPoint& P, std::uint32_t Mask, bool UseViewScope,
+                                           const std::string& Message);
+  // The outline of the closed area of the line sublayers at P; null when
+  // there is none (also for an open or cancelled chain). The caller owns it.
+  std::unique_ptr<TRealPointsList> ClosedAreaOutline(const TRealPoint& P, const std::string& Message,
+                                                     std::uint8_t Scope);
+
+  // --- Rectangle and polygon markers (markers.cpp) ---
+  // This view's two markers (null when the program gave none).
+  TViewRectMarker* RectMarker() const;
+  TViewPolygonMarker* PolygonMarker() const;
+
+  // --- Measuring (measure.cpp) ---
+  void CmdMeasureLength();
+  void CmdMeasureDistance();
+  // Mode bit 0: parcel boundaries instead of line sublayers; bit 1: the
+  // scope from AreaScope instead of 0.
+  void CmdPickClosedArea(std::uint8_t Mode);
+  void CmdPickClosedArea2() { CmdPickClosedArea(2); }
+
+  // --- Point entry, generator and marker commands (pointcmds.cpp) ---
+  // The point-entry tool on the active line sublayer.
+  void CmdEnterPoint();
+  // The closed outline of Points written as lines to the active line
+  // sublayer, one undo step "Zapis markera na warstwę".
+  void CmdSaveMarkerToLayer(const TRealPointsList& Points);
+  // The area of the polygon marker in the area window (nothing without one).
+  void CmdAreaResult();
+  // Posts PendingOperation to the document window (message 1025).
+  void PostPendingOperation();
 
   // --- Element editing commands (elemcmds.cpp) ---
   // Each command either works on the active block of this view (when it
