@@ -61,10 +61,18 @@ TGeneratedObjList::TGeneratedObjList(const std::string& GeneratorName)
     : TBlockUndoOperation("Generator " + GeneratorName) {}
 
 void TGeneratedObjList::AddToSublayer(TPodwarstwa& Sublayer) {
-  for (std::int32_t i = 0; i < Count(); ++i) {
-    TGeneratedObjItem* item = Item(i);
-    item->SetSublayer(&Sublayer);
-    Sublayer.AddObject(item->NewObject());
+  std::int32_t added = 0;
+  try {
+    for (; added < Count(); ++added) {
+      TGeneratedObjItem* item = Item(added);
+      item->SetSublayer(&Sublayer);
+      Sublayer.AddObject(item->NewObject());
+    }
+  } catch (...) {
+    // The objects already added leave the sublayer again (the group still
+    // holds them), so a failing shape leaves nothing behind.
+    while (added > 0) Item(--added)->Undo();
+    throw;
   }
 }
 

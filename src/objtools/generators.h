@@ -93,7 +93,8 @@ class TGeneratedObjList : public TBlockUndoOperation {
 
   TGeneratedObjItem* Item(std::int32_t Index) const { return static_cast<TGeneratedObjItem*>(Member(Index)); }
   // In list order: the item's sublayer := Sublayer, and Sublayer takes the
-  // item's object (AddObject).
+  // item's object (AddObject). When an addition fails, the objects added
+  // before it are taken out of the sublayer again and the error passes on.
   void AddToSublayer(TPodwarstwa& Sublayer);
 };
 

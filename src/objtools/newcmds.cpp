@@ -13,6 +13,7 @@
 #include "objects/symbol.h"
 #include "objects/texts.h"
 #include "objtools/czolowka.h"
+#include "objtools/gentool.h"
 #include "objtools/linetools.h"
 #include "objtools/textsymtools.h"
 #include "platform/gui/dialogs.h"
@@ -32,6 +33,7 @@ constexpr const char* kErrorCaption = "Blad";
 // The kinds of sublayer whose objects a czołówka may be picked from (those
 // the snapping searches for ends of objects).
 constexpr std::uint32_t kPickTypeMask = 0xD342;
+constexpr const char* kNoActiveLayerText = "Brak warstwy aktywnej";
 
 TPodwarstwaLiniowa& RequireLineSublayer(TTvView& View) {
   if (View.ActiveLine == nullptr) throw ETolvikaError(TolvikaErrorCode::NoActiveLayer);
@@ -118,7 +120,7 @@ bool LineCompleted(TTvView& View, TKrzyz* Sender, bool Post) {
     if (obj == nullptr) return false;
     StoreNew(View, obj, sublayer, kUndoAddName);
     tool.SetTemplate(NewLineTemplate<T>(View, sublayer).release());
-    if (Post && View.PendingOperation) View.Document().PostDeferred(std::move(View.PendingOperation));
+    if (Post) View.PostPendingOperation();
     return false;
   });
 }
@@ -135,7 +137,7 @@ bool TextCompleted(TTvView& View, TKrzyz* Sender) {
     sublayer.PlacedState = tool.Angled ? 1 : 0;
     StoreNew(View, obj, sublayer, kUndoAddName);
     tool.SetTemplate(NewTextTemplate<T>(View, sublayer).release());
-    if (View.PendingOperation) View.Document().PostDeferred(std::move(View.PendingOperation));
+    View.PostPendingOperation();
     return false;
   });
 }
@@ -190,6 +192,22 @@ bool CzolowkaPicked(TTvView& View, TKrzyz* Sender) {
   View.GetUndoManager()->Add(
       std::make_unique<TUndoOperation>(kUndoAdd, nullptr, stored, &sublayer, kUndoAddCzolowkaName));
   tool.Data = NewObject<TWysKatNapis>(sublayer);
+  return false;
+}
+
+// A shape completed by the generator tool: its elements, stamped, into the
+// active line sublayer as one undo group.
+bool GeneratorCompleted(TTvView& View, TKrzyz* Sender) {
+  auto& tool = dynamic_cast<TGeneratorKrzyz&>(*Sender);
+  if (View.ActiveLine == nullptr) throw ETvError(kNoActiveLayerText);
+  TPodwarstwaLiniowa& sublayer = *View.ActiveLine;
+  std::unique_ptr<TGeneratedObjList> group = tool.CreateObjects(ViewServices().ActiveSurveyDocument());
+  if (!group) return false;
+  group->AddToSublayer(sublayer);
+  sublayer.CurrentGenerator = tool.Generator();
+  View.GetUndoManager()->Add(std::move(group));
+  View.QueueRedraw(&sublayer);
+  View.PostPendingOperation();
   return false;
 }
 
@@ -258,5 +276,15 @@ void CmdPickCzolowka(TTvView& View) {
   }
   tool->Data = std::move(obj);
   tool->SetHint(kPickHint);
+  View.SetKrzyz(std::move(tool));
+}
+
+void CmdGenerator(TTvView& View) {
+  if (View.ActiveLine == nullptr) throw ETvError(TolvikaErrorCode::NoActiveLayer);
+  TPodwarstwaLiniowa& sublayer = *View.ActiveLine;
+  auto tool = std::make_unique<TGeneratorKrzyz>(View.Status(),
+                                                [&View](TKrzyz* Sender) { return GeneratorCompleted(View, Sender); });
+  tool->SetGenerator((View.LinePresets.Flags & ActivityBit(apGenerator)) != 0 ? View.LinePresets.Generator
+                                                                             : sublayer.CurrentGenerator);
   View.SetKrzyz(std::move(tool));
 }

@@ -43,3 +43,13 @@ void CmdAddCzolowka(TTvView& View);
 // the text stands at the middle of the line, along it, and shows its
 // length. A point far from every line adds nothing and the tool goes on.
 void CmdPickCzolowka(TTvView& View);
+// The generator tool on the active line sublayer, with the generator the
+// activity menu's line presets name (their generator flag), else the one
+// last used on the sublayer. Every completed shape goes into the active
+// line sublayer as one undo group ("Generator " + the generator's name)
+// stamped with the survey document, the generator becomes the sublayer's
+// current one, the sublayer is queued for drawing and the pending
+// operation is posted. Without the sublayer the start raises
+// "Brak aktywnej warstwy" and a completion "Brak warstwy aktywnej"
+// (ETvError); nothing is added then.
+void CmdGenerator(TTvView& View);

@@ -38,6 +38,7 @@
 #include "shell/layfiltr.h"
 #include "shell/mainform.h"
 #include "shell/winieta.h"
+#include "view/baselinedlg.h"
 #include "view/blockedit.h"
 
 namespace {
@@ -49,6 +50,7 @@ int Run(bool AutomationStart) {
   RegisterGeneratorLookup();
   RegisterObjectEditors();
   InstallBlockParamsDialog();
+  InstallBaseLineDialog();
   InstallLayerFiltrBlock();
   InstallPrintClipFactory();
 

@@ -85,6 +85,7 @@ bool DocumentCommandReady(TDocCommand Command) {
       return true;
     case TDocCommand::Generator:              // line generators
     case TDocCommand::Punkt:                  // point entry
+      return true;
     case TDocCommand::ModyfikacjaWezla:       // node editing
     case TDocCommand::Bloki:                  // filling blocks
     case TDocCommand::Markery:                // markers
@@ -681,8 +682,13 @@ void TMDIChild::NewSymbolClick() {
   RunToolCommand([this] { CmdNewSymbol(*view_); }, frame_.NewSymbol, true);
 }
 
-void TMDIChild::GeneratorClick() {}
-void TMDIChild::EnterPointClick() {}
+void TMDIChild::GeneratorClick() {
+  RunToolCommand([this] { CmdGenerator(*view_); }, frame_.GeneratorSB, true);
+}
+
+void TMDIChild::EnterPointClick() {
+  RunToolCommand([this] { view_->CmdEnterPoint(); }, nullptr, false);
+}
 
 void TMDIChild::CzolowkaClick() {
   frame_.SetCzolowkaMode(0);

@@ -53,8 +53,8 @@ inline constexpr std::uint8_t kEntryExtra = 8;
 
 // The base-line window of a view: modal, ends with 16 (enter a base line by
 // two points), 17 (point an existing line), 18 (remove the base line) or
-// another result. The program's own window is installed by the parcel part;
-// without one the answer is 0 (nothing chosen).
+// another result. The program's own window (view/baselinedlg.h) is
+// installed at start-up; without one the answer is 0 (nothing chosen).
 class TBaseLineDialogI {
 public:
   virtual ~TBaseLineDialogI() = default;

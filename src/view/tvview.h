@@ -53,6 +53,7 @@ class TPodwarstwaTextowa;
 class TUndoManager;
 class TWarstwaOgolna;
 class TEGraphObj;
+class ObjectSaveRecord;
 class IScaleCorrection;
 class TRedrawThread;
 class TVItem;
@@ -629,8 +630,17 @@ public:
   void CmdSaveMarkerToLayer(const TRealPointsList& Points);
   // The area of the polygon marker in the area window (nothing without one).
   void CmdAreaResult();
-  // Posts PendingOperation to the document window (message 1025).
+  // Posts PendingOperation to the document window (message 1025) and
+  // clears it; nothing without one.
   void PostPendingOperation();
+  // One element made from a save record and added to Sublayer (none: the
+  // active line sublayer for a record of kind byte 2, else the active text
+  // one), as new and changed; no undo, no drawing (the plug-in layer
+  // containers hand their elements over this way). EInternalError
+  // "TTvView.AddToWarstwa: Brak warstwy aktywnej" without a sublayer,
+  // "TTvView.AddToWarstwa: Zły typ" when the sublayer does not take the
+  // record's kind.
+  void AddToWarstwa(TPodwarstwa* Sublayer, const ObjectSaveRecord& Record);
 
   // --- Element editing commands (elemcmds.cpp) ---
   // Each command either works on the active block of this view (when it

@@ -16,6 +16,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "common/defwrite.h"
 #include "drawing/canvascfg.h"
 #include "drawing/font_fixture.h"
 #include "drawing/strokefont.h"
@@ -29,6 +30,7 @@
 #include "layers/tree/undo.h"
 #include "objects/layerline.h"
 #include "objects/layerobji.h"
+#include "objects/libcfg.h"
 #include "objects/linestylelib.h"
 #include "objects/styledcanvas.h"
 #include "objects/styledlines.h"
@@ -36,6 +38,8 @@
 #include "objects/symbollib.h"
 #include "objects/texts.h"
 #include "objtools/czolowka.h"
+#include "objtools/genlibrary.h"
+#include "objtools/gentool.h"
 #include "objtools/linetools.h"
 #include "objtools/textsymtools.h"
 #include "platform/gui/application.h"
@@ -665,6 +669,180 @@ TEST_F(NewCommandsTest, PickedCzolowkaStandsAtTheMiddleAlongTheLineWithItsLength
     // The line itself is untouched and not taken by the search.
     EXPECT_GE(lines_->IndexOfObject(line), 0);
   }
+}
+
+// --- Generators ----------------------------------------------------------------
+
+// A line sublayer outside any layer whose additions fail from the
+// (FailAt + 1)-th on, as a full disk would make them fail.
+class FailingLines : public TPodwarstwaLiniowa {
+ public:
+  FailingLines(TRealCanvas* Canvas, int FailAt) : TPodwarstwaLiniowa(nullptr, nullptr, 0, Canvas), failAt_(FailAt) {}
+  void AddObject(TEGraphObj* Obj) override {
+    if (added_ == failAt_) throw EInOutError("Błąd zapisu", 28);
+    TPodwarstwaLiniowa::AddObject(Obj);
+    ++added_;
+  }
+
+ private:
+  int failAt_;
+  int added_ = 0;
+};
+
+// The generator library of the built-in generators and two one-point
+// generators: "SLUP", one segment 20 units along world Y from its point, and
+// "PARA", two segments 10 units along world Y and X.
+class GeneratorCommandTest : public NewCommandsTest {
+ protected:
+  void SetUp() override {
+    NewCommandsTest::SetUp();
+    const std::string headers = defwrite::GeneratorHeader("SLUP", 1, 1, kGenType1P, {0, 0}, {0, 1}, {1, 0}) +
+                                defwrite::GeneratorHeader("PARA", 2, 2, kGenType1P, {0, 0}, {0, 1}, {1, 0});
+    const std::string elements = defwrite::Element(0, 0, 0, 20, 0, kElemLine) +
+                                 defwrite::Element(0, 0, 0, 10, 0, kElemLine) +
+                                 defwrite::Element(0, 0, 10, 0, 0, kElemLine);
+    scratch_.Put("k1g.gen", defwrite::DefinitionFile(defwrite::kGeneratorMagic, 2, headers, elements));
+    SymbolLineManagerCfg().GeneratorFile = scratch_ / "k1g.gen";
+    slup_ = GeneratorManager().FindByName("SLUP");
+    para_ = GeneratorManager().FindByName("PARA");
+    ASSERT_NE(slup_, nullptr);
+    ASSERT_NE(para_, nullptr);
+  }
+  void TearDown() override {
+    NewCommandsTest::TearDown();
+    ReleaseGeneratorManager();
+  }
+
+  TGeneratorKrzyz* GeneratorTool() const { return dynamic_cast<TGeneratorKrzyz*>(view_->Krzyz()); }
+  // One click of the one-point generator at P; true when the tool ended.
+  bool ClickAt(const TRealPoint& P) {
+    TKrzyz* tool = view_->Krzyz();
+    tool->HandleMove(P);
+    return tool->HandleClick(P);
+  }
+
+  TGeneratorImp* slup_ = nullptr;
+  TGeneratorImp* para_ = nullptr;
+};
+
+TEST_F(GeneratorCommandTest, TheShapeGoesToTheLineSublayerAsOneGroup) {
+  struct Case {
+    const char* name;
+    std::uint32_t presetFlags;
+    bool presetGenerator;
+    bool sublayerGenerator;
+    const char* used;  // none: the tool has no generator
+    int elements;
+  };
+  // The presets' generator when their generator flag is set, else the one
+  // the sublayer used last.
+  const Case cases[] = {
+      {"presets' generator", ActivityBit(apGenerator), true, true, "PARA", 2},
+      {"presets' flag without a generator", ActivityBit(apGenerator), false, true, nullptr, 0},
+      {"presets' generator without the flag", 0, true, true, "SLUP", 1},
+      {"sublayer's generator", 0, false, true, "SLUP", 1},
+      {"none at all", 0, false, false, nullptr, 0},
+  };
+  services_.document = 37;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    document_.posted.clear();
+    view_->LinePresets.Flags = c.presetFlags;
+    view_->LinePresets.Generator = c.presetGenerator ? para_ : nullptr;
+    lines_->CurrentGenerator = c.sublayerGenerator ? slup_ : nullptr;
+    // The shape of the case before was undone: a fresh history.
+    view_->ClearUndo();
+    const int before = Count(lines_);
+    const std::int32_t undoBefore = view_->GetUndoManager()->Count();
+    const int queued = view_->QueuedRedraws();
+    CmdGenerator(*view_);
+    TGeneratorKrzyz* tool = GeneratorTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->Status, view_->Status());
+    const TGeneratorImp* expected = c.used == nullptr ? nullptr : GeneratorManager().FindByName(c.used);
+    EXPECT_EQ(tool->Generator(), expected);
+    view_->PendingOperation = std::make_unique<Operation>();
+
+    EXPECT_FALSE(ClickAt(TRealPoint{30, 40}));
+    EXPECT_EQ(view_->Krzyz(), tool) << "the tool goes on with the next shape";
+    ASSERT_EQ(Count(lines_), before + c.elements);
+    if (c.elements == 0) {
+      // A tool without a generator refuses the point: nothing happens.
+      EXPECT_EQ(view_->GetUndoManager()->Count(), undoBefore);
+      EXPECT_NE(view_->PendingOperation, nullptr);
+      EXPECT_TRUE(document_.posted.empty());
+      view_->ResetKrzyz();
+      continue;
+    }
+    ASSERT_EQ(view_->GetUndoManager()->Count(), undoBefore + 1);
+    auto* group = dynamic_cast<TGeneratedObjList*>(view_->GetUndoManager()->Operation(undoBefore));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetName(), std::string("Generator ") + c.used);
+    ASSERT_EQ(group->Count(), c.elements);
+    for (int i = 0; i < c.elements; ++i) {
+      SCOPED_TRACE(i);
+      TEGraphObj* made = lines_->GetObjectAt(before + i);
+      EXPECT_EQ(group->Item(i)->NewObject(), made);
+      EXPECT_EQ(group->Item(i)->Sublayer(), lines_);
+      EXPECT_EQ(made->GetIdent(), 37u);
+      EXPECT_EQ(made->GetStartPoint(), (TRealPoint{30, 40}));
+    }
+    EXPECT_EQ(lines_->CurrentGenerator, expected);
+    EXPECT_EQ(view_->QueuedRedraws(), queued + 1);
+    // The pending operation went to the document window and is gone.
+    EXPECT_EQ(document_.posted.size(), 1u);
+    EXPECT_EQ(view_->PendingOperation, nullptr);
+    // One undo takes the whole shape away.
+    view_->GetUndoManager()->Undo(1);
+    EXPECT_EQ(Count(lines_), before);
+    view_->ResetKrzyz();
+  }
+}
+
+TEST_F(GeneratorCommandTest, WithoutTheLineSublayerNothingIsAdded) {
+  view_->ReleaseActiveWarstwa(lines_);
+  TKrzyz* idle = view_->Krzyz();
+  try {
+    CmdGenerator(*view_);
+    ADD_FAILURE() << "no error";
+  } catch (const ETvError& e) {
+    EXPECT_STREQ(e.what(), "Brak aktywnej warstwy");
+  }
+  EXPECT_EQ(view_->Krzyz(), idle) << "nothing installed";
+
+  // Released while the tool runs: the completion raises (the view shows the
+  // tool's error) and adds nothing.
+  view_->SetActivePodwarstwa(lines_);
+  lines_->CurrentGenerator = slup_;
+  CmdGenerator(*view_);
+  view_->PendingOperation = std::make_unique<Operation>();
+  view_->ReleaseActiveWarstwa(lines_);
+  ClickAt(TRealPoint{30, 40});
+  ASSERT_EQ(toolErrors_.size(), 1u);
+  EXPECT_EQ(toolErrors_[0], "Błąd w krzyżu: Brak warstwy aktywnej");
+  toolErrors_.clear();
+  EXPECT_EQ(Count(lines_), 0);
+  EXPECT_EQ(view_->GetUndoManager()->Count(), 0);
+  EXPECT_TRUE(document_.posted.empty());
+  EXPECT_EQ(lines_->CurrentGenerator, slup_);
+}
+
+TEST_F(GeneratorCommandTest, AShapeFailingMidwayLeavesNothingInTheSublayer) {
+  FailingLines failing(view_->GetCanvas(), 1);
+  failing.CurrentGenerator = para_;
+  view_->ActiveLine = &failing;
+  CmdGenerator(*view_);
+  ClickAt(TRealPoint{30, 40});
+  ASSERT_EQ(toolErrors_.size(), 1u);
+  EXPECT_EQ(toolErrors_[0], "Błąd w krzyżu: Błąd zapisu");
+  toolErrors_.clear();
+  view_->ResetKrzyz();
+  view_->ActiveLine = nullptr;
+  // The first segment was taken out again; the group was freed with both
+  // (the sanitizer would tell a leak) and never reached the undo manager.
+  EXPECT_EQ(Count(&failing), 0);
+  EXPECT_EQ(view_->GetUndoManager()->Count(), 0);
+  EXPECT_EQ(failing.CurrentGenerator, para_);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "objects/linestylelib.h"
 #include "objects/styledlines.h"
 #include "objects/symbollib.h"
+#include "objtools/gentool.h"
 #include "objtools/linetools.h"
 #include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
@@ -382,6 +383,7 @@ TEST_F(MDIChildTest, CommandsBindTheFramesButtonsToTheirTools) {
       {window->Okrag, frame->Circle, nested(static_cast<TNewGraphObjKrzyz*>(nullptr))},
       {window->Tekst, frame->Newtext, nested(static_cast<TNewGraphObjKrzyz*>(nullptr))},
       {window->Symbol, frame->NewSymbol, nested(static_cast<TNewGraphObjKrzyz*>(nullptr))},
+      {window->Generator, frame->GeneratorSB, nested(static_cast<TGeneratorKrzyz*>(nullptr))},
       {window->Czolowka, frame->CzolowkaSB, nested(static_cast<TKrzyz*>(nullptr))},
       {window->CzolowkaWskaz, frame->CzolowkaSB, nested(static_cast<TKrzyz*>(nullptr))},
       {window->PowiekszObszar, frame->ZoomRect, nested(static_cast<THintKrzyz*>(nullptr))},
@@ -397,6 +399,20 @@ TEST_F(MDIChildTest, CommandsBindTheFramesButtonsToTheirTools) {
     view.ResetKrzyz();
     EXPECT_FALSE(c.button->Down());
   }
+  // The frame's generator button runs the generator command of the window.
+  frame->GeneratorSB->SetEnabled(true);
+  frame->GeneratorSB->Click();
+  EXPECT_NE(dynamic_cast<TGeneratorKrzyz*>(view.Krzyz()), nullptr);
+  EXPECT_TRUE(frame->GeneratorSB->Down());
+  view.ResetKrzyz();
+  EXPECT_FALSE(frame->GeneratorSB->Down());
+  // "Punkt" starts the point entry, without a button of its own.
+  window->Punkt->Click();
+  auto* point = dynamic_cast<TLWskPunktKrzyz*>(view.Krzyz());
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->Hint(), "Wprowadź punkt");
+  EXPECT_EQ(point->Button, nullptr);
+  view.ResetKrzyz();
   // The prompts of the two czołówka commands and the glyph of the mode.
   window->CzolowkaWskaz->Click();
   EXPECT_EQ(frame->ModeGlyph(*frame->CzolowkaSB), frame->ModeGlyph(*frame->CzolowkaSB) / 16 * 16 + 1);
@@ -454,13 +470,13 @@ TEST_F(MDIChildTest, CommandsWaitingForTheirViewOperationStayOff) {
   Open(*window);
   window->UpdateMenus(3, 3);
   window->UpdateEditMenu(3, true);
-  for (TMenuItem* item : {window->Generator, window->Punkt, window->ModyfikacjaWezla, window->BlokDodaj,
-                          window->Wyrysy})
+  for (TMenuItem* item : {window->ModyfikacjaWezla, window->BlokDodaj, window->Wyrysy})
     EXPECT_FALSE(item->Enabled()) << item->Caption();
-  // The layer panel and the element editing commands have their operations.
+  // The layer panel, the element editing commands, the generator and the
+  // point entry have their operations.
   for (TMenuItem* item : {window->Eksplorator, window->Informacja, window->Usun, window->UsunObszar,
                           window->ModyfikacjaParametrow, window->ModyfikacjaPozycji, window->Przenies,
-                          window->Kopiuj, window->Powiel})
+                          window->Kopiuj, window->Powiel, window->Generator, window->Punkt})
     EXPECT_TRUE(item->Enabled()) << item->Caption();
   const int mode = TMDIChild::CheckedItemIndex(*window->ModifyPositionPopup);
   window->EditNodeClick();

@@ -37,6 +37,7 @@ class ObjectSaveRecord;
 class IGrObjInfo;
 class TChangePodwarstwaHeader;
 class TGrObjDeletedList;
+class TGeneratorImp;
 class TGrObjList;
 class TLine;
 class TNewObjectToolI;
@@ -218,6 +219,10 @@ class TPodwarstwaLiniowa : public TPodwarstwa {
   float Multiplier = 0;
   float ThinWidth = 0, ThickWidth = 0;
   const TLine* HeaderLineStyle = nullptr;
+  // The generator last used on this sublayer, offered first by the next
+  // generator command (none at first; the generator library's, not owned:
+  // it keeps its generators while any sublayer or tool may hold them).
+  TGeneratorImp* CurrentGenerator = nullptr;
 
   bool SetWidthMode(std::uint8_t Mode);
   // The pen style of a header's line style number: 0 for 0, 1 and above 4,
