@@ -93,8 +93,12 @@ public:
 
   // Builds the chain from Hit's object and sublayer (read, not taken over).
   // Cancel may be null. Scope 1 with a sublayer that has no owner raises
-  // EInternalError "TPolygon.CreateT".
-  TPolygon(const TSearchHit& Hit, TCancel* Cancel, std::uint8_t Scope = kScopeSublayer);
+  // EInternalError "TPolygon.CreateT". RayStart, when given, is the point
+  // whose ray towards growing Y met Hit's object at Hit.Distance: an arc
+  // is then travelled the way it passes that crossing towards growing X
+  // (the point on its left), which its ends alone do not tell.
+  TPolygon(const TSearchHit& Hit, TCancel* Cancel, std::uint8_t Scope = kScopeSublayer,
+           const TRealPoint* RayStart = nullptr);
   TPolygon(const TPolygon&) = delete;
   TPolygon& operator=(const TPolygon&) = delete;
   ~TPolygon();

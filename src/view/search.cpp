@@ -3,6 +3,7 @@
 // lookup by path.
 #include "view/search.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "objects/texts.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/messages.h"
+#include "view/closedarea.h"
 #include "view/tvview.h"
 #include "view/viewhost.h"
 #include "view/viewwalkers.h"
@@ -283,6 +285,40 @@ void TSearch::FindFieldObiekt(const TRealPoint& Point, TObiektResult& Result,
   auto search = std::make_unique<TFieldObiektSearch>(Point, TRealPoint{kFieldTolerance, kFieldTolerance},
                                                      std::move(Check));
   if (RunObjectSearch(std::move(search), Result)) View->ClearUndo();
+}
+
+TInPolygonResult::TInPolygonResult() = default;
+TInPolygonResult::~TInPolygonResult() = default;
+TInPolygonResult::TInPolygonResult(TInPolygonResult&&) noexcept = default;
+TInPolygonResult& TInPolygonResult::operator=(TInPolygonResult&&) noexcept = default;
+
+void TSearch::FindInPolygon(const TRealPoint& Point, const std::string& Message, TInPolygonResult& Result,
+                            bool SameSublayer, TCheckObiektSearch::TCheckCallback Check) {
+  Result = TInPolygonResult{};
+  TFieldObiektSearch search(Point, TRealPoint{0, 0}, std::move(Check));
+  THitGuard guard(search);
+  TCancel cancel(kLongCancelDelay, Message);
+  TRunningCancel running(cancel_, &cancel);
+  search.Cancel = &cancel;
+  RunOn(search, *View->Root());
+  if (!search.Found()) return;
+  TPodwarstwa* sublayer = search.Hit.Sublayer;
+  // A new element gets its record in the layer file only when saved.
+  sublayer->Save();
+  const auto polygon = std::make_unique<TPolygon>(
+      search.Hit, &cancel, SameSublayer ? TPolygon::kScopeSublayer : TPolygon::kScopeLayer, &Point);
+  // An object that only the hit held goes with the chain when the chain
+  // took it.
+  if (std::any_of(polygon->Elements.begin(), polygon->Elements.end(),
+                  [&](const auto& e) { return e->Obj == search.Hit.Object; }))
+    search.Hit = TSearchHit{};
+  Result.Keys = polygon->ElementKeys();
+  if (!Result.Keys) return;
+  TWarstwa* layer = Enclosing<TWarstwa>(sublayer);
+  TKatalogWarstw* catalogue = Enclosing<TKatalogWarstw>(sublayer);
+  if (layer == nullptr || catalogue == nullptr) return;
+  Result.LayerNumber = layer->LayerNumber;
+  Result.Catalogue = catalogue;
 }
 
 void TSearch::FindIntersection(const TRealPoint& Point, const TRealPoint& Tolerance, TIntersectionResult& Result,

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 
 class TCancel;
 class TClip;
+class TElementKeyList;
 class TKatalogWarstw;
 class TNapis;
 class TTvView;
@@ -41,6 +43,22 @@ struct TObiektResult {
 struct TTextAtResult {
   std::string Text;
   TKatalogWarstw* Catalogue = nullptr;
+};
+
+// What FindInPolygon hands back: the keys (list index, layer number) of the
+// elements of the closed area through the element found, and the catalogue
+// and layer number of that element's layer. Keys none: no closed area
+// (nothing found, or the chain did not close); Catalogue none with keys:
+// the element lies outside a numbered layer of a catalogue.
+struct TInPolygonResult {
+  TInPolygonResult();
+  ~TInPolygonResult();
+  TInPolygonResult(TInPolygonResult&&) noexcept;
+  TInPolygonResult& operator=(TInPolygonResult&&) noexcept;
+
+  TKatalogWarstw* Catalogue = nullptr;
+  std::int32_t LayerNumber = 0;
+  std::unique_ptr<TElementKeyList> Keys;
 };
 
 // The crossing FindIntersection found.
@@ -110,6 +128,13 @@ public:
   // The element whose field holds Point; finding one discards the undo
   // history.
   void FindFieldObiekt(const TRealPoint& Point, TObiektResult& Result, TCheckObiektSearch::TCheckCallback Check);
+  // The element of a numbered layer whose field holds Point (Check decides
+  // which may be taken) and the closed area through it, grown in the
+  // element's sublayer when SameSublayer, else in its whole layer; under a
+  // cancel window showing Message after 2 s. The found element's sublayer
+  // is saved first, so that its elements have their records.
+  void FindInPolygon(const TRealPoint& Point, const std::string& Message, TInPolygonResult& Result,
+                     bool SameSublayer, TCheckObiektSearch::TCheckCallback Check);
   // The crossing of two elements near Point nearest to it (Omit never
   // takes part).
   void FindIntersection(const TRealPoint& Point, const TRealPoint& Tolerance, TIntersectionResult& Result,
