@@ -85,6 +85,8 @@ TMainForm::TMainForm() : TCadToolbars(static_cast<TMainFormImp&>(*this)) {
 }
 
 TMainForm::~TMainForm() {
+  // A start that ended at once writes nothing over the profile.
+  WriteMarkerSettings = created_ && !endAtOnce_;
   StopFollowingActiveForm();
   if (floatingHandlerInstalled_) Application().OnMainFormStateChange = nullptr;
   OnMDIActivate = nullptr;

@@ -6,6 +6,7 @@
 #include "foundation/settings/settings.h"
 #include "foundation/users/users.h"
 #include "layers/tree/treehost.h"
+#include "platform/files/inifile.h"
 #include "platform/gui/application.h"
 #include "platform/gui/syscolors.h"
 #include "platform/paint/gdiimage.h"
@@ -15,6 +16,7 @@
 #include "shell/pictures.h"
 #include "view/blocks.h"
 #include "view/krzyz.h"
+#include "view/markers.h"
 #include "view/viewcfg.h"
 
 using namespace platform;
@@ -87,6 +89,16 @@ void TMainFormImp::TFrameViewServices::ShowRulerScale(double PixelsPerMetre) {
 
 TConfigDialogClass TMainFormImp::TFrameViewServices::LocalConfigDialog() {
   return [] { return MakeForm<TConfigDialog>(); };
+}
+
+std::unique_ptr<TPaintItem> TMainFormImp::TFrameViewServices::CreateRectMarker(TTvView& View) {
+  if (!frame_.RectMarker) return nullptr;
+  return frame_.RectMarker->CreateViewMarker(View);
+}
+
+std::unique_ptr<TPaintItem> TMainFormImp::TFrameViewServices::CreatePolygonMarker(TTvView& View) {
+  if (!frame_.PolygonMarker) return nullptr;
+  return frame_.PolygonMarker->CreateViewMarker(View);
 }
 
 TMainFormImp::TMainFormImp() {
@@ -269,6 +281,10 @@ TMainFormImp::TMainFormImp() {
 
 TMainFormImp::~TMainFormImp() {
   destroying_ = true;
+  SaveMarkerSettings();
+  // The looks go while their buttons exist (they unhook them).
+  RectMarker.reset();
+  PolygonMarker.reset();
   // The blocks go with the frame; the manager is freed while BlocksList,
   // whose items it writes, still exists.
   FreeBlockManager();
@@ -310,6 +326,14 @@ void TMainFormImp::FormCreate() {
   // closed among them) re-enables the frame's controls.
   SetActiveFormChangeHandler([this] { UpdateControls(); });
   activeFormHandlerBound_ = true;
+  // The rectangle and polygon markers, read from the profile ini file.
+  RectMarker = std::make_unique<TRectMarker>(MarkRect, kRectMarkerColor);
+  PolygonMarker = std::make_unique<TPolygonMarker>(PolygonMarkerSB, kPolygonMarkerColor);
+  {
+    const platform::TIniFile& ini = GlobalnaKonfiguracja().Ini();
+    RectMarker->LoadSettings(ini);
+    PolygonMarker->LoadSettings(ini);
+  }
   SetKrzyzStatusProc([this](const std::string& text) { SetStatusPanel(text); });
   // The drop-down list always shows the blocks.
   BlockManager().SetNameList(&BlocksList->Items());
@@ -321,6 +345,21 @@ void TMainFormImp::FormCreate() {
   static TViewBackground background;
   LayerTreeHost().Background = &background;
   StatusBarResize();
+}
+
+void TMainFormImp::SaveMarkerSettings() {
+  if (!WriteMarkerSettings || (!RectMarker && !PolygonMarker)) return;
+  // Never a configuration of its own at the end: only the one in use.
+  TGlobalnaKonfiguracja* configuration = ExistingGlobalnaKonfiguracja();
+  if (configuration == nullptr) return;
+  try {
+    platform::TIniFile& ini = configuration->Ini();
+    if (RectMarker) RectMarker->SaveSettings(ini);
+    if (PolygonMarker) PolygonMarker->SaveSettings(ini);
+    ini.UpdateFile();
+  } catch (...) {
+    // The looks are not worth a message at the program's end.
+  }
 }
 
 bool TMainFormImp::Right(std::uint32_t Mask) const {

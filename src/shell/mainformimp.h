@@ -46,6 +46,8 @@ class TRegistry;
 }  // namespace platform
 class TMDIChild;
 class TParametryConf;
+class TPolygonMarker;
+class TRectMarker;
 class TTvView;
 class TWarstwyControl;
 
@@ -246,6 +248,14 @@ public:
   platform::TMenuItem* ZmienNazwe = nullptr;
   TToolbarButton *DigitizerSB = nullptr, *DigitCalibrSB = nullptr;
 
+  // The rectangle and polygon markers' looks (on MarkRect and
+  // PolygonMarkerSB), made and read from the profile ini file by FormCreate
+  // and written back there when the frame goes (unless
+  // WriteMarkerSettings was cleared: a start that ended at once).
+  std::unique_ptr<TRectMarker> RectMarker;
+  std::unique_ptr<TPolygonMarker> PolygonMarker;
+  bool WriteMarkerSettings = true;
+
   // The glyph number the last mode setter gave a button (base + mode).
   int ModeGlyph(const TToolbarButton& Button) const;
 
@@ -325,6 +335,9 @@ private:
     void ShowRulerScale(double PixelsPerMetre) override;
     // The views' local settings are edited in the display settings dialog.
     TConfigDialogClass LocalConfigDialog() override;
+    // Each view's markers are made by the frame's looks.
+    std::unique_ptr<TPaintItem> CreateRectMarker(TTvView& View) override;
+    std::unique_ptr<TPaintItem> CreatePolygonMarker(TTvView& View) override;
 
   private:
     TMainFormImp& frame_;
@@ -338,6 +351,8 @@ private:
   void SetModeButton(TToolbarButton* Button, int Base, int Mode, const std::string& Hint);
   bool Right(std::uint32_t Mask) const;
   void ApplyPanelWidths();
+  // The looks' colours into the profile ini file; a failure is ignored.
+  void SaveMarkerSettings();
   // Drops the run of queued 1032s at the head that carry WParam.
   void DropQueuedDuplicates(std::uintptr_t WParam);
 

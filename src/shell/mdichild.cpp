@@ -21,6 +21,7 @@
 #include "ui/activityrecord.h"
 #include "view/krzyz.h"
 #include "view/krzyzconf.h"
+#include "view/markers.h"
 #include "view/tvview.h"
 
 using namespace platform;
@@ -83,15 +84,16 @@ bool DocumentCommandReady(TDocCommand Command) {
     case TDocCommand::Kopiuj:
     case TDocCommand::Powiel:
       return true;
+    case TDocCommand::Markery:                // the rectangle and polygon markers
+    case TDocCommand::Dlugosc:                // measuring
+    case TDocCommand::Odleglosc:
+    case TDocCommand::Powierzchnia:
+      return true;
     case TDocCommand::Generator:              // line generators
     case TDocCommand::Punkt:                  // point entry
       return true;
     case TDocCommand::ModyfikacjaWezla:       // node editing
     case TDocCommand::Bloki:                  // filling blocks
-    case TDocCommand::Markery:                // markers
-    case TDocCommand::Dlugosc:                // measuring
-    case TDocCommand::Odleglosc:
-    case TDocCommand::Powierzchnia:
     case TDocCommand::Wyrysy:                 // printing
     case TDocCommand::Digitizer:              // the digitizer
       return false;
@@ -128,6 +130,10 @@ TMDIChild::TMDIChild(TMainFormImp& Frame) : frame_(Frame), alive_(std::make_shar
 
 TMDIChild::~TMDIChild() {
   *alive_ = false;
+  // The frame's marker buttons no longer open this window's menus.
+  if (frame_.RectMarker && frame_.RectMarker->Popup == RectMarkerPopUp) frame_.RectMarker->SetOwner(nullptr);
+  if (frame_.PolygonMarker && frame_.PolygonMarker->Popup == PolygonMarkerPopup)
+    frame_.PolygonMarker->SetOwner(nullptr);
   // A layer panel showing this view lets go of it first.
   if (TWarstwyControl* panel = frame_.LayersControl(); panel != nullptr && panel->View() == view_.get())
     panel->SetView(nullptr);
@@ -267,6 +273,10 @@ void TMDIChild::BuildMenus() {
   add(Wyrysy, "W&skazany obszar", [this] { PrintClick(); });
   add(Wyrysy, "W&prowadzony obszar", [this] { PrintEnteredAreaClick(); });
   Markery = MapaMenu->Add("&Markery");
+  ProstokatMenu = Markery->Add("&Prostokąt");
+  FillRectMarkerMenu(*ProstokatMenu);
+  WielokatMenu = Markery->Add("&Wielokąt");
+  FillPolygonMarkerMenu(*WielokatMenu);
   DigitizerMenu = MapaMenu->Add("&Digitizer");
   DigitizerMenu->Add("&Kalibracja");
   DigitizerMenu->Add("&Aktywacja");
@@ -369,7 +379,9 @@ void TMDIChild::BuildPopups() {
   czolowkaPopUp =
       popup("czolowkaPopUp", {"Wprowadź czołówkę", "Wskaż czołówkę"}, 0, [this] { CzolowkaByMode(); });
   RectMarkerPopUp = Create<TPopupMenu>(nullptr, "RectMarkerPopUp");
+  FillRectMarkerMenu(RectMarkerPopUp->Items());
   PolygonMarkerPopup = Create<TPopupMenu>(nullptr, "PolygonMarkerPopup");
+  FillPolygonMarkerMenu(PolygonMarkerPopup->Items());
 
   SkalaPopUpMenu = Create<TPopupMenu>(nullptr, "SkalaPopUp");
   TMenuItem& items = SkalaPopUpMenu->Items();
@@ -382,6 +394,38 @@ void TMDIChild::BuildPopups() {
   for (const auto& z : zoom) {
     auto click = z.click;
     items.Add(z.caption)->OnClick = [this, click](TComponent&) { (this->*click)(); };
+  }
+}
+
+void TMDIChild::FillRectMarkerMenu(TMenuItem& Menu) {
+  const struct {
+    const char* caption;
+    void (TMDIChild::*click)();
+  } items[] = {{"Wy&gląd", &TMDIChild::RectMarkerAppearanceClick},
+               {"&Pokaż okno", &TMDIChild::RectMarkerShowClick},
+               {"W&skaż", &TMDIChild::RectMarkerPickClick},
+               {"Szukaj &obszaru", &TMDIChild::RectMarkerRefreshClick},
+               {"&Ustal obszar", &TMDIChild::RectMarkerSectionClick}};
+  for (const auto& item : items) {
+    auto click = item.click;
+    Menu.Add(item.caption)->OnClick = [this, click](TComponent&) { (this->*click)(); };
+  }
+}
+
+void TMDIChild::FillPolygonMarkerMenu(TMenuItem& Menu) {
+  const struct {
+    const char* caption;
+    void (TMDIChild::*click)();
+  } items[] = {{"Wy&gląd", &TMDIChild::PolygonMarkerAppearanceClick},
+               {"&Pokaż okno", &TMDIChild::PolygonMarkerShowClick},
+               {"W&skaż", &TMDIChild::PolygonMarkerPickClick},
+               {"&Modyfikuj", &TMDIChild::PolygonMarkerModifyClick},
+               {"&Zamknięty obszar", &TMDIChild::PolygonMarkerClosedAreaClick},
+               {"Zapisz na &warstwę", &TMDIChild::PolygonMarkerSaveClick},
+               {"P&owierzchnia", &TMDIChild::PolygonMarkerAreaClick}};
+  for (const auto& item : items) {
+    auto click = item.click;
+    Menu.Add(item.caption)->OnClick = [this, click](TComponent&) { (this->*click)(); };
   }
 }
 
@@ -762,9 +806,9 @@ void TMDIChild::ZoomPrevClick() { view_->RestoreWindow(); }
 void TMDIChild::PanClick() { RunToolCommand([this] { view_->CmdPan(); }, frame_.ZoomMove, false); }
 void TMDIChild::ZoomInCrosshairClick() { RunToolCommand([this] { view_->CmdZoomInCrosshair(); }, nullptr, false); }
 void TMDIChild::ZoomOutClick() { RunToolCommand([this] { view_->CmdZoomOut(); }, nullptr, false); }
-void TMDIChild::LengthClick() {}
-void TMDIChild::DistanceClick() {}
-void TMDIChild::AreaClick() {}
+void TMDIChild::LengthClick() { RunToolCommand([this] { view_->CmdMeasureLength(); }, frame_.LengthPom, false); }
+void TMDIChild::DistanceClick() { RunToolCommand([this] { view_->CmdMeasureDistance(); }, frame_.DistPom, false); }
+void TMDIChild::AreaClick() { RunToolCommand([this] { view_->CmdPickClosedArea2(); }, frame_.AreaPom, false); }
 void TMDIChild::SettingsClick() { view_->ConfigDialog(); }
 
 void TMDIChild::PrintClick() {
@@ -807,6 +851,72 @@ void TMDIChild::ConvTestClick() {
 }
 
 void TMDIChild::WaitRedrawClick() { view_->WaitForRedraw(false); }
+
+// --- Markers -------------------------------------------------------------------------
+
+namespace {
+
+// Runs Command on Marker when the view has one; an error is shown.
+template <class M, class F>
+void OnMarker(M* Marker, F&& Command) {
+  if (Marker == nullptr) return;
+  try {
+    Command(*Marker);
+  } catch (const std::exception& error) {
+    Application().ShowException(error);
+  }
+}
+
+}  // namespace
+
+void TMDIChild::RectMarkerAppearanceClick() {
+  OnMarker(view_->RectMarker(), [](TViewRectMarker& m) { m.EditAppearance(); });
+}
+void TMDIChild::RectMarkerShowClick() {
+  OnMarker(view_->RectMarker(), [](TViewRectMarker& m) { m.Show(); });
+}
+void TMDIChild::RectMarkerPickClick() {
+  if (TViewRectMarker* marker = view_->RectMarker())
+    RunToolCommand([marker] { marker->StartPick(); }, nullptr, false);
+}
+void TMDIChild::RectMarkerRefreshClick() {
+  OnMarker(view_->RectMarker(), [](TViewRectMarker& m) { m.Refresh(); });
+}
+void TMDIChild::RectMarkerSectionClick() {
+  OnMarker(view_->RectMarker(), [this](TViewRectMarker& m) {
+    TRealRect r{};
+    view_->PickSection(r);
+    if (!IsEmptyRealRect(r)) m.SetRect(r);
+  });
+}
+void TMDIChild::PolygonMarkerAppearanceClick() {
+  OnMarker(view_->PolygonMarker(), [](TViewPolygonMarker& m) { m.EditAppearance(); });
+}
+void TMDIChild::PolygonMarkerShowClick() {
+  OnMarker(view_->PolygonMarker(), [](TViewPolygonMarker& m) { m.Show(); });
+}
+void TMDIChild::PolygonMarkerPickClick() {
+  if (TViewPolygonMarker* marker = view_->PolygonMarker())
+    RunToolCommand([marker] { marker->StartPick(); }, nullptr, false);
+}
+void TMDIChild::PolygonMarkerModifyClick() {
+  if (TViewPolygonMarker* marker = view_->PolygonMarker())
+    RunToolCommand([marker] { marker->StartModify(); }, nullptr, false);
+}
+void TMDIChild::PolygonMarkerClosedAreaClick() {
+  if (TViewPolygonMarker* marker = view_->PolygonMarker())
+    RunToolCommand([marker] { marker->StartClosedArea(); }, nullptr, false);
+}
+void TMDIChild::PolygonMarkerSaveClick() {
+  OnMarker(view_->PolygonMarker(), [](TViewPolygonMarker& m) { m.SaveToLayer(); });
+}
+void TMDIChild::PolygonMarkerAreaClick() {
+  try {
+    view_->CmdAreaResult();
+  } catch (const std::exception& error) {
+    Application().ShowException(error);
+  }
+}
 
 // --- Modes -------------------------------------------------------------------------
 
@@ -968,6 +1078,9 @@ void TMDIChild::DoHide() {
 void TMDIChild::MDIActivated(TForm* Previous, TForm* Current) {
   if (Current == this) {
     view_->MakeMarkersCurrent();
+    // The frame's marker buttons open this window's marker menus.
+    if (frame_.RectMarker) frame_.RectMarker->SetOwner(RectMarkerPopUp);
+    if (frame_.PolygonMarker) frame_.PolygonMarker->SetOwner(PolygonMarkerPopup);
     frame_.SetAreaMeasureMode(GetAreaMeasureMode());
     frame_.SetPrintButtonMode(CheckedItemIndex(*PrintPopup));
     frame_.SetAddBlockButtonMode(CheckedItemIndex(*BlockAddPopUp));

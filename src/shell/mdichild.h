@@ -184,6 +184,24 @@ public:
   // F12: waits for the running redraw to end, without stopping it.
   void WaitRedrawClick();
 
+  // --- The rectangle and polygon markers ("&Prostokąt", "&Wielokąt" and
+  // the pop-ups the frame's marker buttons open); each acts on this
+  // window's view's marker ---
+  void RectMarkerAppearanceClick();
+  void RectMarkerShowClick();
+  void RectMarkerPickClick();
+  void RectMarkerRefreshClick();
+  // "&Ustal obszar": the view's section pick; a rectangle it gives becomes
+  // the marker's.
+  void RectMarkerSectionClick();
+  void PolygonMarkerAppearanceClick();
+  void PolygonMarkerShowClick();
+  void PolygonMarkerPickClick();
+  void PolygonMarkerModifyClick();
+  void PolygonMarkerClosedAreaClick();
+  void PolygonMarkerSaveClick();
+  void PolygonMarkerAreaClick();
+
   // --- The drop-down buttons' modes ---
   // The position of the first checked item of Popup, -1 when none is.
   static int CheckedItemIndex(platform::TPopupMenu& Popup);
@@ -262,6 +280,7 @@ public:
                       *Markery = nullptr, *DigitizerMenu = nullptr, *ListwyMenu = nullptr,
                       *ShowRulerToolbar = nullptr, *ShowMarkersToolbar = nullptr, *ShowToolbar = nullptr,
                       *PokalistwDigitizer1 = nullptr, *WaitRedraw = nullptr;
+  platform::TMenuItem *ProstokatMenu = nullptr, *WielokatMenu = nullptr;
 
   // The mode pop-ups (radio items; the checked one is the mode).
   platform::TPopupMenu *PrintPopup = nullptr, *PowierzchniaPop = nullptr, *BlockAddPopUp = nullptr,
@@ -288,6 +307,9 @@ private:
   TToolbar* ToolbarFor(const platform::TMenuItem& Item) const;
   void BuildMenus();
   void BuildPopups();
+  // The marker commands into Menu (the submenu or a pop-up's items).
+  void FillRectMarkerMenu(platform::TMenuItem& Menu);
+  void FillPolygonMarkerMenu(platform::TMenuItem& Menu);
   void ApplyReadiness();
   void LoadLayers(TGrupaWarstw& Group);
   // Next, posted to run later (none: null).

@@ -9,7 +9,6 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
 #include "layers/tree/treehost.h"
-#include "objects/scalecorri.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/controls_grids.h"
 #include "view/tvview.h"
@@ -197,15 +196,4 @@ void TTvView::MakeMarkersCurrent() {
 void TTvView::ViewMarkerCommand(std::int32_t Index, std::int32_t Tag) {
   if (Index < 0 || static_cast<std::size_t>(Index) >= ViewMarkers.size()) return;
   ViewMarkers[static_cast<std::size_t>(Index)]->Command(Tag);
-}
-
-// --- Measurement ----------------------------------------------------------------
-
-bool TTvView::ShowMeasureResult(const TRealPoint& P, const TRealPoint& D, double Sum) {
-  if (!measureDialog_) measureDialog_ = ViewServices().CreateMeasureDialog(*this);
-  if (!measureDialog_) return false;
-  double distance = std::hypot(D.X, D.Y);
-  if (DistanceParam != nullptr) distance = CorrectDistanceMid(*DistanceParam, P, TRealPoint{P.X + D.X, P.Y + D.Y}, distance);
-  measureDialog_->SetValues(Sum, distance, std::fabs(D.X), std::fabs(D.Y));
-  return measureDialog_->ShowModal() == platform::mrCancel;
 }

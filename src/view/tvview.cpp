@@ -30,6 +30,7 @@
 #include "platform/paint/gdiimage.h"
 #include "view/hinttools.h"
 #include "view/krzyzconf.h"
+#include "view/measure.h"
 #include "view/pointtools.h"
 #include "view/redraw.h"
 #include "view/search.h"
@@ -210,6 +211,8 @@ TTvView::~TTvView() {
   // The markers and the measurement window go while the view is whole.
   ViewMarkers.clear();
   measureDialog_.reset();
+  areaDialog_.reset();
+  areaResultDialog_.reset();
   TvViewCfg().RemoveChangeHandler(TConfNotify(this, &TTvView::ViewCfgChanged));
   ViewServices().FreePlugins(*this);
   krzyz_.reset();

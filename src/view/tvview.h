@@ -64,6 +64,10 @@ class TPolygon;
 class TRealPointsList;
 class TViewPolygonMarker;
 class TViewRectMarker;
+class TPomiarD;
+class TPowierzchniaD;
+class TRealPolygon;
+class TAreaKrzyz;
 struct TAllWarstwaHeader;
 struct TSearchHit;
 
@@ -452,9 +456,10 @@ public:
   // A marker-menu command for the marker at Index (out of range: nothing).
   void ViewMarkerCommand(std::int32_t Index, std::int32_t Tag);
 
-  // Shows a measurement modally: the sum, the corrected length of D (a
-  // segment from P), |D.X| and |D.Y|. True when the window was cancelled.
-  bool ShowMeasureResult(const TRealPoint& P, const TRealPoint& D, double Sum);
+  // Shows a measurement in the length window (made on first use, kept by
+  // the view): Length, Length corrected at the midpoint P + D/2, |D.X| and
+  // |D.Y| (D a segment from P). True when the window was cancelled.
+  bool ShowMeasureResult(const TRealPoint& P, const TRealPoint& D, double Length);
 
   TLinePresets LinePresets;
   TTextPresets TextPresets;
@@ -621,6 +626,16 @@ public:
   // scope from AreaScope instead of 0.
   void CmdPickClosedArea(std::uint8_t Mode);
   void CmdPickClosedArea2() { CmdPickClosedArea(2); }
+  // The area tool: a point inside a closed area, its node in the top group.
+  std::unique_ptr<TAreaKrzyz> CreateAreaPickTool(std::uint8_t Mode);
+  // The area, perimeter and their corrected values of Polygon in the
+  // area-result window (kept by the view until it is cancelled); a zero
+  // area beeps.
+  void ShowAreaResult(const TRealPolygon& Polygon);
+  // The windows while they exist (null otherwise).
+  TPomiarD* MeasureDialog() const { return measureDialog_.get(); }
+  TPowierzchniaD* AreaDialog() const { return areaDialog_.get(); }
+  TPowierzchniaD* AreaResultDialog() const { return areaResultDialog_.get(); }
 
   // --- Point entry, generator and marker commands (pointcmds.cpp) ---
   // The point-entry tool on the active line sublayer.
@@ -742,6 +757,19 @@ private:
   void PostActiveChanged();
   // The overlay painter; PaintItems owns it.
   TOverlayPainter* overlayPainter_ = nullptr;
-  std::unique_ptr<TMeasureDialogI> measureDialog_;
+  // The measuring windows: lengths and distances, the area command's, the
+  // polygon marker's area result.
+  std::unique_ptr<TPomiarD> measureDialog_;
+  std::unique_ptr<TPowierzchniaD> areaDialog_;
+  std::unique_ptr<TPowierzchniaD> areaResultDialog_;
+  // The steps and ends of the measuring tools (measure.cpp).
+  bool LengthStep(TKrzyz* Tool);
+  void LengthFinish(TKrzyz* Tool);
+  bool DistanceStep(TKrzyz* Tool);
+  void DistanceFinish(TKrzyz* Tool);
+  bool AreaStep(TKrzyz* Tool);
+  void AreaFinish(TKrzyz* Tool);
+  // The cursor setting of decimals for the measuring windows.
+  std::int32_t MeasureDecimals() const;
   std::unique_ptr<TSearch> search_;
 };

@@ -110,17 +110,6 @@ public:
   virtual void Command(std::int32_t Tag) {}
 };
 
-// The modal window that shows one measurement.
-class TMeasureDialogI {
-public:
-  virtual ~TMeasureDialogI() = default;
-  // The measured values, in this order: the sum of the lengths so far, the
-  // corrected length of the last segment, its extents along X and Y.
-  virtual void SetValues(double Sum, double Distance, double DX, double DY) {}
-  // Shows the window modally; its modal result.
-  virtual int ShowModal() { return 0; }
-};
-
 // The neighbours that have per-view state: the four view markers, the
 // rectangle and polygon markers, the blocks and the plug-in containers.
 class TViewServicesI {
@@ -152,8 +141,6 @@ public:
   virtual std::string SurveyDocumentName(std::uint32_t Number) { return std::to_string(Number); }
   // The view's numbered point markers, one per marker, in marker order.
   virtual void CreateViewMarkers(TTvView& View, std::vector<std::unique_ptr<TViewMarkerI>>& Markers) {}
-  // The view's measurement window (null: none, nothing is shown).
-  virtual std::unique_ptr<TMeasureDialogI> CreateMeasureDialog(TTvView& View) { return nullptr; }
   // The view's window on the world changed: its view markers thin their
   // points to the new window.
   virtual void ThinViewMarkers(TTvView& View) {}

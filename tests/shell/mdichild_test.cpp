@@ -47,6 +47,7 @@
 #include "view/krzyz.h"
 #include "view/krzyzconf.h"
 #include "view/latch.h"
+#include "view/measure.h"
 #include "view/newtools.h"
 #include "view/tvview.h"
 #include "view/viewcfg.h"
@@ -250,10 +251,10 @@ TEST_F(MDIChildTest, UpdateMenusFollowsTheActiveSublayersAndTheFlags) {
       // commands, deleting (outside edit mode every layer may be picked),
       // moving and copying.
       {"read-only line sublayer, writable text sublayer", 1, 1, false,
-       {w.Tekst, w.Symbol, w.Czolowka, w.CzolowkaWskaz, w.Dlugosc, w.Usun, w.Przenies, w.Kopiuj}},
+       {w.Tekst, w.Symbol, w.Czolowka, w.CzolowkaWskaz, w.Dlugosc, w.Powierzchnia, w.Usun, w.Przenies, w.Kopiuj}},
       {"writable line sublayer", 2, 1, false,
-       {w.Linia, w.LiniaCiagla, w.Okrag, w.Dlugosc, w.Usun, w.Przenies, w.Kopiuj}},
-      {"edit mode without an active sublayer", 0, 1, true, {w.Dlugosc}},
+       {w.Linia, w.LiniaCiagla, w.Okrag, w.Dlugosc, w.Powierzchnia, w.Usun, w.Przenies, w.Kopiuj}},
+      {"edit mode without an active sublayer", 0, 1, true, {w.Dlugosc, w.Powierzchnia}},
       {"no layers", 0, 0, false, {}},
   };
   for (const Case& c : cases) {
@@ -388,6 +389,9 @@ TEST_F(MDIChildTest, CommandsBindTheFramesButtonsToTheirTools) {
       {window->CzolowkaWskaz, frame->CzolowkaSB, nested(static_cast<TKrzyz*>(nullptr))},
       {window->PowiekszObszar, frame->ZoomRect, nested(static_cast<THintKrzyz*>(nullptr))},
       {window->Przesun, frame->ZoomMove, nested(static_cast<THintKrzyz*>(nullptr))},
+      {window->Dlugosc, frame->LengthPom, nested(static_cast<TLengthKrzyz*>(nullptr))},
+      {window->Odleglosc, frame->DistPom, nested(static_cast<TDistanceKrzyz*>(nullptr))},
+      {window->Powierzchnia, frame->AreaPom, nested(static_cast<TAreaKrzyz*>(nullptr))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item->Caption());
@@ -472,11 +476,12 @@ TEST_F(MDIChildTest, CommandsWaitingForTheirViewOperationStayOff) {
   window->UpdateEditMenu(3, true);
   for (TMenuItem* item : {window->ModyfikacjaWezla, window->BlokDodaj, window->Wyrysy})
     EXPECT_FALSE(item->Enabled()) << item->Caption();
-  // The layer panel, the element editing commands, the generator and the
-  // point entry have their operations.
+  // The layer panel, the element editing commands, the generator, the
+  // point entry and measuring have their operations.
   for (TMenuItem* item : {window->Eksplorator, window->Informacja, window->Usun, window->UsunObszar,
                           window->ModyfikacjaParametrow, window->ModyfikacjaPozycji, window->Przenies,
-                          window->Kopiuj, window->Powiel, window->Generator, window->Punkt})
+                          window->Kopiuj, window->Powiel, window->Generator, window->Punkt, window->Dlugosc,
+                          window->Odleglosc, window->Powierzchnia})
     EXPECT_TRUE(item->Enabled()) << item->Caption();
   const int mode = TMDIChild::CheckedItemIndex(*window->ModifyPositionPopup);
   window->EditNodeClick();

@@ -45,6 +45,7 @@
 #include "platform/gui/messages.h"
 #include "platform/gui/responder.h"
 #include "common/scratch_folder.h"
+#include "view/measure.h"
 #include "view/tvview.h"
 #include "view/viewcfg.h"
 #include "view/viewhost.h"
@@ -64,9 +65,6 @@ struct Calls {
   std::vector<std::string> captions;
   std::vector<std::string> markers;  // "<marker>:<call>"
   int rulers = 0;
-  int dialogsMade = 0;
-  std::vector<std::vector<double>> measured;
-  int modalResult = platform::mrOk;
 };
 
 class FakeDocument : public TViewDocumentI {
@@ -100,16 +98,6 @@ class FakeMarkerItem : public TPaintItem {
   std::string name;
 };
 
-class FakeDialog : public TMeasureDialogI {
- public:
-  explicit FakeDialog(Calls& C) : calls(C) {}
-  void SetValues(double Sum, double Distance, double DX, double DY) override {
-    calls.measured.push_back({Sum, Distance, DX, DY});
-  }
-  int ShowModal() override { return calls.modalResult; }
-  Calls& calls;
-};
-
 class FakeServices : public TViewServicesI {
  public:
   explicit FakeServices(Calls& C) : calls(C) {}
@@ -122,14 +110,8 @@ class FakeServices : public TViewServicesI {
   void CreateViewMarkers(TTvView&, std::vector<std::unique_ptr<TViewMarkerI>>& Markers) override {
     for (int i = 1; i <= 4; ++i) Markers.push_back(std::make_unique<FakeMarker>(calls, "m" + std::to_string(i)));
   }
-  std::unique_ptr<TMeasureDialogI> CreateMeasureDialog(TTvView&) override {
-    if (!makeDialogs) return nullptr;
-    ++calls.dialogsMade;
-    return std::make_unique<FakeDialog>(calls);
-  }
   void ShowRulerScale(double) override { ++calls.rulers; }
   Calls& calls;
-  bool makeDialogs = true;
 };
 
 // Counts the repaints the view asks for.
@@ -730,30 +712,44 @@ TEST_F(ActiveTest, ViewWithoutMarkersIgnoresTheEntryPoints) {
   bare.ShowLastViewMarker();
   bare.ViewMarkerCommand(0, 1);
   bare.MakeMarkersCurrent();
-  EXPECT_FALSE(bare.ShowMeasureResult(TRealPoint{0, 0}, TRealPoint{3, 4}, 1));
   SetViewServices(&services_);
 }
 
-class ConstantCorrection : public IScaleCorrection {
+// One per cent a unit of X: the correction tells where it was asked.
+class SlopedCorrection : public IScaleCorrection {
  public:
-  double GetCorrectionAt(const TRealPoint&) const override { return 100000.0; }  // 10%
+  double GetCorrectionAt(const TRealPoint& P) const override { return P.X * 10000.0; }
 };
 
-TEST_F(ActiveTest, MeasurementShowsTheValuesInOrderAndAnswersCancel) {
+TEST_F(ActiveTest, MeasurementShowsTheLengthCorrectedAtTheMidpointAndAnswersCancel) {
+  std::vector<std::vector<std::string>> shown;
+  const auto answer = [&](platform::TModalResult Result) {
+    responder_->AnswerForm(
+        [&shown, Result](platform::TForm& Form) {
+          auto& d = dynamic_cast<TPomiarD&>(Form);
+          shown.push_back({d.DistP->Caption(), d.PoprDistP->Caption(), d.DeltaXP->Caption(), d.DeltaYP->Caption()});
+          Form.SetModalResult(Result);
+        },
+        "Pomiar długości");
+  };
+  // No correction: the corrected length is the length. The length is
+  // shown as given (an arc's is longer than its chord D).
+  answer(platform::mrOk);
   EXPECT_FALSE(view_->ShowMeasureResult(TRealPoint{1, 1}, TRealPoint{-3, 4}, 12.5));
-  ASSERT_EQ(calls_.measured.size(), 1u);
-  EXPECT_EQ(calls_.measured[0], (std::vector<double>{12.5, 5.0, 3.0, 4.0}));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], (std::vector<std::string>{"12.50", "12.50", "3.00", "4.00"}));
+  TPomiarD* window = view_->MeasureDialog();
+  ASSERT_NE(window, nullptr);
 
-  ConstantCorrection correction;
+  // Corrected at the midpoint (4, -3) of the segment: 4 per cent off.
+  SlopedCorrection correction;
   view_->DistanceParam = &correction;
-  calls_.modalResult = platform::mrCancel;
-  EXPECT_TRUE(view_->ShowMeasureResult(TRealPoint{1, 1}, TRealPoint{6, -8}, 0));
-  ASSERT_EQ(calls_.measured.size(), 2u);
-  EXPECT_DOUBLE_EQ(calls_.measured[1][1], 9.0);
-  EXPECT_EQ(calls_.measured[1][2], 6.0);
-  EXPECT_EQ(calls_.measured[1][3], 8.0);
-  // One window for the view's life.
-  EXPECT_EQ(calls_.dialogsMade, 1);
+  answer(platform::mrCancel);
+  EXPECT_TRUE(view_->ShowMeasureResult(TRealPoint{1, 1}, TRealPoint{6, -8}, 10));
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], (std::vector<std::string>{"10.00", "9.60", "6.00", "8.00"}));
+  // One window for the view's measurements.
+  EXPECT_EQ(view_->MeasureDialog(), window);
   view_->DistanceParam = nullptr;
 }
 

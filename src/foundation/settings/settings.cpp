@@ -324,6 +324,8 @@ TGlobalnaKonfiguracja& GlobalnaKonfiguracja() {
   return *global;
 }
 
+TGlobalnaKonfiguracja* ExistingGlobalnaKonfiguracja() { return GlobalSlot().get(); }
+
 void FreeGlobalnaKonfiguracja() { GlobalSlot().reset(); }
 
 void DiscardGlobalnaKonfiguracja() {

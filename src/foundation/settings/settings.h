@@ -246,6 +246,8 @@ private:
 // The single global configuration, created on first use (which chooses the
 // profile). GUI thread.
 TGlobalnaKonfiguracja& GlobalnaKonfiguracja();
+// The global configuration when one exists, else null (never makes one).
+TGlobalnaKonfiguracja* ExistingGlobalnaKonfiguracja();
 // The program's final clean-up: frees the global configuration, which saves
 // every group. Nothing when there is none.
 void FreeGlobalnaKonfiguracja();

@@ -1,0 +1,113 @@
+# Measuring on a fresh example set, from the keyboard (the mouse where a
+# line is drawn or a point is pointed): the activity menu's first item makes
+# a line sublayer active and "&Linia" draws a line; "Pom&iary" > "&Długość"
+# (Alt+I, D) and a click on the line show the window "Pomiar długości",
+# which Escape closes; "&Odległość" (Alt+I, O) and two clicks show it again
+# with the segment drawn on the map, Escape closes it and the segment goes;
+# four lines drawn with "&Linia" make a closed square, and "&Powierzchnia"
+# (Alt+I, P) with a click inside it shows "Pomiar powierzchni", closed with
+# Escape. Closing the set with "Nie" to the save question leaves the layer
+# files as they were.
+# Sourced by scripts/xcheck.
+
+# One line from window point ($1, $2) to ($3, $4) with "&Linia".
+draw_line() {
+  key alt+w e l
+  sleep 0.3
+  click_at "$1" "$2"
+  click_at "$3" "$4"
+  key Escape
+  sleep 0.3
+}
+
+# Waits for the measuring window $1, checks that it shows (screenshot $2),
+# closes it with Escape and waits until it has gone.
+measure_window() {
+  wait_for 100 visible "$1" || fail "the measurement showed no window \"$1\""
+  local window
+  window=$(visible "$1" | head -n1)
+  timeout 10 xdotool windowactivate --sync "$window" || fail "the window \"$1\" cannot be activated"
+  sleep 0.3
+  check_window_shows "$window" "$2" "the window \"$1\""
+  key Escape
+  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^$1\$'" || fail "Escape left the window \"$1\" open"
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+}
+
+check_measuring() {
+  local measure_set="$scratch/measureset" original n
+  [ -x "$builder" ] || fail "no example set builder beside the program"
+  "$builder" "$measure_set" >"$scratch/mkexamples-measure.log" 2>&1 || fail "the example set was not built"
+  for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$measure_set/$file" "$scratch/bin/" 2>/dev/null || true; done
+  local menus
+  menus=$(cd "$(dirname "$0")/../examples/Menu" && pwd)
+  printf '[Menu widoczno\x9cci]\r\n1=Przyk\xb3adowe menu widoczno\x9cci,%s/widocz.mnu\r\n[Menu aktywno\x9cci]\r\n1=Przyk\xb3adowe menu aktywno\x9cci,%s/aktywn.mnu\r\n' \
+    "$menus" "$menus" >"$measure_set/tolvika.ini"
+  original=$(cd "$measure_set/mapa" && find . -type f | sort | xargs md5sum)
+  work="$measure_set"
+  start_frame
+  open_set Przyklad
+
+  # A line sublayer made active, a line drawn.
+  click_at 215 716
+  sleep 0.5
+  key Down Return
+  sleep 0.5
+  key Escape
+  draw_line 300 300 500 330
+  mouse_to 1000 20
+  settled measure-drawn
+
+  # Its length.
+  key alt+i d
+  sleep 0.3
+  click_at 400 315
+  measure_window "Pomiar długości" measure-length
+  mouse_to 1000 20
+  settled measure-length-closed
+
+  # A distance: the segment shows while the window is open and goes with
+  # the command.
+  key alt+i o
+  sleep 0.3
+  click_at 300 640
+  click_at 600 640
+  wait_for 100 visible "Pomiar długości" || fail "two clicks with \"Odległość\" showed no window \"Pomiar długości\""
+  shot measure-distance-open
+  n=$(differ measure-length-closed measure-distance-open 320 636 260 9)
+  [ "$n" -ge 100 ] || fail "the measured segment does not show on the map ($n pixels)"
+  measure_window "Pomiar długości" measure-distance
+  mouse_to 1000 20
+  settled measure-distance-closed
+  n=$(differ measure-length-closed measure-distance-closed 320 636 260 9)
+  [ "$n" -le 2 ] || fail "the measured segment stayed on the map after the command ended ($n pixels)"
+
+  # A closed square of four lines, its area.
+  draw_line 650 250 850 250
+  draw_line 850 250 850 450
+  draw_line 850 450 650 450
+  draw_line 650 450 650 250
+  mouse_to 1000 20
+  settled measure-square
+  key alt+i p
+  sleep 0.3
+  click_at 750 350
+  measure_window "Pomiar powierzchni" measure-area
+  # The screenshots kept for a look when XCHECK_KEEP names a folder.
+  if [ -n "${XCHECK_KEEP:-}" ] && mkdir -p "$XCHECK_KEEP"; then
+    cp "$scratch"/measure-*.png "$XCHECK_KEEP/" 2>/dev/null || true
+  fi
+
+  # Closed without saving: the layer files as they were.
+  key alt+b z
+  wait_for 100 visible "Potwierdź" || fail "closing the set with changed layers asked nothing"
+  sleep 0.3
+  key alt+n
+  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Potwierdź\$'" || fail "\"Nie\" left the save question open"
+  wait_program_end
+  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the measuring"
+  [ "$(cd "$measure_set/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
+    fail "the layer files changed although nothing was saved"
+  work="$scratch/work"
+}
+extra_checks+=(check_measuring)

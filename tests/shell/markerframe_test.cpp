@@ -1,0 +1,162 @@
+// The frame's rectangle and polygon markers: their looks on the "Markery"
+// buttons, their settings read at creation and written when the frame
+// goes, the views' markers made from them, the document window's marker
+// menus and the pop-ups the buttons open while a window is active.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/scratch_folder.h"
+#include "controls/toolbarbutton.h"
+#include "foundation/settings/settings.h"
+#include "platform/files/inifile.h"
+#include "platform/gui/application.h"
+#include "platform/gui/controls_menus.h"
+#include "platform/gui/messages.h"
+#include "shell/mainformimp.h"
+#include "shell/mdichild.h"
+#include "view/markers.h"
+#include "view/tvview.h"
+
+namespace {
+
+using namespace platform;
+
+class MarkerFrameTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    EnsureApplication();
+    ini = scratch / "tolvika.ini";
+  }
+  void TearDown() override {
+    window.reset();
+    second.reset();
+    DropFrame();
+    PumpPostedMessages();
+    FreeGlobalnaKonfiguracja();
+  }
+  void MakeFrame() {
+    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(ini));
+    frame = MakeForm<TMainFormImp>();
+    frame->FormCreate();
+    frame->HasRight = [](std::uint16_t, std::uint32_t) { return true; };
+    Application().SetMainForm(frame.get());
+    frame->Show();
+    Application().ProcessMessages();
+  }
+  void DropFrame() {
+    if (!frame) return;
+    Application().SetMainForm(nullptr);
+    frame.reset();
+  }
+  std::unique_ptr<TMDIChild> NewWindow() {
+    auto made = MakeForm<TMDIChild>(*frame);
+    made->Show();
+    Application().ProcessMessages();
+    return made;
+  }
+
+  static std::vector<std::string> Captions(TMenuItem& Menu) {
+    std::vector<std::string> captions;
+    for (int i = 0; i < Menu.Count(); ++i) captions.push_back(Menu.Items(i)->Caption());
+    return captions;
+  }
+
+  ScratchFolder scratch;
+  std::string ini;
+  std::unique_ptr<TMainFormImp> frame;
+  std::unique_ptr<TMDIChild> window;
+  std::unique_ptr<TMDIChild> second;
+};
+
+TEST_F(MarkerFrameTest, TheLooksSitOnTheirButtonsWithTheirDefaultColours) {
+  MakeFrame();
+  ASSERT_TRUE(frame->RectMarker);
+  ASSERT_TRUE(frame->PolygonMarker);
+  EXPECT_EQ(frame->RectMarker->Button, frame->MarkRect);
+  EXPECT_EQ(frame->PolygonMarker->Button, frame->PolygonMarkerSB);
+  EXPECT_EQ(frame->RectMarker->Color, 0x00FFFFu);
+  EXPECT_EQ(frame->PolygonMarker->Color, 0x008000u);
+  EXPECT_NE(frame->MarkRect->Glyph(), nullptr);
+  EXPECT_NE(frame->PolygonMarkerSB->Glyph(), nullptr);
+  // The buttons follow the documents.
+  frame->UpdateControls();
+  EXPECT_FALSE(frame->MarkRect->Enabled());
+  window = NewWindow();
+  frame->UpdateControls();
+  EXPECT_TRUE(frame->MarkRect->Enabled());
+  EXPECT_TRUE(frame->PolygonMarkerSB->Enabled());
+}
+
+TEST_F(MarkerFrameTest, TheColoursAreReadAtCreationAndWrittenWhenTheFrameGoes) {
+  {
+    TIniFile file(ini);
+    file.WriteInteger("Markers", "Rect Color", 0x0000FF);
+    file.UpdateFile();
+  }
+  MakeFrame();
+  EXPECT_EQ(frame->RectMarker->Color, 0x0000FFu);
+  EXPECT_EQ(frame->PolygonMarker->Color, 0x008000u) << "no key: the default";
+  frame->PolygonMarker->Color = 0xFF0000;
+  DropFrame();
+  TIniFile file(ini);
+  EXPECT_EQ(file.ReadInteger("Markers", "Rect Color", -1), 0x0000FF);
+  EXPECT_EQ(file.ReadInteger("Markers", "Polygon color", -1), 0xFF0000);
+}
+
+TEST_F(MarkerFrameTest, AStartThatEndedAtOnceWritesNoColours) {
+  MakeFrame();
+  frame->WriteMarkerSettings = false;
+  DropFrame();
+  TIniFile file(ini);
+  EXPECT_FALSE(file.ValueExists("Markers", "Rect Color"));
+}
+
+TEST_F(MarkerFrameTest, TheActiveWindowsViewMarkersAndPopUpsTakeTheButtons) {
+  MakeFrame();
+  window = NewWindow();
+  second = NewWindow();
+  ASSERT_NE(window->View().RectMarker(), nullptr);
+  ASSERT_NE(window->View().PolygonMarker(), nullptr);
+  EXPECT_EQ(window->View().RectMarker()->Marker, frame->RectMarker.get());
+
+  window->MDIActivated(nullptr, window.get());
+  EXPECT_EQ(frame->RectMarker->Popup, window->RectMarkerPopUp);
+  EXPECT_EQ(frame->PolygonMarker->Popup, window->PolygonMarkerPopup);
+  EXPECT_EQ(frame->RectMarker->Current, window->View().RectMarker());
+  EXPECT_EQ(frame->PolygonMarker->Current, window->View().PolygonMarker());
+
+  second->MDIActivated(window.get(), second.get());
+  EXPECT_EQ(frame->RectMarker->Popup, second->RectMarkerPopUp);
+  EXPECT_EQ(frame->RectMarker->Current, second->View().RectMarker());
+  // The window going takes its menus off the buttons.
+  second.reset();
+  EXPECT_EQ(frame->RectMarker->Popup, nullptr);
+  EXPECT_EQ(frame->RectMarker->Current, nullptr);
+}
+
+TEST_F(MarkerFrameTest, TheMarkerMenusAndPopUpsCarryTheCommands) {
+  MakeFrame();
+  window = NewWindow();
+  const std::vector<std::string> rect = {"Wy&gląd", "&Pokaż okno", "W&skaż", "Szukaj &obszaru", "&Ustal obszar"};
+  const std::vector<std::string> polygon = {"Wy&gląd",           "&Pokaż okno",        "W&skaż",       "&Modyfikuj",
+                                            "&Zamknięty obszar", "Zapisz na &warstwę", "P&owierzchnia"};
+  EXPECT_EQ(Captions(*window->Markery), (std::vector<std::string>{"&Prostokąt", "&Wielokąt"}))
+      << "no numbered markers yet";
+  EXPECT_TRUE(window->Markery->Enabled());
+  EXPECT_EQ(Captions(*window->ProstokatMenu), rect);
+  EXPECT_EQ(Captions(*window->WielokatMenu), polygon);
+  EXPECT_EQ(Captions(window->RectMarkerPopUp->Items()), rect);
+  EXPECT_EQ(Captions(window->PolygonMarkerPopup->Items()), polygon);
+
+  // "W&skaż" of each starts its drawing tool on the window's view.
+  window->ProstokatMenu->Items(2)->Click();
+  EXPECT_NE(dynamic_cast<TLWskRectKrzyz*>(window->View().Krzyz()), nullptr);
+  window->PolygonMarkerPopup->Items().Items(2)->Click();
+  EXPECT_NE(dynamic_cast<TCreatePolygonKrzyz*>(window->View().Krzyz()), nullptr);
+  window->View().ResetKrzyz();
+}
+
+}  // namespace
