@@ -39,27 +39,13 @@ rename_block() {
 }
 
 check_element_editing() {
-  local edit_set="$scratch/editset" original n away handle
-  [ -x "$builder" ] || fail "no example set builder beside the program"
+  local original n away handle
   cc -std=c99 -O1 "$(dirname "$0")/xcheck.d/cursor.c" -o "$scratch/cursor" -lXfixes -lX11 \
     2>"$scratch/cursor-build.log" || fail "the cursor probe did not build: $(cat "$scratch/cursor-build.log")"
-  "$builder" "$edit_set" >"$scratch/mkexamples-edit.log" 2>&1 || fail "the example set was not built"
-  for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$edit_set/$file" "$scratch/bin/" 2>/dev/null || true; done
-  local menus
-  menus=$(cd "$(dirname "$0")/../examples/Menu" && pwd)
-  printf '[Menu widoczno\x9cci]\r\n1=Przyk\xb3adowe menu widoczno\x9cci,%s/widocz.mnu\r\n[Menu aktywno\x9cci]\r\n1=Przyk\xb3adowe menu aktywno\x9cci,%s/aktywn.mnu\r\n' \
-    "$menus" "$menus" >"$edit_set/tolvika.ini"
-  original=$(cd "$edit_set/mapa" && find . -type f | sort | xargs md5sum)
-  work="$edit_set"
-  start_frame
-  open_set Przyklad
+  open_fresh_set editset
 
   # A line sublayer made active, a line drawn.
-  click_at 215 716
-  sleep 0.5
-  key Down Return
-  sleep 0.5
-  key Escape
+  activate_line_sublayer
   key alt+w e l
   sleep 0.3
   click_at 300 300
@@ -166,15 +152,6 @@ check_element_editing() {
   [ "$n" -le 2 ] || fail "after \"Odznacz blok\" the list does not show \"Brak\" ($n pixels)"
 
   # Closed without saving: the layer files as they were.
-  key alt+b z
-  wait_for 100 visible "Potwierdź" || fail "closing the set with changed layers asked nothing"
-  sleep 0.3
-  key alt+n
-  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Potwierdź\$'" || fail "\"Nie\" left the save question open"
-  wait_program_end
-  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the editing"
-  [ "$(cd "$edit_set/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
-    fail "the layer files changed although nothing was saved"
-  work="$scratch/work"
+  close_unsaved "the editing"
 }
 extra_checks+=(check_element_editing)

@@ -17,13 +17,8 @@ colour_count() {
 }
 
 check_markers() {
-  local mark_set="$scratch/markset" n dialog
-  [ -x "$builder" ] || fail "no example set builder beside the program"
-  "$builder" "$mark_set" >"$scratch/mkexamples-markers.log" 2>&1 || fail "the example set was not built"
-  for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$mark_set/$file" "$scratch/bin/" 2>/dev/null || true; done
-  work="$mark_set"
-  start_frame
-  open_set Przyklad
+  local mark_set="$scratch/markset" original n dialog
+  open_fresh_set markset
   mouse_to 1000 20
   settled markers-before
   n=$(colour_count markers-before 100 150 800 450 '#FFFF00')

@@ -35,25 +35,11 @@ measure_window() {
 }
 
 check_measuring() {
-  local measure_set="$scratch/measureset" original n
-  [ -x "$builder" ] || fail "no example set builder beside the program"
-  "$builder" "$measure_set" >"$scratch/mkexamples-measure.log" 2>&1 || fail "the example set was not built"
-  for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$measure_set/$file" "$scratch/bin/" 2>/dev/null || true; done
-  local menus
-  menus=$(cd "$(dirname "$0")/../examples/Menu" && pwd)
-  printf '[Menu widoczno\x9cci]\r\n1=Przyk\xb3adowe menu widoczno\x9cci,%s/widocz.mnu\r\n[Menu aktywno\x9cci]\r\n1=Przyk\xb3adowe menu aktywno\x9cci,%s/aktywn.mnu\r\n' \
-    "$menus" "$menus" >"$measure_set/tolvika.ini"
-  original=$(cd "$measure_set/mapa" && find . -type f | sort | xargs md5sum)
-  work="$measure_set"
-  start_frame
-  open_set Przyklad
+  local original n
+  open_fresh_set measureset
 
   # A line sublayer made active, a line drawn.
-  click_at 215 716
-  sleep 0.5
-  key Down Return
-  sleep 0.5
-  key Escape
+  activate_line_sublayer
   draw_line 300 300 500 330
   mouse_to 1000 20
   settled measure-drawn
@@ -99,15 +85,6 @@ check_measuring() {
   fi
 
   # Closed without saving: the layer files as they were.
-  key alt+b z
-  wait_for 100 visible "Potwierdź" || fail "closing the set with changed layers asked nothing"
-  sleep 0.3
-  key alt+n
-  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Potwierdź\$'" || fail "\"Nie\" left the save question open"
-  wait_program_end
-  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the measuring"
-  [ "$(cd "$measure_set/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
-    fail "the layer files changed although nothing was saved"
-  work="$scratch/work"
+  close_unsaved "the measuring"
 }
 extra_checks+=(check_measuring)

@@ -36,25 +36,11 @@ gone() {
 }
 
 check_points() {
-  local point_set="$scratch/pointset" original n dialog
-  [ -x "$builder" ] || fail "no example set builder beside the program"
-  "$builder" "$point_set" >"$scratch/mkexamples-points.log" 2>&1 || fail "the example set was not built"
-  for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$point_set/$file" "$scratch/bin/" 2>/dev/null || true; done
-  local menus
-  menus=$(cd "$(dirname "$0")/../examples/Menu" && pwd)
-  printf '[Menu widoczno\x9cci]\r\n1=Przyk\xb3adowe menu widoczno\x9cci,%s/widocz.mnu\r\n[Menu aktywno\x9cci]\r\n1=Przyk\xb3adowe menu aktywno\x9cci,%s/aktywn.mnu\r\n' \
-    "$menus" "$menus" >"$point_set/tolvika.ini"
-  original=$(cd "$point_set/mapa" && find . -type f | sort | xargs md5sum)
-  work="$point_set"
-  start_frame
-  open_set Przyklad
+  local original n dialog
+  open_fresh_set pointset
 
   # A line sublayer made active (its insertion left with Escape).
-  click_at 215 716
-  sleep 0.5
-  key Down Return
-  sleep 0.5
-  key Escape
+  activate_line_sublayer
   mouse_to 1000 20
   settled points-before
 
@@ -127,15 +113,6 @@ check_points() {
   key Escape
 
   # Closed without saving: the layer files as they were.
-  key alt+b z
-  wait_for 100 visible "Potwierdź" || fail "closing the set with changed layers asked nothing"
-  sleep 0.3
-  key alt+n
-  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Potwierdź\$'" || fail "\"Nie\" left the save question open"
-  wait_program_end
-  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the points"
-  [ "$(cd "$point_set/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
-    fail "the layer files changed although nothing was saved"
-  work="$scratch/work"
+  close_unsaved "the points"
 }
 extra_checks+=(check_points)

@@ -347,6 +347,27 @@ inline constexpr bool kGraphObjPooled = true;
 // Deletes Obj when it is not nullptr and unowned; otherwise nothing.
 void FreeGraphObj(TEGraphObj* Obj);
 
+// The highlight field holding highlight colour N (0 none, 1 to 3).
+constexpr std::uint32_t HighlightWord(int N) {
+  return (static_cast<std::uint32_t>(N) << kColourHighlightShift) & kColourHighlightMask;
+}
+
+// Sets an object's highlight (a HighlightWord) for one drawing and puts the
+// old one back when the scope ends.
+class THighlightScope {
+public:
+  THighlightScope(TEGraphObj& Obj, std::uint32_t Highlight) : obj_(Obj), saved_(Obj.GetHighlightIndex()) {
+    obj_.SetHighlightIndex(Highlight);
+  }
+  ~THighlightScope() { obj_.SetHighlightIndex(saved_); }
+  THighlightScope(const THighlightScope&) = delete;
+  THighlightScope& operator=(const THighlightScope&) = delete;
+
+private:
+  TEGraphObj& obj_;
+  std::uint32_t saved_;
+};
+
 // Bends a point given as (offset X from a circle of radius R, arc length Y
 // along it) around that circle, relative to its centre.
 void PolarWrapPoint(TRealPoint& P, double R, double A0);

@@ -26,25 +26,6 @@ constexpr const char* kDefaultBlockPrefix = "Blok_";
 
 void NotifyBlocksChanged() { PostMainFormNotify(kMainFormBlocksChanged); }
 
-// Sets a member's highlight for a drawing and puts the old one back after.
-class THighlightScope {
-public:
-  THighlightScope(TEGraphObj& Obj, std::uint32_t Highlight) : obj_(Obj), saved_(Obj.GetHighlightIndex()) {
-    obj_.SetHighlightIndex(Highlight);
-  }
-  ~THighlightScope() { obj_.SetHighlightIndex(saved_); }
-  THighlightScope(const THighlightScope&) = delete;
-  THighlightScope& operator=(const THighlightScope&) = delete;
-
-private:
-  TEGraphObj& obj_;
-  std::uint32_t saved_;
-};
-
-constexpr std::uint32_t HighlightWord(int N) {
-  return (static_cast<std::uint32_t>(N) << kColourHighlightShift) & kColourHighlightMask;
-}
-
 // The rectangle a member adds to the block's bounds.
 TRealRect MemberRect(const TEGraphObj& Obj) {
   if (dynamic_cast<const TLiniowyObj*>(&Obj) != nullptr) return Obj.GetBounds();

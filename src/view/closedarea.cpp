@@ -42,7 +42,7 @@ constexpr double kJunctionSpan = 2e-14;
 constexpr std::uint32_t kAreaCancelDelay = 2000;
 
 // The highlight index of the configured highlight colour 3.
-constexpr std::uint32_t kHighlight3 = kColourHighlightMask;
+constexpr std::uint32_t kHighlight3 = HighlightWord(3);
 
 constexpr int kStartEnd = 1;
 constexpr int kFarEnd = 2;
@@ -103,21 +103,6 @@ class TSearchNextArc : public TDoSearch {
     BestAngle = a;
     return true;
   }
-};
-
-// Puts an object's highlight index back when its drawing ends.
-class THighlightScope {
- public:
-  THighlightScope(TEGraphObj& Obj, std::uint32_t Index) : obj_(Obj), old_(Obj.GetHighlightIndex()) {
-    Obj.SetHighlightIndex(Index);
-  }
-  ~THighlightScope() { obj_.SetHighlightIndex(old_); }
-  THighlightScope(const THighlightScope&) = delete;
-  THighlightScope& operator=(const THighlightScope&) = delete;
-
- private:
-  TEGraphObj& obj_;
-  std::uint32_t old_;
 };
 
 void DrawElements(const TPolygon& Polygon, TRealCanvas& Canvas, bool Highlighted) {

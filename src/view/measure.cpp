@@ -37,8 +37,7 @@ constexpr std::uint32_t kLineMask = 0x2;
 
 // The highlight the measured elements are drawn in.
 constexpr int kMeasureHighlight = 3;
-constexpr std::uint32_t kMeasureHighlightWord =
-    (static_cast<std::uint32_t>(kMeasureHighlight) << kColourHighlightShift) & kColourHighlightMask;
+constexpr std::uint32_t kMeasureHighlightWord = HighlightWord(kMeasureHighlight);
 
 // The beep of a zero area.
 constexpr std::uint32_t kBeepFrequency = 1000;
@@ -52,21 +51,6 @@ public:
   THitScope(const THitScope&) = delete;
   THitScope& operator=(const THitScope&) = delete;
   TSearchHit Hit;
-};
-
-// Sets an element's highlight for one drawing and puts the old one back.
-class THighlightScope {
-public:
-  THighlightScope(TEGraphObj& Obj, std::uint32_t Highlight) : obj_(Obj), saved_(Obj.GetHighlightIndex()) {
-    obj_.SetHighlightIndex(Highlight);
-  }
-  ~THighlightScope() { obj_.SetHighlightIndex(saved_); }
-  THighlightScope(const THighlightScope&) = delete;
-  THighlightScope& operator=(const THighlightScope&) = delete;
-
-private:
-  TEGraphObj& obj_;
-  std::uint32_t saved_;
 };
 
 // A label at (Left, Top) and a value panel right of it.
