@@ -401,5 +401,10 @@ void TMainForm::WriteBack() {
   } catch (const std::exception& error) {
     if (failure.empty()) failure = error.what();
   }
+  try {
+    SaveMarkerSettings();
+  } catch (const std::exception& error) {
+    if (failure.empty()) failure = error.what();
+  }
   if (!failure.empty()) Application().MessageBox(failure, "Błąd", MB_OK | MB_ICONERROR);
 }

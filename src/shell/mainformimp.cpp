@@ -281,7 +281,13 @@ TMainFormImp::TMainFormImp() {
 
 TMainFormImp::~TMainFormImp() {
   destroying_ = true;
-  SaveMarkerSettings();
+  // A frame whose program wrote its settings back has written the looks'
+  // colours already (and shown a failure); any other frame has nobody to
+  // tell at its destruction.
+  try {
+    SaveMarkerSettings();
+  } catch (const std::exception&) {
+  }
   // The looks go while their buttons exist (they unhook them).
   RectMarker.reset();
   PolygonMarker.reset();
@@ -352,14 +358,12 @@ void TMainFormImp::SaveMarkerSettings() {
   // Never a configuration of its own at the end: only the one in use.
   TGlobalnaKonfiguracja* configuration = ExistingGlobalnaKonfiguracja();
   if (configuration == nullptr) return;
-  try {
-    platform::TIniFile& ini = configuration->Ini();
-    if (RectMarker) RectMarker->SaveSettings(ini);
-    if (PolygonMarker) PolygonMarker->SaveSettings(ini);
-    ini.UpdateFile();
-  } catch (...) {
-    // The looks are not worth a message at the program's end.
-  }
+  platform::TIniFile& ini = configuration->Ini();
+  if (RectMarker) RectMarker->SaveSettings(ini);
+  if (PolygonMarker) PolygonMarker->SaveSettings(ini);
+  ini.UpdateFile();
+  // Written once: the frame's destruction does not write them again.
+  WriteMarkerSettings = false;
 }
 
 bool TMainFormImp::Right(std::uint32_t Mask) const {

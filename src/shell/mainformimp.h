@@ -319,6 +319,10 @@ public:
   // at the active document's view.
   void FollowActiveDocument();
 
+  // The looks' colours into the profile ini file, once (nothing when
+  // WriteMarkerSettings is off); a failure to write is raised.
+  void SaveMarkerSettings();
+
 protected:
   // The active-form change no longer reaches the frame (its destruction
   // begins).
@@ -351,8 +355,6 @@ private:
   void SetModeButton(TToolbarButton* Button, int Base, int Mode, const std::string& Hint);
   bool Right(std::uint32_t Mask) const;
   void ApplyPanelWidths();
-  // The looks' colours into the profile ini file; a failure is ignored.
-  void SaveMarkerSettings();
   // Drops the run of queued 1032s at the head that carry WParam.
   void DropQueuedDuplicates(std::uintptr_t WParam);
 

@@ -2,6 +2,7 @@
 // buttons, their settings read at creation and written when the frame
 // goes, the views' markers made from them, the document window's marker
 // menus and the pop-ups the buttons open while a window is active.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,24 @@ TEST_F(MarkerFrameTest, AStartThatEndedAtOnceWritesNoColours) {
   DropFrame();
   TIniFile file(ini);
   EXPECT_FALSE(file.ValueExists("Markers", "Rect Color"));
+}
+
+// A profile that cannot be written: the failure reaches the caller (the
+// program shows it with its other settings), and a write that succeeds is
+// not repeated when the frame goes.
+TEST_F(MarkerFrameTest, AColourWriteThatFailsIsRaised) {
+  MakeFrame();
+  frame->RectMarker->Color = 0x0000FF;
+  std::filesystem::remove(ini);
+  std::filesystem::create_directories(ini);  // a folder: no file can be written there
+  EXPECT_THROW(frame->SaveMarkerSettings(), std::exception);
+  EXPECT_TRUE(frame->WriteMarkerSettings) << "not written: still to do";
+  std::filesystem::remove(ini);
+  frame->SaveMarkerSettings();
+  EXPECT_FALSE(frame->WriteMarkerSettings);
+  std::filesystem::remove(ini);
+  DropFrame();
+  EXPECT_FALSE(std::filesystem::exists(ini)) << "written once, not again at the frame's end";
 }
 
 TEST_F(MarkerFrameTest, TheActiveWindowsViewMarkersAndPopUpsTakeTheButtons) {
