@@ -24,7 +24,10 @@
 //   - CopyToActiveLayer: shifted copies onto the active sublayers;
 // and the yardsticks: the same 100,000 objects cloned and shifted in a plain
 // loop, kept in a vector, or added to the active sublayers as the copy adds
-// them. Last, apart from the block: the view's undo manager freeing an
+// them. Then the window selection: TWindowToBlock over a square holding
+// about a tenth of the elements, into an empty block, against the plain
+// window search over the same square (the same node walk and window test,
+// each accepted object kept in a vector with its sublayer). Last, apart from the block: the view's undo manager freeing an
 // undone copy of 2,500 to 10,000 members when it takes a second copy.
 //
 // Each case checks its result (member count, positions moved or put back,
@@ -42,11 +45,13 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/examplefolder.h"
+#include "drawing/drawparams.h"
 #include "foundation/errors.h"
 #include "layers/store/layerfile.h"
 #include "layers/tree/layertree.h"
@@ -61,6 +66,7 @@
 #include "platform/gui/messages.h"
 #include "view/blockops.h"
 #include "view/blocks.h"
+#include "view/blockselect.h"
 #include "view/krzyzconf.h"
 #include "view/tvview.h"
 #include "view/viewcfg.h"
@@ -508,6 +514,95 @@ void BM_DropUndoneCopy(benchmark::State& State) {
   State.counters["members"] = static_cast<double>(n);
 }
 
+// --- Window selection into a block, against the plain window search ---
+
+// The square of the selection: a tenth of the map's area in its middle.
+constexpr double kWindowHalf = 1581.14;  // sqrt(0.1) * 10 km / 2
+const TRealPoint kWindowCentre{kWorld / 2, kWorld / 2};
+const TRealPoint kWindowHalfSize{kWindowHalf, kWindowHalf};
+
+// The plain window search: the walk and the window test of TWindowToBlock
+// (the sublayers' window search, then IsNear), each accepted object kept
+// with its sublayer in a vector.
+class TPlainWindowSearch : public TSubSetSearch {
+public:
+  TPlainWindowSearch() : TSubSetSearch(kWindowCentre, kWindowHalfSize, kBlockSelectMask) {}
+  void Search(TWarstwaOgolna& Node, TSearchHit& Hit) override {
+    if (auto* sub = dynamic_cast<TPodwarstwa*>(&Node)) current_ = sub;
+    Node.SearchInRect(*this, Hit);
+    Hit.Sublayer = nullptr;
+  }
+  bool Accept(TEGraphObj* Obj) override {
+    if (!Obj->IsNear(Point, Tolerance, DrawParams.get())) return false;
+    found.emplace_back(Obj, current_);
+    return true;
+  }
+  std::vector<std::pair<TEGraphObj*, TPodwarstwa*>> found;
+
+private:
+  TPodwarstwa* current_ = nullptr;
+};
+
+// What the plain search finds, once (the reference for both cases).
+const std::set<std::pair<TEGraphObj*, TPodwarstwa*>>& WindowReference() {
+  static const std::set<std::pair<TEGraphObj*, TPodwarstwa*>> reference = [] {
+    TPlainWindowSearch s;
+    s.DrawParams = Bench().View().GetCanvas()->CreateDrawParams();
+    s.Check(*Bench().View().Root());
+    return std::set<std::pair<TEGraphObj*, TPodwarstwa*>>(s.found.begin(), s.found.end());
+  }();
+  return reference;
+}
+
+void BM_WindowToBlock(benchmark::State& State) {
+  TBench& b = Bench();
+  const auto& reference = WindowReference();
+  for (auto _ : State) {
+    b.NewBlock();
+    // The view's redraw of the block just freed must not run under the timer
+    // (it holds the member list's lock while it draws).
+    b.View().WaitForRedraw(false);
+    platform::PumpPostedMessages();
+    std::unique_ptr<TDrawParamsImp> params = b.View().GetCanvas()->CreateDrawParams();
+    const auto t0 = std::chrono::steady_clock::now();
+    TWindowToBlock search(kWindowCentre, kWindowHalfSize, b.Block());
+    search.DrawParams = std::move(params);
+    search.Check(*b.View().Root());
+    KeepBest("window", Seconds(State, t0));
+    bool same = b.Block().Count() == static_cast<std::int32_t>(reference.size()) && !search.Found();
+    for (std::int32_t i = 0; same && i < b.Block().Count(); ++i)
+      same = reference.count({b.Block().Member(i), b.Block().MemberSublayer(i)}) == 1;
+    if (!same) {
+      State.SkipWithError("the block does not hold exactly what the plain search finds");
+      break;
+    }
+  }
+  State.counters["members"] = b.Block().Count();
+  b.NewBlock();
+}
+
+void BM_PlainWindowSearch(benchmark::State& State) {
+  TBench& b = Bench();
+  const auto& reference = WindowReference();
+  for (auto _ : State) {
+    b.View().WaitForRedraw(false);
+    platform::PumpPostedMessages();
+    std::unique_ptr<TDrawParamsImp> params = b.View().GetCanvas()->CreateDrawParams();
+    const auto t0 = std::chrono::steady_clock::now();
+    TPlainWindowSearch search;
+    search.DrawParams = std::move(params);
+    search.Check(*b.View().Root());
+    KeepBest("plainwindow", Seconds(State, t0));
+    bool same = search.found.size() == reference.size();
+    for (std::size_t i = 0; same && i < search.found.size(); ++i) same = reference.count(search.found[i]) == 1;
+    if (!same) {
+      State.SkipWithError("the plain search found something else");
+      break;
+    }
+    State.counters["found"] = static_cast<double>(search.found.size());
+  }
+}
+
 BENCHMARK(BM_AddToActiveBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AddMember)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AddToActiveBlockShuffled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -516,6 +611,8 @@ BENCHMARK(BM_UndoModify)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_CopyToActiveLayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainCloneTransform)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainCloneTransformAdd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowToBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainWindowSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DropUndoneCopy)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -548,6 +645,9 @@ int main(int argc, char** argv) {
   Ratio("ModifyWithUndo", "modify");
   Ratio("Undo of ModifyWithUndo", "undo");
   Ratio("CopyToActiveLayer", "copy");
+  if (g_best.count("window") && g_best.count("plainwindow"))
+    std::printf("TWindowToBlock %.1f ms, plain window search %.1f ms: %.2f x (target: under 1.5 x)\n",
+                g_best["window"] * 1e3, g_best["plainwindow"] * 1e3, g_best["window"] / g_best["plainwindow"]);
   if (g_best.count("plain") && g_best.count("plain+add"))
     std::printf("Yardsticks: clone+shift into a vector %.1f ms, into the active sublayers %.1f ms\n",
                 g_best["plain"] * 1e3, g_best["plain+add"] * 1e3);

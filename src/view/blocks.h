@@ -66,6 +66,10 @@ class TStrings;
 class TBlock;
 class TCancel;
 class TCrossingLines;
+class TDrawParamsImp;
+class TFilterFileAccess;
+class TLayerFiltrI;
+class TRealPolygon;
 class TPodwarstwa;
 class TRealCanvas;
 class TTvView;
@@ -282,6 +286,19 @@ public:
   // Every linear member goes to the collector.
   void AddLinesToCrossing(TCrossingLines& Lines) const;
 
+  // --- Removing members by window, polygon or filter (blockselect.cpp) ---
+  // The selection is hidden for the walk (from the last member to the first)
+  // and shown again afterwards, also after an error. By window: the members
+  // whose window test passes for the rectangle of the two corners, given in
+  // any order.
+  void RemoveInRect(const TRealPoint& Corner1, const TRealPoint& Corner2, const TDrawParamsImp* Params);
+  // The members whose start or end point the polygon contains.
+  void RemoveInPolygon(const TRealPolygon& Polygon);
+  // The members the filter passes; a layer file opened for the filter is
+  // closed when the walk leaves its sublayer's members, also on an error.
+  // Access none: the access without files.
+  void RemoveByFilter(TLayerFiltrI& Filter, TFilterFileAccess* Access = nullptr);
+
 private:
   // Adds the pair; Checked refuses a duplicate with -1.
   std::int32_t Add(TEGraphObj* Obj, TPodwarstwa* Sublayer, bool Checked);
@@ -366,6 +383,11 @@ public:
   // Keys: (layer number, record index) of each member to leave the active
   // block. Notification.
   void RemoveListFromActiveBlock(const std::vector<std::pair<std::int32_t, std::uint32_t>>& Keys);
+  // The active block's RemoveInRect, RemoveInPolygon, RemoveByFilter
+  // (blockselect.cpp); EBlockError without an active block. Notification.
+  void RemoveRectFromActiveBlock(const TRealPoint& Corner1, const TRealPoint& Corner2, const TDrawParamsImp* Params);
+  void RemovePolygonFromActiveBlock(const TRealPolygon& Polygon);
+  void RemoveFilteredFromActiveBlock(TLayerFiltrI& Filter, TFilterFileAccess* Access = nullptr);
   void RefreshActiveBlock();
   void ShowActiveBlock();
   void ForActiveBlock(TUpdateWarstwa& Visitor);
