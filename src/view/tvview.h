@@ -60,6 +60,7 @@ class TVItem;
 class TWarstwaFile;
 class TUpdateWarstwa;
 class TDoSearch;
+class TMoveNodeBlock;
 class TPolygon;
 class TRealPointsList;
 class TViewPolygonMarker;
@@ -657,6 +658,47 @@ public:
   // record's kind.
   void AddToWarstwa(TPodwarstwa* Sublayer, const ObjectSaveRecord& Record);
 
+  // --- Topology building and polyline connection (topocmds.cpp) ---
+  // Both work on the active block of this view (nothing without one) and
+  // refuse, before their window opens, a block holding an element of a
+  // read-only sublayer (ETvError "Blok zawiera elementy z warstwy tylko do
+  // odczytu") or of a topographic object ("Blok zawiera elementy należące
+  // do obiektów"). Each change is one undo operation "Modyfikacja bloku";
+  // the map is redrawn. The windows' values are kept (topocmds.h).
+  // "Połącz łamaną": joins close line ends of the block.
+  void CmdConnectPolylines();
+  // "Topologia": cuts the block's lines at their crossings under the cancel
+  // window "Budowa topologii".
+  void CmdBuildTopology();
+
+private:
+  // The active survey document in survey-document mode, else -1.
+  std::int32_t TopologyStamp();
+  // The read-only and topographic-object refusals of the active block.
+  void CheckBlockForLineWork();
+
+public:
+  // --- Node editing (nodeedit.cpp) ---
+  // "Wskaż węzeł": after the edit-mode check, the circle pointer whose pick
+  // takes the picked element's end nearest to the pick as the node,
+  // gathers every element ending there (in edit mode only from the active
+  // sublayers) into a node block and nests the node drag in the pointer.
+  // Placing the node moves that end of every gathered element, one undo
+  // step "Modyfikacja węzła"; a node block above 1024 elements moves only
+  // after the question for large blocks, without undo. The pointer stays
+  // for further picks.
+  void CmdEditNode();
+
+private:
+  bool NodePicked(TKrzyz* Tool);
+  bool NodeMoved(TKrzyz* Tool);
+  // Shows the node block's members again and lets the manager free the
+  // block; once per drag (nothing when none is held).
+  void ReleaseNodeBlock();
+  // The node block of the drag under way; the block manager owns it.
+  TMoveNodeBlock* nodeBlock_ = nullptr;
+
+public:
   // --- Element editing commands (elemcmds.cpp) ---
   // Each command either works on the active block of this view (when it
   // has members) or installs a circle pointer whose picks do the work, so
