@@ -243,6 +243,9 @@ TBlock::TBlock(std::string BlockName, TTvView* View)
 
 TBlock::~TBlock() {
   if (view_ != nullptr) {
+    // A tool dragging or copying the block ends while the block still
+    // stands (its changes reach the undo manager before the hook below).
+    view_->BlockGoing(*this);
     // A redraw job or the selected-block node may still be drawing it.
     view_->WaitForRedraw(false);
     if (origin_ != nullptr)

@@ -30,7 +30,9 @@
 #include "objects/styledcanvas.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
+#include "view/blockops.h"
 #include "view/blocks.h"
+#include "view/blocktools.h"
 #include "view/latch.h"
 #include "view/newtools.h"
 #include "view/pointtools.h"
@@ -71,6 +73,8 @@ constexpr char kParametersName[] = "Modyfikacja parametrów";
 constexpr char kPositionName[] = "Modyfikacja położenia";
 constexpr char kMoveName[] = "Przenoszenie";
 constexpr char kCopyName[] = "Kopiowanie";
+constexpr char kCopyBlockName[] = "Kopiowanie bloku";
+constexpr char kBlockPositionName[] = "Modyfikacja położenia bloku";
 
 // The info window's rows.
 constexpr int kCreatedRow = 4;
@@ -643,7 +647,14 @@ void TTvView::ChangeBlockParameters() {
 
 void TTvView::CopyBlock(bool InPlace) {
   CheckActiveLayersForBlock();
-  if (!InPlace) return;
+  if (!InPlace) {
+    TBlock* block = BlockManager().ActiveBlock();
+    if (block == nullptr) return;
+    auto tool = std::make_unique<TBlockMoveKrzyz>(block, [this](TKrzyz* Sender) { return CopyPlaced(Sender); });
+    tool->SetHint(kCopyBlockName);
+    InstallBlockTool(std::move(tool), *block);
+    return;
+  }
   if (platform::MessageBox(kCopyBlockQuestion, kConfirmCaption, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
       platform::IDYES)
     return;
@@ -655,4 +666,54 @@ void TTvView::CopyBlock(bool InPlace) {
   if (ActiveText != nullptr) QueueRedraw(ActiveText);
 }
 
-void TTvView::CmdModifyBlockPosition() {}
+bool TTvView::CopyPlaced(TKrzyz* Tool) {
+  CheckActiveLayersForBlock();
+  auto* tool = static_cast<TBlockMoveKrzyz*>(Tool);
+  std::unique_ptr<TBlockUndoOperation> copy =
+      tool->Block()->CopyToActiveLayer(ActiveLine, ActiveText, tool->Transform());
+  if (copy) GetUndoManager()->Add(std::move(copy));
+  if (ActiveLine != nullptr) QueueRedraw(ActiveLine);
+  if (ActiveText != nullptr) QueueRedraw(ActiveText);
+  // Every further click places one more copy.
+  return false;
+}
+
+void TTvView::CmdModifyBlockPosition() {
+  TBlock* block = BlockManager().ActiveBlock();
+  if (block == nullptr || block->ConfirmNoUndo()) return;
+  TUndoLock lock(*GetUndoManager());
+  auto tool = std::make_unique<TBlockChangeKrzyz>(
+      block, [](TKrzyz*) { return false; }, BlockStamp());
+  tool->SetHint(kBlockPositionName);
+  tool->OnFinish = [this](TKrzyz* Sender, std::int32_t) {
+    // The changes of the tool's life are one undo step; the manager
+    // takes operations again.
+    std::unique_ptr<TBlockUndo> changes = static_cast<TBlockChangeKrzyz*>(Sender)->TakeUndo();
+    GetUndoManager()->SetLocked(false);
+    if (changes) GetUndoManager()->Add(std::move(changes));
+  };
+  InstallBlockTool(std::move(tool), *block);
+  // The tool's end unlocks the manager from here on.
+  lock.Keep();
+}
+
+void TTvView::InstallBlockTool(std::unique_ptr<TKrzyz> Tool, TBlock& Block) {
+  TKrzyzFinishEvent finish = std::move(Tool->OnFinish);
+  Tool->OnFinish = [this, finish = std::move(finish)](TKrzyz* Sender, std::int32_t Result) {
+    blockTool_ = nullptr;
+    blockToolBlock_ = nullptr;
+    if (finish) finish(Sender, Result);
+  };
+  TKrzyz* tool = Tool.get();
+  SetKrzyz(std::move(Tool));
+  blockTool_ = tool;
+  blockToolBlock_ = &Block;
+}
+
+void TTvView::BlockGoing(const TBlock& Block) {
+  // A tool working on the block must not outlive it; one inside its own
+  // callback ends with the callback's return instead.
+  if (blockToolBlock_ != &Block || blockTool_ == nullptr || krzyz_.get() != blockTool_ || blockTool_->IsBusy())
+    return;
+  ResetKrzyz();
+}

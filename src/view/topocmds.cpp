@@ -185,8 +185,6 @@ void TDCTopologiaD::BitBtn1Click() {
 
 // --- The commands ----------------------------------------------------------------
 
-std::int32_t TTvView::TopologyStamp() { return IsOperatMode() ? ActiveOperat() : -1; }
-
 void TTvView::CheckBlockForLineWork() {
   const TBlock* block = BlockManager().ActiveBlock();
   if (block->HasReadOnlyMember()) throw ETvError(kTopoReadOnlyMember);
@@ -201,7 +199,7 @@ void TTvView::CmdConnectPolylines() {
   auto dialog = MakeForm<TConnectPolyLineD>();
   if (dialog->ShowModal() != mrOk) return;
   const TTopologyValues& kept = TopologyValues();
-  const std::int32_t stamp = TopologyStamp();
+  const std::int32_t stamp = BlockStamp();
   TBlock* block = BlockManager().ActiveBlock();
   std::unique_ptr<TBlockUndoOperation> join =
       kept.JoinType == kJoinStar ? block->ConnectPolylinesAll(stamp, kept.JoinDistance)
@@ -220,7 +218,7 @@ void TTvView::CmdBuildTopology() {
   TCancel cancel(kTopoCancelDelay, kTopoCancelCaption);
   cancel.SetMessage(kTopoCancelText);
   std::unique_ptr<TBlockUndoOperation> topology = BlockManager().ActiveBlock()->BuildTopology(
-      kept.Split, kept.Average, &cancel, TopologyStamp(), kept.TopologyDistance);
+      kept.Split, kept.Average, &cancel, BlockStamp(), kept.TopologyDistance);
   if (topology) GetUndoManager()->Add(std::move(topology));
   StartRedraw();
 }

@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing/windowdim.h"
@@ -59,6 +61,7 @@ class TRedrawThread;
 class TVItem;
 class TWarstwaFile;
 class TUpdateWarstwa;
+class TBlock;
 class TDoSearch;
 class TMoveNodeBlock;
 class TPolygon;
@@ -192,7 +195,13 @@ public:
   virtual void ShowRasterValueAt(const TRealPoint& Point) {}
   virtual void CreateLayerGroups() {}
   virtual void FreeLayerGroups() {}
-  virtual void ListActiveObjectElements() {}
+  // The active topographic object's elements as (layer number, record
+  // index) keys and the node to find them under; false when there is no
+  // such object (the plain view has none).
+  virtual bool ListActiveObjectElements(std::vector<std::pair<std::int32_t, std::uint32_t>>& Keys,
+                                        TWarstwaOgolna*& Node) {
+    return false;
+  }
   virtual void SearchLot() {}
   virtual void SearchPoint() {}
   virtual void SearchControlPoints() {}
@@ -672,8 +681,6 @@ public:
   void CmdBuildTopology();
 
 private:
-  // The active survey document in survey-document mode, else -1.
-  std::int32_t TopologyStamp();
   // The read-only and topographic-object refusals of the active block.
   void CheckBlockForLineWork();
 
@@ -769,14 +776,93 @@ public:
   // runs.
   void ChangeBlockParameters();
   // InPlace: the active block copied onto the active sublayers after the
-  // question ("Kopiowanie bloku"). Copying with a move needs the block
-  // move tool, which this view does not have yet: nothing.
+  // question. Otherwise the block move tool ("Kopiowanie bloku") places a
+  // copy, shifted by the drag, at every click; each copy is one undo step.
   void CopyBlock(bool InPlace);
-  // The block position change needs the block change tool, which this view
-  // does not have yet: nothing.
+  // After the question for large blocks, the block change tool ("Modyfikacja
+  // położenia bloku"); the undo manager stays locked while it lives and its
+  // changes become one undo step when it ends.
   void CmdModifyBlockPosition();
 
+  // --- Filling and emptying the active block (blockcmds.cpp) ---
+  // The commands work on the active block, which must belong to this view
+  // (ETvError "Brak aktywnego bloku" otherwise). The adding commands (not
+  // the removing ones) make the edit-mode check when started and at every
+  // pick, and search only the active sublayers in edit mode. A search the
+  // user cancels keeps what it added and the block is still shown.
+  // "Wskaż element który zostanie dodany do bloku": each pick adds the
+  // nearest element that is not yet a member.
+  void CmdAddToBlock();
+  // "Wskaż obszar": every element meeting the rectangle joins.
+  void CmdAddRectToBlock();
+  // The boundary elements of the closed area around each pick (Scope 0 the
+  // element's sublayer, 1 its layer, 2 the whole tree); an open boundary
+  // adds nothing.
+  void CmdAddAreaToBlock(std::uint8_t Scope);
+  // The elements with an end inside the polygon marker; ETvError "Brak
+  // markera typu wielokąt" without one.
+  void CmdAddPolygonToBlock();
+  // The elements the block filter passes (its window cancelled: nothing,
+  // silently).
+  void CmdAddLayerToBlock();
+  // The elements of the active topographic object (nothing without one).
+  void CmdAddObjectToBlock();
+  // "Wskaż element który zostanie usunięty z bloku": each pick removes the
+  // nearest member; the tool ends with the last member.
+  void CmdRemoveFromBlock();
+  // "Wskaż obszar": the members meeting the rectangle leave.
+  void CmdRemoveRectFromBlock();
+  // The members forming the closed area around each pick.
+  void CmdRemoveAreaFromBlock();
+  // The members with an end inside the polygon marker; ETvError "Brak
+  // markera typu wielokąt" without one.
+  void CmdRemovePolygonFromBlock();
+  // The members the block filter passes.
+  void CmdRemoveFilteredFromBlock();
+  // The members that are elements of the active topographic object.
+  void CmdRemoveObjectFromBlock();
+  // "Wskaż punkt charakterystyczny bloku": a segment whose end becomes
+  // reference point 1 of the active block and whose start reference point 2.
+  void CmdBlockReferencePoint();
+  // Queues the drawing of Node, or of the view's selected-block node when
+  // Node is none.
+  void DrawSelectedBlock(TWarstwaOgolna* Node);
+  // The active block's members in member order; nothing without an active
+  // block.
+  std::optional<std::vector<TEGraphObj*>> ActiveBlockMembers() const;
+  // The active survey document in survey-document mode, else -1: the stamp
+  // of the block operations.
+  std::int32_t BlockStamp();
+
 private:
+  // The active block when it belongs to this view; ETvError "Brak
+  // aktywnego bloku" otherwise.
+  TBlock& ActiveBlockOfView() const;
+  // The view's search reset, restricted to the active sublayers in edit
+  // mode, running Search; a cancel keeps what was added.
+  void RunBlockSearch(std::unique_ptr<TDoSearch> Search);
+  bool AddPicked(TKrzyz* Tool);
+  bool AddRect(TKrzyz* Tool);
+  bool AddArea(TKrzyz* Tool);
+  bool RemovePicked(TKrzyz* Tool);
+  bool RemoveRect(TKrzyz* Tool);
+  bool RemoveArea(TKrzyz* Tool);
+  bool ReferencePointsEntered(TKrzyz* Tool);
+  // The polygon marker's polygon; ETvError "Brak markera typu wielokąt"
+  // without one.
+  const TRealPolygon& MarkerPolygon() const;
+  bool CopyPlaced(TKrzyz* Tool);
+  // Installs Tool, which works on Block: the block's going ends it
+  // (BlockGoing).
+  void InstallBlockTool(std::unique_ptr<TKrzyz> Tool, TBlock& Block);
+  // The tool InstallBlockTool installed while it lives, and its block.
+  TKrzyz* blockTool_ = nullptr;
+  const TBlock* blockToolBlock_ = nullptr;
+
+public:
+  // Block is about to be freed: a block tool working on it ends first.
+  void BlockGoing(const TBlock& Block);
+
   // The edit-mode check: ETvError "Brak warstwy aktywnej".
   void CheckEditMode();
   // The picks of the commands' tools.

@@ -53,7 +53,7 @@ protected:
     conf.RysujKrzyz = false;
     conf.SnapType = 0;
 
-    view = std::make_unique<TTvView>();
+    view = CreateView();
     // Tools start where ExternalPoint says, not where the system pointer is.
     view->State |= TTvView::kExternalPointer;
     TWindowDim& d = *view->Dims();
@@ -83,6 +83,9 @@ protected:
   // What a derived fixture set up beyond the common settings, put back
   // after the view has gone.
   virtual void ReleaseMore() {}
+  // The view the fixture shows (a derived fixture may answer the view's
+  // hooks with its own kind).
+  virtual std::unique_ptr<TTvView> CreateView() { return std::make_unique<TTvView>(); }
 
   // Adds a layer of Kind named Name to the catalogue and returns its first
   // sublayer as T, or nullptr when that sublayer is not a T. Fill, when
