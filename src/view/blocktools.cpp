@@ -22,8 +22,8 @@ TRealPoint XY(const TLatchEntry& E) { return TRealPoint{E.X, E.Y}; }
 
 // --- TBlockMoveKrzyz ---------------------------------------------------------
 
-TBlockMoveKrzyz::TBlockMoveKrzyz(TBlock* Block, TKrzyzPointEvent OnPoint)
-    : TLatchKrzyz(0, std::move(OnPoint)), block_(Block) {}
+TBlockMoveKrzyz::TBlockMoveKrzyz(std::uint32_t Status, TBlock* Block, TKrzyzPointEvent OnPoint)
+    : TLatchKrzyz(Status, std::move(OnPoint)), block_(Block) {}
 
 std::int32_t TBlockMoveKrzyz::Move(const TRealPoint& Point) {
   Moved = 1;
@@ -43,6 +43,7 @@ void TBlockMoveKrzyz::DrawMarker() {
   if (Moved == 0 || Canvas == nullptr) return;
   Canvas->RestoreCanvasState();
   Canvas->Pen->SetWidth(1);
+  Canvas->Pen->SetMode(0);
   ShowHide(CurrentEntry());
 }
 

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/geometry/realgeom.h"
 #include "objects/activepoints.h"
@@ -55,9 +56,11 @@ inline constexpr const char* kBlockHandleRotation = "Obrót";
 // Drags the block by its origin; every entered point is reported.
 class TBlockMoveKrzyz : public TLatchKrzyz {
 public:
-  TBlockMoveKrzyz(TBlock* Block, TKrzyzPointEvent OnPoint);
+  TBlockMoveKrzyz(TBlock* Block, TKrzyzPointEvent OnPoint) : TBlockMoveKrzyz(0, Block, std::move(OnPoint)) {}
 
+  // The block drawn shifted from reference point 1 to the current point.
   void DrawCursor() override;
+  // The snapping marker at the current point.
   void DrawMarker() override;
   // Moved := 1, then the current point follows.
   std::int32_t Move(const TRealPoint& Point) override;
@@ -76,6 +79,9 @@ public:
   std::int32_t Moved = 0;
 
 protected:
+  // A drag tool with the given tool status (the node drag takes the view's).
+  TBlockMoveKrzyz(std::uint32_t Status, TBlock* Block, TKrzyzPointEvent OnPoint);
+
   TBlock* block_;  // not owned
 };
 

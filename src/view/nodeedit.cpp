@@ -1,5 +1,5 @@
-// Node editing: the node block, the node drag tool, the gathering search and
-// the view's command "Wskaż węzeł".
+// Node editing: the node block, the node drag tool and the view's command
+// "Wskaż węzeł".
 #include "view/nodeedit.h"
 
 #include <memory>
@@ -8,61 +8,14 @@
 
 #include "foundation/errors.h"
 #include "layers/tree/layernode.h"
-#include "layers/tree/searches.h"
 #include "layers/tree/sublayer.h"
 #include "objects/grobj.h"
 #include "objects/styledcanvas.h"
+#include "view/blockselect.h"
 #include "view/pointtools.h"
 #include "view/search.h"
 #include "view/tvview.h"
 #include "view/viewcfg.h"
-
-namespace {
-
-// The half size of the window the gathering search looks in around the
-// node; whether an element ends on the node is its own EndPointIndex.
-constexpr double kNodeWindow = 0.001;
-
-// Lists every element of the walked line and text sublayers whose start or
-// end is the node into the node block. Nothing ever becomes the hit, so the
-// walk goes through every sublayer in reach.
-class TNodeGatherSearch : public TSubSetSearch {
-public:
-  explicit TNodeGatherSearch(TMoveNodeBlock& Block)
-      : TSubSetSearch(Block.RefPoint1(), TRealPoint{kNodeWindow, kNodeWindow}, kMaskText | kMaskLine),
-        block_(Block) {}
-
-  void Search(TWarstwaOgolna& Node, TSearchHit& Hit) override {
-    Hit.Sublayer = nullptr;
-    if (auto* sublayer = dynamic_cast<TPodwarstwa*>(&Node)) {
-      current_ = sublayer;
-      sublayer->SearchInRect(*this, Hit);
-      current_ = nullptr;
-      Hit.Sublayer = nullptr;
-      return;
-    }
-    // Groups walk their children through Check; blocks and other leaves
-    // are no sublayers of the map.
-    if (dynamic_cast<TGrupaWarstw*>(&Node) != nullptr) Node.Search(*this, Hit);
-    Hit.Sublayer = nullptr;
-  }
-
-  bool Accept(TEGraphObj* Obj) override {
-    // Only an element its sublayer holds can be changed through it; an
-    // element made on the fly for the search is none.
-    if (Obj == nullptr || current_ == nullptr || Obj->IsUnowned()) return false;
-    if (Obj->EndPointIndex(Point) == 0) return false;
-    if (block_.IndexOf(Obj) >= 0 || current_->IndexOfObject(Obj) < 0) return false;
-    block_.AddMemberUnchecked(Obj, current_);
-    return false;
-  }
-
-private:
-  TMoveNodeBlock& block_;
-  TPodwarstwa* current_ = nullptr;  // the sublayer being searched
-};
-
-}  // namespace
 
 // --- TMoveNodeBlock ----------------------------------------------------------------
 
@@ -130,51 +83,14 @@ void TMoveNodeBlock::Transform(std::int32_t Stamp, const TAffineMatrix& M) {
 // --- TNodeMoveKrzyz ----------------------------------------------------------------
 
 TNodeMoveKrzyz::TNodeMoveKrzyz(std::uint32_t Status, TMoveNodeBlock* Block, TKrzyzPointEvent OnPoint)
-    : TLatchKrzyz(Status, std::move(OnPoint)), block_(Block) {}
-
-std::int32_t TNodeMoveKrzyz::Move(const TRealPoint& Point) {
-  moved_ = 1;
-  return TLatchKrzyz::Move(Point);
-}
+    : TBlockMoveKrzyz(Status, Block, std::move(OnPoint)) {}
 
 void TNodeMoveKrzyz::DrawCursor() {
-  if (moved_ == 0 || Canvas == nullptr || block_ == nullptr) return;
+  TMoveNodeBlock* block = NodeBlock();
+  if (Moved == 0 || Canvas == nullptr || block == nullptr) return;
   Canvas->RestoreCanvasState();
-  block_->DrawVertexMoved(*Canvas, GetTransform());
+  block->DrawVertexMoved(*Canvas, Transform());
   Canvas->FlushLines();
-}
-
-void TNodeMoveKrzyz::DrawMarker() {
-  if (moved_ == 0 || Canvas == nullptr) return;
-  Canvas->RestoreCanvasState();
-  Canvas->Pen->SetWidth(1);
-  Canvas->Pen->SetMode(0);
-  ShowHide(CurrentEntry());
-}
-
-bool TNodeMoveKrzyz::AddPoint(const TLatchEntry& Entry) {
-  HideAll();
-  CurrentEntry() = Entry;
-  moved_ = 1;
-  return true;
-}
-
-TAffineMatrix TNodeMoveKrzyz::GetTransform() const {
-  TAffineMatrix m;
-  if (block_ == nullptr) return m;
-  const TLatchEntry& at = CurrentEntry();
-  const TRealPoint node = block_->RefPoint1();
-  m.c = at.X - node.X;
-  m.f = at.Y - node.Y;
-  return m;
-}
-
-// --- Gathering -----------------------------------------------------------------
-
-void GatherNodeMembers(TSearch& Search, TMoveNodeBlock& Block) {
-  TSearchHit hit;
-  Search.Execute(std::make_unique<TNodeGatherSearch>(Block), hit);
-  ClearSearchHit(hit);
 }
 
 // --- The view's command ------------------------------------------------------------
@@ -214,10 +130,15 @@ bool TTvView::NodePicked(TKrzyz* Tool) {
   BlockManager().AddBlock(std::move(made));
   nodeBlock_ = block;
 
+  // The point search over the line and text sublayers (the active ones in
+  // edit mode) takes every element with an end on the node, the block's
+  // reference point 1; it leaves no hit.
   s.Reset();
   s.RestrictToActive = IsEditMode();
   try {
-    GatherNodeMembers(s, *block);
+    TSearchHit gathered;
+    s.Execute(std::make_unique<TPointToBlock>(*block), gathered);
+    ClearSearchHit(gathered);
   } catch (const ECanceled&) {
     // What was gathered before the cancel is moved.
   } catch (...) {
@@ -239,10 +160,10 @@ bool TTvView::NodePicked(TKrzyz* Tool) {
 
 bool TTvView::NodeMoved(TKrzyz* Tool) {
   auto* mover = static_cast<TNodeMoveKrzyz*>(Tool);
-  TMoveNodeBlock* block = mover->Block();
+  TMoveNodeBlock* block = mover->NodeBlock();
   if (block == nullptr || block != nodeBlock_) return true;
   const std::int32_t stamp = IsOperatMode() ? ActiveOperat() : -1;
-  const TAffineMatrix shift = mover->GetTransform();
+  const TAffineMatrix shift = mover->Transform();
   try {
     // Up to the limit the move is undone in one step; above it only after
     // the user agrees to lose the undo (and a refusal moves nothing).

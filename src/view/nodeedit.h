@@ -6,10 +6,12 @@
 //
 //   TMoveNodeBlock - the temporary block around one node: each member with
 //                    the index of its end on the node (1 start, 2 end).
-//   TNodeMoveKrzyz - the snapping tool that drags the node, drawing the
+//   TNodeMoveKrzyz - the block move tool that drags the node, drawing the
 //                    members with that end moved.
-//   GatherNodeMembers - puts every line-like element whose start or end is
-//                    the node into a node block.
+//
+// The members are gathered by the block point search (TPointToBlock): every
+// element of the searched line and text sublayers whose start or end is the
+// node, the block's reference point 1.
 //
 // GUI thread only. The block manager owns a node block while it is listed
 // (AddBlock, RemoveBlock); the tool does not own its block; the sublayers
@@ -23,10 +25,9 @@
 #include "foundation/geometry/realgeom.h"
 #include "layers/tree/undo.h"
 #include "view/blocks.h"
-#include "view/latch.h"
+#include "view/blocktools.h"
 
 class TRealCanvas;
-class TSearch;
 
 // The undo name and the hints of node editing.
 inline constexpr const char* kNodeUndoName = "Modyfikacja węzła";
@@ -67,28 +68,16 @@ private:
   std::vector<int> vertexIndices_;
 };
 
-// The node drag: one point (clicked, snapped or typed) ends it with the
-// point callback, which reads the shift from GetTransform.
-class TNodeMoveKrzyz : public TLatchKrzyz {
+// The node drag: the block move tool over a node block, one point (clicked,
+// snapped or typed) ending it with the point callback, which reads the shift
+// from GetTransform. Only its preview differs: the members are drawn with
+// their node end moved, not shifted whole.
+class TNodeMoveKrzyz : public TBlockMoveKrzyz {
 public:
+  // Status: the tool status of the view that installs it.
   TNodeMoveKrzyz(std::uint32_t Status, TMoveNodeBlock* Block, TKrzyzPointEvent OnPoint);
 
-  std::int32_t Move(const TRealPoint& Point) override;
   void DrawCursor() override;
-  void DrawMarker() override;
-  bool AddPoint(const TLatchEntry& Entry) override;
 
-  // The identity with the shift from the node to the current point.
-  TAffineMatrix GetTransform() const;
-  TMoveNodeBlock* Block() const { return block_; }
-  bool Moved() const { return moved_ != 0; }
-
-private:
-  std::int32_t moved_ = 0;
-  TMoveNodeBlock* block_;  // not owned
+  TMoveNodeBlock* NodeBlock() const { return static_cast<TMoveNodeBlock*>(block_); }
 };
-
-// Every element of the searched sublayers (Search's scope: the active ones
-// when it is restricted) whose start or end lies on Block's node joins
-// Block. A cancel (ECanceled) passes on; what was gathered stays.
-void GatherNodeMembers(TSearch& Search, TMoveNodeBlock& Block);

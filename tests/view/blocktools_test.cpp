@@ -22,6 +22,7 @@
 #include "small_map_fixture.h"
 #include "view/blockops.h"
 #include "view/blocks.h"
+#include "view/nodeedit.h"
 
 namespace {
 
@@ -401,6 +402,62 @@ TEST_F(BlockToolTest, MoveToolReportsTheShiftFromTheOrigin) {
   EXPECT_EQ(reported[0].f, -5.0);
   EXPECT_EQ(reported[0].s, 1.0);
   ExpectMember(0, 30, 60, 30, 140);  // the tool itself changes nothing
+}
+
+// The node drag is the move tool with another preview: the move tool draws
+// the block shifted whole, the node drag only the node end moved, the far
+// end staying where it is. Both report the same shift.
+TEST_F(BlockToolTest, NodeDragPreviewMovesOnlyTheNodeEndWhereTheMoveToolShiftsTheWholeBlock) {
+  // One line from the node (50, 100), reference point 1, to (30, 140), in
+  // the active block and in a node block around its start.
+  TEGraphObj* line = AddLine(50, 100, 30, 140);
+  SetRefPoints();
+  auto made = std::make_unique<TMoveNodeBlock>(TRealPoint{50, 100}, view.get(), std::string{});
+  TMoveNodeBlock* node = made.get();
+  BlockManager().AddBlock(std::move(made));
+  node->AddMemberUnchecked(line, lines);
+  ASSERT_EQ(node->VertexIndex(0), 1);
+
+  struct Case {
+    const char* tool;
+    bool nodeDrag;
+    bool farEndStays;
+  };
+  for (const Case& c : {Case{"move", false, false}, Case{"node", true, true}}) {
+    SCOPED_TRACE(c.tool);
+    std::vector<TAffineMatrix> reported;
+    const auto report = [&reported](TKrzyz* Sender) {
+      reported.push_back(static_cast<TBlockMoveKrzyz*>(Sender)->Transform());
+      return false;
+    };
+    std::unique_ptr<TBlockMoveKrzyz> installed;
+    if (c.nodeDrag)
+      installed = std::make_unique<TNodeMoveKrzyz>(0, node, report);
+    else
+      installed = std::make_unique<TBlockMoveKrzyz>(block, report);
+    TBlockMoveKrzyz& tool = *installed;
+    view->SetKrzyz(std::move(installed));
+    tool.HandleMove(TRealPoint{60, 100});
+    // The preview's line near its far end: at (30, 140) when that end
+    // stays, at (40, 140) when the whole line is shifted.
+    const int atFarEnd = FigurePixelsIn(tool, 27, 134, 34, 141);
+    const int atShiftedFarEnd = FigurePixelsIn(tool, 37, 134, 44, 141);
+    if (c.farEndStays) {
+      EXPECT_GT(atFarEnd, 0);
+      EXPECT_EQ(atShiftedFarEnd, 0);
+    } else {
+      EXPECT_EQ(atFarEnd, 0);
+      EXPECT_GT(atShiftedFarEnd, 0);
+    }
+    tool.HandleClick(TRealPoint{60, 100});
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].c, 10.0);
+    EXPECT_EQ(reported[0].f, 0.0);
+    view->SetKrzyz(nullptr);
+  }
+  // The tools change nothing themselves.
+  EXPECT_NEAR(line->GetStartPoint().X, 50, 1e-9);
+  EXPECT_NEAR(line->GetEndPoint().X, 30, 1e-9);
 }
 
 // The command asks about working without undo only above 1024 members, so

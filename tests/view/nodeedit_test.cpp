@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/square_font.h"
 #include "foundation/errors.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/objectlist.h"
@@ -21,6 +22,7 @@
 #include "objects/layerline.h"
 #include "objects/linear.h"
 #include "objects/styledcanvas.h"
+#include "objects/texts.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/messages.h"
 #include "platform/gui/responder.h"
@@ -50,6 +52,7 @@ protected:
   void ReleaseMore() override {
     FreeBlockManager();
     PumpPostedMessages();
+    FontManager().SetFolder("");
   }
 
   static TEGraphObj* Put(TPodwarstwa* Sub, TEGraphObj* Obj) {
@@ -147,6 +150,48 @@ TEST_F(NodeEditTest, TwoLinesAndAnArcFollowTheNodeAndOneUndoPutsThemBack) {
   EXPECT_POINT(Start(lines, 0), 55, 60);
   EXPECT_POINT(End(lines, 1), 55, 60);
   EXPECT_POINT(Start(lines, 2), 55, 60);
+}
+
+// The node takes every element ending there whatever else holds it: a line
+// of the view's active block joins too, and the active block keeps holding
+// the line the sublayer holds, moved and after undo alike; a text of the
+// active text sublayer standing on the node moves with it.
+TEST_F(NodeEditTest, ActiveBlockMembersAndTextsOnTheNodeFollowIt) {
+  PutSquareFont(scratch_);
+  auto* texts = AddLayer<TPodwarstwaTextowa>(0, "OPISY");
+  ASSERT_NE(texts, nullptr);
+  view->ActiveText = texts;
+  TEGraphObj* member = Line(lines, 50, 50, 50, 100);
+  Line(lines, 90, 50, 50, 50);
+  Put(texts, new TNapis(TRealPoint{50, 50}, "A"));
+  BlockManager().NewBlock("", view.get());
+  TBlock* active = BlockManager().ActiveBlock();
+  ASSERT_NE(active, nullptr);
+  BlockManager().AddToActiveBlock(member, lines);
+
+  view->CmdEditNode();
+  Click(50, 52.5);
+  EXPECT_EQ(Blocks(), 2);
+  Click(40, 60);
+  EXPECT_POINT(Start(lines, 0), 40, 60);
+  EXPECT_POINT(End(lines, 0), 50, 100);
+  EXPECT_POINT(End(lines, 1), 40, 60);
+  EXPECT_POINT(Start(texts, 0), 40, 60);
+  ASSERT_EQ(Undo().Position(), 1);
+
+  EXPECT_EQ(Blocks(), 1);
+  EXPECT_EQ(BlockManager().ActiveBlock(), active);
+  ASSERT_EQ(active->Count(), 1);
+  EXPECT_EQ(active->Member(0), lines->GetObjectAt(0));
+  EXPECT_NE(lines->GetObjectAt(0)->IndexWord & kIndexInBlock, 0u);
+
+  Undo().Undo(1);
+  EXPECT_EQ(lines->GetObjectAt(0), member);
+  EXPECT_POINT(Start(texts, 0), 50, 50);
+  ASSERT_EQ(active->Count(), 1);
+  EXPECT_EQ(active->Member(0), member);
+  EXPECT_NE(member->IndexWord & kIndexInBlock, 0u);
+  EXPECT_TRUE(errors.empty());
 }
 
 // In edit mode only the active sublayer's elements join the node; outside
