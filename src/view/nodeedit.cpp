@@ -114,6 +114,9 @@ bool TTvView::NodePicked(TKrzyz* Tool) {
   s.Reset();
   s.SearchKind = TSearch::kPointSubset;
   s.TypeMask = kMaskText | kMaskLine;
+  // In edit mode only the active sublayers' elements can move: a nearer
+  // point of another sublayer must not take the pick from them.
+  s.RestrictToActive = IsEditMode();
   TSearchHit hit;
   s.Run(at, static_cast<THintKrzyz*>(Tool)->GetCelownikSize(), hit);
   if (hit.Sublayer == nullptr || hit.Object == nullptr) {

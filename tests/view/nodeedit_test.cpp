@@ -221,6 +221,18 @@ TEST_F(NodeEditTest, EditModeLimitsTheNodeToTheActiveSublayers) {
   }
 }
 
+// In edit mode a point of another sublayer nearer to the pick than the
+// active line's end does not take the pick: the active line's end moves.
+TEST_F(NodeEditTest, InEditModeANearerPointOfAnotherSublayerDoesNotTakeThePick) {
+  Line(lines, 50, 50, 50, 100);
+  Line(other, 51, 50, 51, 10);  // its end nearer to the pick below
+  view->CmdEditNode();
+  Click(51, 50.5);
+  Click(40, 60);
+  EXPECT_POINT(Start(lines, 0), 40, 60);
+  EXPECT_POINT(Start(other, 0), 51, 50);
+}
+
 // Ending the tool while a node is held lets the node block go and moves
 // nothing; a pick on nothing makes no block.
 TEST_F(NodeEditTest, EndingTheDragOrPickingNothingLeavesNoBlock) {
