@@ -124,6 +124,12 @@ void TMainFormImp::BindCommands() {
       {ModifyPosition, &TMDIChild::ModifyPositionByMode},
       {MoveObj, &TMDIChild::MoveClick},
       {CopySB, &TMDIChild::CopyByMode},
+      {AddBlockSB, &TMDIChild::AddBlockElementClick},
+      {DelBlockSB, &TMDIChild::RemoveBlockElementClick},
+      {AddAreaBlockSB, &TMDIChild::AddToBlockByMode},
+      {DelAreaBlockSB, &TMDIChild::RemoveFromBlockByMode},
+      {BlockOriginSB, &TMDIChild::BlockReferencePointClick},
+      {ConnectSB, &TMDIChild::ConnectClick},
   };
   for (const auto& [button, command] : forwarded) {
     button->OnClick = [this, command = command](TComponent&) {

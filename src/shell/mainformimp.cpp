@@ -474,13 +474,9 @@ void TMainFormImp::WMRefreshTools(std::uintptr_t WParam) {
     }
     ModifyPosition->SetEnabled(allowed || (state & 2) != 0);
     ModifyParams->SetEnabled(allowed || (state & 2) != 0);
-    // The commands that fill a block and work on its members wait for their
-    // view operations: their buttons stay off until then.
-    const bool filling = DocumentCommandReady(TDocCommand::Bloki);
-    AddBlockSB->SetEnabled((state & 1) != 0 && allowed && filling);
-    AddAreaBlockSB->SetEnabled((state & 1) != 0 && allowed && filling);
-    for (TToolbarButton* b : {DelBlockSB, DelAreaBlockSB, BlockOriginSB, ConnectSB})
-      b->SetEnabled((state & 2) != 0 && filling);
+    AddBlockSB->SetEnabled((state & 1) != 0 && allowed);
+    AddAreaBlockSB->SetEnabled((state & 1) != 0 && allowed);
+    for (TToolbarButton* b : {DelBlockSB, DelAreaBlockSB, BlockOriginSB, ConnectSB}) b->SetEnabled((state & 2) != 0);
     NewBlockSB->SetEnabled((state & 4) != 0);
     BlockDelSB->SetEnabled((state & 8) != 0);
     BlocksList->SetEnabled((state & 16) != 0);

@@ -94,6 +94,7 @@ bool DocumentCommandReady(TDocCommand Command) {
       return true;
     case TDocCommand::ModyfikacjaWezla:       // node editing
     case TDocCommand::Bloki:                  // filling blocks
+      return true;
     case TDocCommand::Wyrysy:                 // printing
     case TDocCommand::Digitizer:              // the digitizer
       return false;
@@ -202,27 +203,29 @@ void TMDIChild::BuildMenus() {
   TestKonwersji = add(EdycjaMenu, "Test konwersji", [this] { ConvTestClick(); });
 
   BlokMenu = Warstwy1->Add("Operacje &blokowe");
-  BlokDodaj = BlokMenu->Add("&Dodaj");
-  BlokDodajObszar = BlokMenu->Add("Dodaj &obszar");
-  BlokDodajAktywny = BlokMenu->Add("Dodaj &aktywny obiekt");
+  BlokDodaj = add(BlokMenu, "&Dodaj", [this] { AddBlockElementClick(); });
+  BlokDodajObszar = add(BlokMenu, "Dodaj &obszar", [this] { AddToBlockClick(kAddRect); });
+  BlokDodajAktywny = add(BlokMenu, "Dodaj &aktywny obiekt", [this] { AddToBlockClick(kAddObject); });
   BlokDodajZamkniety = BlokMenu->Add("Dodaj &zamkniety obszar");
-  BlokDodajZamkniety->Add("&Podwarstwa");
-  BlokDodajZamkniety->Add("&Warstwa");
-  BlokDodajZamkniety->Add("W&szystko");
-  BlokDodajWielokat = BlokMenu->Add("Dodaj zawartość wielokąta");
-  BlokDodajFiltr = BlokMenu->Add("Dodaj przez filtr");
+  add(BlokDodajZamkniety, "&Podwarstwa", [this] { AddToBlockClick(kAddAreaOfSublayer); });
+  add(BlokDodajZamkniety, "&Warstwa", [this] { AddToBlockClick(kAddAreaOfLayer); });
+  add(BlokDodajZamkniety, "W&szystko", [this] { AddToBlockClick(kAddArea); });
+  BlokDodajWielokat = add(BlokMenu, "Dodaj zawartość wielokąta", [this] { AddToBlockClick(kAddPolygon); });
+  BlokDodajFiltr = add(BlokMenu, "Dodaj przez filtr", [this] { AddToBlockClick(kAddFilter); });
+  for (TMenuItem* item : {BlokDodaj, BlokDodajObszar, BlokDodajAktywny}) item->SetHelpContext(4051);
   BlokMenu->Add("-");
-  BlokUsun = BlokMenu->Add("&Usuń");
-  BlokUsunObszar = BlokMenu->Add("U&suń obszar");
-  BlokUsunAktywny = BlokMenu->Add("Usuń a&ktywny obiekt");
-  BlokUsunZamkniety = BlokMenu->Add("Usuń za&mknięty obszar");
-  BlokUsunWielokat = BlokMenu->Add("Usuń zawartość wielokąta");
-  BlokUsunFiltr = BlokMenu->Add("Usuń przez filtr");
+  BlokUsun = add(BlokMenu, "&Usuń", [this] { RemoveBlockElementClick(); });
+  BlokUsunObszar = add(BlokMenu, "U&suń obszar", [this] { RemoveFromBlockClick(kRemoveRect); });
+  BlokUsunAktywny = add(BlokMenu, "Usuń a&ktywny obiekt", [this] { RemoveFromBlockClick(kRemoveObject); });
+  BlokUsunZamkniety = add(BlokMenu, "Usuń za&mknięty obszar", [this] { RemoveFromBlockClick(kRemoveArea); });
+  BlokUsunWielokat = add(BlokMenu, "Usuń zawartość wielokąta", [this] { RemoveFromBlockClick(kRemovePolygon); });
+  BlokUsunFiltr = add(BlokMenu, "Usuń przez filtr", [this] { RemoveFromBlockClick(kRemoveFilter); });
+  for (TMenuItem* item : {BlokUsun, BlokUsunObszar, BlokUsunAktywny}) item->SetHelpContext(4051);
   BlokMenu->Add("-");
-  BlokPunkt = BlokMenu->Add("&Punkt charakterystyczny");
-  BlokPolacz = BlokMenu->Add("Połą&cz");
+  BlokPunkt = add(BlokMenu, "&Punkt charakterystyczny", [this] { BlockReferencePointClick(); });
+  BlokPolacz = add(BlokMenu, "Połą&cz", [this] { ConnectClick(); });
   BlokPolacz->SetHelpContext(4054);
-  BlokTopologia = BlokMenu->Add("Topologia");
+  BlokTopologia = add(BlokMenu, "Topologia", [this] { TopologyClick(); });
   BlokMenu->Add("-");
   ShowBlockToolbar = BlokMenu->Add("Pokaż listwę");
 
@@ -771,7 +774,84 @@ void TMDIChild::EditNodeClick() {
   if (!DocumentCommandReady(TDocCommand::ModyfikacjaWezla)) return;
   frame_.SetModifyPositionMode(1);
   SetMode(ModifyPositionPopup, 1);
+  RunToolCommand([this] { view_->CmdEditNode(); }, frame_.ModifyPosition, true);
 }
+
+// --- Blocks -------------------------------------------------------------------------
+
+void TMDIChild::RunAtOnce(const std::function<void()>& Command, TToolbarButton* Button) {
+  RunToolCommand(Command, nullptr, false);
+  if (Button != nullptr) Button->SetDown(false);
+}
+
+void TMDIChild::AddBlockElementClick() {
+  RunToolCommand([this] { view_->CmdAddToBlock(); }, frame_.AddBlockSB, true);
+}
+
+void TMDIChild::RemoveBlockElementClick() {
+  RunToolCommand([this] { view_->CmdRemoveFromBlock(); }, frame_.DelBlockSB, true);
+}
+
+void TMDIChild::AddToBlockClick(int Mode) {
+  frame_.SetAddBlockButtonMode(Mode);
+  SetMode(BlockAddPopUp, Mode);
+  TToolbarButton* button = frame_.AddAreaBlockSB;
+  switch (Mode) {
+    case kAddRect:
+      RunToolCommand([this] { view_->CmdAddRectToBlock(); }, button, true);
+      break;
+    case kAddObject:
+      RunAtOnce([this] { view_->CmdAddObjectToBlock(); }, button);
+      break;
+    case kAddAreaOfSublayer:
+    case kAddAreaOfLayer:
+    case kAddArea: {
+      const auto scope = static_cast<std::uint8_t>(Mode - kAddAreaOfSublayer);
+      RunToolCommand([this, scope] { view_->CmdAddAreaToBlock(scope); }, button, true);
+      break;
+    }
+    case kAddPolygon:
+      RunAtOnce([this] { view_->CmdAddPolygonToBlock(); }, button);
+      break;
+    case kAddFilter:
+      RunAtOnce([this] { view_->CmdAddLayerToBlock(); }, button);
+      break;
+    default:
+      break;
+  }
+}
+
+void TMDIChild::RemoveFromBlockClick(int Mode) {
+  frame_.SetDelBlockButtonMode(Mode);
+  SetMode(BlockDelPopUp, Mode);
+  TToolbarButton* button = frame_.DelAreaBlockSB;
+  switch (Mode) {
+    case kRemoveRect:
+      RunToolCommand([this] { view_->CmdRemoveRectFromBlock(); }, button, true);
+      break;
+    case kRemoveObject:
+      RunAtOnce([this] { view_->CmdRemoveObjectFromBlock(); }, button);
+      break;
+    case kRemoveArea:
+      RunToolCommand([this] { view_->CmdRemoveAreaFromBlock(); }, button, true);
+      break;
+    case kRemovePolygon:
+      RunAtOnce([this] { view_->CmdRemovePolygonFromBlock(); }, button);
+      break;
+    case kRemoveFilter:
+      RunAtOnce([this] { view_->CmdRemoveFilteredFromBlock(); }, button);
+      break;
+    default:
+      break;
+  }
+}
+
+void TMDIChild::BlockReferencePointClick() {
+  RunToolCommand([this] { view_->CmdBlockReferencePoint(); }, frame_.BlockOriginSB, true);
+}
+
+void TMDIChild::ConnectClick() { RunToolCommand([this] { view_->CmdConnectPolylines(); }, nullptr, false); }
+void TMDIChild::TopologyClick() { RunToolCommand([this] { view_->CmdBuildTopology(); }, nullptr, false); }
 
 // The move binds its button only when it installed its tool; a block moved
 // at once (or the question refused) releases it.
@@ -939,8 +1019,15 @@ void TMDIChild::PrintByMode() {
     PrintClick();
 }
 
-void TMDIChild::AddToBlockByMode() {}
-void TMDIChild::RemoveFromBlockByMode() {}
+void TMDIChild::AddToBlockByMode() {
+  const int mode = CheckedItemIndex(*BlockAddPopUp);
+  if (mode >= kAddRect && mode <= kAddFilter) AddToBlockClick(mode);
+}
+
+void TMDIChild::RemoveFromBlockByMode() {
+  const int mode = CheckedItemIndex(*BlockDelPopUp);
+  if (mode >= kRemoveRect && mode <= kRemoveFilter) RemoveFromBlockClick(mode);
+}
 
 void TMDIChild::CopyByMode() {
   switch (CheckedItemIndex(*CopyPopup)) {

@@ -160,6 +160,22 @@ public:
   void ModifyParamsClick();
   void ModifyPositionClick();
   void EditNodeClick();
+  // The block menu: "&Dodaj" and "&Usuń" (one element), the add and remove
+  // modes of the drop-down buttons (each sets its mode on the frame's
+  // button and checks its pop-up item), the reference points, the join and
+  // the topology.
+  void AddBlockElementClick();
+  void RemoveBlockElementClick();
+  void AddToBlockClick(int Mode);
+  void RemoveFromBlockClick(int Mode);
+  void BlockReferencePointClick();
+  void ConnectClick();
+  void TopologyClick();
+  // Add modes (the order of BlockAddPopUp).
+  static constexpr int kAddRect = 0, kAddObject = 1, kAddAreaOfSublayer = 2, kAddAreaOfLayer = 3, kAddArea = 4,
+                       kAddPolygon = 5, kAddFilter = 6;
+  // Remove modes (the order of BlockDelPopUp).
+  static constexpr int kRemoveRect = 0, kRemoveObject = 1, kRemoveArea = 2, kRemovePolygon = 3, kRemoveFilter = 4;
   void MoveClick();
   void CopyClick();
   void DuplicateClick();
@@ -300,6 +316,8 @@ private:
   // when given), the view command, then Button bound to the new tool (and
   // recorded as the view's tool button when ToolButton).
   void RunToolCommand(const std::function<void()>& Command, TToolbarButton* Button, bool ToolButton);
+  // A command that does its work at once: Button (may be none) comes up.
+  void RunAtOnce(const std::function<void()>& Command, TToolbarButton* Button);
   void SetMode(platform::TPopupMenu* Popup, int Mode);
   // A toolbar item toggled by the user.
   void ToolbarItemClick(platform::TMenuItem& Item, TToolbar* Bar);

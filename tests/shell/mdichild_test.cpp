@@ -43,6 +43,7 @@
 #include "platform/paint/gdiimage.h"
 #include "shell/configdialog.h"
 #include "shell/skrecenie.h"
+#include "view/blocks.h"
 #include "view/hinttools.h"
 #include "view/krzyz.h"
 #include "view/krzyzconf.h"
@@ -468,25 +469,81 @@ TEST_F(MDIChildTest, EditingItemsStartTheirToolsWithTheirButtons) {
   }
 }
 
-// A command whose view operation is not there yet is disabled and does
-// nothing when run anyway.
+// A command whose view operation is not there yet is disabled.
 TEST_F(MDIChildTest, CommandsWaitingForTheirViewOperationStayOff) {
   Open(*window);
   window->UpdateMenus(3, 3);
   window->UpdateEditMenu(3, true);
-  for (TMenuItem* item : {window->ModyfikacjaWezla, window->BlokDodaj, window->Wyrysy})
-    EXPECT_FALSE(item->Enabled()) << item->Caption();
-  // The layer panel, the element editing commands, the generator, the
-  // point entry and measuring have their operations.
+  EXPECT_FALSE(window->Wyrysy->Enabled());
+  // The layer panel, the element editing and block commands, the generator,
+  // the point entry and measuring have their operations.
   for (TMenuItem* item : {window->Eksplorator, window->Informacja, window->Usun, window->UsunObszar,
-                          window->ModyfikacjaParametrow, window->ModyfikacjaPozycji, window->Przenies,
-                          window->Kopiuj, window->Powiel, window->Generator, window->Punkt, window->Dlugosc,
-                          window->Odleglosc, window->Powierzchnia})
+                          window->ModyfikacjaParametrow, window->ModyfikacjaPozycji, window->ModyfikacjaWezla,
+                          window->Przenies, window->Kopiuj, window->Powiel, window->Generator, window->Punkt,
+                          window->Dlugosc, window->Odleglosc, window->Powierzchnia, window->BlokDodaj,
+                          window->BlokUsun, window->BlokPolacz, window->BlokTopologia})
     EXPECT_TRUE(item->Enabled()) << item->Caption();
-  const int mode = TMDIChild::CheckedItemIndex(*window->ModifyPositionPopup);
-  window->EditNodeClick();
-  EXPECT_EQ(TMDIChild::CheckedItemIndex(*window->ModifyPositionPopup), mode);
-  EXPECT_EQ(window->View().Krzyz()->Nested, nullptr);
+}
+
+// The block items start their view's tools bound to the frame's buttons,
+// the drop-down ones setting their mode in the pop-up and on the button;
+// the commands that work at once leave their button up.
+TEST_F(MDIChildTest, BlockItemsStartTheirToolsWithTheirButtonsAndModes) {
+  Open(*window);
+  TTvView& view = window->View();
+  auto* parcels = dynamic_cast<TPodwarstwaLiniowa*>(FindLayer(*view.Root(), "DZIALKI")->Sublayer(0));
+  ASSERT_NE(parcels, nullptr);
+  view.SetActivePodwarstwa(parcels);
+  // A block with a member: the removing items come on too.
+  BlockManager().NewBlock("", &view);
+  BlockManager().AddToActiveBlock(parcels->GetObjectAt(0), parcels);
+  Refresh();
+  Application().ProcessMessages();
+  TMenuItem& closed = *window->BlokDodajZamkniety;
+  const struct {
+    TMenuItem* item;
+    const char* hint;
+    TToolbarButton* button;
+    TPopupMenu* popup;
+    int mode;
+  } cases[] = {
+      {window->BlokDodaj, "Wskaż element który zostanie dodany do bloku", frame->AddBlockSB, nullptr, 0},
+      {window->BlokDodajObszar, "Wskaż obszar", frame->AddAreaBlockSB, window->BlockAddPopUp, 0},
+      {closed.Items(0), "Wskaż wnętrze obszaru zamkniętego który zostanie dodany do bloku", frame->AddAreaBlockSB,
+       window->BlockAddPopUp, 2},
+      {closed.Items(2), "Wskaż wnętrze obszaru zamkniętego który zostanie dodany do bloku", frame->AddAreaBlockSB,
+       window->BlockAddPopUp, 4},
+      {window->BlokUsun, "Wskaż element który zostanie usunięty z bloku", frame->DelBlockSB, nullptr, 0},
+      {window->BlokUsunObszar, "Wskaż obszar", frame->DelAreaBlockSB, window->BlockDelPopUp, 0},
+      {window->BlokUsunZamkniety, "Wskaż wnętrze obszaru zamkniętego który zostanie usunięty z bloku",
+       frame->DelAreaBlockSB, window->BlockDelPopUp, 2},
+      {window->BlokPunkt, "Wskaż punkt charakterystyczny bloku", frame->BlockOriginSB, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item->Caption());
+    c.item->Click();
+    auto* tool = dynamic_cast<THintKrzyz*>(view.Krzyz());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->Hint(), c.hint);
+    EXPECT_EQ(tool->Button, c.button);
+    if (c.popup != nullptr) {
+      EXPECT_EQ(TMDIChild::CheckedItemIndex(*c.popup), c.mode);
+    }
+    view.ResetKrzyz();
+  }
+  // The frame's drop-down button runs the mode chosen last.
+  frame->DelAreaBlockSB->Click();
+  auto* tool = dynamic_cast<THintKrzyz*>(view.Krzyz());
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->Hint(), "Wskaż wnętrze obszaru zamkniętego który zostanie usunięty z bloku");
+  view.ResetKrzyz();
+
+  frame->AddAreaBlockSB->SetDown(true);
+  window->BlokDodajAktywny->Click();
+  EXPECT_FALSE(frame->AddAreaBlockSB->Down());
+  EXPECT_EQ(TMDIChild::CheckedItemIndex(*window->BlockAddPopUp), 1);
+  EXPECT_EQ(frame->AddAreaBlockSB->Hint().substr(0, frame->AddAreaBlockSB->Hint().find('|')),
+            "Dodaj aktywny obiekt do bloku");
 }
 
 // Two windows with different copy modes: activating one sets the frame's
