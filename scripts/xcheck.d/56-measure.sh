@@ -20,20 +20,6 @@ draw_line() {
   sleep 0.3
 }
 
-# Waits for the measuring window $1, checks that it shows (screenshot $2),
-# closes it with Escape and waits until it has gone.
-measure_window() {
-  wait_for 100 visible "$1" || fail "the measurement showed no window \"$1\""
-  local window
-  window=$(visible "$1" | head -n1)
-  timeout 10 xdotool windowactivate --sync "$window" || fail "the window \"$1\" cannot be activated"
-  sleep 0.3
-  check_window_shows "$window" "$2" "the window \"$1\""
-  key Escape
-  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^$1\$'" || fail "Escape left the window \"$1\" open"
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-}
-
 check_measuring() {
   local original n
   open_fresh_set measureset
@@ -48,7 +34,7 @@ check_measuring() {
   key alt+i d
   sleep 0.3
   click_at 400 315
-  measure_window "Pomiar długości" measure-length
+  escape_window "Pomiar długości" measure-length
   mouse_to 1000 20
   settled measure-length-closed
 
@@ -62,7 +48,7 @@ check_measuring() {
   shot measure-distance-open
   n=$(differ measure-length-closed measure-distance-open 320 636 260 9)
   [ "$n" -ge 100 ] || fail "the measured segment does not show on the map ($n pixels)"
-  measure_window "Pomiar długości" measure-distance
+  escape_window "Pomiar długości" measure-distance
   mouse_to 1000 20
   settled measure-distance-closed
   n=$(differ measure-length-closed measure-distance-closed 320 636 260 9)
@@ -78,7 +64,7 @@ check_measuring() {
   key alt+i p
   sleep 0.3
   click_at 750 350
-  measure_window "Pomiar powierzchni" measure-area
+  escape_window "Pomiar powierzchni" measure-area
   # The screenshots kept for a look when XCHECK_KEEP names a folder.
   if [ -n "${XCHECK_KEEP:-}" ] && mkdir -p "$XCHECK_KEEP"; then
     cp "$scratch"/measure-*.png "$XCHECK_KEEP/" 2>/dev/null || true

@@ -15,20 +15,13 @@
 # save question leaves the layer files as they were.
 # Sourced by scripts/xcheck.
 
-# Opens the window captioned $1 from the keys $2..., checks that it shows
-# (screenshot $1's name in $shot_name) and closes it with Escape.
+# Opens the window captioned $1 from the keys $3..., checks that it shows
+# (screenshot $2) and closes it with Escape.
 block_window() {
-  local caption=$1 name=$2 dialog
+  local caption=$1 name=$2
   shift 2
   key "$@"
-  wait_for 100 visible "$caption" || fail "the keys $* opened no window \"$caption\""
-  dialog=$(visible "$caption" | head -n1)
-  timeout 10 xdotool windowactivate --sync "$dialog" || fail "the window \"$caption\" cannot be activated"
-  sleep 0.3
-  check_window_shows "$dialog" "$name" "the window \"$caption\""
-  key Escape
-  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^$caption\$'" || fail "Escape left the window \"$caption\" open"
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  escape_window "$caption" "$name"
   sleep 0.3
 }
 
