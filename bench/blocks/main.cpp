@@ -50,6 +50,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/benchmain.h"
 #include "common/examplefolder.h"
 #include "drawing/drawparams.h"
 #include "foundation/errors.h"
@@ -62,7 +63,6 @@
 #include "objects/layerobjects.h"
 #include "objects/saverecord.h"
 #include "objects/styledcanvas.h"
-#include "platform/gui/application.h"
 #include "platform/gui/messages.h"
 #include "view/blockops.h"
 #include "view/blocks.h"
@@ -631,12 +631,7 @@ void Ratio(const char* Label, const std::string& Case) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::EnsureApplication();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (const int code = benchmain::RunBenchmarks(argc, argv); code != 0) return code;
   g_bench.reset();
   std::printf("Best iterations against the yardsticks (target: under 2 x plain):\n");
   Ratio("AddToActiveBlock, tree order", "add");

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "drawing/realcanvas.h"
 #include "foundation/errors.h"
@@ -108,6 +111,56 @@ std::int32_t TBlockList::AddMember(TEGraphObj* Obj, TPodwarstwa* Sublayer) {
     index = AddSorted(pair, true);
   Mark(Obj);
   if (first && Sublayer != nullptr) Subscribe(Sublayer);
+  return index;
+}
+
+std::int32_t TBlockList::AddMembers(std::span<TEGraphObj* const> Objs, TPodwarstwa* Sublayer) {
+  if (Objs.empty()) return -1;
+  std::vector<TPointerPair> pairs;
+  pairs.reserve(Objs.size());
+  for (TEGraphObj* obj : Objs) pairs.push_back(TPointerPair{obj, Sublayer});
+  if (pairs.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw EInternalError("TBlockList.AddMembers: za dużo obiektów");
+  const auto n = static_cast<std::int32_t>(pairs.size());
+
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const bool first = ranks_.find(Sublayer) == ranks_.end();
+  // A new sublayer's run goes last; a known one's run grows at its end
+  // (after every pair whose sublayer ranks no later).
+  std::int32_t index = Count();
+  if (!first && Count() > 0 && GetItem(Count() - 1).Second != Sublayer) {
+    std::int32_t lo = 0;
+    std::int32_t hi = Count() - 1;
+    while (lo <= hi) {
+      const std::int32_t i = lo + (hi - lo) / 2;
+      if (Compare(GetItem(i).Second, Sublayer) > 0)
+        hi = i - 1;
+      else
+        lo = i + 1;
+    }
+    index = lo;
+  }
+  // The new sublayer is ranked and subscribed before its pairs go in, and
+  // both are taken back when they cannot: no pair ever lacks its notices.
+  if (first) {
+    ranks_.emplace(Sublayer, nextRank_++);
+    try {
+      if (Sublayer != nullptr) Subscribe(Sublayer);
+    } catch (...) {
+      ranks_.erase(Sublayer);
+      throw;
+    }
+  }
+  try {
+    InsertRange(index, pairs.data(), n);
+  } catch (...) {
+    if (first) {
+      if (Sublayer != nullptr) Sublayer->RemoveChangeListener(this);
+      ranks_.erase(Sublayer);
+    }
+    throw;
+  }
+  for (TEGraphObj* obj : Objs) Mark(obj);
   return index;
 }
 
@@ -289,6 +342,36 @@ std::int32_t TBlock::Add(TEGraphObj* Obj, TPodwarstwa* Sublayer, bool Checked) {
         if (Member(i) == Obj) return -1;
   }
   return members_->AddMember(Obj, Sublayer);
+}
+
+std::int32_t TBlock::AddMembersUnchecked(std::span<TEGraphObj* const> Objs, TPodwarstwa* Sublayer) {
+  TRealRect bounds{};
+  if (Count() == 0 || boundsValid_) {
+    bool first = true;
+    for (TEGraphObj* obj : Objs) {
+      if (obj == nullptr) continue;  // refused by the other form
+      bounds = first ? obj->GetBounds() : UnionRealRect(bounds, obj->GetBounds());
+      first = false;
+    }
+  }
+  return AddMembersUnchecked(Objs, Sublayer, bounds);
+}
+
+std::int32_t TBlock::AddMembersUnchecked(std::span<TEGraphObj* const> Objs, TPodwarstwa* Sublayer,
+                                         const TRealRect& Bounds) {
+  if (Sublayer == nullptr || std::find(Objs.begin(), Objs.end(), nullptr) != Objs.end())
+    throw EInternalError("TBlock.AddMembers: brak obiektu lub podwarstwy");
+  if (Objs.empty()) return -1;
+  const bool empty = Count() == 0;
+  const std::int32_t index = members_->AddMembers(Objs, Sublayer);
+  if (empty) {
+    SetRefPointsFrom(*Objs.front());
+    bounds_ = Bounds;
+    boundsValid_ = true;
+  } else if (boundsValid_) {
+    bounds_ = UnionRealRect(bounds_, Bounds);
+  }
+  return index;
 }
 
 std::int32_t TBlock::AddMember(TEGraphObj* Obj, TPodwarstwa* Sublayer) { return Add(Obj, Sublayer, true); }

@@ -47,6 +47,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -110,6 +111,13 @@ public:
 
   // The pair in sorted position; its index. Under the lock.
   std::int32_t AddMember(TEGraphObj* Obj, TPodwarstwa* Sublayer);
+  // The pairs (each of Objs, Sublayer) at the end of Sublayer's run, in the
+  // order of Objs, as that many AddMember calls would place them, under one
+  // hold of the lock with one rank lookup and one move of the pairs after
+  // the run; the index of the first, -1 when Objs is empty. When it raises
+  // (no memory) the list is as before. Objs must hold no member of this
+  // list and no object twice.
+  std::int32_t AddMembers(std::span<TEGraphObj* const> Objs, TPodwarstwa* Sublayer);
   // Deletes and frees the pair at Index. Under the lock.
   void DeleteMember(std::int32_t Index);
   // Frees every pair. Under the lock.
@@ -213,6 +221,17 @@ public:
   // The member's index, -1 when Obj already is one.
   virtual std::int32_t AddMember(TEGraphObj* Obj, TPodwarstwa* Sublayer);
   virtual std::int32_t AddMemberUnchecked(TEGraphObj* Obj, TPodwarstwa* Sublayer);
+  // What AddMemberUnchecked does for each of Objs in turn (all of one
+  // sublayer), with one union of the bounds and one change of the member
+  // list (TBlockList::AddMembers); the index of the first, -1 when Objs is
+  // empty. EInternalError, before any change, for a missing object or
+  // sublayer. Bounds is the union of the objects' GetBounds, which a caller
+  // that has just looked at each object makes while they are at hand (the
+  // other form makes it here). A block that does more per member overrides
+  // this one and AddMemberUnchecked.
+  virtual std::int32_t AddMembersUnchecked(std::span<TEGraphObj* const> Objs, TPodwarstwa* Sublayer,
+                                           const TRealRect& Bounds);
+  std::int32_t AddMembersUnchecked(std::span<TEGraphObj* const> Objs, TPodwarstwa* Sublayer);
 
   std::int32_t Count() const { return members_->Count(); }
   TEGraphObj* Member(std::int32_t Index) const { return members_->Object(Index); }

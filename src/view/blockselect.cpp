@@ -61,11 +61,17 @@ TWindowToBlock::TWindowToBlock(const TRealPoint& Centre, const TRealPoint& HalfS
 TWindowToBlock::~TWindowToBlock() = default;
 
 void TWindowToBlock::Search(TWarstwaOgolna& Node, TSearchHit& Hit) {
+  // What an enclosing node gathered belongs to the sublayer current so far.
+  AddGathered();
   if (auto* sub = dynamic_cast<TPodwarstwa*>(&Node)) current_ = sub;
   try {
+    TNodeScope scope(depth_);
     Node.SearchInRect(*this, Hit);
+    AddGathered();
   } catch (...) {
     Hit.Sublayer = nullptr;
+    // What was found before the error or the cancel stays in the block.
+    AddGatheredAfterError();
     throw;
   }
   // What was found is in the block: no hit for the walk to keep.
@@ -81,17 +87,39 @@ bool TWindowToBlock::WasMember(const TEGraphObj& Obj) const {
   return (Obj.IndexWord & kIndexInBlock) != 0 && hash_->Contains(&Obj);
 }
 
-void TWindowToBlock::ReserveForOne() {
+void TWindowToBlock::ReserveFor(std::size_t N) {
   // One search may add a great part of the map: past the list's step its own
   // growth (a step at a time) would copy the whole list every few thousand
-  // additions, so a full list is doubled instead.
+  // additions, so a list too small is doubled (or more) instead.
   TBlockList& list = block_.Members();
-  if (list.Count() < list.Capacity() || list.Capacity() < kBlockListStep) return;
-  const std::int64_t doubled = std::min<std::int64_t>(2 * static_cast<std::int64_t>(list.Capacity()),
-                                                      std::numeric_limits<std::int32_t>::max() / 2);
-  if (doubled <= list.Capacity()) return;  // the list's own growth decides
+  const std::int64_t needed = static_cast<std::int64_t>(list.Count()) + static_cast<std::int64_t>(N);
+  if (needed <= list.Capacity() || needed < kBlockListStep) return;
+  const std::int64_t wanted = std::max<std::int64_t>(2 * std::int64_t{list.Capacity()}, needed);
+  const std::int64_t doubled = std::min<std::int64_t>(wanted, std::numeric_limits<std::int32_t>::max() / 2);
+  if (doubled < needed) return;  // the list's own growth decides
   std::lock_guard<std::recursive_mutex> guard(list.Lock());
   list.SetCapacity(static_cast<std::int32_t>(doubled));
+}
+
+void TWindowToBlock::AddGathered() {
+  if (gathered_.empty()) return;
+  try {
+    if (current_ == nullptr) throw EInternalError("TWindowToBlock: obiekt poza podwarstwą");
+    ReserveFor(gathered_.size());
+    block_.AddMembersUnchecked(gathered_, current_, gatheredBounds_);
+  } catch (...) {
+    gathered_.clear();
+    throw;
+  }
+  gathered_.clear();
+}
+
+void TWindowToBlock::AddGatheredAfterError() noexcept {
+  try {
+    AddGathered();
+  } catch (...) {
+    // The error that ended the walk is the one the caller hears of.
+  }
 }
 
 void TWindowToBlock::PollCancel() {
@@ -104,8 +132,11 @@ bool TWindowToBlock::TakeIfNew(TEGraphObj& Obj) {
   // block must never keep it.
   if (Obj.IsUnowned() || !Test(Obj) || WasMember(Obj)) return false;
   if (current_ == nullptr) throw EInternalError("TWindowToBlock: obiekt poza podwarstwą");
-  ReserveForOne();
-  block_.AddMemberUnchecked(&Obj, current_);
+  const TRealRect bounds = Obj.GetBounds();
+  gatheredBounds_ = gathered_.empty() ? bounds : UnionRealRect(gatheredBounds_, bounds);
+  gathered_.push_back(&Obj);
+  // Offered outside a walk: nothing would add it later.
+  if (depth_ == 0) AddGathered();
   return true;
 }
 
@@ -155,14 +186,20 @@ void TFiltrToBlock::Search(TWarstwaOgolna& Node, TSearchHit& Hit) {
     fileOpen_ = false;
     access_.CloseFile(*current_);
   };
+  // What an enclosing node gathered belongs to the sublayer current so far.
+  AddGathered();
   try {
     if (sub != nullptr) {
       current_ = sub;
       fileOpen_ = access_.PrepareFilter(*sub, filter_);
     }
+    TNodeScope scope(depth_);
     Node.SearchMatching(*this, Hit);
+    AddGathered();
   } catch (...) {
     Hit.Sublayer = nullptr;
+    // What was found before the error or the cancel stays in the block.
+    AddGatheredAfterError();
     try {
       if (sub != nullptr) close();
     } catch (...) {

@@ -11,16 +11,26 @@
 // objects added until then stay in the block. An adding search never leaves
 // a hit behind: what it found is in the block.
 //
+// The objects a sublayer offers are gathered while the walk is in it and go
+// into the block together (TBlock::AddMembersUnchecked: one hold of the
+// member list's lock, one union of the bounds) when the walk leaves that
+// node, also when it leaves it with an error or a cancel; an object offered
+// outside a walk (Accept called on its own) goes in at once. The members'
+// order is the order of the offers, as if each had gone in on its own.
+//
 // Threads: GUI thread only, like the tree walk and the block's member list.
 //
 // Ownership: the searches do not own the block nor the filter; the window
 // searches own the membership table they build at creation (the block's
-// members then), the polygon search owns its polygon. The members stay
-// their sublayers' objects.
+// members then) and the list of the current node's gathered objects, the
+// polygon search owns its polygon. The members stay their sublayers'
+// objects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/geometry/polygon.h"
 #include "foundation/geometry/realgeom.h"
@@ -45,9 +55,11 @@ class TWindowToBlock : public TSubSetSearch {
   ~TWindowToBlock() override;
 
   // A sublayer becomes the current one; its window search (the spatial
-  // index) offers the objects; the hit is cleared, also on an error.
+  // index) offers the objects, which go into the block when it returns;
+  // the hit is cleared, also on an error.
   void Search(TWarstwaOgolna& Node, TSearchHit& Hit) override;
-  // Polls the cancel window; adds Obj when Test passes and it is new.
+  // Polls the cancel window; takes Obj for the block when Test passes and
+  // it is new.
   bool Accept(TEGraphObj* Obj) override;
 
   TBlock& Block() const { return block_; }
@@ -58,17 +70,40 @@ class TWindowToBlock : public TSubSetSearch {
   virtual bool Test(TEGraphObj& Obj);
   // Obj was a member when the search was made.
   bool WasMember(const TEGraphObj& Obj) const;
-  // Polls, tests and adds: the shared body of Accept.
+  // Polls, tests and gathers: the shared body of Accept.
   bool TakeIfNew(TEGraphObj& Obj);
   void PollCancel();
-  // Room in the member list for one more pair (doubling a large list).
-  void ReserveForOne();
+  // Room in the member list for N more pairs (doubling a large list).
+  void ReserveFor(std::size_t N);
+  // The gathered objects into the block as members of the current sublayer;
+  // the gathering is empty afterwards, also when this raises.
+  void AddGathered();
+  // The same on the way out of an error: its own error is dropped, the
+  // first one is the one the caller hears of.
+  void AddGatheredAfterError() noexcept;
+
+  // Counts the nodes the walk is in (Search calls nest through the groups).
+  class TNodeScope {
+   public:
+    explicit TNodeScope(int& Depth) : depth_(Depth) { ++depth_; }
+    ~TNodeScope() { --depth_; }
+    TNodeScope(const TNodeScope&) = delete;
+    TNodeScope& operator=(const TNodeScope&) = delete;
+
+   private:
+    int& depth_;
+  };
 
   TPodwarstwa* current_ = nullptr;  // not owned
   TBlock& block_;                   // not owned
+  int depth_ = 0;
 
  private:
   std::unique_ptr<TBlockHash> hash_;
+  // Offered by the current node, tested, not yet in the block, and the
+  // union of their bounds (made while each object is at hand).
+  std::vector<TEGraphObj*> gathered_;
+  TRealRect gatheredBounds_{};
 };
 
 // The objects one of whose end points lies exactly on the block's reference

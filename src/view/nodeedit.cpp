@@ -36,6 +36,16 @@ std::int32_t TMoveNodeBlock::AddMemberUnchecked(TEGraphObj* Obj, TPodwarstwa* Su
   return index;
 }
 
+std::int32_t TMoveNodeBlock::AddMembersUnchecked(std::span<TEGraphObj* const> Objs, TPodwarstwa* Sublayer,
+                                                 const TRealRect&) {
+  std::int32_t first = -1;
+  for (TEGraphObj* obj : Objs) {
+    const std::int32_t index = AddMemberUnchecked(obj, Sublayer);
+    if (first < 0) first = index;
+  }
+  return first;
+}
+
 int TMoveNodeBlock::VertexIndex(std::int32_t Index) const {
   if (Index < 0 || static_cast<std::size_t>(Index) >= vertexIndices_.size()) return 0;
   return vertexIndices_[static_cast<std::size_t>(Index)];

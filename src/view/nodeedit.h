@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "foundation/geometry/realgeom.h"
@@ -47,6 +48,10 @@ public:
   std::int32_t AddMember(TEGraphObj* Obj, TPodwarstwa* Sublayer) override;
   // Adds the pair and records which end of Obj lies on the node.
   std::int32_t AddMemberUnchecked(TEGraphObj* Obj, TPodwarstwa* Sublayer) override;
+  // AddMemberUnchecked for each of Objs in turn (each records its end).
+  using TBlock::AddMembersUnchecked;
+  std::int32_t AddMembersUnchecked(std::span<TEGraphObj* const> Objs, TPodwarstwa* Sublayer,
+                                   const TRealRect& Bounds) override;
   // The reference points stay the node's.
   void SetRefPointsFrom(const TEGraphObj& Obj) override {}
 

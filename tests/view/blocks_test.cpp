@@ -219,6 +219,94 @@ TEST_F(BlocksTest, RunsFollowTheOrderSublayersJoinedNotTheirAddresses) {
   EXPECT_EQ(Members(block), (std::vector<TEGraphObj*>{a1, a2, b1}));
 }
 
+TEST_F(BlocksTest, ABatchOfOneSublayerPlacesItsMembersAsAddingEachInTurnWould) {
+  TPodwarstwaLiniowa* third = AddLayer<TPodwarstwaLiniowa>(1, "TRZECIA");
+  ASSERT_NE(third, nullptr);
+  TPodwarstwa* const subs[] = {lines, second, third};
+  struct Case {
+    const char* name;
+    std::vector<int> before;  // the sublayer (of subs) of each member added first, one at a time
+    bool staleBounds;         // a member deleted before the batch
+    int batch;                // the batch's sublayer
+    int size;                 // its objects, all new
+  };
+  const Case cases[] = {
+      {"into an empty block", {}, false, 0, 3},
+      {"a new sublayer's run goes last", {1, 1}, false, 0, 3},
+      {"the last run grows", {1, 0, 0}, false, 0, 2},
+      {"the first run grows before the others", {1, 0, 2, 1}, false, 1, 3},
+      {"a middle run grows", {1, 0, 2, 0}, false, 0, 2},
+      {"bounds not valid stay so", {1, 0}, true, 1, 2},
+      {"an empty batch", {1, 0}, false, 0, 0},
+  };
+  double x = 0;
+  const auto newLine = [&](TPodwarstwa* Sub) {
+    x += 3;
+    return AddLine(Sub, x, x / 2, x + 1, x / 2 + 5);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBlock batched("", view.get());
+    TBlock single("", view.get());
+    for (int s : c.before) {
+      TEGraphObj* o = newLine(subs[s]);
+      batched.AddMemberUnchecked(o, subs[s]);
+      single.AddMemberUnchecked(o, subs[s]);
+    }
+    if (c.staleBounds) {
+      TEGraphObj* o = newLine(subs[0]);
+      for (TBlock* b : {&batched, &single}) {
+        b->AddMemberUnchecked(o, subs[0]);
+        b->DeleteAt(b->IndexOf(o));
+      }
+    }
+    std::vector<TEGraphObj*> objs;
+    for (int i = 0; i < c.size; ++i) objs.push_back(newLine(subs[c.batch]));
+
+    const std::int32_t index = batched.AddMembersUnchecked(objs, subs[c.batch]);
+    for (TEGraphObj* o : objs) EXPECT_TRUE(HasInBlockBit(o));
+    std::int32_t firstSingle = -1;
+    for (TEGraphObj* o : objs) {
+      const std::int32_t i = single.AddMemberUnchecked(o, subs[c.batch]);
+      if (firstSingle < 0) firstSingle = i;
+    }
+
+    EXPECT_EQ(index, firstSingle);
+    ASSERT_EQ(batched.Count(), single.Count());
+    for (std::int32_t i = 0; i < single.Count(); ++i) {
+      EXPECT_EQ(batched.Member(i), single.Member(i)) << i;
+      EXPECT_EQ(batched.MemberSublayer(i), single.MemberSublayer(i)) << i;
+    }
+    ASSERT_EQ(batched.BoundsValid(), single.BoundsValid());
+    if (single.BoundsValid()) {
+      EXPECT_EQ(batched.Bounds().Left, single.Bounds().Left);
+      EXPECT_EQ(batched.Bounds().Top, single.Bounds().Top);
+      EXPECT_EQ(batched.Bounds().Right, single.Bounds().Right);
+      EXPECT_EQ(batched.Bounds().Bottom, single.Bounds().Bottom);
+    }
+    EXPECT_TRUE(SameRealPoint(batched.RefPoint1(), single.RefPoint1()));
+    EXPECT_TRUE(SameRealPoint(batched.RefPoint2(), single.RefPoint2()));
+  }
+}
+
+TEST_F(BlocksTest, ABatchIntoANewSublayerFollowsThatSublayersChanges) {
+  TEGraphObj* a = AddLine(lines, 1, 1, 2, 2);
+  std::vector<TEGraphObj*> batch;
+  for (int i = 0; i < 3; ++i) batch.push_back(AddLine(second, 3 + i, 3, 4 + i, 4));
+  TBlock block("", view.get());
+  block.AddMember(a, lines);
+  EXPECT_EQ(block.AddMembersUnchecked(batch, second), 1);
+  EXPECT_EQ(block.AddMembersUnchecked(std::vector<TEGraphObj*>{}, second), -1);
+  EXPECT_THROW(block.AddMembersUnchecked(std::vector<TEGraphObj*>{a, nullptr}, lines), EInternalError);
+  EXPECT_THROW(block.AddMembersUnchecked(std::vector<TEGraphObj*>{a}, nullptr), EInternalError);
+  EXPECT_EQ(block.Count(), 4) << "a refused batch adds nothing";
+  // The unloaded objects leave the block before they are freed (the
+  // sanitizer checks that nothing touches them afterwards).
+  view->WaitForRedraw(false);
+  second->Unload();
+  EXPECT_EQ(Members(block), std::vector<TEGraphObj*>{a});
+}
+
 TEST_F(BlocksTest, UnloadingASublayerRemovesItsMembersFromEveryBlock) {
   TEGraphObj* a1 = AddLine(lines, 1, 1, 2, 2);
   TEGraphObj* b1 = AddLine(second, 3, 3, 4, 4);

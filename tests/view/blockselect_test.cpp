@@ -151,6 +151,93 @@ TEST_F(BlockSelectTest, WindowSearchAddsOnlyTheNewObjectsOfTheWindowEachOnce) {
   EXPECT_EQ(Block().Count(), 4);
 }
 
+// A window search that notes what its window test passed and stops the walk
+// at the Stop-th test: by a cancel (the test still passes; the next offer
+// raises) or by an error of the test itself.
+class StoppingWindowSearch : public TWindowToBlock {
+public:
+  StoppingWindowSearch(TBlock& Block, int Stop, bool ByCancel)
+      : TWindowToBlock(TRealPoint{50, 50}, TRealPoint{50, 50}, Block), stop_(Stop), byCancel_(ByCancel) {
+    Cancel = &cancel_;
+  }
+
+  std::vector<std::pair<TEGraphObj*, TPodwarstwa*>> passed;
+
+protected:
+  bool Test(TEGraphObj& Obj) override {
+    if (++tests_ == stop_) {
+      if (!byCancel_) throw EInOutError("Błąd odczytu");
+      cancel_.SetCanceled();
+    }
+    passed.emplace_back(&Obj, CurrentSublayer());
+    return true;
+  }
+
+private:
+  TCancel cancel_{2000, "Wyszukiwanie"};
+  int tests_ = 0;
+  int stop_;
+  bool byCancel_;
+};
+
+TEST_F(BlockSelectTest, WindowSearchStoppedHalfwayKeepsWhatItFoundEachOnceAndAnotherRunAddsTheRest) {
+  struct Case {
+    const char* name;
+    int stop;  // the window test that stops the walk (each sublayer offers 5)
+    bool byCancel;
+  };
+  const Case cases[] = {
+      {"cancel in the first sublayer", 2, true},
+      {"cancel in the second sublayer", 8, true},
+      {"error in the first sublayer", 3, false},
+      {"error in the second sublayer", 7, false},
+      {"error at the first test", 1, false},
+  };
+  std::vector<TEGraphObj*> all;
+  for (TPodwarstwa* sub : {static_cast<TPodwarstwa*>(lines), static_cast<TPodwarstwa*>(second)})
+    for (int i = 0; i < 5; ++i) all.push_back(AddLine(sub, 10 + 10 * i, sub == lines ? 20 : 60, 15 + 10 * i, 30));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BlockManager().DeleteActiveBlock();
+    BlockManager().NewBlock("", view.get());
+    StoppingWindowSearch search(Block(), c.stop, c.byCancel);
+    if (c.byCancel)
+      EXPECT_THROW(Run(search), ECanceled);
+    else
+      EXPECT_THROW(Run(search), EInOutError);
+
+    // Exactly what passed before the stop, each once, with its sublayer.
+    ASSERT_EQ(Block().Count(), static_cast<std::int32_t>(search.passed.size()));
+    EXPECT_EQ(search.passed.size(), static_cast<std::size_t>(c.byCancel ? c.stop : c.stop - 1));
+    for (const auto& [obj, sub] : search.passed) {
+      const std::int32_t i = Block().IndexOf(obj);
+      ASSERT_GE(i, 0);
+      EXPECT_EQ(Block().MemberSublayer(i), sub);
+      EXPECT_NE(obj->IndexWord & kIndexInBlock, 0u);
+    }
+    EXPECT_FALSE(search.Found());
+    EXPECT_TRUE(Block().Count() == 0 || Block().BoundsValid());
+
+    // The members taken so far are known as members: the next run adds
+    // only the rest.
+    TWindowToBlock again(TRealPoint{50, 50}, TRealPoint{50, 50}, Block());
+    Run(again);
+    std::vector<TEGraphObj*> members = Members();
+    std::sort(members.begin(), members.end());
+    std::vector<TEGraphObj*> expected = all;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(members, expected);
+    // The bounds take in every member, whichever batch brought it.
+    TRealRect bounds = all.front()->GetBounds();
+    for (TEGraphObj* o : all) bounds = UnionRealRect(bounds, o->GetBounds());
+    ASSERT_TRUE(Block().BoundsValid());
+    EXPECT_EQ(Block().Bounds().Left, bounds.Left);
+    EXPECT_EQ(Block().Bounds().Top, bounds.Top);
+    EXPECT_EQ(Block().Bounds().Right, bounds.Right);
+    EXPECT_EQ(Block().Bounds().Bottom, bounds.Bottom);
+  }
+}
+
 TEST_F(BlockSelectTest, WindowSearchSkipsHiddenSublayers) {
   TEGraphObj* a = AddLine(lines, 12, 30, 18, 30);
   TEGraphObj* hidden = AddLine(second, 14, 30, 16, 30);

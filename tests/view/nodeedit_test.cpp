@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/square_font.h"
@@ -95,6 +96,26 @@ protected:
 // A pick in the middle of a short line (both its ends within the sight),
 // nearer its start: the start is the node; the other line ending there
 // follows, the far ends stay.
+// Members added in batches still note which of their ends lies on the node,
+// in member order also when a batch goes in before another sublayer's run.
+TEST_F(NodeEditTest, BatchesIntoANodeBlockNoteEachMembersEndOnTheNode) {
+  TEGraphObj* l1 = Line(lines, 10, 10, 20, 20);
+  TEGraphObj* l2 = Line(lines, 0, 0, 10, 10);
+  TEGraphObj* o1 = Line(other, 10, 10, 30, 0);
+  TEGraphObj* l3 = Line(lines, 5, 20, 10, 10);
+  TMoveNodeBlock block(TRealPoint{10, 10}, view.get(), "Węzeł");
+  block.AddMembersUnchecked(std::vector<TEGraphObj*>{l1}, lines);
+  block.AddMembersUnchecked(std::vector<TEGraphObj*>{o1}, other);
+  EXPECT_EQ(block.AddMembersUnchecked(std::vector<TEGraphObj*>{l2, l3}, lines), 1);
+  const std::pair<TEGraphObj*, int> expected[] = {{l1, 1}, {l2, 2}, {l3, 2}, {o1, 1}};
+  ASSERT_EQ(block.Count(), 4);
+  for (std::int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(block.Member(i), expected[i].first) << i;
+    EXPECT_EQ(block.VertexIndex(i), expected[i].second) << i;
+  }
+  EXPECT_TRUE(SameRealPoint(block.RefPoint1(), TRealPoint{10, 10})) << "the node stays the reference point";
+}
+
 TEST_F(NodeEditTest, PickInTheMiddleOfALineGrabsItsNearerEnd) {
   Line(lines, 50, 20, 50, 28);
   Line(lines, 80, 20, 50, 20);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "foundation/containers/itemarray.h"
@@ -61,6 +63,23 @@ void TPointerItemList<TItem>::Insert(std::int32_t Index, const TItem& Item) {
   std::copy_backward(items_.get() + Index, items_.get() + count_, items_.get() + count_ + 1);
   items_[Index] = Item;
   ++count_;
+}
+
+template <class TItem>
+void TPointerItemList<TItem>::InsertRange(std::int32_t Index, const TItem* Items, std::int32_t N) {
+  CheckIndex(Index, count_);
+  if (N < 0) throw EListError::IndexOutOfBounds(N);
+  if (N == 0) return;
+  const std::int64_t needed = static_cast<std::int64_t>(count_) + N;
+  if (needed > std::numeric_limits<std::int32_t>::max())
+    throw EInternalError(std::string(ClassName()) + ".InsertRange: lista przekroczyłaby największy rozmiar");
+  if (needed > capacity_) {
+    const std::int32_t grown = GrownCapacity(capacity_, GrowStep);
+    SetCapacity(std::max(static_cast<std::int32_t>(needed), grown));
+  }
+  std::copy_backward(items_.get() + Index, items_.get() + count_, items_.get() + count_ + N);
+  std::copy_n(Items, N, items_.get() + Index);
+  count_ += N;
 }
 
 template <class TItem>

@@ -63,6 +63,12 @@ class TPointerItemList {
 
   // Index may be Count (append).
   void Insert(std::int32_t Index, const TItem& Item);
+  // Inserts the N items at Items before Index (Count: appends) with one move
+  // of the items after it; the array grows once, by the growth rule or to
+  // exactly the room needed when one growth is not enough. Nothing changes
+  // when it raises (a bad index, N negative, more than the index range
+  // holds, no memory). Items must not point into this list.
+  void InsertRange(std::int32_t Index, const TItem* Items, std::int32_t N);
   // Removes the item without FreeItem.
   void Delete(std::int32_t Index);
   // Removes the item, then FreeItem on it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "foundation/errors.h"
@@ -96,6 +97,65 @@ TEST(TwoPointerListTest, BadIndexRaisesInsteadOfCorrupting) {
   EXPECT_THROW(l.Delete(1), EListError);
   EXPECT_THROW(l.Insert(2, TPointerPair{}), EListError);
   EXPECT_EQ(l.Count(), 1);
+}
+
+TEST(TwoPointerListTest, InsertRangePutsTheItemsInOrderBeforeTheIndex) {
+  struct Case {
+    const char* name;
+    std::vector<int> before;
+    int index;
+    std::vector<int> items;
+    std::vector<int> after;
+  };
+  const Case cases[] = {
+      {"into an empty list", {}, 0, {1, 2, 3}, {1, 2, 3}},
+      {"at the front", {4, 5}, 0, {1, 2, 3}, {1, 2, 3, 4, 5}},
+      {"in the middle", {1, 5, 6}, 1, {2, 3, 4}, {1, 2, 3, 4, 5, 6}},
+      {"appended", {1, 2}, 2, {3, 4}, {1, 2, 3, 4}},
+      {"nothing", {1, 2}, 1, {}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTwoPointerList l;
+    for (int v : c.before) l.Add(TPointerPair{P(v), P(10 * v)});
+    std::vector<TPointerPair> items;
+    for (int v : c.items) items.push_back(TPointerPair{P(v), P(10 * v)});
+    l.InsertRange(c.index, items.data(), static_cast<std::int32_t>(items.size()));
+    ASSERT_EQ(l.Count(), static_cast<std::int32_t>(c.after.size()));
+    for (std::int32_t i = 0; i < l.Count(); ++i) {
+      EXPECT_EQ(l.GetFirst(i), P(c.after[static_cast<std::size_t>(i)])) << i;
+      EXPECT_EQ(l.GetItem(i).Second, P(10 * c.after[static_cast<std::size_t>(i)])) << i;
+    }
+  }
+}
+
+TEST(TwoPointerListTest, InsertRangeGrowsOnceAndRefusesBadArgumentsUnchanged) {
+  // One growth by the rule when that is room enough, else exactly the room.
+  TTwoPointerList stepped;
+  stepped.GrowStep = 100;
+  for (int i = 0; i < 127; ++i) stepped.Add(TPointerPair{P(i), nullptr});
+  ASSERT_EQ(stepped.Capacity(), 127);
+  std::vector<TPointerPair> few(50, TPointerPair{P(-1), nullptr});
+  stepped.InsertRange(10, few.data(), 50);
+  EXPECT_EQ(stepped.Capacity(), 227);
+  std::vector<TPointerPair> many(500, TPointerPair{P(-2), nullptr});
+  stepped.InsertRange(177, many.data(), 500);
+  EXPECT_EQ(stepped.Capacity(), 677);
+  EXPECT_EQ(stepped.Count(), 677);
+  EXPECT_EQ(stepped.GetFirst(9), P(9));
+  EXPECT_EQ(stepped.GetFirst(60), P(10));
+  EXPECT_EQ(stepped.GetFirst(176), P(126));
+  EXPECT_EQ(stepped.GetFirst(676), P(-2));
+
+  TTwoPointerList l;
+  for (int v : {1, 2}) l.Add(TPointerPair{P(v), nullptr});
+  const TPointerPair one{P(9), nullptr};
+  EXPECT_THROW(l.InsertRange(3, &one, 1), EListError);
+  EXPECT_THROW(l.InsertRange(-1, &one, 1), EListError);
+  EXPECT_THROW(l.InsertRange(0, &one, -1), EListError);
+  ASSERT_EQ(l.Count(), 2);
+  EXPECT_EQ(l.GetFirst(0), P(1));
+  EXPECT_EQ(l.GetFirst(1), P(2));
 }
 
 TEST(TwoPointerListTest, SortedAddWithoutCompareRaises) {
