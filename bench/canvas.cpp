@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/benchmain.h"
 #include "drawing/realcanvas.h"
 #include "drawing/strokefont.h"
 #include "drawing/windowdim.h"
@@ -220,10 +221,9 @@ BENCHMARK(BM_CanvasTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  benchmain::TRunOptions run;
+  run.Offscreen = false;  // images only: no application
+  if (const int code = benchmain::RunBenchmarks(argc, argv, run); code != 0) return code;
   if (g_canvasLines < std::numeric_limits<double>::infinity() &&
       g_plainLines < std::numeric_limits<double>::infinity())
     std::printf("Lines: canvas %.1f ms, plain painter %.1f ms, canvas / plain = %.2f\n",

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "common/benchmain.h"
 #include "common/examplefolder.h"
 #include "foundation/errors.h"
 #include "foundation/geometry/polygon.h"
@@ -44,7 +45,6 @@
 #include "objects/layerline.h"
 #include "objects/layerobjects.h"
 #include "objects/styledcanvas.h"
-#include "platform/gui/application.h"
 #include "platform/gui/messages.h"
 #include "view/closedarea.h"
 #include "view/krzyzconf.h"
@@ -264,12 +264,7 @@ BENCHMARK(BM_ClosedAreaAt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::EnsureApplication();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (const int code = benchmain::RunBenchmarks(argc, argv); code != 0) return code;
   g_bench.reset();
   return 0;
 }

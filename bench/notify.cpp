@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/benchmain.h"
 #include "platform/gui/application.h"
 #include "platform/gui/messages.h"
 #include "shell/mainformimp.h"
@@ -55,4 +56,4 @@ BENCHMARK(BM_UndoOfALargeBlock)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchmain::RunBenchmarks(argc, argv); }

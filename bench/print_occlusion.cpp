@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "common/benchmain.h"
 #include "drawing/realcanvas.h"
 #include "drawing/windowdim.h"
 #include "platform/paint/gdiimage.h"
@@ -135,4 +136,8 @@ BENCHMARK(BM_Cut<true, false>)->Name("BM_CutThroughGrid")->Unit(benchmark::kMill
 BENCHMARK(BM_Cut<true, true>)->Name("BM_CutThroughGridAndDraw")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildGrid)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmain::TRunOptions run;
+  run.Offscreen = false;  // bitmaps only: no application
+  return benchmain::RunBenchmarks(argc, argv, run);
+}

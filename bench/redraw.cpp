@@ -46,6 +46,7 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/objectlist.h"
 #include "layers/tree/sublayer.h"
+#include "common/benchmain.h"
 #include "common/examplefolder.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
@@ -53,7 +54,6 @@
 #include "objects/saverecord.h"
 #include "objects/styledcanvas.h"
 #include "objects/symbollib.h"
-#include "platform/gui/application.h"
 #include "platform/gui/messages.h"
 #include "platform/paint/gdiimage.h"
 #include "view/krzyzconf.h"
@@ -487,12 +487,7 @@ void Ratio(const char* What, const std::string& A, const std::string& B, const c
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::EnsureApplication();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (const int code = benchmain::RunBenchmarks(argc, argv); code != 0) return code;
   g_direct.clear();
   g_bench.reset();
   Ratio("Full redraw / direct, fast display off", "full/slow", "direct/slow", "target at most 2");

@@ -41,8 +41,8 @@
 
 #include "cadastre/common.h"
 #include "cadbase/numbers.h"
+#include "common/benchmain.h"
 #include "platform/files/paths.h"
-#include "platform/gui/application.h"
 
 namespace cadbench {
 
@@ -403,14 +403,12 @@ int main(int argc, char** argv) {
     }
   }
   argc = kept;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // The check and repair show progress windows (offscreen without a display).
-  platform::EnsureApplication();
-  cadbench::RegisterAll();
   cadbench::SummaryTable table;
-  benchmark::RunSpecifiedBenchmarks(&table);
-  benchmark::Shutdown();
+  benchmain::TRunOptions run;
+  run.Register = cadbench::RegisterAll;
+  run.Display = &table;
+  if (const int code = benchmain::RunBenchmarks(argc, argv, run); code != 0) return code;
   table.Print();
   cadbench::RemoveScratch();
   return 0;

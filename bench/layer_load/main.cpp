@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "common/benchmain.h"
 #include "layers/store/layerapi.h"
 #include "layers/store/layerfiles.h"
 #include "layers/tree/layertree.h"
@@ -327,49 +328,51 @@ void TreeLoadInWindow(benchmark::State& state, bool text) {
 
 int main(int argc, char** argv) {
   SetDefaultLayerLockWait(nullptr);
-  benchmark::Initialize(&argc, argv);
-  for (bool text : {false, true}) {
-    const std::string kind = text ? "text" : "line";
-    benchmark::RegisterBenchmark(("build/" + kind).c_str(), Build, text)
-        ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(("plain_read/" + kind).c_str(), PlainRead, text)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(("live_scan/" + kind).c_str(), LiveScan, text)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(("rect_scan_1pct/" + kind).c_str(), RectScan, text)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-  }
-  // The indexed part comes after: the scans above keep the index unused.
-  for (bool text : {false, true}) {
-    const std::string kind = text ? "text" : "line";
-    benchmark::RegisterBenchmark(("build_tiled/" + kind).c_str(), BuildFile, text, true)
-        ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-  }
-  for (bool tiled : {false, true}) {
+  benchmain::TRunOptions run;
+  run.Offscreen = false;  // files and an in-memory tree only: no application
+  run.Register = [] {
     for (bool text : {false, true}) {
-      const std::string kind = std::string(text ? "text" : "line") + (tiled ? "/tiled" : "/random");
-      benchmark::RegisterBenchmark(("update_index/" + kind).c_str(), UpdateIndex, text, tiled)
-          ->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-      benchmark::RegisterBenchmark(("indexed_scan_1pct/" + kind).c_str(), IndexedScan, text, tiled, kWindow)
+      const std::string kind = text ? "text" : "line";
+      benchmark::RegisterBenchmark(("build/" + kind).c_str(), Build, text)
+          ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+      benchmark::RegisterBenchmark(("plain_read/" + kind).c_str(), PlainRead, text)
           ->Unit(benchmark::kMillisecond)->UseRealTime();
-      benchmark::RegisterBenchmark(("indexed_scan_0.01pct/" + kind).c_str(), IndexedScan, text, tiled,
-                                   kSmallWindow)
-          ->Unit(benchmark::kMicrosecond)->UseRealTime();
+      benchmark::RegisterBenchmark(("live_scan/" + kind).c_str(), LiveScan, text)
+          ->Unit(benchmark::kMillisecond)->UseRealTime();
+      benchmark::RegisterBenchmark(("rect_scan_1pct/" + kind).c_str(), RectScan, text)
+          ->Unit(benchmark::kMillisecond)->UseRealTime();
     }
-  }
-  // The layer tree over the random files (their index rebuilt above).
-  SetLibraryErrorBox([](const std::string&) {});
-  SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>((Scratch() / "tolvika.ini").string()));
-  RegisterLayerObjectClasses();
-  for (bool text : {false, true}) {
-    const std::string kind = text ? "text" : "line";
-    benchmark::RegisterBenchmark(("tree_load/" + kind).c_str(), TreeLoad, text)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(("tree_load_window_1pct/" + kind).c_str(), TreeLoadInWindow, text)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+    // The indexed part comes after: the scans above keep the index unused.
+    for (bool text : {false, true}) {
+      const std::string kind = text ? "text" : "line";
+      benchmark::RegisterBenchmark(("build_tiled/" + kind).c_str(), BuildFile, text, true)
+          ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    for (bool tiled : {false, true}) {
+      for (bool text : {false, true}) {
+        const std::string kind = std::string(text ? "text" : "line") + (tiled ? "/tiled" : "/random");
+        benchmark::RegisterBenchmark(("update_index/" + kind).c_str(), UpdateIndex, text, tiled)
+            ->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("indexed_scan_1pct/" + kind).c_str(), IndexedScan, text, tiled, kWindow)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("indexed_scan_0.01pct/" + kind).c_str(), IndexedScan, text, tiled,
+                                     kSmallWindow)
+            ->Unit(benchmark::kMicrosecond)->UseRealTime();
+      }
+    }
+    // The layer tree over the random files (their index rebuilt above).
+    SetLibraryErrorBox([](const std::string&) {});
+    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>((Scratch() / "tolvika.ini").string()));
+    RegisterLayerObjectClasses();
+    for (bool text : {false, true}) {
+      const std::string kind = text ? "text" : "line";
+      benchmark::RegisterBenchmark(("tree_load/" + kind).c_str(), TreeLoad, text)
+          ->Unit(benchmark::kMillisecond)->UseRealTime();
+      benchmark::RegisterBenchmark(("tree_load_window_1pct/" + kind).c_str(), TreeLoadInWindow, text)
+          ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+  };
+  if (const int code = benchmain::RunBenchmarks(argc, argv, run); code != 0) return code;
   if (fs::exists(Scratch() / "baza.ini")) TreeEnv().root.reset();
   ReleaseSymbolManager();
   FreeGlobalnaKonfiguracja();

@@ -7,13 +7,14 @@
 // - ColourWalk: a colour change in ticked mode with the root ticked, walked
 //   over every node, without redraws ("Przerysuj natychmiast" off).
 //
-// Run offscreen: QT_QPA_PLATFORM=offscreen bench_layer_panel
+// Runs on the offscreen platform unless QT_QPA_PLATFORM names another.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "common/benchmain.h"
 #include "foundation/settings/settings.h"
 #include "layers/store/layerfile.h"
 #include "layers/store/warstwafile.h"
@@ -130,4 +131,4 @@ BENCHMARK(ColourWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchmain::RunBenchmarks(argc, argv); }

@@ -62,13 +62,13 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/objectlist.h"
 #include "layers/tree/sublayer.h"
+#include "common/benchmain.h"
 #include "common/examplefolder.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
 #include "objects/linestylelib.h"
 #include "objects/saverecord.h"
 #include "objects/symbollib.h"
-#include "platform/gui/application.h"
 #include "platform/gui/messages.h"
 #include "platform/paint/gdi.h"
 #include "platform/paint/gdiimage.h"
@@ -518,8 +518,7 @@ void Ratio(const char* What, const char* A, const char* B, const char* Target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::EnsureApplication();
+  benchmain::UseOffscreenApplication();
   const std::string exportFlag = "--export=";
   if (argc == 2 && std::string(argv[1]).rfind(exportFlag, 0) == 0) {
     TExportCounts n;
@@ -532,10 +531,7 @@ int main(int argc, char** argv) {
     std::printf("exported %lld segments, %lld arcs, %lld labels\n", n.Segments, n.Arcs, n.Labels);
     return n.Segments == kSegments && n.Arcs == kArcs && n.Labels == kLabels ? 0 : 1;
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (const int code = benchmain::RunBenchmarks(argc, argv); code != 0) return code;
   std::printf("Medians of the runs of this process:\n");
   for (const char* k : {"open", "first_image", "open+first_image", "window_first", "window_warm", "full_warm",
                         "segments_window_first", "segments_window_warm", "segments_full_warm", "empty_window", "raw_full",

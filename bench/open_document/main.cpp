@@ -24,6 +24,7 @@
 #include "layers/store/layerfile.h"
 #include "layers/store/layerfiles.h"
 #include "layers/tree/layertree.h"
+#include "common/benchmain.h"
 #include "common/examplefolder.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
@@ -185,10 +186,7 @@ BENCHMARK(BM_CloseDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (const int code = benchmain::RunBenchmarks(argc, argv); code != 0) return code;
   g_env.reset();
   return 0;
 }

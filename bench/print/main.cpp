@@ -76,13 +76,13 @@
 #include "layers/store/layerfile.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
+#include "common/benchmain.h"
 #include "common/examplefolder.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
 #include "objects/linestylelib.h"
 #include "objects/saverecord.h"
 #include "objects/symbollib.h"
-#include "platform/gui/application.h"
 #include "platform/gui/messages.h"
 #include "platform/paint/gdiprint.h"
 #include "printing/metacanvas.h"
@@ -585,12 +585,7 @@ void Ratio(const char* What, const std::string& A, const std::string& B, const c
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::EnsureApplication();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (const int code = benchmain::RunBenchmarks(argc, argv); code != 0) return code;
   g_bench.reset();
   Ratio("Print run / plain painter", "print", "plain", "target below 1.5");
   Ratio("Print run with occlusion / without", "print/occlusion", "print", "at most 3");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common.h"
+#include "common/benchmain.h"
 #include "platform/files/paths.h"
 
 namespace storebench {
@@ -100,15 +101,17 @@ void RatioTable::Print() const {
 
 int main(int argc, char** argv) {
   using storebench::Mode;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  for (const Mode mode : {Mode::SingleUser, Mode::Shared}) {
-    storebench::RegisterRecordWorkloads(mode);
-    storebench::RegisterIndexWorkloads(mode);
-  }
   storebench::RatioTable table;
-  benchmark::RunSpecifiedBenchmarks(&table);
-  benchmark::Shutdown();
+  benchmain::TRunOptions run;
+  run.Offscreen = false;  // files only: no application
+  run.Register = [] {
+    for (const Mode mode : {Mode::SingleUser, Mode::Shared}) {
+      storebench::RegisterRecordWorkloads(mode);
+      storebench::RegisterIndexWorkloads(mode);
+    }
+  };
+  run.Display = &table;
+  if (const int code = benchmain::RunBenchmarks(argc, argv, run); code != 0) return code;
   table.Print();
   storebench::RemoveScratch();
   return 0;
