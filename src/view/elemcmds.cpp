@@ -37,6 +37,7 @@
 #include "view/newtools.h"
 #include "view/pointtools.h"
 #include "view/search.h"
+#include "view/topocmds.h"
 #include "view/tvview.h"
 #include "view/viewcfg.h"
 #include "view/viewhost.h"
@@ -608,6 +609,14 @@ bool TTvView::InfoPicked(TKrzyz* Tool) {
 
 // --- Block commands -----------------------------------------------------------------
 
+void TTvView::CheckBlockWritable() {
+  const TBlockManager* manager = ExistingBlockManager();
+  const TBlock* block = manager != nullptr ? manager->ActiveBlock() : nullptr;
+  // A read-only sublayer's elements change no more through a block than
+  // one by one.
+  if (block != nullptr && block->HasReadOnlyMember()) throw ETvError(kTopoReadOnlyMember);
+}
+
 void TTvView::CheckActiveLayersForBlock() {
   const TBlockManager* manager = ExistingBlockManager();
   TBlock* block = manager != nullptr ? manager->ActiveBlock() : nullptr;
@@ -628,6 +637,7 @@ void TTvView::CheckActiveLayersForBlock() {
 }
 
 void TTvView::ChangeBlockParameters() {
+  CheckBlockWritable();
   ResetKrzyz();
   TUndoLock lock(*GetUndoManager());
   struct TSymbolsBack {
@@ -680,7 +690,9 @@ bool TTvView::CopyPlaced(TKrzyz* Tool) {
 
 void TTvView::CmdModifyBlockPosition() {
   TBlock* block = BlockManager().ActiveBlock();
-  if (block == nullptr || block->ConfirmNoUndo()) return;
+  if (block == nullptr) return;
+  CheckBlockWritable();
+  if (block->ConfirmNoUndo()) return;
   TUndoLock lock(*GetUndoManager());
   auto tool = std::make_unique<TBlockChangeKrzyz>(
       block, [](TKrzyz*) { return false; }, BlockStamp());

@@ -186,9 +186,8 @@ void TDCTopologiaD::BitBtn1Click() {
 // --- The commands ----------------------------------------------------------------
 
 void TTvView::CheckBlockForLineWork() {
-  const TBlock* block = BlockManager().ActiveBlock();
-  if (block->HasReadOnlyMember()) throw ETvError(kTopoReadOnlyMember);
-  if (block->HasObjectMember()) throw ETvError(kTopoObjectMember);
+  CheckBlockWritable();
+  if (BlockManager().ActiveBlock()->HasObjectMember()) throw ETvError(kTopoObjectMember);
 }
 
 void TTvView::CmdConnectPolylines() {

@@ -772,6 +772,10 @@ public:
   // ETvError when an active sublayer the active block's members need is
   // missing (nothing without an active block).
   void CheckActiveLayersForBlock();
+  // ETvError "Blok zawiera elementy z warstwy tylko do odczytu" when the
+  // active block holds an element of a read-only sublayer (the position and
+  // parameter changes refuse it, as "Topologia" and "Połącz łamaną" do).
+  void CheckBlockWritable();
   // The active block's parameters dialog, the undo manager locked while it
   // runs.
   void ChangeBlockParameters();

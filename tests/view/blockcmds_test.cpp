@@ -425,3 +425,24 @@ TEST_F(BlockCmdsTest, FreeingTheBlockEndsTheToolsWorkingOnIt) {
   EXPECT_EQ(lines->GetObjectAt(1)->GetStartPoint().X, 70);
   EXPECT_EQ(lines->GetObjectAt(2)->GetStartPoint().X, 90);
 }
+
+// A block holding an element of a read-only sublayer is neither moved nor
+// given new parameters: both refuse before any tool or window, nothing
+// changes and the undo manager stays free.
+TEST_F(BlockCmdsTest, PositionAndParameterChangesRefuseReadOnlyMembers) {
+  Member(lines, 30, 60, 30, 140);
+  Member(other, 70, 60, 70, 140);
+  other->SetFlag(kNodeReadOnly);
+  TKrzyz* before = view->Krzyz();
+  for (auto command : {&TTvView::CmdModifyBlockPosition, &TTvView::ChangeBlockParameters}) {
+    try {
+      (view.get()->*command)();
+      ADD_FAILURE() << "no refusal";
+    } catch (const ETvError& e) {
+      EXPECT_STREQ(e.what(), "Blok zawiera elementy z warstwy tylko do odczytu");
+    }
+    EXPECT_EQ(view->Krzyz(), before);
+    EXPECT_FALSE(Undo().Locked());
+  }
+  EXPECT_EQ(other->GetObjectAt(0)->GetStartPoint().X, 70);
+}
