@@ -8,7 +8,7 @@
 # pointer's cursor asked of the X server, since screenshots leave it out),
 # and the end dragged moves; "&Informacja" (Alt+W, E, I) and a pick show
 # the window "Informacja", closed with Enter; "Usuń" (Alt+W, E, then Up
-# nine times past the items from the end of the menu) and a pick delete the
+# ten times past the items from the end of the menu) and a pick delete the
 # line and "&Cofnij" brings it back. The toolbar "Operacje blokowe" shown
 # from the docks' menu: "NB" makes "Blok_1" in the block list, its pop-up's
 # "Zmień nazwę" renames it (Escape in the box keeps the name), and "OB"
@@ -111,7 +111,7 @@ check_element_editing() {
   # Deleted, and the deletion undone.
   key alt+w e
   sleep 0.3
-  key Up Up Up Up Up Up Up Up Up Return
+  key Up Up Up Up Up Up Up Up Up Up Return
   sleep 0.3
   click_at 400 360
   key Escape
