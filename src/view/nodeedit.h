@@ -63,7 +63,8 @@ public:
   // The node end of every member transformed by M, recorded as one undo
   // operation "Modyfikacja węzła" (with the node point before and after).
   std::unique_ptr<TBlockUndo> Execute(std::int32_t Stamp, const TAffineMatrix& M);
-  // The same without undo.
+  // The same without undo (the node's own form beside the tree's).
+  using TBlock::Transform;
   void Transform(std::int32_t Stamp, const TAffineMatrix& M);
 
 private:
