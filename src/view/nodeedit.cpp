@@ -17,6 +17,22 @@
 #include "view/tvview.h"
 #include "view/viewcfg.h"
 
+namespace {
+
+// The elements ending on the node that may move: those of read-only
+// sublayers stay where they are, as they do for every other edit.
+class TWritableNodeToBlock : public TPointToBlock {
+public:
+  using TPointToBlock::TPointToBlock;
+
+protected:
+  bool Test(TEGraphObj& Obj) override {
+    return CurrentSublayer() != nullptr && !CurrentSublayer()->IsReadOnly() && TPointToBlock::Test(Obj);
+  }
+};
+
+}  // namespace
+
 // --- TMoveNodeBlock ----------------------------------------------------------------
 
 TMoveNodeBlock::TMoveNodeBlock(const TRealPoint& Vertex, TTvView* View, std::string Name)
@@ -145,12 +161,12 @@ bool TTvView::NodePicked(TKrzyz* Tool) {
 
   // The point search over the line and text sublayers (the active ones in
   // edit mode) takes every element with an end on the node, the block's
-  // reference point 1; it leaves no hit.
+  // reference point 1, that its sublayer lets change; it leaves no hit.
   s.Reset();
   s.RestrictToActive = IsEditMode();
   try {
     TSearchHit gathered;
-    s.Execute(std::make_unique<TPointToBlock>(*block), gathered);
+    s.Execute(std::make_unique<TWritableNodeToBlock>(*block), gathered);
     ClearSearchHit(gathered);
   } catch (const ECanceled&) {
     // What was gathered before the cancel is moved.

@@ -254,6 +254,20 @@ TEST_F(NodeEditTest, InEditModeANearerPointOfAnotherSublayerDoesNotTakeThePick) 
   EXPECT_POINT(Start(other, 0), 51, 50);
 }
 
+// Outside edit mode every shown sublayer's elements follow the node, but a
+// read-only sublayer's stay where they are.
+TEST_F(NodeEditTest, AReadOnlySublayersElementsStayAtTheNode) {
+  Line(lines, 50, 50, 50, 100);
+  Line(other, 90, 50, 50, 50);
+  other->SetFlag(kNodeReadOnly);
+  view->SetEditMode(false);
+  view->CmdEditNode();
+  Click(50, 52.5);
+  Click(40, 60);
+  EXPECT_POINT(Start(lines, 0), 40, 60);
+  EXPECT_POINT(End(other, 0), 50, 50);
+}
+
 // Ending the tool while a node is held lets the node block go and moves
 // nothing; a pick on nothing makes no block.
 TEST_F(NodeEditTest, EndingTheDragOrPickingNothingLeavesNoBlock) {
