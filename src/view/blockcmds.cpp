@@ -50,13 +50,6 @@ constexpr char kRemoveAreaMessage[] = "Usuwanie z bloku";
 constexpr std::uint32_t kPickCancelDelay = 1000;
 constexpr char kPickCancelCaption[] = "Wyszukiwanie";
 
-// Empties a search hit when the scope ends (an element read from a file for
-// the hit goes with it).
-struct THitCleanup {
-  TSearchHit& Hit;
-  ~THitCleanup() { ClearSearchHit(Hit); }
-};
-
 // The keys of the active topographic object's elements and their node.
 struct TObjectElements {
   std::vector<std::pair<std::int32_t, std::uint32_t>> Keys;
@@ -87,7 +80,7 @@ void TTvView::RunBlockSearch(std::unique_ptr<TDoSearch> Search) {
   s.Reset();
   s.RestrictToActive = IsEditMode();
   TSearchHit hit;
-  THitCleanup cleanup{hit};
+  TSearchHitGuard cleanup(hit);
   try {
     s.Execute(std::move(Search), hit);
   } catch (const ECanceled&) {
@@ -113,7 +106,7 @@ bool TTvView::AddPicked(TKrzyz* Tool) {
   s.Reset();
   s.RestrictToActive = IsEditMode();
   TSearchHit hit;
-  THitCleanup cleanup{hit};
+  TSearchHitGuard cleanup(hit);
   s.Execute(std::make_unique<TWskToBlock>(at, pointer->GetCelownikSize(), block), hit);
   // Only an element its sublayer holds can be a member (one read from a
   // file for the hit goes with the hit).
@@ -191,7 +184,7 @@ void TTvView::CmdAddObjectToBlock() {
   const std::unique_ptr<TBlockHash> members = block.BuildHash();
   for (const auto& [layer, record] : object.Keys) {
     TSearchHit hit;
-    THitCleanup cleanup{hit};
+    TSearchHitGuard cleanup(hit);
     object.Node->FindByRecordNumber(layer, record, hit);
     if (hit.Object == nullptr || hit.Sublayer == nullptr || members->Contains(hit.Object)) continue;
     if (hit.Sublayer->IndexOfObject(hit.Object) < 0) continue;
@@ -216,7 +209,7 @@ bool TTvView::RemovePicked(TKrzyz* Tool) {
   TCancel cancel(kPickCancelDelay, kPickCancelCaption);
   search.Cancel = &cancel;
   search.DrawParams = GetCanvas()->CreateDrawParams();
-  THitCleanup cleanup{search.Hit};
+  TSearchHitGuard cleanup(search.Hit);
   search.Check(block);
   if (!search.Found() || search.Hit.Object == nullptr) return false;
   BlockManager().RemoveFromActiveBlock(search.Hit.Object);
@@ -276,7 +269,7 @@ void TTvView::CmdRemoveObjectFromBlock() {
   BlockManager().RemoveListFromActiveBlock(object.Keys);
 }
 
-// --- Reference points, drawing, members -------------------------------------------------
+// --- Reference points, members -------------------------------------------------
 
 void TTvView::CmdBlockReferencePoint() {
   auto tool =
@@ -296,13 +289,6 @@ bool TTvView::ReferencePointsEntered(TKrzyz* Tool) {
   block->SetRefPoint1(last);
   block->SetRefPoint2(before);
   return true;
-}
-
-void TTvView::DrawSelectedBlock(TWarstwaOgolna* Node) {
-  if (Node == nullptr)
-    ::DrawSelectedBlock(*this, nullptr);
-  else
-    QueueRedraw(Node);
 }
 
 std::optional<std::vector<TEGraphObj*>> TTvView::ActiveBlockMembers() const {

@@ -89,23 +89,6 @@ constexpr double kSameElementTolerance = 0.01;
 // An edit tool's edit index once a modification put its object back.
 constexpr int kEditModified = -2;
 
-// Empties a search hit when the scope ends (an element read from a file for
-// the hit goes with it). A command that hands the element to an undo
-// operation or a sublayer takes it out first (Take).
-class THitScope {
-public:
-  THitScope() = default;
-  ~THitScope() { ClearSearchHit(Hit); }
-  THitScope(const THitScope&) = delete;
-  THitScope& operator=(const THitScope&) = delete;
-  TEGraphObj* Take() {
-    TEGraphObj* obj = Hit.Object;
-    Hit.Object = nullptr;
-    return obj;
-  }
-  TSearchHit Hit;
-};
-
 // Locks an undo manager until the scope ends unless Keep is called.
 class TUndoLock {
 public:
@@ -662,7 +645,7 @@ void TTvView::CopyBlock(bool InPlace) {
     if (block == nullptr) return;
     auto tool = std::make_unique<TBlockMoveKrzyz>(block, [this](TKrzyz* Sender) { return CopyPlaced(Sender); });
     tool->SetHint(kCopyBlockName);
-    InstallBlockTool(std::move(tool), *block);
+    SetKrzyz(std::move(tool));
     return;
   }
   if (platform::MessageBox(kCopyBlockQuestion, kConfirmCaption, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
@@ -704,28 +687,20 @@ void TTvView::CmdModifyBlockPosition() {
     GetUndoManager()->SetLocked(false);
     if (changes) GetUndoManager()->Add(std::move(changes));
   };
-  InstallBlockTool(std::move(tool), *block);
+  SetKrzyz(std::move(tool));
   // The tool's end unlocks the manager from here on.
   lock.Keep();
 }
 
-void TTvView::InstallBlockTool(std::unique_ptr<TKrzyz> Tool, TBlock& Block) {
-  TKrzyzFinishEvent finish = std::move(Tool->OnFinish);
-  Tool->OnFinish = [this, finish = std::move(finish)](TKrzyz* Sender, std::int32_t Result) {
-    blockTool_ = nullptr;
-    blockToolBlock_ = nullptr;
-    if (finish) finish(Sender, Result);
-  };
-  TKrzyz* tool = Tool.get();
-  SetKrzyz(std::move(Tool));
-  blockTool_ = tool;
-  blockToolBlock_ = &Block;
-}
-
 void TTvView::BlockGoing(const TBlock& Block) {
-  // A tool working on the block must not outlive it; one inside its own
-  // callback ends with the callback's return instead.
-  if (blockToolBlock_ != &Block || blockTool_ == nullptr || krzyz_.get() != blockTool_ || blockTool_->IsBusy())
-    return;
-  ResetKrzyz();
+  // A tool dragging or copying the block must not outlive it; one inside
+  // its own callback ends with the callback's return instead.
+  TKrzyz* tool = krzyz_.get();
+  if (tool == nullptr || tool->IsBusy()) return;
+  const TBlock* worked = nullptr;
+  if (const auto* move = dynamic_cast<const TBlockMoveKrzyz*>(tool))
+    worked = move->Block();
+  else if (const auto* change = dynamic_cast<const TBlockChangeKrzyz*>(tool))
+    worked = change->Block();
+  if (worked == &Block) ResetKrzyz();
 }

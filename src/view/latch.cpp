@@ -66,12 +66,6 @@ const TKrzyzConf& ConfOf(const TTvView* View) {
 
 void Signal(std::uint8_t Kind) { PlaySignal(KrzyzConf(), Kind); }
 
-// Clears a search hit when it goes out of scope, whatever happens meanwhile.
-struct THitGuard {
-  TSearchHit& Hit;
-  ~THitGuard() { ClearSearchHit(Hit); }
-};
-
 }  // namespace
 
 // --- TLatchKrzyz ----------------------------------------------------------
@@ -261,7 +255,7 @@ bool TLatchKrzyz::LatchPoint(std::uint8_t Mode, const TLatchEntry& Entry) {
     case 1:
     case 2: {
       TSearchHit hit;
-      THitGuard guard{hit};
+      TSearchHitGuard guard(hit);
       if (view_ != nullptr) {
         TSearch& s = view_->Search();
         s.Reset();
@@ -302,7 +296,7 @@ bool TLatchKrzyz::LatchPoint(std::uint8_t Mode, const TLatchEntry& Entry) {
         return false;
       }
       TSearchHit hit;
-      THitGuard guard{hit};
+      TSearchHitGuard guard(hit);
       if (view_ != nullptr) {
         TSearch& s = view_->Search();
         s.Reset();
@@ -620,7 +614,7 @@ bool TLatchKrzyz::PickBaseLine(TWskKoloKrzyz& Picker) {
   CurrentEntry().Y = at.Y;
   if (view_ == nullptr) return false;
   TSearchHit hit;
-  THitGuard guard{hit};
+  TSearchHitGuard guard(hit);
   TSearch& s = view_->Search();
   s.Reset();
   s.SearchKind = TSearch::kClassSubset;

@@ -43,16 +43,6 @@ constexpr std::uint32_t kMeasureHighlightWord = HighlightWord(kMeasureHighlight)
 constexpr std::uint32_t kBeepFrequency = 1000;
 constexpr std::uint32_t kBeepDuration = 100;
 
-// Empties a search hit when the scope ends.
-class THitScope {
-public:
-  THitScope() = default;
-  ~THitScope() { ClearSearchHit(Hit); }
-  THitScope(const THitScope&) = delete;
-  THitScope& operator=(const THitScope&) = delete;
-  TSearchHit Hit;
-};
-
 // A label at (Left, Top) and a value panel right of it.
 TPanel* LabelledPanel(TForm& Form, TWinControl* Parent, const std::string& Name, const std::string& Caption,
                       int Left, int Top, int LabelWidth, int PanelWidth) {

@@ -62,19 +62,6 @@ class TRunningCancel {
   TCancel* old_;
 };
 
-// Clears the search's hit when the scope ends (an object read from a file
-// for it is freed with it).
-class THitGuard {
- public:
-  explicit THitGuard(TDoSearch& Search) : search_(Search) {}
-  ~THitGuard() { search_.ClearResult(); }
-  THitGuard(const THitGuard&) = delete;
-  THitGuard& operator=(const THitGuard&) = delete;
-
- private:
-  TDoSearch& search_;
-};
-
 // The texts below the node named StartName, there only in the layers
 // numbered Number (every layer when it is negative). The layer model's
 // range search narrows by sublayer number instead, which a layer never
@@ -219,7 +206,7 @@ void TSearch::FindTextAt(const TRealPoint& Point, const TRealPoint& Tolerance, T
   else
     search = std::make_unique<TLayerRangeTextSearch>(Point, Tolerance, kTextAtMask, ::ObjectClass<TNapis>(),
                                                      CatalogueName, LayerNumber);
-  THitGuard guard(*search);
+  TSearchHitGuard guard(search->Hit);
   RunOn(*search, *View->Root());
   if (!search->Found()) return;
   if (auto* text = dynamic_cast<TNapis*>(search->Hit.Object)) Result.Text = text->Text;
@@ -232,7 +219,7 @@ void TSearch::FindTextAtIn(const TRealPoint& Point, const TRealPoint& Tolerance,
                            TWarstwaOgolna& Node) {
   Text.clear();
   TTypSubSetSearch search(Point, Tolerance, kTextAtMask, ::ObjectClass<TNapis>());
-  THitGuard guard(search);
+  TSearchHitGuard guard(search.Hit);
   RunOn(search, Node);
   if (auto* text = dynamic_cast<TNapis*>(search.Hit.Object); text != nullptr && search.Found()) Text = text->Text;
 }
@@ -244,19 +231,19 @@ void TSearch::CollectTextsInClip(const TClip& Clip, const std::string& Catalogue
     search = std::make_unique<TSearchTextInClip>(&Clip, &Texts);
   else
     search = std::make_unique<TRangeSearchTextInClip>(&Clip, &Texts, CatalogueName, LayerNumber);
-  THitGuard guard(*search);
+  TSearchHitGuard guard(search->Hit);
   RunOn(*search, *View->Root());
 }
 
 void TSearch::CollectTextsInClipIn(const TClip& Clip, TWarstwaOgolna& Node, std::vector<std::string>& Texts) {
   TSearchTextInClip search(&Clip, &Texts);
-  THitGuard guard(search);
+  TSearchHitGuard guard(search.Hit);
   RunOn(search, Node);
 }
 
 bool TSearch::RunObjectSearch(std::unique_ptr<TJObiektSearch> Search, TObiektResult& Result) {
   Result = TObiektResult{};
-  THitGuard guard(*Search);
+  TSearchHitGuard guard(Search->Hit);
   RunOn(*Search, *View->Root());
   if (!Search->Found()) return false;
   TPodwarstwa* sublayer = Search->Hit.Sublayer;
@@ -296,7 +283,7 @@ void TSearch::FindInPolygon(const TRealPoint& Point, const std::string& Message,
                             bool SameSublayer, TCheckObiektSearch::TCheckCallback Check) {
   Result = TInPolygonResult{};
   TFieldObiektSearch search(Point, TRealPoint{0, 0}, std::move(Check));
-  THitGuard guard(search);
+  TSearchHitGuard guard(search.Hit);
   TCancel cancel(kLongCancelDelay, Message);
   TRunningCancel running(cancel_, &cancel);
   search.Cancel = &cancel;

@@ -828,9 +828,6 @@ public:
   // "Wskaż punkt charakterystyczny bloku": a segment whose end becomes
   // reference point 1 of the active block and whose start reference point 2.
   void CmdBlockReferencePoint();
-  // Queues the drawing of Node, or of the view's selected-block node when
-  // Node is none.
-  void DrawSelectedBlock(TWarstwaOgolna* Node);
   // The active block's members in member order; nothing without an active
   // block.
   std::optional<std::vector<TEGraphObj*>> ActiveBlockMembers() const;
@@ -856,15 +853,10 @@ private:
   // without one.
   const TRealPolygon& MarkerPolygon() const;
   bool CopyPlaced(TKrzyz* Tool);
-  // Installs Tool, which works on Block: the block's going ends it
-  // (BlockGoing).
-  void InstallBlockTool(std::unique_ptr<TKrzyz> Tool, TBlock& Block);
-  // The tool InstallBlockTool installed while it lives, and its block.
-  TKrzyz* blockTool_ = nullptr;
-  const TBlock* blockToolBlock_ = nullptr;
 
 public:
-  // Block is about to be freed: a block tool working on it ends first.
+  // Block is about to be freed: the current tool ends first when it is a
+  // block move or change tool working on it.
   void BlockGoing(const TBlock& Block);
 
   // The edit-mode check: ETvError "Brak warstwy aktywnej".

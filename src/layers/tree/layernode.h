@@ -145,6 +145,36 @@ struct TSearchHit {
 // Frees the hit's object when nothing holds it and empties the hit.
 void ClearSearchHit(TSearchHit& Hit);
 
+// Empties Hit (ClearSearchHit) when the scope ends, whatever happens
+// meanwhile.
+class TSearchHitGuard {
+ public:
+  explicit TSearchHitGuard(TSearchHit& Hit) : hit_(Hit) {}
+  ~TSearchHitGuard() { ClearSearchHit(hit_); }
+  TSearchHitGuard(const TSearchHitGuard&) = delete;
+  TSearchHitGuard& operator=(const TSearchHitGuard&) = delete;
+
+ private:
+  TSearchHit& hit_;
+};
+
+// A search hit of its own, emptied when the scope ends. A command that hands
+// the hit's object to an undo operation or a sublayer takes it out first
+// (Take).
+class THitScope {
+ public:
+  THitScope() = default;
+  ~THitScope() { ClearSearchHit(Hit); }
+  THitScope(const THitScope&) = delete;
+  THitScope& operator=(const THitScope&) = delete;
+  TEGraphObj* Take() {
+    TEGraphObj* obj = Hit.Object;
+    Hit.Object = nullptr;
+    return obj;
+  }
+  TSearchHit Hit;
+};
+
 // The value of an object asked by layer and record number.
 struct TObjectValueResult {
   bool Found = false;
