@@ -30,6 +30,7 @@
 #include "platform/paint/gdiimage.h"
 #include "view/hinttools.h"
 #include "view/krzyzconf.h"
+#include "view/sections.h"
 #include "view/measure.h"
 #include "view/pointtools.h"
 #include "view/redraw.h"

@@ -43,6 +43,7 @@ class TBazaWarstw;
 class TDefRealCanvas;
 class TGrupaWarstw;
 class TKatalogWarstw;
+class TSections;
 class TKrzyzConf;
 class TSearch;
 struct TActivityRecord;
@@ -466,6 +467,15 @@ public:
   // A marker-menu command for the marker at Index (out of range: nothing).
   void ViewMarkerCommand(std::int32_t Index, std::int32_t Tag);
 
+  // The document's sheet sections (null: none; a cadastral view makes
+  // them). The view owns them.
+  TSections* SheetSections() const { return sheetSections_.get(); }
+  void SetSheetSections(std::unique_ptr<TSections> Sections);
+  // Rereads the sections' local-system file once the running redraw,
+  // which reads them, has stopped; false when there are none or the file
+  // was not read.
+  bool ReloadSheetSections();
+
   // Shows a measurement in the length window (made on first use, kept by
   // the view): Length, Length corrected at the midpoint P + D/2, |D.X| and
   // |D.Y| (D a segment from P). True when the window was cancelled.
@@ -884,6 +894,7 @@ public:
   // The measuring windows: lengths and distances, the area command's, the
   // polygon marker's area result.
   std::unique_ptr<TPomiarD> measureDialog_;
+  std::unique_ptr<TSections> sheetSections_;
   std::unique_ptr<TPowierzchniaD> areaDialog_;
   std::unique_ptr<TPowierzchniaD> areaResultDialog_;
   // The steps and ends of the measuring tools (measure.cpp).
