@@ -1,0 +1,21 @@
+// The sheet sections the program answers with while a document has none of
+// its own (a plain map view makes none): the state grid of the main
+// settings' zone, else the program's named areas of "okno.inf".
+//
+// GUI thread only. The caller owns the object; it holds its own copy of the
+// named areas.
+#pragma once
+
+#include <memory>
+
+#include "view/sections.h"
+
+class TMainForm;
+class TTvView;
+
+// No local-system file: the main settings' zone and Main's named areas.
+std::unique_ptr<TSections> MakeProgramSections(const TMainForm& Main);
+
+// The sections a command asks: View's own when it has some, else a
+// temporary object made into Temporary (kept by the caller while it asks).
+TLocalSections& SectionsFor(const TMainForm& Main, TTvView* View, std::unique_ptr<TSections>& Temporary);
