@@ -501,6 +501,9 @@ int TMenuItem::IndexOf(const TMenuItem* item) const {
 void* TMenuItem::SubmenuContainer() {
   if (!impl_->container) {
     impl_->submenu = std::make_unique<QMenu>();
+    QObject::connect(impl_->submenu.get(), &QMenu::aboutToShow, [this] {
+      if (OnPopup) GuardCall([this] { OnPopup(*this); });
+    });
     impl_->action->setMenu(impl_->submenu.get());
     impl_->container = impl_->submenu.get();
   }

@@ -94,6 +94,9 @@ class TMenuItem : public TComponent {
   void Clear();
 
   TNotifyEvent OnClick;
+  // Runs just before the item's submenu opens (items with a submenu only),
+  // so that its items' state can be brought up to date.
+  TNotifyEvent OnPopup;
   // What choosing the item does: OnClick.
   void Click();
 

@@ -925,6 +925,26 @@ bool BlitImage(TCanvas::Impl& impl, const QRect& dest, const QImage* image, cons
     default:
       break;
   }
+  if (rop == MASKBRUSH) {
+    if (image == nullptr) return Fail(kErrorInvalidParameter);
+    if (source.width() <= 0 || source.height() <= 0) return Fail(kErrorInvalidParameter);
+    // The mask becomes an image of the brush colour, opaque where the
+    // source is black and transparent elsewhere, drawn over the destination.
+    const QImage part = image->copy(source).convertToFormat(QImage::Format_RGB32);
+    QImage painted(part.size(), QImage::Format_ARGB32);
+    const QRgb fill = qRgba(GetRValue(brush.Color), GetGValue(brush.Color), GetBValue(brush.Color), 255);
+    for (int row = 0; row < part.height(); ++row) {
+      const auto* in = reinterpret_cast<const QRgb*>(part.constScanLine(row));
+      auto* out = reinterpret_cast<QRgb*>(painted.scanLine(row));
+      for (int col = 0; col < part.width(); ++col) {
+        const int sum = qRed(in[col]) + qGreen(in[col]) + qBlue(in[col]);
+        out[col] = sum < 3 * 128 ? fill : qRgba(0, 0, 0, 0);
+      }
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(dest, painted);
+    return true;
+  }
   QPainter::CompositionMode mode;
   if (!BlitMode(rop, mode)) return Fail(kErrorInvalidParameter);
   if (mode != QPainter::CompositionMode_Source && !impl.RasterOps())

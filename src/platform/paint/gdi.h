@@ -189,6 +189,10 @@ inline constexpr std::uint32_t NOTSRCCOPY = 0x00330008;   // ~S
 inline constexpr std::uint32_t NOTSRCERASE = 0x001100A6;  // ~(S | D)
 inline constexpr std::uint32_t MERGEPAINT = 0x00BB0226;   // ~S | D
 inline constexpr std::uint32_t PATCOPY = 0x00F00021;      // brush
+// The source read as a mask: the brush where it is black, the destination
+// kept where it is white (a source pixel counts as black when its mean
+// channel is below 128). Pictures painted in a colour of the caller's.
+inline constexpr std::uint32_t MASKBRUSH = 0x00B8074A;
 inline constexpr std::uint32_t PATINVERT = 0x005A0049;    // brush ^ D
 inline constexpr std::uint32_t DSTINVERT = 0x00550009;    // ~D
 inline constexpr std::uint32_t BLACKNESS = 0x00000042;

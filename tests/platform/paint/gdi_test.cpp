@@ -547,6 +547,26 @@ TEST(GdiClip, RegionCombinations) {
   EXPECT_TRUE(TRegion().IsEmpty());
 }
 
+// A mask blitted with MASKBRUSH paints the brush where it is black and
+// keeps the destination where it is white; a source part of a larger
+// picture is taken from its own place.
+TEST(GdiBlit, AMaskPaintsTheBrushWhereItIsBlack) {
+  TBitmap mask(8, 4, clWhite);
+  mask.Canvas().SetPixel(1, 1, clBlack);
+  mask.Canvas().SetPixel(6, 2, clBlack);  // the right half's only dark pixel
+  mask.Canvas().SetPixel(2, 2, RGB(200, 200, 200));  // light: counts as white
+  TBitmap dst(4, 4, RGB(10, 20, 30));
+  dst.Canvas().SetBrush(TBrush{RGB(0, 0, 255)});
+  ASSERT_TRUE(dst.Canvas().BitBlt(0, 0, 4, 4, mask.Canvas(), 0, 0, MASKBRUSH));
+  EXPECT_EQ(dst.Pixel(1, 1), RGB(0, 0, 255));
+  EXPECT_EQ(dst.Pixel(2, 2), RGB(10, 20, 30));
+  EXPECT_EQ(dst.Pixel(0, 0), RGB(10, 20, 30));
+  dst.Canvas().SetBrush(TBrush{clBlack});
+  ASSERT_TRUE(dst.Canvas().BitBlt(0, 0, 4, 4, mask.Canvas(), 4, 0, MASKBRUSH));
+  EXPECT_EQ(dst.Pixel(2, 2), clBlack);
+  EXPECT_EQ(dst.Pixel(1, 1), RGB(0, 0, 255)) << "the first blit's pixel stays";
+}
+
 TEST(GdiBlit, RasterOperationsOfBlits) {
   TBitmap src(20, 20);
   PaintBackground(src.Canvas());
