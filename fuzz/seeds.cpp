@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -740,6 +741,40 @@ void WindowAreaFiles() {
        platform::Utf8ToCp1250("A 100 200 50 300\r\nB 1 2 3\r\nC 0 0 10 x\r\n\tŁąka -5.5 7 -10 2 reszta\n"));
 }
 
+// Local-system definition files of the sheet sections (no writer in the
+// program): one chain of two factors with comments and blanks in its
+// prefixes, two chains, none; each behind its zone byte.
+void LocalSectionsFiles() {
+  Seed("localsections", "seed-0",
+       std::string(1, '\x01') +
+           platform::Utf8ToCp1250("1:5000 & skala\r\n2500\r\n4000\r\n/2/2\r\n_-_ & przedrostek\r\n1 2\r\n3 4\r\n"
+                                  ".\r\na b\r\nc d\r\n_x\r\n\r\n/\r\nŁĄKA 5600000 4400000\r\nA 5602500 4400000\r\n"));
+  Seed("localsections", "seed-1",
+       std::string(1, '\x00') + "1:5000\n2500\n4000\n/2\n\n1 2\n3 4\n\n/3\nP\na b c\nd e f\ng h i\n\n/\n"
+                                 "A 0 0\nAB 2500 0\nC 0 4000\n");
+  Seed("localsections", "seed-2", std::string(1, '\x02') + "1:1000\r500\r800\r/\rX1 100.5 -200\r");
+}
+
+// Designations behind their choice bytes (zone, scale, X and Y): a 1:500
+// designation and a point of it, one of 1:2 000 with a trailing blank, one
+// of 1:5 000.
+void GodloTexts() {
+  auto seed = [](const std::string& Name, int Zone, int Scale, double X, double Y, const std::string& Text) {
+    std::string bytes;
+    bytes += static_cast<char>(Zone - 1);
+    bytes += static_cast<char>(Scale);
+    for (double value : {X, Y}) {
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &value, sizeof bits);
+      for (int i = 0; i < 8; ++i) bytes += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+    Seed("godlo", Name, bytes + Text);
+  };
+  seed("seed-0", 1, 0, 5600100, 4400100, "110.443.213.3");
+  seed("seed-1", 1, 2, 5640000, 4416000, "110.443.21 ");
+  seed("seed-2", 5, 3, 800000.5, 300000.25, "524.123.4");
+}
+
 // Batch-control files as another program writes them: two records with a
 // point, an indented end line, an unknown identifier, no final end line.
 void BatchFiles() {
@@ -1226,6 +1261,8 @@ int main(int argc, char** argv) {
   ViewSettingsFiles();
   MainSettingsFiles();
   WindowAreaFiles();
+  LocalSectionsFiles();
+  GodloTexts();
   NamedFileLists();
   EndpointRecords();
   BatchFiles();

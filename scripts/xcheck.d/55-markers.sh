@@ -8,14 +8,6 @@
 # both looks' colours under "Markers".
 # Sourced by scripts/xcheck.
 
-# How many pixels of the screenshot $1 in the frame's region x $2, y $3, $4
-# wide and $5 high have exactly the colour $6 (#RRGGBB).
-colour_count() {
-  local region="${4}x${5}+$((ox + $2))+$((oy + $3))"
-  timeout 20 convert "$scratch/$1.png[$region]" -fill black +opaque "$6" -fill white -opaque "$6" \
-    -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null || echo 0
-}
-
 check_markers() {
   local mark_set="$scratch/markset" original n dialog
   open_fresh_set markset

@@ -5,8 +5,14 @@
 
 #include "controls/kbedit.h"
 #include "foundation/text/numtext.h"
+#include "platform/gui/application.h"
 #include "platform/gui/trackbar.h"
 #include "shell/configdialog.h"
+#include "shell/mainform.h"
+#include "shell/nmdichild.h"
+#include "shell/programsections.h"
+#include "view/sections.h"
+#include "view/tvview.h"
 
 using namespace platform;
 
@@ -36,10 +42,11 @@ TLineRef SaveGridLine(const TConfigPageKit::TLineChooser& Chooser) {
 
 std::string ScaleText(double Scale) { return RealToStr(Scale, 0); }
 
-// Fills a scale list and selects the stored scale when it is offered.
-void LoadScaleList(TComboBox& List, const std::vector<double>& Scales, double Stored) {
+// Fills a scale list (texts without decimals) and selects the stored scale
+// when it is offered.
+void LoadScaleList(TComboBox& List, const std::vector<std::string>& Scales, double Stored) {
   List.Items().Clear();
-  for (double scale : Scales) List.Items().Add(ScaleText(scale));
+  for (const std::string& scale : Scales) List.Items().Add(scale);
   List.SetItemIndex(List.Items().IndexOf(ScaleText(Stored)));
 }
 
@@ -221,7 +228,20 @@ void TConfigShowPages::BuildMisc() {
   MiscExitConfirm = kit_.Check(window, "MiscExitConfirm", "&Potwierdzanie zamknięcia okna", 8, 118, 300);
 }
 
-std::vector<double> TConfigShowPages::SheetScales(const TConfig&) { return {}; }
+std::vector<std::string> TConfigShowPages::SheetScales(const TConfig& C) {
+  std::vector<std::string> scales;
+  if (auto* main = dynamic_cast<TMainForm*>(Application().MainForm())) {
+    // The active document's sections, else the program's for the main
+    // settings' zone (made for this list only).
+    TNMDIChild* document = ActiveNMDIChild();
+    std::unique_ptr<TSections> temporary;
+    SectionsFor(*main, document != nullptr ? &document->View() : nullptr, temporary).ListScales(scales);
+  } else {
+    // The pages without the program around them: the record's zone.
+    TSections(std::string(), C.Zone, nullptr).ListScales(scales);
+  }
+  return scales;
+}
 
 void TConfigShowPages::LoadShowGeneral(const TConfig& C) {
   ShowGeneralDecimals->SetValue(std::min<int>(C.Decimals, kMaxDecimals));
@@ -298,7 +318,7 @@ void TConfigShowPages::LoadGrid(const TConfig& C) {
   GridNameHeight->SetValue(C.GridCodeHeight);
   GridNameAlign->SetJustyfikacja(C.GridCodeJustification);
   GridNameVisibility->SetChecked(C.GridCodeVisible);
-  const std::vector<double> scales = SheetScales(C);
+  const std::vector<std::string> scales = SheetScales(C);
   LoadScaleList(*GridPrimaryScale, scales, C.GridPrimaryScale);
   LoadScaleList(*GridSecondaryScale, scales, C.GridSecondaryScale);
 }

@@ -16,6 +16,7 @@
 // owner owns its controls.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "controls/justifypicker.h"
@@ -95,10 +96,10 @@ class TConfigShowPages {
 
 
  private:
-  // The scales the sheet division offers for the grid lists. The sheet
-  // division is not part of the program yet: it offers none, as a division
-  // of zone 0 does.
-  static std::vector<double> SheetScales(const TConfig& C);
+  // The scales the sheet division offers for the grid lists, as listed by
+  // the sections of the active document's view, else by the program's
+  // sections of the main settings' zone (without a main form: of C's zone).
+  static std::vector<std::string> SheetScales(const TConfig& C);
   void BuildShowGeneral();
   void BuildShowRaster();
   void BuildObjects();

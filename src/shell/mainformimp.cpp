@@ -5,18 +5,23 @@
 
 #include "foundation/settings/settings.h"
 #include "foundation/users/users.h"
+#include "layerui/treeform.h"
 #include "layers/tree/treehost.h"
 #include "platform/files/inifile.h"
 #include "platform/gui/application.h"
 #include "platform/gui/syscolors.h"
 #include "platform/paint/gdiimage.h"
 #include "shell/configdialog.h"
+#include "shell/configwnd.h"
 #include "shell/layerpanel.h"
 #include "shell/mdichild.h"
 #include "shell/pictures.h"
+#include "shell/programsections.h"
 #include "view/blocks.h"
 #include "view/krzyz.h"
 #include "view/markers.h"
+#include "view/pointmarkers.h"
+#include "view/tvview.h"
 #include "view/viewcfg.h"
 
 using namespace platform;
@@ -101,6 +106,25 @@ std::unique_ptr<TPaintItem> TMainFormImp::TFrameViewServices::CreatePolygonMarke
   return frame_.PolygonMarker->CreateViewMarker(View);
 }
 
+bool TMainFormImp::TFrameViewServices::BrowseLayerNode(TTvView& View, TWarstwaOgolna*& Node, std::string& Path) {
+  const auto browse = MakeForm<TWarstwyBrowse>();
+  browse->FillTree(View, false);
+  if (browse->ShowModal() != mrOk || browse->ChosenNode == nullptr) return false;
+  Node = browse->ChosenNode;
+  Path = browse->ChosenPath;
+  return true;
+}
+
+void TMainFormImp::TFrameViewServices::CreateViewMarkers(TTvView& View,
+                                                         std::vector<std::unique_ptr<TViewMarkerI>>& Markers) {
+  if (frame_.PointMarkers) frame_.PointMarkers->CreateViewMarkers(View, Markers);
+}
+
+void TMainFormImp::TFrameViewServices::ThinViewMarkers(TTvView& View) {
+  if (View.Dims() == nullptr) return;
+  for (const auto& marker : View.ViewMarkers) marker->SelectVisible(*View.Dims());
+}
+
 TMainFormImp::TMainFormImp() {
   SetFormStyle(TFormStyle::MDIForm);
   SetCaption("Tolvika");
@@ -182,6 +206,9 @@ TMainFormImp::TMainFormImp() {
   Mark4 = MakeButton(Markery, "Mark4", "4", "");
   MarkRect = MakeButton(Markery, "MarkRect", "[]", "");
   PolygonMarkerSB = MakeButton(Markery, "PolygonMarkerSB", "/\\", "");
+  // The point markers' menu: the button that opens it names the marker.
+  MarkerPopUp = Create<TPopupMenu>(nullptr, "MarkerPopUp");
+  AddMarkerMenuItems(MarkerPopUp->Items());
 
   PomiaryToolbar = MakeToolbar("PomiaryToolbar", "Pomiary", DockTop, false);
   LengthPom = MakeButton(PomiaryToolbar, "LengthPom", "L", "Pomiar długości");
@@ -291,6 +318,7 @@ TMainFormImp::~TMainFormImp() {
   // The looks go while their buttons exist (they unhook them).
   RectMarker.reset();
   PolygonMarker.reset();
+  PointMarkers.reset();
   // The blocks go with the frame; the manager is freed while BlocksList,
   // whose items it writes, still exists.
   FreeBlockManager();
@@ -335,8 +363,16 @@ void TMainFormImp::FormCreate() {
   // The rectangle and polygon markers, read from the profile ini file.
   RectMarker = std::make_unique<TRectMarker>(MarkRect, kRectMarkerColor);
   PolygonMarker = std::make_unique<TPolygonMarker>(PolygonMarkerSB, kPolygonMarkerColor);
+  // The numbered point markers, read from the same file.
+  PointMarkers = std::make_unique<TMarkerSet>(MarkerPopUp);
+  {
+    TToolbarButton* const buttons[kPointMarkerCount] = {Mark1, Mark2, Mark3, Mark4};
+    for (int i = 0; i < kPointMarkerCount; ++i)
+      PointMarkers->AddMarker(buttons[i], kPointMarkerColors[i], kPointMarkerPictures[i]);
+  }
   {
     const platform::TIniFile& ini = GlobalnaKonfiguracja().Ini();
+    PointMarkers->LoadAll(ini);
     RectMarker->LoadSettings(ini);
     PolygonMarker->LoadSettings(ini);
   }
@@ -346,6 +382,8 @@ void TMainFormImp::FormCreate() {
   BlocksList->SetItemIndex(std::max(BlockManager().ActiveIndex(), 0));
   services_ = std::make_unique<TFrameViewServices>(*this);
   SetViewServices(services_.get());
+  // The configuration window asks the documents' sheet sections.
+  SetSheetSectionServices(ConfigFileServices());
   SetMainFormWindow(Handle());
   SetLayerPanelOwner(this);
   static TViewBackground background;
@@ -354,11 +392,12 @@ void TMainFormImp::FormCreate() {
 }
 
 void TMainFormImp::SaveMarkerSettings() {
-  if (!WriteMarkerSettings || (!RectMarker && !PolygonMarker)) return;
+  if (!WriteMarkerSettings || (!RectMarker && !PolygonMarker && !PointMarkers)) return;
   // Never a configuration of its own at the end: only the one in use.
   TGlobalnaKonfiguracja* configuration = ExistingGlobalnaKonfiguracja();
   if (configuration == nullptr) return;
   platform::TIniFile& ini = configuration->Ini();
+  if (PointMarkers) PointMarkers->SaveAll(ini);
   if (RectMarker) RectMarker->SaveSettings(ini);
   if (PolygonMarker) PolygonMarker->SaveSettings(ini);
   ini.UpdateFile();

@@ -46,9 +46,11 @@ class TRegistry;
 }  // namespace platform
 class TMDIChild;
 class TParametryConf;
+class TMarkerSet;
 class TPolygonMarker;
 class TRectMarker;
 class TTvView;
+class TWarstwaOgolna;
 class TWarstwyControl;
 
 // The screen's width and height in pixels.
@@ -254,6 +256,11 @@ public:
   // WriteMarkerSettings was cleared: a start that ended at once).
   std::unique_ptr<TRectMarker> RectMarker;
   std::unique_ptr<TPolygonMarker> PolygonMarker;
+  // The four numbered point markers on Mark1..Mark4 with their pop-up
+  // menu, made and read by FormCreate and written back with the looks
+  // above.
+  std::unique_ptr<TMarkerSet> PointMarkers;
+  platform::TPopupMenu* MarkerPopUp = nullptr;
   bool WriteMarkerSettings = true;
 
   // The glyph number the last mode setter gave a button (base + mode).
@@ -342,6 +349,12 @@ private:
     // Each view's markers are made by the frame's looks.
     std::unique_ptr<TPaintItem> CreateRectMarker(TTvView& View) override;
     std::unique_ptr<TPaintItem> CreatePolygonMarker(TTvView& View) override;
+    // The text search's "Przeglądaj": the layer picker over the view.
+    bool BrowseLayerNode(TTvView& View, TWarstwaOgolna*& Node, std::string& Path) override;
+    // Each view's numbered markers are the frame's point markers'; they are
+    // thinned to the view's new window.
+    void CreateViewMarkers(TTvView& View, std::vector<std::unique_ptr<TViewMarkerI>>& Markers) override;
+    void ThinViewMarkers(TTvView& View) override;
 
   private:
     TMainFormImp& frame_;

@@ -1,6 +1,7 @@
 #include "shell/mdichild.h"
 
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "controls/toolbar.h"
@@ -22,6 +23,7 @@
 #include "view/krzyz.h"
 #include "view/krzyzconf.h"
 #include "view/markers.h"
+#include "view/pointmarkers.h"
 #include "view/tvview.h"
 
 using namespace platform;
@@ -276,6 +278,10 @@ void TMDIChild::BuildMenus() {
   add(Wyrysy, "W&skazany obszar", [this] { PrintClick(); });
   add(Wyrysy, "W&prowadzony obszar", [this] { PrintEnteredAreaClick(); });
   Markery = MapaMenu->Add("&Markery");
+  for (int i = 0; i < 4; ++i) {
+    MarkerMenus[i] = Markery->Add("Marker &" + std::to_string(i + 1));
+    FillPointMarkerMenu(*MarkerMenus[i], i);
+  }
   ProstokatMenu = Markery->Add("&Prostokąt");
   FillRectMarkerMenu(*ProstokatMenu);
   WielokatMenu = Markery->Add("&Wielokąt");
@@ -413,6 +419,21 @@ void TMDIChild::FillRectMarkerMenu(TMenuItem& Menu) {
     auto click = item.click;
     Menu.Add(item.caption)->OnClick = [this, click](TComponent&) { (this->*click)(); };
   }
+}
+
+void TMDIChild::FillPointMarkerMenu(TMenuItem& Menu, int Index) {
+  AddMarkerMenuItems(Menu);
+  for (int i = 0; i < Menu.Count(); ++i) {
+    const auto tag = static_cast<std::int32_t>(Menu.Items(i)->Tag());
+    Menu.Items(i)->OnClick = [this, Index, tag](TComponent&) {
+      RunToolCommand([this, Index, tag] { view_->ViewMarkerCommand(Index, tag); }, nullptr, false);
+    };
+  }
+  Menu.OnPopup = [this, Index](TComponent& Sender) {
+    if (static_cast<std::size_t>(Index) >= view_->ViewMarkers.size()) return;
+    if (auto* marker = dynamic_cast<TViewMarker*>(view_->ViewMarkers[static_cast<std::size_t>(Index)].get()))
+      marker->UpdateMenu(static_cast<TMenuItem&>(Sender));
+  };
 }
 
 void TMDIChild::FillPolygonMarkerMenu(TMenuItem& Menu) {

@@ -297,6 +297,8 @@ public:
                       *ShowRulerToolbar = nullptr, *ShowMarkersToolbar = nullptr, *ShowToolbar = nullptr,
                       *PokalistwDigitizer1 = nullptr, *WaitRedraw = nullptr;
   platform::TMenuItem *ProstokatMenu = nullptr, *WielokatMenu = nullptr;
+  // "Marker &1" .. "Marker &4": the commands of the view's point markers.
+  platform::TMenuItem* MarkerMenus[4] = {};
 
   // The mode pop-ups (radio items; the checked one is the mode).
   platform::TPopupMenu *PrintPopup = nullptr, *PowierzchniaPop = nullptr, *BlockAddPopUp = nullptr,
@@ -328,6 +330,10 @@ private:
   // The marker commands into Menu (the submenu or a pop-up's items).
   void FillRectMarkerMenu(platform::TMenuItem& Menu);
   void FillPolygonMarkerMenu(platform::TMenuItem& Menu);
+  // The items of "Marker &<Index + 1>": each sends its tag as the command to
+  // the view's point marker Index; the items are enabled as the marker
+  // allows when the menu opens.
+  void FillPointMarkerMenu(platform::TMenuItem& Menu, int Index);
   void ApplyReadiness();
   void LoadLayers(TGrupaWarstw& Group);
   // Next, posted to run later (none: null).

@@ -79,14 +79,26 @@ void SetPen(TDefRealCanvas& Canvas, std::uint32_t Color, std::int32_t Width) {
 
 }  // namespace
 
+void PrepareMarkerButton(TToolbarButton& Button) {
+  if (Button.GroupIndex() == 0) Button.SetGroupIndex(nextButtonGroup++);
+  Button.SetAllowAllUp(true);
+}
+
+void DrawMarkerMenuMark(platform::TCanvas& Canvas) {
+  Canvas.SetPen(platform::TPen{platform::clBlack, platform::psSolid, 1, platform::pmCopy});
+  Canvas.MoveTo(16, 19);
+  Canvas.LineTo(19, 19);
+  Canvas.LineTo(19, 16);
+  Canvas.LineTo(17, 18);
+  Canvas.LineTo(19, 18);
+}
+
 // --- TRectMarker -----------------------------------------------------------------
 
 TRectMarker::TRectMarker(TToolbarButton* AButton, std::uint32_t AColor) : Button(AButton), Color(AColor) {
   if (Button != nullptr) {
     DefaultHint = Button->Hint();
-    // The button stays down while the marker shows, and comes up alone.
-    if (Button->GroupIndex() == 0) Button->SetGroupIndex(nextButtonGroup++);
-    Button->SetAllowAllUp(true);
+    PrepareMarkerButton(*Button);
     Button->OnMouseDown = [this](platform::TComponent&, platform::TMouseButton Which, platform::TShiftState,
                                  int X, int Y) {
       if (Which != platform::TMouseButton::Right || Popup == nullptr || Button == nullptr) return;
@@ -122,13 +134,7 @@ void TRectMarker::UpdateGlyph() {
   canvas.SetPen(platform::TPen{Color & 0xFFFFFFu, platform::psInsideFrame, 2, platform::pmCopy});
   canvas.SetBrush(platform::TBrush{platform::clWhite, platform::bsClear});
   DrawGlyphShape(canvas);
-  // The small mark in the lower right corner: the button has a menu.
-  canvas.SetPen(platform::TPen{platform::clBlack, platform::psSolid, 1, platform::pmCopy});
-  canvas.MoveTo(16, 19);
-  canvas.LineTo(19, 19);
-  canvas.LineTo(19, 16);
-  canvas.LineTo(17, 18);
-  canvas.LineTo(19, 18);
+  DrawMarkerMenuMark(canvas);
   Button->SetGlyph(&glyph);
   Button->SetDisplayMode(TButtonDisplayMode::dmGlyphOnly);
   Button->Repaint();

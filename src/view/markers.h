@@ -47,6 +47,13 @@ inline constexpr std::uint32_t kPolygonMarkerColor = 0x008000;
 // The side of a marker button's glyph in pixels.
 inline constexpr int kMarkerGlyphSize = 20;
 
+// Makes Button a marker's button: it stays down while its marker shows and
+// comes up alone (a group of its own).
+void PrepareMarkerButton(TToolbarButton& Button);
+// The small mark in a marker glyph's lower right corner: the button has a
+// menu.
+void DrawMarkerMenuMark(platform::TCanvas& Canvas);
+
 // The look of the rectangle marker and its toolbar button.
 class TRectMarker {
 public:

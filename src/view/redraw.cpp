@@ -433,6 +433,8 @@ void TTvView::Paint() {
     for (TPaintItem* item : visible) item->Paint(items);
     items.FlushLines();
   }
+  // The numbered markers' points over the map and the paint items.
+  for (const auto& marker : ViewMarkers) marker->Paint(surface.Canvas(), *dims_);
 
   GetXorCanvas()->ApplyPen();
   if (krzyz_) krzyz_->RedrawFigures();

@@ -23,6 +23,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/messages.h"
 #include "view/closedarea.h"
+#include "view/textsearch.h"
 #include "view/tvview.h"
 #include "view/viewhost.h"
 #include "view/viewwalkers.h"
@@ -241,6 +242,15 @@ void TSearch::CollectTextsInClipIn(const TClip& Clip, TWarstwaOgolna& Node, std:
   RunOn(search, Node);
 }
 
+void TSearch::FindTextByPattern(const std::string& Pattern, TWarstwaOgolna& Node, TSearchHit& Hit) {
+  TTextSearchPattern search(Pattern);
+  TSearchHitGuard guard(search.Hit);
+  RunOn(search, Node);
+  // The hit goes over to the caller.
+  Hit = search.Hit;
+  search.Hit = TSearchHit{};
+}
+
 bool TSearch::RunObjectSearch(std::unique_ptr<TJObiektSearch> Search, TObiektResult& Result) {
   Result = TObiektResult{};
   TSearchHitGuard guard(Search->Hit);
@@ -387,6 +397,10 @@ void TTvView::FindAndActivatePodwarstwa(std::uint32_t Options, const TActivityRe
   } else {
     PendingOperation = std::move(Deferred);
   }
+}
+
+void TTvView::SearchTextPattern(const std::string& Pattern, TWarstwaOgolna& Node, TSearchHit& Hit) {
+  Search().FindTextByPattern(Pattern, Node, Hit);
 }
 
 TWarstwaOgolna* TTvView::FindWarstwaByPath(int Kind, const std::string& Path) {

@@ -116,6 +116,11 @@ public:
   void CollectTextsInClip(const TClip& Clip, const std::string& CatalogueName, std::int32_t LayerNumber,
                           std::vector<std::string>& Texts);
   void CollectTextsInClipIn(const TClip& Clip, TWarstwaOgolna& Node, std::vector<std::string>& Texts);
+  // The first text under Node whose string equals Pattern exactly (case
+  // and all): in a sublayer the first in list order, over the tree the
+  // sublayer met first in the walk. Hit is overwritten (sublayer none: no
+  // such text); the caller clears it.
+  void FindTextByPattern(const std::string& Pattern, TWarstwaOgolna& Node, TSearchHit& Hit);
 
   // Runs an object search over the root and fills Result from its hit;
   // the hit's sublayer is saved first so that a new element has a record.

@@ -7,8 +7,17 @@
 //
 // GUI thread; a redraw thread may read the answers while nothing reloads
 // the file (a view stops its redraw before it reloads, see
-// TTvView::ReloadSheetSections). An object owns its sheets and scales, and
-// its named areas only when it was made with a copy of them.
+// TTvView::ReloadSheetSections). The answers take no lock and show no
+// message; only loading reports, in a message box (GUI thread). An object
+// owns its sheets and scales, and its named areas only when it was made with
+// a copy of them.
+//
+// The local-system definition file (code page 1250, lines end in LF, CR LF
+// or CR; docs/formats.md): "1:" and the base scale; the base sheet's height
+// (along X) and width (along Y); division chains ("/5/2", then a prefix
+// line and for each factor n a grid of n lines of n names, northern row
+// first, then the next prefix line, the last one a suffix); a line "/"; then
+// one line per base sheet: name, X, Y of its south-west corner.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +54,13 @@ struct TSheetGrid {
   double Width = 0;
 };
 
+// A definition file bigger than this is refused as an error.
+inline constexpr std::int64_t kMaxLocalSectionsFileSize = 16 * 1024 * 1024;
+// At most this many division sheets over all divisions, and names of at most
+// this many characters: more is an error in the file.
+inline constexpr std::int64_t kMaxLocalDivisionSheets = 100000;
+inline constexpr std::size_t kMaxLocalSheetName = 255;
+
 // The local system of a definition file.
 class TLocalSections {
 public:
@@ -56,11 +72,17 @@ public:
 
   // Rereads the definition file; true when it was read completely. A file
   // that cannot be opened or holds an error is reported in a message box
-  // and leaves the object not loaded. Only for an object with a file name.
+  // and leaves the object not loaded (empty). Only for an object with a
+  // file name: without one, false and no message.
   bool LoadFromFile();
+  // The same from the bytes of such a file, without a message: false, not
+  // loaded, when they hold an error.
+  bool LoadFromText(std::string_view Bytes);
   bool Loaded() const { return loaded_; }
   const std::string& FileName() const { return fileName_; }
 
+  // The answers of the local system; while nothing is loaded they know no
+  // sheet and no scale (false, 0, an empty list).
   virtual bool GetSectionName(double X, double Y, double Scale, std::string& Name) const;
   virtual bool GetSectionExtent(std::string_view Name, TExtent& Extent) const;
   virtual double NormalizeScale(double Scale) const;

@@ -203,10 +203,12 @@ public:
                                         TWarstwaOgolna*& Node) {
     return false;
   }
-  virtual void SearchLot() {}
-  virtual void SearchPoint() {}
-  virtual void SearchControlPoints() {}
-  virtual void SearchByInterface() {}
+  // The searches of the markers' menus: each puts what it finds into
+  // Marker (points, extent, caption). The plain view finds nothing.
+  virtual void SearchLot(TViewMarkerI& Marker) {}
+  virtual void SearchPoint(TViewMarkerI& Marker) {}
+  virtual void SearchControlPoints(TViewMarkerI& Marker) {}
+  virtual void SearchByInterface(TViewMarkerI& Marker) {}
   virtual void ZoomToTypedArea(TRealRect& R) { R = TRealRect{}; }
   virtual void PickSection(TRealRect& R) { R = TRealRect{}; }
   // May the element at list Index of layer LayerNumber in Catalogue be
@@ -491,6 +493,10 @@ public:
   // --- Searches (search.cpp) ---
   // The view's search object (made with the view).
   TSearch& Search() const { return *search_; }
+  // The first text under Node whose string equals Pattern exactly, with
+  // its sublayer, into Hit (Hit's sublayer none: no such text); the
+  // search object's FindTextByPattern.
+  void SearchTextPattern(const std::string& Pattern, TWarstwaOgolna& Node, TSearchHit& Hit);
   // Discards the whole undo history (a new manager is made on next use) and
   // tells the main window (kMsgMainFormNotify, wParam 4).
   void ClearUndo();

@@ -20,11 +20,13 @@
 #include "foundation/settings/settings.h"
 
 namespace platform {
+class TCanvas;
 class TMenuItem;
 class TPopupMenu;
 }  // namespace platform
 class TDefRealCanvas;
 class TTvView;
+class TWarstwaOgolna;
 class TWindowDim;
 
 // A deferred operation a view hands to its document window (message 1025).
@@ -102,6 +104,14 @@ public:
   virtual ~TViewMarkerI() = default;
   virtual void Clear() {}
   virtual void AddPoint(double X, double Y) {}
+  // The area the marker zooms to (corners in any order) and the caption its
+  // button shows; a search that filled the marker sets them.
+  virtual void SetExtent(double X1, double Y1, double X2, double Y2) {}
+  virtual void SetCaption(const std::string& Text) {}
+  // The view's window is set to the marker's extent (nothing when empty).
+  virtual void ZoomToExtent() {}
+  // Draws the marked points inside Window over the map on Canvas.
+  virtual void Paint(platform::TCanvas& Canvas, const TWindowDim& Window) {}
   // Marks the points inside the view's window as the ones shown.
   virtual void SelectVisible(const TWindowDim& Window) {}
   virtual void ResetVisible() {}
@@ -130,6 +140,10 @@ public:
   // Whether the plug-in layer containers let the view's document close
   // (asked after every changed layer was saved or let go). Base: true.
   virtual bool PluginsCanClose(TTvView& View) { return true; }
+  // The layer picker "Przeglądaj" over View's tree: true with the chosen
+  // node and its path text when the user chose one; false leaves Node and
+  // Path as they were. Base: nothing is chosen.
+  virtual bool BrowseLayerNode(TTvView& View, TWarstwaOgolna*& Node, std::string& Path) { return false; }
   // The active block is shown anew after an undo or redo step changed its
   // members. Base: the program's manager refreshes its active block when
   // one exists.

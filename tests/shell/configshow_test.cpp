@@ -228,6 +228,25 @@ TEST_F(ConfigShowTest, ScaleListsWithoutSheetDivisionAreEmptyAndKeepTheStoredSca
   EXPECT_DOUBLE_EQ(c.GridSecondaryScale, 5000);
 }
 
+// Without the program around the pages the record's zone gives the state
+// grid's eight scales; the stored scale is selected and a chosen one saved.
+TEST_F(ConfigShowTest, ScaleListsOfAZoneOfferTheEightSheetScales) {
+  TConfig c;
+  c.Zone = 1;
+  c.GridPrimaryScale = 2000;
+  c.GridSecondaryScale = 750;
+  pages.LoadGrid(c);
+  const std::vector<std::string> eight = {"500", "1000", "2000", "5000", "10000", "25000", "50000", "100000"};
+  EXPECT_EQ(pages.GridPrimaryScale->Items().ToVector(), eight);
+  EXPECT_EQ(pages.GridSecondaryScale->Items().ToVector(), eight);
+  EXPECT_EQ(pages.GridPrimaryScale->ItemIndex(), 2);
+  EXPECT_EQ(pages.GridSecondaryScale->ItemIndex(), -1);
+  pages.GridSecondaryScale->SetItemIndex(7);
+  pages.SaveGrid(c);
+  EXPECT_DOUBLE_EQ(c.GridPrimaryScale, 2000);
+  EXPECT_DOUBLE_EQ(c.GridSecondaryScale, 100000);
+}
+
 TEST_F(ConfigShowTest, GridLineStyleNotInTheLibraryBecomesStyleOne) {
   const TLine* first = ProgramLibraries().LineByNumber(1);
   ASSERT_NE(first, nullptr);

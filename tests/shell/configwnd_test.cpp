@@ -32,9 +32,12 @@
 #include "shell/configshow.h"
 #include "shell/mainform.h"
 #include "shell/nmdichild.h"
+#include "shell/programsections.h"
 #include "shell/tvcnf.h"
 #include "shell/windowareas.h"
 #include "view/krzyzconf.h"
+#include "view/sections.h"
+#include "view/tvview.h"
 #include "view/viewcfg.h"
 
 namespace {
@@ -42,6 +45,17 @@ namespace {
 using namespace platform;
 
 void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
+
+const std::vector<std::string> kEightScales = {"500", "1000", "2000", "5000", "10000", "25000", "50000", "100000"};
+
+// What the window showed of the sheet sections when it was opened (and
+// cancelled).
+struct TShownSections {
+  std::vector<std::string> Primary;
+  std::vector<std::string> Secondary;
+  int PrimaryIndex = -2;
+  bool LocalSystemButton = false;
+};
 
 TConfigDialogClass ConfigWindow() {
   return [] { return MakeForm<TConfigWnd>(); };
@@ -413,6 +427,40 @@ TEST_F(ConfigWndTest, AngleUnitSetsTheCursorsFullCircle) {
   }
 }
 
+TShownSections OpenAndLook(TKonfiguracja& Konf) {
+  TShownSections shown;
+  TScriptedResponder responder(Fail);
+  responder.AnswerForm([&](TForm& form) {
+    auto& w = dynamic_cast<TConfigWnd&>(form);
+    shown.Primary = w.ShowPages().GridPrimaryScale->Items().ToVector();
+    shown.Secondary = w.ShowPages().GridSecondaryScale->Items().ToVector();
+    shown.PrimaryIndex = w.ShowPages().GridPrimaryScale->ItemIndex();
+    shown.LocalSystemButton = w.LocalCfgBtn->Enabled();
+    w.BitBtn2->Click();
+  });
+  EXPECT_FALSE(Konf.ShowDialog(ConfigWindow()));
+  return shown;
+}
+
+// Without a document the grid page lists the scales of the program's
+// sections: the state grid's of the main settings' zone, none for zone 0
+// (the named areas know no scale).
+TEST_F(ConfigWndTest, GridScalesWithoutADocumentFollowTheMainSettingsZone) {
+  frame->WindowAreas = {TIdent{"Centrum", TExtent{0, 10, 0, 10}}};
+  frame->Settings.Config.GridPrimaryScale = 5000;
+  frame->Settings.Config.Zone = 1;
+  TShownSections shown = OpenAndLook(konf);
+  EXPECT_EQ(shown.Primary, kEightScales);
+  EXPECT_EQ(shown.Secondary, kEightScales);
+  EXPECT_EQ(shown.PrimaryIndex, 3);
+  EXPECT_FALSE(shown.LocalSystemButton);
+  frame->Settings.Config.Zone = 0;
+  shown = OpenAndLook(konf);
+  EXPECT_EQ(shown.Primary, std::vector<std::string>{});
+  EXPECT_EQ(shown.Secondary, std::vector<std::string>{});
+  EXPECT_EQ(shown.PrimaryIndex, -1);
+}
+
 // The configuration-files page without a document: only the named-areas
 // button; it opens the editor on the program folder's "okno.inf" with help
 // context 312. Saving there (the editor's OK) and then OK in the window
@@ -602,6 +650,37 @@ TEST_F(ConfigWndDocumentTest, FilesPageFollowsTheDocumentsServices) {
     EXPECT_EQ(edited[i].helpContext, expected[i].second) << expected[i].first;
   }
   EXPECT_EQ(done, (std::vector<std::string>{"create", "local system", "control classes", "rasters"}));
+}
+
+// The document's view with sheet sections: the grid page lists their
+// scales; "Definicja układu lokalnego" is enabled only when they have a
+// local-system file, and the reread after OK reads that file again.
+TEST_F(ConfigWndDocumentTest, LocalSystemButtonAndScalesFollowTheViewsSections) {
+  // What the started frame sets (this one was not started).
+  SetSheetSectionServices(ConfigFileServices());
+  const std::string file = scratch_.Put("uklad.def", "1:5000\n2500\n4000\n/2\n\n1 2\n3 4\n\n/\nA 0 0\n");
+  TTvView& view = document->View();
+  document->WindowConfig.GridPrimaryScale = 2500;
+  view.SetSheetSections(std::make_unique<TSections>(std::string(), 2, nullptr));
+  TShownSections shown = OpenAndLook(konf);
+  EXPECT_FALSE(shown.LocalSystemButton);
+  EXPECT_EQ(shown.Primary, kEightScales);
+  EXPECT_EQ(shown.PrimaryIndex, -1);
+
+  view.SetSheetSections(std::make_unique<TSections>(file, 2, nullptr));
+  ASSERT_TRUE(view.SheetSections()->Loaded());
+  shown = OpenAndLook(konf);
+  EXPECT_TRUE(shown.LocalSystemButton);
+  EXPECT_EQ(shown.Primary, (std::vector<std::string>{"2500", "5000"}));
+  EXPECT_EQ(shown.PrimaryIndex, 0);
+  EXPECT_EQ(ConfigFileServices().LocalSystemFile(document->Cadastral()), file);
+
+  scratch_.Put("uklad.def", "1:2000\n1000\n1600\n/\nB 0 0\n");
+  ConfigFileServices().RereadLocalSystem(document->Cadastral());
+  EXPECT_EQ(view.SheetSections()->NormalizeScale(0), 2000);
+  std::string name;
+  EXPECT_TRUE(view.SheetSections()->GetSectionName(10, 10, 0, name));
+  EXPECT_EQ(name, "B");
 }
 
 // The user menus reloaded from the settings file: a menu added to a section

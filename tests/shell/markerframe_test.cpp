@@ -1,5 +1,5 @@
-// The frame's rectangle and polygon markers: their looks on the "Markery"
-// buttons, their settings read at creation and written when the frame
+// The frame's rectangle, polygon and numbered point markers: their looks on
+// the "Markery" buttons, their settings read at creation and written when the frame
 // goes, the views' markers made from them, the document window's marker
 // menus and the pop-ups the buttons open while a window is active.
 #include <filesystem>
@@ -19,6 +19,8 @@
 #include "shell/mainformimp.h"
 #include "shell/mdichild.h"
 #include "view/markers.h"
+#include "view/latch.h"
+#include "view/pointmarkers.h"
 #include "view/tvview.h"
 
 namespace {
@@ -162,8 +164,8 @@ TEST_F(MarkerFrameTest, TheMarkerMenusAndPopUpsCarryTheCommands) {
   const std::vector<std::string> rect = {"Wy&gląd", "&Pokaż okno", "W&skaż", "Szukaj &obszaru", "&Ustal obszar"};
   const std::vector<std::string> polygon = {"Wy&gląd",           "&Pokaż okno",        "W&skaż",       "&Modyfikuj",
                                             "&Zamknięty obszar", "Zapisz na &warstwę", "P&owierzchnia"};
-  EXPECT_EQ(Captions(*window->Markery), (std::vector<std::string>{"&Prostokąt", "&Wielokąt"}))
-      << "no numbered markers yet";
+  EXPECT_EQ(Captions(*window->Markery), (std::vector<std::string>{"Marker &1", "Marker &2", "Marker &3", "Marker &4",
+                                                                  "&Prostokąt", "&Wielokąt"}));
   EXPECT_TRUE(window->Markery->Enabled());
   EXPECT_EQ(Captions(*window->ProstokatMenu), rect);
   EXPECT_EQ(Captions(*window->WielokatMenu), polygon);
@@ -176,6 +178,74 @@ TEST_F(MarkerFrameTest, TheMarkerMenusAndPopUpsCarryTheCommands) {
   window->PolygonMarkerPopup->Items().Items(2)->Click();
   EXPECT_NE(dynamic_cast<TCreatePolygonKrzyz*>(window->View().Krzyz()), nullptr);
   window->View().ResetKrzyz();
+}
+
+TEST_F(MarkerFrameTest, ThePointMarkersSitOnMark1ToMark4WithTheirLooksAndMenu) {
+  {
+    TIniFile file(ini);
+    file.WriteInteger("Markers", "Picture2", 2004);
+    file.UpdateFile();
+  }
+  MakeFrame();
+  ASSERT_TRUE(frame->PointMarkers);
+  ASSERT_EQ(frame->PointMarkers->Markers.size(), 4u);
+  TToolbarButton* const buttons[] = {frame->Mark1, frame->Mark2, frame->Mark3, frame->Mark4};
+  const std::uint32_t colours[] = {0x0000FF, 0x008000, 0xFF0000, 0xFFFFFF};
+  const std::int32_t pictures[] = {2000, 2001, 2004, 2003};
+  for (int i = 0; i < 4; ++i) {
+    const TMarker& marker = *frame->PointMarkers->Markers[static_cast<std::size_t>(i)];
+    EXPECT_EQ(marker.Button, buttons[i]);
+    EXPECT_EQ(marker.Color, colours[i]);
+    EXPECT_EQ(marker.PictureId, pictures[i]) << "marker " << i;
+    EXPECT_NE(buttons[i]->Glyph(), nullptr);
+  }
+  EXPECT_EQ(frame->PointMarkers->Popup, frame->MarkerPopUp);
+  std::vector<std::intptr_t> tags;
+  for (int i = 0; i < frame->MarkerPopUp->Items().Count(); ++i) tags.push_back(frame->MarkerPopUp->Items().Items(i)->Tag());
+  EXPECT_EQ(tags, (std::vector<std::intptr_t>{5, 7, 8, 3, 6, 12, 9, 10, 11, 13}));
+
+  frame->UpdateControls();
+  EXPECT_FALSE(frame->Mark4->Enabled());
+  window = NewWindow();
+  frame->UpdateControls();
+  EXPECT_TRUE(frame->Mark1->Enabled());
+  EXPECT_TRUE(frame->Mark4->Enabled());
+  ASSERT_EQ(window->View().ViewMarkers.size(), 4u);
+
+  // The window made active owns the buttons; the last marker's menu acts
+  // on the view's fourth marker.
+  window->MDIActivated(nullptr, window.get());
+  auto& fourth = dynamic_cast<TViewMarker&>(*window->View().ViewMarkers[3]);
+  EXPECT_EQ(frame->PointMarkers->Markers[3]->Current, &fourth);
+  TMenuItem& menu = *window->MarkerMenus[3];
+  EXPECT_EQ(menu.Caption(), "Marker &4");
+  EXPECT_EQ(Captions(menu), (std::vector<std::string>{"Wy&gląd", "Pokaż &marker", "Pokaż &wszystkie markery", "&Usuń",
+                                                      "W&skaż", "Szukaj &tekstu", "Szukaj &działki", "Szukaj &punktu",
+                                                      "Szukaj &osnowy", "Szukaj poprzez &interfejs"}));
+  EXPECT_EQ(menu.Items(2)->Hint(), "Zmienia powiększenie tak aby wszystkie markery były widoczne");
+  menu.Items(4)->Click();  // "W&skaż"
+  ASSERT_NE(dynamic_cast<TLWskPunktKrzyz*>(window->View().Krzyz()), nullptr);
+  fourth.PickPoint(TRealPoint{10, 10});
+  EXPECT_TRUE(frame->Mark4->Down());
+  window->View().ResetKrzyz();
+  // Opening the menu enables its items as the marker allows.
+  menu.OnPopup(menu);
+  EXPECT_TRUE(menu.Items(3)->Enabled());
+  menu.Items(3)->Click();  // "&Usuń"
+  EXPECT_TRUE(fourth.IsEmpty());
+  EXPECT_FALSE(frame->Mark4->Down());
+  menu.OnPopup(menu);
+  EXPECT_FALSE(menu.Items(3)->Enabled());
+  EXPECT_FALSE(menu.Items(1)->Enabled());
+
+  frame->PointMarkers->Markers[1]->SetLook(0x808080, 2003);
+  window.reset();
+  DropFrame();
+  TIniFile file(ini);
+  EXPECT_EQ(file.ReadInteger("Markers", "Color1", -1), 0x808080);
+  EXPECT_EQ(file.ReadInteger("Markers", "Picture1", -1), 2003);
+  EXPECT_EQ(file.ReadInteger("Markers", "Picture2", -1), 2004);
+  EXPECT_EQ(file.ReadInteger("Markers", "Color3", -1), 0xFFFFFF);
 }
 
 }  // namespace

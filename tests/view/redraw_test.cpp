@@ -35,6 +35,7 @@
 #include "common/scratch_folder.h"
 #include "view/krzyz.h"
 #include "view/krzyzconf.h"
+#include "view/sections.h"
 #include "view/tvview.h"
 #include "view/viewcfg.h"
 #include "common/layer_classes.h"
@@ -627,6 +628,37 @@ TEST_F(ViewRedrawTest, DisplaySettingsChangeStopsTheRedrawFirst) {
   Settle();
   EXPECT_EQ(node->Log->Drawn.load(), 1);
   EXPECT_FALSE(view_->GetCanvas()->GetAbort());
+}
+
+// The redraw thread reads the view's sheet sections (the sheet grid): a
+// reload of their file, and their replacement, stop the running redraw and
+// wait for it before the lists change; the stopped picture is drawn again.
+TEST_F(ViewRedrawTest, SheetSectionsChangeOnlyAfterTheRedrawStopped) {
+  const std::string path = scratch_.Put("uklad.def", "1:5000\n2500\n4000\n/\nA 0 0\n");
+  view_->SetSheetSections(std::make_unique<TSections>(path, 1, nullptr));
+  ASSERT_TRUE(view_->SheetSections()->Loaded());
+  TTestNode* node = AddNode("A", TGdiRect{0, 0, 10, 10}, kRed);
+  node->Gate.ResetEvent();
+  view_->StartRedraw();
+  ASSERT_TRUE(WaitEntered(node));
+
+  scratch_.Put("uklad.def", "1:2000\n1000\n1600\n/\nA 0 0\n");
+  EXPECT_TRUE(view_->ReloadSheetSections());
+  EXPECT_EQ(node->Log->Left.load(), 1);
+  EXPECT_EQ(node->Log->Drawn.load(), 0);
+  EXPECT_EQ(view_->SheetSections()->NormalizeScale(0), 2000);
+  // Started again: the node is being drawn once more.
+  ASSERT_TRUE(PumpUntil([&] { return node->Log->Entered.load() == 2; }));
+
+  view_->SetSheetSections(std::make_unique<TSections>(std::string(), 1, nullptr));
+  EXPECT_EQ(node->Log->Left.load(), 2);
+  EXPECT_EQ(node->Log->Drawn.load(), 0);
+  // Without a file there is nothing to reload.
+  EXPECT_FALSE(view_->ReloadSheetSections());
+  node->Gate.SetEvent();
+  view_->StartRedraw();
+  Settle();
+  EXPECT_EQ(node->Log->Drawn.load(), 1);
 }
 
 }  // namespace
