@@ -120,11 +120,6 @@ void TMainFormImp::TFrameViewServices::CreateViewMarkers(TTvView& View,
   if (frame_.PointMarkers) frame_.PointMarkers->CreateViewMarkers(View, Markers);
 }
 
-void TMainFormImp::TFrameViewServices::ThinViewMarkers(TTvView& View) {
-  if (View.Dims() == nullptr) return;
-  for (const auto& marker : View.ViewMarkers) marker->SelectVisible(*View.Dims());
-}
-
 TMainFormImp::TMainFormImp() {
   SetFormStyle(TFormStyle::MDIForm);
   SetCaption("Tolvika");

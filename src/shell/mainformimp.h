@@ -351,10 +351,8 @@ private:
     std::unique_ptr<TPaintItem> CreatePolygonMarker(TTvView& View) override;
     // The text search's "Przeglądaj": the layer picker over the view.
     bool BrowseLayerNode(TTvView& View, TWarstwaOgolna*& Node, std::string& Path) override;
-    // Each view's numbered markers are the frame's point markers'; they are
-    // thinned to the view's new window.
+    // Each view's numbered markers are the frame's point markers'.
     void CreateViewMarkers(TTvView& View, std::vector<std::unique_ptr<TViewMarkerI>>& Markers) override;
-    void ThinViewMarkers(TTvView& View) override;
 
   private:
     TMainFormImp& frame_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "foundation/text/textutil.h"
 #include "foundation/text/tokenizer.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
@@ -10,16 +11,9 @@
 std::vector<TIdent> ParseWindowAreas(const std::string& Text) {
   std::vector<TIdent> areas;
   std::string_view rest = Text;
-  while (!rest.empty()) {
-    // A line ends at LF, CR LF or a lone CR (a CR never belongs to a name).
-    const std::size_t end = rest.find_first_of("\r\n");
-    std::string_view line = rest.substr(0, end);
-    if (end == std::string_view::npos) {
-      rest = {};
-    } else {
-      const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
-      rest = rest.substr(end + (crlf ? 2 : 1));
-    }
+  std::string_view line;
+  // A CR never belongs to a name: it ends a line.
+  while (NextLine(rest, line)) {
     TTokenizer tokens;
     tokens.InitEx(line);
     TIdent area;

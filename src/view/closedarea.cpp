@@ -212,8 +212,9 @@ TPolygon::TPolygon(const TSearchHit& Hit, TCancel* Cancel, std::uint8_t Scope, c
     return;
   }
 
+  // The chain polls the cancel window itself, once a junction; its searches
+  // of a junction's neighbours are short and poll nothing.
   TSearchNextArc search(first, firstDir);
-  search.Cancel = Cancel;
   TEGraphObj* current = first;
   int dir = firstDir;
   for (;;) {
@@ -227,7 +228,6 @@ TPolygon::TPolygon(const TSearchHit& Hit, TCancel* Cancel, std::uint8_t Scope, c
       }
     }
     search.Restart(current, dir);
-    search.Cancel = Cancel;
     search.Check(*SearchNode);
     if (!search.Found()) {
       Status = kOpen;

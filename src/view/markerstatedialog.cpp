@@ -78,44 +78,20 @@ void TMarkerShapeList::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
 
 // --- TEditMarkerState ------------------------------------------------------------
 
+namespace {
+// The grid stands right of the shape list.
+constexpr int kGridLeft = 64;
+}  // namespace
+
 int TEditMarkerState::CellOf(std::uint32_t Color) { return ColorGridIndexOf(Color & 0xFFFFFFu); }
 
-TEditMarkerState::TEditMarkerState() {
-  SetCaption("Wygląd markera");
-  SetHelpContext(kHelpContext);
-  SetBorderStyle(TFormBorderStyle::Dialog);
-  SetPosition(TPosition::ScreenCenter);
-  SetClientWidth(268);
-  SetClientHeight(160);
-
+TEditMarkerState::TEditMarkerState() : TRectMarkerDialog(kGridLeft, kHelpContext) {
   ShapeLabel = Create<TLabel>(this, "ShapeLabel");
   ShapeLabel->SetBounds(8, 8, 48, 16);
   ShapeLabel->SetCaption("&Kształt");
   Shape = Create<TMarkerShapeList>(this, "Shape");
   Shape->SetBounds(8, 28, 48, TMarkerShapeList::kItems * TMarkerShapeList::kItemHeight);
   ShapeLabel->SetFocusControl(Shape);
-
-  Label1 = Create<TLabel>(this, "Label1");
-  Label1->SetBounds(64, 8, 100, 16);
   Label1->SetCaption("K&olor");
-  Kolor = Create<TColorGrid>(this, "Kolor");
-  Kolor->SetBounds(64, 28, 112, 112);
-  Kolor->SetForegroundIndex(kInitialIndex);
-  Label1->SetFocusControl(Kolor);
-
-  OKBtn = Create<TButton>(this, "OKBtn");
-  OKBtn->SetBounds(184, 28, 75, 25);
-  OKBtn->SetCaption("OK");
-  OKBtn->SetDefault(true);
-  OKBtn->SetModalResult(mrOk);
-  CancelBtn = Create<TButton>(this, "CancelBtn");
-  CancelBtn->SetBounds(184, 62, 75, 25);
-  CancelBtn->SetCaption("Anuluj");
-  CancelBtn->SetCancel(true);
-  CancelBtn->SetModalResult(mrCancel);
-  HelpBtn = Create<TBitBtn>(this, "HelpBtn");
-  HelpBtn->SetKind(TBitBtnKind::Help);
-  HelpBtn->SetCaption("&Pomoc");
-  HelpBtn->SetBounds(184, 96, 75, 25);
   SetActiveControl(Shape);
 }

@@ -13,12 +13,10 @@
 
 #include "platform/gui/controls_custom.h"
 #include "platform/gui/forms.h"
+#include "view/rectmarkerdialog.h"
 
 namespace platform {
-class TBitBtn;
 class TBitmap;
-class TButton;
-class TColorGrid;
 class TLabel;
 }  // namespace platform
 
@@ -50,11 +48,10 @@ private:
   int index_ = -1;
 };
 
-class TEditMarkerState : public platform::TForm {
+// The rectangle marker's dialog with the shape list left of its grid.
+class TEditMarkerState : public TRectMarkerDialog {
 public:
   static constexpr int kHelpContext = 573;
-  // The grid's cell before the marker's colour is set.
-  static constexpr int kInitialIndex = 13;
 
   TEditMarkerState();
 
@@ -67,9 +64,4 @@ public:
 
   platform::TLabel* ShapeLabel = nullptr;
   TMarkerShapeList* Shape = nullptr;
-  platform::TLabel* Label1 = nullptr;
-  platform::TColorGrid* Kolor = nullptr;
-  platform::TButton* OKBtn = nullptr;
-  platform::TButton* CancelBtn = nullptr;
-  platform::TBitBtn* HelpBtn = nullptr;
 };

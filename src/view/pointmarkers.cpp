@@ -86,35 +86,32 @@ void AddMarkerMenuItems(platform::TMenuItem& Menu) {
 // --- TMarkerSet ------------------------------------------------------------------
 
 TMarkerSet::TMarkerSet(platform::TPopupMenu* APopup) : Popup(APopup) {
-  if (Popup != nullptr) {
-    platform::TMenuItem& items = Popup->Items();
-    for (int i = 0; i < items.Count(); ++i) {
-      platform::TMenuItem* item = items.Items(i);
-      const std::int32_t tag = static_cast<std::int32_t>(item->Tag());
-      if (tag < kMarkerShowAll || tag > kMarkerSearchInterface) continue;
-      item->OnClick = [this, tag](platform::TComponent&) {
-        // The button that opened the menu names the marker.
-        if (Popup == nullptr || Popup->PopupComponent() == nullptr) return;
-        const std::intptr_t number = Popup->PopupComponent()->Tag();
-        if (number < 0 || static_cast<std::size_t>(number) >= Markers.size()) return;
-        Markers[static_cast<std::size_t>(number)]->Command(tag);
-      };
-    }
-  }
+  ForEachCommandItem([this](platform::TMenuItem& Item, std::int32_t Tag) {
+    Item.OnClick = [this, Tag](platform::TComponent&) {
+      // The button that opened the menu names the marker.
+      if (Popup == nullptr || Popup->PopupComponent() == nullptr) return;
+      const std::intptr_t number = Popup->PopupComponent()->Tag();
+      if (number < 0 || static_cast<std::size_t>(number) >= Markers.size()) return;
+      Markers[static_cast<std::size_t>(number)]->Command(Tag);
+    };
+  });
   instance = this;
 }
 
 TMarkerSet::~TMarkerSet() {
   // The menu outlives the set in the frame: its items run nothing more.
-  if (Popup != nullptr) {
-    platform::TMenuItem& items = Popup->Items();
-    for (int i = 0; i < items.Count(); ++i) {
-      const std::intptr_t tag = items.Items(i)->Tag();
-      if (tag >= kMarkerShowAll && tag <= kMarkerSearchInterface) items.Items(i)->OnClick = nullptr;
-    }
-  }
+  ForEachCommandItem([](platform::TMenuItem& Item, std::int32_t) { Item.OnClick = nullptr; });
   Markers.clear();
   if (instance == this) instance = nullptr;
+}
+
+void TMarkerSet::ForEachCommandItem(const std::function<void(platform::TMenuItem&, std::int32_t)>& Action) {
+  if (Popup == nullptr) return;
+  platform::TMenuItem& items = Popup->Items();
+  for (int i = 0; i < items.Count(); ++i) {
+    const auto tag = static_cast<std::int32_t>(items.Items(i)->Tag());
+    if (tag >= kMarkerShowAll && tag <= kMarkerSearchInterface) Action(*items.Items(i), tag);
+  }
 }
 
 TMarkerSet* TMarkerSet::Instance() { return instance; }

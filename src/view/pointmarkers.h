@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,10 @@ public:
 
   platform::TPopupMenu* Popup = nullptr;
   std::vector<std::unique_ptr<TMarker>> Markers;
+
+private:
+  // Action on every item of Popup that names a marker command (tags 1..13).
+  void ForEachCommandItem(const std::function<void(platform::TMenuItem&, std::int32_t)>& Action);
 };
 
 // One numbered marker: its look, its button and its view markers.

@@ -22,11 +22,18 @@ public:
   // The grid's cell before the marker's colour is set.
   static constexpr int kInitialIndex = 13;
 
-  TRectMarkerDialog();
+  TRectMarkerDialog() : TRectMarkerDialog(kLeft, kHelpContext) {}
 
   platform::TLabel* Label1 = nullptr;
   platform::TColorGrid* Kolor = nullptr;
   platform::TButton* OKBtn = nullptr;
   platform::TButton* CancelBtn = nullptr;
   platform::TBitBtn* HelpBtn = nullptr;
+
+protected:
+  // The grid's left edge in this dialog.
+  static constexpr int kLeft = 8;
+  // The grid with its label at GridLeft and the buttons right of it; a
+  // dialog that puts more left of the grid gives a larger GridLeft.
+  TRectMarkerDialog(int GridLeft, int HelpContext);
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/text/numtext.h"
+#include "foundation/text/textutil.h"
 #include "foundation/text/tokenizer.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
@@ -27,27 +28,12 @@ constexpr double kMaxCrossScale = 10000;
 // The state grid's answer for a scale it does not have: 1:500.
 constexpr std::int32_t kDefaultGodloScale = 0;
 
-// The lines of the file's text: each ends at LF, CR LF or a lone CR.
+// The lines of the file's text (NextLine).
 class TLineReader {
 public:
   explicit TLineReader(std::string_view Text) : rest_(Text) {}
 
-  // The next line; false at the end of the text.
-  bool Next(std::string_view& Line) {
-    if (atEnd_) return false;
-    const std::size_t end = rest_.find_first_of("\r\n");
-    Line = rest_.substr(0, end);
-    if (end == std::string_view::npos) {
-      rest_ = {};
-      atEnd_ = true;
-    } else {
-      const bool crlf = rest_[end] == '\r' && end + 1 < rest_.size() && rest_[end + 1] == '\n';
-      rest_ = rest_.substr(end + (crlf ? 2 : 1));
-      // A final line end starts no line.
-      atEnd_ = rest_.empty();
-    }
-    return true;
-  }
+  bool Next(std::string_view& Line) { return NextLine(rest_, Line); }
 
   // The next line that holds more than blanks and tabs.
   bool NextNonBlank(std::string_view& Line) {
@@ -58,7 +44,6 @@ public:
 
 private:
   std::string_view rest_;
-  bool atEnd_ = false;
 };
 
 bool Positive(double X) { return std::isfinite(X) && X > 0; }

@@ -95,11 +95,6 @@ TTextSearchS::TTextSearchS(const std::string& Text, bool Fragment, TViewMarkerI*
       ViewMarker(ViewMarker),
       Fragment(Fragment) {}
 
-bool TTextSearchS::Check(TWarstwaOgolna& Node) {
-  if (Cancel != nullptr) Cancel->CheckCanceled();
-  return TSubSetSearch::Check(Node);
-}
-
 void TTextSearchS::Search(TWarstwaOgolna& Node, TSearchHit& Hit) { Node.SearchFirst(*this, Hit); }
 
 bool TTextSearchS::Accept(TEGraphObj* Obj) {

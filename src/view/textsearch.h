@@ -77,8 +77,6 @@ class TTextSearchS : public TSubSetSearch {
   TViewMarkerI* ViewMarker;  // not owned
   bool Fragment;
 
-  // Polls the cancel window, then the type filter and the walk.
-  bool Check(TWarstwaOgolna& Node) override;
   // The node's text walk: its texts one by one in list order.
   void Search(TWarstwaOgolna& Node, TSearchHit& Hit) override;
   // Marks Obj when its text matches; always false.

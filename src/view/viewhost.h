@@ -155,9 +155,6 @@ public:
   virtual std::string SurveyDocumentName(std::uint32_t Number) { return std::to_string(Number); }
   // The view's numbered point markers, one per marker, in marker order.
   virtual void CreateViewMarkers(TTvView& View, std::vector<std::unique_ptr<TViewMarkerI>>& Markers) {}
-  // The view's window on the world changed: its view markers thin their
-  // points to the new window.
-  virtual void ThinViewMarkers(TTvView& View) {}
   // The main form's scale ruler shows the scale of a view whose window
   // changed, in device pixels per metre along the screen's horizontal axis.
   virtual void ShowRulerScale(double PixelsPerMetre) {}

@@ -51,7 +51,8 @@ void TTvView::KeepWindow(bool RedrawStopped) {
 }
 
 void TTvView::AfterWindowChange() {
-  ViewServices().ThinViewMarkers(*this);
+  // The numbered markers thin their points to the new window.
+  for (const auto& marker : ViewMarkers) marker->SelectVisible(*dims_);
   ViewServices().ShowRulerScale(dims_->ScaleY);
   // The tool's figures follow the map.
   TRealPoint point;

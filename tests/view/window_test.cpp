@@ -69,13 +69,25 @@ public:
   }
 };
 
-// The per-view neighbours: how often the markers were thinned and the last
-// scale the ruler got.
+// A view marker that counts how often it was thinned.
+class CountingMarker : public TViewMarkerI {
+public:
+  explicit CountingMarker(int& Thinned) : thinned_(Thinned) {}
+  void SelectVisible(const TWindowDim&) override { ++thinned_; }
+
+private:
+  int& thinned_;
+};
+
+// The per-view neighbours: how often the view's marker was thinned and the
+// last scale the ruler got.
 class RecordingServices : public TViewServicesI {
 public:
   int thinned = 0;
   double rulerScale = 0.0;
-  void ThinViewMarkers(TTvView&) override { ++thinned; }
+  void CreateViewMarkers(TTvView&, std::vector<std::unique_ptr<TViewMarkerI>>& Markers) override {
+    Markers.push_back(std::make_unique<CountingMarker>(thinned));
+  }
   void ShowRulerScale(double PixelsPerMetre) override { rulerScale = PixelsPerMetre; }
 };
 

@@ -66,6 +66,19 @@ std::string_view TrimBlanks(std::string_view S) {
   return S.substr(first, S.find_last_not_of(" \t") - first + 1);
 }
 
+bool NextLine(std::string_view& Text, std::string_view& Line) {
+  if (Text.empty()) return false;
+  const std::size_t end = Text.find_first_of("\r\n");
+  Line = Text.substr(0, end);
+  if (end == std::string_view::npos) {
+    Text = {};
+  } else {
+    const bool crlf = Text[end] == '\r' && end + 1 < Text.size() && Text[end + 1] == '\n';
+    Text.remove_prefix(end + (crlf ? 2 : 1));
+  }
+  return true;
+}
+
 std::string PadRight(std::string_view S, std::size_t Width) {
   const std::size_t n = platform::Cp1250Length(S);
   std::string out(S);

@@ -26,6 +26,11 @@ std::string AddBackslash(std::string_view Path);
 // S without leading and trailing blanks and tabs.
 std::string_view TrimBlanks(std::string_view S);
 
+// Takes the next line off the front of Text into Line: a line ends at LF,
+// CR LF or a lone CR, and a final line end starts no line. False when Text
+// is empty.
+bool NextLine(std::string_view& Text, std::string_view& Line);
+
 // The index of S in Strings, letter case ignored (Polish letters included),
 // or Default when absent.
 std::int32_t StringsIndexOf(const std::vector<std::string>& Strings, std::string_view S,

@@ -350,7 +350,9 @@ class TDoSearch : public TObject {
   virtual void Search(TWarstwaOgolna& Node, TSearchHit& Hit);
   // Runs Search on Node and keeps the better hit (the best-hit rule). A hit
   // given up (replaced, or not better) is cleared with ClearSearchHit, so
-  // an object read from a file for it does not outlive it.
+  // an object read from a file for it does not outlive it. With Cancel, its
+  // window is served first; once the user cancelled, no node is searched
+  // and the hit is cleared.
   virtual bool Check(TWarstwaOgolna& Node);
   virtual bool Accept(TEGraphObj* Obj);
 

@@ -1,6 +1,7 @@
 // The bases of the operations over the layer tree: the visitor with its quiet
 // end, and the search that keeps the best hit over the whole tree.
 #include "drawing/drawparams.h"
+#include "foundation/errors.h"
 #include "foundation/threads/cancel.h"
 #include "layers/tree/layernode.h"
 
@@ -47,9 +48,17 @@ TRealRect TDoSearch::SearchRect() const {
 }
 
 bool TDoSearch::Check(TWarstwaOgolna& Node) {
-  if (Cancel != nullptr && Cancel->Canceled()) {
-    ClearResult();
-    return false;
+  if (Cancel != nullptr) {
+    // Serves the cancel window (it shows once the walk runs long); the
+    // user's cancel ends the walk without a hit.
+    try {
+      Cancel->CheckCanceled();
+    } catch (const ECanceled&) {
+    }
+    if (Cancel->Canceled()) {
+      ClearResult();
+      return false;
+    }
   }
   if (!Node.IsShown()) return false;
   // Once a text-like hit is held, only text-like nodes can replace it.

@@ -753,6 +753,18 @@ TEST_F(SearchTest, CancelledWindowClearsTheResult) {
   EXPECT_FALSE(s.Found());
 }
 
+// A long walk shows the cancel window: the check serves it once its delay
+// has passed, and the search still finds its hit.
+TEST_F(SearchTest, TheWalkShowsTheCancelWindowOnceItsDelayHasPassed) {
+  Leaf("a", 0xA, 1);
+  TCancel cancel(0, "Wyszukiwanie");
+  s.Cancel = &cancel;
+  s.Check(root);
+  EXPECT_TRUE(s.Found());
+  EXPECT_NE(cancel.Window(), nullptr);
+  s.Cancel = nullptr;
+}
+
 TEST_F(SearchTest, HitsNobodyHoldsAreFreedWhenReplacedOrLost) {
   int freed = 0;
   FakeLeaf* far = Leaf("a", 0xA, 3);
