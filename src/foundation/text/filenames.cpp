@@ -28,7 +28,16 @@ bool NameTaken(const std::string& name) {
 
 }  // namespace
 
-std::string MakeTempFileName(std::string_view Prefix, std::string_view Ext) {
+namespace {
+
+enum class TCandidate { Taken, Accepted, Failed };
+
+// Walks the candidate names of Prefix and Ext (Prefix without a folder part
+// put into the temporary folder, created when missing) in random order, each
+// at most once, until Try accepts one or fails; the accepted name in Name.
+// False when every candidate was taken or Try failed.
+template <typename TTry>
+bool WalkTempNames(std::string_view Prefix, std::string_view Ext, std::string& Name, TTry Try) {
   std::string prefix(Prefix);
   if (platform::ExtractFileDir(prefix).empty()) {
     const std::string folder = platform::TempFolder();
@@ -44,7 +53,12 @@ std::string MakeTempFileName(std::string_view Prefix, std::string_view Ext) {
   std::uint32_t limit = 1;
   for (std::size_t k = nameLength; k < 8; ++k) limit *= 10;
 
-  auto candidate = [&](std::uint32_t n) { return prefix + std::to_string(n) + std::string(Ext); };
+  auto attempt = [&](std::uint32_t n) {
+    std::string name = prefix + std::to_string(n) + std::string(Ext);
+    const TCandidate result = Try(name);
+    if (result == TCandidate::Accepted) Name = std::move(name);
+    return result;
+  };
 
   if (limit <= kMaxTempNameTries) {
     // Few candidates: try every one once, in random order.
@@ -52,8 +66,8 @@ std::string MakeTempFileName(std::string_view Prefix, std::string_view Ext) {
     std::iota(numbers.begin(), numbers.end(), 0u);
     std::shuffle(numbers.begin(), numbers.end(), Random());
     for (std::uint32_t n : numbers) {
-      std::string name = candidate(n);
-      if (!NameTaken(name)) return name;
+      const TCandidate result = attempt(n);
+      if (result != TCandidate::Taken) return result == TCandidate::Accepted;
     }
   } else {
     std::uniform_int_distribution<std::uint32_t> pick(0, limit - 1);
@@ -61,11 +75,38 @@ std::string MakeTempFileName(std::string_view Prefix, std::string_view Ext) {
     while (tried.size() < kMaxTempNameTries) {
       const std::uint32_t n = pick(Random());
       if (!tried.insert(n).second) continue;
-      std::string name = candidate(n);
-      if (!NameTaken(name)) return name;
+      const TCandidate result = attempt(n);
+      if (result != TCandidate::Taken) return result == TCandidate::Accepted;
     }
   }
-  throw EInOutError("Nie można utworzyć nazwy pliku tymczasowego: " + prefix + "*" + std::string(Ext));
+  return false;
+}
+
+}  // namespace
+
+std::string MakeTempFileName(std::string_view Prefix, std::string_view Ext) {
+  std::string name;
+  const bool made = WalkTempNames(Prefix, Ext, name, [](const std::string& Candidate) {
+    return NameTaken(Candidate) ? TCandidate::Taken : TCandidate::Accepted;
+  });
+  if (!made) {
+    throw EInOutError("Nie można utworzyć nazwy pliku tymczasowego: " + std::string(Prefix) + "*" + std::string(Ext));
+  }
+  return name;
+}
+
+bool CreateTempFile(std::string_view Prefix, std::string_view Ext, std::string& Name) {
+  Name.clear();
+  return WalkTempNames(Prefix, Ext, Name, [](const std::string& Candidate) {
+    platform::File file;
+    if (file.Open(Candidate, platform::FileAccess::ReadWrite, platform::FileShare::DenyNone,
+                  platform::FileCreation::CreateNew)) {
+      return file.Close() ? TCandidate::Accepted : TCandidate::Failed;
+    }
+    // Taken by a file, a folder or anything else under that name: the next.
+    if (platform::LastError() == platform::kErrorFileExists || NameTaken(Candidate)) return TCandidate::Taken;
+    return TCandidate::Failed;
+  });
 }
 
 std::string MakeTempFileNameIn(std::string_view Prefix) {

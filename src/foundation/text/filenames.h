@@ -14,6 +14,13 @@
 // raised. The file is not created.
 std::string MakeTempFileName(std::string_view Prefix, std::string_view Ext);
 
+// The same name rule, and the file created empty at once and exclusively:
+// a name taken by any file meanwhile (another exchange, another program of
+// the same user) is drawn again. False, with Name empty, when no candidate
+// was free or the file could not be made (the platform's last error tells
+// why).
+bool CreateTempFile(std::string_view Prefix, std::string_view Ext, std::string& Name);
+
 // Creates a new empty file with a unique name beginning with Prefix in the
 // temporary folder (the current directory when there is none) and returns its
 // name; "" when the file could not be made (the platform's last error tells

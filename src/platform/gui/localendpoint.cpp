@@ -6,10 +6,13 @@
 #include <QObject>
 #include <QTimer>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <vector>
@@ -75,20 +78,21 @@ void Deliver(const std::function<void(const std::string&)>& Handler, const std::
   }
 }
 
-// Reads what Socket has; a full line goes to Deliver once. True when the
-// connection is finished with (a line delivered, or too long).
-bool TakeLine(QLocalSocket& Socket, QByteArray& Buffer, const std::function<void(const std::string&)>& Deliver) {
+enum class TTake { Pending, Line, Dropped };
+
+// Reads what Socket has: a full line into Line (Line), a line grown too
+// long (Dropped), or nothing yet (Pending).
+TTake TakeLine(QLocalSocket& Socket, QByteArray& Buffer, std::string& Line) {
   Buffer.append(Socket.readAll());
   const qsizetype end = Buffer.indexOf('\n');
   if (end >= 0) {
-    if (static_cast<std::size_t>(end) <= kMaxEndpointLine) {
-      QByteArray line = Buffer.left(end);
-      if (line.endsWith('\r')) line.chop(1);
-      if (Deliver) Deliver(std::string(line.constData(), static_cast<std::size_t>(line.size())));
-    }
-    return true;
+    if (static_cast<std::size_t>(end) > kMaxEndpointLine) return TTake::Dropped;
+    QByteArray line = Buffer.left(end);
+    if (line.endsWith('\r')) line.chop(1);
+    Line.assign(line.constData(), static_cast<std::size_t>(line.size()));
+    return TTake::Line;
   }
-  return static_cast<std::size_t>(Buffer.size()) > kMaxEndpointLine;
+  return static_cast<std::size_t>(Buffer.size()) > kMaxEndpointLine ? TTake::Dropped : TTake::Pending;
 }
 
 }  // namespace
@@ -112,14 +116,17 @@ TLocalEndpoint::TLocalEndpoint() : impl_(std::make_unique<TImpl>()) {
       auto read = [this, socket, buffer, idle] {
         if (!idle->isActive()) return;
         // A line without its end counts when the peer closes after it.
-        const bool finished =
-            TakeLine(*socket, *buffer, [this](const std::string& Line) { Deliver(OnLine, Line); });
-        if (finished) {
-          idle->stop();
-          socket->disconnectFromServer();
-        } else {
+        std::string line;
+        const TTake take = TakeLine(*socket, *buffer, line);
+        if (take == TTake::Pending) {
           idle->start(kEndpointIdleMs);
+          return;
         }
+        // The connection is done with before the line is delivered, and
+        // nothing of it is touched after: the handler may close the endpoint.
+        idle->stop();
+        socket->disconnectFromServer();
+        if (take == TTake::Line) Deliver(OnLine, line);
       };
       QObject::connect(socket, &QLocalSocket::readyRead, socket, read);
       QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket, buffer, idle] {
@@ -184,6 +191,30 @@ bool SendEndpointLine(const std::string& Path, const std::string& Line, int Time
   socket.disconnectFromServer();
   if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(TimeoutMs);
   return true;
+}
+
+bool PostEndpointLine(const std::string& Path, const std::string& Line) {
+  sockaddr_un address{};
+  if (Path.empty() || Path.size() >= sizeof(address.sun_path)) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, Path.data(), Path.size());
+  std::string text = Line;
+  if (text.empty() || text.back() != '\n') text += '\n';
+  if (text.size() > kMaxEndpointLine + 1) return false;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // A Unix-domain connection is made at once or refused (EAGAIN: the
+  // listener's queue is full); a short line fits the socket's buffer.
+  bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  if (sent) {
+    ssize_t n;
+    do {
+      n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    sent = n == static_cast<ssize_t>(text.size());
+  }
+  ::close(fd);
+  return sent;
 }
 
 bool SetEnvironmentValue(const std::string& Name, const std::string& Value) {

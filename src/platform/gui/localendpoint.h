@@ -62,7 +62,9 @@ class TLocalEndpoint {
   bool Listening() const;
   const std::string& Path() const { return path_; }
 
-  // One line of a connection, without its line end.
+  // One line of a connection, without its line end. The handler may Close
+  // the endpoint, but must not destroy it (the connection's event is still
+  // running).
   std::function<void(const std::string& Line)> OnLine;
 
  private:
@@ -75,6 +77,13 @@ class TLocalEndpoint {
 // one short connection, waiting at most TimeoutMs for each step; false when
 // it could not be delivered. For programs talking to an endpoint, and tests.
 bool SendEndpointLine(const std::string& Path, const std::string& Line, int TimeoutMs = 2000);
+
+// Posts Line (a line end is added when missing) to the endpoint at Path
+// without waiting: a non-blocking connection that either takes the whole
+// line at once or is dropped. False when the endpoint is gone, refuses, or
+// its queue is full; the caller goes on either way. For the messages the
+// program sends to the programs it started.
+bool PostEndpointLine(const std::string& Path, const std::string& Line);
 
 // Puts Name=Value into the program's environment, which the programs it
 // starts inherit. False when it could not.
