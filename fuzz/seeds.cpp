@@ -31,6 +31,7 @@
 #include "foundation/storage/recordfile.h"
 #include "foundation/settings/settings.h"
 #include "foundation/users/users.h"
+#include "interfaces/protocol.h"
 #include "interfaces/interfdescr.h"
 #include "layers/store/layerfiles.h"
 #include "objects/defelements.h"
@@ -797,6 +798,23 @@ void EndpointRecords() {
        platform::FormatEndpointRecord({1104, "/run/user/1000/iface-4242", "4242"}));
   Seed("endpointrecord", "seed-1", "1104 /run/user/1000/a b 17\r\n");
   Seed("endpointrecord", "seed-2", "1108 /run/user/1000/tolvika-9 0");
+  Seed("endpointrecord", "seed-3", QueryRecord("/run/user/1000/tolvika-9-1", "/tmp/a b/tv_q12.no"));
+  // The selection window's answers as programs write them.
+  Seed("selectionanswer", "seed-0", ExchangeFileBytes({"0", "/tmp/lista.txt"}));
+  Seed("selectionanswer", "seed-1", ExchangeFileBytes({"1 2 3", "/tmp/wybór ą.txt", "**"}));
+  Seed("selectionanswer", "seed-2", "0\n/tmp/l");
+}
+
+// Query files as the editor writes them for interface programs: a parcel
+// query with Polish letters and a blank in its answer path, a hand-over
+// that expects no answer, a selection query with LF line ends, and a query
+// abandoned before its first item.
+void QueryFiles() {
+  Seed("interfkit_answerpath", "seed-0",
+       platform::Utf8ToCp1250("1 0 50 1\r\n/tmp/Dane łąki/tv_a82.n\r\n/home/dane/\r\n**\r\n12/3\r\n12/4\r\n"));
+  Seed("interfkit_answerpath", "seed-1", "0 3 0\r\nnul\r\nxxx\r\n**\r\n1 2\r\n99\r\n**\r\n");
+  Seed("interfkit_answerpath", "seed-2", "0\n/tmp/tv_a7.no\nxxx\n/home/\n**\n");
+  Seed("interfkit_answerpath", "seed-3", "1 0 50 1\r\n/tmp/tv_a1.n\r\n");
 }
 
 // The database sets: a tree read from a file with every kind of key,
@@ -1265,6 +1283,7 @@ int main(int argc, char** argv) {
   GodloTexts();
   NamedFileLists();
   EndpointRecords();
+  QueryFiles();
   BatchFiles();
   InterfaceFiles();
   FormatkaFiles();

@@ -1,8 +1,10 @@
-// The record lines that reach the local endpoint (platform/gui/localendpoint.h)
-// and the interface program's announcement read from them
-// (shell/cadtoolbars.h): a line read is written back to the same record, its
-// values are never empty and carry no control character, and an
-// announcement names an absolute endpoint and a positive process number.
+// The record lines that reach the local endpoint (platform/gui/localendpoint.h),
+// the interface program's announcement read from them
+// (interfaces/processes.h) and the query record an interface program reads
+// (interfaces/protocol.h): a line read is written back to the same record,
+// its values are never empty and carry no control character, an
+// announcement names an absolute endpoint and a positive process number, and
+// a query record written back reads the same.
 //
 // Input: the line.
 #include <cstdint>
@@ -10,7 +12,8 @@
 
 #include "fuzz_common.h"
 #include "platform/gui/localendpoint.h"
-#include "shell/cadtoolbars.h"
+#include "interfaces/processes.h"
+#include "interfaces/protocol.h"
 
 namespace {
 
@@ -40,6 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ParseInterfaceStarted(line, endpoint, pid)) {
     fuzz::Check(!endpoint.empty() && endpoint.front() == '/', "an endpoint that is not absolute");
     fuzz::Check(pid >= 1 && pid <= 2147483647, "a process number out of range");
+  }
+  std::string query;
+  if (ParseQueryRecord(line, endpoint, query)) {
+    fuzz::Check(!endpoint.empty() && !query.empty() && endpoint.find(' ') == std::string::npos,
+                "a query record with an empty value or a blank in its endpoint");
+    std::string endpointAgain, queryAgain;
+    fuzz::Check(ParseQueryRecord(QueryRecord(endpoint, query), endpointAgain, queryAgain) &&
+                    endpointAgain == endpoint && queryAgain == query,
+                "a query record written back reads differently");
   }
   return 0;
 }

@@ -816,23 +816,6 @@ void TCadToolbars::ActiveOperatClick() {
 
 // --- Message 1104 ---
 
-bool ParseInterfaceStarted(const std::string& Line, std::string& Endpoint, std::int64_t& Pid) {
-  TEndpointRecord record;
-  if (!ParseEndpointRecord(Line, record) || record.Message != kMsgInterfaceStarted) return false;
-  if (record.First.front() != '/') return false;
-  const std::string& number = record.Second;
-  if (number.size() > 10) return false;
-  std::int64_t value = 0;
-  for (char c : number) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > 2147483647) return false;
-  Endpoint = record.First;
-  Pid = value;
-  return true;
-}
-
 void TCadToolbars::InterfaceStarted(TProcesses* Processes, const std::string& Endpoint, std::int64_t Pid) {
-  if (Processes != nullptr) Processes->InterfaceStarted(Endpoint, Pid);
+  if (Processes != nullptr) Processes->SetWindowOf(Endpoint, Pid);
 }

@@ -70,14 +70,6 @@ inline constexpr const char* kInterHintSuffix = " (Prawy przycisk myszy - zmiana
 // points, 3 texts); false for any other kind.
 bool InterfaceHints(int Kind, std::string& InterHint, std::string& InterFinishHint);
 
-// Message 1104: an interface program announces itself (its own endpoint and
-// its process identifier).
-inline constexpr std::uint32_t kMsgInterfaceStarted = 1104;
-// Reads a record line "1104 <endpoint> <pid>": the endpoint an absolute path,
-// the process identifier a decimal number from 1 to 2147483647. False for
-// any other line.
-bool ParseInterfaceStarted(const std::string& Line, std::string& Endpoint, std::int64_t& Pid);
-
 class TCadToolbars : public TCadastralToolsI {
  public:
   // Builds the toolbars and buttons on Frame (its top dock and main

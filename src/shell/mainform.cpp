@@ -44,6 +44,9 @@ TMainForm::TMainForm() : TCadToolbars(static_cast<TMainFormImp&>(*this)) {
   // Batch control is stopped at start: no file runs before it is switched on.
   RemoteTimer->SetEnabled(false);
   RemoteTimer->OnTimer = [this] { RemoteTimerTimer(); };
+  Processes = std::make_unique<TProcesses>();
+  interfaceHost_ = std::make_unique<TMainInterfaceHost>(*this);
+  SetInterfaceHost(interfaceHost_.get());
   OpenDatabase->OnClick = [this](TComponent&) { OpenDatabaseClick(); };
   OpenDatabase->SetHelpContext(15);
   CloseBase->OnClick = [this](TComponent&) { CloseBaseClick(); };
@@ -99,7 +102,9 @@ TMainForm::~TMainForm() {
   store_.reset();
   // The running interface programs are told the program closes (posted: it
   // does not wait for them), then the list goes.
-  // No program announces itself any more.
+  // No program announces itself any more, and run windows still open find
+  // no program around them.
+  if (InterfaceHost() == interfaceHost_.get()) SetInterfaceHost(nullptr);
   Endpoint.reset();
   if (Processes != nullptr) {
     Processes->NotifyAllClosing();
@@ -157,9 +162,8 @@ void TMainForm::FormCreate() {
   } catch (const std::exception& error) {
     Application().ShowException(error);
   }
-  // 11. The running interface programs: none yet; the endpoint they
-  // announce themselves at.
-  Processes = std::make_unique<TProcesses>();
+  // 11. The endpoint the interface programs announce themselves at (their
+  // list and the run windows' host are the form's from its construction).
   StartEndpoint();
   // 12. The plug-in libraries, 13. the named areas, 14. the settings group.
   Plugins = LoadPluginLibraries(PluginFolder());
@@ -318,7 +322,8 @@ bool TMainForm::OpenDatabaseSet(const std::string& BaseId, TMDIChild* Child) {
     if (Child == nullptr) {
       std::string caption;
       store.GetBaseNames(BaseId, caption);
-      CreateMDIChild(caption.empty() ? BaseId : caption, handle);
+      TMDIChild* document = CreateMDIChild(caption.empty() ? BaseId : caption, handle);
+      if (auto* cadastral = dynamic_cast<TNMDIChild*>(document)) cadastral->ReadInterfaceKeys(BazaFile, BaseId);
       return true;
     }
     // The window gives up its set only when it may leave its changed
@@ -329,6 +334,7 @@ bool TMainForm::OpenDatabaseSet(const std::string& BaseId, TMDIChild* Child) {
       return false;
     }
     Child->OpenDatabase(store, handle);
+    if (auto* cadastral = dynamic_cast<TNMDIChild*>(Child)) cadastral->ReadInterfaceKeys(BazaFile, BaseId);
     Child->LoadAllLayers();
     return true;
   } catch (const EDBError& error) {

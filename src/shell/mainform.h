@@ -28,6 +28,7 @@
 #include "platform/gui/messages.h"
 #include "shell/cadtoolbars.h"
 #include "shell/config.h"
+#include "shell/interfacehost.h"
 #include "shell/mainformimp.h"
 #include "shell/menutoolbar.h"
 #include "shell/windowareas.h"
@@ -158,7 +159,8 @@ public:
   std::vector<std::unique_ptr<TMenuToolbar>> AMenus;
   std::vector<std::unique_ptr<TMenuToolbar>> VMenus;
   TPluginLibraries Plugins;
-  // The running interface programs; told 1107 when the form goes.
+  // The interface programs the form's run windows started; told 1108 when
+  // another document window becomes active, 1107 when the form goes.
   std::unique_ptr<TProcesses> Processes;
   std::vector<TIdent> WindowAreas;
   // Listening from the creation on while $XDG_RUNTIME_DIR is usable (null
@@ -181,6 +183,8 @@ public:
 private:
   void WriteBack();
   std::unique_ptr<TLayerStore> store_;
+  // The run windows' host while the form lives.
+  std::unique_ptr<TMainInterfaceHost> interfaceHost_;
   bool endAtOnce_ = false;
   bool created_ = false;
   bool floatingHandlerInstalled_ = false;

@@ -8,6 +8,8 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/keys.h"
+#include "platform/files/inifile.h"
+#include "interfaces/processes.h"
 #include "shell/mainform.h"
 #include "shell/menutoolbar.h"
 #include "view/tvview.h"
@@ -632,9 +634,19 @@ void TNMDIChild::DoClose(TCloseAction& Action) {
     }
 }
 
+void TNMDIChild::ReadInterfaceKeys(const std::string& IniPath, const std::string& BaseId) {
+  const TIniFile ini(IniPath);
+  InterfaceId = ini.ReadString(BaseId, "Identyfikator bazy dla interfejsow", "");
+  InterfaceDataDir = ini.ReadString(BaseId, "Kartoteka z danymi dla interfejsow", "");
+}
+
 void TNMDIChild::MDIActivated(TForm* Previous, TForm* Current) {
   TMDIChild::MDIActivated(Previous, Current);
   TCadastralToolsI* tools = Tools();
+  if (Current == this && Previous != this && main_.Processes != nullptr) {
+    // Another document's context for the interface programs.
+    main_.Processes->NotifyAllChanged();
+  }
   if (Current == this) {
     const std::pair<TMenuItem*, TCadToolbar> order[] = {
         {PointToolBar, TCadToolbar::Point},          {LotToolBar, TCadToolbar::Lot},

@@ -67,10 +67,19 @@ public:
   TCoordPrnConfig CoordPrnConfig;
   TAreaPrnConfig AreaPrnConfig;
   TLPPrnConfig LPPrnConfig;
+  // Where the next interface run window opens: where the last one over this
+  // window closed (Left kAnswerUnplaced: none yet, the client area's corner).
   struct TAnswerWindowPos {
     std::int32_t Left = kAnswerUnplaced;
     std::int32_t Top = 0;
   } AnswerWindowPos;
+  // The set's "Identyfikator bazy dla interfejsow" and "Kartoteka z danymi
+  // dla interfejsow" of "baza.ini", read when the set opens (ReadInterfaceKeys).
+  std::string InterfaceId;
+  std::string InterfaceDataDir;
+  // Reads both from section BaseId of the profile's "baza.ini" at IniPath;
+  // a missing key reads as empty.
+  void ReadInterfaceKeys(const std::string& IniPath, const std::string& BaseId);
 
   // --- Tool-button snapshot ---
   struct TButtonState {

@@ -72,7 +72,7 @@ class TRecordingCadWindow : public TMDIChild, public TCadastralWindowI {
 
 class TRecordingProcesses : public TProcesses {
  public:
-  void InterfaceStarted(const std::string& Endpoint, std::int64_t Pid) override {
+  void SetWindowOf(const std::string& Endpoint, std::int64_t Pid) override {
     Started.emplace_back(Endpoint, Pid);
   }
   std::vector<std::pair<std::string, std::int64_t>> Started;

@@ -21,12 +21,15 @@
 #include "controls/toolbar.h"
 #include "controls/toolbarbutton.h"
 #include "foundation/settings/settings.h"
+#include "interfaces/processes.h"
+#include "interfaces/runwnd.h"
 #include "objects/linestylelib.h"
 #include "objects/symbollib.h"
 #include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/dragframe.h"
 #include "platform/gui/responder.h"
 #include "shell/mainform.h"
 #include "shell/menutoolbar.h"
@@ -786,3 +789,65 @@ TEST_F(NMDIChildTest, EveryMenuHasDistinctAccelerators) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process list that counts the change notices it posts.
+struct TCountingProcesses : TProcesses {
+  void NotifyAllChanged() override { ++changes; }
+  int changes = 0;
+};
+
+}  // namespace
+
+// The run windows' host follows the active document window: its interface
+// identifier (read from the set's section of "baza.ini" when the set opens),
+// its client corner as the place of the first run window and then the place
+// the last one closed at; another window becoming active tells the
+// interface programs (1108).
+TEST_F(NMDIChildTest, RunWindowsFollowTheActiveDocumentWindow) {
+  ASSERT_NE(InterfaceHost(), nullptr);
+  int left = 0, top = 0;
+  // No document window: the run window finds its own place.
+  EXPECT_FALSE(InterfaceHost()->RunWindowPlace(left, top));
+  {
+    TIniFile baza("baza.ini");
+    baza.WriteString("Przyklad", "Identyfikator bazy dla interfejsow", "EGiB 7");
+    baza.WriteString("Przyklad", "Kartoteka z danymi dla interfejsow", "/dane/interfejsy");
+    baza.UpdateFile();
+  }
+  auto counting = std::make_unique<TCountingProcesses>();
+  TCountingProcesses* processes = counting.get();
+  frame->Processes = std::move(counting);
+  TNMDIChild* a = Open();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->InterfaceId, "EGiB 7");
+  EXPECT_EQ(a->InterfaceDataDir, "/dane/interfejsy");
+  EXPECT_EQ(InterfaceHost()->DefaultDatabaseId(), "EGiB 7");
+  EXPECT_EQ(&InterfaceHost()->Processes(), processes);
+
+  ASSERT_TRUE(InterfaceHost()->RunWindowPlace(left, top));
+  const TGdiPoint corner = ClientToScreen(*a, 0, 0);
+  EXPECT_EQ(std::make_pair(left, top), std::make_pair(corner.X, corner.Y));
+  InterfaceHost()->RememberRunWindowPlace(300, 310);
+  EXPECT_EQ(a->AnswerWindowPos.Left, 300);
+  ASSERT_TRUE(InterfaceHost()->RunWindowPlace(left, top));
+  EXPECT_EQ(std::make_pair(left, top), std::make_pair(300, 310));
+
+  {
+    TIniFile baza("baza.ini");
+    baza.WriteString("Przyklad", "Identyfikator bazy dla interfejsow", "");
+    baza.UpdateFile();
+  }
+  const int before = processes->changes;
+  TNMDIChild* b = Open();
+  EXPECT_GT(processes->changes, before);
+  EXPECT_EQ(b->InterfaceId, "");
+  EXPECT_EQ(InterfaceHost()->DefaultDatabaseId(), "");
+  // B's own place: its corner until a run window closed over it.
+  EXPECT_EQ(b->AnswerWindowPos.Left, TNMDIChild::kAnswerUnplaced);
+  const int beforeA = processes->changes;
+  Activate(a);
+  EXPECT_GT(processes->changes, beforeA);
+  EXPECT_EQ(InterfaceHost()->DefaultDatabaseId(), "EGiB 7");
+}

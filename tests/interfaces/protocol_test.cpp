@@ -1,0 +1,215 @@
+#include "interfaces/protocol.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/scratch_folder.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+
+namespace {
+
+// Points the temporary folder at a scratch folder for one test.
+class TempFolderScope {
+ public:
+  explicit TempFolderScope(const std::string& Folder) {
+    const char* old = std::getenv("TMPDIR");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv("TMPDIR", Folder.c_str(), 1);
+  }
+  ~TempFolderScope() {
+    if (had_)
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+std::string Bytes(const std::string& Path) {
+  platform::File file;
+  std::string bytes;
+  if (!file.Open(Path, platform::FileAccess::Read, platform::FileShare::DenyNone)) return "<none>";
+  bytes.resize(static_cast<std::size_t>(file.Size()));
+  if (!bytes.empty()) file.ReadAt(0, bytes.data(), bytes.size());
+  return bytes;
+}
+
+}  // namespace
+
+// The two files of an exchange: made empty in the temporary folder, the
+// prefixes with a number of 0 to 9999 without leading zeros, one extension.
+TEST(InterfaceProtocol, AnExchangeMakesTwoEmptyFilesOfOneExtension) {
+  ScratchFolder scratch;
+  TempFolderScope temp(scratch.Path());
+  std::set<std::string> names;
+  for (int round = 0; round < 20; ++round) {
+    TExchangeFiles files;
+    ASSERT_TRUE(CreateExchangeFiles(".nz", files));
+    for (const auto& [path, prefix] : {std::pair{files.Query, "tv_q"}, std::pair{files.Answer, "tv_a"}}) {
+      SCOPED_TRACE(path);
+      EXPECT_EQ(platform::ExtractFileDir(path), scratch.Path());
+      const std::string name = platform::ExtractFileName(path);
+      ASSERT_GT(name.size(), 4 + 3u);
+      EXPECT_EQ(name.substr(0, 4), prefix);
+      EXPECT_EQ(name.substr(name.size() - 3), ".nz");
+      const std::string number = name.substr(4, name.size() - 7);
+      EXPECT_TRUE(number.size() >= 1 && number.size() <= 4);
+      EXPECT_TRUE(number == "0" || number[0] != '0');
+      EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos);
+      EXPECT_EQ(Bytes(path), "");
+      EXPECT_TRUE(names.insert(path).second) << "drawn twice";
+    }
+  }
+}
+
+// A name taken by any file is never used: the number is drawn again, and
+// when every candidate is taken no file is made (a prefix of seven
+// characters leaves ten candidates).
+TEST(InterfaceProtocol, ATakenNameIsDrawnAgainAndNeverOverwritten) {
+  ScratchFolder scratch;
+  TempFolderScope temp(scratch.Path());
+  for (int n = 0; n < 10; ++n)
+    if (n != 7) scratch.Put("tv_qabc" + std::to_string(n) + ".n", "someone else's");
+  std::string name;
+  ASSERT_TRUE(CreateExchangeFile("tv_qabc", ".n", name));
+  EXPECT_EQ(name, scratch / "tv_qabc7.n");
+  for (int n = 0; n < 10; ++n)
+    if (n != 7) {
+      EXPECT_EQ(Bytes(scratch / ("tv_qabc" + std::to_string(n) + ".n")), "someone else's");
+    }
+  // Now every candidate is taken.
+  EXPECT_FALSE(CreateExchangeFile("tv_qabc", ".n", name));
+  EXPECT_EQ(name, "");
+  // A relative temporary folder gives absolute names; one whose name code
+  // page 1250 cannot hold gives none (a program could not be told it).
+  {
+    const std::string saved = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
+    std::filesystem::create_directory("rel");
+    TempFolderScope relative("rel");
+    ASSERT_TRUE(CreateExchangeFile("tv_q", ".n", name));
+    EXPECT_EQ(platform::ExtractFileDir(name), scratch / "rel");
+    std::filesystem::current_path(saved);
+  }
+  {
+    const std::string foreign = scratch / "文字";
+    std::filesystem::create_directory(foreign);
+    TempFolderScope foreignTemp(foreign);
+    EXPECT_FALSE(CreateExchangeFile("tv_q", ".n", name));
+    EXPECT_TRUE(std::filesystem::is_empty(foreign));
+  }
+  // A folder that cannot take files: no exchange, nothing left behind.
+  const std::string locked = scratch / "locked";
+  std::filesystem::create_directory(locked);
+  ::chmod(locked.c_str(), 0500);
+  TempFolderScope lockedTemp(locked);
+  TExchangeFiles files;
+  if (::access(locked.c_str(), W_OK) != 0) {
+    EXPECT_FALSE(CreateExchangeFiles(".n", files));
+    EXPECT_EQ(files.Query, "");
+    EXPECT_EQ(files.Answer, "");
+  }
+}
+
+// The frames of the writers and their bytes: code page 1250, CR LF.
+TEST(InterfaceProtocol, QueryFramesAreWrittenInCodePage1250WithCrLf) {
+  struct Row {
+    std::string header;
+    std::string answer;
+    std::vector<std::string> data;
+    std::vector<std::string> items;
+    std::string bytes;
+  };
+  const std::vector<Row> rows = {
+      {PickingQueryHeader(1, 1), "/tmp/tv_a12.n", {DataLine("/dane/ąę")}, {"12/3", "Łódź 5"},
+       "1 0 50 1\r\n/tmp/tv_a12.n\r\n/dane/\xB9\xEA/\r\n**\r\n12/3\r\n\xA3\xF3\x64\x9F 5\r\n"},
+      {PickingQueryHeader(3, 7), "/tmp/tv_a1.n", {DataLine("")}, {}, "3 0 50 7\r\n/tmp/tv_a1.n\r\nxxx\r\n**\r\n"},
+      {kSearchQueryHeader, "/tmp/tv_a9.nz", {DataLine("/d/")}, {}, "0 0\r\n/tmp/tv_a9.nz\r\n/d/\r\n**\r\n"},
+      {kSelectionQueryHeader, "/tmp/tv_a0.no", {DataLine("/d"), DataLine("/home/jan")}, {},
+       "0\r\n/tmp/tv_a0.no\r\n/d/\r\n/home/jan/\r\n**\r\n"},
+      {kHandOverQueryHeader, "", {DataLine("x")}, {"1 2", "99"}, "0 3 0\r\nnul\r\nx/\r\n**\r\n1 2\r\n99\r\n"},
+  };
+  ScratchFolder scratch;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.header);
+    std::vector<std::string> lines = QueryFrame(row.header, row.answer, row.data);
+    lines.insert(lines.end(), row.items.begin(), row.items.end());
+    EXPECT_EQ(ExchangeFileBytes(lines), row.bytes);
+    const std::string path = scratch.Put("q", "a longer text the query replaces entirely");
+    ASSERT_TRUE(WriteExchangeFile(path, lines));
+    EXPECT_EQ(Bytes(path), row.bytes);
+  }
+  EXPECT_FALSE(WriteExchangeFile(scratch / "no/such/folder/q", {"x"}));
+}
+
+// The program's arguments: the query file one argument, blanks and all; an
+// empty identifier left out.
+TEST(InterfaceProtocol, TheQueryFileIsOneArgumentAndAnEmptyIdentifierIsLeftOut) {
+  EXPECT_EQ(ProgramArguments("/tmp/a b/tv_q1.n", "BAZA 1"), (std::vector<std::string>{"/tmp/a b/tv_q1.n", "BAZA 1"}));
+  EXPECT_EQ(ProgramArguments("/tmp/tv_q1.n", ""), (std::vector<std::string>{"/tmp/tv_q1.n"}));
+}
+
+// Records written read back; a query record's path runs to the line's end.
+TEST(InterfaceProtocol, RecordsReadBack) {
+  std::string endpoint, query;
+  ASSERT_TRUE(ParseQueryRecord(QueryRecord("/run/u/tolvika-5-1", "/tmp/a b/tv_q3.n") + "\r\n", endpoint, query));
+  EXPECT_EQ(endpoint, "/run/u/tolvika-5-1");
+  EXPECT_EQ(query, "/tmp/a b/tv_q3.n");
+  EXPECT_EQ(NoticeRecord(kMsgInterfaceClosing), "1107 0 0");
+  EXPECT_EQ(NoticeRecord(kMsgInterfaceChanged), "1108 0 0");
+  EXPECT_EQ(NoticeRecord(kMsgInterfaceAnswered), "1106 0 0");
+  for (const char* bad : {"1105 /x", "1105 /x ", "1105  /q", "1106 /x /q", "1105 /x /q\x01", "", "1105"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseQueryRecord(bad, endpoint, query));
+  }
+}
+
+// The selection window's answer: the second line is the list file; anything
+// short of two lines, or an overlong line, is no answer.
+TEST(InterfaceProtocol, TheSelectionAnswerIsItsSecondLine) {
+  struct Row {
+    std::string bytes;
+    bool ok;
+    std::string list;
+  };
+  const std::vector<Row> rows = {
+      {"0\r\n/tmp/lista \xB9.txt\r\n", true, "/tmp/lista ą.txt"},
+      {"0\n/tmp/l\n", true, "/tmp/l"},
+      {"0\r\n/tmp/l", true, "/tmp/l"},
+      {"0\r\n/tmp/l\r\nmore\r\n", true, "/tmp/l"},
+      {"0\r\n", false, ""},
+      {"", false, ""},
+      {"\r\n\r\n", true, ""},
+      {std::string(5000, 'x') + "\r\n/l\r\n", false, ""},
+      {"0\r\n" + std::string(kMaxAnswerLine, 'y') + "\r\n", true, std::string(kMaxAnswerLine, 'y')},
+      {"0\r\n" + std::string(kMaxAnswerLine + 1, 'y'), false, ""},
+  };
+  ScratchFolder scratch;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bytes.substr(0, 40));
+    std::string list;
+    EXPECT_EQ(ParseSelectionAnswer(row.bytes, list), row.ok);
+    if (row.ok) {
+      EXPECT_EQ(list, row.list);
+    }
+    list.clear();
+    EXPECT_EQ(ReadSelectionAnswer(scratch.Put("a.no", row.bytes), list), row.ok);
+    if (row.ok) {
+      EXPECT_EQ(list, row.list);
+    }
+  }
+  std::string list;
+  EXPECT_FALSE(ReadSelectionAnswer(scratch / "missing.no", list));
+}
