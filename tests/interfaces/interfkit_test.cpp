@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/env_value.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -34,30 +36,6 @@ extern char** environ;
 
 namespace {
 
-// Sets (or, with nullptr, unsets) an environment variable for one scope.
-class EnvValue {
- public:
-  EnvValue(const char* Name, const char* Value) : name_(Name) {
-    const char* old = std::getenv(Name);
-    if (old != nullptr) old_ = old;
-    if (Value != nullptr)
-      ::setenv(Name, Value, 1);
-    else
-      ::unsetenv(Name);
-  }
-  ~EnvValue() {
-    if (old_)
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      ::unsetenv(name_.c_str());
-  }
-  EnvValue(const EnvValue&) = delete;
-  EnvValue& operator=(const EnvValue&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 sockaddr_un AddressOf(const std::string& Path) {
   sockaddr_un address{};

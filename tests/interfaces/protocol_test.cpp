@@ -10,32 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/env_value.h"
 #include "common/scratch_folder.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
 
 namespace {
 
-// Points the temporary folder at a scratch folder for one test.
-class TempFolderScope {
- public:
-  explicit TempFolderScope(const std::string& Folder) {
-    const char* old = std::getenv("TMPDIR");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv("TMPDIR", Folder.c_str(), 1);
-  }
-  ~TempFolderScope() {
-    if (had_)
-      ::setenv("TMPDIR", old_.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 std::string Bytes(const std::string& Path) {
   platform::File file;
@@ -52,7 +33,7 @@ std::string Bytes(const std::string& Path) {
 // prefixes with a number of 0 to 9999 without leading zeros, one extension.
 TEST(InterfaceProtocol, AnExchangeMakesTwoEmptyFilesOfOneExtension) {
   ScratchFolder scratch;
-  TempFolderScope temp(scratch.Path());
+  EnvValue temp("TMPDIR", scratch.Path());
   std::set<std::string> names;
   for (int round = 0; round < 20; ++round) {
     TExchangeFiles files;
@@ -79,7 +60,7 @@ TEST(InterfaceProtocol, AnExchangeMakesTwoEmptyFilesOfOneExtension) {
 // characters leaves ten candidates).
 TEST(InterfaceProtocol, ATakenNameIsDrawnAgainAndNeverOverwritten) {
   ScratchFolder scratch;
-  TempFolderScope temp(scratch.Path());
+  EnvValue temp("TMPDIR", scratch.Path());
   for (int n = 0; n < 10; ++n)
     if (n != 7) scratch.Put("tv_qabc" + std::to_string(n) + ".n", "someone else's");
   std::string name;
@@ -98,7 +79,7 @@ TEST(InterfaceProtocol, ATakenNameIsDrawnAgainAndNeverOverwritten) {
     const std::string saved = std::filesystem::current_path();
     std::filesystem::current_path(scratch.Path());
     std::filesystem::create_directory("rel");
-    TempFolderScope relative("rel");
+    EnvValue relative("TMPDIR", "rel");
     ASSERT_TRUE(CreateExchangeFile("tv_q", ".n", name));
     EXPECT_EQ(platform::ExtractFileDir(name), scratch / "rel");
     std::filesystem::current_path(saved);
@@ -106,7 +87,7 @@ TEST(InterfaceProtocol, ATakenNameIsDrawnAgainAndNeverOverwritten) {
   {
     const std::string foreign = scratch / "文字";
     std::filesystem::create_directory(foreign);
-    TempFolderScope foreignTemp(foreign);
+    EnvValue foreignTemp("TMPDIR", foreign);
     EXPECT_FALSE(CreateExchangeFile("tv_q", ".n", name));
     EXPECT_TRUE(std::filesystem::is_empty(foreign));
   }
@@ -114,7 +95,7 @@ TEST(InterfaceProtocol, ATakenNameIsDrawnAgainAndNeverOverwritten) {
   const std::string locked = scratch / "locked";
   std::filesystem::create_directory(locked);
   ::chmod(locked.c_str(), 0500);
-  TempFolderScope lockedTemp(locked);
+  EnvValue lockedTemp("TMPDIR", locked);
   TExchangeFiles files;
   if (::access(locked.c_str(), W_OK) != 0) {
     EXPECT_FALSE(CreateExchangeFiles(".n", files));

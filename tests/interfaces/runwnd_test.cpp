@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/env_value.h"
 #include "common/scratch_folder.h"
 #include "interfaces/processes.h"
 #include "interfaces/protocol.h"
@@ -159,18 +160,12 @@ class RunWndTest : public ::testing::Test {
     // Windows released meanwhile are freed.
     PumpFor(50);
     SetInterfaceHost(nullptr);
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second.has_value())
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        ::unsetenv(it->first.c_str());
-    }
+    // Put back in the reverse order of setting.
+    while (!env_.empty()) env_.pop_back();
   }
-  void Keep(const std::string& Name, const std::string& Value) {
-    const char* old = std::getenv(Name.c_str());
-    saved_.emplace_back(Name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-    ::setenv(Name.c_str(), Value.c_str(), 1);
-  }
+  // Name := Value until the test ends (the program passes its environment
+  // on to the programs it starts).
+  void Keep(const char* Name, const std::string& Value) { env_.push_back(std::make_unique<EnvValue>(Name, Value)); }
 
   // The files of one picking exchange with Items as its item lines.
   TExchangeFiles Query(const std::vector<std::string>& Items) {
@@ -205,7 +200,7 @@ class RunWndTest : public ::testing::Test {
   TLocalEndpoint mainEndpoint;
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::vector<std::unique_ptr<EnvValue>> env_;
 };
 
 const char kAnswerOf12[] = "0 0 40 10\r\n**\r\n1 Odpowiedz\r\n12/3\r\n**\r\n";

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/env_value.h"
 #include "common/scratch_folder.h"
 
 using platform::TProcess;
@@ -43,8 +44,8 @@ bool ProcessExists(long long Pid) { return ::access(("/proc/" + std::to_string(P
 TEST(ProcessTest, StartsWithItsArgumentsVariablesAndAGroupOfItsOwn) {
   ScratchFolder scratch;
   const std::string out = scratch / "out";
-  ::setenv("TOLVIKA_TEST_KEPT", "kept", 1);
-  ::setenv("TOLVIKA_TEST_REPLACED", "old", 1);
+  EnvValue kept("TOLVIKA_TEST_KEPT", "kept");
+  EnvValue replaced("TOLVIKA_TEST_REPLACED", "old");
   std::string error;
   auto process = TProcess::Start(
       "/bin/sh",
@@ -56,8 +57,6 @@ TEST(ProcessTest, StartsWithItsArgumentsVariablesAndAGroupOfItsOwn) {
   ASSERT_TRUE(WaitEnded(*process));
   EXPECT_EQ(process->ExitCode(), 0);
   EXPECT_EQ(FileText(out), "a query file.n||kept|new|" + std::to_string(process->Id()) + "\n");
-  ::unsetenv("TOLVIKA_TEST_KEPT");
-  ::unsetenv("TOLVIKA_TEST_REPLACED");
 }
 
 // Any exit code is an end, 259 too; a signal gives 128 plus its number; the

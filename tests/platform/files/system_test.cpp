@@ -9,52 +9,37 @@
 
 #include <gtest/gtest.h>
 
+#include "common/env_value.h"
+
 namespace {
 
-// Sets an environment variable for one scope and puts the old value back.
-class EnvOverride {
- public:
-  EnvOverride(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~EnvOverride() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(SystemTest, ConfigurationFolders) {
   {
-    EnvOverride sysdir("TOLVIKA_SYSDIR", "/srv/tolvika");
+    EnvValue sysdir("TOLVIKA_SYSDIR", "/srv/tolvika");
     EXPECT_EQ(platform::SystemConfigFolder(), "/srv/tolvika");
   }
   {
-    EnvOverride sysdir("TOLVIKA_SYSDIR", nullptr);
+    EnvValue sysdir("TOLVIKA_SYSDIR", nullptr);
     EXPECT_EQ(platform::SystemConfigFolder(), "/etc/tolvika");
   }
   {
-    EnvOverride xdg("XDG_CONFIG_HOME", "/home/k/cfg");
+    EnvValue xdg("XDG_CONFIG_HOME", "/home/k/cfg");
     EXPECT_EQ(platform::UserConfigFolder(), "/home/k/cfg/tolvika");
   }
   {
-    EnvOverride xdg("XDG_CONFIG_HOME", nullptr);
-    EnvOverride home("HOME", "/home/k");
+    EnvValue xdg("XDG_CONFIG_HOME", nullptr);
+    EnvValue home("HOME", "/home/k");
     EXPECT_EQ(platform::UserConfigFolder(), "/home/k/.config/tolvika");
   }
 }
 
 TEST(SystemTest, LoginName) {
   {
-    EnvOverride logname("LOGNAME", "geodeta");
+    EnvValue logname("LOGNAME", "geodeta");
     EXPECT_EQ(platform::LoginName(), "geodeta");
   }
-  EnvOverride logname("LOGNAME", nullptr);
+  EnvValue logname("LOGNAME", nullptr);
   EXPECT_FALSE(platform::LoginName().empty()) << "taken from the password database";
 }
 

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/env_value.h"
+
 #include "common/private_bus.h"
 #include "common/scratch_folder.h"
 #include "platform/files/faultinject.h"
@@ -446,27 +448,6 @@ TEST(AutomationSwitches, TheFirstServerSwitchCounts) {
   }
 }
 
-// Sets an environment value for a scope, putting the old one back.
-class EnvValue {
- public:
-  EnvValue(const char* Name, const char* Value) : name_(Name) {
-    if (const char* old = std::getenv(Name)) old_ = old;
-    if (Value != nullptr)
-      ::setenv(Name, Value, 1);
-    else
-      ::unsetenv(Name);
-  }
-  ~EnvValue() {
-    if (old_)
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      ::unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 TEST(AutomationServiceFile, TheFileLiesInTheUsersDataFolder) {
   {
