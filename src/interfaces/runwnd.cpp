@@ -117,10 +117,12 @@ void TInterfaceRunWnd::RunProgram() {
   TInterfaceProcess* running = gHost != nullptr ? gHost->Processes().FindRunning(program_, arguments) : nullptr;
   if (running != nullptr) {
     process_ = running->Process;
-    // The program learns where to report from the record; without an
-    // endpoint of this window it can only end.
+    // The program learns where to report from the record. A window that
+    // could not listen names the main window's endpoint, so that the
+    // program still takes the query; only the program's end then ends the
+    // wait (or the abort).
     const std::string own = Endpoint();
-    PostEndpointLine(running->Window, QueryRecord(own.empty() ? std::string("-") : own, queryFile_));
+    PostEndpointLine(running->Window, QueryRecord(own.empty() ? gHost->MainEndpoint() : own, queryFile_));
   } else {
     StartProgram(arguments);
     if (process_ == nullptr) return;
