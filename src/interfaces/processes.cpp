@@ -54,6 +54,14 @@ void TProcesses::SetWindowOf(const std::string& Endpoint, std::int64_t Pid) {
   }
 }
 
+bool TProcesses::TakeAnnouncement(const std::string& Line) {
+  std::string endpoint;
+  std::int64_t pid = 0;
+  if (!ParseInterfaceStarted(Line, endpoint, pid)) return false;
+  SetWindowOf(endpoint, pid);
+  return true;
+}
+
 void TProcesses::Notify(std::uint32_t Message) {
   const std::string line = NoticeRecord(Message);
   for (std::size_t k = records_.size(); k-- > 0;) {

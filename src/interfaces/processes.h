@@ -56,6 +56,10 @@ class TProcesses {
   // A program announced itself (message 1104): Endpoint is stored into the
   // last record started with process identifier Pid; nothing when none was.
   virtual void SetWindowOf(const std::string& Endpoint, std::int64_t Pid);
+  // A line that reached an endpoint of the editor (the main window's or a
+  // run window's): an announcement "1104 <endpoint> <pid>" goes to
+  // SetWindowOf and gives true; any other line false.
+  bool TakeAnnouncement(const std::string& Line);
   // Posts 1108 (1107) to the endpoint of every record that has one, from
   // the last to the first; an endpoint that refuses is skipped. Never waits.
   virtual void NotifyAllChanged();

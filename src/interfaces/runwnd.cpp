@@ -97,12 +97,7 @@ bool TInterfaceRunWnd::Listen() {
 }
 
 void TInterfaceRunWnd::EndpointLine(const std::string& Line) {
-  std::string endpoint;
-  std::int64_t pid = 0;
-  if (ParseInterfaceStarted(Line, endpoint, pid)) {
-    if (gHost != nullptr) gHost->Processes().SetWindowOf(endpoint, pid);
-    return;
-  }
+  if (gHost != nullptr && gHost->Processes().TakeAnnouncement(Line)) return;
   TEndpointRecord record;
   if (ParseEndpointRecord(Line, record) && record.Message == kMsgInterfaceAnswered) AnswerComplete();
 }

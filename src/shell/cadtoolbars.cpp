@@ -814,8 +814,3 @@ void TCadToolbars::ActiveOperatClick() {
   ActiveCadastral().Operats().ChooseOperat();
 }
 
-// --- Message 1104 ---
-
-void TCadToolbars::InterfaceStarted(TProcesses* Processes, const std::string& Endpoint, std::int64_t Pid) {
-  if (Processes != nullptr) Processes->SetWindowOf(Endpoint, Pid);
-}

@@ -133,10 +133,6 @@ class TCadToolbars : public TCadastralToolsI {
   void GetCoordBtnMouseDown(platform::TMouseButton Button, int X, int Y);
   void ActiveOperatClick();
 
-  // --- Message 1104 ---
-  // An interface program's announcement: recorded in Processes with its
-  // endpoint for the program started with Pid. Null Processes: dropped.
-  static void InterfaceStarted(TProcesses* Processes, const std::string& Endpoint, std::int64_t Pid);
 
   // Toolbars.
   TToolbar *ObjectToolbar = nullptr, *LotToolbar = nullptr, *InterToolbar = nullptr, *PointToolbar = nullptr,

@@ -277,9 +277,7 @@ void TMainForm::StartEndpoint() {
 }
 
 void TMainForm::EndpointLine(const std::string& Line) {
-  std::int64_t pid = 0;
-  std::string endpoint;
-  if (ParseInterfaceStarted(Line, endpoint, pid)) InterfaceStarted(Processes.get(), endpoint, pid);
+  if (Processes != nullptr) Processes->TakeAnnouncement(Line);
 }
 
 std::vector<TMDIChild*> TMainForm::Documents() const {

@@ -12,6 +12,7 @@
 
 #include "common/env_value.h"
 #include "common/scratch_folder.h"
+#include "platform/files/faultinject.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
 
@@ -133,6 +134,14 @@ TEST(InterfaceProtocol, QueryFramesAreWrittenInCodePage1250WithCrLf) {
     EXPECT_EQ(Bytes(path), row.bytes);
   }
   EXPECT_FALSE(WriteExchangeFile(scratch / "no/such/folder/q", {"x"}));
+  // A write that fails is told, and the file holds no half of the query.
+  const std::string path = scratch.Put("failing", "");
+  {
+    platform::FaultScope fault(platform::FaultPlan{platform::FaultOp::Write, 1, true, "failing"});
+    EXPECT_FALSE(WriteExchangeFile(path, {"1 0 50 1", "/tmp/tv_a1.n", "xxx", "**", "12/3"}));
+    EXPECT_TRUE(platform::FaultStruck());
+  }
+  EXPECT_EQ(Bytes(path), "");
 }
 
 // The program's arguments: the query file one argument, blanks and all; an

@@ -140,11 +140,7 @@ class RunWndTest : public ::testing::Test {
     host.Main = run + "/main";
     std::string error;
     ASSERT_TRUE(mainEndpoint.Listen(host.Main, error)) << error;
-    mainEndpoint.OnLine = [this](const std::string& Line) {
-      std::string endpoint;
-      std::int64_t pid = 0;
-      if (ParseInterfaceStarted(Line, endpoint, pid)) host.List.SetWindowOf(endpoint, pid);
-    };
+    mainEndpoint.OnLine = [this](const std::string& Line) { host.List.TakeAnnouncement(Line); };
     SetInterfaceHost(&host);
   }
   void TearDown() override {

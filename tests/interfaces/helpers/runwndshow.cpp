@@ -81,11 +81,7 @@ int main(int argc, char** argv) {
   std::string error;
   const std::string main = EndpointPath("runwndshow");
   if (!main.empty()) host.Main.Listen(main, error);
-  host.Main.OnLine = [&host](const std::string& Line) {
-    std::string endpoint;
-    std::int64_t pid = 0;
-    if (ParseInterfaceStarted(Line, endpoint, pid)) host.List.SetWindowOf(endpoint, pid);
-  };
+  host.Main.OnLine = [&host](const std::string& Line) { host.List.TakeAnnouncement(Line); };
   SetInterfaceHost(&host);
 
   TExchangeFiles files;
