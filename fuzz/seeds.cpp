@@ -803,6 +803,14 @@ void EndpointRecords() {
   Seed("selectionanswer", "seed-0", ExchangeFileBytes({"0", "/tmp/lista.txt"}));
   Seed("selectionanswer", "seed-1", ExchangeFileBytes({"1 2 3", "/tmp/wybór ą.txt", "**"}));
   Seed("selectionanswer", "seed-2", "0\n/tmp/l");
+  // Information answers: code page 1250 with its option, two blocks with the
+  // markup; Mazovia letters, LF line ends and no closing "**"; a first line
+  // with the option on it and no blocks.
+  Seed("interfaceanswer", "seed-0",
+       ExchangeFileBytes({"0 0 40 10", "font=windows", "**", "1 Działka 12/3", "Pole: ~20,1250 ha~2",
+                          "~3Uwaga~3 ~1kursywa~1 ~x", "**", "2 Punkt 7", "X: 1.00", "**"}));
+  Seed("interfaceanswer", "seed-1", std::string("3 4 20 5\nOPCJA\n**\n\n12 Tytu\x92\n\x8f\x95\x90~\n**\n7 x\ny"));
+  Seed("interfaceanswer", "seed-2", "0 0 500 -3 FONT=WINDOWS**\r\n");
 }
 
 // Query files as the editor writes them for interface programs: a parcel

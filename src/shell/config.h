@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "interfaces/interfdescr.h"
+#include "interfaces/interprnconfig.h"
 #include "shell/remotecontrol.h"
 
 class TLine;
@@ -261,18 +262,8 @@ const std::vector<TConfigRow>& ConfigRows();
 inline constexpr const char* kBatchSection = "Sterowanie wsadowe";
 inline constexpr const char* kBazaSection = "baza";
 
-// The print layouts of text reports.
-struct TInterPrnConfig {  // answers of query interfaces
-  std::string Title;
-  bool Whole = false;
-  bool NumberPages = true;
-  std::string PageNumberText = "Strona";
-  bool SeparatePages = false;
-  bool SeparateByLine = false;
-  bool SeparateByEmptyLine = true;
-  std::int32_t LeftMargin = 0;
-  bool KeepTogether = false;
-};
+// The print layouts of text reports (TInterPrnConfig, of the answers of
+// query interfaces, lives with the answer windows).
 struct TResPrnConfig {  // point reservations
   std::string Title = "Rezerwacja punktów";
   bool NumberPages = true;

@@ -13,6 +13,7 @@
 #include "foundation/settings/profile.h"
 #include "foundation/settings/settings.h"
 #include "foundation/users/users.h"
+#include "interfaces/interprnconfig.h"
 #include "layers/store/dberrors.h"
 #include "layers/store/layerapi.h"
 #include "platform/files/inifile.h"
@@ -47,6 +48,9 @@ TMainForm::TMainForm() : TCadToolbars(static_cast<TMainFormImp&>(*this)) {
   Processes = std::make_unique<TProcesses>();
   interfaceHost_ = std::make_unique<TMainInterfaceHost>(*this);
   SetInterfaceHost(interfaceHost_.get());
+  // The answer windows print by the main window's settings and keep the
+  // confirmed changes there, to be written back at exit.
+  SetMainInterPrnConfig(&Settings.InterPrn());
   OpenDatabase->OnClick = [this](TComponent&) { OpenDatabaseClick(); };
   OpenDatabase->SetHelpContext(15);
   CloseBase->OnClick = [this](TComponent&) { CloseBaseClick(); };
@@ -105,6 +109,7 @@ TMainForm::~TMainForm() {
   // No program announces itself any more, and run windows still open find
   // no program around them.
   if (InterfaceHost() == interfaceHost_.get()) SetInterfaceHost(nullptr);
+  if (MainInterPrnConfig() == &Settings.InterPrn()) SetMainInterPrnConfig(nullptr);
   Endpoint.reset();
   if (Processes != nullptr) {
     Processes->NotifyAllClosing();

@@ -17,8 +17,10 @@
 #include "controls/treeview.h"
 #include "foundation/settings/profile.h"
 #include "foundation/settings/settings.h"
+#include "interfaces/interprnconfig.h"
 #include "objects/linestylelib.h"
 #include "objects/symbollib.h"
+#include "platform/files/inifile.h"
 #include "platform/gui/application.h"
 #include "platform/gui/controls_menus.h"
 #include "platform/gui/controls_std.h"
@@ -98,6 +100,25 @@ TEST_F(MainFormStart, RunningInterfaceProgramsAreToldBeforeTheirListGoes) {
   form->Processes = std::make_unique<TRecordingProcesses>(log);
   form.reset();
   EXPECT_EQ(log, (std::vector<std::string>{"1107", "zwolniona"}));
+}
+
+// The answer windows keep their confirmed print settings in the main form's
+// record, which goes to the profile's file at exit; the hook goes with the
+// form.
+TEST_F(MainFormStart, AnswerWindowsPrintSettingsAreTheMainFormsAndWrittenAtExit) {
+  Profiles({"jan"});
+  form = platform::MakeForm<TMainForm>();
+  form->FormCreate();
+  ASSERT_FALSE(form->EndAtOnce());
+  ASSERT_EQ(MainInterPrnConfig(), &form->Settings.InterPrn());
+  MainInterPrnConfig()->Title = "Z okna odpowiedzi";
+  MainInterPrnConfig()->LeftMargin = 12;
+  const std::string ini = form->ProfileIni;
+  form.reset();
+  EXPECT_EQ(MainInterPrnConfig(), nullptr);
+  platform::TIniFile written(ini);
+  EXPECT_EQ(written.ReadString("Konfiguracja wydruku dla interfejsu pytajacego", "Tytuł", ""), "Z okna odpowiedzi");
+  EXPECT_EQ(written.ReadString("Konfiguracja wydruku dla interfejsu pytajacego", "Lewy margines", ""), "12");
 }
 
 // A floating toolbar of the main form goes while the main window is

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -29,6 +31,7 @@ class TFormWindow : public QWidget {
  public:
   explicit TFormWindow(TForm* form) : QWidget(nullptr, Qt::Window), form_(form) {}
   std::function<void()> onResize;
+  std::function<void()> onMove;
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -37,6 +40,13 @@ class TFormWindow : public QWidget {
   }
   void resizeEvent(QResizeEvent*) override {
     if (onResize) onResize();
+  }
+  // Told once per new place: the toolkit also sends a move with a resize
+  // that left the window where it was.
+  void moveEvent(QMoveEvent* e) override {
+    if (told_ && *told_ == e->pos()) return;
+    told_ = e->pos();
+    if (onMove) onMove();
   }
   // Tab and Shift+Tab follow the screen order of the form's controls.
   bool focusNextPrevChild(bool next) override {
@@ -59,6 +69,7 @@ class TFormWindow : public QWidget {
 
  private:
   TForm* form_;
+  std::optional<QPoint> told_;
 };
 
 // The client area of an MDI frame: a control so that it takes the place the
@@ -130,6 +141,9 @@ TForm::TForm() : form_(std::make_unique<TFormImpl>()) {
   form_->window->onResize = [this] {
     LayoutWindow();
     if (OnResize) OnResize(*this);
+  };
+  form_->window->onMove = [this] {
+    if (OnMove && !destroying_) GuardCall([this] { OnMove(*this); });
   };
   form_->window->resize(400, 300);
   LayoutWindow();

@@ -165,6 +165,9 @@ class TForm : public TWinControl {
   TNotifyEvent OnActivate;
   TNotifyEvent OnDestroy;
   TNotifyEvent OnResize;
+  // The window moved on the screen (by the program or the user); one moved
+  // while hidden is told when it shows.
+  TNotifyEvent OnMove;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
   // The dialog keys (Tab, Enter, Escape) pressed in a control of the form

@@ -374,6 +374,31 @@ TEST(FormsTest, CloseActionsOfAModelessForm) {
   EXPECT_FALSE(form->Visible());
 }
 
+// A move of a shown window is told, with the window already at its new
+// place; one moved while hidden is told when it shows; a resize alone is
+// not a move.
+TEST(FormsTest, MovesAreToldOnceTheWindowIsThere) {
+  auto form = MakeForm<TForm>();
+  std::vector<std::pair<int, int>> moves;
+  form->OnMove = [&](TComponent&) {
+    const TGdiPoint corner = ClientToScreen(*form, 0, 0);
+    moves.emplace_back(corner.X, corner.Y);
+  };
+  form->SetBounds(30, 40, 200, 100);
+  form->Show();
+  Application().ProcessMessages();
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back(), (std::pair{30, 40}));
+  moves.clear();
+  form->SetBounds(60, 80, 200, 100);
+  Application().ProcessMessages();
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{60, 80}}));
+  moves.clear();
+  form->SetBounds(60, 80, 260, 140);
+  Application().ProcessMessages();
+  EXPECT_TRUE(moves.empty());
+}
+
 TEST(FormsTest, CloseWithFreeReleasesAnOwnedFormAfterTheEvent) {
   TComponent owner;
   bool destroyed = false;
