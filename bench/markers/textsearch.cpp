@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "common/viewenv.h"
 #include "foundation/settings/settings.h"
 #include "foundation/threads/cancel.h"
 #include "layers/store/layerfile.h"
@@ -61,23 +62,15 @@ class PointList : public TViewMarkerI {
 };
 
 class TextTree {
+  BenchViewEnvironment environment_;
+
  public:
-  TextTree() {
-    const auto dir = std::filesystem::temp_directory_path() / "tolvika_bench_textsearch";
-    std::filesystem::create_directories(dir);
-    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>((dir / "tolvika.ini").string()));
-    TvViewCfgCreate();
-    RegisterLayerObjectClasses();
-    SetLibraryErrorBox([](const std::string&) {});
+  TextTree() : environment_("tolvika_bench_textsearch") {
     view = std::make_unique<TTvView>();
     Build();
   }
   ~TextTree() {
     view.reset();
-    platform::PumpPostedMessages();
-    ReleaseLineManager();
-    SetLibraryErrorBox(nullptr);
-    FreeGlobalnaKonfiguracja();
   }
 
   std::unique_ptr<TTvView> view;

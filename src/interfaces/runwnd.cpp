@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "foundation/errors.h"
+#include "interfaces/answerwnd.h"
+#include "interfaces/interfdescr.h"
 #include "interfaces/processes.h"
 #include "interfaces/protocol.h"
 #include "platform/files/process.h"
@@ -233,6 +235,32 @@ TBusyRunWnd::~TBusyRunWnd() {
 TInterfaceQObj2RunWnd::TInterfaceQObj2RunWnd(const std::string& QueryFile, const std::string& AnswerFile,
                                              const std::string& DatabaseId, const std::string& Program, bool Wait)
     : TInterfaceRunWnd(QueryFile, AnswerFile, "", Program, DatabaseId, Wait, false) {}
+
+TInterfaceQRunWnd::TInterfaceQRunWnd(const std::string& QueryFile, const std::string& AnswerFile,
+                                     const std::string& DatabaseId, const TInterfaceQDescr& Descr)
+    : TInterfaceRunWnd(QueryFile, AnswerFile, Descr.Name, Descr.Program, DatabaseId, Descr.Wait, Descr.Wait),
+      fontName_(Descr.FontName),
+      fontSize_(Descr.FontSize),
+      fontCharSet_(Descr.FontCharset) {}
+
+TInterfaceQRunWnd::TInterfaceQRunWnd(const std::string& QueryFile, const std::string& AnswerFile,
+                                     const std::string& DatabaseId, const std::string& Program, bool Wait,
+                                     const std::string& FontName, std::int32_t FontSize, std::int32_t FontCharSet)
+    : TInterfaceRunWnd(QueryFile, AnswerFile, "", Program, DatabaseId, Wait, Wait),
+      fontName_(FontName),
+      fontSize_(FontSize),
+      fontCharSet_(FontCharSet) {}
+
+void TInterfaceQRunWnd::ProcessAnswer() {
+  ShowInterfaceWnd(Owner() != nullptr ? *Owner() : ApplicationForms(), AnswerFile(), fontName_, fontSize_,
+                   fontCharSet_);
+}
+
+TInterfaceQObjRunWnd::TInterfaceQObjRunWnd(const std::string& QueryFile, const std::string& AnswerFile,
+                                           const std::string& DatabaseId, const std::string& Program, bool Wait,
+                                           const std::string& FontName, std::int32_t FontSize,
+                                           std::int32_t FontCharSet)
+    : TInterfaceQRunWnd(QueryFile, AnswerFile, DatabaseId, Program, Wait, FontName, FontSize, FontCharSet) {}
 
 TInterfaceSRunWnd::TInterfaceSRunWnd(const std::string& QueryFile, const std::string& AnswerFile,
                                      const std::string& DatabaseId, const std::string& Program,

@@ -35,6 +35,7 @@ class TLocalEndpoint;
 class TProcess;
 class TTimer;
 }  // namespace platform
+class TInterfaceQDescr;
 class TProcesses;
 
 // What the run windows need of the editor around them (the shell implements
@@ -163,6 +164,41 @@ class TInterfaceQObj2RunWnd : public TInterfaceRunWnd {
 
  protected:
   void ProcessAnswer() override {}
+};
+
+// A query interface's exchange (the query builders, the hatched-area fills):
+// the answer is information, shown in a window "Informacja" owned by the run
+// window's owner, in the interface's font. The program starts minimised
+// exactly when the window waits for it.
+class TInterfaceQRunWnd : public TInterfaceRunWnd {
+ public:
+  // Keeps the descriptor's program, wait flag and font.
+  TInterfaceQRunWnd(const std::string& QueryFile, const std::string& AnswerFile, const std::string& DatabaseId,
+                    const TInterfaceQDescr& Descr);
+  TInterfaceQRunWnd(const std::string& QueryFile, const std::string& AnswerFile, const std::string& DatabaseId,
+                    const std::string& Program, bool Wait, const std::string& FontName, std::int32_t FontSize,
+                    std::int32_t FontCharSet);
+
+  const std::string& FontName() const { return fontName_; }
+  std::int32_t FontSize() const { return fontSize_; }
+  std::int32_t FontCharSet() const { return fontCharSet_; }
+
+ protected:
+  void ProcessAnswer() override;
+
+ private:
+  std::string fontName_;
+  std::int32_t fontSize_ = 0;
+  std::int32_t fontCharSet_ = 0;
+};
+
+// An objects-database interface that is asked: as TInterfaceQRunWnd, from
+// the values of the database's interface line.
+class TInterfaceQObjRunWnd : public TInterfaceQRunWnd {
+ public:
+  TInterfaceQObjRunWnd(const std::string& QueryFile, const std::string& AnswerFile, const std::string& DatabaseId,
+                       const std::string& Program, bool Wait, const std::string& FontName, std::int32_t FontSize,
+                       std::int32_t FontCharSet);
 };
 
 // The selection window: the answer's second line names a list file, which

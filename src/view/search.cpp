@@ -63,21 +63,23 @@ class TRunningCancel {
   TCancel* old_;
 };
 
-// The texts below the node named StartName, there only in the layers
-// numbered Number (every layer when it is negative). The layer model's
-// range search narrows by sublayer number instead, which a layer never
-// has, so that a wanted layer number would find nothing.
+// The texts below the node named StartName (the whole tree when it is
+// empty), there only in the layers numbered Number (every layer when it is
+// negative). The layer model's range search narrows by sublayer number
+// instead, which a layer never has, so that a wanted layer number would find
+// nothing.
 class TLayerRangeTextSearch : public TRangeTypSubSetSearch {
  public:
   using TRangeTypSubSetSearch::TRangeTypSubSetSearch;
 
   bool Check(TWarstwaOgolna& Node) override {
     if (InRange) {
-      // A layer answers its own number, a sublayer its layer's.
-      if (Number >= 0 && Node.GetLayerNumber() != Number) return false;
+      // A layer answers its own number, a sublayer its layer's; the groups
+      // between the named node and its layers are walked through.
+      if (Number >= 0 && IsNumberedNode(Node) && Node.GetLayerNumber() != Number) return false;
       return TSubSetSearch::Check(Node);
     }
-    if (Node.Name == StartName) {
+    if (StartName.empty() || Node.Name == StartName) {
       InRange = true;
       try {
         const bool taken = TSubSetSearch::Check(Node);
@@ -202,7 +204,7 @@ void TSearch::FindTextAt(const TRealPoint& Point, const TRealPoint& Tolerance, T
   Result.Catalogue = nullptr;
   Result.Text.clear();
   std::unique_ptr<TTypSubSetSearch> search;
-  if (CatalogueName.empty())
+  if (CatalogueName.empty() && LayerNumber < 0)
     search = std::make_unique<TTypSubSetSearch>(Point, Tolerance, kTextAtMask, ::ObjectClass<TNapis>());
   else
     search = std::make_unique<TLayerRangeTextSearch>(Point, Tolerance, kTextAtMask, ::ObjectClass<TNapis>(),
@@ -228,7 +230,7 @@ void TSearch::FindTextAtIn(const TRealPoint& Point, const TRealPoint& Tolerance,
 void TSearch::CollectTextsInClip(const TClip& Clip, const std::string& CatalogueName, std::int32_t LayerNumber,
                                  std::vector<std::string>& Texts) {
   std::unique_ptr<TSearchTextInClip> search;
-  if (CatalogueName.empty())
+  if (CatalogueName.empty() && LayerNumber < 0)
     search = std::make_unique<TSearchTextInClip>(&Clip, &Texts);
   else
     search = std::make_unique<TRangeSearchTextInClip>(&Clip, &Texts, CatalogueName, LayerNumber);

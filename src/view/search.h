@@ -104,15 +104,16 @@ public:
   // sublayer nothing is searched. A cancel raises ECanceled.
   void Execute(std::unique_ptr<TDoSearch> Search, TSearchHit& Hit);
 
-  // The nearest text (of the text-like sublayers) at Point; with
-  // CatalogueName only below that node and there only in the layer
-  // LayerNumber (every layer when it is negative).
+  // The nearest text (of the text-like sublayers) at Point, only below the
+  // node CatalogueName (exact case; the whole tree when it is empty) and
+  // there only in the layer LayerNumber (every layer when it is negative).
   void FindTextAt(const TRealPoint& Point, const TRealPoint& Tolerance, TTextAtResult& Result,
                   std::int32_t LayerNumber, const std::string& CatalogueName);
   // The nearest text's string under Node (empty when none).
   void FindTextAtIn(const TRealPoint& Point, const TRealPoint& Tolerance, std::string& Text,
                     TWarstwaOgolna& Node);
-  // The strings of every text whose insertion point lies in Clip.
+  // The strings of every text whose insertion point lies in Clip, narrowed
+  // as FindTextAt narrows.
   void CollectTextsInClip(const TClip& Clip, const std::string& CatalogueName, std::int32_t LayerNumber,
                           std::vector<std::string>& Texts);
   void CollectTextsInClipIn(const TClip& Clip, TWarstwaOgolna& Node, std::vector<std::string>& Texts);

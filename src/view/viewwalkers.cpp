@@ -365,14 +365,19 @@ bool TSearchTextInClip::Accept(TEGraphObj* Obj) {
   return false;
 }
 
+bool IsNumberedNode(const TWarstwaOgolna& Node) {
+  return dynamic_cast<const TWarstwa*>(&Node) != nullptr || dynamic_cast<const TPodwarstwa*>(&Node) != nullptr;
+}
+
 bool TRangeSearchTextInClip::Check(TWarstwaOgolna& Node) {
-  if (Node.Name == CatalogueName) {
+  if (!InRange && (CatalogueName.empty() || Node.Name == CatalogueName)) {
     TFlagScope in(InRange, true);
     return TSearchTextInClip::Check(Node);
   }
   if (InRange) {
-    // The layer's own number: a layer answers GetNumber with no number.
-    if (LayerNumber >= 0 && Node.GetLayerNumber() != LayerNumber) return false;
+    // The layer's own number: a layer answers GetNumber with no number. The
+    // groups between the named node and its layers are walked through.
+    if (LayerNumber >= 0 && IsNumberedNode(Node) && Node.GetLayerNumber() != LayerNumber) return false;
     return TSearchTextInClip::Check(Node);
   }
   if (Node.IsGroup()) return TSearchTextInClip::Check(Node);

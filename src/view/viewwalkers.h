@@ -256,9 +256,13 @@ class TSearchTextInClip : public TDoSearch {
   bool Accept(TEGraphObj* Obj) override;
 };
 
+// Whether Node is a layer or a sublayer (a node with a layer number), not a
+// group of layers.
+bool IsNumberedNode(const TWarstwaOgolna& Node);
+
 // As TSearchTextInClip, only inside the node named CatalogueName (exact
-// case) and there only in the children numbered LayerNumber (all when it is
-// negative).
+// case; the whole tree when it is empty) and there only in the layers
+// numbered LayerNumber (all when it is negative).
 class TRangeSearchTextInClip : public TSearchTextInClip {
  public:
   TRangeSearchTextInClip(const TClip* Clip, std::vector<std::string>* Texts, std::string CatalogueName,

@@ -22,8 +22,11 @@
 
 #include "common/env_value.h"
 #include "common/scratch_folder.h"
+#include "interfaces/answerwnd.h"
+#include "interfaces/interfdescr.h"
 #include "interfaces/processes.h"
 #include "interfaces/protocol.h"
+#include "interfaces/run_fixture.h"
 #include "platform/files/process.h"
 #include "platform/gui/application.h"
 #include "platform/gui/controls_std.h"
@@ -33,37 +36,16 @@
 #include "platform/gui/responder.h"
 
 using namespace platform;
+using runfixture::Exists;
+using runfixture::FileText;
+using runfixture::PumpFor;
+using runfixture::PumpUntil;
 
 namespace {
 
 const std::string kFake = HELPER_FAKEINTERF;
 
 void Fail(const std::string& Message) { ADD_FAILURE() << Message; }
-
-std::string FileText(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool Exists(const std::string& Path) { return ::access(Path.c_str(), F_OK) == 0; }
-
-// Pumps the event loop until Done or about ten seconds have passed.
-bool PumpUntil(const std::function<bool()>& Done) {
-  for (int i = 0; i < 1000 && !Done(); ++i) {
-    Application().ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return Done();
-}
-
-void PumpFor(int Ms) {
-  for (int i = 0; i < Ms / 10; ++i) {
-    Application().ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
 
 // The state of a process in /proc: 'Z' ended and not reaped, 0 gone.
 char ProcState(long long Pid) {
@@ -100,68 +82,10 @@ class TProbeRunWnd : public TInterfaceRunWnd {
   TOutcome& outcome_;
 };
 
-class TFakeHost : public TInterfaceHostI {
- public:
-  TProcesses List;
-  std::string Main;
-  std::string DefaultId;
-  bool HasDocument = true;
-  int PlaceLeft = 40, PlaceTop = 60;
-  std::vector<std::pair<int, int>> Remembered;
-
-  TProcesses& Processes() override { return List; }
-  std::string MainEndpoint() override { return Main; }
-  std::string DefaultDatabaseId() override { return DefaultId; }
-  bool RunWindowPlace(int& Left, int& Top) override {
-    if (!HasDocument) return false;
-    Left = PlaceLeft;
-    Top = PlaceTop;
-    return true;
-  }
-  void RememberRunWindowPlace(int Left, int Top) override {
-    Remembered.emplace_back(Left, Top);
-    PlaceLeft = Left;
-    PlaceTop = Top;
-  }
-};
-
-class RunWndTest : public ::testing::Test {
+class RunWndTest : public ::testing::Test, protected runfixture::TRunEnvironment {
  protected:
-  void SetUp() override {
-    EnsureApplication();
-    Keep("TMPDIR", scratch.Path());
-    const std::string run = scratch / "run";
-    std::filesystem::create_directory(run);
-    ::chmod(run.c_str(), 0700);
-    Keep("XDG_RUNTIME_DIR", run);
-    log = scratch / "fake.log";
-    Keep("FAKEINTERF_LOG", log);
-    Keep("FAKEINTERF_MODE", "answer");
-    host.Main = run + "/main";
-    std::string error;
-    ASSERT_TRUE(mainEndpoint.Listen(host.Main, error)) << error;
-    mainEndpoint.OnLine = [this](const std::string& Line) { host.List.TakeAnnouncement(Line); };
-    SetInterfaceHost(&host);
-  }
-  void TearDown() override {
-    // Resident programs end on 1107; anything left is stopped.
-    host.List.NotifyAllClosing();
-    PumpFor(200);
-    for (std::size_t k = 0; k < host.List.Count(); ++k) {
-      const auto& process = host.List.Record(k).Process;
-      if (process == nullptr) continue;
-      if (!process->Ended()) process->KillGroup();
-      EXPECT_TRUE(PumpUntil([&] { return process->Ended(); }));
-    }
-    // Windows released meanwhile are freed.
-    PumpFor(50);
-    SetInterfaceHost(nullptr);
-    // Put back in the reverse order of setting.
-    while (!env_.empty()) env_.pop_back();
-  }
-  // Name := Value until the test ends (the program passes its environment
-  // on to the programs it starts).
-  void Keep(const char* Name, const std::string& Value) { env_.push_back(std::make_unique<EnvValue>(Name, Value)); }
+  void SetUp() override { SetUpRun(); }
+  void TearDown() override { TearDownRun(); }
 
   // The files of one picking exchange with Items as its item lines.
   TExchangeFiles Query(const std::vector<std::string>& Items) {
@@ -178,25 +102,6 @@ class RunWndTest : public ::testing::Test {
     window->RunProgram();
     return window;
   }
-  std::vector<std::string> LogLines() {
-    std::vector<std::string> lines;
-    std::istringstream in(FileText(log));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-  int LogCount(const std::string& Prefix) {
-    int count = 0;
-    for (const std::string& line : LogLines()) count += line.rfind(Prefix, 0) == 0 ? 1 : 0;
-    return count;
-  }
-
-  ScratchFolder scratch;
-  std::string log;
-  TFakeHost host;
-  TLocalEndpoint mainEndpoint;
-
- private:
-  std::vector<std::unique_ptr<EnvValue>> env_;
 };
 
 const char kAnswerOf12[] = "0 0 40 10\r\n**\r\n1 Odpowiedz\r\n12/3\r\n**\r\n";
@@ -479,4 +384,62 @@ TEST_F(RunWndTest, FrameAndObjectProgramsCallBackAndClearTheirFlag) {
   ASSERT_TRUE(PumpUntil([&] { return !busy; }));
   EXPECT_TRUE(called);
   EXPECT_FALSE(Exists(files.Answer));
+}
+
+// The query interfaces' windows show the answer in "Informacja", owned by
+// the run window's owner, in the interface's font; the program starts
+// minimised exactly when the window waits for it.
+TEST_F(RunWndTest, QueryWindowsShowTheAnswerInAnInformationWindow) {
+  TInterfaceQDescr descr;
+  descr.Program = kFake;
+  descr.FontName = "Liberation Mono";
+  descr.FontSize = 12;
+  descr.FontCharset = 0;
+  std::unique_ptr<TForm> owner = MakeForm<TForm>();
+  struct TCase {
+    const char* Name;
+    std::function<TInterfaceQRunWnd*(const TExchangeFiles&)> Make;
+  };
+  const TCase cases[] = {
+      {"from a query descriptor",
+       [&](const TExchangeFiles& Files) {
+         return CreateRunWnd<TInterfaceQRunWnd>(*owner, Files.Query, Files.Answer, "", descr);
+       }},
+      {"from plain values",
+       [&](const TExchangeFiles& Files) {
+         return CreateRunWnd<TInterfaceQRunWnd>(*owner, Files.Query, Files.Answer, "", kFake, true,
+                                                "Liberation Mono", 12, 0);
+       }},
+      {"an objects-database interface",
+       [&](const TExchangeFiles& Files) -> TInterfaceQRunWnd* {
+         return CreateRunWnd<TInterfaceQObjRunWnd>(*owner, Files.Query, Files.Answer, "", kFake, true,
+                                                   "Liberation Mono", 12, 0);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TExchangeFiles files = Query({"12/3", "7"});
+    TInterfaceQRunWnd* window = c.Make(files);
+    EXPECT_TRUE(window->Waits());
+    EXPECT_EQ(window->Program(), kFake);
+    EXPECT_EQ(window->FontName(), "Liberation Mono");
+    window->RunProgram();
+    TInterfaceWnd* shown = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+      for (int i = 0; i < owner->ComponentCount() && shown == nullptr; ++i)
+        shown = dynamic_cast<TInterfaceWnd*>(owner->Components(i));
+      return shown != nullptr;
+    }));
+    EXPECT_EQ(shown->Caption(), "Informacja");
+    EXPECT_TRUE(shown->Visible());
+    ASSERT_EQ(shown->Out->Blocks.size(), 1u);
+    EXPECT_EQ(shown->Out->Blocks[0].Lines, (std::vector<std::string>{"12/3", "7"}));
+    EXPECT_EQ(shown->Out->FontName, "Liberation Mono");
+    EXPECT_EQ(shown->Out->FontSize, 12);
+    EXPECT_FALSE(Exists(files.Query));
+    EXPECT_FALSE(Exists(files.Answer));
+    shown->Close();
+    ASSERT_TRUE(PumpUntil([&] { return owner->ComponentCount() == 0; }));
+  }
+  EXPECT_EQ(LogCount("start "), 3);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/layer_classes.h"
+#include "common/near_text.h"
 #include "foundation/threads/cancel.h"
 #include "foundation/geometry/clip.h"
 #include "foundation/errors.h"
@@ -47,18 +48,6 @@ namespace {
 
 const TRealPoint kPoint{50, 100};
 const TRealPoint kTolerance{5, 5};
-
-// A text whose hit distance is its anchor's distance (the stroke font is
-// not what these tests are about).
-class NearText : public TNapis {
- public:
-  using TNapis::TNapis;
-  bool HitDistance(const TRealPoint& P, const TRealPoint& Tol, const TDrawParamsImp*, double& D) const override {
-    if (!IsNear(P, Tol, nullptr)) return false;
-    D = std::hypot(P.X - Position.X, P.Y - Position.Y);
-    return true;
-  }
-};
 
 struct DocumentLog {
   std::vector<std::unique_ptr<TDeferredOperation>> posted;
@@ -392,7 +381,8 @@ TEST_F(SearchTest, TextAtAPointByCatalogueAndLayer) {
   const Case cases[] = {
       {"", -1, "12", katalog_},     {"Inny", -1, "34", inny_},    {"Inny", 6, "34", inny_},
       {"Inny", 4, "", nullptr},     {"Katalog", 4, "12", katalog_}, {"Katalog", 3, "", nullptr},
-      {"katalog", -1, "", nullptr}, {"Brak", -1, "", nullptr},
+      {"katalog", -1, "", nullptr}, {"Brak", -1, "", nullptr},  {"", 6, "34", inny_},
+      {"", 4, "12", katalog_},      {"", 5, "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.catalogue) + " " + std::to_string(c.layer));
@@ -420,6 +410,7 @@ TEST_F(SearchTest, TextsInAClipByCatalogueAndLayer) {
   };
   const Case cases[] = {
       {"", -1, {"34", "12"}}, {"Inny", -1, {"34"}}, {"Katalog", 4, {"12"}}, {"Katalog", 6, {}},
+      {"", 6, {"34"}},        {"", 4, {"12"}},      {"", 5, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.catalogue) + " " + std::to_string(c.layer));

@@ -4,7 +4,8 @@
 //
 // When TOLVIKA_TEST_PLUGIN_LOG names a file, the library appends a line to it
 // when it is loaded ("load <variant>"), unloaded ("unload <variant>") and
-// when an entry point is called, so that a test sees what ran.
+// when an entry point is called ("open <variant> <base>", "action <variant>
+// <id>|<directory>|<count>|<item>|..."), so that a test sees what ran.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -109,12 +110,21 @@ void GetInterfInfo(char* Name, std::int32_t* InterfaceClass, std::int32_t* ItemK
 #endif
 
 #if defined(HAS_QUERY) || defined(HAS_OPEN_ONLY)
-// Refuses the base "odmowa"; for the base "pe\xB3ny" fills all 1025 bytes
-// without a zero; otherwise answers the filter "x\Warstwa ż\7" with the base
-// name after a blank.
+// Logs the base name. Refuses the base "odmowa", and any base while
+// TOLVIKA_TEST_PLUGIN_REFUSE is set; answers the text of
+// TOLVIKA_TEST_PLUGIN_FILTER when it is set; for the base "pe\xB3ny" fills
+// all 1025 bytes without a zero; otherwise answers the filter
+// "x\Warstwa ż\7" with the base name after a blank.
 std::int32_t OpenInterf(const char* DatabaseName, char* Buffer) {
-  Log("open", "");
+  char line[1100];
+  std::snprintf(line, sizeof line, " %s", DatabaseName);
+  Log("open", line);
   if (std::strcmp(DatabaseName, "odmowa") == 0) return 0;
+  if (const char* refuse = std::getenv("TOLVIKA_TEST_PLUGIN_REFUSE"); refuse != nullptr && *refuse != '\0') return 0;
+  if (const char* filter = std::getenv("TOLVIKA_TEST_PLUGIN_FILTER")) {
+    std::snprintf(Buffer, 1025, "%s", filter);
+    return 1;
+  }
   if (std::strcmp(DatabaseName, "pe\xB3ny") == 0) {
     std::memset(Buffer, 'f', 1025);
     return 1;
