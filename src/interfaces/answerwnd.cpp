@@ -407,7 +407,11 @@ void TInterfaceWnd::SizeFromAnswer(std::int32_t Width, std::int32_t Height) {
   const std::int64_t screenWidth = SystemMetric(TSystemMetric::ScreenWidth);
   const std::int64_t screenHeight = SystemMetric(TSystemMetric::ScreenHeight);
   // Measured in 64 bits and cut to the screen before the window takes it.
-  const std::int64_t clientWidth = std::int64_t{x.X} * Width + VerticalScrollBarWidth() + 10;
+  // Never narrower than the panel's buttons, so that a narrow answer can
+  // still be printed.
+  const std::int64_t panelWidth = PrintSetup->Left() + PrintSetup->Width() + 4;
+  const std::int64_t clientWidth =
+      std::max(std::int64_t{x.X} * Width + VerticalScrollBarWidth() + 10, panelWidth);
   const std::int64_t clientHeight = std::int64_t{x.Y} * Height + Panel->Height() + 10;
   SetClientWidth(static_cast<int>(std::min(clientWidth, screenWidth)));
   SetClientHeight(static_cast<int>(std::min(clientHeight, screenHeight)));

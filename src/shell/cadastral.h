@@ -31,6 +31,7 @@
 
 struct TBatchExtent;
 struct TBatchLine;
+class TInterfaceLotsBaseI;
 class TToolbar;
 class TToolbarButton;
 class TTvView;
@@ -153,6 +154,8 @@ class TLotsDBI {
   virtual TPTObjectI& Points() = 0;
   virtual TLTObjectI& Lots() = 0;
   virtual TETObjectI& Editor() = 0;
+  // The base as the query interfaces search it (null: not searchable).
+  virtual TInterfaceLotsBaseI* InterfaceBase() { return nullptr; }
 
   // --- The automation object's questions (none known without a base) ---
   // Whether the base has the parcel LotName.
@@ -389,8 +392,13 @@ class TCadastralToolsI {
   // Shows and hides the toolbars recorded by the frame's SetMenuItemChecked
   // (override) and forgets them.
   virtual void ArrangeToolbars() = 0;
-  // The query-interface list and its choice.
+  // The query-interface list and its choice, the buttons Inter (401) and
+  // InterFinish (402), and the picking mode's image on Inter (0 pointing,
+  // 1 with neighbours, 2 area).
   virtual platform::TComboBox* InterfacesList() const = 0;
+  virtual TToolbarButton* InterButton() const = 0;
+  virtual TToolbarButton* InterFinishButton() const = 0;
+  virtual void SetInterGlyph(int Index) = 0;
   // The active-survey-document panel.
   virtual void SetActiveOperatCaption(const std::string& Caption) = 0;
 };
@@ -431,6 +439,10 @@ struct TInterfaceChoice {
   int Kind() const;
   // Whether the interface returns information (a library always does).
   bool ReturnsInformation() const;
+  // Whether a document window has a builder for its item kind (1 to 3): an
+  // interface of another kind (a mistyped line, a library reporting
+  // another kind) cannot be run.
+  bool Runnable() const { return Kind() >= 1 && Kind() <= 3; }
   bool DllMode() const { return Dll != nullptr; }
 };
 // The chosen item of List (null: none chosen).

@@ -316,6 +316,8 @@ TCadToolbars::TCadToolbars(TMainFormImp& Frame)
   DscrRasterValueDiffEdit->SetWidth(60);
   DscrRasterValueDiffEdit->SetEnabled(false);
 
+  // Their right button opens their own menus, not the docks' one.
+  for (TToolbarButton* b : {Inter, SelectObject, GetCoordBtn}) b->SetOwnsRightButton(true);
   Inter->OnMouseDown = [this](TComponent&, TMouseButton Button, TShiftState, int X, int Y) {
     InterMouseDown(Button, X, Y);
   };
@@ -694,7 +696,7 @@ void TCadToolbars::UpdateSpeedButtons(bool Closing) {
     EnableParcelButtons(false, Closing, contours);
   }
   OpenObjects->SetEnabled(!Closing);
-  const bool interfaces = Interfaces->Items().Count() > 0 && !Closing;
+  const bool interfaces = InterfaceButtonsUsable(Closing);
   Inter->SetEnabled(interfaces);
   InterFinish->SetEnabled(interfaces);
   DscrRasterShowValues->SetEnabled(!Closing);
@@ -733,6 +735,10 @@ void TCadToolbars::UpdateCadastralControls() {
   FilledArea->SetEnabled(any);
   GetCoordBtn->SetEnabled(any);
   SelectLot->SetEnabled(HasActiveDocument() && ActiveCadastral().LotsDB() != nullptr);
+  // The query interfaces serve every document, parcels base or not.
+  const bool interfaces = InterfaceButtonsUsable(false);
+  Inter->SetEnabled(interfaces);
+  InterFinish->SetEnabled(interfaces);
 }
 
 // --- Interfaces ---
@@ -753,9 +759,25 @@ void TCadToolbars::FillInterfacesCombo(const std::vector<std::unique_ptr<TInterf
       items.Add(query->Name, choices_.back().get());
     }
   if (items.Count() > 0) Interfaces->SetItemIndex(0);
-  const bool enabled = items.Count() > 0 && HasActiveDocument();
+  UpdateInterfaceHints();
+  const bool enabled = InterfaceButtonsUsable(false);
   Inter->SetEnabled(enabled);
   InterFinish->SetEnabled(enabled);
+}
+
+void TCadToolbars::UpdateInterfaceHints() {
+  std::string interHint;
+  std::string finishHint;
+  if (InterfaceHints(ChosenInterfaceKind(), interHint, finishHint)) {
+    Inter->SetHint(interHint + kInterHintSuffix);
+    InterFinish->SetHint(finishHint);
+  }
+}
+
+bool TCadToolbars::InterfaceButtonsUsable(bool Closing) const {
+  if (Closing || !HasActiveDocument()) return false;
+  const TInterfaceChoice* choice = ChosenInterface(*Interfaces);
+  return choice != nullptr && choice->Runnable();
 }
 
 int TCadToolbars::ChosenInterfaceKind() const {
@@ -766,12 +788,10 @@ int TCadToolbars::ChosenInterfaceKind() const {
 void TCadToolbars::InterfacesChange() {
   if (Inter->Down() || InterFinish->Down())
     if (TTvView* view = ActiveView()) view->ResetKrzyz();
-  std::string interHint;
-  std::string finishHint;
-  if (InterfaceHints(ChosenInterfaceKind(), interHint, finishHint)) {
-    Inter->SetHint(interHint + kInterHintSuffix);
-    InterFinish->SetHint(finishHint);
-  }
+  UpdateInterfaceHints();
+  const bool usable = InterfaceButtonsUsable(false);
+  Inter->SetEnabled(usable);
+  InterFinish->SetEnabled(usable);
   if (TCadastralWindowI* window = ActiveCadastralWindow()) window->UpdateInterfaceTools(nullptr, false);
 }
 

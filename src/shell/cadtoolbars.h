@@ -91,6 +91,8 @@ class TCadToolbars : public TCadastralToolsI {
   void SetDscrRasterEditEnabled(bool Enabled) override;
   TToolbar* CadToolbar(TCadToolbar Which) const override;
   platform::TComboBox* InterfacesList() const override { return Interfaces; }
+  TToolbarButton* InterButton() const override { return Inter; }
+  TToolbarButton* InterFinishButton() const override { return InterFinish; }
   void SetActiveOperatCaption(const std::string& Caption) override;
   // The button with Tag among the cadastral ones (null: none).
   TToolbarButton* CadButtonByTag(int Tag) const;
@@ -107,7 +109,8 @@ class TCadToolbars : public TCadastralToolsI {
   // The toolbars recorded and not yet arranged.
   const std::vector<TToolbar*>& ToolbarsToShow() const { return toShow_; }
   const std::vector<TToolbar*>& ToolbarsToHide() const { return toHide_; }
-  // The part of the frame's rules for the main toolbar's four buttons.
+  // The part of the frame's rules for the main toolbar's four buttons, and
+  // Inter and InterFinish (usable with an active document).
   void UpdateCadastralControls();
 
   // --- Interfaces ---
@@ -118,6 +121,12 @@ class TCadToolbars : public TCadastralToolsI {
                            const TInterfaceQList& Queries);
   // Item kind of the chosen interface (0: none chosen).
   int ChosenInterfaceKind() const;
+  // Inter and InterFinish are usable: an active document (not closing) and
+  // a chosen interface of a kind a document window can run.
+  bool InterfaceButtonsUsable(bool Closing) const;
+  // The hints of Inter and InterFinish for the chosen interface's kind
+  // (kept for a kind no builder serves).
+  void UpdateInterfaceHints();
   void InterfacesChange();
   void InterToolbarRecreating();
   void InterToolbarRecreated();
@@ -125,7 +134,7 @@ class TCadToolbars : public TCadastralToolsI {
   // neighbours, 2 area).
   const platform::TImageList& InterfQImList() const { return *interfQImList_; }
   // Inter shows image Index of that list.
-  void SetInterGlyph(int Index);
+  void SetInterGlyph(int Index) override;
 
   // --- Right-button pop-ups, the survey-document panel ---
   void InterMouseDown(platform::TMouseButton Button, int X, int Y);

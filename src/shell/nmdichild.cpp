@@ -9,9 +9,12 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/keys.h"
 #include "platform/files/inifile.h"
+#include "interfaces/builders.h"
 #include "interfaces/processes.h"
+#include "shell/interfacehost.h"
 #include "shell/mainform.h"
 #include "shell/menutoolbar.h"
+#include "view/markers.h"
 #include "view/tvview.h"
 
 using namespace platform;
@@ -65,10 +68,26 @@ TNMDIChild::TNMDIChild(TMainForm& Main) : TMDIChild(Main), main_(Main) {
   snapshot_[5][3].Enabled = true;
   if (TCadastralToolsI* tools = Tools()) tools->UpdateUserMenus(true);
   RebuildUserMenus();
+  askHost_ = std::make_unique<TDocumentAskHost>(*this);
+  LotsAsk = std::make_unique<TInterfaceQLAsk>(*askHost_);
+  PointsAsk = std::make_unique<TInterfaceQPAsk>(*askHost_);
+  LayerAsk = std::make_unique<TInterfaceQLayerAsk>(*askHost_);
   UpdateInterfaceTools(nullptr, true);
 }
 
-TNMDIChild::~TNMDIChild() = default;
+TNMDIChild::~TNMDIChild() {
+  // A picking tool calls its builder when it ends: end it while the
+  // builders are here (an open query is abandoned, its files deleted).
+  try {
+    View().ResetKrzyz();
+  } catch (const std::exception&) {
+    // The window goes either way.
+  }
+  // The builders go while their host is here.
+  LayerAsk.reset();
+  PointsAsk.reset();
+  LotsAsk.reset();
+}
 
 TCadastralViewI& TNMDIChild::Cadastral() { return CadastralOf(&View()); }
 
@@ -326,18 +345,24 @@ void TNMDIChild::BuildCadastralPopups() {
   item(EditAreaObjectMenu, "-", 0, nullptr);
   item(EditAreaObjectMenu, "Zapisz obiekt", 18, editObject);
 
-  // Picking modes of the query interfaces (their run waits for the askers).
+  // Picking modes of the query interfaces.
   SelToInterface = popup("SelToInterface");
-  auto interfaceMode = [this](TMenuItem& Sender) { UpdateInterfaceTools(&Sender, false); };
-  for (auto [caption, tag] : {std::pair{"Wskazanie", 0}, std::pair{"Wskazanie z działkami sąsiednimi", 1},
-                              std::pair{"Obszar", 2}}) {
-    TMenuItem* mode = item(SelToInterface, caption, tag, interfaceMode);
+  auto interfaceMode = [this](TMenuItem& Sender) { Guarded([&] { IntSelClick(Sender); }); };
+  struct TModeItem {
+    const char* Caption;
+    int Tag;
+    const char* Name;
+  };
+  for (const TModeItem& m : {TModeItem{"Wskazanie", 0, "IntSelByClick"},
+                             TModeItem{"Wskazanie z działkami sąsiednimi", 1, "IntSelLots"},
+                             TModeItem{"Obszar", 2, "IntSelByWindow"}}) {
+    TMenuItem* mode = Register(item(SelToInterface, m.Caption, m.Tag, interfaceMode), m.Name);
     mode->SetRadioItem(true);
     mode->SetGroupIndex(1);
-    mode->SetChecked(tag == 0);
+    mode->SetChecked(m.Tag == 0);
   }
-  item(SelToInterface, "Marker prostokątny", 3, interfaceMode);
-  item(SelToInterface, "Marker dowolnego obszaru", 4, interfaceMode);
+  Register(item(SelToInterface, "Marker prostokątny", 3, interfaceMode), "IntSelByMarker1");
+  Register(item(SelToInterface, "Marker dowolnego obszaru", 4, interfaceMode), "IntSelByMarker2");
 
   SelectObjects = popup("SelectObjects");
   auto selectMode = [this](TMenuItem& Sender) {
@@ -588,12 +613,153 @@ void TNMDIChild::SelectionClick() { Guarded([this] { Cadastral().Selection(); })
 void TNMDIChild::DrawRasterClick() { Guarded([this] { Cadastral().ShowRasterWnd(); }); }
 void TNMDIChild::FilledAreaClick() { Guarded([this] { Cadastral().ShowFillWnd(); }); }
 
-// --- Query interfaces: a null interface until the askers exist ---------------------------
+// --- Query interfaces ---------------------------------------------------------------------
 
-void TNMDIChild::InterButtonClick() {}
-void TNMDIChild::InterFinishClick() {}
-void TNMDIChild::UpdateInterfaceTools(TMenuItem*, bool) {}
-void TNMDIChild::EnableInterfaceMenu(int, int) {}
+const TInterfaceChoice* TNMDIChild::ChosenInterfaceChoice() const {
+  TCadastralToolsI* tools = Tools();
+  if (tools == nullptr || tools->InterfacesList() == nullptr) return nullptr;
+  return ChosenInterface(*tools->InterfacesList());
+}
+
+void TNMDIChild::RaiseInterfaceButtons() {
+  TCadastralToolsI* tools = Tools();
+  if (tools == nullptr) return;
+  for (TToolbarButton* button : {tools->InterButton(), tools->InterFinishButton()})
+    if (button != nullptr) button->SetDown(false);
+}
+
+TInterfaceQAsk* TNMDIChild::CheckInterfaceRunnable(int Kind) {
+  switch (Kind) {
+    case 1:
+    case 2:
+      if (Cadastral().LotsDB() == nullptr) {
+        Application().MessageBox(Kind == 1 ? "Nie można uruchomić interfejsu dla działek"
+                                           : "Nie można uruchomić interfejsu dla punktów",
+                                 "Brak działek", MB_OK | MB_ICONERROR);
+        RaiseInterfaceButtons();
+        return nullptr;
+      }
+      if (Kind == 1) return LotsAsk.get();
+      return PointsAsk.get();
+    case 3:
+      return LayerAsk.get();
+    default:
+      // No builder serves another kind; its buttons are disabled, so only a
+      // press in code comes here.
+      RaiseInterfaceButtons();
+      return nullptr;
+  }
+}
+
+void TNMDIChild::InterfaceButtonClick(bool Finish) {
+  const TInterfaceChoice* choice = ChosenInterfaceChoice();
+  if (choice == nullptr || !choice->Runnable()) {
+    RaiseInterfaceButtons();
+    return;
+  }
+  if (!choice->ReturnsInformation() && main_.Processes != nullptr) main_.Processes->NotifyAllChanged();
+  TInterfaceQAsk* asker = CheckInterfaceRunnable(choice->Kind());
+  if (asker == nullptr) return;
+  if (Finish)
+    asker->FinishSelection(choice->DllMode());
+  else
+    asker->StartSelection(choice->DllMode());
+}
+
+void TNMDIChild::InterButtonClick() { InterfaceButtonClick(false); }
+void TNMDIChild::InterFinishClick() { InterfaceButtonClick(true); }
+
+void TNMDIChild::EnableInterfaceMenu(int ScreenX, int ScreenY) {
+  const TInterfaceChoice* choice = ChosenInterfaceChoice();
+  // The menu stays inert for an interface no builder serves.
+  if (choice == nullptr || !choice->Runnable()) return;
+  TViewRectMarker* rect = View().RectMarker();
+  TViewRectMarker* polygon = View().PolygonMarker();
+  Enable(Item("IntSelByMarker1"), rect != nullptr && !rect->IsEmpty());
+  Enable(Item("IntSelByMarker2"), polygon != nullptr && !polygon->IsEmpty());
+  SelToInterface->Popup(ScreenX, ScreenY);
+}
+
+void TNMDIChild::PickByMarker(TViewRectMarker* Marker) {
+  if (Marker == nullptr || Marker->IsEmpty()) return;
+  TCadastralToolsI* tools = Tools();
+  if (tools == nullptr || tools->InterButton() == nullptr) return;
+  TToolbarButton& inter = *tools->InterButton();
+  if (!inter.Down()) {
+    inter.SetDown(true);
+    tools->ButtonClick(inter);
+  }
+  // The press may have been refused (no files, a library saying no).
+  if (!inter.Down()) return;
+  const TInterfaceChoice* choice = ChosenInterfaceChoice();
+  if (choice == nullptr) return;
+  if (TInterfaceQAsk* asker = CheckInterfaceRunnable(choice->Kind()))
+    asker->AddItemsAt(TRealPoint{}, TRealPoint{}, &Marker->GetClip());
+}
+
+void TNMDIChild::IntSelClick(TMenuItem& Sender) {
+  const TInterfaceChoice* choice = ChosenInterfaceChoice();
+  if (choice == nullptr || !choice->Runnable()) return;
+  if (CheckInterfaceRunnable(choice->Kind()) == nullptr) return;
+  TCadastralToolsI* tools = Tools();
+  switch (Sender.Tag()) {
+    case 0:
+    case 1:
+    case 2:
+      UpdateInterfaceTools(&Sender, false);
+      if (tools != nullptr && tools->InterButton() != nullptr && !tools->InterButton()->Down()) {
+        tools->InterButton()->SetDown(true);
+        tools->ButtonClick(*tools->InterButton());
+      }
+      return;
+    case 3:
+      PickByMarker(View().RectMarker());
+      return;
+    case 4:
+      PickByMarker(View().PolygonMarker());
+      return;
+    default:
+      return;
+  }
+}
+
+void TNMDIChild::UpdateInterfaceTools(TMenuItem* Item, bool KeepAsker) {
+  TCadastralToolsI* tools = Tools();
+  if (tools == nullptr || tools->InterfacesList() == nullptr || tools->InterfacesList()->ItemIndex() < 0) return;
+  const TInterfaceChoice* choice = ChosenInterfaceChoice();
+  if (choice == nullptr || !choice->Runnable()) return;
+  const int kind = choice->Kind();
+  TInterfaceQAsk* asker = nullptr;
+  if (!KeepAsker) {
+    asker = CheckInterfaceRunnable(kind);
+    if (asker == nullptr) return;
+  }
+  TMenuItem* byClick = this->Item("IntSelByClick");
+  TMenuItem* withLots = this->Item("IntSelLots");
+  TMenuItem* byWindow = this->Item("IntSelByWindow");
+  if (Item == nullptr) Item = byClick->Checked() ? byClick : withLots->Checked() ? withLots : byWindow;
+  withLots->SetVisible(kind == 1);
+  if (kind != 1 && Item == withLots) Item = byClick;
+  if (!KeepAsker) {
+    Item->SetChecked(true);
+    LotsAsk->WithNeighbours = false;
+    switch (Item->Tag()) {
+      case 0:
+        asker->RestartSelection(false);
+        break;
+      case 1:
+        asker->RestartSelection(false);
+        LotsAsk->WithNeighbours = true;
+        break;
+      case 2:
+        asker->RestartSelection(true);
+        break;
+      default:
+        break;
+    }
+  }
+  tools->SetInterGlyph(static_cast<int>(Item->Tag()));
+}
 
 // --- Message 1025, closing, activation ----------------------------------------------------
 
@@ -658,6 +824,8 @@ void TNMDIChild::MDIActivated(TForm* Previous, TForm* Current) {
       if (TToolbar* bar = CadBar(which)) main_.SetMenuItemChecked(*bar, item->Checked());
     ReportToolbarMenuChecks();
     RestoreToolButtons();
+    // The interface buttons serve this document now.
+    main_.UpdateCadastralControls();
     if (tools != nullptr) {
       tools->ArrangeToolbars();
     } else {

@@ -36,8 +36,14 @@
 #include "shell/config.h"
 #include "shell/mdichild.h"
 
+class TDocumentAskHost;
+class TInterfaceQAsk;
+class TInterfaceQLAsk;
+class TInterfaceQLayerAsk;
+class TInterfaceQPAsk;
 class TMainForm;
 class TMenuToolbar;
+class TViewRectMarker;
 
 // A deep copy of the main settings record: the interface descriptors are
 // copied too, so the copy and the source never share them.
@@ -115,11 +121,30 @@ public:
   // The parcel menus for a window with (true) or without a parcels base.
   void EnableLotsMenus(bool Enabled);
 
-  // --- Query interfaces (a null interface until the askers exist) ---
+  // --- Query interfaces ---
+  // The window's builders, one per item kind: parcels, points, texts.
+  std::unique_ptr<TInterfaceQLAsk> LotsAsk;
+  std::unique_ptr<TInterfaceQPAsk> PointsAsk;
+  std::unique_ptr<TInterfaceQLayerAsk> LayerAsk;
+  // The main form's chosen interface (null: none, or no toolbars).
+  const TInterfaceChoice* ChosenInterfaceChoice() const;
+  // The builder of Kind. Parcels and points need a parcels base: without
+  // one "Nie można uruchomić interfejsu dla działek" (or "... dla
+  // punktów") is shown, both buttons are raised and null is answered, as
+  // for a kind no builder serves.
+  TInterfaceQAsk* CheckInterfaceRunnable(int Kind);
+  // Inter (401) and InterFinish (402) were pressed or released.
   void InterButtonClick() override;
   void InterFinishClick() override;
+  // The picking modes for the chosen interface (Item null: the mode
+  // checked now; KeepAsker: only the menu and the glyph follow).
   void UpdateInterfaceTools(platform::TMenuItem* Item, bool KeepAsker) override;
+  // The picking menu at a screen point, the two markers' items enabled
+  // when their markers are set.
   void EnableInterfaceMenu(int ScreenX, int ScreenY) override;
+  // An item of the picking menu: a mode (Tags 0 to 2) or a marker's area
+  // picked at once (3 rectangle, 4 polygon).
+  void IntSelClick(platform::TMenuItem& Sender);
 
   // --- Plain commands ---
   void SelectionClick() override;
@@ -166,12 +191,19 @@ private:
   // Runs Command, showing what it raises.
   void Guarded(const std::function<void()>& Command);
   platform::TMenuItem* Register(platform::TMenuItem* Item, const std::string& Name);
+  // Inter or InterFinish pressed or released.
+  void InterfaceButtonClick(bool Finish);
+  // Presses Inter (when up) and adds every item inside Marker's area.
+  void PickByMarker(TViewRectMarker* Marker);
+  // Raises Inter and InterFinish.
+  void RaiseInterfaceButtons();
 
   TMainForm& main_;
   std::array<std::vector<TButtonState>, kSnapshotGroups> snapshot_;
   bool rasterValuesDown_ = false;
   std::map<std::string, platform::TMenuItem*> named_;
   std::map<int, platform::TMenuItem*> twins_;
+  std::unique_ptr<TDocumentAskHost> askHost_;
 };
 
 // The main form's active document window, or null when none is open.

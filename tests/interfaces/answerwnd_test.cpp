@@ -310,7 +310,7 @@ TEST_F(InterfaceWndTest, ButtonsAndKeysPageThroughTheBlocksAndArrowsScroll) {
 }
 
 TEST_F(InterfaceWndTest, TheWindowIsSizedInCharactersAndCutToTheScreen) {
-  auto small = Open({"0 0 10 4", "**", "1 A", "x", "**"}, "tv_a1.n");
+  auto small = Open({"0 0 90 4", "**", "1 A", "x", "**"}, "tv_a1.n");
   TBitmap scratch(1, 1);
   TCanvas& canvas = scratch.Canvas();
   TFont font;
@@ -318,8 +318,12 @@ TEST_F(InterfaceWndTest, TheWindowIsSizedInCharactersAndCutToTheScreen) {
   font.Height = -(10 * canvas.DpiY() + 36) / 72;
   canvas.SetFont(font);
   const TGdiPoint x = canvas.TextExtent("x");
-  EXPECT_EQ(small->ClientWidth(), x.X * 10 + VerticalScrollBarWidth() + 10);
+  EXPECT_EQ(small->ClientWidth(), x.X * 90 + VerticalScrollBarWidth() + 10);
   EXPECT_EQ(small->ClientHeight(), x.Y * 4 + small->Panel->Height() + 10);
+
+  // A narrow answer keeps the panel's buttons in the window.
+  auto narrow = Open({"0 0 5 4", "**", "1 A", "x", "**"}, "tv_a3.n");
+  EXPECT_GE(narrow->ClientWidth(), narrow->PrintSetup->Left() + narrow->PrintSetup->Width());
 
   for (const char* first : {"0 0 500 10", "0 0 2147483647 2147483647"}) {
     SCOPED_TRACE(first);

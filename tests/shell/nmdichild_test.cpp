@@ -6,27 +6,39 @@
 #include "shell/nmdichild.h"
 
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/cadastral_fake.h"
+#include "common/env_value.h"
 #include "common/example_set_folder.h"
 #include "common/scratch_folder.h"
 #include "controls/toolbar.h"
 #include "controls/toolbarbutton.h"
 #include "foundation/settings/settings.h"
+#include "interfaces/answerwnd.h"
+#include "layers/tree/layernode.h"
+#include "layers/tree/layertree.h"
+#include "objects/texts.h"
+#include "interfaces/builders.h"
+#include "interfaces/interfdescr.h"
+#include "interfaces/interfindescr.h"
 #include "interfaces/processes.h"
 #include "interfaces/runwnd.h"
 #include "objects/linestylelib.h"
 #include "objects/symbollib.h"
 #include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
+#include "platform/files/sharedlib.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/dragframe.h"
@@ -34,7 +46,12 @@
 #include "shell/mainform.h"
 #include "shell/menutoolbar.h"
 #include "ui/usermenu.h"
+#include "view/hinttools.h"
+#include "view/markers.h"
+#include "view/pointtools.h"
+#include "view/search.h"
 #include "view/tvview.h"
+#include "view/viewhost.h"
 
 namespace {
 
@@ -850,4 +867,371 @@ TEST_F(NMDIChildTest, RunWindowsFollowTheActiveDocumentWindow) {
   Activate(a);
   EXPECT_GT(processes->changes, beforeA);
   EXPECT_EQ(InterfaceHost()->DefaultDatabaseId(), "EGiB 7");
+}
+
+// --- Query interfaces at the document window ---------------------------------------------
+
+namespace {
+
+std::unique_ptr<TInterfaceQDescr> QueryInterface(int Kind, const std::string& Name, bool Wait = true,
+                                                 const std::string& Program = "/bin/true") {
+  auto query = std::make_unique<TInterfaceQDescr>();
+  query->ItemKind = Kind;
+  query->Name = Name;
+  query->Program = Program;
+  query->Wait = Wait;
+  query->SublayerNo = -1;
+  return query;
+}
+
+// World point (u, v) of the example set's map sheet.
+TRealPoint SheetPoint(double U, double V) { return TRealPoint{5601200.0 + U, 5823500.0 + V}; }
+
+class QueryInterfacesTest : public NMDIChildTest {
+protected:
+  // The interfaces in the main settings and the frame's list, then a
+  // document opened.
+  TNMDIChild* OpenWith(std::vector<std::unique_ptr<TInterfaceQDescr>> Interfaces) {
+    for (auto& query : Interfaces) frame->Settings.Config.QueryInterfaceList.push_back(std::move(query));
+    frame->FillInterfacesCombo();
+    TNMDIChild* window = Open();
+    // Only what was drawn is searched.
+    if (window != nullptr) window->View().WaitForRedraw(false);
+    return window;
+  }
+  // The test library Name among the frame's interface libraries (before the
+  // list is filled).
+  bool AddLibrary(const std::string& Name) {
+    bool ok = false;
+    auto library = TSharedLibrary::Load(std::string(TEST_PLUGIN_DIR) + "/" + Name + ".so");
+    if (library == nullptr) return false;
+    frame->Plugins.InterfaceDlls.push_back(std::make_unique<TInterfInDescr>(std::move(library), ok));
+    return ok;
+  }
+  // The user chooses entry Index of the list.
+  void Choose(int Index) {
+    frame->Interfaces->SetItemIndex(Index);
+    frame->InterfacesChange();
+  }
+  // The user presses or releases Button.
+  void Press(TToolbarButton& Button, bool Down) {
+    Button.SetDown(Down);
+    frame->ButtonClick(Button);
+  }
+  // The image of the picking modes Inter shows (-1: none of them).
+  int InterImage() const {
+    const TImageList& images = frame->InterfQImList();
+    const TBitmap* glyph = frame->Inter->Glyph();
+    if (glyph == nullptr) return -1;
+    for (int mode = 0; mode < images.Count(); ++mode) {
+      int differences = 0;
+      for (int y = 0; y < images.Height(); ++y)
+        for (int x = 0; x < images.Width(); ++x) {
+          const TColor wanted = images.Pixel(mode, x, y);
+          const TColor shown = glyph->Pixel(x, y);
+          if (wanted == 0xFFFFFFFF ? shown == images.Pixel(mode, 7, 7) : shown != wanted) ++differences;
+        }
+      if (differences == 0) return mode;
+    }
+    return -1;
+  }
+  static TKrzyz* Tool(TNMDIChild& Window) { return Window.View().Krzyz(); }
+  template <class T>
+  static bool ToolIs(TNMDIChild& Window) {
+    return dynamic_cast<T*>(Tool(Window)) != nullptr;
+  }
+  static std::string Hint(TNMDIChild& Window) {
+    auto* tool = dynamic_cast<THintKrzyz*>(Tool(Window));
+    return tool != nullptr ? tool->GetHint() : std::string();
+  }
+  // A rectangle picked with the view's rectangle tool.
+  static void PickRect(TNMDIChild& Window, const TRealPoint& A, const TRealPoint& B) {
+    TKrzyz* tool = Tool(Window);
+    ASSERT_TRUE(dynamic_cast<TRectKrzyz*>(tool) != nullptr);
+    tool->HandleMove(A);
+    tool->HandleClick(A);
+    tool->HandleMove(B);
+    tool->HandleClick(B);
+  }
+  // The answer windows the frame holds.
+  std::vector<TInterfaceWnd*> AnswerWindows() const {
+    std::vector<TInterfaceWnd*> found;
+    for (int i = 0; i < frame->ComponentCount(); ++i)
+      if (auto* window = dynamic_cast<TInterfaceWnd*>(frame->Components(i))) found.push_back(window);
+    return found;
+  }
+};
+
+}  // namespace
+
+// A parcels or points interface needs a parcels base: without one either
+// button says so and stays up, and nothing is picked.
+TEST_F(QueryInterfacesTest, ParcelAndPointInterfacesAreRefusedWithoutAParcelsBase) {
+  fake.HasMainBase = false;
+  std::vector<std::unique_ptr<TInterfaceQDescr>> list;
+  list.push_back(QueryInterface(1, "Działki"));
+  list.push_back(QueryInterface(2, "Punkty"));
+  TNMDIChild* window = OpenWith(std::move(list));
+  ASSERT_NE(window, nullptr);
+  const struct {
+    int index;
+    const char* message;
+  } rows[] = {{0, "Nie można uruchomić interfejsu dla działek"}, {1, "Nie można uruchomić interfejsu dla punktów"}};
+  for (const auto& row : rows)
+    for (TToolbarButton* button : {frame->Inter, frame->InterFinish}) {
+      SCOPED_TRACE(std::string(row.message) + (button == frame->Inter ? " Inter" : " InterFinish"));
+      frame->Interfaces->SetItemIndex(row.index);
+      TScriptedResponder responder(Fail);
+      responder.AnswerMessageBox(IDOK);
+      Press(*button, true);
+      ASSERT_EQ(responder.Shown().size(), 1u);
+      EXPECT_EQ(responder.Shown()[0].text, row.message);
+      EXPECT_EQ(responder.Shown()[0].caption, "Brak działek");
+      EXPECT_FALSE(frame->Inter->Down());
+      EXPECT_FALSE(frame->InterFinish->Down());
+      EXPECT_FALSE(ToolIs<TWskPunktKrzyz>(*window) || ToolIs<TRectKrzyz>(*window));
+    }
+}
+
+// Texts of layers need no parcels base: Inter starts picking a text and its
+// release abandons the query with its files.
+TEST_F(QueryInterfacesTest, ALayerTextInterfaceRunsWithoutParcels) {
+  fake.HasMainBase = false;
+  std::vector<std::unique_ptr<TInterfaceQDescr>> list;
+  list.push_back(QueryInterface(3, "Teksty"));
+  TNMDIChild* window = OpenWith(std::move(list));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(frame->Inter->Enabled());
+  TScriptedResponder responder(Fail);
+  Press(*frame->Inter, true);
+  EXPECT_TRUE(responder.Shown().empty());
+  EXPECT_TRUE(window->LayerAsk->Collecting());
+  EXPECT_TRUE(ToolIs<TWskKoloKrzyz>(*window));
+  EXPECT_EQ(Hint(*window), "Wskaż tekst, który chcesz dodać do listy zapytań dla interfejsu");
+  const std::string query = window->LayerAsk->QueryFileName();
+  const std::string answer = window->LayerAsk->AnswerFileName();
+  EXPECT_TRUE(std::filesystem::exists(query));
+  Press(*frame->Inter, false);
+  EXPECT_FALSE(window->LayerAsk->Collecting());
+  EXPECT_FALSE(ToolIs<TWskKoloKrzyz>(*window));
+  EXPECT_FALSE(std::filesystem::exists(query));
+  EXPECT_FALSE(std::filesystem::exists(answer));
+}
+
+// The picking menu follows the chosen interface's kind: the neighbours'
+// mode only for parcels; a mode chosen presses Inter and picks that way,
+// and Inter shows the mode's image.
+TEST_F(QueryInterfacesTest, PickingModesFollowTheKindAndPressInter) {
+  std::vector<std::unique_ptr<TInterfaceQDescr>> list;
+  list.push_back(QueryInterface(1, "Działki"));
+  list.push_back(QueryInterface(2, "Punkty"));
+  list.push_back(QueryInterface(3, "Teksty"));
+  TNMDIChild* window = OpenWith(std::move(list));
+  ASSERT_NE(window, nullptr);
+  TScriptedResponder responder(Fail);
+  TMenuItem* byClick = window->Item("IntSelByClick");
+  TMenuItem* withLots = window->Item("IntSelLots");
+  TMenuItem* byWindow = window->Item("IntSelByWindow");
+  ASSERT_TRUE(byClick != nullptr && withLots != nullptr && byWindow != nullptr);
+
+  Choose(0);
+  EXPECT_TRUE(withLots->Visible());
+  withLots->Click();
+  EXPECT_TRUE(withLots->Checked());
+  EXPECT_TRUE(window->LotsAsk->WithNeighbours);
+  EXPECT_TRUE(frame->Inter->Down());
+  EXPECT_TRUE(ToolIs<TWskKoloPunktKrzyz>(*window));
+  EXPECT_EQ(InterImage(), 1);
+
+  // Points: the neighbours' mode hides and pointing takes its place; the
+  // change ends the picking.
+  Choose(1);
+  EXPECT_FALSE(withLots->Visible());
+  EXPECT_TRUE(byClick->Checked());
+  EXPECT_FALSE(frame->Inter->Down());
+  EXPECT_EQ(InterImage(), 0);
+  Choose(0);
+  EXPECT_TRUE(withLots->Visible());
+
+  // "Obszar" with Inter up presses it and picks by a rectangle.
+  Choose(2);
+  EXPECT_FALSE(withLots->Visible());
+  byWindow->Click();
+  EXPECT_TRUE(byWindow->Checked());
+  EXPECT_TRUE(frame->Inter->Down());
+  EXPECT_TRUE(window->LayerAsk->Area());
+  EXPECT_TRUE(ToolIs<TRectKrzyz>(*window));
+  EXPECT_EQ(Hint(*window), "Wskaż obszar z tekstami, które chcesz dodać do listy zapytań dla interfejsu");
+  EXPECT_EQ(InterImage(), 2);
+  Press(*frame->Inter, false);
+  EXPECT_TRUE(responder.Shown().empty());
+}
+
+// The markers' items are enabled only with their markers and add every
+// text inside at once, pressing Inter first.
+TEST_F(QueryInterfacesTest, MarkerItemsNeedTheirMarkersAndPickEverythingInside) {
+  // Views get the two area markers (without a look) as the frame's gives.
+  struct TMarkerServices : TViewServicesI {
+    std::unique_ptr<TPaintItem> CreateRectMarker(TTvView& View) override {
+      return std::make_unique<TViewRectMarker>(nullptr, View);
+    }
+    std::unique_ptr<TPaintItem> CreatePolygonMarker(TTvView& View) override {
+      return std::make_unique<TViewPolygonMarker>(nullptr, View);
+    }
+  } services;
+  SetViewServices(&services);
+  struct TRestore {
+    ~TRestore() { SetViewServices(nullptr); }
+  } restore;
+  fake.HasMainBase = false;
+  std::vector<std::unique_ptr<TInterfaceQDescr>> list;
+  list.push_back(QueryInterface(3, "Teksty"));
+  TNMDIChild* window = OpenWith(std::move(list));
+  ASSERT_NE(window, nullptr);
+  TMenuItem* rectItem = window->Item("IntSelByMarker1");
+  TMenuItem* polygonItem = window->Item("IntSelByMarker2");
+  window->EnableInterfaceMenu(10, 10);
+  EXPECT_FALSE(rectItem->Enabled());
+  EXPECT_FALSE(polygonItem->Enabled());
+
+  // The street name at the pond's east and the pond's name.
+  const TRealPoint a = SheetPoint(550, 230), b = SheetPoint(570, 245);
+  window->View().RectMarker()->SetRect(TRealRect{a.X, a.Y, b.X, b.Y});
+  window->EnableInterfaceMenu(10, 10);
+  EXPECT_TRUE(rectItem->Enabled());
+  EXPECT_FALSE(polygonItem->Enabled());
+  rectItem->Click();
+  EXPECT_TRUE(frame->Inter->Down());
+  EXPECT_TRUE(window->LayerAsk->Items().Contains("ul. Lipowa"));
+  EXPECT_FALSE(window->LayerAsk->Items().Contains("staw"));
+  Press(*frame->Inter, false);
+
+  auto polygon = std::make_unique<TRealPolygon>();
+  for (const TRealPoint& p : {SheetPoint(550, 80), SheetPoint(570, 80), SheetPoint(560, 100)}) polygon->AddPoint(p);
+  polygon->Orient();
+  window->View().PolygonMarker()->Polygon = std::move(polygon);
+  window->EnableInterfaceMenu(10, 10);
+  EXPECT_TRUE(polygonItem->Enabled());
+  polygonItem->Click();
+  EXPECT_TRUE(frame->Inter->Down());
+  EXPECT_TRUE(window->LayerAsk->Items().Contains("staw"));
+  EXPECT_FALSE(window->LayerAsk->Items().Contains("ul. Lipowa"));
+  Press(*frame->Inter, false);
+}
+
+// An interface that returns nothing tells the running programs of the
+// context first, before its picking starts; one that returns information
+// and a library do not.
+TEST_F(QueryInterfacesTest, AnInterfaceThatReturnsNothingTellsTheProgramsBeforePicking) {
+  ASSERT_TRUE(AddLibrary("query1"));
+  struct TToolWatch : TProcesses {
+    void NotifyAllChanged() override {
+      ++changes;
+      TNMDIChild* window = ActiveNMDIChild();
+      picking = window != nullptr && (dynamic_cast<TWskPunktKrzyz*>(window->View().Krzyz()) != nullptr);
+    }
+    int changes = 0;
+    bool picking = false;
+  };
+  auto watch = std::make_unique<TToolWatch>();
+  TToolWatch* processes = watch.get();
+  frame->Processes = std::move(watch);
+  std::vector<std::unique_ptr<TInterfaceQDescr>> list;
+  list.push_back(QueryInterface(3, "Bez odpowiedzi", false));
+  list.push_back(QueryInterface(3, "Z odpowiedzią", true));
+  TNMDIChild* window = OpenWith(std::move(list));
+  ASSERT_NE(window, nullptr);
+  TScriptedResponder responder(Fail);
+  const struct {
+    int index;
+    int changes;
+  } rows[] = {{1, 1}, {2, 0}, {0, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.index);
+    Choose(row.index);
+    const int before = processes->changes;
+    Press(*frame->Inter, true);
+    EXPECT_EQ(processes->changes - before, row.changes);
+    if (row.changes > 0) {
+      EXPECT_FALSE(processes->picking);
+    }
+    Press(*frame->Inter, false);
+  }
+}
+
+// An interface of a kind no builder serves (a mistyped ini line, a library
+// reporting another kind) leaves both buttons disabled and the picking
+// menu inert; a press in code does nothing.
+TEST_F(QueryInterfacesTest, AnInterfaceOfAnotherKindCannotBeRun) {
+  ASSERT_TRUE(AddLibrary("query1"));
+  frame->Plugins.InterfaceDlls.back()->ItemKind = 7;
+  std::vector<std::unique_ptr<TInterfaceQDescr>> list;
+  list.push_back(std::make_unique<TInterfaceQDescr>(std::vector<std::string>{"x", "Zepsuty", "/bin/true"}));
+  list.push_back(QueryInterface(3, "Teksty"));
+  TNMDIChild* window = OpenWith(std::move(list));
+  ASSERT_NE(window, nullptr);
+  TScriptedResponder responder(Fail);
+  for (int index : {0, 1}) {
+    SCOPED_TRACE(index);
+    Choose(index);
+    EXPECT_FALSE(frame->Inter->Enabled());
+    EXPECT_FALSE(frame->InterFinish->Enabled());
+    for (TToolbarButton* button : {frame->Inter, frame->InterFinish}) {
+      Press(*button, true);
+      EXPECT_FALSE(button->Down());
+      EXPECT_FALSE(ToolIs<TWskPunktKrzyz>(*window) || ToolIs<TRectKrzyz>(*window));
+    }
+    window->EnableInterfaceMenu(10, 10);
+    EXPECT_FALSE(window->SelToInterface->Showing());
+    window->Item("IntSelByWindow")->Click();
+    EXPECT_FALSE(frame->Inter->Down());
+  }
+  Choose(2);
+  EXPECT_TRUE(frame->Inter->Enabled());
+  EXPECT_TRUE(frame->InterFinish->Enabled());
+  EXPECT_TRUE(responder.Shown().empty());
+}
+
+// End to end: the tests' interface program named as a layer-text interface
+// gets the texts of a rectangle picked on the example set, and its answer
+// opens "Informacja" with the texts in its block.
+TEST_F(QueryInterfacesTest, ATextInterfaceProgramAnswersInTheInformationWindow) {
+  const std::string log = scratch_ / "fakeinterf.log";
+  EnvValue mode("FAKEINTERF_MODE", "answer");
+  EnvValue logged("FAKEINTERF_LOG", log);
+  std::vector<std::unique_ptr<TInterfaceQDescr>> list;
+  list.push_back(QueryInterface(3, "Opisy", true, HELPER_FAKEINTERF));
+  TNMDIChild* window = OpenWith(std::move(list));
+  ASSERT_NE(window, nullptr);
+  TScriptedResponder responder(Fail);
+  window->Item("IntSelByWindow")->Click();
+  ASSERT_TRUE(frame->Inter->Down());
+  // Two texts of the set, each picked by a rectangle about its place (the
+  // program gets them in order).
+  for (const char* text : {"ul. Lipowa", "staw"}) {
+    TSearchHit hit;
+    TSearchHitGuard guard(hit);
+    window->View().Search().FindTextByPattern(text, *window->View().Root(), hit);
+    auto* found = dynamic_cast<TNapis*>(hit.Object);
+    ASSERT_NE(found, nullptr) << text;
+    const TRealPoint at = found->Position;
+    PickRect(*window, TRealPoint{at.X - 0.5, at.Y - 0.5}, TRealPoint{at.X + 0.5, at.Y + 0.5});
+  }
+  const std::vector<std::string> picked = window->LayerAsk->Items().Items();
+  ASSERT_EQ(picked, (std::vector<std::string>{"staw", "ul. Lipowa"}));
+  Press(*frame->InterFinish, true);
+  EXPECT_FALSE(frame->Inter->Down());
+  EXPECT_FALSE(frame->InterFinish->Down());
+  for (int i = 0; i < 400 && AnswerWindows().empty(); ++i) {
+    Application().ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  const std::vector<TInterfaceWnd*> answers = AnswerWindows();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0]->Caption(), "Informacja");
+  ASSERT_EQ(answers[0]->Out->Blocks.size(), 1u);
+  EXPECT_EQ(answers[0]->Out->Blocks[0].Lines, picked);
+  EXPECT_TRUE(responder.Shown().empty());
+  answers[0]->Close();
+  Application().ProcessMessages();
 }

@@ -124,7 +124,7 @@ bool TControlEvents::Filter(TControl& c, QObject* obj, QEvent* e) {
         c.PopupMenu()->Popup(ce->globalPos().x(), ce->globalPos().y());
         return true;
       }
-      return false;
+      return c.OwnsRightButton();
     case QEvent::Enter:
       if (!c.Hint().empty()) Application().SetHint(LongHint(c.Hint()));
       if (obj == impl.widget.data()) c.MouseEnter();

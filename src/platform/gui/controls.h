@@ -238,6 +238,11 @@ class TControl : public TComponent {
   void SetHelpContext(int context) { helpContext_ = context; }
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+  // A control whose right-button press opens a menu of its own (in its
+  // OnMouseDown) keeps the context-menu request that follows from its
+  // parents, so that their menu does not open over its own.
+  bool OwnsRightButton() const { return ownsRightButton_; }
+  void SetOwnsRightButton(bool owns) { ownsRightButton_ = owns; }
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
@@ -298,6 +303,7 @@ class TControl : public TComponent {
   std::uint32_t color_ = clDefault;
   int helpContext_ = 0;
   TPopupMenu* popupMenu_ = nullptr;
+  bool ownsRightButton_ = false;
 };
 
 // A control that holds other controls, takes the focus and has a handle.
