@@ -600,7 +600,17 @@ bool TInterfaceWnd::PrintBlocks(TPrinter& Printer) {
   return true;
 }
 
+bool TInterfaceWnd::CloseQuery() {
+  if (Printing()) {
+    closeWhenPrinted_ = true;
+    return false;
+  }
+  return TForm::CloseQuery();
+}
+
 bool TInterfaceWnd::PrintClick() {
+  // A second click while the printout runs starts nothing.
+  if (Printing()) return false;
   TPrinter& printer = Printer();
   TPrinterSettings job = printer.Settings();
   const std::string keptTitle = job.Title;
@@ -617,6 +627,12 @@ bool TInterfaceWnd::PrintClick() {
       TPrinterSettings settings = printer.Settings();
       settings.Title = title;
       printer.SetSettings(settings);
+      // A close asked for while printing: the window goes now (freed
+      // after this click's handling, not under it).
+      if (window.closeWhenPrinted_) {
+        window.closeWhenPrinted_ = false;
+        window.Close();
+      }
     }
   } restore{*this, printer, keptTitle};
   if (!printer.BeginDoc()) {

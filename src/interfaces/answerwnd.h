@@ -171,8 +171,10 @@ class TInterfaceWnd : public platform::TForm {
   void PrintSetupClick();
   // Prints by the view's settings on the program's printer; false when the
   // job could not be started or finished (the user was told why) or was
-  // aborted.
+  // aborted, or while a printout of this window runs. A close asked for
+  // while it prints closes the window when the printout has ended.
   bool PrintClick();
+  bool Printing() const { return printer_ != nullptr; }
 
   // Printing's page header: the progress window's page, the page number at
   // the right edge when pages are numbered (Y moves below it).
@@ -205,6 +207,9 @@ class TInterfaceWnd : public platform::TForm {
 
  protected:
   void DoClose(platform::TCloseAction& Action) override;
+  // While the window prints, a close waits for the printout's end: the
+  // print loop lets the window's events run between blocks.
+  bool CloseQuery() override;
 
  private:
   void Select(int Index);
@@ -216,6 +221,7 @@ class TInterfaceWnd : public platform::TForm {
   std::unique_ptr<TPrintingWnd> progress_;
   platform::TPrinter* printer_ = nullptr;
   std::string printError_;
+  bool closeWhenPrinted_ = false;
 };
 
 // Opens an answer window owned by Owner on AnswerFile and shows it.

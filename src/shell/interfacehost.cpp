@@ -66,7 +66,7 @@ std::vector<TInterfaceLotsBaseI*> Searchable(const std::vector<TLotsDBI*>& Lots)
 
 // The interface buttons exist with the main form's cadastral toolbars; a
 // frame without them has no interface to run, so the builders are never
-// started there. The idle buttons below only keep the references valid.
+// started there. The idle button below only keeps the references valid.
 TToolbarButton& IdleButton() {
   static TToolbarButton* button = new TToolbarButton();
   return *button;

@@ -22,6 +22,7 @@
 #include "platform/gui/controls_std.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/dragframe.h"
+#include "platform/gui/messages.h"
 #include "platform/gui/responder.h"
 #include "platform/gui/stringgrid.h"
 #include "platform/paint/gdiimage.h"
@@ -603,6 +604,44 @@ TEST_F(InterfacePrintTest, ABlockThatDoesNotFitStartsANewPageOnlyWhenItMayNotBeS
   EXPECT_FALSE(Holds(pages[0], "beta-1"));
   EXPECT_TRUE(Holds(pages[1], "beta-1"));
   EXPECT_TRUE(Holds(pages.back(), "beta-200"));
+}
+
+// Events run between the printed blocks: a close asked for meanwhile waits
+// for the printout's end (the window is freed afterwards, not under its own
+// print loop), a second "Drukuj" starts nothing, and "Przerwij" ends the job
+// before the next block, leaving no file.
+TEST_F(InterfacePrintTest, ACloseWaitsForThePrintoutAndAnAbortLeavesNoFile) {
+  TInterPrnConfig settings;
+  settings.Whole = true;
+  settings.SeparatePages = true;
+  const auto blocks = Answer({{"alfa", 3}, {"beta", 3}, {"gamma", 3}});
+  const std::string pdf = Printer().Settings().OutputFile;
+  TScriptedResponder responder(Fail);
+
+  auto owner = MakeForm<TForm>();
+  TInterfaceWnd* window = owner->InsertComponent(Open(blocks));
+  window->Out->Settings = settings;
+  window->Show();
+  bool secondPrinted = true;
+  QueueCall([&] {
+    window->Close();
+    secondPrinted = window->PrintClick();
+  });
+  EXPECT_TRUE(window->PrintClick());
+  EXPECT_FALSE(secondPrinted);
+  EXPECT_EQ(pdftest::Pages(pdf), 3);
+  EXPECT_EQ(owner->ComponentCount(), 1);
+  PumpPostedMessages();
+  Application().ProcessMessages();
+  EXPECT_EQ(owner->ComponentCount(), 0);
+
+  DeleteFile(pdf);
+  auto aborted = Open(blocks);
+  aborted->Out->Settings = settings;
+  QueueCall([] { Printer().Abort(); });
+  EXPECT_FALSE(aborted->PrintClick());
+  EXPECT_FALSE(FileExists(pdf));
+  EXPECT_TRUE(responder.Shown().empty());
 }
 
 }  // namespace
