@@ -94,6 +94,10 @@ protected:
   // this scale would have found it (so tools search it).
   template <class T>
   T* AddLayer(std::uint32_t Kind, const std::string& Name, const std::function<void(T&)>& Fill = {}) {
+    // A redraw an earlier step started would walk the children while the
+    // layer goes in, and on reaching the new sublayer before its list is
+    // made would clear its drawn flag, hiding it from every search.
+    view->WaitForRedraw(true);
     TMainWarstwaHeader header;
     header.Kind = Kind;
     auto made = std::make_unique<TWarstwa>(nullptr, nullptr, header, Name, view->GetCanvas());
