@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "common/texttree.h"
 #include "common/viewenv.h"
 #include "foundation/settings/settings.h"
 #include "foundation/threads/cancel.h"
@@ -79,41 +80,31 @@ class TextTree {
 
  private:
   void Build() {
-    TDefRealCanvas* canvas = view->GetCanvas();
-    auto k = std::make_unique<TKatalogWarstw>(nullptr, "Katalog", nullptr, "", "", canvas);
-    TKatalogWarstw* catalogue = k.get();
-    view->Root()->AddChild(std::move(k));
     std::mt19937_64 rng(20261213);
     std::uniform_int_distribution<int> number(1, 2000), part(0, 12);
-    std::uniform_real_distribution<double> place(0, 10000);
     const std::string pattern = platform::UpperCase(kPattern);
-    TMainWarstwaHeader header;
-    header.Kind = 0;
     texts.reserve(kTexts);
-    for (int l = 0; l < kLayers; ++l) {
-      char name[16];
-      std::snprintf(name, sizeof name, "OPISY%02d", l);
-      auto made = std::make_unique<TWarstwa>(nullptr, nullptr, header, name, canvas);
-      TWarstwa* layer = made.get();
-      catalogue->AddChild(std::move(made));
-      TPodwarstwa* sub = layer->Sublayer(0);
-      sub->ReserveObjects(kPerSublayer);
-      for (int i = 0; i < kPerSublayer; ++i) {
-        std::string text;
-        const int p = part(rng);
-        if (i % 10 == 0)
-          text = "ul. Łódzka " + std::to_string(number(rng) % 200);
-        else
-          text = std::to_string(number(rng)) + (p > 6 ? "/" + std::to_string(p) : "");
-        auto* obj = new TNapis(TRealPoint{place(rng), place(rng)}, text);
-        sub->AddObject(obj);
-        texts.push_back(obj);
-        if (platform::UpperCase(text).find(pattern) != std::string::npos) ++matches;
-      }
-      sub->MarkLoaded();
-      layer->SetVisible(true);
-      sub->SetVisible(true);
-    }
+    BuildTextLayers(
+        *view, "Katalog", kLayers, kPerSublayer, 10000, false, rng,
+        [&](int, int I) {
+          const int p = part(rng);
+          std::string text;
+          if (I % 10 == 0) {
+            text = "ul. Łódzka ";
+            text += std::to_string(number(rng) % 200);
+          } else {
+            text = std::to_string(number(rng));
+            if (p > 6) {
+              text += '/';
+              text += std::to_string(p);
+            }
+          }
+          return text;
+        },
+        [&](const TEGraphObj* Obj, const std::string& Text) {
+          texts.push_back(Obj);
+          if (platform::UpperCase(Text).find(pattern) != std::string::npos) ++matches;
+        });
   }
 };
 

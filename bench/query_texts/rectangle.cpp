@@ -35,6 +35,7 @@
 
 #include "controls/toolbarbutton.h"
 #include "foundation/geometry/clip.h"
+#include "common/texttree.h"
 #include "common/viewenv.h"
 #include "foundation/settings/settings.h"
 #include "interfaces/builders.h"
@@ -143,33 +144,11 @@ class TextTree {
     for (const std::string& text : all) folded.insert(platform::UpperCase(text));
     distinct = folded.size();
 
-    TDefRealCanvas* canvas = view->GetCanvas();
-    auto k = std::make_unique<TKatalogWarstw>(nullptr, "KATALOG", nullptr, "", "", canvas);
-    TKatalogWarstw* catalogue = k.get();
-    view->Root()->AddChild(std::move(k));
-    std::uniform_real_distribution<double> place(0, kExtent);
-    TMainWarstwaHeader header;
-    header.Kind = 0;
     texts.reserve(kTexts);
     std::size_t next = 0;
-    for (int l = 0; l < kLayers; ++l) {
-      char name[16];
-      std::snprintf(name, sizeof name, "OPISY%02d", l);
-      auto made = std::make_unique<TWarstwa>(nullptr, nullptr, header, name, canvas);
-      TWarstwa* layer = made.get();
-      catalogue->AddChild(std::move(made));
-      TPodwarstwa* sub = layer->Sublayer(0);
-      sub->ReserveObjects(kPerSublayer);
-      for (int i = 0; i < kPerSublayer; ++i) {
-        const std::string& text = all[next++];
-        sub->AddObject(new TNapis(TRealPoint{place(rng), place(rng)}, text));
-        texts.push_back(text);
-      }
-      sub->MarkLoaded();
-      layer->SetVisible(true);
-      sub->SetVisible(true);
-      sub->SetFlag(kNodeDrawn);
-    }
+    BuildTextLayers(
+        *view, "KATALOG", kLayers, kPerSublayer, kExtent, true, rng, [&](int, int) { return all[next++]; },
+        [&](const TEGraphObj*, const std::string& Text) { texts.push_back(Text); });
   }
 };
 

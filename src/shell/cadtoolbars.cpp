@@ -696,9 +696,7 @@ void TCadToolbars::UpdateSpeedButtons(bool Closing) {
     EnableParcelButtons(false, Closing, contours);
   }
   OpenObjects->SetEnabled(!Closing);
-  const bool interfaces = InterfaceButtonsUsable(Closing);
-  Inter->SetEnabled(interfaces);
-  InterFinish->SetEnabled(interfaces);
+  EnableInterfaceButtons(Closing);
   DscrRasterShowValues->SetEnabled(!Closing);
   DscrRasterValueDiffEdit->SetEnabled(DscrRasterShowValues->Down() && !Closing);
   if (TCadastralWindowI* window = ActiveCadastralWindow()) window->SyncMenuEnabled();
@@ -736,9 +734,7 @@ void TCadToolbars::UpdateCadastralControls() {
   GetCoordBtn->SetEnabled(any);
   SelectLot->SetEnabled(HasActiveDocument() && ActiveCadastral().LotsDB() != nullptr);
   // The query interfaces serve every document, parcels base or not.
-  const bool interfaces = InterfaceButtonsUsable(false);
-  Inter->SetEnabled(interfaces);
-  InterFinish->SetEnabled(interfaces);
+  EnableInterfaceButtons(false);
 }
 
 // --- Interfaces ---
@@ -760,9 +756,7 @@ void TCadToolbars::FillInterfacesCombo(const std::vector<std::unique_ptr<TInterf
     }
   if (items.Count() > 0) Interfaces->SetItemIndex(0);
   UpdateInterfaceHints();
-  const bool enabled = InterfaceButtonsUsable(false);
-  Inter->SetEnabled(enabled);
-  InterFinish->SetEnabled(enabled);
+  EnableInterfaceButtons(false);
 }
 
 void TCadToolbars::UpdateInterfaceHints() {
@@ -780,6 +774,12 @@ bool TCadToolbars::InterfaceButtonsUsable(bool Closing) const {
   return choice != nullptr && choice->Runnable();
 }
 
+void TCadToolbars::EnableInterfaceButtons(bool Closing) {
+  const bool usable = InterfaceButtonsUsable(Closing);
+  Inter->SetEnabled(usable);
+  InterFinish->SetEnabled(usable);
+}
+
 int TCadToolbars::ChosenInterfaceKind() const {
   const TInterfaceChoice* choice = ChosenInterface(*Interfaces);
   return choice != nullptr ? choice->Kind() : 0;
@@ -789,9 +789,7 @@ void TCadToolbars::InterfacesChange() {
   if (Inter->Down() || InterFinish->Down())
     if (TTvView* view = ActiveView()) view->ResetKrzyz();
   UpdateInterfaceHints();
-  const bool usable = InterfaceButtonsUsable(false);
-  Inter->SetEnabled(usable);
-  InterFinish->SetEnabled(usable);
+  EnableInterfaceButtons(false);
   if (TCadastralWindowI* window = ActiveCadastralWindow()) window->UpdateInterfaceTools(nullptr, false);
 }
 

@@ -124,6 +124,9 @@ class TCadToolbars : public TCadastralToolsI {
   // Inter and InterFinish are usable: an active document (not closing) and
   // a chosen interface of a kind a document window can run.
   bool InterfaceButtonsUsable(bool Closing) const;
+  // Enables or disables Inter and InterFinish together by
+  // InterfaceButtonsUsable.
+  void EnableInterfaceButtons(bool Closing);
   // The hints of Inter and InterFinish for the chosen interface's kind
   // (kept for a kind no builder serves).
   void UpdateInterfaceHints();
