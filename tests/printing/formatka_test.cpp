@@ -33,6 +33,9 @@ const TRealPoint kArea{297.0, 210.0};
 class FormatkaTest : public ::testing::Test {
 protected:
   void SetUp() override { TFormatka::ResetLastTypeface(); }
+  // The line styles a frame looked up are bound to the settings of this
+  // test: they go with it, before a later test replaces the settings.
+  void TearDown() override { ReleaseLineManager(); }
 
   std::unique_ptr<TFormatka> Load(const std::string& Text, const TRealPoint& Size = kArea) {
     return TFormatka::LoadFromFile(folder.Put("f.for", platform::Utf8ToCp1250(Text)), kScale, Size);
