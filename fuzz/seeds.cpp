@@ -1188,6 +1188,17 @@ void FormatkaFiles() {
   Seed("formatka", "seed-3", picturebytes::Wmf());
 }
 
+// Frame programs' answers behind their token (u16): a template with Polish
+// letters and a blank in its path, a token alone with LF, a wrong token, an
+// empty file.
+void FrameAnswerFiles() {
+  auto token = [](std::uint16_t t) { return std::string{static_cast<char>(t & 0xFF), static_cast<char>(t >> 8)}; };
+  Seed("frameanswer", "seed-0", token(1234) + ExchangeFileBytes({"1234", "/tmp/Ramki łąk/ramka 1.for"}));
+  Seed("frameanswer", "seed-1", token(65535) + "65535\n");
+  Seed("frameanswer", "seed-2", token(7) + ExchangeFileBytes({"8", "/tmp/ramka.for"}));
+  Seed("frameanswer", "seed-3", token(0));
+}
+
 }  // namespace
 
 // --- Old-format layer files --------------------------------------------------
@@ -1295,6 +1306,7 @@ int main(int argc, char** argv) {
   BatchFiles();
   InterfaceFiles();
   FormatkaFiles();
+  FrameAnswerFiles();
   BaseConfigFiles();
   ParcelBaseFiles();
   BaseFeatureFiles();

@@ -16,14 +16,24 @@
 //                        "exit3": write the answer, exit 3;
 //                        "select": a selection window's answer: line 1 "0",
 //                        line 2 the path of a list file made beside the
-//                        answer file, holding the query's item lines.
+//                        answer file, holding the query's item lines;
+//                        "frame": a frame program's answer: line 1 the
+//                        query's first line (its token), line 2
+//                        FAKEINTERF_TEMPLATE (empty when unset);
+//                        "framewrong": the same with the token plus one
+//                        (65535 gives 0).
 //   FAKEINTERF_LOG       a file that gets one line per event, flushed at
 //                        once: "start <pid> <query path> <database id or ->",
 //                        "query <path>" for each 1105, "1107", "1108".
 //   FAKEINTERF_DELAY_MS  a wait before writing each answer.
+//   FAKEINTERF_TEMPLATE  the template path a frame program answers (UTF-8).
+//   FAKEINTERF_QUERY_COPY  a file that gets the query's bytes as read, before
+//                        the answer is written (the editor deletes the query
+//                        once answered).
 //
-// The answer (code page 1250, CR LF): "0 0 40 10", "**", "1 Odpowiedz", the
-// query's item lines (after its "**" line, up to another "**" line), "**".
+// The answer of the other modes (code page 1250, CR LF): "0 0 40 10", "**",
+// "1 Odpowiedz", the query's item lines (after its "**" line, up to another
+// "**" line), "**".
 // An answer path "nul" writes nothing.
 //
 // Exit status: 0 done, 3 in mode "exit3", 1 a query that cannot be read or
@@ -122,12 +132,28 @@ bool Answer(const std::string& QueryPath, const std::string& Mode) {
     std::fprintf(stderr, "fakeinterf: cannot read %s\n", QueryPath.c_str());
     return false;
   }
+  const std::string copy = Env("FAKEINTERF_QUERY_COPY");
+  if (!copy.empty() && !WriteFile(copy, query)) {
+    std::fprintf(stderr, "fakeinterf: cannot write %s\n", copy.c_str());
+    return false;
+  }
   const std::string delay = Env("FAKEINTERF_DELAY_MS");
   if (!delay.empty()) SleepMs(std::strtol(delay.c_str(), nullptr, 10));
   if (std::strcmp(answerPath, "nul") == 0) return true;
   const std::vector<std::string> items = ItemLines(query);
   std::string answer;
-  if (Mode == "select") {
+  if (Mode == "frame" || Mode == "framewrong") {
+    const std::string first = query.substr(0, query.find_first_of("\r\n"));
+    long token = std::strtol(first.c_str(), nullptr, 10);
+    if (Mode == "framewrong") token = (token + 1) % 65536;
+    const std::string name = Env("FAKEINTERF_TEMPLATE");
+    char nameCp[IFK_MAX_LINE + 1];
+    if (ifk_utf8_to_cp1250(name.data(), name.size(), nameCp, sizeof nameCp) != IFK_OK) {
+      std::fprintf(stderr, "fakeinterf: cannot convert %s\n", name.c_str());
+      return false;
+    }
+    answer = std::to_string(token) + "\r\n" + nameCp + "\r\n";
+  } else if (Mode == "select") {
     const std::string listPath = std::string(answerPath) + ".lst";
     std::string list;
     for (const std::string& item : items) list += item + "\r\n";
@@ -212,7 +238,7 @@ int main(int argc, char** argv) {
     if (!announced) return 2;
     return answered && closed ? 0 : 1;
   }
-  if (mode != "answer" && mode != "exit3" && mode != "select") {
+  if (mode != "answer" && mode != "exit3" && mode != "select" && mode != "frame" && mode != "framewrong") {
     std::fprintf(stderr, "fakeinterf: unknown mode %s\n", mode.c_str());
     return 2;
   }
