@@ -348,10 +348,10 @@ TInterfaceWnd::TInterfaceWnd(const std::string& AnswerFile, const std::string& F
   Names = Create<TComboBox>(Panel, "Names");
   Names->SetStyle(TComboBoxStyle::DropDownList);
   Names->SetBounds(108, 4, 220, 21);
-  Print = PanelButton(*this, *Panel, "Print", "Drukuj", 334, 60);
+  Print = PanelButton(*this, *Panel, "Print", "&Drukuj", 334, 60);
   Print->SetHint("Drukuj zgodnie z aktualnymi ustawieniami");
   Print->SetShowHint(true);
-  PrintSetup = PanelButton(*this, *Panel, "PrintSetup", "Ustawienia", 395, 70);
+  PrintSetup = PanelButton(*this, *Panel, "PrintSetup", "&Ustawienia", 395, 70);
   PrintSetup->SetHint("Zmień ustawienia drukowania");
   PrintSetup->SetShowHint(true);
 
@@ -690,33 +690,33 @@ TInterPrintSetup::TInterPrintSetup(TInterPrnConfig& Config) : config_(Config) {
   SetClientWidth(392);
   SetClientHeight(330);
 
-  auto* titleLabel = Placed<TLabel>(*this, this, "TitleLabel", "Tytuł:", 8, 10, 60, 16);
+  auto* titleLabel = Placed<TLabel>(*this, this, "TitleLabel", "&Tytuł:", 8, 10, 60, 16);
   Title = Placed<TEdit>(*this, this, "Title", nullptr, 70, 6, 314, 21);
   titleLabel->SetFocusControl(Title);
 
   auto* what = Placed<TGroupBox>(*this, this, "WhatBox", "Drukuj", 8, 36, 180, 68);
-  Info = Placed<TRadioButton>(*this, what, "Info", "pokazywaną informację", 10, 18, 164, 20);
-  All = Placed<TRadioButton>(*this, what, "All", "całość", 10, 42, 164, 20);
+  Info = Placed<TRadioButton>(*this, what, "Info", "&pokazywaną informację", 10, 18, 164, 20);
+  All = Placed<TRadioButton>(*this, what, "All", "&całość", 10, 42, 164, 20);
 
   auto* separate = Placed<TGroupBox>(*this, this, "SeparateBox", "Oddzielaj informacje", 196, 36, 188, 92);
-  SepLine = Placed<TRadioButton>(*this, separate, "SepLine", "linią", 10, 18, 170, 20);
-  SepEmptyLine = Placed<TRadioButton>(*this, separate, "SepEmptyLine", "pustą linią", 10, 42, 170, 20);
-  SepNone = Placed<TRadioButton>(*this, separate, "SepNone", "nie oddzielaj", 10, 66, 170, 20);
+  SepLine = Placed<TRadioButton>(*this, separate, "SepLine", "&linią", 10, 18, 170, 20);
+  SepEmptyLine = Placed<TRadioButton>(*this, separate, "SepEmptyLine", "p&ustą linią", 10, 42, 170, 20);
+  SepNone = Placed<TRadioButton>(*this, separate, "SepNone", "nie &oddzielaj", 10, 66, 170, 20);
 
-  SeparateInter = Placed<TCheckBox>(*this, this, "SeparateInter", "Każda informacja na oddzielnej stronie", 8, 136,
+  SeparateInter = Placed<TCheckBox>(*this, this, "SeparateInter", "&Każda informacja na oddzielnej stronie", 8, 136,
                                     376, 20);
-  KeepTogether = Placed<TCheckBox>(*this, this, "KeepTogether", "Nie dziel jednej informacji na dwie strony", 8,
+  KeepTogether = Placed<TCheckBox>(*this, this, "KeepTogether", "&Nie dziel jednej informacji na dwie strony", 8,
                                    160, 376, 20);
-  NumberPages = Placed<TCheckBox>(*this, this, "NumberPages", "Numeruj strony", 8, 188, 376, 20);
+  NumberPages = Placed<TCheckBox>(*this, this, "NumberPages", "Numeruj &strony", 8, 188, 376, 20);
   auto* pageLabel =
-      Placed<TLabel>(*this, this, "PageTextLabel", "Text poprzedzający numer strony:", 8, 216, 220, 16);
+      Placed<TLabel>(*this, this, "PageTextLabel", "T&ext poprzedzający numer strony:", 8, 216, 220, 16);
   PageText = Placed<TEdit>(*this, this, "PageText", nullptr, 230, 212, 154, 21);
   pageLabel->SetFocusControl(PageText);
-  auto* marginLabel = Placed<TLabel>(*this, this, "MarginLabel", "Margines:", 8, 246, 80, 16);
+  auto* marginLabel = Placed<TLabel>(*this, this, "MarginLabel", "&Margines:", 8, 246, 80, 16);
   Margin = Placed<TEdit>(*this, this, "Margin", nullptr, 90, 242, 60, 21);
   marginLabel->SetFocusControl(Margin);
 
-  Button1 = Placed<TButton>(*this, this, "Button1", "Drukarka", 8, 292, 90, 25);
+  Button1 = Placed<TButton>(*this, this, "Button1", "&Drukarka", 8, 292, 90, 25);
   OkBtn = Placed<TButton>(*this, this, "OkBtn", "OK", 214, 292, 80, 25);
   OkBtn->SetDefault(true);
   OkBtn->SetModalResult(mrOk);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/accelerators.h"
 #include "common/pdf_pages.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
@@ -22,6 +23,7 @@
 #include "platform/gui/controls_std.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/dragframe.h"
+#include "platform/gui/keys.h"
 #include "platform/gui/messages.h"
 #include "platform/gui/responder.h"
 #include "platform/gui/stringgrid.h"
@@ -269,6 +271,10 @@ TEST_F(InterfaceWndTest, ButtonsAndKeysPageThroughTheBlocksAndArrowsScroll) {
   ASSERT_EQ(window->Names->Items().Count(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(window->Names->Items()[i], titles[static_cast<std::size_t>(i)]);
   EXPECT_EQ(window->Shown(), 0);
+  // Printing and its settings have letters of their own (Alt+D, Alt+U).
+  EXPECT_EQ(Accelerator(window->Print->Caption()), "d");
+  EXPECT_EQ(Accelerator(window->PrintSetup->Caption()), "u");
+  EXPECT_EQ(ControlAcceleratorClashes(*window), std::vector<std::string>{});
   window->Show();
   const struct {
     std::function<void()> Act;
@@ -429,6 +435,40 @@ TEST(InterPrintSetupTest, OpensWithTheRecordAndEnablesByItsChoices) {
   EXPECT_EQ(responder.Pending(), 0);
   EXPECT_TRUE(Printer().Settings().Landscape);
   Printer().SetSettings(kept);
+}
+
+// From the keyboard: every label of an edit, option and button but OK and
+// "Anuluj" (Enter and Escape) has a letter of its own, and Tab walks the
+// controls top to bottom, left to right (with everything printed, all of
+// them are enabled), stopping in a group of options at the chosen one.
+TEST(InterPrintSetupTest, EachControlHasALetterOfItsOwnAndTabGoesAsOnTheScreen) {
+  TInterPrnConfig config;
+  config.Whole = true;
+  auto dialog = MakeForm<TInterPrintSetup>(config);
+  EXPECT_EQ(ControlAcceleratorClashes(*dialog), std::vector<std::string>{});
+  for (int i = 0; i < dialog->ComponentCount(); ++i) {
+    const auto* control = dynamic_cast<const TControl*>(dialog->Components(i));
+    const bool keyed = (dynamic_cast<const TLabel*>(control) != nullptr ||
+                        dynamic_cast<const TCheckBox*>(control) != nullptr ||
+                        dynamic_cast<const TRadioButton*>(control) != nullptr ||
+                        dynamic_cast<const TButton*>(control) != nullptr) &&
+                       control != dialog->OkBtn && control != dialog->CancelBtn;
+    if (keyed) {
+      EXPECT_NE(Accelerator(control->Caption()), "") << control->Name();
+    }
+  }
+  EXPECT_EQ(Accelerator(dialog->OkBtn->Caption()), "");
+  EXPECT_EQ(Accelerator(dialog->CancelBtn->Caption()), "");
+
+  dialog->Show();
+  std::vector<std::string> order{dialog->ActiveControl()->Name()};
+  for (int i = 0; i < 11; ++i) {
+    dialog->ActiveControl()->SendKey(VK_TAB);
+    order.push_back(dialog->ActiveControl()->Name());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Title", "All", "SepEmptyLine", "SeparateInter", "KeepTogether",
+                                             "NumberPages", "PageText", "Margin", "Button1", "OkBtn", "CancelBtn",
+                                             "Title"}));
 }
 
 TEST_F(InterfaceWndTest, SettingsConfirmedGoToTheViewAndTheMainRecordAndAnUnevenMarginKeepsTheDialogOpen) {

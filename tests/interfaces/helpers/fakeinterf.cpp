@@ -30,6 +30,8 @@
 //   FAKEINTERF_QUERY_COPY  a file that gets the query's bytes as read, before
 //                        the answer is written (the editor deletes the query
 //                        once answered).
+//   FAKEINTERF_ANSWER_COPY  a file that gets a copy of each answer written
+//                        (the editor deletes the answer once read).
 //
 // The answer of the other modes (code page 1250, CR LF): "0 0 40 10", "**",
 // "1 Odpowiedz", the query's item lines (after its "**" line, up to another
@@ -171,6 +173,11 @@ bool Answer(const std::string& QueryPath, const std::string& Mode) {
   }
   if (!WriteFile(answerPath, answer)) {
     std::fprintf(stderr, "fakeinterf: cannot write %s\n", answerPath);
+    return false;
+  }
+  const std::string answerCopy = Env("FAKEINTERF_ANSWER_COPY");
+  if (!answerCopy.empty() && !WriteFile(answerCopy, answer)) {
+    std::fprintf(stderr, "fakeinterf: cannot write %s\n", answerCopy.c_str());
     return false;
   }
   return true;
