@@ -31,6 +31,11 @@ constexpr std::array<TPoint, 10> kAnchors{{
 
 }  // namespace
 
+std::int64_t PageCount(std::int64_t Extent, std::int64_t Page) {
+  if (Page <= 0 || Extent <= Page) return 1;
+  return Extent / Page + (Extent % Page != 0 ? 1 : 0);
+}
+
 TPoint PageAnchor(int Code) {
   if (Code < 0 || Code >= static_cast<int>(kAnchors.size())) Code = 0;
   return kAnchors[static_cast<std::size_t>(Code)];
@@ -118,8 +123,9 @@ TPrintExtent TPrintWindowDimImp::GetTotalExtent() const {
 TPageGrid TPrintWindowDimImp::GetPageGrid() const {
   if (Width <= 0 || Height <= 0) return TPageGrid{};
   const TPrintExtent total = GetTotalExtent();
+  // An empty area prints no page.
   const auto count = [](std::int64_t Total, std::int64_t Step) {
-    return Total <= 0 ? std::int64_t{0} : (Total + Step - 1) / Step;
+    return Total <= 0 ? std::int64_t{0} : PageCount(Total, Step);
   };
   return TPageGrid{count(total.Width, Width), count(total.Height, Height)};
 }

@@ -51,6 +51,13 @@ struct TPageGrid {
   friend bool operator==(const TPageGrid&, const TPageGrid&) = default;
 };
 
+// Pages of Page pixels needed for Extent pixels: the quotient rounded up,
+// at least one (an area exactly two pages wide takes two, an empty one
+// one). A page without size gives one. The print dialog, the page outline
+// of the preview and the print-area tool count with it, as the print run
+// walks its page offsets below the total.
+std::int64_t PageCount(std::int64_t Extent, std::int64_t Page);
+
 // Where a sheet frame is anchored on the area: a code 0..9 (keypad layout,
 // 0 as 7) gives (0 left, 1 centre, 2 right; 0 top, 1 middle, 2 bottom).
 // Codes outside 0..9 are taken as 0.

@@ -26,13 +26,6 @@ TRealPoint operator-(const TRealPoint& A, const TRealPoint& B) { return TRealPoi
 TRealPoint operator*(double K, const TRealPoint& A) { return TRealPoint{K * A.X, K * A.Y}; }
 double Dot(const TRealPoint& A, const TRealPoint& B) { return A.X * B.X + A.Y * B.Y; }
 
-// Pages a device extent takes: rounded up, at least one, so that an area
-// exactly two pages wide counts two, as the print run prints it.
-std::int64_t PageCount(std::int64_t Extent, std::int64_t Page) {
-  if (Extent <= Page) return 1;
-  return (Extent + Page - 1) / Page;
-}
-
 // The print's map scales of Dims (device pixels per world unit, vertical
 // and horizontal): the resolution over the scale divisor, whatever mode a
 // page set-up left the dimensions in.

@@ -155,6 +155,18 @@ TEST(PrintWindowDim, ScaleByChangesOnlyWhatItIsGiven) {
   EXPECT_EQ(d.AreaWidth, 1000);
 }
 
+TEST(PrintWindowDim, PageCountRoundsUpToAtLeastOnePage) {
+  struct Case {
+    std::int64_t Extent;
+    std::int64_t Page;
+    std::int64_t Pages;
+  };
+  for (const Case& c : {Case{2000, 1000, 2}, Case{2001, 1000, 3}, Case{1999, 1000, 2}, Case{1, 1000, 1},
+                        Case{0, 1000, 1}, Case{-5, 1000, 1}, Case{5000, 0, 1}, Case{5000, -3, 1},
+                        Case{std::int64_t{1} << 40, 1, std::int64_t{1} << 40}})
+    EXPECT_EQ(PageCount(c.Extent, c.Page), c.Pages) << c.Extent << " / " << c.Page;
+}
+
 TEST(PrintWindowDim, PageGridUsesOffsetBelowTotal) {
   struct Case {
     std::int32_t AreaWidth;

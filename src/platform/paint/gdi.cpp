@@ -757,7 +757,11 @@ namespace {
 // The toolkit font for a canvas font; a positive height (the cell) is turned
 // into a character height by measuring the face once.
 QFont MakeFont(const TFont& font, QPaintDevice* device) {
-  QFont f(QString::fromStdString(ResolveFaceName(font.Name)));
+  // No face: the application's default one. A font of an empty family
+  // cannot be recorded into a metafile (the toolkit's picture stream
+  // writes its first family).
+  const std::string face = ResolveFaceName(font.Name);
+  QFont f = face.empty() ? QFont() : QFont(QString::fromStdString(face));
   f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
   int charHeight = 16;
   if (font.Height < 0) {
