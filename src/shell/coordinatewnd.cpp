@@ -341,3 +341,14 @@ void TCoordinateWnd::OkClick() {
   }
   clip_ = std::make_unique<TRectClip>(values[0], values[2], values[1], values[3]);
 }
+
+bool TCoordinatePrintArea::AskPrintArea(TTvView& View, TRealRect& Rect, std::string& Ident) {
+  TCoordinateWndSources sources = ProgramCoordinateSources();
+  sources.OwnSections.reset();
+  sources.Sections = View.SheetSections();
+  auto dialog = MakeForm<TCoordinateWnd>(nullptr, "0", "0", "0", "0", std::move(sources));
+  if (dialog->ShowModal() != mrOk) return false;
+  Rect = RealRect(dialog->GetX1(), dialog->GetY1(), dialog->GetX2(), dialog->GetY2());
+  Ident = dialog->Ident->Text();
+  return true;
+}

@@ -23,6 +23,7 @@
 #include "cadbase/identlist.h"
 #include "foundation/geometry/clip.h"
 #include "platform/gui/forms.h"
+#include "printing/viewprint.h"
 #include "view/sections.h"
 
 namespace platform {
@@ -163,4 +164,13 @@ private:
   int decimals_ = 2;
   bool firstPointNext_ = true;
   std::unique_ptr<TClip> clip_;
+};
+
+// The print of a given area asks for it with this dialog: the four edits
+// preset to "0", the view's sheet sections only (a view without them offers
+// no designations), no point-number entry. The area is the rectangle of the
+// edits at "OK", the identifier the text of Ident.
+class TCoordinatePrintArea : public TPrintAreaAskI {
+public:
+  bool AskPrintArea(TTvView& View, TRealRect& Rect, std::string& Ident) override;
 };

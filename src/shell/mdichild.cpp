@@ -17,6 +17,8 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/keys.h"
+#include "printing/viewprint.h"
+#include "shell/coordinatewnd.h"
 #include "shell/layerpanel.h"
 #include "shell/skrecenie.h"
 #include "ui/activityrecord.h"
@@ -98,6 +100,7 @@ bool DocumentCommandReady(TDocCommand Command) {
     case TDocCommand::Bloki:                  // filling blocks
       return true;
     case TDocCommand::Wyrysy:                 // printing
+      return true;
     case TDocCommand::Digitizer:              // the digitizer
       return false;
   }
@@ -916,12 +919,20 @@ void TMDIChild::PrintClick() {
   if (!DocumentCommandReady(TDocCommand::Wyrysy)) return;
   frame_.SetPrintButtonMode(0);
   SetMode(PrintPopup, 0);
+  RunToolCommand([this] { CmdPrint(*view_); }, frame_.PrintSB, true);
 }
 
 void TMDIChild::PrintEnteredAreaClick() {
   if (!DocumentCommandReady(TDocCommand::Wyrysy)) return;
   frame_.SetPrintButtonMode(1);
   SetMode(PrintPopup, 1);
+  if (frame_.PrintSB != nullptr) frame_.PrintSB->SetDown(false);
+  RunToolCommand(
+      [this] {
+        TCoordinatePrintArea ask;
+        CmdPrintByCoordinates(*view_, ask);
+      },
+      nullptr, false);
 }
 
 void TMDIChild::SkrecenieClick() {

@@ -50,6 +50,7 @@
 #include "view/latch.h"
 #include "view/measure.h"
 #include "view/newtools.h"
+#include "printing/printtool.h"
 #include "view/tvview.h"
 #include "view/viewcfg.h"
 
@@ -469,12 +470,22 @@ TEST_F(MDIChildTest, EditingItemsStartTheirToolsWithTheirButtons) {
   }
 }
 
-// A command whose view operation is not there yet is disabled.
-TEST_F(MDIChildTest, CommandsWaitingForTheirViewOperationStayOff) {
+// The commands have their view operations; printing follows the printing
+// right, and "W&skazany obszar" starts the print-area tool on the frame's
+// printing button.
+TEST_F(MDIChildTest, CommandsHaveTheirViewOperationsAndPrintingFollowsItsRight) {
   Open(*window);
+  window->UpdateMenus(3, 1);
+  EXPECT_FALSE(window->Wyrysy->Enabled());
   window->UpdateMenus(3, 3);
   window->UpdateEditMenu(3, true);
-  EXPECT_FALSE(window->Wyrysy->Enabled());
+  ASSERT_TRUE(window->Wyrysy->Enabled());
+  window->Wyrysy->Items(0)->Click();
+  auto* tool = dynamic_cast<TPrintWskKrzyz*>(window->View().Krzyz());
+  ASSERT_NE(tool, nullptr);
+  EXPECT_NE(tool->PrintDlg(), nullptr);
+  EXPECT_EQ(tool->Button, frame->PrintSB);
+  window->View().ResetKrzyz();
   // The layer panel, the element editing and block commands, the generator,
   // the point entry and measuring have their operations.
   for (TMenuItem* item : {window->Eksplorator, window->Informacja, window->Usun, window->UsunObszar,
