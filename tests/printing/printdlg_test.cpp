@@ -27,6 +27,7 @@
 #include "platform/gui/forms.h"
 #include "platform/paint/gdiimage.h"
 #include "platform/paint/gdiprint.h"
+#include "interfaces/run_fixture.h"
 #include "printing/formatka.h"
 #include "printing/formatkaparams.h"
 #include "printing/printcontainer.h"
@@ -726,6 +727,41 @@ TEST_F(PrintDlgTest, PreviewRefusalsLetThePrintGoOn) {
     EXPECT_EQ(Ok(), result);
     EXPECT_EQ(responder->Shown().back().kind, TModalKind::Form);
   }
+}
+
+// A frame program named in "Formatka" (played by the tests' interface
+// program): the template it answers is loaded with its margins; with no
+// template named, "Formatka" is cleared and OK ends with Cancel.
+class PrintDlgFrameProgramTest : public PrintDlgTest, protected runfixture::TRunEnvironment {
+protected:
+  void SetUp() override {
+    PrintDlgTest::SetUp();
+    SetUpRun();
+    Keep("FAKEINTERF_MODE", "frame");
+  }
+  void TearDown() override {
+    TearDownRun();
+    PrintDlgTest::TearDown();
+  }
+};
+
+TEST_F(PrintDlgFrameProgramTest, TheProgramsTemplateIsLoadedAndNoTemplateCancels) {
+  const std::string path = Template("ramka.for", "5 7 20 15 10 40\n");
+  Keep("FAKEINTERF_TEMPLATE", path);
+  TPrintDlg& d = Open(Pages(1, 1));
+  d.Formatka->SetText(HELPER_FAKEINTERF);
+  responder->AnswerFormByLoop();
+  EXPECT_EQ(d.RunFormatka(), TPrintDlg::kGoOn);
+  ASSERT_NE(d.Frame(), nullptr);
+  EXPECT_TRUE(d.Frame()->HasMargins());
+  EXPECT_EQ(d.Formatka->Text(), HELPER_FAKEINTERF);
+
+  Keep("FAKEINTERF_TEMPLATE", "");
+  responder->AnswerFormByLoop();
+  d.OKBtn->Click();
+  EXPECT_EQ(d.ModalResult(), mrCancel);
+  EXPECT_EQ(d.Formatka->Text(), "");
+  EXPECT_EQ(d.Frame(), nullptr);
 }
 
 }  // namespace
