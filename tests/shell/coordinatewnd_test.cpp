@@ -594,4 +594,31 @@ TEST_F(CoordinateWndProgramTest, BuiltFromTheActiveDocument) {
   EXPECT_EQ(w->Clip()->GetBounds(), (TRealRect{1, 3, 2, 4}));
 }
 
+// The print of a given area: the edits start at "0", the view's own sheet
+// sections only (none here: no designation is offered), the area of the
+// edits and the identifier's text after "OK", nothing after "Anuluj".
+TEST_F(CoordinateWndMarkersTest, ThePrintOfAGivenAreaTakesTheEditsAndTheIdentifier) {
+  TCoordinatePrintArea ask;
+  TScriptedResponder responder(Fail);
+  responder.AnswerForm([](TForm& Form) {
+    auto& w = dynamic_cast<TCoordinateWnd&>(Form);
+    EXPECT_EQ(Texts(w), (std::vector<std::string>{"0", "0", "0", "0"}));
+    EXPECT_FALSE(w.PointTxt->Enabled());
+    w.SetCoordinates(30, 45, 10, 20);
+    w.Ident->SetText("ABC 123");
+    w.BitBtn1->Click();
+  });
+  TRealRect area{};
+  std::string ident;
+  ASSERT_TRUE(ask.AskPrintArea(*view, area, ident));
+  EXPECT_EQ(area.Left, 10);
+  EXPECT_EQ(area.Top, 20);
+  EXPECT_EQ(area.Right, 30);
+  EXPECT_EQ(area.Bottom, 45);
+  EXPECT_EQ(ident, "ABC 123");
+
+  responder.AnswerForm(mrCancel);
+  EXPECT_FALSE(ask.AskPrintArea(*view, area, ident));
+}
+
 }  // namespace
