@@ -61,6 +61,8 @@ public:
   int ShowModal() override;
 
   int Zoom() const { return FZoom; }
+  // The recorded printout shown (not owned).
+  const platform::TMetafile& Printout() const { return FPrintout; }
 
   platform::TPanel* Panel1 = nullptr;  // the buttons' bar at the top
   TToolbarButton* ZoomOut = nullptr;
