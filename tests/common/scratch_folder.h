@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,3 +49,14 @@ class ScratchFolder {
  private:
   std::string path_;
 };
+
+// The names of the entries of a folder, sorted (empty when it cannot be
+// read).
+inline std::vector<std::string> FolderNames(const std::string& Folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(Folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}

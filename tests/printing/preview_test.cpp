@@ -351,16 +351,6 @@ bool IsSvg(const std::string& File) {
   return bytes.find("<svg") != std::string::npos && TPicture::LoadFromBytes(bytes, why) != nullptr;
 }
 
-std::vector<std::string> FolderNames(const std::string& Folder) {
-  std::vector<FolderEntry> entries;
-  ListFolder(Folder, "*", entries);
-  std::vector<std::string> names;
-  for (const FolderEntry& e : entries)
-    if (e.name != "." && e.name != "..") names.push_back(e.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(PreviewTest, SavesAsSvgOrPdfByTheFilterAddingItsExtension) {
   ScratchFolder dir;
   auto print = Printout(800, 400);

@@ -23,15 +23,6 @@ namespace {
 
 void Fail(const std::string& m) { ADD_FAILURE() << m; }
 
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<FolderEntry> entries;
-  ListFolder(folder, "*", entries);
-  std::vector<std::string> names;
-  for (const FolderEntry& e : entries)
-    if (e.name != "." && e.name != "..") names.push_back(e.name);
-  return names;
-}
-
 // Runs fn in a child process (as an unprivileged user when the tests run as
 // root, so that folder permissions hold) and answers its exit code.
 template <typename F>

@@ -22,15 +22,6 @@ using namespace platform;
 
 namespace {
 
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<FolderEntry> entries;
-  ListFolder(folder, "*", entries);
-  std::vector<std::string> names;
-  for (const FolderEntry& e : entries)
-    if (e.name != "." && e.name != "..") names.push_back(e.name);
-  return names;
-}
-
 // A recording 400 by 200 dots at 10 a millimetre (40 by 20 mm): its left
 // half black, a text in its right half.
 void RecordScene(TMetafile& meta) {
