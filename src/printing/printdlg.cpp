@@ -279,9 +279,12 @@ void TPrintDlg::BuildControls() {
   ObciecieCheck->OnClick = [this](TComponent&) { AllClick(); };
   FromTopCheck->OnClick = [this](TComponent&) { FromTopClick(); };
 
+  // The sketch's box stands level with the scale's row: a box above it
+  // would take the rows beside it for one and Tab would go down the
+  // columns.
   Preview = Create<TGroupBox>(this, "Preview");
   Preview->SetCaption("Podgląd");
-  Preview->SetBounds(320, 36, 160, 150);
+  Preview->SetBounds(320, 40, 160, 146);
   PreviewImage = Create<TPaintBox>(Preview, "PreviewImage");
   PreviewImage->SetBounds(8, 18, 144, 124);
   PreviewImage->OnPaint = [this](TComponent&) {

@@ -188,6 +188,22 @@ TEST_F(PrintDlgTest, ControlsCaptionsHintsAndDefaults) {
   // Enter is OK, Escape "Anuluj".
   EXPECT_TRUE(d.OKBtn->Default());
   EXPECT_TRUE(d.CancelBtn->Cancel());
+
+  // Tab goes row by row as the controls stand, the sketch's box beside the
+  // scale taking no rows with it.
+  d.Show();
+  Application().ProcessMessages();
+  d.SkalaE->SetFocus();
+  std::vector<std::string> order{d.SkalaE->Name()};
+  for (int i = 0; i < 12; ++i) {
+    d.FocusNextControl();
+    Application().ProcessMessages();
+    TWinControl* active = d.ActiveControl();
+    order.push_back(active != nullptr ? active->Name() : "");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"SkalaE", "AdjX", "AdjY", "Formatka", "BitBtn1", "OfsX", "OfsY",
+                                             "Obciecie", "FormOnly", "Mirror", "Opaque", "PrintColors", "FromTop"}));
+  d.Hide();
 }
 
 TEST_F(PrintDlgTest, PagesAreCountedAsTheRunPrintsThem) {
