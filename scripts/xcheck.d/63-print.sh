@@ -12,7 +12,9 @@
 # ("Zapisz wydruk jako"), since the program sees no print server (no
 # CUPS_SERVER answers); the file's pages (pdfinfo) are up to ten, none
 # blank, and its text holds the frame's "Skala 1:500" and the name. The
-# program ends with 0 and the set's files are as they were.
+# program ends with 0 and the set's files are as they were. The print of an
+# entered area ("W&prowadzony obszar") and the preview's mouse and Escape:
+# check_print_entered below.
 # Sourced by scripts/xcheck.
 
 # The controls of "Drukuj" in its client area: x y width height.
@@ -47,17 +49,21 @@ take_window() {
 # "Drukuj" (3 pixels wider on every side, for the focus frame), or over its
 # whole client area for "all".
 dialog_differ() {
-  local x y w h
   if [ "$3" = all ]; then
-    x=0 y=0 w=488 h=336
+    window_differ "$1" "$2" 0 0 488 336
   else
-    read -r x y w h <<<"${print_dialog_rects[$3]}"
-    x=$((x - 3)) y=$((y - 3)) w=$((w + 6)) h=$((h + 6))
+    control_differ "$1" "$2" ${print_dialog_rects[$3]}
   fi
-  { timeout 20 compare -metric AE "$scratch/$1.png[${w}x${h}+$((wx + x))+$((wy + y))]" \
-    "$scratch/$2.png[${w}x${h}+$((wx + x))+$((wy + y))]" null: 2>&1 >/dev/null || true; } |
-    awk '{ print int($1) }'
 }
+# Pixels differing between the screenshots $1 and $2 in the region of the
+# window's client area (its corner at wx, wy) at x $3, y $4, $5 wide and
+# $6 high; control_differ takes the region 3 pixels wider on every side.
+window_differ() {
+  local region="${5}x${6}+$((wx + $3))+$((wy + $4))"
+  { timeout 20 compare -metric AE "$scratch/$1.png[$region]" "$scratch/$2.png[$region]" null: 2>&1 >/dev/null ||
+    true; } | awk '{ print int($1) }'
+}
+control_differ() { window_differ "$1" "$2" $(($3 - 3)) $(($4 - 3)) $(($5 + 6)) $(($6 + 6)); }
 
 # The print-area tool from the menu; the first corner pressed at ($1, $2)
 # and held while the pointer goes to ($3, $4) (screenshot $5-held1) and on
@@ -197,4 +203,204 @@ check_print() {
     fail "the layer files changed although nothing was edited"
   work="$scratch/work"
 }
-extra_checks+=(check_print)
+
+# The controls of "Współrzędne okna" in its client area: x y width height.
+declare -A coordinate_rects=(
+  [X1]="36 40 124 21" [Y1]="196 40 124 21" [X2]="36 68 124 21" [Y2]="196 68 124 21"
+  [Ident]="8 122 312 21" [OK]="72 214 80 27" [Anuluj]="176 214 80 27"
+)
+# The area of the example set printed by its coordinates (the set spans
+# X 5601200 to 5601920, Y 5823500 to 5823980) and its identifier.
+entered_area=(5601300 5823600 5601420 5823700)
+entered_ident="ABC 123"
+
+# The screenshot $1 over the client region x $2, y $3, $4 wide and $5 high
+# of the window whose corner is at wx, wy: "signature width", the
+# signature of its pixels and the width of what stands on its background.
+region_print() {
+  local region="$scratch/$1.png[${4}x${5}+$((wx + $2))+$((wy + $3))]"
+  echo "$(timeout 20 convert "$region" +repage -format '%#' info: 2>/dev/null || echo none)" \
+    "$(timeout 20 convert "$region" +repage -trim -format '%w' info: 2>/dev/null || echo 0)"
+}
+
+# Tab through "Współrzędne okna" from X1 (where the focus starts): X1, Y1,
+# X2, Y2, the identifier box, OK, "Anuluj" and round to X1 (the
+# point-number edit is off: the print asks for no point numbers); each Tab
+# changes the control it leaves and the one it reaches and nothing else.
+# OK, the default button, is framed as focused all the time, so the focus
+# coming to it or going from it shows only on the other control (that it is
+# OK that follows the identifier box, the space bar shows in
+# enter_print_area). With the focus in the identifier box the four edits
+# show the same single "0".
+check_coordinate_tabs() {
+  local order prev next i in_next in_prev total edit sig width x y w h first=""
+  order=(X1 Y1 X2 Y2 Ident OK Anuluj X1)
+  shot area-tab-0
+  for ((i = 1; i < ${#order[@]}; i++)); do
+    prev=${order[i - 1]}
+    next=${order[i]}
+    key Tab
+    sleep 0.3
+    shot "area-tab-$i"
+    in_next=$(control_differ "area-tab-$((i - 1))" "area-tab-$i" ${coordinate_rects[$next]})
+    in_prev=$(control_differ "area-tab-$((i - 1))" "area-tab-$i" ${coordinate_rects[$prev]})
+    total=$(window_differ "area-tab-$((i - 1))" "area-tab-$i" 0 0 328 252)
+    [ "$next" = OK ] || [ "$in_next" -ge 20 ] ||
+      fail "Tab from $prev did not reach $next in \"Współrzędne okna\" ($in_next pixels changed there)"
+    [ "$prev" = OK ] || [ "$in_prev" -ge 20 ] ||
+      fail "Tab from $prev did not leave it in \"Współrzędne okna\" ($in_prev pixels changed there)"
+    [ $((total - in_next - in_prev)) -le 10 ] ||
+      fail "Tab from $prev to $next changed $((total - in_next - in_prev)) pixels elsewhere in \"Współrzędne okna\""
+  done
+  # area-tab-4: the focus in the identifier box; each edit's inside (its
+  # border left out) the same, with a text one digit wide on it.
+  for edit in X1 Y1 X2 Y2; do
+    read -r x y w h <<<"${coordinate_rects[$edit]}"
+    read -r sig width <<<"$(region_print area-tab-4 $((x + 3)) $((y + 3)) $((w - 6)) $((h - 6)))"
+    [ "${width:-0}" -ge 3 ] && [ "$width" -le 12 ] ||
+      fail "the edit $edit of \"Współrzędne okna\" does not show a single \"0\" (text $width pixels wide)"
+    [ -z "$first" ] && first=$sig
+    [ "$sig" = "$first" ] || fail "the edit $edit of \"Współrzędne okna\" shows another text than X1 (not \"0\")"
+  done
+}
+
+# "W&prowadzony obszar" (Alt+M, W, P) with the area's coordinates typed and
+# the identifier. With $1 "unknown", Enter in the identifier box says
+# "Nieznany identyfikator obszaru" and the dialog stays; Tab goes on to OK,
+# which the space bar presses. Otherwise Enter in Y2 (the default button,
+# OK). Either opens "Drukuj", where the scale 500 and the example frame and Enter open
+# "Parametry formatki"; the name typed for "Wykonał" and Enter show
+# "Podgląd" (its client corner in wx, wy; the window in $win).
+enter_print_area() {
+  local field i
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  mouse_to 1000 20
+  key alt+m w p
+  take_window "Współrzędne okna" "from \"Wprowadzony obszar\" again"
+  for i in 0 1 2 3; do
+    key ctrl+a
+    type_text "${entered_area[i]}"
+    key Tab
+  done
+  type_text "$entered_ident"
+  shot area-typed
+  if [ "${1:-}" = unknown ]; then
+    key Return
+    take_window Błąd "after Enter in the identifier box"
+    key Return
+    wait_for 100 no_window Błąd || fail "Enter left the message \"Błąd\" open"
+    take_window "Współrzędne okna" "after the message on the unknown identifier"
+    key Tab space
+    wait_for 100 no_window "Współrzędne okna" ||
+      fail "Tab from the identifier box and the space bar (OK) left \"Współrzędne okna\" open"
+  else
+    key shift+Tab Return
+    wait_for 100 no_window "Współrzędne okna" || fail "Enter in Y2 left \"Współrzędne okna\" open"
+  fi
+  take_window Drukuj "after OK in \"Współrzędne okna\""
+  key alt+s ctrl+a
+  type_text 500
+  key alt+f ctrl+a
+  type_text "$scratch/areaset/ramka.for"
+  key Return
+  take_window "Parametry formatki" "after OK in \"Drukuj\" for the entered area"
+  type_text "Jan Kowalski"
+  key Return
+  take_window "Podgląd" "after OK in \"Parametry formatki\" for the entered area"
+}
+
+# The screenshot $1 once the preview's printout (its client area below the
+# tool bar, above the buttons) stays the same for half a second.
+preview_settled() {
+  shot "$1"
+  for _ in $(seq 20); do
+    sleep 0.5
+    shot settle
+    [ "$(window_differ "$1" settle 0 31 440 424)" -eq 0 ] && return 0
+    mv "$scratch/settle.png" "$scratch/$1.png"
+  done
+  fail "the preview \"Podgląd\" did not settle for the screenshot $1"
+}
+
+# The print of an entered area, on a fresh example set with the example
+# frame beside it: "W&prowadzony obszar" of "&Mapa" > "&Wyrysy" (Alt+M, W,
+# P) opens "Współrzędne okna" with its four edits at "0", Tab going through
+# its controls as they stand (check_coordinate_tabs); Escape closes it and
+# nothing follows. Opened again, the coordinates of an area of the set, the
+# identifier "ABC 123" (Enter there says that no area has that name), Enter
+# in Y2 opens "Drukuj", and on through the frame's parameters to "Podgląd"
+# (enter_print_area). There a left click on the printout zooms in, the right
+# button zooms out again to the printout as it was; Escape ("Anuluj") closes
+# the preview and the print with it: "Drukuj" closes and no file is asked
+# for. The same road again, and Enter (OK) in the preview prints: the PDF
+# file named in "Zapisz wydruk jako" holds "Arkusz ABC 123" under the
+# frame's scale. The program ends with 0 and the set's files are as they
+# were.
+check_print_entered() {
+  local set="$scratch/areaset" pdf="$scratch/obszar.pdf" n text
+  export CUPS_SERVER="$scratch/no-cups"
+  open_fresh_set areaset
+  unset CUPS_SERVER
+  cp "$(dirname "$0")/../examples/ramka.for" "$set/ramka.for"
+  mouse_to 1000 20
+
+  key alt+m w p
+  take_window "Współrzędne okna" "from \"&Mapa\" > \"&Wyrysy\" > \"W&prowadzony obszar\""
+  check_window_shows "$win" area-dialog "the dialog \"Współrzędne okna\""
+  check_coordinate_tabs
+  key Escape
+  wait_for 100 no_window "Współrzędne okna" || fail "Escape left \"Współrzędne okna\" open"
+  sleep 1
+  visible Drukuj >/dev/null && fail "\"Drukuj\" opened after Escape in \"Współrzędne okna\""
+  ended "$program_pid" && fail "the program ended with Escape in \"Współrzędne okna\""
+
+  enter_print_area unknown
+  check_window_shows "$win" area-preview "the preview \"Podgląd\" of the entered area"
+  preview_settled area-preview-0
+  # A left click on the printout zooms in about the clicked point.
+  timeout 5 xdotool mousemove --window "$win" 150 150 click 1
+  sleep 0.5
+  preview_settled area-preview-in
+  n=$(window_differ area-preview-0 area-preview-in 0 31 440 424)
+  [ "$n" -ge 2000 ] || fail "a left click on the printout in \"Podgląd\" did not zoom in ($n pixels changed)"
+  # The right button zooms out again: the printout as it was first shown.
+  timeout 5 xdotool mousemove --window "$win" 150 150 click 3
+  sleep 0.5
+  preview_settled area-preview-out
+  n=$(window_differ area-preview-0 area-preview-out 0 31 440 424)
+  [ "$n" -le 10 ] || fail "the right button in \"Podgląd\" did not zoom out to the printout as first shown ($n pixels differ)"
+  visible "Podgląd" >/dev/null || fail "a click on the printout closed \"Podgląd\""
+  # Escape is "Anuluj": no print.
+  key Escape
+  wait_for 100 no_window "Podgląd" || fail "Escape left \"Podgląd\" open"
+  wait_for 100 no_window Drukuj || fail "\"Drukuj\" stays after \"Anuluj\" in the preview"
+  sleep 1
+  visible "Parametry formatki" >/dev/null && fail "\"Anuluj\" in the preview went back to \"Parametry formatki\""
+  visible "Zapisz wydruk jako" >/dev/null && fail "\"Anuluj\" in the preview printed"
+  ended "$program_pid" && fail "the program ended with \"Anuluj\" in the preview"
+
+  # Again, and OK prints.
+  enter_print_area
+  key Return
+  take_window "Zapisz wydruk jako" "after OK in the preview of the entered area"
+  type_text "$pdf"
+  key Return
+  wait_for 100 no_window "Zapisz wydruk jako" || fail "Enter left \"Zapisz wydruk jako\" open"
+  wait_for 300 test -s "$pdf" || fail "printing the entered area wrote no $pdf"
+  wait_for 300 no_window Drukuj || fail "\"Drukuj\" stays after printing the entered area"
+  sleep 1
+  visible Błąd >/dev/null && fail "printing the entered area ended with \"Błąd\""
+  text=$(timeout 20 pdftotext "$pdf" - 2>/dev/null) || fail "no text in $pdf"
+  [[ "$text" == *"Arkusz $entered_ident"* ]] || fail "the printout lacks the identifier as \"Arkusz $entered_ident\": $text"
+  [[ "$text" == *"Skala 1:500"* ]] || fail "the printout of the entered area lacks \"Skala 1:500\": $text"
+
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  sleep 0.3
+  key alt+b z
+  wait_program_end
+  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after printing the entered area"
+  [ "$(cd "$work/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
+    fail "the layer files changed although nothing was edited"
+  work="$scratch/work"
+}
+extra_checks+=(check_print check_print_entered)
