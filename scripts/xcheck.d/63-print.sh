@@ -65,6 +65,48 @@ window_differ() {
 }
 control_differ() { window_differ "$1" "$2" $(($3 - 3)) $(($4 - 3)) $(($5 + 6)) $(($6 + 6)); }
 
+# Tab through the window captioned $1 by the controls named after "--",
+# starting where the focus is; $2 is the function giving the pixels that
+# differ between two screenshots over a named control or "all", $3 the
+# screenshots' prefix and $4 a control that may show no change (the default
+# button, framed as focused all the time; "" for none). Each Tab changes
+# the control it leaves and the one it reaches and nothing else.
+walk_tab_order() {
+  local caption=$1 differ=$2 prefix=$3 quiet=$4 order prev next i in_next in_prev total
+  shift 5
+  order=("$@")
+  shot "$prefix-0"
+  for ((i = 1; i < ${#order[@]}; i++)); do
+    prev=${order[i - 1]}
+    next=${order[i]}
+    key Tab
+    sleep 0.3
+    shot "$prefix-$i"
+    in_next=$("$differ" "$prefix-$((i - 1))" "$prefix-$i" "$next")
+    in_prev=$("$differ" "$prefix-$((i - 1))" "$prefix-$i" "$prev")
+    total=$("$differ" "$prefix-$((i - 1))" "$prefix-$i" all)
+    [ "$next" = "$quiet" ] || [ "$in_next" -ge 20 ] ||
+      fail "Tab from $prev did not reach $next in \"$caption\" ($in_next pixels changed there)"
+    [ "$prev" = "$quiet" ] || [ "$in_prev" -ge 20 ] ||
+      fail "Tab from $prev did not leave it in \"$caption\" ($in_prev pixels changed there)"
+    [ $((total - in_next - in_prev)) -le 10 ] ||
+      fail "Tab from $prev to $next changed $((total - in_next - in_prev)) pixels elsewhere in \"$caption\""
+  done
+}
+
+# Closes the set with "&Zamknij bazę" after $1 (for the messages): the
+# program ends with 0 and the layer files are as they were.
+close_set_unchanged() {
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  sleep 0.3
+  key alt+b z
+  wait_program_end
+  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after $1"
+  [ "$(cd "$work/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
+    fail "the layer files changed although nothing was edited"
+  work="$scratch/work"
+}
+
 # The print-area tool from the menu; the first corner pressed at ($1, $2)
 # and held while the pointer goes to ($3, $4) (screenshot $5-held1) and on
 # to ($5, $6) ($7-held2); released there and clicked: "Drukuj" opens.
@@ -95,23 +137,7 @@ point_print_area() {
 # leaves and the one it reaches and nothing else; Escape closes the window
 # and nothing prints (no file is asked for).
 check_dialog_keys() {
-  local order prev next i n in_next in_prev total
-  order=(SkalaE AdjX AdjY Formatka Zmien OfsX OfsY)
-  shot print-tab-0
-  for ((i = 1; i < ${#order[@]}; i++)); do
-    prev=${order[i - 1]}
-    next=${order[i]}
-    key Tab
-    sleep 0.3
-    shot "print-tab-$i"
-    in_next=$(dialog_differ "print-tab-$((i - 1))" "print-tab-$i" "$next")
-    in_prev=$(dialog_differ "print-tab-$((i - 1))" "print-tab-$i" "$prev")
-    total=$(dialog_differ "print-tab-$((i - 1))" "print-tab-$i" all)
-    [ "$in_next" -ge 20 ] || fail "Tab from $prev did not reach $next in \"Drukuj\" ($in_next pixels changed there)"
-    [ "$in_prev" -ge 20 ] || fail "Tab from $prev did not leave it in \"Drukuj\" ($in_prev pixels changed there)"
-    [ $((total - in_next - in_prev)) -le 10 ] ||
-      fail "Tab from $prev to $next changed $((total - in_next - in_prev)) pixels elsewhere in \"Drukuj\""
-  done
+  walk_tab_order Drukuj dialog_differ print-tab "" -- SkalaE AdjX AdjY Formatka Zmien OfsX OfsY
   key Escape
   wait_for 100 no_window Drukuj || fail "Escape left \"Drukuj\" open"
   sleep 1
@@ -194,14 +220,7 @@ check_print() {
   [[ "$text" == *"Skala 1:500"* ]] || fail "the printout lacks the frame's \"Skala 1:500\": $text"
   [[ "$text" == *"Wykonał: Jan Kowalski"* ]] || fail "the printout lacks the name typed for \"Wykonał\": $text"
 
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-  key alt+b z
-  wait_program_end
-  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after printing"
-  [ "$(cd "$work/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
-    fail "the layer files changed although nothing was edited"
-  work="$scratch/work"
+  close_set_unchanged "printing"
 }
 
 # The controls of "Współrzędne okna" in its client area: x y width height.
@@ -209,6 +228,15 @@ declare -A coordinate_rects=(
   [X1]="36 40 124 21" [Y1]="196 40 124 21" [X2]="36 68 124 21" [Y2]="196 68 124 21"
   [Ident]="8 122 312 21" [OK]="72 214 80 27" [Anuluj]="176 214 80 27"
 )
+# Pixels differing between the screenshots $1 and $2 over the control $3 of
+# "Współrzędne okna", or over its whole client area for "all".
+coordinate_differ() {
+  if [ "$3" = all ]; then
+    window_differ "$1" "$2" 0 0 328 252
+  else
+    control_differ "$1" "$2" ${coordinate_rects[$3]}
+  fi
+}
 # The area of the example set printed by its coordinates (the set spans
 # X 5601200 to 5601920, Y 5823500 to 5823980) and its identifier.
 entered_area=(5601300 5823600 5601420 5823700)
@@ -233,25 +261,8 @@ region_print() {
 # enter_print_area). With the focus in the identifier box the four edits
 # show the same single "0".
 check_coordinate_tabs() {
-  local order prev next i in_next in_prev total edit sig width x y w h first=""
-  order=(X1 Y1 X2 Y2 Ident OK Anuluj X1)
-  shot area-tab-0
-  for ((i = 1; i < ${#order[@]}; i++)); do
-    prev=${order[i - 1]}
-    next=${order[i]}
-    key Tab
-    sleep 0.3
-    shot "area-tab-$i"
-    in_next=$(control_differ "area-tab-$((i - 1))" "area-tab-$i" ${coordinate_rects[$next]})
-    in_prev=$(control_differ "area-tab-$((i - 1))" "area-tab-$i" ${coordinate_rects[$prev]})
-    total=$(window_differ "area-tab-$((i - 1))" "area-tab-$i" 0 0 328 252)
-    [ "$next" = OK ] || [ "$in_next" -ge 20 ] ||
-      fail "Tab from $prev did not reach $next in \"Współrzędne okna\" ($in_next pixels changed there)"
-    [ "$prev" = OK ] || [ "$in_prev" -ge 20 ] ||
-      fail "Tab from $prev did not leave it in \"Współrzędne okna\" ($in_prev pixels changed there)"
-    [ $((total - in_next - in_prev)) -le 10 ] ||
-      fail "Tab from $prev to $next changed $((total - in_next - in_prev)) pixels elsewhere in \"Współrzędne okna\""
-  done
+  local edit sig width x y w h first=""
+  walk_tab_order "Współrzędne okna" coordinate_differ area-tab OK -- X1 Y1 X2 Y2 Ident OK Anuluj X1
   # area-tab-4: the focus in the identifier box; each edit's inside (its
   # border left out) the same, with a text one digit wide on it.
   for edit in X1 Y1 X2 Y2; do
@@ -394,13 +405,6 @@ check_print_entered() {
   [[ "$text" == *"Arkusz $entered_ident"* ]] || fail "the printout lacks the identifier as \"Arkusz $entered_ident\": $text"
   [[ "$text" == *"Skala 1:500"* ]] || fail "the printout of the entered area lacks \"Skala 1:500\": $text"
 
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-  key alt+b z
-  wait_program_end
-  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after printing the entered area"
-  [ "$(cd "$work/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
-    fail "the layer files changed although nothing was edited"
-  work="$scratch/work"
+  close_set_unchanged "printing the entered area"
 }
 extra_checks+=(check_print check_print_entered)
