@@ -9,7 +9,7 @@
 
 # The pixels that differ between the screenshots $1 and $2 in the window
 # $window's region at x $3, y $4, $5 wide and $6 high.
-window_differ() {
+config_differ() {
   local info wx wy region
   info=$(timeout 5 xwininfo -id "$window") || fail "the configuration window cannot be measured"
   wx=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
@@ -39,13 +39,13 @@ check_grid_page() {
   shot grid-scales-open
   # Below the list, where a list of eight scales (each row at least 14
   # pixels high) still reaches: 50 to 150 pixels below its top.
-  n=$(window_differ grid-page grid-scales-open 560 100 80 50)
+  n=$(config_differ grid-page grid-scales-open 560 100 80 50)
   [ "$n" -ge 200 ] || fail "the primary scale list did not drop open with eight scales ($n pixels changed)"
   key Escape
   sleep 0.5
   visible Konfiguracja >/dev/null || fail "Escape in the scale list closed the configuration window"
   shot grid-scales-closed
-  n=$(window_differ grid-page grid-scales-closed 560 100 80 50)
+  n=$(config_differ grid-page grid-scales-closed 560 100 80 50)
   [ "$n" -le 2 ] || fail "the scale list stayed open after Escape ($n pixels)"
   timeout 10 xdotool windowactivate --sync "$window" || true
   key Escape
