@@ -18,6 +18,7 @@ TLayerPanelOwnerI*& OwnerSlot() {
 
 void SetLayerPanelOwner(TLayerPanelOwnerI* Owner) { OwnerSlot() = Owner; }
 TLayerPanelOwnerI* LayerPanelOwner() { return OwnerSlot(); }
+TTvView* ActiveMapView() { return OwnerSlot() != nullptr ? OwnerSlot()->ActiveMapView() : nullptr; }
 
 // --- TTreeForm ------------------------------------------------------------------
 

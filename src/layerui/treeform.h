@@ -36,10 +36,15 @@ class TLayerPanelOwnerI {
   virtual ~TLayerPanelOwnerI() = default;
   // Frees the layer panel when there is one.
   virtual void FreeLayersControl() = 0;
+  // The map view of the active map document; null when none is open.
+  virtual TTvView* ActiveMapView() { return nullptr; }
 };
 // Null: no frame (the forms then free nothing).
 void SetLayerPanelOwner(TLayerPanelOwnerI* Owner);
 TLayerPanelOwnerI* LayerPanelOwner();
+// The active map document's view through the installed owner; null without
+// an owner or a map document.
+TTvView* ActiveMapView();
 
 // Layer-node kinds that are not vector layer catalogues: points,
 // descriptions, connections, grid, sheet names, rasters, hatched areas and

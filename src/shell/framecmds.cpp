@@ -256,6 +256,11 @@ void TMainFormImp::FreeLayersControl() {
   RemoveComponent(panel);
 }
 
+TTvView* TMainFormImp::ActiveMapView() {
+  TFrameDocumentI* document = ActiveDocument();
+  return document != nullptr ? document->DocumentView() : nullptr;
+}
+
 void TMainFormImp::FollowActiveDocument() {
   if (layersControl_ == nullptr) return;
   if (DocumentCount() == 0) {

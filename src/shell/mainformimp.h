@@ -322,6 +322,7 @@ public:
   void LayersControlClosed();
   // Frees the panel at once (a tree form takes the layer nodes).
   void FreeLayersControl() override;
+  TTvView* ActiveMapView() override;
   // The panel follows the documents: closed with the last one, else pointed
   // at the active document's view.
   void FollowActiveDocument();
