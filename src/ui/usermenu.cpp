@@ -1,7 +1,9 @@
 #include "ui/usermenu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "foundation/errors.h"
 #include "foundation/text/numtext.h"
@@ -229,7 +231,11 @@ std::int32_t TAMenuItem::AddActionLine(std::string_view line, bool /*editMode*/)
   std::int32_t n = 0;
   double x = 0;
   auto integer = [&] { return MenuStrToInt(value, n); };
-  auto real = [&] { return TryStrToReal(value, x); };
+  // The record keeps single-precision reals: a value beyond their range (or
+  // not finite) is a conversion error, not an undefined narrowing.
+  auto real = [&] {
+    return TryStrToReal(value, x) && std::isfinite(x) && std::fabs(x) <= std::numeric_limits<float>::max();
+  };
   auto boolean = [&](bool& field) {
     if (value == "T" || value == "t") field = true;
     else if (value == "N" || value == "n") field = false;

@@ -334,6 +334,7 @@ TEST_F(MenuFile, EveryErrorCodeWithItsMessageAndContext) {
       {1, "1\nMargines=dwa\n****\n", 8, "Błąd konwersji.\r\nLinia: Margines=dwa"},
       {2, "2\n****\nP,,\n**\nA,,,\nWSTAW=TT\n", 8, "Błąd konwersji.\r\nLinia: WSTAW=TT"},
       {2, "2\n****\nP,,\n**\nA,,,\nSKALA=1,5\n", 8, "Błąd konwersji.\r\nLinia: SKALA=1,5"},
+      {2, "2\n****\nP,,\n**\nA,,,\nKAT=1e300\n", 8, "Błąd konwersji.\r\nLinia: KAT=1e300"},
       {2, "2\n****\nP,,\n**\nA,,,\nTYP =1\n", 9, "Nieznany identyfikator.\r\nLinia: TYP =1"},
       {1, "2\n", 11,
        "Niepoprawna wartość określająca rodzaj menu (dopuszczalne: 1 - menu widoczności, 2 - "
