@@ -10,6 +10,7 @@
 #include "foundation/threads/keysend.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
+#include "platform/paint/bmpdecode.h"
 #include "platform/paint/imagefile.h"
 
 namespace {
@@ -346,7 +347,10 @@ TMenuBitmap* TAVMenu::ImportBitmap(const std::string& fileName) {
   if (size <= 0 || size > (std::int64_t{64} << 20)) return nullptr;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   if (file.ReadAt(0, bytes.data(), bytes.size()) != size) return nullptr;
-  auto bitmap = platform::LoadBitmapFromFile(fileName);
+  // The bytes are written into the menu file as they are, and the reader
+  // takes only BMP images there: any other picture would make the saved
+  // file unreadable.
+  auto bitmap = platform::DecodeBmpImage(bytes.data(), bytes.size());
   if (!bitmap) return nullptr;
   InBitmaps.push_back(std::make_unique<TInBitmap>(std::string(), std::move(bitmap), std::move(bytes)));
   return InBitmaps.back().get();

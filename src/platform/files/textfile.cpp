@@ -1,6 +1,9 @@
 #include "platform/files/textfile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
@@ -35,13 +38,15 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 bool ReplaceFileContent(const std::string& path, std::string_view bytes,
                         std::string_view tempPrefix, std::optional<std::uint32_t> permissions,
-                        std::uint32_t& code) {
+                        std::uint32_t& code, bool* created) {
+  if (created != nullptr) *created = false;
   std::string folder = ExtractFileDir(path);
   std::string temp;
   if (MakeTempFile(folder.empty() ? "." : folder, tempPrefix, temp) == 0) {
     code = LastError();
     return false;
   }
+  if (created != nullptr) *created = true;
   File file;
   bool written = file.Open(temp, FileAccess::ReadWrite, FileShare::Exclusive) &&
                  file.WriteAt(0, bytes.data(), bytes.size()) ==
@@ -55,6 +60,30 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes,
     return false;
   }
   return true;
+}
+
+bool ReplaceSharedFile(const std::string& path, std::string_view bytes, std::string_view tempPrefix,
+                       std::uint32_t& code, bool* created) {
+  if (created != nullptr) *created = false;
+  std::string real = ResolvePath(path);
+  struct stat st;
+  if (::lstat(real.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* target = ::realpath(real.c_str(), nullptr)) {
+      real = target;
+      std::free(target);
+    }
+  }
+  std::optional<std::uint32_t> permissions;
+  if (::stat(real.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        ::access(real.c_str(), W_OK) != 0) {
+      code = kErrorAccessDenied;
+      SetLastError(code);
+      return false;
+    }
+    permissions = st.st_mode & 07777;
+  }
+  return ReplaceFileContent(real, bytes, tempPrefix, permissions, code, created);
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
-// Internal to the settings files (ini files, the registry): what tells one
-// state of a file on disk from another, splitting its text into lines, and
-// replacing its whole content without ever leaving it truncated. Any
-// thread; nothing is kept.
+// For the settings files (ini files, the registry) and the other text files
+// the program rewrites whole (user menus): what tells one state of a file on
+// disk from another, splitting its text into lines, and replacing its whole
+// content without ever leaving it truncated. Any thread; nothing is kept.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,21 @@ std::vector<std::string_view> SplitLines(std::string_view text);
 // Writes bytes to a new temporary file (named from tempPrefix) in the folder
 // of path and renames it over path; permissions, when given, go to the new
 // file first. False with the platform error in code on failure; the
-// temporary file is then removed and the old file stays as it was.
+// temporary file is then removed and the old file stays as it was; created
+// (when given) then tells whether the temporary file had been made, i.e.
+// whether the failure came from writing, flushing or renaming rather than
+// from creating.
 bool ReplaceFileContent(const std::string& path, std::string_view bytes,
                         std::string_view tempPrefix, std::optional<std::uint32_t> permissions,
-                        std::uint32_t& code);
+                        std::uint32_t& code, bool* created = nullptr);
+
+// ReplaceFileContent for a file that users name and share (menus and the
+// like), as Windows would treat it: the name is resolved, a symbolic link
+// stays and the file it points to is replaced, the new file takes the old
+// one's permissions, and a read-only file (or a name that is no regular
+// file) is refused with kErrorAccessDenied before anything is made (created
+// false).
+bool ReplaceSharedFile(const std::string& path, std::string_view bytes, std::string_view tempPrefix,
+                       std::uint32_t& code, bool* created = nullptr);
 
 }  // namespace platform
