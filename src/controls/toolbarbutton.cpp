@@ -1,10 +1,12 @@
 #include "controls/toolbarbutton.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "controls/dock.h"
 #include "controls/floatwnd.h"
 #include "controls/toolbar.h"
+#include "platform/gui/application.h"
 #include "platform/gui/controls_menus.h"
 #include "platform/gui/dragframe.h"
 #include "platform/gui/forms.h"
@@ -22,6 +24,8 @@ using platform::TSurfaceCanvas;
 namespace {
 
 constexpr std::uint32_t kHotTrackInterval = 125;
+// How far the mouse moves with the button held before a drag starts.
+constexpr int kDragThreshold = 4;
 
 // Shared by all buttons: how many exist, the hot one, its timer and the
 // checker pattern of a down button in a group.
@@ -370,6 +374,20 @@ void TToolbarButton::MouseDown(TMouseButton button, TShiftState shift, int x, in
     if (OnMouseEnter) OnMouseEnter(*this);
   }
   menuIsDown_ = dropdownMenu_ != nullptr && (!SplitButton() || x >= Width() - kDropdownComboWidth);
+  if (dragAuto_) {
+    // Wait: a move drags the button, a release clicks it (or opens its menu).
+    dragPending_ = true;
+    dragging_ = false;
+    pressX_ = x;
+    pressY_ = y;
+    if (!down_) {
+      state_ = TButtonState::bsDown;
+      Redraw();
+    }
+    mouseIsDown_ = true;
+    menuIsDown_ = false;
+    return;
+  }
   if (!down_) {
     state_ = TButtonState::bsDown;
     Redraw();
@@ -395,7 +413,17 @@ void TToolbarButton::MouseMove(TShiftState shift, int x, int y) {
       MouseEntered();
     }
   }
-  if (mouseIsDown_) {
+  if (dragPending_ && !dragging_ && (shift & platform::ssLeft) != 0 &&
+      (std::abs(x - pressX_) >= kDragThreshold || std::abs(y - pressY_) >= kDragThreshold)) {
+    dragging_ = true;
+    savedCursor_ = Cursor();
+    SetCursor(platform::crDrag);
+    if (!down_ && state_ == TButtonState::bsDown) {
+      state_ = TButtonState::bsUp;
+      Redraw();
+    }
+  }
+  if (mouseIsDown_ && !dragging_) {
     TButtonState next = down_ ? TButtonState::bsExclusive
                           : InMainPart(x, y) ? TButtonState::bsDown
                                              : TButtonState::bsUp;
@@ -414,6 +442,27 @@ void TToolbarButton::MouseUp(TMouseButton button, TShiftState shift, int x, int 
   TCustomControl::MouseUp(button, shift, x, y);
   if (button != TMouseButton::Left || !mouseIsDown_) return;
   mouseIsDown_ = false;
+  if (dragPending_) {
+    dragPending_ = false;
+    if (dragging_) {
+      dragging_ = false;
+      SetCursor(savedCursor_);
+      if (state_ == TButtonState::bsDown) state_ = TButtonState::bsUp;
+      Redraw();
+      UpdateTracking();
+      EndDrag(x, y);
+      return;
+    }
+    // A press and release without a drag: what a press does without the
+    // drag mode (the menu), or the click below.
+    const bool menu = dropdownMenu_ != nullptr && (!SplitButton() || pressX_ >= Width() - kDropdownComboWidth);
+    if (menu) {
+      menuIsDown_ = true;
+      Click();
+      menuIsDown_ = false;
+      return;
+    }
+  }
   bool click = InMainPart(x, y);
   if (groupIndex_ != 0) {
     if (click) {
@@ -431,6 +480,24 @@ void TToolbarButton::MouseUp(TMouseButton button, TShiftState shift, int x, int 
     Redraw();
     UpdateTracking();
   }
+}
+
+void TToolbarButton::SetDragAuto(bool on) {
+  dragAuto_ = on;
+  if (!on) {
+    if (dragging_) SetCursor(savedCursor_);
+    dragPending_ = false;
+    dragging_ = false;
+  }
+}
+
+void TToolbarButton::EndDrag(int x, int y) {
+  const TGdiPoint screen = platform::ClientToScreen(*this, x, y);
+  auto* target = dynamic_cast<TToolbarButton*>(platform::ControlAtScreen(screen.X, screen.Y));
+  if (target == nullptr || target == this) return;
+  bool accept = false;
+  if (target->OnButtonDragOver) target->OnButtonDragOver(*target, *this, accept);
+  if (accept && target->OnButtonDragDrop) target->OnButtonDragDrop(*target, *this);
 }
 
 void TToolbarButton::DblClick() {

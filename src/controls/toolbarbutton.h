@@ -11,10 +11,19 @@
 // active and its form (MDI children counting as their frame) is the active
 // window's form.
 //
+// Automatic drag (SetDragAuto): a left press and a move of 4 pixels or more
+// with the button held drag the button instead of clicking it or dropping
+// its menu down (the menu then opens on a release without a drag). Released
+// over another TToolbarButton, that button's OnButtonDragOver decides
+// (accept starts false; no handler refuses) and, when it accepts, its
+// OnButtonDragDrop runs. Released over the dragged button itself or
+// anywhere else, nothing happens.
+//
 // GUI thread only. The form owns the button; the button owns its glyph. The
 // drop-down menu is the form's and is not owned.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,6 +90,16 @@ class TToolbarButton : public platform::TCustomControl {
   platform::TNotifyEvent OnMouseEnter;
   platform::TNotifyEvent OnMouseExit;
 
+  // Automatic drag: a press and a move of 4+ pixels drags the button instead
+  // of clicking it; released over another TToolbarButton, that button's
+  // OnButtonDragOver decides and OnButtonDragDrop runs.
+  bool DragAuto() const { return dragAuto_; }
+  void SetDragAuto(bool on);
+  // True while the button is being dragged.
+  bool Dragging() const { return dragging_; }
+  std::function<void(TToolbarButton& target, TToolbarButton& source, bool& accept)> OnButtonDragOver;
+  std::function<void(TToolbarButton& target, TToolbarButton& source)> OnButtonDragDrop;
+
   void Click() override;
   void SetEnabled(bool enabled) override;
   void SetVisible(bool visible) override;
@@ -115,6 +134,8 @@ class TToolbarButton : public platform::TCustomControl {
   void ButtonPressed(int groupIndex, TToolbarButton& sender);
   bool InMainPart(int x, int y) const;
   void ParentRelayout();
+  // The drag ends with a release at the client point (x, y).
+  void EndDrag(int x, int y);
   // Opens the drop-down menu beside the button and returns when it closed.
   void OpenDropdownMenu();
   // Whether the mouse may make the button hot: the application is active and
@@ -141,6 +162,13 @@ class TToolbarButton : public platform::TCustomControl {
   bool mouseIsDown_ = false;
   bool menuIsDown_ = false;
   bool forceDropdownArrow_ = false;
+  bool dragAuto_ = false;
+  // A left press waits for a move (drag) or a release (click, menu).
+  bool dragPending_ = false;
+  bool dragging_ = false;
+  int pressX_ = 0;
+  int pressY_ = 0;
+  int savedCursor_ = 0;  // the button's cursor before the drag cursor
   // Set to true by the destructor (while Click runs, the menu may free the
   // button).
   bool* destroyedFlag_ = nullptr;

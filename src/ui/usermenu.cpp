@@ -344,14 +344,14 @@ TMenuBitmap* TAVMenu::ImportBitmap(const std::string& fileName) {
   platform::File file;
   if (!file.Open(fileName, platform::FileAccess::Read, platform::FileShare::DenyNone)) return nullptr;
   const std::int64_t size = file.Size();
-  if (size <= 0 || size > (std::int64_t{64} << 20)) return nullptr;
+  if (size < 0 || size > (std::int64_t{64} << 20)) return nullptr;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   if (file.ReadAt(0, bytes.data(), bytes.size()) != size) return nullptr;
   // The bytes are written into the menu file as they are, and the reader
   // takes only BMP images there: any other picture would make the saved
   // file unreadable.
   auto bitmap = platform::DecodeBmpImage(bytes.data(), bytes.size());
-  if (!bitmap) return nullptr;
+  if (!bitmap) throw ETvError("Niepoprawny plik z obrazem: " + fileName);
   InBitmaps.push_back(std::make_unique<TInBitmap>(std::string(), std::move(bitmap), std::move(bytes)));
   return InBitmaps.back().get();
 }

@@ -270,9 +270,10 @@ class TAVMenu {
   // The outside icon of that file name from the menu's folder, reused when
   // the list has it; null for an empty name or a missing file.
   TMenuBitmap* AddBitmap(std::string_view fileName);
-  // A new imported icon with an empty identifier read from a BMP picture
-  // file (the only kind the menu file carries); null when the file cannot
-  // be read or is no BMP image.
+  // A new imported icon with an empty identifier read from a BMP file (the
+  // only kind the menu file carries); null when the file cannot be read (or
+  // is over 64 MB). Raises ETvError "Niepoprawny plik z obrazem: " + fileName
+  // when it holds no BMP image the menu file's reader would take back.
   TMenuBitmap* ImportBitmap(const std::string& fileName);
   // Frees the icon when fewer than two popups and items use it.
   void ReleaseBitmap(TMenuBitmap* icon);

@@ -458,4 +458,81 @@ TEST_F(ToolbarButtons, LayoutOfGlyphCaptionAndArrow) {
   EXPECT_EQ(arrow.Arrow, (platform::TGdiPoint{2 + 16, 3 + (16 - 3) / 2}));
 }
 
+// With the drag mode a press and a move of 4 pixels drag the button: no
+// click, no menu. Released over another button, that button's
+// OnButtonDragOver decides and OnButtonDragDrop runs; over the button itself
+// or beside the buttons nothing happens. A press and release without the
+// move still clicks, or opens the menu.
+TEST_F(ToolbarButtons, DragModeDragsOntoAnotherButtonInsteadOfClicking) {
+  TToolbar* bar = MakeBar("A", MakeDock("DockTop", TDockPosition::dpTop), "xxx");
+  form->Show();
+  TToolbarButton* a = Button(bar, 0);
+  TToolbarButton* b = Button(bar, 1);
+  TToolbarButton* c = Button(bar, 2);
+  a->SetName("a");
+  b->SetName("b");
+  c->SetName("c");
+  std::vector<std::string> log;
+  for (TToolbarButton* t : {a, b, c}) {
+    t->SetDragAuto(true);
+    t->OnClick = [&log](platform::TComponent& s) { log.push_back("click " + s.Name()); };
+    t->OnButtonDragOver = [&log](TToolbarButton& target, TToolbarButton& source, bool& accept) {
+      log.push_back("over " + target.Name() + " from " + source.Name());
+      accept = target.Name() != "c";
+    };
+    t->OnButtonDragDrop = [&log](TToolbarButton& target, TToolbarButton& source) {
+      log.push_back("drop " + source.Name() + " on " + target.Name());
+    };
+  }
+  auto centreOf = [a](TToolbarButton* t) {
+    const TGdiPoint screen = platform::ClientToScreen(*t, 8, 8);
+    return platform::ScreenToClient(*a, screen.X, screen.Y);
+  };
+  auto dragTo = [a](TGdiPoint p) {
+    a->MouseDownAt(TMouseButton::Left, 5, 5);
+    a->MouseMoveTo(5, 9, platform::ssLeft);
+    EXPECT_TRUE(a->Dragging());
+    EXPECT_EQ(a->Cursor(), platform::crDrag);
+    a->MouseMoveTo(p.X, p.Y, platform::ssLeft);
+    a->MouseUpAt(TMouseButton::Left, p.X, p.Y);
+    EXPECT_FALSE(a->Dragging());
+    EXPECT_EQ(a->Cursor(), platform::crDefault);
+  };
+  dragTo(centreOf(b));
+  dragTo(centreOf(c));  // refused
+  dragTo({8, 8});       // itself
+  dragTo({8, 200});     // beside the toolbar
+  // A short move is a click.
+  a->MouseDownAt(TMouseButton::Left, 5, 5);
+  a->MouseMoveTo(7, 7, platform::ssLeft);
+  a->MouseUpAt(TMouseButton::Left, 7, 7);
+  EXPECT_EQ(log, (std::vector<std::string>{"over b from a", "drop a on b", "over c from a", "click a"}));
+
+  // A button with a menu opens it on the release, and not after a drag.
+  auto* menu = form->Create<platform::TPopupMenu>(nullptr, "Menu");
+  int popups = 0;
+  menu->OnPopup = [&](platform::TComponent&) { ++popups; };
+  a->SetDropdownMenu(menu);
+  a->MouseDownAt(TMouseButton::Left, 5, 5);
+  EXPECT_EQ(popups, 0);
+  a->MouseUpAt(TMouseButton::Left, 5, 5);
+  EXPECT_EQ(popups, 1);
+  dragTo(centreOf(b));
+  EXPECT_EQ(popups, 1);
+  EXPECT_EQ(log.back(), "drop a on b");
+  // Without the drag mode the press opens it again, and a move drags nothing.
+  a->SetDragAuto(false);
+  a->MouseDownAt(TMouseButton::Left, 5, 5);
+  EXPECT_EQ(popups, 2);
+  a->MouseUpAt(TMouseButton::Left, 5, 5);
+  a->SetDropdownMenu(nullptr);
+  log.clear();
+  const TGdiPoint onB = centreOf(b);
+  a->MouseDownAt(TMouseButton::Left, 5, 5);
+  a->MouseMoveTo(onB.X, onB.Y, platform::ssLeft);
+  EXPECT_FALSE(a->Dragging());
+  a->MouseUpAt(TMouseButton::Left, onB.X, onB.Y);
+  EXPECT_TRUE(log.empty());
+}
+
 }  // namespace

@@ -410,7 +410,7 @@ TEST_F(MenuWriter, OnlyBmpPicturesAreImportedSoTheFileReadsBack) {
   // The same picture as PNG: a picture, but not what the file can carry.
   const std::string pngFile = folder / "ikona.png";
   ASSERT_TRUE(platform::SaveBitmapToFile(*icon->Bitmap(), pngFile));
-  EXPECT_EQ(menu.ImportBitmap(pngFile), nullptr);
+  EXPECT_THROW(menu.ImportBitmap(pngFile), ETvError);
   ASSERT_EQ(menu.InBitmaps.size(), 1u);
   AddItem(menu, AddPopup(menu, "P"), "A").Icon = icon;
   Prepare(menu);
