@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/scratch_folder.h"
 #include "platform/gui/controls_menus.h"
 #include "platform/paint/imagefile.h"
 #include "toolbar_fixture.h"
@@ -57,7 +58,10 @@ TEST_F(ToolbarPicture, FormWithDocksToolbarsAndAFloatingToolbar) {
   RenderControl(picture, *form, 0, 0);
 
   RenderControl(picture, *w, floatX, floatY);
-  std::string file = "toolbar_picture.png";
+  // Saved into a scratch folder: the picture must be writable as a file,
+  // and no run may leave it in the folder the tests start from.
+  ScratchFolder folder;
+  std::string file = folder / "toolbar_picture.png";
   ASSERT_TRUE(platform::SaveBitmapToFile(picture, file));
 
   // The top dock: its bound line under the row, the toolbar's raised edge
