@@ -1,10 +1,12 @@
 #include "shell/configmenus.h"
 
 #include <exception>
+#include <memory>
 
 #include "controls/smallwnd.h"
 #include "foundation/settings/profile.h"
 #include "foundation/users/users.h"
+#include "layerui/menueditor.h"
 #include "platform/files/inifile.h"
 #include "shell/configdialog.h"
 #include "shell/mainform.h"
@@ -111,14 +113,13 @@ void TConfigMenuPages::BuildMenuPage(TPanel& Page, TMenuPage& P, const std::stri
   P.EditMenuBtn->SetCaption("Edy&tuj menu");
   P.EditMenuBtn->SetBounds(8, 150, 100, 25);
   P.EditMenuBtn->SetTag(Tag);
-  // The menu editor is not part of the program yet.
-  P.EditMenuBtn->SetEnabled(false);
 
   P.List->OnChange = [this, &P](TComponent&) { MenuListChange(P); };
   P.AddBtn->OnClick = [this, &P](TComponent&) { MenuAddBtnClick(P); };
   P.RemoveBtn->OnClick = [this, &P](TComponent&) { MenuRemoveBtnClick(P); };
   P.ChangeBtn->OnClick = [this, &P](TComponent&) { MenuChangeBtnClick(P); };
   P.EditFileBtn->OnClick = [this, &P](TComponent&) { MenuEditFileBtnClick(P); };
+  P.EditMenuBtn->OnClick = [this](TComponent& Sender) { MenuEditMenuBtnClick(Sender); };
   // Every change of the file's name, typed or shown for another menu.
   P.File->OnChange = [this](TComponent&) { menusChanged_ = true; };
 }
@@ -180,6 +181,22 @@ void TConfigMenuPages::MenuEditFileBtnClick(TMenuPage& P) {
   const std::string file = P.File->Text();
   if (file.empty()) return;
   auto editor = TkbeditForm::EditFile(file, true, 0);
+  if (editor->ShowModal() == mrOk) menusChanged_ = true;
+}
+
+void TConfigMenuPages::MenuEditMenuBtnClick(TComponent& Sender) {
+  TMenuPage& P = Sender.Tag() == 0 ? V : A;
+  const std::string file = P.File->Text();
+  if (file.empty()) return;
+  const int selected = P.List->ItemIndex();
+  const std::string caption = selected >= 0 ? P.List->Items()[selected] : std::string();
+  std::unique_ptr<TAVMenuEditor> editor;
+  try {
+    editor = MakeForm<TAVMenuEditor>(&kit_.Owner(), file, caption, Sender.Tag() == 0);
+  } catch (const std::exception& error) {
+    MessageBox(error.what(), "", MB_OK | MB_ICONERROR);
+    return;
+  }
   if (editor->ShowModal() == mrOk) menusChanged_ = true;
 }
 

@@ -86,6 +86,11 @@ class TConfigMenuPages {
   void MenuRemoveBtnClick(TMenuPage& P);
   void MenuChangeBtnClick(TMenuPage& P);
   void MenuEditFileBtnClick(TMenuPage& P);
+  // "Edytuj menu": the menu editor, modally, on the chosen menu of the
+  // visibility page (Sender's tag 0) or the activity page (tag 1); OK there
+  // marks the menus changed. A menu file that cannot be read is said in a
+  // message box and opens no editor.
+  void MenuEditMenuBtnClick(platform::TComponent& Sender);
 
  private:
   void BuildMenuPage(platform::TPanel& Page, TMenuPage& P, const std::string& Prefix, int Tag);

@@ -14,6 +14,10 @@
 #include "common/config_pages.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
+#include "controls/toolbar.h"
+#include "layerui/menueditor.h"
+#include "objects/linestylelib.h"
+#include "objects/symbollib.h"
 #include "platform/files/faultinject.h"
 #include "platform/files/inifile.h"
 #include "platform/gui/application.h"
@@ -212,7 +216,7 @@ TEST_F(ConfigMenusTest, EditingTheMenuFileMarksTheMenusChangedOnlyWhenSaved) {
   const std::string menu = folder.Put("m.mnu", "x\r\n");
   Write(kActivityMenus, {{"1", "A," + menu}});
   LoadAll();
-  EXPECT_FALSE(pages.V.EditMenuBtn->Enabled());
+  EXPECT_TRUE(pages.V.EditMenuBtn->Enabled());
   EXPECT_EQ(pages.V.EditMenuBtn->Tag(), 0);
   EXPECT_EQ(pages.A.EditMenuBtn->Tag(), 1);
   TScriptedResponder responder(Fail);
@@ -278,6 +282,60 @@ TEST_F(ConfigMenusTest, CaptionsAndShortcutsOfThePages) {
   EXPECT_EQ(pages.V.ChangeFileBtn->ChangeBtn->Caption(), "Zm&ień");
   EXPECT_EQ(pages.UsersChangeFileBtn->ChangeBtn->Caption(), "&Zmień");
   EXPECT_FALSE(pages.V.ChangeFileBtn->EditBtn->Visible());
+}
+
+TEST_F(ConfigMenusTest, EditMenuOpensTheMenuEditorOnTheChosenMenu) {
+  const std::string vmenu = folder.Put("v.mnu", "1\r\n****\r\nPrzycisk,,\r\n**\r\nPozycja,,,\r\nW * KAT\\A\r\n");
+  const std::string amenu = folder.Put("a.mnu", "7\r\n");
+  Write(kVisibilityMenus, {{"1", "Widoczność," + vmenu}});
+  Write(kActivityMenus, {{"1", "Aktywność," + amenu}});
+  LoadAll();
+  // The editor fills its pick lists from the symbol and line-style
+  // libraries, made (and their missing files said) once, as at start-up,
+  // and released after the test, before the settings they follow go.
+  struct ReleaseLibraries {
+    ~ReleaseLibraries() {
+      ReleaseSymbolManager();
+      ReleaseLineManager();
+    }
+  } release;
+  SymbolManager();
+  LineManager();
+  TScriptedResponder responder(Fail);
+  // Cancel: nothing changed.
+  responder.AnswerForm(
+      [](TForm& form) {
+        auto& editor = dynamic_cast<TAVMenuEditor&>(form);
+        EXPECT_EQ(editor.MenuKind, 1);
+        EXPECT_EQ(editor.Toolbar->Caption(), "Widoczność");
+        editor.CancelBtn->Click();
+      },
+      "Edycja menu: " + vmenu);
+  pages.V.EditMenuBtn->Click();
+  EXPECT_FALSE(pages.MenusChanged());
+  // OK writes the file and marks the menus changed (the main form reloads
+  // them when the configuration is accepted).
+  responder.AnswerForm(
+      [](TForm& form) {
+        auto& editor = dynamic_cast<TAVMenuEditor&>(form);
+        editor.Margin->SetText("6");
+        editor.OKBtn->Click();
+      },
+      "Edycja menu: " + vmenu);
+  pages.V.EditMenuBtn->Click();
+  EXPECT_TRUE(pages.MenusChanged());
+  EXPECT_NE(ScratchFolder::Get(vmenu).find("Margines=6\r\n"), std::string::npos);
+
+  // A menu file with an error: a message box, no editor.
+  pages.ClearMenusChanged();
+  responder.AnswerMessageBox(IDOK);
+  pages.A.EditMenuBtn->Click();
+  ASSERT_FALSE(responder.Shown().empty());
+  EXPECT_EQ(responder.Shown().back().kind, TModalKind::MessageBox);
+  EXPECT_EQ(responder.Shown().back().text.rfind("Błąd w menu: ", 0), 0u);
+  EXPECT_EQ(responder.Shown().back().flags & MB_ICONERROR, MB_ICONERROR);
+  EXPECT_FALSE(pages.MenusChanged());
+  EXPECT_EQ(ScratchFolder::Get(amenu), "7\r\n");
 }
 
 }  // namespace

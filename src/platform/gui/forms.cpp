@@ -340,6 +340,18 @@ void TForm::SetTopMost(bool topMost) {
   if (QWindow* native = w->windowHandle()) native->setFlags(flags);
 }
 
+void TForm::SetPopupParent(TForm* parent) {
+  form_->window->winId();  // the native window is made now
+  QWindow* native = form_->window->windowHandle();
+  if (native == nullptr) return;
+  QWindow* owner = nullptr;
+  if (parent != nullptr) {
+    parent->form_->window->winId();
+    owner = parent->form_->window->windowHandle();
+  }
+  native->setTransientParent(owner);
+}
+
 bool TForm::Resizable() const {
   const QWidget* w = form_->window;
   return w->minimumSize() != w->maximumSize();

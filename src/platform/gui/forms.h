@@ -76,6 +76,10 @@ class TForm : public TWinControl {
   // that would otherwise lie under it, and comes back when shown again).
   bool TopMost() const { return topMost_; }
   void SetTopMost(bool topMost);
+  // The window belongs to parent's window as its drop-down does: it takes
+  // the mouse and keys also while parent is shown modally (other windows do
+  // not). Set after the border and style; nullptr: none.
+  void SetPopupParent(TForm* parent);
   // Places the window beside the screen point (x, y) without sizing it: 10
   // pixels right of it, or left of it when it would leave the screen there,
   // with its top at y, moved up to end on the screen; its top left stays on
