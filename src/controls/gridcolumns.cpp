@@ -74,8 +74,10 @@ void TColumn::Changed() { collection_.Update(*this); }
 
 std::uint32_t TColumn::Color() const {
   if (assigned_ & cvColor) return color_;
+  // A grid without a colour of its own shows its cells in the window colour
+  // (the "default" marker is no colour and would paint them black).
   TDataGrid* grid = Grid();
-  return grid != nullptr ? grid->Color() : kColumnWindowColor;
+  return grid != nullptr && grid->Color() != platform::clDefault ? grid->Color() : kColumnWindowColor;
 }
 
 void TColumn::SetColor(std::uint32_t color) {

@@ -111,6 +111,7 @@ TEST_F(GridDraw, CellsShowMaskedValuesAndTitlesTheirCaptions) {
   RenderGrid(*grid, image);
   EXPECT_EQ(CellPixel(image, 3, 0), kGridFixedColor);
   EXPECT_EQ(CellPixel(image, 3, 2), clLime);
+  EXPECT_EQ(CellPixel(image, 2, 2), kColumnWindowColor);  // no colour given: white
   int dark = 0;
   for (int x = 81; x < 161; ++x)
     for (int y = 0; y < grid->RowHeights(0); ++y)

@@ -59,6 +59,8 @@ TEST_F(Grid, AssignedValuesFollowTheGridUntilSet) {
   EXPECT_EQ(c.StoredProperties(), std::vector<std::string>{"ReadOnly"});
 
   TColumn& d = grid->Columns().Items(2);
+  // A grid without a colour of its own: the window colour, not black.
+  EXPECT_EQ(d.Color(), kColumnWindowColor);
   grid->SetColor(0x00112233);
   EXPECT_EQ(d.Color(), 0x00112233u);
   d.SetColor(0x00445566);
