@@ -187,7 +187,10 @@ void TConfigMenuPages::MenuEditFileBtnClick(TMenuPage& P) {
 void TConfigMenuPages::MenuEditMenuBtnClick(TComponent& Sender) {
   TMenuPage& P = Sender.Tag() == 0 ? V : A;
   const std::string file = P.File->Text();
-  if (file.empty()) return;
+  if (file.empty()) {
+    MessageBox("Nie podano pliku z menu.", "", MB_OK | MB_ICONERROR);
+    return;
+  }
   const int selected = P.List->ItemIndex();
   const std::string caption = selected >= 0 ? P.List->Items()[selected] : std::string();
   std::unique_ptr<TAVMenuEditor> editor;

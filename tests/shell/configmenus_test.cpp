@@ -336,6 +336,14 @@ TEST_F(ConfigMenusTest, EditMenuOpensTheMenuEditorOnTheChosenMenu) {
   EXPECT_EQ(responder.Shown().back().flags & MB_ICONERROR, MB_ICONERROR);
   EXPECT_FALSE(pages.MenusChanged());
   EXPECT_EQ(ScratchFolder::Get(amenu), "7\r\n");
+
+  // A menu without a file: said, no editor.
+  pages.A.File->SetText("");
+  pages.ClearMenusChanged();
+  responder.AnswerMessageBox(IDOK);
+  pages.A.EditMenuBtn->Click();
+  EXPECT_EQ(responder.Shown().back().text, "Nie podano pliku z menu.");
+  EXPECT_FALSE(pages.MenusChanged());
 }
 
 }  // namespace
