@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/accelerators.h"
+#include "common/bmp_image.h"
 #include "common/scratch_folder.h"
 #include "controls/ownerdrawlist.h"
 #include "layerui/menuicons.h"
@@ -29,29 +30,9 @@ using platform::TForm;
 // A BMP file image of w x h pixels, 24 bits: background everywhere, dot at
 // the pixel (1, 1) from the top.
 std::string Bmp(int w, int h, TColor background, TColor dot) {
-  const int rowBytes = (w * 3 + 3) / 4 * 4;
-  std::string out = "BM";
-  auto u16 = [&](std::uint32_t v) {
-    out += static_cast<char>(v & 255);
-    out += static_cast<char>((v >> 8) & 255);
-  };
-  auto u32 = [&](std::uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  u32(static_cast<std::uint32_t>(54 + rowBytes * h)); u32(0); u32(54);
-  u32(40); u32(static_cast<std::uint32_t>(w)); u32(static_cast<std::uint32_t>(h)); u16(1); u16(24);
-  u32(0); u32(static_cast<std::uint32_t>(rowBytes * h)); u32(2835); u32(2835); u32(0); u32(0);
-  for (int y = h - 1; y >= 0; --y) {  // bottom-up rows
-    for (int x = 0; x < w; ++x) {
-      const TColor c = x == 1 && y == 1 ? dot : background;
-      out += static_cast<char>((c >> 16) & 255);  // blue, green, red
-      out += static_cast<char>((c >> 8) & 255);
-      out += static_cast<char>(c & 255);
-    }
-    out.append(static_cast<std::size_t>(rowBytes - w * 3), '\0');
-  }
-  return out;
+  // The platform's colours are 0xBBGGRR; the file's pixels 0xRRGGBB.
+  auto rgb = [](TColor c) { return ((c & 255) << 16) | (c & 0xFF00) | ((c >> 16) & 255); };
+  return BmpBytes(MakeBmpOf(w, h, [&](int x, int y) { return rgb(x == 1 && y == 1 ? dot : background); }));
 }
 
 class MenuIconsTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/bmp_image.h"
 #include "common/scratch_folder.h"
 #include "controls/toolbar_fixture.h"
 #include "platform/files/codepage.h"
@@ -27,27 +28,9 @@ constexpr std::uint32_t kRunMenuItem = platform::WM_USER + 1;
 
 // A 16 x 16 BMP of 24 bits: a red square on white.
 std::string IconBmp() {
-  const int w = 16, h = 16, rowBytes = w * 3;
-  std::string out = "BM";
-  auto u16 = [&](std::uint32_t v) {
-    out += static_cast<char>(v & 255);
-    out += static_cast<char>((v >> 8) & 255);
-  };
-  auto u32 = [&](std::uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  u32(54 + rowBytes * h); u32(0); u32(54);
-  u32(40); u32(w); u32(h); u16(1); u16(24); u32(0); u32(rowBytes * h); u32(2835); u32(2835); u32(0); u32(0);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const bool red = x >= 4 && x < 12 && y >= 4 && y < 12;
-      out += static_cast<char>(red ? 0 : 255);
-      out += static_cast<char>(red ? 0 : 255);
-      out += static_cast<char>(255);
-    }
-  }
-  return out;
+  return BmpBytes(MakeBmpOf(16, 16, [](int x, int y) {
+    return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFF0000u : 0xFFFFFFu;
+  }));
 }
 
 // The active document window as the items see it: records every call and
