@@ -9,15 +9,7 @@
 
 # The pixels that differ between the screenshots $1 and $2 in the window
 # $window's region at x $3, y $4, $5 wide and $6 high.
-config_differ() {
-  local info wx wy region
-  info=$(timeout 5 xwininfo -id "$window") || fail "the configuration window cannot be measured"
-  wx=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-  wy=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-  region="${5}x${6}+$((wx + $3))+$((wy + $4))"
-  { timeout 20 compare -metric AE "$scratch/$1.png[$region]" "$scratch/$2.png[$region]" null: 2>&1 >/dev/null ||
-    true; } | awk '{ print int($1) }'
-}
+config_differ() { window_region_differ "$1" "$2" "$window" "$3" "$4" "$5" "$6"; }
 
 check_grid_page() {
   local n

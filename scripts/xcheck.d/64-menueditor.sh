@@ -18,17 +18,6 @@
 me_editor_window() {
   timeout 5 xdotool search --onlyvisible --name '^Edycja menu: .*widocz\.mnu$' | head -n1 | grep .
 }
-# Pixels differing between the screenshots $1 and $2 in the region of the
-# window $3 at x $4, y $5, $6 wide and $7 high.
-me_window_differ() {
-  local info wx wy region
-  info=$(timeout 5 xwininfo -id "$3") || fail "the window $3 cannot be measured"
-  wx=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-  wy=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-  region="${6}x${7}+$((wx + $4))+$((wy + $5))"
-  { timeout 20 compare -metric AE "$scratch/$1.png[$region]" "$scratch/$2.png[$region]" null: 2>&1 >/dev/null ||
-    true; } | awk '{ print int($1) }'
-}
 # As open_fresh_set, with the example menus copied into the set's folder
 # "Menu" and named there by its tolvika.ini.
 me_open_menu_set() {
@@ -71,9 +60,9 @@ check_menu_editor() {
   timeout 5 xdotool mousemove --window "$editor" 40 285 click 1
   sleep 1
   shot me-submenu
-  n=$(me_window_differ me-editor me-submenu "$editor" 10 298 150 100)
+  n=$(window_region_differ me-editor me-submenu "$editor" 10 298 150 100)
   [ "$n" -ge 300 ] || fail "no submenu window opened below the test button ($n pixels changed)"
-  n=$(me_window_differ me-editor me-submenu "$editor" 0 31 600 240)
+  n=$(window_region_differ me-editor me-submenu "$editor" 0 31 600 240)
   [ "$n" -ge 200 ] || fail "the \"Podmenu\" tab did not show ($n pixels changed)"
 
   # The button renamed on "Podmenu"; the import window opened and closed.
@@ -92,7 +81,7 @@ check_menu_editor() {
   timeout 5 xdotool mousemove --window "$editor" 40 309 click 1
   sleep 1
   shot me-definition
-  n=$(me_window_differ me-before-row me-definition "$editor" 0 31 600 240)
+  n=$(window_region_differ me-before-row me-definition "$editor" 0 31 600 240)
   [ "$n" -ge 500 ] || fail "the definition page did not show for the clicked row ($n pixels changed)"
   timeout 10 xdotool windowactivate --sync "$editor" || fail "the menu editor cannot be activated"
   sleep 0.3
