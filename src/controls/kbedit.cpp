@@ -1,12 +1,7 @@
 #include "controls/kbedit.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <exception>
-#include <optional>
 #include <string_view>
 
 #include "foundation/storage/fileopener.h"
@@ -131,25 +126,10 @@ bool WriteLines(const std::string& Name, const std::vector<std::string>& Lines, 
     bytes += "\r\n";
   }
   return UnderAccount(Name, Error, [&](const std::string& name) {
-    std::string path = ResolvePath(name);
-    struct stat st {};
-    // A link stays a link: the file it points to is replaced.
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      if (char* real = ::realpath(path.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
-      }
-    }
-    std::optional<std::uint32_t> permissions;
-    if (::stat(path.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        Error = ErrorText(kErrorAccessDenied);
-        return false;
-      }
-      permissions = st.st_mode & 07777;
-    }
+    // A link stays a link (the file it points to is replaced) and a
+    // read-only file stays unwritten.
     std::uint32_t code = 0;
-    if (!ReplaceFileContent(path, bytes, "kbe", permissions, code)) {
+    if (!ReplaceSharedFile(name, bytes, "kbe", code)) {
       Error = ErrorText(code);
       return false;
     }

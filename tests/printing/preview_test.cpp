@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "platform/paint/gdiprint.h"
 #include "platform/paint/metafilesave.h"
 #include "platform/paint/picture.h"
+#include "common/unprivileged_child.h"
 
 using namespace platform;
 
@@ -427,25 +427,19 @@ TEST_F(PreviewTest, AFailedSaveSaysWhyAndLeavesNoFile) {
 
   // A folder the user may not write into, in a child that is no superuser.
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
-    int rc = 0;
-    {
-      TScriptedResponder responder([&rc](const std::string&) { rc = 4; });
-      AnswerSave(responder, dir / "podglad.svg", 1);
-      responder.AnswerMessageBox(IDOK);
-      w->SpeedButton2->Click();
-      if (responder.Shown().size() != 2u) rc = 2;
-      else if (responder.Shown()[1].text != "Nie można utworzyć pliku \"" + (dir / "podglad.svg") + "\": Odmowa dostępu")
-        rc = 3;
-    }
-    ::_exit(rc);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(RunUnprivileged([&] {
+              int rc = 0;
+              TScriptedResponder responder([&rc](const std::string&) { rc = 4; });
+              AnswerSave(responder, dir / "podglad.svg", 1);
+              responder.AnswerMessageBox(IDOK);
+              w->SpeedButton2->Click();
+              if (responder.Shown().size() != 2u) rc = 2;
+              else if (responder.Shown()[1].text !=
+                       "Nie można utworzyć pliku \"" + (dir / "podglad.svg") + "\": Odmowa dostępu")
+                rc = 3;
+              return rc;
+            }),
+            0);
   EXPECT_TRUE(FolderNames(dir.Path()).empty());
 }
 

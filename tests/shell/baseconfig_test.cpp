@@ -1,7 +1,6 @@
 #include "shell/baseconfig.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "platform/files/faultinject.h"
 #include "platform/files/inifile.h"
 #include "platform/gui/controls_grids.h"
+#include "common/unprivileged_child.h"
 
 // The database sets of "baza.ini" read into the node tree and written back
 // from it: what each key becomes, the sibling order, the renumbering on
@@ -293,15 +293,8 @@ TEST_F(BaseConfigTest, FailedSaveInAReadOnlyFolderLeavesTheOldFile) {
   TTreeNode* root = tree.Load(path_);
   root->GetFirstChild()->SetText("Nowa");
   ::chmod(dir_.Path().c_str(), 0555);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    ::_exit(SaveBaseConfig(*root, path_) ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save did not fail; 3: no unprivileged user";
+  EXPECT_EQ(RunUnprivileged([&] { return SaveBaseConfig(*root, path_) ? 1 : 0; }), 0)
+      << "1: the save did not fail";
   ::chmod(dir_.Path().c_str(), 0755);
   EXPECT_EQ(Saved(), old);
   EXPECT_EQ(Entries(), (Lines{"baza.ini"}));

@@ -1,11 +1,7 @@
 #include "platform/files/inifile.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -372,33 +368,16 @@ void TIniFile::UpdateFile() {
 }
 
 void TIniFile::Save(const std::vector<Line>& lines) {
-  std::string path = ResolvePath(fileName_);
-  // Write beside the real file when the name is a link, so the link stays.
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      path = real;
-      std::free(real);
-    }
-  }
-  bool exists = ::stat(path.c_str(), &st) == 0;
-  // A read-only file stays unwritten, as it would on Windows, although the
-  // rename below would replace it.
-  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-                 ::access(path.c_str(), W_OK) != 0))
-    ThrowWriteError(path, kErrorAccessDenied);
-
   std::string bytes;
   const char* newline = crlf_ ? "\r\n" : "\n";
   for (const Line& line : lines) {
     bytes += Utf8ToCp1250(line.text);
     bytes += newline;
   }
-
-  std::optional<std::uint32_t> permissions;
-  if (exists) permissions = st.st_mode & 07777;
+  // A link stays a link and a read-only file stays unwritten, as it would on
+  // Windows, although the rename would replace it.
   std::uint32_t code = 0;
-  if (!ReplaceFileContent(path, bytes, "~ini", permissions, code)) ThrowWriteError(path, code);
+  if (!ReplaceSharedFile(fileName_, bytes, "~ini", code)) ThrowWriteError(ResolvePath(fileName_), code);
 }
 
 }  // namespace platform

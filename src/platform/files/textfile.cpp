@@ -1,5 +1,6 @@
 #include "platform/files/textfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +77,7 @@ bool ReplaceSharedFile(const std::string& path, std::string_view bytes, std::str
   std::optional<std::uint32_t> permissions;
   if (::stat(real.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-        ::access(real.c_str(), W_OK) != 0) {
+        ::faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0) {
       code = kErrorAccessDenied;
       SetLastError(code);
       return false;

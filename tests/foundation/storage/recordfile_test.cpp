@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "common/peer_process.h"
 #include "foundation/storage/btree.h"
 #include "store_fixture.h"
+#include "common/unprivileged_child.h"
 
 namespace fs = std::filesystem;
 
@@ -561,19 +561,7 @@ TEST_F(RecordFileTest, ReadOnlyFileRefusesWrites) {
     CloseFile(f);
     return 0;
   };
-  if (::geteuid() == 0) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
-      ::_exit(run());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  } else {
-    EXPECT_EQ(run(), 0);
-  }
+  EXPECT_EQ(RunUnprivileged(run), 0);
   EXPECT_EQ(ReadBytes(path), before);
 }
 

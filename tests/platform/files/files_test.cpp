@@ -19,6 +19,7 @@
 
 #include "common/peer_process.h"
 #include "common/scratch_folder.h"
+#include "common/unprivileged_child.h"
 
 namespace {
 
@@ -111,18 +112,13 @@ TEST_F(FilesTest, ReadOnlyFileRefusesReadWriteAccess) {
   ::chmod(dir_.Path().c_str(), 0755);
   ::chmod(path_.c_str(), 0444);
   // File permissions bind only an unprivileged user: open as one.
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    File file;
-    if (file.Open(path_, FileAccess::ReadWrite, FileShare::DenyNone)) ::_exit(1);
-    if (platform::LastError() != platform::kErrorAccessDenied) ::_exit(2);
-    ::_exit(file.Open(path_, FileAccess::Read, FileShare::DenyNone) ? 0 : 4);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(RunUnprivileged([&] {
+              File file;
+              if (file.Open(path_, FileAccess::ReadWrite, FileShare::DenyNone)) return 1;
+              if (platform::LastError() != platform::kErrorAccessDenied) return 2;
+              return file.Open(path_, FileAccess::Read, FileShare::DenyNone) ? 0 : 4;
+            }),
+            0);
 }
 
 TEST_F(FilesTest, ShareModesBetweenHandlesOfOneProcess) {

@@ -1,7 +1,6 @@
 #include "platform/files/inifile.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/scratch_folder.h"
+#include "common/unprivileged_child.h"
 
 namespace {
 
@@ -207,22 +207,18 @@ TEST_F(IniFileTest, WriteIntoReadOnlyFolderFailsAndLeavesTheOldFile) {
   ::chmod(path_.c_str(), 0666);
   ::chmod(dir_.Path().c_str(), 0555);
   // Folder permissions bind only an unprivileged user: run the write as one.
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    TIniFile ini(path_);
-    try {
-      ini.WriteString("A", "x", "2");
-      ini.UpdateFile();
-    } catch (const EIniFileError&) {
-      ::_exit(0);
-    }
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write did not fail; 3: no unprivileged user";
+  EXPECT_EQ(RunUnprivileged([&] {
+              TIniFile ini(path_);
+              try {
+                ini.WriteString("A", "x", "2");
+                ini.UpdateFile();
+              } catch (const EIniFileError&) {
+                return 0;
+              }
+              return 1;
+            }),
+            0)
+      << "1: the write did not fail";
   EXPECT_EQ(Bytes(), "[A]\r\nx=1\r\n");
   EXPECT_EQ(Entries(), (Strings{"ustawienia.ini"}));
 }

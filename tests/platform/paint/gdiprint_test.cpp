@@ -4,7 +4,6 @@
 
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -16,26 +15,13 @@
 #include "platform/gui/responder.h"
 #include "common/pdf_pages.h"
 #include "common/scratch_folder.h"
+#include "common/unprivileged_child.h"
 
 using namespace platform;
 
 namespace {
 
 void Fail(const std::string& m) { ADD_FAILURE() << m; }
-
-// Runs fn in a child process (as an unprivileged user when the tests run as
-// root, so that folder permissions hold) and answers its exit code.
-template <typename F>
-int InChild(F fn, bool unprivileged) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
-    ::_exit(fn());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
 
 TEST(GdiPrinterFile, PdfFileWithoutPrinterMeasuresTheWholePaperAt600Dpi) {
   TPrinterSettings settings;
@@ -106,7 +92,7 @@ TEST(GdiPrinterFile, PdfIntoAReadOnlyFolderFailsWithTheReasonAndLeavesNoFile) {
   const std::string file = dir / "wyrys.pdf";
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
   EnsureApplication();
-  int rc = InChild(
+  int rc = RunUnprivileged(
       [&] {
         TPrinterSettings settings;
         settings.OutputFile = file;
@@ -141,7 +127,7 @@ TEST(GdiPrinterFile, AnUnwrittenOrAbortedJobKeepsTheEarlierFileAndLeavesNoTempor
   // The disk refuses the rest of the file: the end of the job says so, and
   // neither a half file nor the temporary stays; the earlier file does.
   EnsureApplication();
-  int rc = InChild(
+  int rc = RunUnprivileged(
       [&] {
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{4096, 4096};

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "platform/gui/application.h"
 #include "platform/paint/gdiimage.h"
 #include "platform/paint/picture.h"
+#include "common/unprivileged_child.h"
 
 using namespace platform;
 
@@ -112,18 +112,13 @@ TEST(MetafileSave, AReadOnlyFolderIsReportedAndGetsNoFile) {
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
   EnsureApplication();
   // In a child that is no superuser, for whom the folder's bits hold.
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
-    std::string error;
-    if (SaveMetafileToFile(meta, file, TPictureFileFormat::Svg, error)) ::_exit(1);
-    if (LastError() != kErrorAccessDenied) ::_exit(2);
-    ::_exit(error == "Nie można utworzyć pliku \"" + file + "\": Odmowa dostępu" ? 0 : 3);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(RunUnprivileged([&] {
+              std::string error;
+              if (SaveMetafileToFile(meta, file, TPictureFileFormat::Svg, error)) return 1;
+              if (LastError() != kErrorAccessDenied) return 2;
+              return error == "Nie można utworzyć pliku \"" + file + "\": Odmowa dostępu" ? 0 : 3;
+            }),
+            0);
   EXPECT_TRUE(FolderNames(dir.Path()).empty());
 }
 
