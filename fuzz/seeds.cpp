@@ -327,6 +327,70 @@ void SaveRecords() {
   put(0x70, fraction);
 }
 
+// --- Plug-in search answers ----------------------------------------------------
+
+// Choice byte: bit 0 the node hidden, bits 1-2 the search; then the record of
+// a plug-in's answer, byte 2 its layer kind (1 text, 2 line).
+void PluginRecords() {
+  int n = 0;
+  auto put = [&](std::uint8_t choice, ObjectSaveRecord rec, std::uint8_t layerKind) {
+    rec.SetByte(2, layerKind);
+    const auto& b = rec.Bytes();
+    Seed("pluginrecord", "seed-" + std::to_string(n++),
+         std::string(1, static_cast<char>(choice)) + std::string(b.begin(), b.end()) + std::string(2, '\0'));
+  };
+  ObjectSaveRecord line;
+  line.SetLineKind(kLineKindLine);
+  line.SetPoint1(TPointRec{90, 100, 0});
+  line.SetPoint2(TPointRec{110, 101, 0});
+  put(0, line, 2);
+  put(2, line, 2);
+  put(4, line, 2);
+  line.SetStyleNumber(3);
+  put(1, line, 2);
+
+  ObjectSaveRecord point;
+  point.SetLineKind(3);
+  point.SetPoint1(TPointRec{100.5, 100, 1});
+  put(2, point, 2);
+
+  ObjectSaveRecord arc;
+  arc.SetLineKind(kLineKindArc, kThicknessThick);
+  arc.SetPoint1(TPointRec{100, 110, 0});
+  arc.SetPoint2(TPointRec{110, 100, 0});
+  arc.SetRadius(-10);
+  put(0, arc, 2);
+
+  ObjectSaveRecord circle;
+  circle.SetLineKind(kLineKindCircle);
+  circle.SetPoint1(TPointRec{100, 100, 0});
+  circle.SetRadius(4);
+  put(4, circle, 2);
+
+  ObjectSaveRecord text;
+  text.SetKindByte(kTextKindText);
+  text.SetAnchor(TRealPoint{99, 99});
+  text.SetText("Działka 12/3");
+  text.SetHeight(2);
+  text.SetAngle(0.25f);
+  put(6, text, 1);
+  text.SetKindByte(kTextKindRefText);
+  text.SetRefOffset(TSingleVector{3, 4});
+  put(0, text, 1);
+
+  ObjectSaveRecord fraction;
+  fraction.SetKindByte(kTextKindFraction);
+  fraction.SetAnchor(TRealPoint{100, 100});
+  fraction.SetFraction("12", "3");
+  put(6, fraction, 1);
+
+  ObjectSaveRecord symbol;
+  symbol.SetKindByte(kTextKindSymbol);
+  symbol.SetAnchor(TRealPoint{100, 100});
+  symbol.SetText("KRZ");
+  put(0, symbol, 1);
+}
+
 // --- Definition files (no writer in the program) -----------------------------
 
 using defwrite::Element;
@@ -1284,6 +1348,7 @@ int main(int argc, char** argv) {
   RegistryFiles();
   Texts();
   SaveRecords();
+  PluginRecords();
   SymbolFiles();
   GeneratorFiles();
   LineStyleFiles();
