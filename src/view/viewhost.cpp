@@ -1,6 +1,7 @@
 #include "view/viewhost.h"
 
 #include "view/blocks.h"
+#include "view/krzyzconf.h"
 
 namespace {
 
@@ -26,3 +27,5 @@ void TViewServicesI::RemoveViewBlocks(TTvView& View) {
 void TViewServicesI::RefreshActiveBlock(TTvView& View) {
   if (TBlockManager* manager = ExistingBlockManager()) manager->RefreshActiveBlock();
 }
+
+std::int32_t TViewServicesI::CoordinateDecimals() { return KrzyzConf().Decimals; }

@@ -161,6 +161,11 @@ public:
   // The maker of the settings dialog a view's local configuration shows
   // (TTvView::ConfigDialog). Base: none, no dialog is shown.
   virtual TConfigDialogClass LocalConfigDialog() { return {}; }
+  // The number of coordinate decimals that windows without a view of their
+  // own (the fit-point windows) write with: the active map document's copy
+  // of the precision setting, or the program's when no document is active.
+  // Base: the cursor settings' decimals.
+  virtual std::int32_t CoordinateDecimals();
 };
 
 // The services every view uses; a null set until the program installs its
