@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@
 #include "tools/oldlayer.h"
 #include "ui/usermenu.h"
 #include "view/krzyzconf.h"
+#include "view/transform.h"
 #include "view/viewcfg.h"
 
 namespace {
@@ -820,6 +822,18 @@ void LocalSectionsFiles() {
   Seed("localsections", "seed-2", std::string(1, '\x02') + "1:1000\r500\r800\r/\rX1 100.5 -200\r");
 }
 
+// Point-pair files of the transformation: written by the evaluation
+// window's writer (a description with Polish letters, one empty, large and
+// small coordinates), and one typed by hand with the numbers over lines.
+void PointPairFiles() {
+  TPointFitList pairs;
+  pairs.push_back(std::make_unique<TRPointFit>("Słup 7", 5500123.456789012, 4400987.654321098, -0.00012345, 1e10));
+  pairs.push_back(std::make_unique<TRPointFit>("", -7, 8, 9, -10));
+  pairs.push_back(std::make_unique<TRPointFit>("P3 przy drodze", 1.5, 0, 1e-300, 2.5));
+  Seed("pointpairs", "seed-0", PointPairsText(pairs));
+  Seed("pointpairs", "seed-1", "100 200\t0\r\n0  P1\r\n110 200 10 0 P2\n103 207 3 7\n\x1a");
+}
+
 // Designations behind their choice bytes (zone, scale, X and Y): a 1:500
 // designation and a point of it, one of 1:2 000 with a trailing blank, one
 // of 1:5 000.
@@ -838,6 +852,17 @@ void GodloTexts() {
   seed("seed-0", 1, 0, 5600100, 4400100, "110.443.213.3");
   seed("seed-1", 1, 2, 5640000, 4416000, "110.443.21 ");
   seed("seed-2", 5, 3, 800000.5, 300000.25, "524.123.4");
+}
+
+// Fit-point files (no writer in the program) behind their kind byte: plain
+// pairs, described points with a word too many, a point with a height and a
+// described one of the kind with heights, a line of one token, a bad number.
+void FitPointFiles() {
+  Seed("fitpoints", "seed-0",
+       std::string(1, '\x01') + platform::Utf8ToCp1250("12.5 7.25\r\nP1 12.5\t7.25 słowo\r\n\r\n"
+                                                        "Łąka -5e2 +3\r\nsamo\r\n"));
+  Seed("fitpoints", "seed-1", std::string(1, '\x02') + "100 200 3.5\nP1 100 200\nP2 1 2 3 4\n1 2\n");
+  Seed("fitpoints", "seed-2", std::string(1, '\x03') + "A 1 2\nB 1,5 3\nC 4 5\n");
 }
 
 // Batch-control files as another program writes them: two records with a
@@ -1364,7 +1389,9 @@ int main(int argc, char** argv) {
   MainSettingsFiles();
   WindowAreaFiles();
   LocalSectionsFiles();
+  PointPairFiles();
   GodloTexts();
+  FitPointFiles();
   NamedFileLists();
   EndpointRecords();
   QueryFiles();

@@ -1,8 +1,8 @@
 // The layer panel's operations on whole layers: loading, unloading,
 // restoring, saving, re-indexing, the state on a date, archive purging,
-// statistics, the default order, marking through a filter, emptying and the
-// list of layers. The panel's buttons call these; the walkers they run are
-// in panelwalkers.h and the layer model.
+// statistics, the default order, marking through a filter, emptying, the
+// list of layers and the transformation of coordinates. The panel's buttons
+// call these; the walkers they run are in panelwalkers.h and the layer model.
 #include "shell/layerpanel.h"
 
 #include <cstdio>
@@ -32,6 +32,7 @@
 #include "shell/panelwalkers.h"
 #include "shell/warclrq.h"
 #include "view/hinttools.h"
+#include "view/transform.h"
 #include "view/tvview.h"
 #include "view/viewwalkers.h"
 
@@ -50,6 +51,7 @@ constexpr char kDateHint[] = "Stan na dzień";
 constexpr char kArchiveCaption[] = "Usuwanie archiwalnych elementów";
 constexpr std::uint32_t kCancelDelay = 2000;
 constexpr char kReadCaption[] = "Odczyt";
+constexpr char kTransformCaption[] = "Transformacja współrzędnych";
 constexpr int kHelpTopic = 41;
 
 TLayerRect ToLayerRect(const TRealRect& R) { return TLayerRect{R.Left, R.Top, R.Right, R.Bottom}; }
@@ -373,6 +375,15 @@ void TWarstwyControl::ListLayersClick() {
 }
 
 void TWarstwyControl::TransformClick() {
-  // The transformation dialog comes with the digitizer's fit points; the
-  // button stays disabled until then.
+  TWarstwaOgolna* node = SelectedNode();
+  if (view_ == nullptr || node == nullptr) return;
+  auto dialog = MakeForm<TTransformD>();
+  if (dialog->ShowModal() != mrOk) return;
+  const TAffineMatrix transform = dialog->Coefs();
+  const std::string target = dialog->GetTargetDir();
+  dialog.reset();
+  // The node writes its transformed copy into the folder; what it had
+  // there is overwritten (the dialog says so).
+  TCancel cancel(kCancelDelay, kTransformCaption);
+  node->Transform(transform, target, &cancel);
 }
