@@ -5,6 +5,7 @@
 
 #include "foundation/settings/settings.h"
 #include "foundation/users/users.h"
+#include "interfaces/plugins.h"
 #include "layerui/treeform.h"
 #include "layers/tree/treehost.h"
 #include "platform/files/inifile.h"
@@ -18,6 +19,7 @@
 #include "shell/pictures.h"
 #include "shell/programsections.h"
 #include "view/blocks.h"
+#include "view/external.h"
 #include "view/krzyz.h"
 #include "view/markers.h"
 #include "view/pointmarkers.h"
@@ -118,6 +120,38 @@ bool TMainFormImp::TFrameViewServices::BrowseLayerNode(TTvView& View, TWarstwaOg
 void TMainFormImp::TFrameViewServices::CreateViewMarkers(TTvView& View,
                                                          std::vector<std::unique_ptr<TViewMarkerI>>& Markers) {
   if (frame_.PointMarkers) frame_.PointMarkers->CreateViewMarkers(View, Markers);
+}
+
+TMainFormImp::TFrameViewServices::TFrameViewServices(TMainFormImp& Frame) : frame_(Frame) {}
+TMainFormImp::TFrameViewServices::~TFrameViewServices() = default;
+
+void TMainFormImp::TFrameViewServices::LoadPlugins(TTvView& View, platform::TMenuItem* LayersItem) {
+  // A view started twice keeps the plug-ins it has.
+  if (plugins_.count(&View) != 0) return;
+  plugins_[&View] = std::make_unique<TExternalManager>(View, LayersItem, PluginFolder());
+}
+
+void TMainFormImp::TFrameViewServices::ResetPlugins(TTvView& View) {
+  if (auto it = plugins_.find(&View); it != plugins_.end()) it->second->ResetAll();
+}
+
+void TMainFormImp::TFrameViewServices::FreePlugins(TTvView& View) {
+  auto it = plugins_.find(&View);
+  if (it == plugins_.end()) return;
+  // Out of the map first: a plug-in that asks for the view's services while
+  // it goes finds no manager.
+  std::unique_ptr<TExternalManager> manager = std::move(it->second);
+  plugins_.erase(it);
+}
+
+void TMainFormImp::TFrameViewServices::HandlePluginMessage(TTvView& View, std::intptr_t Container,
+                                                           std::uintptr_t Request) {
+  if (auto it = plugins_.find(&View); it != plugins_.end()) it->second->HandleMessage(Container, Request);
+}
+
+bool TMainFormImp::TFrameViewServices::PluginsCanClose(TTvView& View) {
+  auto it = plugins_.find(&View);
+  return it == plugins_.end() || it->second->CanClose();
 }
 
 TMainFormImp::TMainFormImp() {

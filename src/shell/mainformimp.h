@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@
 namespace platform {
 class TRegistry;
 }  // namespace platform
+class TExternalManager;
 class TMDIChild;
 class TParametryConf;
 class TMarkerSet;
@@ -343,7 +345,8 @@ private:
   // The view services of the frame: the ruler follows the view's scale.
   class TFrameViewServices : public TViewServicesI {
   public:
-    explicit TFrameViewServices(TMainFormImp& Frame) : frame_(Frame) {}
+    explicit TFrameViewServices(TMainFormImp& Frame);
+    ~TFrameViewServices() override;
     void ShowRulerScale(double PixelsPerMetre) override;
     // The views' local settings are edited in the display settings dialog.
     TConfigDialogClass LocalConfigDialog() override;
@@ -354,9 +357,17 @@ private:
     bool BrowseLayerNode(TTvView& View, TWarstwaOgolna*& Node, std::string& Path) override;
     // Each view's numbered markers are the frame's point markers'.
     void CreateViewMarkers(TTvView& View, std::vector<std::unique_ptr<TViewMarkerI>>& Markers) override;
+    // Each view has a manager of the layer plug-ins of the plug-in folder,
+    // their menus under the document window's layer menu.
+    void LoadPlugins(TTvView& View, platform::TMenuItem* LayersItem) override;
+    void ResetPlugins(TTvView& View) override;
+    void FreePlugins(TTvView& View) override;
+    void HandlePluginMessage(TTvView& View, std::intptr_t Container, std::uintptr_t Request) override;
+    bool PluginsCanClose(TTvView& View) override;
 
   private:
     TMainFormImp& frame_;
+    std::map<const TTvView*, std::unique_ptr<TExternalManager>> plugins_;
   };
 
   // Binds the frame's own commands and the forwarders to the active

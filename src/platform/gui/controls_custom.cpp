@@ -1,8 +1,12 @@
 #include "platform/gui/controls_custom.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <vector>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QKeyEvent>
@@ -202,6 +206,21 @@ void WaitForEventPumpingPaint(TEvent& Event, const std::function<void()>& Tick, 
       Tick();
     }
   }
+}
+
+void WaitForHandlePumpingPaint(int Fd) {
+  if (Fd < 0) return;
+  TEvent ready(true, false);
+  const auto check = [&] {
+    pollfd entry{Fd, POLLIN, 0};
+    const int result = ::poll(&entry, 1, 0);
+    // Readable, hung up, in error or not open: the wait is over. An
+    // interrupted poll is asked again on the next round.
+    if (result > 0 || (result < 0 && errno != EINTR)) ready.SetEvent();
+  };
+  check();
+  WaitForEventPumpingPaint(ready, check, 10);
+  ::close(Fd);
 }
 
 void TCustomControl::SetMouseCapture(bool capture) {

@@ -94,4 +94,9 @@ class TPaintBox : public TCustomControl {
 void WaitForEventPumpingPaint(TEvent& Event, const std::function<void()>& Tick = {},
                               std::uint32_t TickMs = 250);
 
+// GUI thread. Waits as WaitForEventPumpingPaint does, serving only painting,
+// until the file descriptor Fd is readable (or hung up, or no open
+// descriptor), then closes it. A negative Fd returns at once.
+void WaitForHandlePumpingPaint(int Fd);
+
 }  // namespace platform
