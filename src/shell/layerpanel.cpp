@@ -7,6 +7,7 @@
 #include "foundation/errors.h"
 #include "foundation/settings/settings.h"
 #include "foundation/text/datetime.h"
+#include "layers/tree/externallayer.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
 #include "layers/tree/walkers.h"
@@ -869,6 +870,9 @@ TWarstwaOgolna* PickedSublayer(TTvView& View, TKrzyz& Tool) {
   if (auto* pick = dynamic_cast<THintKrzyz*>(&Tool)) tolerance = pick->GetCelownikSize();
   search.Run(Tool.PointerPos(), tolerance, hit);
   TWarstwaOgolna* found = hit.Object != nullptr ? hit.Sublayer : nullptr;
+  // A plug-in's object is found through the stand-in sublayer of its layer
+  // node, which has no item in the tree: the node itself is picked.
+  if (TExternalWarstwa* external = TExternalWarstwa::OfHitSublayer(hit.Sublayer)) found = external;
   ClearSearchHit(hit);
   return found;
 }

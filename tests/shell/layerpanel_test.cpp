@@ -1,5 +1,6 @@
 #include "shell/layerpanel.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/layer_view.h"
 #include "controls/toolbarbutton.h"
 #include "layers/dialogs/sublayerdlg.h"
+#include "layers/tree/externallayer.h"
 #include "layers/tree/walkers.h"
 #include "platform/gui/controls_grids.h"
 #include "platform/gui/controls_std.h"
@@ -277,6 +279,47 @@ TEST_F(LayerPanelTest, WhileThePickToolWaitsThePanelOnlyHides) {
   EXPECT_EQ(panel_->SelectedNode(), v_->line1);
   panel_->SetPickToolRunning(false);
   EXPECT_TRUE(panel_->CloseQuery());
+}
+
+// A plug-in layer whose one object, the line from (0, 100) to (100, 100),
+// answers every search.
+struct PluginLine {
+  static std::int32_t QueryInterface(IExternalWarstwa*, const void*, void** Object) {
+    if (Object != nullptr) *Object = nullptr;
+    return TV_E_NOINTERFACE;
+  }
+  static std::uint32_t Count(IExternalWarstwa*) { return 1; }
+  static void Extent(IExternalWarstwa*, TvRealRect* E) { *E = TvRealRect{0, 0, 100, 200}; }
+  static void Paint(IExternalWarstwa*, const TvCanvasOutput*) {}
+  static std::int32_t Answer(IExternalWarstwa*, TvRealPoint, double, const TvSearchData*, unsigned char* Record) {
+    std::memset(Record, 0, TV_SAVE_RECORD_BUFFER);
+    Record[2] = 2;  // a line layer's object, kind 0: a plain line
+    const double ends[4] = {0, 100, 100, 100};
+    std::memcpy(Record + 12, ends, sizeof ends);
+    return 1;
+  }
+  static std::uint32_t Colour(IExternalWarstwa*) { return 0x0000FF; }
+  static constexpr IExternalWarstwaVtbl kTable{&QueryInterface, &Count, &Count, &Extent, &Paint,
+                                               &Paint,          &Answer, &Answer, &Colour};
+};
+
+// "Ustal warstwę" on a plug-in's object selects the plug-in's layer (its
+// search hit names a sublayer that stands for the layer and has no item).
+TEST_F(LayerPanelTest, PickingAPluginsObjectSelectsThePluginsLayer) {
+  // Outlives the view, which releases it when it goes.
+  static IExternalWarstwa layer{&PluginLine::kTable};
+  auto node = std::make_unique<TExternalWarstwa>(&layer, "Wtyczka");
+  TExternalWarstwa* plugin = node.get();
+  v_->view->AddWarstwa(std::move(node));
+  panel_->RefreshTree();
+  Settle();
+  ASSERT_NE(Item(plugin), nullptr);
+  v_->view->SetExternalPointer(true);
+  panel_->FindWarstwaClick(nullptr);
+  using E = TTvView::TExternalPointerEvent;
+  v_->view->HandleExternalPointer({0, E::kMoved, TRealPoint{50, 100}});
+  v_->view->HandleExternalPointer({1, E::kButton, TRealPoint{50, 100}});
+  EXPECT_EQ(panel_->SelectedNode(), plugin);
 }
 
 // A line sublayer whose header is edited in the landed dialog without a
