@@ -10,6 +10,7 @@
 #include "foundation/text/textutil.h"
 #include "objects/symbollib.h"
 #include "platform/files/files.h"
+#include "view/digitizer.h"
 
 using namespace platform;
 
@@ -97,6 +98,15 @@ void GiveHint(TControl& Control, const std::string& Hint) {
 }  // namespace
 
 void SetDigitizerDriverLister(TDigitizerDriverLister Lister) { DriverLister() = std::move(Lister); }
+
+void InstallDigitizerDriverLister() {
+  SetDigitizerDriverLister([](std::vector<TDigitizerDriver>& Drivers) {
+    std::vector<TDigitizerDriverInfo> found;
+    ListDigitizerDrivers(found);
+    for (TDigitizerDriverInfo& driver : found)
+      Drivers.push_back({std::move(driver.Description), std::move(driver.FileName)});
+  });
+}
 
 // TConfigDialog
 
@@ -539,6 +549,43 @@ std::string TConfigDialogI::DriverFileName(int Index) const {
   if (Index < 0 || Index >= DriverD->Items().Count()) return "";
   const auto* name = static_cast<const std::string*>(DriverD->Items().Objects(Index));
   return name != nullptr ? *name : std::string();
+}
+
+std::string TConfigDialogI::SelectedDriver() const { return DriverFileName(DriverD->ItemIndex()); }
+
+void TConfigDialogI::SelectDriver(const std::string& FileName) {
+  int found = -1;
+  for (std::size_t i = 0; i < drivers_.size() && !FileName.empty(); ++i)
+    if (drivers_[i].FileName == FileName) {
+      found = static_cast<int>(i);
+      break;
+    }
+  DriverD->SetItemIndex(found);
+}
+
+int TConfigDialogI::PortIndex() const { return COMD->ItemIndex(); }
+
+void TConfigDialogI::SetPortIndex(int Index) {
+  COMD->SetItemIndex(Index >= 0 && Index < COMD->Items().Count() ? Index : -1);
+}
+
+bool TConfigDialogI::ScreenSaveChecked() const { return ScreenSaveD->Checked(); }
+
+void TConfigDialogI::SetScreenSaveChecked(bool Checked) { ScreenSaveD->SetChecked(Checked); }
+
+bool TConfigDialogI::SoundChecked() const { return SoundD->Checked(); }
+
+void TConfigDialogI::SetSoundChecked(bool Checked) { SoundD->SetChecked(Checked); }
+
+std::string TConfigDialogI::ButtonKeysText(std::int32_t Button) const {
+  // Button N stands in row N - 1.
+  if (Button < 2 || Button > KeysD->RowCount()) return "";
+  return KeysD->Cells(1, Button - 1);
+}
+
+void TConfigDialogI::SetButtonKeysText(std::int32_t Button, const std::string& Keys) {
+  if (Button < 2 || Button > KeysD->RowCount()) return;
+  KeysD->SetCells(1, Button - 1, Keys);
 }
 
 std::string TConfigDialogI::FilterOf(const TCustomEdit& Edit) const {

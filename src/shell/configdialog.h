@@ -147,12 +147,16 @@ struct TDigitizerDriver {
 using TDigitizerDriverLister = std::function<void(std::vector<TDigitizerDriver>& Drivers)>;
 // Set by the digitizer support; unset, the driver list stays empty.
 void SetDigitizerDriverLister(TDigitizerDriverLister Lister);
+// Sets the lister to the drivers of the digitizer's driver folder
+// (ListDigitizerDrivers); the program does so at start.
+void InstallDigitizerDriverLister();
 
 class TConfigDialogI : public TConfigDialog,
                        public TPrintPageI,
                        public TLibraryPageI,
                        public TCursorPageI,
-                       public TViewPageI {
+                       public TViewPageI,
+                       public TDigitizerPageI {
 public:
   static constexpr int kHelpContext = 643;
   static constexpr int kOknoHelpContext = 743;
@@ -224,6 +228,20 @@ public:
   void SetAutoSaveMinutes(std::int32_t Minutes) override;
   bool AreaActiveChecked() const override;
   void SetAreaActiveChecked(bool Checked) override;
+
+  // The digitizer panels: the driver by its library file, the port by
+  // COMD's index, the check boxes, the keys of buttons 2 to 16 in KeysD's
+  // rows 1 to 15, column 1.
+  std::string SelectedDriver() const override;
+  void SelectDriver(const std::string& FileName) override;
+  int PortIndex() const override;
+  void SetPortIndex(int Index) override;
+  bool ScreenSaveChecked() const override;
+  void SetScreenSaveChecked(bool Checked) override;
+  bool SoundChecked() const override;
+  void SetSoundChecked(bool Checked) override;
+  std::string ButtonKeysText(std::int32_t Button) const override;
+  void SetButtonKeysText(std::int32_t Button, const std::string& Keys) override;
 
   // On the display panel.
   platform::TEdit* CelownikWE;

@@ -34,12 +34,14 @@
 #include "platform/gui/responder.h"
 #include "printing/occlusion.h"
 #include "shell/automation.h"
+#include "shell/configdialog.h"
 #include "shell/firstrun.h"
 #include "shell/layfiltr.h"
 #include "shell/mainform.h"
 #include "shell/winieta.h"
 #include "view/baselinedlg.h"
 #include "view/blockedit.h"
+#include "view/digitizer.h"
 
 namespace {
 
@@ -53,6 +55,9 @@ int Run(bool AutomationStart) {
   InstallBaseLineDialog();
   InstallLayerFiltrBlock();
   InstallPrintClipFactory();
+  // The settings window lists the digitizer drivers installed (none is no
+  // error there).
+  InstallDigitizerDriverLister();
 
   InstallProgramIcon();
   platform::SetHelpFile(platform::ProgramFolder() + "/tolvika.hlp");
@@ -74,6 +79,7 @@ int Run(bool AutomationStart) {
   }
   PrintConf();
   SymbolLineManagerCfg();
+  DigitizerCfg();
   platform::TApplication& application = platform::Application();
   // The documents the chooser after the logon opens are children of the
   // main form, not shown yet.

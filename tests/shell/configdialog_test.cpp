@@ -12,6 +12,7 @@
 #include "objects/libcfg.h"
 #include "platform/gui/responder.h"
 #include "platform/gui/syscolors.h"
+#include "view/digitizer.h"
 #include "view/krzyzconf.h"
 #include "view/viewcfg.h"
 #include "common/scratch_folder.h"
@@ -631,6 +632,67 @@ TEST(ConfigDialogDrivers, ListingErrorKeepsTheDriversFoundSoFar) {
   EXPECT_EQ(d->DriverD->Items().ToVector(), std::vector<std::string>{"Tablet A"});
   EXPECT_EQ(d->DriverFileName(0), "drivers/a.so");
   EXPECT_EQ(d->DriverFileName(1), "");
+}
+
+// The program's own lister over the drivers' folder.
+class ConfigDialogDigitizer : public ::testing::Test {
+protected:
+  void SetUp() override { InstallDigitizerDriverLister(); }
+  void TearDown() override {
+    SetDigitizerDriverLister({});
+    SetDigitizerDriverFolder("");
+  }
+  ScratchFolder folder;
+};
+
+TEST_F(ConfigDialogDigitizer, NoDriverInstalledOpensWithoutAMessage) {
+  SetDigitizerDriverFolder(folder.Path());
+  TScriptedResponder responder(Fail);
+  auto d = MakeForm<TConfigDialogI>();
+  EXPECT_EQ(d->DriverD->Items().Count(), 0);
+  EXPECT_TRUE(responder.Shown().empty());
+
+  // The driver set in the file is kept when the list offers none.
+  TDigitizerCfg cfg;
+  cfg.Driver = "tablet.so";
+  cfg.ToDialog(*d);
+  EXPECT_EQ(d->DriverD->ItemIndex(), -1);
+  cfg.FromDialog(*d);
+  EXPECT_EQ(cfg.Driver, "tablet.so");
+}
+
+TEST_F(ConfigDialogDigitizer, PagesShowTheDriversAndTakeTheSettingsBack) {
+  SetDigitizerDriverFolder(TEST_DRIVER_DIR);
+  auto d = MakeForm<TConfigDialogI>();
+  EXPECT_EQ(d->DriverD->Items().ToVector(), (std::vector<std::string>{"Tablet bez długości", "Tablet testowy",
+                                                                       "Tablet bez pytań", "Tablet zablokowany"}));
+  EXPECT_EQ(d->DriverFileName(2), "silentdig.so");
+
+  TDigitizerCfg cfg;
+  cfg.Driver = "fakedig.so";
+  cfg.Port = 4;
+  cfg.ScreenSave = false;
+  cfg.Buttons[2] = "{F2}";
+  cfg.Buttons[16] = "{F16}";
+  cfg.ToDialog(*d);
+  EXPECT_EQ(d->DriverD->ItemIndex(), 1);
+  EXPECT_EQ(d->COMD->ItemIndex(), 3);
+  EXPECT_FALSE(d->ScreenSaveD->Checked());
+  EXPECT_TRUE(d->SoundD->Checked());
+  EXPECT_EQ(d->KeysD->Cells(1, 1), "{F2}");
+  EXPECT_EQ(d->KeysD->Cells(1, 15), "{F16}");
+  EXPECT_EQ(d->KeysD->Cells(1, 2), "{ESC}");
+
+  d->DriverD->SetItemIndex(2);
+  d->COMD->SetItemIndex(0);
+  d->SoundD->SetChecked(false);
+  d->KeysD->SetCells(1, 4, "abc");
+  cfg.FromDialog(*d);
+  EXPECT_EQ(cfg.Driver, "silentdig.so");
+  EXPECT_EQ(cfg.Port, 1);
+  EXPECT_FALSE(cfg.Sound);
+  EXPECT_EQ(cfg.GetButtonKeys(5), "abc");
+  EXPECT_EQ(cfg.GetButtonKeys(2), "{F2}");
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 // ToDialog and FromDialog; the real forms derive from it. A group finds the
 // page it fills by asking the dialog for that page's interface
 // (dynamic_cast); a dialog without the page is left alone.
-// TPrintPageI is the print page (sheet frames and the two print switches).
+// TPrintPageI is the print page (sheet frames and the two print switches),
+// TDigitizerPageI the two digitizer pages.
 //
 // GUI thread only. The configuration that shows a dialog owns it.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/settings/printcfg.h"
@@ -43,4 +46,29 @@ public:
   // "Rozkładać łuki i okręgi na odcinki".
   virtual bool ForceArcDAChecked() const = 0;
   virtual void SetForceArcDAChecked(bool Checked) = 0;
+};
+
+// The digitizer pages of the program's settings dialog: the driver list (the
+// drivers listed when the dialog was made), the port list (COM1..COM4), the
+// two check boxes and the keys of buttons 2 to 16. The dialog implements it,
+// the group finds it with dynamic_cast.
+class TDigitizerPageI {
+public:
+  virtual ~TDigitizerPageI() = default;
+
+  // The driver file selected, "" when none is.
+  virtual std::string SelectedDriver() const = 0;
+  // Selects the driver listed with file FileName; none when it is not listed.
+  virtual void SelectDriver(const std::string& FileName) = 0;
+  // The port list's index (Port - 1), -1 when none is selected.
+  virtual int PortIndex() const = 0;
+  virtual void SetPortIndex(int Index) = 0;
+  // "Wygaszacz ekranu" and "Dźwięk".
+  virtual bool ScreenSaveChecked() const = 0;
+  virtual void SetScreenSaveChecked(bool Checked) = 0;
+  virtual bool SoundChecked() const = 0;
+  virtual void SetSoundChecked(bool Checked) = 0;
+  // The keys of button Button (2 to 16).
+  virtual std::string ButtonKeysText(std::int32_t Button) const = 0;
+  virtual void SetButtonKeysText(std::int32_t Button, const std::string& Keys) = 0;
 };
