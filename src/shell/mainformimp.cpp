@@ -39,6 +39,8 @@ constexpr int kPanelLamp = 2;
 
 // The group of the buttons bound to the documents' tools.
 constexpr int kToolButtonGroup = 3;
+// The digitizer's activation button, a group of its own.
+constexpr int kDigitizerButtonGroup = 4;
 
 int MeasureInDefaultFont(const std::string& Text) {
   static TBitmap measure(1, 1);
@@ -293,6 +295,12 @@ TMainFormImp::TMainFormImp() {
   DigitizerToolbar = MakeToolbar("DigitizerToolbar", "Digitizer", DockTop, false);
   DigitizerSB = MakeButton(DigitizerToolbar, "DigitizerSB", "Dg", "Aktywacja digitizera");
   DigitCalibrSB = MakeButton(DigitizerToolbar, "DigitCalibrSB", "Kal", "Kalibracja digitizera");
+  // The digitizer's buttons need no document: the activation button stays
+  // down while the tablet drives the pointer.
+  DigitizerSB->SetGroupIndex(kDigitizerButtonGroup);
+  DigitizerSB->SetAllowAllUp(true);
+  DigitizerSB->SetEnabled(true);
+  DigitCalibrSB->SetEnabled(true);
 
   // The buttons a command binds to its tool stay down while the tool runs,
   // one at a time, and come up when it ends.
@@ -337,6 +345,18 @@ TMainFormImp::TMainFormImp() {
 
 TMainFormImp::~TMainFormImp() {
   destroying_ = true;
+  *alive_ = false;
+  // The tablet's thread ends before the window it reports to; the
+  // calibration and the screen saver's inhibition go with it.
+  Digitizer.reset();
+  calibrationTool_ = false;
+  CalibrationWnd.reset();
+  calibrationPoints_.reset();
+  ScreenSaver.reset();
+  if (digitizerCfgSubscribed_)
+    if (TGlobalnaKonfiguracja* configuration = ExistingGlobalnaKonfiguracja())
+      if (auto* group = configuration->FindGroup<TDigitizerCfg>())
+        group->RemoveChangeHandler(TConfNotify(this, &TMainFormImp::DigitizerSettingsChanged));
   // A frame whose program wrote its settings back has written the looks'
   // colours already (and shown a failure); any other frame has nobody to
   // tell at its destruction.
@@ -417,6 +437,11 @@ void TMainFormImp::FormCreate() {
   SetLayerPanelOwner(this);
   static TViewBackground background;
   LayerTreeHost().Background = &background;
+  // The digitizer's settings, registered with the others; a change of
+  // "ScreenSave" takes effect on a running thread at once.
+  ::DigitizerCfg().AddChangeHandler(TConfNotify(this, &TMainFormImp::DigitizerSettingsChanged));
+  digitizerCfgSubscribed_ = true;
+  if (!ScreenSaver) ScreenSaver = std::make_unique<TScreenSaverInhibitor>();
   StatusBarResize();
 }
 
@@ -458,6 +483,7 @@ std::intptr_t TMainFormImp::HandleMessage(std::uint32_t Msg, std::uintptr_t WPar
     return 0;
   }
   if (Msg == kMsgSysCommand && WMSysCommand(WParam)) return 0;
+  if (Msg == WM_DIGITIZER) return WMDigitizer(WParam, LParam);
   return TForm::HandleMessage(Msg, WParam, LParam);
 }
 

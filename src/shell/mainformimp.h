@@ -19,9 +19,17 @@
 // at creation and frees the manager (so nothing is left pointing at the
 // list) when it is destroyed.
 //
+// The frame hosts the digitizer (digitizerframe.cpp): it starts and stops
+// the tablet's reading thread, runs the calibration that fits tablet
+// coordinates to map coordinates, and routes each reading (message 1034) to
+// the calibration window, to keystrokes for the tablet's buttons 2 to 16,
+// or to the active document's view.
+//
 // GUI thread only. The frame owns its controls (as components), its menus,
-// the timer and the view services it installs; it does not own the
-// document windows' interfaces nor a block source set for it.
+// the timer and the view services it installs, the digitizer thread object,
+// the calibration window with its points and the screen-saver inhibitor; it
+// does not own the document windows' interfaces nor a block source set for
+// it.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +47,9 @@
 #include "platform/gui/controls_std.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/messages.h"
+#include "platform/gui/screensaver.h"
+#include "view/calibrate.h"
+#include "view/digitizer.h"
 #include "view/ruler.h"
 #include "view/viewhost.h"
 
@@ -46,6 +57,7 @@ namespace platform {
 class TRegistry;
 }  // namespace platform
 class TExternalManager;
+class TKrzyz;
 class TMDIChild;
 class TParametryConf;
 class TMarkerSet;
@@ -195,8 +207,8 @@ public:
   // goes on to the window's own handling.
   bool WMSysCommand(std::uintptr_t Command);
   // A digitizer reading thread runs and its settings do not allow the
-  // screen saver meanwhile. Base: false (no digitizer).
-  virtual bool DigitizerBlocksScreenSaver() const { return false; }
+  // screen saver meanwhile.
+  virtual bool DigitizerBlocksScreenSaver() const;
 
   // The active document window (a class test on the active MDI child), or
   // null.
@@ -333,6 +345,57 @@ public:
   // WriteMarkerSettings is off); a failure to write is raised.
   void SaveMarkerSettings();
 
+  // --- The digitizer (digitizerframe.cpp) ---
+  // The reading thread, or null; cleared when the thread that ended is
+  // this one.
+  std::unique_ptr<TDigitizer> Digitizer;
+  // Tablet to map; valid while DigitizerCalibrated (never cleared, never
+  // saved).
+  TAffineMatrix CalibrationTransform;
+  bool DigitizerCalibrated = false;
+  // The calibration window while a calibration runs (also while its points
+  // are picked on the map), else null.
+  std::unique_ptr<TCalibrateDigitizer> CalibrationWnd;
+  // Holds the screen saver off while the thread runs with "ScreenSave" off;
+  // tests point it at a bus of their own.
+  std::unique_ptr<platform::TScreenSaverInhibitor> ScreenSaver;
+
+  // Stops a running thread and waits for it, then starts a new one with the
+  // settings' driver and port (the calibration copied in when there is
+  // one). A driver that cannot be loaded raises EDriverError; no thread
+  // runs then.
+  void StartDigitizer();
+  // Asks the running thread to end (not waited for).
+  void StopDigitizer();
+  // StartDigitizer, DigitizerSB down, the views told; a failed start
+  // raises with the button up and the views told the digitizer is off.
+  void DigitizerOn();
+  void DigitizerOff();
+  // The cursor settings' digitizer flag and every document view's outside
+  // pointer follow On.
+  void NotifyChildrenDigitizer(bool On);
+  // A thread exists and has not ended.
+  bool DigitizerRunning() const;
+  // DigitizerSB was toggled: down starts the digitizer (the calibration
+  // first when there is none; no calibration leaves the button up), up
+  // stops it. A start that fails shows its error and leaves the button up.
+  void DigitizerSBClick();
+  // The calibration: the thread (started when it was off, its readings raw
+  // tablet coordinates) feeds the calibration window; " OK " makes the fit
+  // the calibration, "Dodaj punkty przez wskazanie" hands the window to a
+  // pointing tool on the active document's map, cancelling keeps the old
+  // calibration. A thread that was off is stopped again afterwards.
+  void DigitCalibrSBClick();
+  // "&Aktywacja" of the document menu: DigitizerSB pressed from the menu.
+  void ToggleDigitizer();
+  // The pointing tool's callbacks: each map point picked becomes a fit point
+  // and the window is shown for its tablet position; true ends the tool.
+  bool CalibrateDigitizer(TKrzyz* Tool);
+  void EndCalibration(TKrzyz* Tool, std::int32_t Result);
+  // Message 1034 (WParam: kind << 16 | buttons; LParam: the reading's point
+  // for kinds 1 to 3). Always 0.
+  std::intptr_t WMDigitizer(std::uintptr_t WParam, std::intptr_t LParam);
+
 protected:
   // The active-form change no longer reaches the frame (its destruction
   // begins).
@@ -381,7 +444,25 @@ private:
   // Drops the run of queued 1032s at the head that carry WParam.
   void DropQueuedDuplicates(std::uintptr_t WParam);
 
+  // The digitizer's helpers (digitizerframe.cpp). The settings are the
+  // registered group DigitizerCfg(), looked up at each use.
+  TDigitizerCfg& DigitizerSettings() const;
+  void DigitizerTerminated(std::uint64_t Generation);
+  void UpdateScreenSaver();
+  void DigitizerSettingsChanged(TParametryConf* Sender);
+  // Starts the thread and shows a failure; false when none runs.
+  bool StartDigitizerShown();
+  // Hands the calibration window and its points to a pointing tool on View.
+  void StartCalibrationTool(TTvView& View);
+  void FreeCalibration();
+
   std::unique_ptr<TFrameViewServices> services_;
+  std::unique_ptr<TPointFitList> calibrationPoints_;
+  std::uint64_t digitizerGeneration_ = 0;
+  bool calibrationTool_ = false;
+  bool digitizerCfgSubscribed_ = false;
+  // Expires with the frame: callbacks queued for it or kept by tools check it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   platform::TTimer autoSaveTimer_;
   std::vector<int> panelWidths_{300, 100, 25};
   std::vector<std::pair<const TToolbarButton*, int>> modeGlyphs_;

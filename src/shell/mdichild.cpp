@@ -102,7 +102,7 @@ bool DocumentCommandReady(TDocCommand Command) {
     case TDocCommand::Wyrysy:                 // printing
       return true;
     case TDocCommand::Digitizer:              // the digitizer
-      return false;
+      return true;
   }
   return false;
 }
@@ -290,8 +290,10 @@ void TMDIChild::BuildMenus() {
   WielokatMenu = Markery->Add("&Wielokąt");
   FillPolygonMarkerMenu(*WielokatMenu);
   DigitizerMenu = MapaMenu->Add("&Digitizer");
-  DigitizerMenu->Add("&Kalibracja");
-  DigitizerMenu->Add("&Aktywacja");
+  // The frame's digitizer buttons' commands; "&Aktywacja" presses the
+  // activation button as a click on it would.
+  add(DigitizerMenu, "&Kalibracja", [this] { frame_.DigitCalibrSBClick(); });
+  add(DigitizerMenu, "&Aktywacja", [this] { frame_.ToggleDigitizer(); });
   Skrecenie = add(MapaMenu, "&Skręcenie", [this] { SkrecenieClick(); });
   ListwyMenu = MapaMenu->Add("&Listwy narzędziowe");
   ShowRulerToolbar = ListwyMenu->Add("Pokaż podziałkę");
