@@ -457,38 +457,36 @@ void TExternalContainer::AddWarstwa(IExternalWarstwa* Layer, const char* Name) {
 
 // --- Tools ---
 
-void* TExternalContainer::CreatePointTool(const char* Hint, std::int32_t Data) {
-  std::shared_ptr<TExternalToolLink> link = toolLink_;
-  auto tool = std::make_unique<TExternalPointKrzyz>(
-      link,
-      [link, Data](TKrzyz* Sender) {
-        if (link->Container != nullptr) link->Container->ToolPoint(false, Data, Sender);
+namespace {
+
+// Installs a point or line tool of a plug-in as the view's tool: each point
+// and the tool's end reach the plug-in's container while it is there.
+template <class TTool>
+void* InstallPluginTool(TTvView& View, const std::shared_ptr<TExternalToolLink>& Link, bool Line,
+                        const char* Hint, std::int32_t Data) {
+  auto tool = std::make_unique<TTool>(
+      Link,
+      [Link, Line, Data](TKrzyz* Sender) {
+        if (Link->Container != nullptr) Link->Container->ToolPoint(Line, Data, Sender);
         return false;
       },
       TextOf(Hint));
-  tool->OnFinish = [link, Data](TKrzyz*, std::int32_t) {
-    if (link->Container != nullptr) link->Container->ToolEnded(Data);
+  tool->OnFinish = [Link, Data](TKrzyz*, std::int32_t) {
+    if (Link->Container != nullptr) Link->Container->ToolEnded(Data);
   };
   void* handle = tool.get();
-  view_.SetKrzyz(std::move(tool));
+  View.SetKrzyz(std::move(tool));
   return handle;
 }
 
+}  // namespace
+
+void* TExternalContainer::CreatePointTool(const char* Hint, std::int32_t Data) {
+  return InstallPluginTool<TExternalPointKrzyz>(view_, toolLink_, false, Hint, Data);
+}
+
 void* TExternalContainer::CreateLineTool(const char* Hint, std::int32_t Data) {
-  std::shared_ptr<TExternalToolLink> link = toolLink_;
-  auto tool = std::make_unique<TExternalLineKrzyz>(
-      link,
-      [link, Data](TKrzyz* Sender) {
-        if (link->Container != nullptr) link->Container->ToolPoint(true, Data, Sender);
-        return false;
-      },
-      TextOf(Hint));
-  tool->OnFinish = [link, Data](TKrzyz*, std::int32_t) {
-    if (link->Container != nullptr) link->Container->ToolEnded(Data);
-  };
-  void* handle = tool.get();
-  view_.SetKrzyz(std::move(tool));
-  return handle;
+  return InstallPluginTool<TExternalLineKrzyz>(view_, toolLink_, true, Hint, Data);
 }
 
 void TExternalContainer::ToolPoint(bool Line, std::int32_t Data, TKrzyz* Tool) {

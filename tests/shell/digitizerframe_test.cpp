@@ -24,6 +24,7 @@
 
 #include "common/private_bus.h"
 #include "common/scratch_folder.h"
+#include "common/recording_tool.h"
 #include "foundation/settings/settings.h"
 #include "objects/linestylelib.h"
 #include "objects/symbollib.h"
@@ -77,25 +78,6 @@ class TestDriver {
   std::string name_ = "silentdig.so";
   std::string device_;
   int master_ = -1;
-};
-
-// A tool that records what reaches it.
-class RecordingTool : public TKrzyz {
- public:
-  RecordingTool(std::vector<TRealPoint>& Moves, std::vector<TRealPoint>& Clicks)
-      : TKrzyz(0, nullptr), moves_(Moves), clicks_(Clicks) {}
-  std::int32_t Move(const TRealPoint& Point) override {
-    moves_.push_back(Point);
-    return 0;
-  }
-  bool Click(const TRealPoint& Point) override {
-    clicks_.push_back(Point);
-    return false;
-  }
-
- private:
-  std::vector<TRealPoint>& moves_;
-  std::vector<TRealPoint>& clicks_;
 };
 
 bool PumpUntil(const std::function<bool()>& Condition) {

@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 
 #include "common/example_set_folder.h"
 #include "common/layer_classes.h"
+#include "common/example_panel.h"
 #include "common/scratch_folder.h"
 #include "controls/kbedit.h"
 #include "foundation/settings/settings.h"
@@ -364,44 +364,8 @@ namespace {
 // the layers' files, not of what is loaded, show in "Informacja" titled
 // with the node's name, with a "Linia" row, whether or not anything is
 // loaded.
-class LayerPanelFileStatistics : public ::testing::Test {
+class LayerPanelFileStatistics : public ExampleSetPanelTest {
  protected:
-  void SetUp() override {
-    exampleSet_.emplace(scratch_ / "set");
-    SetLibraryErrorBox([](const std::string&) {});
-    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(scratch_ / "tolvika.ini"));
-    TTvViewCfg& cfg = TvViewCfgCreate();
-    cfg.RozmiarX = 160;
-    cfg.RozmiarY = 120;
-    responder_ = std::make_unique<TScriptedResponder>([](const std::string& m) { ADD_FAILURE() << m; });
-    form_ = MakeForm<TForm>();
-    form_->SetBounds(10, 10, 320, 240);
-    store_ = std::make_unique<TLayerStore>("baza.ini");
-    view_ = std::make_unique<TTvView>();
-    view_->LayerOrderRegistry = scratch_ / "rejestr";
-    view_->Start(form_.get());
-    view_->AttachBaza(store_.get(), DBInt::OpenBase(*store_, 0, "Przyklad"));
-    panel_ = std::make_unique<TWarstwyControl>();
-    LayerTreeHost().Panel = panel_.get();
-    panel_->SetView(view_.get());
-    panel_->ImmRedraw->SetChecked(false);
-  }
-  void TearDown() override {
-    panel_.reset();
-    LayerTreeHost().Panel = nullptr;
-    if (view_) view_->WaitForRedraw(true);
-    view_.reset();
-    form_.reset();
-    PumpPostedMessages();
-    store_.reset();
-    responder_.reset();
-    ReleaseSymbolManager();
-    ReleaseLineManager();
-    FreeGlobalnaKonfiguracja();
-    SetLibraryErrorBox(nullptr);
-    exampleSet_.reset();
-  }
-
   std::vector<std::string> Statistics() {
     std::vector<std::string> lines;
     responder_->AnswerForm(
@@ -419,14 +383,6 @@ class LayerPanelFileStatistics : public ::testing::Test {
       if (line.find(Name) != std::string::npos) return true;
     return false;
   }
-
-  ScratchFolder scratch_;
-  std::optional<ExampleSetFolder> exampleSet_;
-  std::unique_ptr<TScriptedResponder> responder_;
-  std::unique_ptr<TForm> form_;
-  std::unique_ptr<TLayerStore> store_;
-  std::unique_ptr<TTvView> view_;
-  std::unique_ptr<TWarstwyControl> panel_;
 };
 
 TEST_F(LayerPanelFileStatistics, RootOfTheSetWithAndWithoutLoadedLayers) {

@@ -6,10 +6,9 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "common/example_set_folder.h"
+#include "common/example_panel.h"
 #include "common/file_bytes.h"
 #include "common/first_layer.h"
 #include "common/scratch_folder.h"
@@ -36,55 +35,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform;
 
-class LayerPanelTransform : public ::testing::Test {
+class LayerPanelTransform : public ExampleSetPanelTest {
  protected:
   void SetUp() override {
-    exampleSet_.emplace(scratch_ / "set");
-    SetLibraryErrorBox([](const std::string&) {});
-    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(scratch_ / "tolvika.ini"));
-    TTvViewCfg& cfg = TvViewCfgCreate();
-    cfg.RozmiarX = 160;
-    cfg.RozmiarY = 120;
     LastTransform() = TAffineMatrix{};
     LastTargetDir().clear();
-    responder_ = std::make_unique<TScriptedResponder>([](const std::string& m) { ADD_FAILURE() << m; });
-    form_ = MakeForm<TForm>();
-    form_->SetBounds(10, 10, 320, 240);
-    store_ = std::make_unique<TLayerStore>("baza.ini");
-    view_ = std::make_unique<TTvView>();
-    view_->LayerOrderRegistry = scratch_ / "rejestr";
-    view_->Start(form_.get());
-    view_->AttachBaza(store_.get(), DBInt::OpenBase(*store_, 0, "Przyklad"));
-    panel_ = std::make_unique<TWarstwyControl>();
-    LayerTreeHost().Panel = panel_.get();
-    panel_->SetView(view_.get());
-    panel_->ImmRedraw->SetChecked(false);
+    ExampleSetPanelTest::SetUp();
   }
   void TearDown() override {
-    panel_.reset();
-    LayerTreeHost().Panel = nullptr;
-    if (view_) view_->WaitForRedraw(true);
-    view_.reset();
-    form_.reset();
-    PumpPostedMessages();
-    store_.reset();
-    responder_.reset();
+    ExampleSetPanelTest::TearDown();
     LastTransform() = TAffineMatrix{};
     LastTargetDir().clear();
-    ReleaseSymbolManager();
-    ReleaseLineManager();
-    FreeGlobalnaKonfiguracja();
-    SetLibraryErrorBox(nullptr);
-    exampleSet_.reset();
   }
-
-  ScratchFolder scratch_;
-  std::optional<ExampleSetFolder> exampleSet_;
-  std::unique_ptr<TScriptedResponder> responder_;
-  std::unique_ptr<TForm> form_;
-  std::unique_ptr<TLayerStore> store_;
-  std::unique_ptr<TTvView> view_;
-  std::unique_ptr<TWarstwyControl> panel_;
 };
 
 TEST_F(LayerPanelTransform, TheSelectedLayerIsWrittenTransformedIntoTheFolder) {

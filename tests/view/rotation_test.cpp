@@ -16,6 +16,7 @@
 
 #include "common/scratch_config.h"
 #include "common/scratch_folder.h"
+#include "common/recording_tool.h"
 #include "controls/smallwnd.h"
 #include "drawing/realcanvas.h"
 #include "foundation/settings/settings.h"
@@ -63,25 +64,6 @@ public:
     return consent;
   }
   void RefreshActiveBlock(TTvView&) override { ++blockRefreshes; }
-};
-
-// A tool that records the moves and clicks it is handed and stays.
-class RecordingTool : public TKrzyz {
-public:
-  RecordingTool(std::vector<TRealPoint>& Moves, std::vector<TRealPoint>& Clicks)
-      : TKrzyz(0, nullptr), moves_(Moves), clicks_(Clicks) {}
-  std::int32_t Move(const TRealPoint& Point) override {
-    moves_.push_back(Point);
-    return 0;
-  }
-  bool Click(const TRealPoint& Point) override {
-    clicks_.push_back(Point);
-    return false;
-  }
-
-private:
-  std::vector<TRealPoint>& moves_;
-  std::vector<TRealPoint>& clicks_;
 };
 
 // A shown node that keeps drawing until the redraw is stopped.
