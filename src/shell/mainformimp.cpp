@@ -15,7 +15,9 @@
 #include "shell/configdialog.h"
 #include "shell/configwnd.h"
 #include "shell/layerpanel.h"
+#include "shell/mainform.h"
 #include "shell/mdichild.h"
+#include "shell/nmdichild.h"
 #include "shell/pictures.h"
 #include "shell/programsections.h"
 #include "view/blocks.h"
@@ -149,6 +151,11 @@ void TMainFormImp::TFrameViewServices::FreePlugins(TTvView& View) {
 void TMainFormImp::TFrameViewServices::HandlePluginMessage(TTvView& View, std::intptr_t Container,
                                                            std::uintptr_t Request) {
   if (auto it = plugins_.find(&View); it != plugins_.end()) it->second->HandleMessage(Container, Request);
+}
+
+std::int32_t TMainFormImp::TFrameViewServices::CoordinateDecimals() {
+  if (auto* main = dynamic_cast<TMainForm*>(&frame_)) return EditedConfig(*main).Decimals;
+  return TViewServicesI::CoordinateDecimals();
 }
 
 bool TMainFormImp::TFrameViewServices::PluginsCanClose(TTvView& View) {

@@ -427,6 +427,9 @@ private:
     void FreePlugins(TTvView& View) override;
     void HandlePluginMessage(TTvView& View, std::intptr_t Container, std::uintptr_t Request) override;
     bool PluginsCanClose(TTvView& View) override;
+    // The fit windows' decimals: the active document's settings, or the
+    // main form's when no document is open.
+    std::int32_t CoordinateDecimals() override;
 
   private:
     TMainFormImp& frame_;

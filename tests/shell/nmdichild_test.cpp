@@ -52,6 +52,7 @@
 #include "view/search.h"
 #include "view/tvview.h"
 #include "view/viewhost.h"
+#include "view/pointsfit.h"
 
 namespace {
 
@@ -134,6 +135,20 @@ TEST_F(NMDIChildTest, TheFrameOpensCadastralWindowsAndActiveNMDIChildFindsThem) 
     for (int index = 1; index <= TNMDIChild::kGroupSizes[static_cast<std::size_t>(group)]; ++index)
       EXPECT_EQ(window->Snapshot(group, index), (TNMDIChild::TButtonState{false, group == 5 && index == 4}))
           << group << " " << index;
+}
+
+// The fit windows' decimals are the settings' the settings window edits:
+// the main form's without a document, the active document's with one.
+TEST_F(NMDIChildTest, FitWindowsTakeTheDecimalsOfTheEditedSettings) {
+  // The frame's services serve the views from the frame's creation on.
+  frame->TMainFormImp::FormCreate();
+  frame->Settings.Config.Decimals = 3;
+  EXPECT_EQ(ViewServices().CoordinateDecimals(), 3);
+  TNMDIChild* window = Open();
+  ASSERT_EQ(frame->ActiveMDIChild(), window);
+  window->WindowConfig.Decimals = 5;
+  EXPECT_EQ(ViewServices().CoordinateDecimals(), 5);
+  EXPECT_EQ(FitPointDecimals(), 5);
 }
 
 // An edit while A is active reaches A and the main form; B keeps its
