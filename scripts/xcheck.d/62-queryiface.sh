@@ -233,7 +233,7 @@ check_query_interface() {
   key alt+b z
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the query interface"
-  [ "$(cd "$work/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
+  [ "$(layer_sums "$work")" = "$original" ] ||
     fail "the layer files changed although nothing was edited"
   work="$scratch/work"
 }

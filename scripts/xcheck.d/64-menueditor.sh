@@ -30,7 +30,7 @@ me_open_menu_set() {
   cp "$examples/widocz.mnu" "$examples/aktywn.mnu" "$set/Menu/"
   printf '[Menu widoczno\x9cci]\r\n1=Przyk\xb3adowe menu widoczno\x9cci,%s/widocz.mnu\r\n[Menu aktywno\x9cci]\r\n1=Przyk\xb3adowe menu aktywno\x9cci,%s/aktywn.mnu\r\n' \
     "$set/Menu" "$set/Menu" >"$set/tolvika.ini"
-  original=$(cd "$set/mapa" && find . -type f | sort | xargs md5sum)
+  original=$(layer_sums "$set")
   work="$set"
   start_frame
   open_set Przyklad
@@ -110,7 +110,7 @@ check_menu_editor() {
   close_map
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the menu editor"
-  [ "$(cd "$work/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
+  [ "$(layer_sums "$work")" = "$original" ] ||
     fail "the layer files changed in the menu editor's check"
   work="$scratch/work"
 }

@@ -63,7 +63,7 @@ check_transform_dialog() {
   visible "Potwierdź" >/dev/null && fail "closing the set after a cancelled transformation asked to save"
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the transformation dialog"
-  [ "$(cd "$work/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
+  [ "$(layer_sums "$work")" = "$original" ] ||
     fail "the layer files changed although the transformation was cancelled"
   work="$scratch/work"
 }

@@ -84,7 +84,7 @@ check_layer_plugin() {
   visible "Potwierdź" >/dev/null && fail "closing the set after the plug-in asked about changed layers"
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the layer plug-in"
-  [ "$(cd "$work/mapa" && find . -type f | sort | xargs md5sum)" = "$original" ] ||
+  [ "$(layer_sums "$work")" = "$original" ] ||
     fail "the layer files changed although nothing was edited"
   rm -rf "$folder"
   work="$scratch/work"
