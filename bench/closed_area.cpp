@@ -42,14 +42,14 @@
 #include "layers/tree/objectlist.h"
 #include "layers/tree/searches.h"
 #include "layers/tree/sublayer.h"
-#include "objects/layerline.h"
+#include "objects/kinds/layerline.h"
 #include "objects/layerobjects.h"
-#include "objects/styledcanvas.h"
-#include "platform/gui/messages.h"
-#include "view/closedarea.h"
-#include "view/krzyzconf.h"
-#include "view/tvview.h"
-#include "view/viewcfg.h"
+#include "objects/libraries/styledcanvas.h"
+#include "platform/gui/app/messages.h"
+#include "view/measure/closedarea.h"
+#include "view/tools/krzyzconf.h"
+#include "view/core/tvview.h"
+#include "view/core/viewcfg.h"
 
 namespace {
 

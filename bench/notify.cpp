@@ -9,9 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include "common/benchmain.h"
-#include "platform/gui/application.h"
-#include "platform/gui/messages.h"
-#include "shell/mainformimp.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/app/messages.h"
+#include "shell/frame/mainformimp.h"
 
 namespace {
 

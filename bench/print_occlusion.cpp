@@ -18,7 +18,7 @@
 #include "drawing/realcanvas.h"
 #include "drawing/windowdim.h"
 #include "platform/paint/gdiimage.h"
-#include "printing/occlusiongroups.h"
+#include "printing/run/occlusiongroups.h"
 
 namespace {
 

@@ -50,15 +50,15 @@
 #include "common/examplefolder.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
-#include "objects/linestylelib.h"
+#include "objects/libraries/linestylelib.h"
 #include "objects/saverecord.h"
-#include "objects/styledcanvas.h"
-#include "objects/symbollib.h"
-#include "platform/gui/messages.h"
+#include "objects/libraries/styledcanvas.h"
+#include "objects/libraries/symbollib.h"
+#include "platform/gui/app/messages.h"
 #include "platform/paint/gdiimage.h"
-#include "view/krzyzconf.h"
-#include "view/tvview.h"
-#include "view/viewcfg.h"
+#include "view/tools/krzyzconf.h"
+#include "view/core/tvview.h"
+#include "view/core/viewcfg.h"
 
 namespace {
 

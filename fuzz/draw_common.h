@@ -19,8 +19,8 @@
 #include "drawing/canvascfg.h"
 #include "drawing/windowdim.h"
 #include "foundation/settings/settings.h"
-#include "objects/styledcanvas.h"
-#include "objects/symbollib.h"
+#include "objects/libraries/styledcanvas.h"
+#include "objects/libraries/symbollib.h"
 #include "platform/paint/gdiimage.h"
 
 namespace fuzz {

@@ -62,14 +62,14 @@
 #include "objects/grobj.h"
 #include "objects/layerobjects.h"
 #include "objects/saverecord.h"
-#include "objects/styledcanvas.h"
-#include "platform/gui/messages.h"
-#include "view/blockops.h"
-#include "view/blocks.h"
-#include "view/blockselect.h"
-#include "view/krzyzconf.h"
-#include "view/tvview.h"
-#include "view/viewcfg.h"
+#include "objects/libraries/styledcanvas.h"
+#include "platform/gui/app/messages.h"
+#include "view/blocks/blockops.h"
+#include "view/blocks/blocks.h"
+#include "view/blocks/blockselect.h"
+#include "view/tools/krzyzconf.h"
+#include "view/core/tvview.h"
+#include "view/core/viewcfg.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cadbase/basefiles.h"
+#include "cadbase/files/basefiles.h"
 #include "common/peak_memory.h"
 
 namespace cadbench {

@@ -40,7 +40,7 @@
 #include <unistd.h>
 
 #include "cadastre/common.h"
-#include "cadbase/numbers.h"
+#include "cadbase/files/numbers.h"
 #include "common/benchmain.h"
 #include "platform/files/paths.h"
 

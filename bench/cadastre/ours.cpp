@@ -18,10 +18,10 @@
 
 #include "cadastre/common.h"
 #include "cadbase/database.h"
-#include "cadbase/lotsservice.h"
-#include "cadbase/pointsservice.h"
+#include "cadbase/services/lotsservice.h"
+#include "cadbase/services/pointsservice.h"
 #include "foundation/containers/sortedlist.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/forms/dialogs.h"
 
 namespace cadbench {
 

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "cadastre/common.h"
-#include "cadbase/numbers.h"
+#include "cadbase/files/numbers.h"
 #include "foundation/text/datetime.h"
 
 namespace cadbench {

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "platform/gui/application.h"
+#include "platform/gui/app/application.h"
 
 namespace benchmain {
 

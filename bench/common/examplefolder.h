@@ -17,9 +17,9 @@
 #include "drawing/strokefont.h"
 #include "foundation/settings/settings.h"
 #include "mkexamples/exampleset.h"
-#include "objects/linestylelib.h"
-#include "objects/symbollib.h"
-#include "platform/gui/messages.h"
+#include "objects/libraries/linestylelib.h"
+#include "objects/libraries/symbollib.h"
+#include "platform/gui/app/messages.h"
 
 class TExampleSetFolder {
  public:

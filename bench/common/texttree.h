@@ -13,9 +13,9 @@
 #include "layers/store/layerfile.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
-#include "objects/styledcanvas.h"
-#include "objects/texts.h"
-#include "view/tvview.h"
+#include "objects/libraries/styledcanvas.h"
+#include "objects/kinds/texts.h"
+#include "view/core/tvview.h"
 
 // Text(layer, index) gives each text before its place is drawn from Rng;
 // Added(object, text) hears of every text put in.

@@ -12,10 +12,10 @@
 
 #include "foundation/settings/settings.h"
 #include "objects/layerobjects.h"
-#include "objects/linestylelib.h"
-#include "objects/symbollib.h"
-#include "platform/gui/messages.h"
-#include "view/viewcfg.h"
+#include "objects/libraries/linestylelib.h"
+#include "objects/libraries/symbollib.h"
+#include "platform/gui/app/messages.h"
+#include "view/core/viewcfg.h"
 
 class BenchViewEnvironment {
  public:

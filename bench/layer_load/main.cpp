@@ -38,7 +38,7 @@
 #include "layers/tree/sublayer.h"
 #include "foundation/settings/settings.h"
 #include "objects/layerobjects.h"
-#include "objects/symbollib.h"
+#include "objects/libraries/symbollib.h"
 
 namespace {
 

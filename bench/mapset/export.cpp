@@ -12,9 +12,9 @@
 #include "layers/tree/layernode.h"
 #include "layers/tree/objectlist.h"
 #include "layers/tree/sublayer.h"
-#include "objects/circle.h"
-#include "objects/linear.h"
-#include "objects/texts.h"
+#include "objects/kinds/circle.h"
+#include "objects/kinds/linear.h"
+#include "objects/kinds/texts.h"
 
 namespace {
 

@@ -37,15 +37,15 @@
 #include "layers/tree/sublayer.h"
 #include "objects/grobj.h"
 #include "objects/layerobjects.h"
-#include "objects/linestylelib.h"
-#include "objects/styledcanvas.h"
-#include "objects/texts.h"
+#include "objects/libraries/linestylelib.h"
+#include "objects/libraries/styledcanvas.h"
+#include "objects/kinds/texts.h"
 #include "platform/files/codepage.h"
-#include "platform/gui/messages.h"
-#include "view/textsearch.h"
-#include "view/tvview.h"
-#include "view/viewcfg.h"
-#include "view/viewhost.h"
+#include "platform/gui/app/messages.h"
+#include "view/markers/textsearch.h"
+#include "view/core/tvview.h"
+#include "view/core/viewcfg.h"
+#include "view/core/viewhost.h"
 
 namespace {
 

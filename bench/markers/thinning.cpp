@@ -20,10 +20,10 @@
 
 #include "drawing/windowdim.h"
 #include "foundation/settings/settings.h"
-#include "platform/gui/messages.h"
-#include "view/pointmarkers.h"
-#include "view/tvview.h"
-#include "view/viewcfg.h"
+#include "platform/gui/app/messages.h"
+#include "view/markers/pointmarkers.h"
+#include "view/core/tvview.h"
+#include "view/core/viewcfg.h"
 
 namespace {
 

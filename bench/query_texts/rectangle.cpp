@@ -33,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-#include "controls/toolbarbutton.h"
+#include "controls/toolbars/toolbarbutton.h"
 #include "foundation/geometry/clip.h"
 #include "common/texttree.h"
 #include "common/viewenv.h"
@@ -44,15 +44,15 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
 #include "objects/layerobjects.h"
-#include "objects/linestylelib.h"
-#include "objects/styledcanvas.h"
-#include "objects/texts.h"
+#include "objects/libraries/linestylelib.h"
+#include "objects/libraries/styledcanvas.h"
+#include "objects/kinds/texts.h"
 #include "platform/files/codepage.h"
-#include "platform/gui/forms.h"
-#include "platform/gui/messages.h"
-#include "view/search.h"
-#include "view/tvview.h"
-#include "view/viewcfg.h"
+#include "platform/gui/forms/forms.h"
+#include "platform/gui/app/messages.h"
+#include "view/markers/search.h"
+#include "view/core/tvview.h"
+#include "view/core/viewcfg.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The check and the repair of a parcel base (TDataBase::ControlAndRepair,
-// cadbase/basecheck.cpp), and the archive removal (TDataBase::DeleteArchive,
-// cadbase/basearchive.cpp), over a hostile base: record files whose records
+// cadbase/maintenance/basecheck.cpp), and the archive removal (TDataBase::DeleteArchive,
+// cadbase/maintenance/basearchive.cpp), over a hostile base: record files whose records
 // hold any flags, coordinates, ring offsets and link counts, ring and link
 // files of any bytes. Neither may crash, raise, report to a sanitizer, walk
 // without end or allocate beyond the files' own sizes.
@@ -34,13 +34,13 @@
 #include <string>
 #include <vector>
 
-#include "cadbase/basefiles.h"
+#include "cadbase/files/basefiles.h"
 #include "cadbase/database.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/recordfile.h"
 #include "fuzz_common.h"
 #include "platform/files/codepage.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/forms/dialogs.h"
 #include "store_common.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The two feature files of a parcel base, "cechy.cnf" and "osnowy.cnf"
-// (cadbase/basetexts.h), both read from the same input. A name read holds at
+// (cadbase/files/basetexts.h), both read from the same input. A name read holds at
 // most 200 characters, begins with no blank and reads back the same from the
 // line it would be written as. The symbol library is asked only for
 // non-empty names without blanks, and an entry's symbol is one the library
@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "cadbase/basetexts.h"
+#include "cadbase/files/basetexts.h"
 #include "fuzz_common.h"
-#include "objects/symbollib.h"
+#include "objects/libraries/symbollib.h"
 #include "platform/files/codepage.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The batch-control file (shell/batchfile.h), read from disk as the poll
+// The batch-control file (shell/remote/batchfile.h), read from disk as the poll
 // reads it and parsed against two database sets: no more records than
 // lines, a record with an unknown identifier has no lines, an identifier
 // starts with no blank and ends with no control character, every line has
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_common.h"
-#include "shell/batchfile.h"
+#include "shell/remote/batchfile.h"
 
 namespace {
 

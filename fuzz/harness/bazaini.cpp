@@ -1,5 +1,5 @@
 // The database sets of "baza.ini" read into the node tree as the
-// database-configuration window reads them (shell/baseconfig.h). Reading
+// database-configuration window reads them (shell/database/baseconfig.h). Reading
 // leaves the file alone and gives a tree of the designed shape: sets under
 // the root, at most one element of each kind under a set, only their own
 // kinds under the groups, every sibling in the sibling order. The tree is
@@ -18,8 +18,8 @@
 
 #include "fuzz_common.h"
 #include "platform/files/inifile.h"
-#include "platform/gui/controls_grids.h"
-#include "shell/baseconfig.h"
+#include "platform/gui/controls/controls_grids.h"
+#include "shell/database/baseconfig.h"
 
 namespace {
 

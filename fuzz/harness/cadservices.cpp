@@ -1,4 +1,4 @@
-// The points and parcels services (cadbase/pointsservice.h, lotsservice.h)
+// The points and parcels services (cadbase/services/pointsservice.h, lotsservice.h)
 // over a hostile parcel base. The input lays out the six files of a base:
 // Dzialki.dat and Punkty.dat with their headers and records, Polaczen.dat
 // rings and PunktDz.dat chains, and the two indexes, with counts, offsets and
@@ -44,13 +44,13 @@
 #include <string>
 #include <vector>
 
-#include "cadbase/basefiles.h"
-#include "cadbase/changescope.h"
+#include "cadbase/files/basefiles.h"
+#include "cadbase/services/changescope.h"
 #include "cadbase/database.h"
-#include "cadbase/links.h"
-#include "cadbase/lotsservice.h"
-#include "cadbase/numbers.h"
-#include "cadbase/pointsservice.h"
+#include "cadbase/files/links.h"
+#include "cadbase/services/lotsservice.h"
+#include "cadbase/files/numbers.h"
+#include "cadbase/services/pointsservice.h"
 #include "foundation/errors.h"
 #include "foundation/storage/btree.h"
 #include "foundation/storage/bytes.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cadbase/basefiles.h"
+#include "cadbase/files/basefiles.h"
 #include "cadbase/database.h"
 #include "fuzz_common.h"
 

@@ -1,4 +1,4 @@
-// The record lines that reach the local endpoint (platform/gui/localendpoint.h),
+// The record lines that reach the local endpoint (platform/gui/desktop/localendpoint.h),
 // the interface program's announcement read from them
 // (interfaces/processes.h) and the query record an interface program reads
 // (interfaces/protocol.h): a line read is written back to the same record,
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_common.h"
-#include "platform/gui/localendpoint.h"
+#include "platform/gui/desktop/localendpoint.h"
 #include "interfaces/processes.h"
 #include "interfaces/protocol.h"
 

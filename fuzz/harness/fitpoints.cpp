@@ -1,4 +1,4 @@
-// The fit-point text file of the fit windows (view/pointsfit.h), read for a
+// The fit-point text file of the fit windows (view/fit/pointsfit.h), read for a
 // fit kind. Every point read is active, not pointed, finite, and named by
 // one token at most; a bad number raises only the conversion error and
 // keeps the points of the lines before it; there are never more points than
@@ -17,7 +17,7 @@
 #include "foundation/errors.h"
 #include "fuzz_common.h"
 #include "platform/files/codepage.h"
-#include "view/pointsfit.h"
+#include "view/fit/pointsfit.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/errors.h"
 #include "fuzz_common.h"
 #include "platform/paint/picture.h"
-#include "printing/formatka.h"
+#include "printing/frames/formatka.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

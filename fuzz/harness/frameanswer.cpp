@@ -1,4 +1,4 @@
-// The answer of a frame program (printing/formatkainter.h): read from its
+// The answer of a frame program (printing/frames/formatkainter.h): read from its
 // bytes and from a file holding them, the two readings agree, the file is
 // deleted exactly when it was read (answered or empty) and kept with the
 // error otherwise, and a template name read is one line of at most
@@ -12,7 +12,7 @@
 #include "fuzz_common.h"
 #include "interfaces/protocol.h"
 #include "platform/files/files.h"
-#include "printing/formatkainter.h"
+#include "printing/frames/formatkainter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Choices choices(data, size);

@@ -14,7 +14,7 @@
 #include "draw_common.h"
 #include "foundation/errors.h"
 #include "fuzz_common.h"
-#include "objtools/genlibrary.h"
+#include "objtools/generators/genlibrary.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "fuzz_common.h"
-#include "view/godlo.h"
+#include "view/sheets/godlo.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
 #include "platform/files/registry.h"
-#include "view/viewwalkers.h"
+#include "view/core/viewwalkers.h"
 
 namespace {
 

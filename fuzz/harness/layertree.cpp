@@ -37,11 +37,11 @@
 #include "layers/tree/sublayer.h"
 #include "layers/tree/treehost.h"
 #include "objects/grobj.h"
-#include "objects/defelements.h"
+#include "objects/libraries/defelements.h"
 #include "objects/layerobjects.h"
-#include "objects/linestylelib.h"
-#include "objects/styledlines.h"
-#include "objects/texts.h"
+#include "objects/libraries/linestylelib.h"
+#include "objects/kinds/styledlines.h"
+#include "objects/kinds/texts.h"
 #include "platform/files/inifile.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "draw_common.h"
 #include "foundation/errors.h"
 #include "fuzz_common.h"
-#include "objects/linestylelib.h"
+#include "objects/libraries/linestylelib.h"
 
 namespace {
 

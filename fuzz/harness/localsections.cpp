@@ -13,8 +13,8 @@
 
 #include "foundation/text/numtext.h"
 #include "fuzz_common.h"
-#include "view/godlo.h"
-#include "view/sections.h"
+#include "view/sheets/godlo.h"
+#include "view/sheets/sections.h"
 
 namespace {
 

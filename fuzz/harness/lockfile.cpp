@@ -1,4 +1,4 @@
-// The lock file of a parcel base, "tolvika.loc" (cadbase/lockmanager.h): a
+// The lock file of a parcel base, "tolvika.loc" (cadbase/locks/lockmanager.h): a
 // manager opens a hostile file, registers, searches, stores and reads its
 // names back and unregisters. A manager that opened the file without an
 // error and registered holds a slot; names it locked read back, sorted, and
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "cadbase/lockmanager.h"
-#include "cadbase/lotmodel.h"
+#include "cadbase/locks/lockmanager.h"
+#include "cadbase/services/lotmodel.h"
 #include "fuzz_common.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "fuzz_common.h"
-#include "objects/linestylelib.h"
-#include "objects/symbollib.h"
+#include "objects/libraries/linestylelib.h"
+#include "objects/libraries/symbollib.h"
 #include "platform/files/inifile.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The menu lists of the settings file (shell/configmenus.h): both named file
+// The menu lists of the settings file (shell/config/configmenus.h): both named file
 // lists read as the menu pages read them. Every name and file read is free
 // of commas, there are no more entries than keys, writing a list back never
 // fails, the section then holds the keys 1 … N, reading it again gives the
@@ -12,8 +12,8 @@
 
 #include "fuzz_common.h"
 #include "platform/files/inifile.h"
-#include "shell/configmenus.h"
-#include "shell/mainform.h"
+#include "shell/config/configmenus.h"
+#include "shell/frame/mainform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = fuzz::PutFile("tolvika.ini", data, size);

@@ -1,5 +1,5 @@
 // The stored layouts of a parcel base and the number keys made from stored
-// number texts (cadbase/basefiles.h, cadbase/numbers.h): a point or parcel
+// number texts (cadbase/files/basefiles.h, cadbase/files/numbers.h): a point or parcel
 // record read is written back to the same bytes it reads as; a number format
 // header read is a valid format that is written back to the same widths; a
 // ring or link chain read from a file image never reaches outside the image,
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "cadbase/basefiles.h"
-#include "cadbase/numbers.h"
+#include "cadbase/files/basefiles.h"
+#include "cadbase/files/numbers.h"
 #include "fuzz_common.h"
 #include "platform/files/codepage.h"
 

@@ -30,7 +30,7 @@
 #include "layers/tree/sublayer.h"
 #include "objects/grobj.h"
 #include "objects/saverecord.h"
-#include "objects/texts.h"
+#include "objects/kinds/texts.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "foundation/errors.h"
 #include "fuzz_common.h"
-#include "view/transform.h"
+#include "view/fit/transform.h"
 
 namespace {
 

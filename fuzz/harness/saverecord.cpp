@@ -23,13 +23,13 @@
 #include "foundation/errors.h"
 #include "foundation/settings/settings.h"
 #include "fuzz_common.h"
-#include "objects/circle.h"
+#include "objects/kinds/circle.h"
 #include "objects/grobj.h"
-#include "objects/linear.h"
+#include "objects/kinds/linear.h"
 #include "objects/activepoints.h"
 #include "objects/layerobjects.h"
 #include "objects/saverecord.h"
-#include "objects/symbollib.h"
+#include "objects/libraries/symbollib.h"
 
 namespace {
 

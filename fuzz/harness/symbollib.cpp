@@ -12,7 +12,7 @@
 #include "draw_common.h"
 #include "foundation/errors.h"
 #include "fuzz_common.h"
-#include "objects/symbollib.h"
+#include "objects/libraries/symbollib.h"
 
 namespace {
 

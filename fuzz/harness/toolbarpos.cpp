@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "controls/dock.h"
-#include "controls/toolbar.h"
-#include "controls/toolbarbutton.h"
-#include "controls/toolbarpos.h"
-#include "controls/toolbarsep.h"
+#include "controls/toolbars/dock.h"
+#include "controls/toolbars/toolbar.h"
+#include "controls/toolbars/toolbarbutton.h"
+#include "controls/toolbars/toolbarpos.h"
+#include "controls/toolbars/toolbarsep.h"
 #include "fuzz_common.h"
 #include "platform/files/inifile.h"
-#include "platform/gui/forms.h"
+#include "platform/gui/forms/forms.h"
 
 namespace {
 

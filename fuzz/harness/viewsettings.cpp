@@ -13,8 +13,8 @@
 #include "foundation/geometry/realgeom.h"
 #include "fuzz_common.h"
 #include "platform/files/inifile.h"
-#include "view/krzyzconf.h"
-#include "view/viewcfg.h"
+#include "view/tools/krzyzconf.h"
+#include "view/core/viewcfg.h"
 
 namespace {
 

@@ -141,7 +141,7 @@ check_logon() {
   baza_menu_shot batch-on
   key Escape Escape
   n=$(differ batch-off batch-on $(baza_menu_region))
-  if grep -q 'void TMainForm::RemoteControlClick() {}' "$(dirname "$0")/../src/shell/mainbatch.cpp" 2>/dev/null; then
+  if grep -q 'void TMainForm::RemoteControlClick() {}' "$(dirname "$0")/../src/shell/remote/mainbatch.cpp" 2>/dev/null; then
     echo "xcheck: batch control is not built yet, its check mark is left out"
   else
     [ "$n" -ge 20 ] || fail "\"Sterowanie wsadowe\" showed no check mark when switched on ($n pixels changed)"

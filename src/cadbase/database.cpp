@@ -6,7 +6,7 @@
 #include "controls/progressbar.h"
 #include "controls/smallwnd.h"
 #include "platform/files/paths.h"
-#include "platform/gui/forms.h"
+#include "platform/gui/forms/forms.h"
 
 namespace {
 

@@ -33,12 +33,12 @@
 #include <string>
 #include <utility>
 
-#include "cadbase/basefiles.h"
-#include "cadbase/basemessages.h"
-#include "cadbase/basetexts.h"
-#include "cadbase/lockmanager.h"
-#include "cadbase/numbers.h"
-#include "cadbase/reservation.h"
+#include "cadbase/files/basefiles.h"
+#include "cadbase/maintenance/basemessages.h"
+#include "cadbase/files/basetexts.h"
+#include "cadbase/locks/lockmanager.h"
+#include "cadbase/files/numbers.h"
+#include "cadbase/services/reservation.h"
 #include "foundation/containers/object.h"
 #include "foundation/containers/sortedlist.h"
 #include "foundation/storage/btree.h"

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "objects/scalecorri.h"
+#include "objects/interfaces/scalecorri.h"
 
 // Zone meaning "no correction".
 inline constexpr std::int32_t kNoScaleZone = 0;
@@ -26,7 +26,7 @@ double ScaleCorrectionAt(std::int32_t Zone, double X, double Y);
 // square of the linear scale); A itself for a zone without correction.
 double CorrectArea(std::int32_t Zone, double A, double X, double Y);
 // D - k*D*1e-6, k at the midpoint of (X1, Y1) and (X2, Y2); D itself for a
-// zone without correction. (The overload of objects/scalecorri.h takes an
+// zone without correction. (The overload of objects/interfaces/scalecorri.h takes an
 // IScaleCorrection and two points instead.)
 double CorrectDistanceMid(std::int32_t Zone, double D, double X1, double Y1, double X2, double Y2);
 

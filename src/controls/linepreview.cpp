@@ -2,8 +2,8 @@
 
 #include "drawing/pen.h"
 #include "foundation/settings/settings.h"
-#include "objects/linestylelib.h"
-#include "objects/styledcanvas.h"
+#include "objects/libraries/linestylelib.h"
+#include "objects/libraries/styledcanvas.h"
 #include "platform/paint/gdiimage.h"
 
 TSpecialLine::TSpecialLine(const TLineManager* Library, TKonfiguracja* Konfiguracja)

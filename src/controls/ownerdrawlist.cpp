@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/gui/application.h"
-#include "platform/gui/dragframe.h"
-#include "platform/gui/syscolors.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/forms/dragframe.h"
+#include "platform/gui/desktop/syscolors.h"
 #include "platform/paint/gdiimage.h"
 
 using platform::TCanvas;

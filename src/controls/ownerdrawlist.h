@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/controls_custom.h"
+#include "platform/gui/controls/controls_custom.h"
 #include "platform/paint/gdi.h"
 
 enum class TListDrawStyle { Fixed, Variable };

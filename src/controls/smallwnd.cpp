@@ -1,8 +1,8 @@
 #include "controls/smallwnd.h"
 
 #include "controls/progressbar.h"
-#include "platform/gui/application.h"
-#include "platform/gui/controls_std.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/controls/controls_std.h"
 #include "platform/paint/gdiprint.h"
 
 using namespace platform;

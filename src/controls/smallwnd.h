@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/gui/forms.h"
+#include "platform/gui/forms/forms.h"
 
 namespace platform {
 class TBitBtn;

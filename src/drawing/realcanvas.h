@@ -123,7 +123,7 @@ public:
   void SetOverline(bool B) override;
 
   // The operations below are the canvas's overridable drawing steps. Those
-  // that only the styled canvases (objects/styledcanvas.h) can carry out,
+  // that only the styled canvases (objects/libraries/styledcanvas.h) can carry out,
   // because they need line styles, symbols or a layer's saved state, raise
   // ENotImplemented here: a plain canvas is instantiated on its own (texts,
   // tools, tests and the device canvas of fixed-size symbols), so they cannot

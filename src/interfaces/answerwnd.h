@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "interfaces/interprnconfig.h"
-#include "platform/gui/controls_custom.h"
-#include "platform/gui/forms.h"
+#include "platform/gui/controls/controls_custom.h"
+#include "platform/gui/forms/forms.h"
 
 namespace platform {
 class TButton;

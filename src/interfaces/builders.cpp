@@ -5,7 +5,7 @@
 #include <exception>
 #include <utility>
 
-#include "controls/toolbarbutton.h"
+#include "controls/toolbars/toolbarbutton.h"
 #include "foundation/containers/object.h"
 #include "foundation/geometry/clip.h"
 #include "interfaces/interfdescr.h"
@@ -15,13 +15,13 @@
 #include "interfaces/runwnd.h"
 #include "layers/tree/layertree.h"
 #include "platform/files/codepage.h"
-#include "platform/gui/application.h"
-#include "platform/gui/dialogs.h"
-#include "view/hinttools.h"
-#include "view/krzyzconf.h"
-#include "view/pointtools.h"
-#include "view/search.h"
-#include "view/tvview.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/forms/dialogs.h"
+#include "view/tools/hinttools.h"
+#include "view/tools/krzyzconf.h"
+#include "view/tools/pointtools.h"
+#include "view/markers/search.h"
+#include "view/core/tvview.h"
 
 namespace {
 

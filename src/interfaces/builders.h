@@ -28,7 +28,7 @@
 
 #include "foundation/geometry/realgeom.h"
 #include "platform/files/collate.h"
-#include "view/krzyz.h"
+#include "view/tools/krzyz.h"
 
 class TClip;
 class TInterfInDescr;

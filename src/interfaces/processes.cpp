@@ -1,8 +1,8 @@
 #include "interfaces/processes.h"
 
 #include "platform/files/process.h"
-#include "platform/gui/localendpoint.h"
-#include "platform/gui/messages.h"
+#include "platform/gui/desktop/localendpoint.h"
+#include "platform/gui/app/messages.h"
 
 namespace {
 

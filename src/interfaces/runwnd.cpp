@@ -8,12 +8,12 @@
 #include "interfaces/processes.h"
 #include "interfaces/protocol.h"
 #include "platform/files/process.h"
-#include "platform/gui/application.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/dragframe.h"
-#include "platform/gui/localendpoint.h"
-#include "platform/gui/messages.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/forms/dragframe.h"
+#include "platform/gui/desktop/localendpoint.h"
+#include "platform/gui/app/messages.h"
 
 using namespace platform;
 

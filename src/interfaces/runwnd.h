@@ -27,7 +27,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/gui/forms.h"
+#include "platform/gui/forms/forms.h"
 
 namespace platform {
 class TBitBtn;

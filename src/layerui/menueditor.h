@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "controls/numedit.h"
+#include "controls/edits/numedit.h"
 #include "layerui/menuitempages.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/forms.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/forms/forms.h"
 #include "ui/usermenu.h"
 
 namespace platform {

@@ -3,8 +3,8 @@
 #include "controls/ownerdrawlist.h"
 #include "foundation/errors.h"
 #include "layerui/menuicons.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
 #include "platform/paint/gdiimage.h"
 #include "ui/usermenu.h"
 

@@ -8,7 +8,7 @@
 // the caller's and must outlive the window. Shown modally once, then freed.
 #pragma once
 
-#include "platform/gui/forms.h"
+#include "platform/gui/forms/forms.h"
 
 namespace platform {
 class TBitBtn;

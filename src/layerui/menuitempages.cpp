@@ -4,14 +4,14 @@
 #include <cmath>
 #include <memory>
 
-#include "controls/datagrid.h"
+#include "controls/grid/datagrid.h"
 #include "foundation/text/numtext.h"
 #include "layerui/menuicons.h"
 #include "layerui/menupickers.h"
 #include "layerui/treeform.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/forms.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/forms/forms.h"
 #include "ui/usermenu.h"
 
 using namespace platform;

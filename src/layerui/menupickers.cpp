@@ -4,9 +4,9 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
 #include "platform/files/codepage.h"
-#include "platform/gui/controls_grids.h"
-#include "platform/gui/controls_std.h"
-#include "view/tvview.h"
+#include "platform/gui/controls/controls_grids.h"
+#include "platform/gui/controls/controls_std.h"
+#include "view/core/tvview.h"
 
 using namespace platform;
 

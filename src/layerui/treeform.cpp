@@ -1,9 +1,9 @@
 #include "layerui/treeform.h"
 
 #include "layers/tree/layertree.h"
-#include "platform/gui/controls_grids.h"
-#include "platform/gui/controls_std.h"
-#include "view/tvview.h"
+#include "platform/gui/controls/controls_grids.h"
+#include "platform/gui/controls/controls_std.h"
+#include "view/core/tvview.h"
 
 using namespace platform;
 

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gui/forms.h"
+#include "platform/gui/forms/forms.h"
 
 namespace platform {
 class TBitBtn;

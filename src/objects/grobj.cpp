@@ -6,9 +6,9 @@
 #include "foundation/containers/slabpool.h"
 #include "foundation/errors.h"
 #include "objects/saverecord.h"
-#include "objects/scalecorri.h"
-#include "objects/sublayeri.h"
-#include "objects/viewi.h"
+#include "objects/interfaces/scalecorri.h"
+#include "objects/interfaces/sublayeri.h"
+#include "objects/interfaces/viewi.h"
 
 namespace {
 

@@ -40,7 +40,7 @@
 #include "foundation/containers/object.h"
 #include "foundation/geometry/realgeom.h"
 #include "foundation/geometry/topology.h"
-#include "objects/edittoolsi.h"
+#include "objects/interfaces/edittoolsi.h"
 
 class TRealCanvas;
 class TDrawParamsImp;

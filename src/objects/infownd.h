@@ -15,9 +15,9 @@
 #include <string>
 
 #include "objects/grobj.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/forms.h"
-#include "platform/gui/richedit.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/forms.h"
+#include "platform/gui/text/richedit.h"
 
 class TGrObjInfo : public platform::TForm, public IGrObjInfo {
  public:

@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "drawing/realcanvas.h"
-#include "objects/fraction.h"
-#include "objects/layerline.h"
-#include "objects/point.h"
+#include "objects/kinds/fraction.h"
+#include "objects/kinds/layerline.h"
+#include "objects/kinds/point.h"
 #include "objects/saverecord.h"
-#include "objects/styledlines.h"
-#include "objects/symbol.h"
-#include "objects/texts.h"
+#include "objects/kinds/styledlines.h"
+#include "objects/kinds/symbol.h"
+#include "objects/kinds/texts.h"
 
 namespace {
 

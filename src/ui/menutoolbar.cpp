@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "controls/dock.h"
-#include "controls/toolbar.h"
-#include "controls/toolbarbutton.h"
+#include "controls/toolbars/dock.h"
+#include "controls/toolbars/toolbar.h"
+#include "controls/toolbars/toolbarbutton.h"
 #include "platform/files/codepage.h"
-#include "platform/gui/controls_menus.h"
-#include "platform/gui/stringgrid.h"
+#include "platform/gui/controls/controls_menus.h"
+#include "platform/gui/controls/stringgrid.h"
 #include "ui/usermenu.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/gui/dialogs.h"
-#include "platform/gui/messages.h"
-#include "platform/gui/stringgrid.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/app/messages.h"
+#include "platform/gui/controls/stringgrid.h"
 
 using namespace platform;
 

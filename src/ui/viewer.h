@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/controls_grids.h"
+#include "platform/gui/controls/controls_grids.h"
 
 // A record's key: at most kViewerKeyLength bytes (a longer key is cut); the
 // empty key belongs to no record.

@@ -20,8 +20,8 @@
 #include "foundation/storage/bytes.h"
 #include "platform/files/faultinject.h"
 #include "platform/files/files.h"
-#include "platform/gui/application.h"
-#include "platform/gui/forms.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/forms/forms.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cadbase/basefiles.h"
+#include "cadbase/files/basefiles.h"
 #include "cadbase/database.h"
-#include "cadbase/numbers.h"
+#include "cadbase/files/numbers.h"
 #include "foundation/geometry/extent.h"
 #include "foundation/storage/btree.h"
 #include "foundation/storage/recordfile.h"

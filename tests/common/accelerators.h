@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/files/codepage.h"
-#include "platform/gui/controls.h"
-#include "platform/gui/controls_menus.h"
-#include "platform/gui/controls_std.h"
+#include "platform/gui/controls/controls.h"
+#include "platform/gui/controls/controls_menus.h"
+#include "platform/gui/controls/controls_std.h"
 
 // The accelerator of a caption ("&Zapisz": "z", "Ś&ł": "ł"), in lower case;
 // empty without one ("&&" is a plain ampersand).

@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "controls/toolbarbutton.h"
+#include "controls/toolbars/toolbarbutton.h"
 #include "foundation/errors.h"
-#include "platform/gui/controls_menus.h"
-#include "shell/batchfile.h"
-#include "shell/cadastral.h"
+#include "platform/gui/controls/controls_menus.h"
+#include "shell/remote/batchfile.h"
+#include "shell/document/cadastral.h"
 
 struct TCadastralLog {
   std::vector<std::string> Calls;

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/forms.h"
-#include "shell/config.h"
-#include "shell/configdialog.h"
-#include "shell/configkit.h"
+#include "platform/gui/forms/forms.h"
+#include "shell/config/config.h"
+#include "shell/config/configdialog.h"
+#include "shell/config/configkit.h"
 
 // The dialog the page sets lie on, its page area and the kit; declared
 // before a page set that takes the kit.

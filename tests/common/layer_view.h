@@ -16,14 +16,14 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
 #include "objects/layerobjects.h"
-#include "objects/linestylelib.h"
-#include "objects/styledcanvas.h"
-#include "objects/symbollib.h"
-#include "platform/gui/application.h"
-#include "platform/gui/messages.h"
-#include "view/tvview.h"
-#include "view/viewcfg.h"
-#include "view/viewhost.h"
+#include "objects/libraries/linestylelib.h"
+#include "objects/libraries/styledcanvas.h"
+#include "objects/libraries/symbollib.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/app/messages.h"
+#include "view/core/tvview.h"
+#include "view/core/viewcfg.h"
+#include "view/core/viewhost.h"
 
 class TestLayerDocument : public TViewDocumentI {
  public:

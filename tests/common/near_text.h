@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "objects/texts.h"
+#include "objects/kinds/texts.h"
 
 class NearText : public TNapis {
  public:

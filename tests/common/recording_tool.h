@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/geometry/realgeom.h"
-#include "view/krzyz.h"
+#include "view/tools/krzyz.h"
 
 class RecordingTool : public TKrzyz {
  public:

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/controls_std.h"
-#include "platform/gui/application.h"
-#include "platform/gui/forms.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/forms/forms.h"
 #include "platform/paint/gdi.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings/settings.h"
-#include "objects/linestylelib.h"
-#include "platform/gui/forms.h"
-#include "platform/gui/dialogs.h"
+#include "objects/libraries/linestylelib.h"
+#include "platform/gui/forms/forms.h"
+#include "platform/gui/forms/dialogs.h"
 #include "platform/paint/gdi.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/app/responder.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/application.h"
-#include "platform/gui/forms.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/forms/forms.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "controls/progressbar.h"
-#include "platform/gui/application.h"
-#include "platform/gui/controls_std.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/controls/controls_std.h"
 #include "platform/paint/gdiprint.h"
-#include "platform/gui/messages.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/app/messages.h"
+#include "platform/gui/app/responder.h"
 #include "common/scratch_folder.h"
 
 namespace {

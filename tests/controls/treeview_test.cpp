@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/collate.h"
-#include "platform/gui/forms.h"
+#include "platform/gui/forms/forms.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "common/near_text.h"
-#include "controls/toolbarbutton.h"
+#include "controls/toolbars/toolbarbutton.h"
 #include "foundation/geometry/clip.h"
 #include "interfaces/interfdescr.h"
 #include "interfaces/interfindescr.h"
@@ -28,14 +28,14 @@
 #include "interfaces/run_fixture.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
-#include "objects/styledcanvas.h"
-#include "objects/texts.h"
+#include "objects/libraries/styledcanvas.h"
+#include "objects/kinds/texts.h"
 #include "platform/files/codepage.h"
 #include "platform/files/sharedlib.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/forms.h"
-#include "view/hinttools.h"
-#include "view/pointtools.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/forms/forms.h"
+#include "view/tools/hinttools.h"
+#include "view/tools/pointtools.h"
 #include "view/small_map_fixture.h"
 
 using runfixture::Exists;

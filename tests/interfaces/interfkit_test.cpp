@@ -30,7 +30,7 @@
 
 #include "common/scratch_folder.h"
 #include "platform/files/codepage.h"
-#include "platform/gui/localendpoint.h"
+#include "platform/gui/desktop/localendpoint.h"
 
 extern char** environ;
 

@@ -26,8 +26,8 @@
 #include "interfaces/processes.h"
 #include "interfaces/runwnd.h"
 #include "platform/files/process.h"
-#include "platform/gui/application.h"
-#include "platform/gui/localendpoint.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/desktop/localendpoint.h"
 
 namespace runfixture {
 

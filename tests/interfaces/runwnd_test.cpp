@@ -28,12 +28,12 @@
 #include "interfaces/protocol.h"
 #include "interfaces/run_fixture.h"
 #include "platform/files/process.h"
-#include "platform/gui/application.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/dragframe.h"
-#include "platform/gui/localendpoint.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/forms/dragframe.h"
+#include "platform/gui/desktop/localendpoint.h"
+#include "platform/gui/app/responder.h"
 
 using namespace platform;
 using runfixture::Exists;

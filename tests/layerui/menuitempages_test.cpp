@@ -12,13 +12,13 @@
 
 #include "common/accelerators.h"
 #include "common/layer_view.h"
-#include "controls/datagrid.h"
+#include "controls/grid/datagrid.h"
 #include "layerui/menupickers.h"
-#include "platform/gui/controls_grids.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/forms.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/controls/controls_grids.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/forms/forms.h"
+#include "platform/gui/app/responder.h"
 #include "ui/usermenu.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "common/accelerators.h"
 #include "common/layer_view.h"
-#include "platform/gui/controls_grids.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/controls/controls_grids.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/app/responder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "common/layer_view.h"
-#include "platform/gui/controls_grids.h"
-#include "platform/gui/controls_std.h"
+#include "platform/gui/controls/controls_grids.h"
+#include "platform/gui/controls/controls_std.h"
 
 namespace {
 

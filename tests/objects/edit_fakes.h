@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "drawing/realcanvas.h"
-#include "objects/edittoolsi.h"
+#include "objects/interfaces/edittoolsi.h"
 #include "objects/grobj.h"
 #include "objects/saverecord.h"
-#include "objects/sublayeri.h"
+#include "objects/interfaces/sublayeri.h"
 
 // A sublayer's list as the layer model keeps it: a replaced object leaves
 // the list and is freed unless something else owns it; the new one takes the

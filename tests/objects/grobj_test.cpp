@@ -13,8 +13,8 @@
 #include "drawing/windowdim.h"
 #include "foundation/errors.h"
 #include "objects/saverecord.h"
-#include "objects/scalecorri.h"
-#include "objects/viewi.h"
+#include "objects/interfaces/scalecorri.h"
+#include "objects/interfaces/viewi.h"
 #include "platform/paint/gdiimage.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "foundation/containers/slabpool.h"
-#include "objects/layerline.h"
-#include "objects/point.h"
-#include "objects/texts.h"
+#include "objects/kinds/layerline.h"
+#include "objects/kinds/point.h"
+#include "objects/kinds/texts.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "layer_fixture.h"
-#include "objects/layerline.h"
-#include "objects/fraction.h"
-#include "objects/point.h"
-#include "objects/styledlines.h"
-#include "objects/symbol.h"
-#include "objects/texts.h"
+#include "objects/kinds/layerline.h"
+#include "objects/kinds/fraction.h"
+#include "objects/kinds/point.h"
+#include "objects/kinds/styledlines.h"
+#include "objects/kinds/symbol.h"
+#include "objects/kinds/texts.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 
 #include "layers/tree/sublayer.h"
 #include "layers/tree/undo.h"
-#include "objects/layerline.h"
-#include "objects/linestylelib.h"
-#include "objects/point.h"
+#include "objects/kinds/layerline.h"
+#include "objects/libraries/linestylelib.h"
+#include "objects/kinds/point.h"
 #include "objects/saverecord.h"
-#include "objects/styledcanvas.h"
-#include "objtools/edittool.h"
-#include "objtools/objeditors.h"
-#include "platform/gui/responder.h"
-#include "view/latchdialog.h"
+#include "objects/libraries/styledcanvas.h"
+#include "objtools/tools/edittool.h"
+#include "objtools/dialogs/objeditors.h"
+#include "platform/gui/app/responder.h"
+#include "view/snap/latchdialog.h"
 #include "view/small_map_fixture.h"
 
 // The small map view (small_map_fixture.h; a handle box is 15 units wide)

@@ -37,19 +37,19 @@
 #include <string>
 #include <vector>
 
-#include "cadbase/basefiles.h"
+#include "cadbase/files/basefiles.h"
 #include "cadbase/database.h"
-#include "cadbase/links.h"
-#include "cadbase/lockmanager.h"
-#include "cadbase/numbers.h"
+#include "cadbase/files/links.h"
+#include "cadbase/locks/lockmanager.h"
+#include "cadbase/files/numbers.h"
 #include "cadbase_layout.h"
 #include "foundation/storage/btree.h"
 #include "foundation/storage/bytes.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
-#include "platform/gui/application.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/forms/dialogs.h"
 
 namespace cadstress {
 namespace {

@@ -56,8 +56,8 @@
 #include <vector>
 
 #include "cadbase/database.h"
-#include "cadbase/lotsservice.h"
-#include "cadbase/pointsservice.h"
+#include "cadbase/services/lotsservice.h"
+#include "cadbase/services/pointsservice.h"
 #include "cadbase_check.h"
 #include "cadbase_layout.h"
 #include "cadbase_worker.h"

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "cadbase/basefiles.h"
+#include "cadbase/files/basefiles.h"
 #include "cadbase/database.h"
-#include "cadbase/lotmodel.h"
-#include "cadbase/lotsservice.h"
-#include "cadbase/numbers.h"
-#include "cadbase/pointsservice.h"
+#include "cadbase/services/lotmodel.h"
+#include "cadbase/services/lotsservice.h"
+#include "cadbase/files/numbers.h"
+#include "cadbase/services/pointsservice.h"
 #include "platform/files/faultinject.h"
 #include "platform/files/paths.h"
 

@@ -11,14 +11,14 @@
 
 #include "common/bmp_image.h"
 #include "common/scratch_folder.h"
-#include "controls/toolbar_fixture.h"
+#include "controls/toolbars/toolbar_fixture.h"
 #include "platform/files/codepage.h"
-#include "platform/gui/application.h"
-#include "platform/gui/controls_menus.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/messages.h"
-#include "platform/gui/modality.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/controls/controls_menus.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/app/messages.h"
+#include "platform/gui/app/modality.h"
+#include "platform/gui/app/responder.h"
 #include "ui/usermenu.h"
 
 namespace {

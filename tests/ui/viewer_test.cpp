@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/controls.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/messages.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/controls/controls.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/app/messages.h"
+#include "platform/gui/app/responder.h"
 
 namespace {
 

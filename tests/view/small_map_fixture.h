@@ -16,14 +16,14 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
 #include "objects/layerobjects.h"
-#include "objects/linestylelib.h"
-#include "platform/gui/application.h"
-#include "platform/gui/messages.h"
-#include "platform/gui/responder.h"
+#include "objects/libraries/linestylelib.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/app/messages.h"
+#include "platform/gui/app/responder.h"
 #include "common/scratch_folder.h"
-#include "view/krzyzconf.h"
-#include "view/tvview.h"
-#include "view/viewcfg.h"
+#include "view/tools/krzyzconf.h"
+#include "view/core/tvview.h"
+#include "view/core/viewcfg.h"
 
 // A view of 200 x 100 pixels showing world X 0..100 (up) and Y 0..200, one
 // unit a pixel, over settings in a scratch folder, with a catalogue

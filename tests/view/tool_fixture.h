@@ -17,12 +17,12 @@
 
 #include "drawing/dim_fixture.h"
 #include "foundation/settings/settings.h"
-#include "objects/styledcanvas.h"
+#include "objects/libraries/styledcanvas.h"
 #include "platform/paint/gdi.h"
 #include "platform/paint/gdiimage.h"
-#include "view/krzyz.h"
-#include "view/krzyzconf.h"
-#include "view/viewimp.h"
+#include "view/tools/krzyz.h"
+#include "view/tools/krzyzconf.h"
+#include "view/core/viewimp.h"
 
 // The stand-in's colour; XOR figures invert it.
 inline constexpr std::uint32_t kToolBackground = platform::RGB(30, 120, 200);

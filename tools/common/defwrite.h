@@ -1,8 +1,8 @@
 // Writers of the definition files the drawing engine reads, which the
 // program itself never writes: the symbol library and the line-style
-// library (objects/symbollib.h, objects/linestylelib.h: 6-byte header,
+// library (objects/libraries/symbollib.h, objects/libraries/linestylelib.h: 6-byte header,
 // fixed-size records, 32-byte element records), the generator library
-// (objtools/genlibrary.h, the same layout) and the stroke fonts
+// (objtools/generators/genlibrary.h, the same layout) and the stroke fonts
 // (drawing/strokefont.h). Shared by the example set builder (tools/
 // mkexamples), the fuzz seed writer and the tests that need such files.
 //
@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "foundation/storage/real48.h"
-#include "objects/defelements.h"
-#include "objects/linestylelib.h"
-#include "objects/symbollib.h"
+#include "objects/libraries/defelements.h"
+#include "objects/libraries/linestylelib.h"
+#include "objects/libraries/symbollib.h"
 
 namespace defwrite {
 
@@ -147,7 +147,7 @@ inline std::string VariantRecord(std::uint16_t Denominator, int PenStyle, const 
 
 // --- Generator library --------------------------------------------------------
 
-// The generator file's magic (objtools/genlibrary.h).
+// The generator file's magic (objtools/generators/genlibrary.h).
 inline constexpr std::uint16_t kGeneratorMagic = 0x42E6;
 
 // The 56-byte generator header: 1-based first element, element count, type

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gui/automation.h"
+#include "platform/gui/desktop/automation.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
 #include "platform/files/system.h"
-#include "platform/gui/application.h"
+#include "platform/gui/app/application.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "foundation/settings/profilewnd.h"
 
-#include "platform/gui/controls_std.h"
+#include "platform/gui/controls/controls_std.h"
 
 using namespace platform;
 

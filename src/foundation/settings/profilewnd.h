@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/forms.h"
+#include "platform/gui/forms/forms.h"
 
 namespace platform {
 class TButton;

@@ -6,7 +6,7 @@
 #include "foundation/settings/configdialogi.h"
 #include "foundation/settings/profile.h"
 #include "platform/files/inifile.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/forms/dialogs.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/storage/recordfile.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/forms/dialogs.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // is owned.
 #pragma once
 
-#include "platform/gui/application.h"
+#include "platform/gui/app/application.h"
 
 // The number of the "CR_DBLOCK" cursor in the screen's cursor table, apart
 // from the program's tool cursors 1 to 11.

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "foundation/errors.h"
-#include "platform/gui/application.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/modality.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/app/modality.h"
 
 using platform::Application;
 

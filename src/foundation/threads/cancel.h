@@ -27,8 +27,8 @@
 #include <utility>
 
 #include "foundation/threads/cancelcheck.h"
-#include "platform/gui/forms.h"
-#include "platform/gui/messages.h"
+#include "platform/gui/forms/forms.h"
+#include "platform/gui/app/messages.h"
 
 namespace platform {
 class TButton;

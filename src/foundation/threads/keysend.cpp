@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "platform/files/codepage.h"
-#include "platform/gui/application.h"
-#include "platform/gui/keys.h"
-#include "platform/gui/messages.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/app/keys.h"
+#include "platform/gui/app/messages.h"
 
 namespace {
 

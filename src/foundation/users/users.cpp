@@ -13,7 +13,7 @@
 #include "platform/files/inifile.h"
 #include "platform/files/paths.h"
 #include "platform/files/system.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/forms/dialogs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/storage/fileopener.h"
 #include "platform/files/files.h"
-#include "platform/gui/controls_std.h"
+#include "platform/gui/controls/controls_std.h"
 
 using namespace platform;
 

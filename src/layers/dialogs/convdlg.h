@@ -22,8 +22,8 @@
 
 #include "foundation/threads/cancel.h"
 #include "layers/store/layerconv.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/forms.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/forms/forms.h"
 
 namespace platform {
 class TButton;

@@ -1,8 +1,8 @@
 #include "layers/dialogs/layerdlg.h"
 
 #include "foundation/text/numtext.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
 
 using namespace platform;
 

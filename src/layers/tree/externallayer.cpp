@@ -17,15 +17,15 @@
 #include "drawing/windowdim.h"
 #include "foundation/errors.h"
 #include "layers/tree/sublayer.h"
-#include "objects/fraction.h"
-#include "objects/layerline.h"
-#include "objects/point.h"
+#include "objects/kinds/fraction.h"
+#include "objects/kinds/layerline.h"
+#include "objects/kinds/point.h"
 #include "objects/saverecord.h"
-#include "objects/styledlines.h"
-#include "objects/symbol.h"
-#include "objects/texts.h"
+#include "objects/kinds/styledlines.h"
+#include "objects/kinds/symbol.h"
+#include "objects/kinds/texts.h"
 #include "platform/files/codepage.h"
-#include "platform/gui/controls_grids.h"
+#include "platform/gui/controls/controls_grids.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "layers/tree/objectlist.h"
 #include "layers/tree/sublayer.h"
 #include "objects/grobj.h"
-#include "objects/linear.h"
+#include "objects/kinds/linear.h"
 #include "objects/saverecord.h"
 
 bool TLayerFiltrI::Start() { return Edit(FieldMask, Kind); }

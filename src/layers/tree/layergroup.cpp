@@ -8,8 +8,8 @@
 #include "foundation/geometry/polygon.h"
 #include "layers/tree/layernode.h"
 #include "drawing/realcanvas.h"
-#include "objects/layerline.h"
-#include "platform/gui/controls_grids.h"
+#include "objects/kinds/layerline.h"
+#include "platform/gui/controls/controls_grids.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "drawing/pen.h"
 #include "drawing/realcanvas.h"
-#include "platform/gui/controls_grids.h"
+#include "platform/gui/controls/controls_grids.h"
 
 // --- TNodeState ---
 

@@ -20,10 +20,10 @@
 #include "layers/tree/sublayer.h"
 #include "layers/tree/treehost.h"
 #include "objects/saverecord.h"
-#include "objects/symbollib.h"
+#include "objects/libraries/symbollib.h"
 #include "platform/files/codepage.h"
-#include "platform/gui/controls_grids.h"
-#include "platform/gui/controls_std.h"
+#include "platform/gui/controls/controls_grids.h"
+#include "platform/gui/controls/controls_std.h"
 #include "platform/files/files.h"
 
 namespace {

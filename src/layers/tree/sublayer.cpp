@@ -20,9 +20,9 @@
 #include "layers/tree/treehost.h"
 #include "objects/grobj.h"
 #include "objects/saverecord.h"
-#include "platform/gui/controls_grids.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/controls/controls_grids.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
 
 using namespace platform;
 

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "layers/tree/layernode.h"
-#include "objects/sublayeri.h"
+#include "objects/interfaces/sublayeri.h"
 
 class ObjectSaveRecord;
 class IGrObjInfo;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/messages.h"
+#include "platform/gui/app/messages.h"
 
 class TLine;
 class TClipBounds;

@@ -16,8 +16,8 @@
 
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
-#include "platform/gui/application.h"
-#include "platform/gui/controls_impl.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/controls/controls_impl.h"
 #include "platform/paint/gdiimage.h"
 #include "platform/paint/gdiimpl.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/gui/application.h"
+#include "platform/gui/app/application.h"
 #include "platform/paint/gdiimpl.h"
 
 namespace platform {

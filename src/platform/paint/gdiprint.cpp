@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "platform/files/files.h"
-#include "platform/gui/application.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/forms/dialogs.h"
 #include "platform/paint/gdiimpl.h"
 
 namespace platform {

@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "platform/files/files.h"
-#include "platform/gui/application.h"
+#include "platform/gui/app/application.h"
 #include "platform/paint/gdiimpl.h"
 
 namespace platform {

@@ -34,9 +34,9 @@
 
 #include "cadbase/database.h"
 #include "cadbase/point_index.h"
-#include "cadbase/pointsservice.h"
+#include "cadbase/services/pointsservice.h"
 #include "foundation/storage/helpers/peer_loop.h"
-#include "platform/gui/application.h"
+#include "platform/gui/app/application.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "cadbase/lockmanager.h"
-#include "cadbase/lotmodel.h"
+#include "cadbase/locks/lockmanager.h"
+#include "cadbase/services/lotmodel.h"
 #include "foundation/storage/helpers/peer_loop.h"
 
 int main() {

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings/profile.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/app/responder.h"
 #include "common/scratch_folder.h"
 
 namespace {

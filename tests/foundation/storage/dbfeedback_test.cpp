@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/storage/recordfile.h"
-#include "platform/gui/application.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/app/responder.h"
 #include "store_fixture.h"
 #include "common/peer_process.h"
 

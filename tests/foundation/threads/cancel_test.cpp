@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "foundation/errors.h"
-#include "platform/gui/application.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/forms.h"
-#include "platform/gui/messages.h"
-#include "platform/gui/modality.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/forms.h"
+#include "platform/gui/app/messages.h"
+#include "platform/gui/app/modality.h"
+#include "platform/gui/app/responder.h"
 
 namespace {
 

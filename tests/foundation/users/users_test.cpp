@@ -10,9 +10,9 @@
 #include "foundation/storage/bytes.h"
 #include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
-#include "platform/gui/application.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/app/responder.h"
 #include "foundation/storage/store_fixture.h"
 
 namespace fs = std::filesystem;

@@ -19,9 +19,9 @@
 #include "interfaces/protocol.h"
 #include "interfaces/runwnd.h"
 #include "platform/files/process.h"
-#include "platform/gui/application.h"
-#include "platform/gui/forms.h"
-#include "platform/gui/localendpoint.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/forms/forms.h"
+#include "platform/gui/desktop/localendpoint.h"
 
 using namespace platform;
 

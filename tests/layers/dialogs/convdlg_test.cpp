@@ -11,10 +11,10 @@
 #include "layers/store/layer_fixture.h"
 #include "layers/dialogs/convdlg.h"
 #include "layers/store/dberrors.h"
-#include "platform/gui/application.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/keys.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/app/keys.h"
+#include "platform/gui/app/responder.h"
 #include "tools/oldlayer.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/controls_std.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/app/responder.h"
 
 namespace {
 

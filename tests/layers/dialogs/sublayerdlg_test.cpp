@@ -11,10 +11,10 @@
 #include "controls/justifypicker.h"
 #include "controls/linepreview.h"
 #include "foundation/settings/settings.h"
-#include "objects/linestylelib.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/responder.h"
+#include "objects/libraries/linestylelib.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/app/responder.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "common/peer_process.h"
 #include "foundation/threads/cancel.h"
 #include "foundation/errors.h"
-#include "platform/gui/application.h"
-#include "platform/gui/controls_std.h"
-#include "platform/gui/modality.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/app/modality.h"
 #include "layer_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "drawing/dim_fixture.h"
 #include "foundation/settings/settings.h"
 #include "drawing/realcanvas.h"
-#include "objects/styledcanvas.h"
+#include "objects/libraries/styledcanvas.h"
 #include "layers/store/layerfile.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/objectlist.h"

@@ -10,9 +10,9 @@
 
 #include "layers/tree/objectlist.h"
 #include "layers/tree/sublayer.h"
-#include "objects/layerline.h"
+#include "objects/kinds/layerline.h"
 #include "objects/saverecord.h"
-#include "objects/texts.h"
+#include "objects/kinds/texts.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "foundation/geometry/polygon.h"
 #include "foundation/threads/cancel.h"
 #include "layers/tree/treehost.h"
-#include "objects/layerline.h"
-#include "platform/gui/controls_grids.h"
-#include "platform/gui/messages.h"
+#include "objects/kinds/layerline.h"
+#include "platform/gui/controls/controls_grids.h"
+#include "platform/gui/app/messages.h"
 #include "platform/paint/gdiimage.h"
 
 namespace {

@@ -25,11 +25,11 @@
 #include "layers/store/layerstats.h"
 #include "layers/dialogs/sublayerdlg.h"
 #include "layers/tree/tree_fixture.h"
-#include "platform/gui/controls_grids.h"
-#include "platform/gui/controls_std.h"
+#include "platform/gui/controls/controls_grids.h"
+#include "platform/gui/controls/controls_std.h"
 #include "platform/files/paths.h"
 #include "platform/files/faultinject.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/app/responder.h"
 
 namespace {
 

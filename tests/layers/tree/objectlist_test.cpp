@@ -23,8 +23,8 @@
 #include "drawing/windowdim.h"
 #include "foundation/errors.h"
 #include "objects/grobj.h"
-#include "objects/layerline.h"
-#include "objects/point.h"
+#include "objects/kinds/layerline.h"
+#include "objects/kinds/point.h"
 #include "platform/files/inifile.h"
 #include "common/scratch_folder.h"
 

@@ -21,10 +21,10 @@
 #include "layers/tree/objectlist.h"
 #include "layers/tree/sublayer.h"
 #include "layers/tree/undo.h"
-#include "objects/defelements.h"
-#include "objects/layerline.h"
-#include "objects/symbol.h"
-#include "objects/symbollib.h"
+#include "objects/libraries/defelements.h"
+#include "objects/kinds/layerline.h"
+#include "objects/kinds/symbol.h"
+#include "objects/libraries/symbollib.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "layers/store/layerstats.h"
-#include "objects/fraction.h"
+#include "objects/kinds/fraction.h"
 #include "objects/grobj.h"
-#include "objects/layerline.h"
-#include "objects/layerobji.h"
-#include "objects/point.h"
-#include "objects/styledlines.h"
-#include "objects/symbol.h"
-#include "objects/texts.h"
+#include "objects/kinds/layerline.h"
+#include "objects/interfaces/layerobji.h"
+#include "objects/kinds/point.h"
+#include "objects/kinds/styledlines.h"
+#include "objects/kinds/symbol.h"
+#include "objects/kinds/texts.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
 #include "objects/saverecord.h"
-#include "objects/symbollib.h"
-#include "objects/linestylelib.h"
+#include "objects/libraries/symbollib.h"
+#include "objects/libraries/linestylelib.h"
 #include "common/scratch_folder.h"
 #include "common/example_set_folder.h"
 

@@ -21,8 +21,8 @@
 #include "layers/tree/sublayer.h"
 #include "layers/tree/treehost.h"
 #include "objects/grobj.h"
-#include "objects/layerline.h"
-#include "platform/gui/messages.h"
+#include "objects/kinds/layerline.h"
+#include "platform/gui/app/messages.h"
 
 namespace {
 

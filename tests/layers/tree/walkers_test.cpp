@@ -19,9 +19,9 @@
 #include "layers/tree/objectlist.h"
 #include "layers/tree/sublayer.h"
 #include "layers/tree/treehost.h"
-#include "objects/layerline.h"
-#include "objects/texts.h"
-#include "platform/gui/controls_grids.h"
+#include "objects/kinds/layerline.h"
+#include "objects/kinds/texts.h"
+#include "platform/gui/controls/controls_grids.h"
 #include "platform/files/inifile.h"
 #include "common/scratch_folder.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/app/responder.h"
 #include "platform/paint/gdiimage.h"
 #include "platform/paint/gdiprint.h"
 #include "common/scratch_folder.h"

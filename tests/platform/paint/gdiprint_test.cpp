@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/files/files.h"
-#include "platform/gui/application.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/responder.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/app/responder.h"
 #include "common/pdf_pages.h"
 #include "common/scratch_folder.h"
 #include "common/unprivileged_child.h"

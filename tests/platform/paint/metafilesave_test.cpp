@@ -13,7 +13,7 @@
 #include "common/scratch_folder.h"
 #include "platform/files/faultinject.h"
 #include "platform/files/files.h"
-#include "platform/gui/application.h"
+#include "platform/gui/app/application.h"
 #include "platform/paint/gdiimage.h"
 #include "platform/paint/picture.h"
 #include "common/unprivileged_child.h"

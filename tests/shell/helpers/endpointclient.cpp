@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/gui/localendpoint.h"
+#include "platform/gui/desktop/localendpoint.h"
 
 int main() {
   const char* endpoint = std::getenv(platform::kEndpointVariable);

@@ -1,0 +1,77 @@
+// The view's print run: a map view printed page by page onto a print canvas.
+// The area is cut into the page grid of the canvas's print window dimensions;
+// every page gets the view's layer tree and then the sheet frame. What the
+// print dialog decided reaches the run through TPrintChoices, and the loaded
+// sheet frame through TPrintFrameI.
+//
+// Threads: the GUI thread only. The run waits for the view's running redraw
+// before it begins the document (the redraw thread draws the same nodes),
+// and does not stop it. Nothing here owns the view, the canvas, the frame
+// or the choices' region; the run's own copy of the region lives for the run
+// only and the canvas is left without a region afterwards.
+#pragma once
+
+#include <array>
+
+#include "foundation/geometry/realgeom.h"
+#include "printing/run/printdims.h"
+
+class TPrintRealcanvas;
+class TRealCanvas;
+class TRealPolygon;
+class TTvView;
+
+// The loaded sheet frame as the print run sees it.
+class TPrintFrameI {
+public:
+  virtual ~TPrintFrameI() = default;
+  // Whether the frame brings margins of its own, replacing the offsets.
+  virtual bool HasMargins() const = 0;
+  // Its margins in millimetres of paper: top, left, bottom, right.
+  virtual std::array<double, 4> Margins() const = 0;
+  // Where the frame is anchored on the area (PageAnchor codes 0..9).
+  virtual int AnchorCode() const = 0;
+  // Draws the frame in millimetres of paper on Canvas.
+  virtual void Draw(TRealCanvas& Canvas) = 0;
+};
+
+// What the print dialog decided.
+struct TPrintChoices {
+  // "Korekta X" and "Y": the vertical and the horizontal resolution are
+  // multiplied by them for the run.
+  double CorrectionX = 1.0;
+  double CorrectionY = 1.0;
+  bool Mirror = false;     // "Odbicie lustrzane"
+  bool FromTop = true;     // "Od góry"
+  bool Occlusion = false;  // "Przesłanianie"
+  // "Region": the polygon the print is clipped to, or null (not owned).
+  const TRealPolygon* Region = nullptr;
+  // The printer offsets in millimetres: across and down.
+  double OffsetH = 0.0;
+  double OffsetV = 0.0;
+  // The area's world size (dX, dY).
+  TRealPoint AreaSize{};
+  bool Obciecie = false;   // "Obcięcie": the first page only
+  bool TylkoForm = false;  // "Tylko form.": the frame only, no map
+  // The loaded frame, or null (not owned).
+  TPrintFrameI* Frame = nullptr;
+};
+
+// Prints View onto Canvas as Choices say: the canvas's dimensions take the
+// corrections, mirror, direction, margins and area; the region is a copy of
+// Choices.Region grown outwards by 10^-n (n the cursor settings' decimals);
+// the document begins once a running redraw of the view has ended; pages
+// are walked row by row (only the first with "Obcięcie"), each printed by
+// PrintFormatka. Any error aborts the document (a PDF file begun is
+// removed) and goes on to the caller; the screen cursor is the hourglass
+// while pages print and the default one afterwards in every case. The
+// dimensions' resolution is put back afterwards, so corrections do not
+// compound over runs of the same canvas.
+void PrintWindow(TTvView& View, TPrintRealcanvas& Canvas, const TPrintChoices& Choices);
+
+// One page of the run at Page: unless "Tylko form." the map page set-up, the
+// view's hooks, the layer tree; then, with a frame, the frame page set-up
+// with the frame's anchor and the frame. The world window is restored
+// afterwards, also when drawing raises.
+void PrintFormatka(TTvView& View, TPrintRealcanvas& Canvas, const TPrintChoices& Choices,
+                   const TPageOffset& Page);
