@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/child_env.h"
 #include "common/scratch_folder.h"
 
 extern char** environ;
@@ -116,6 +117,14 @@ inline ProgramRun RunWhilePumping(const std::vector<std::string>& Args,
   ScratchFolder folder;
   const std::string outFile = folder / "out.txt";
   const std::string errFile = folder / "err.txt";
+  // Everything the child needs is made before the fork (child_env.h).
+  ChildEnvironment env;
+  for (const auto& [name, value] : Environment) env.Set(name, value);
+  env.Set("ASAN_OPTIONS", "detect_leaks=0");
+  char** const envp = env.Pointers();
+  std::vector<char*> argv;
+  for (const std::string& arg : Args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -123,12 +132,7 @@ inline ProgramRun RunWhilePumping(const std::vector<std::string>& Args,
     if (out < 0 || err < 0) ::_exit(126);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    for (const auto& [name, value] : Environment) ::setenv(name.c_str(), value.c_str(), 1);
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    std::vector<char*> argv;
-    for (const std::string& arg : Args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp);
     ::_exit(127);
   }
   if (pid < 0) return run;

@@ -17,6 +17,7 @@
 #include "foundation/users/users.h"
 #include "mkexamples/exampleset.h"
 #include "platform/files/inifile.h"
+#include "common/child_env.h"
 #include "common/scratch_folder.h"
 
 namespace {
@@ -32,17 +33,18 @@ TRun RunWithoutScreen(const ScratchFolder& folder) {
   const std::string program = folder / "bin/tolvika";
   const std::string work = folder / "work";
   const std::string errors = folder / "errors.txt";
+  // Everything the child needs is made before the fork (child_env.h).
+  ChildEnvironment env;
+  env.Unset("DISPLAY").Unset("WAYLAND_DISPLAY").Set("QT_QPA_PLATFORM", "offscreen").Set("ASAN_OPTIONS", "detect_leaks=0");
+  char** const envp = env.Pointers();
+  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(work.c_str()) != 0) ::_exit(126);
     const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) ::_exit(126);
     ::dup2(fd, 2);
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execve(program.c_str(), argv, envp);
     ::_exit(127);
   }
   TRun run;

@@ -27,6 +27,10 @@ struct TRun {
 // Runs mkusers with Args; its standard error is kept.
 TRun RunMkusers(const ScratchFolder& Folder, const std::vector<std::string>& Args) {
   const std::string errors = Folder / "errors.txt";
+  // Made before the fork: the child allocates nothing before exec.
+  std::vector<char*> argv{const_cast<char*>(TOLVIKA_MKUSERS)};
+  for (const std::string& arg : Args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -34,9 +38,6 @@ TRun RunMkusers(const ScratchFolder& Folder, const std::vector<std::string>& Arg
     ::dup2(fd, 2);
     const int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) ::dup2(null, 1);
-    std::vector<char*> argv{const_cast<char*>(TOLVIKA_MKUSERS)};
-    for (const std::string& arg : Args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
     ::execv(TOLVIKA_MKUSERS, argv.data());
     ::_exit(127);
   }

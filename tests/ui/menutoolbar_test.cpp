@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,17 @@ class RecordingTarget : public TUserMenuTarget {
     wnd_ = platform::RegisterWindow([this](std::uint32_t msg, std::uintptr_t, std::intptr_t lParam) -> std::intptr_t {
       if (msg != kRunMenuItem || lParam == 0) return 0;
       std::unique_ptr<PostedItem> posted(reinterpret_cast<PostedItem*>(lParam));
+      pending_.erase(posted.get());
       if (!posted->life.expired()) posted->item->Execute(*this);
       return 0;
     });
   }
-  ~RecordingTarget() override { platform::UnregisterWindow(wnd_); }
+  // Items still queued for the window are dropped with it: freed here, as
+  // nothing will deliver them (handles are never reused).
+  ~RecordingTarget() override {
+    platform::UnregisterWindow(wnd_);
+    for (PostedItem* posted : pending_) delete posted;
+  }
 
   void RunVisibilityActions(const std::vector<std::unique_ptr<TVItem>>& actions, TAVMenuItemBase* next) override {
     if (BeforeView) BeforeView();
@@ -66,7 +73,7 @@ class RecordingTarget : public TUserMenuTarget {
   void PostMenuItem(TAVMenuItemBase* item) override {
     auto posted = std::make_unique<PostedItem>(PostedItem{item, item->LifeToken()});
     if (platform::PostMessage(wnd_, kRunMenuItem, 0, reinterpret_cast<std::intptr_t>(posted.get())))
-      posted.release();  // the message owns it now
+      pending_.insert(posted.release());  // the message owns it now
   }
 
   std::function<void()> BeforeView;
@@ -82,6 +89,7 @@ class RecordingTarget : public TUserMenuTarget {
     std::weak_ptr<const void> life;
   };
   platform::HWND wnd_ = 0;
+  std::set<PostedItem*> pending_;
 };
 
 class MenuToolbar : public ToolbarForm {
