@@ -38,8 +38,10 @@ function(tolvika_folder_library folder)
   endforeach()
 endfunction()
 
-# tests/<folder>/**/*.cpp form the executable test_<folder>; every test in it
-# is registered with ctest under the label <folder> ("/" as "_"). Files under
+# tests/<folder>/**/*.cpp form the executable test_<folder>; its tests are
+# registered with ctest one entry per test suite (cmake/suites.cmake) under
+# the label <folder> ("/" as "_"); the suites named after the folder get an
+# entry per test. Files under
 # a helpers/ folder (tests/foundation/storage/helpers/) are separate small
 # programs the tests start as second processes; their paths reach the tests as
 # HELPER_<NAME> definitions. Every one of these programs carries
@@ -80,7 +82,9 @@ function(tolvika_folder_tests folder)
     target_compile_definitions(test_${_name} PRIVATE HELPER_${_upper}="$<TARGET_FILE:${_name}_${_helper}>")
     add_dependencies(test_${_name} ${_name}_${_helper})
   endforeach()
-  gtest_discover_tests(test_${_name}
-    PROPERTIES LABELS ${_name}
-    DISCOVERY_TIMEOUT 60)
+  # Linked as a position-dependent program: a sanitized test program that
+  # is position independent spends a third of its start-up relocating its
+  # data, once for every test process.
+  target_link_options(test_${_name} PRIVATE -no-pie)
+  tolvika_suite_tests(test_${_name} LABEL ${_name} ISOLATE ${ARGN})
 endfunction()

@@ -81,9 +81,13 @@ class AbortWatchdog {
     std::thread([this] { Watch(); }).detach();
   }
 
-  // Not instrumented: what this thread does depends on timing, and coverage
-  // it added to an input would make the fixed-seed runs differ.
-  __attribute__((no_sanitize("coverage"))) void Watch() {
+  // Not instrumented for the fuzzer's coverage (clang): what this thread does
+  // depends on timing, and coverage it added to an input would make the
+  // fixed-seed runs differ. The replay driver's build (gcc) has no coverage.
+#if defined(__clang__)
+  __attribute__((no_sanitize("coverage")))
+#endif
+  void Watch() {
     for (;;) {
       ::usleep(20000);
       busy_.store(true);

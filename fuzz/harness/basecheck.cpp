@@ -135,7 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TPackedDateTime limit = static_cast<TPackedDateTime>(choice >> 4) << 28;
   std::array<std::vector<std::uint8_t>, 4> parts;
   for (auto& part : parts) {
-    const std::size_t length = std::min<std::size_t>(in.Word(), in.RestSize());
+    // The length first: the order of a call's arguments is not defined.
+    const std::size_t given = in.Word();
+    const std::size_t length = std::min<std::size_t>(given, in.RestSize());
     part.assign(in.Rest(), in.Rest() + length);
     for (std::size_t i = 0; i < length; ++i) in.Byte();
   }

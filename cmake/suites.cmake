@@ -1,0 +1,36 @@
+# ctest entries of a test program: one per test suite, so that ctest starts
+# one process per suite rather than one per test. A process of a sanitized
+# test program costs about a second before its first test runs (the
+# sanitizers' start-up and their leak scan at the end), which is most of the
+# time of a test that works for milliseconds. A failing test is still named in
+# the output (the test framework's own "[  FAILED  ] Suite.Test" lines), and
+# every entry carries the program's label.
+#
+# The suites are listed after the program is linked, by running it with
+# --gtest_list_tests (cmake/suites_add.cmake), and the entries are read by
+# ctest from the file that writes. Suites named in ISOLATE get an entry per
+# test: those whose tests need a process of their own.
+#
+#   tolvika_suite_tests(TARGET LABEL label [ISOLATE suite ...])
+function(tolvika_suite_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "LABEL" "ISOLATE")
+  set(_out "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  string(REPLACE ";" "\\;" _isolate "${_arg_ISOLATE}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D "EXE=$<TARGET_FILE:${target}>" -D "OUT=${_out}" -D "LABEL=${_arg_LABEL}"
+            -D "WORKDIR=${CMAKE_CURRENT_BINARY_DIR}" -D "TIMEOUT=1500" -D "ISOLATE=${_isolate}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/suites_add.cmake"
+    BYPRODUCTS "${_out}"
+    VERBATIM)
+  # ctest reads the entries through a file written now, so that a build that
+  # leaves the program out (the ThreadSanitizer build builds five) has an
+  # entry that says so instead of an error; the entry carries no label.
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  file(WRITE "${_include}"
+    "if(EXISTS \"${_out}\")\n"
+    "  include(\"${_out}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
+endfunction()
