@@ -40,8 +40,7 @@ endfunction()
 
 # tests/<folder>/**/*.cpp form the executable test_<folder>; its tests are
 # registered with ctest one entry per test suite (cmake/suites.cmake) under
-# the label <folder> ("/" as "_"); the suites named after the folder get an
-# entry per test. Files under
+# the label <folder> ("/" as "_"). Files under
 # a helpers/ folder (tests/foundation/storage/helpers/) are separate small
 # programs the tests start as second processes; their paths reach the tests as
 # HELPER_<NAME> definitions. Every one of these programs carries
@@ -86,5 +85,5 @@ function(tolvika_folder_tests folder)
   # is position independent spends a third of its start-up relocating its
   # data, once for every test process.
   target_link_options(test_${_name} PRIVATE -no-pie)
-  tolvika_suite_tests(test_${_name} LABEL ${_name} ISOLATE ${ARGN})
+  tolvika_suite_tests(test_${_name} LABEL ${_name})
 endfunction()

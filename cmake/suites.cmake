@@ -8,17 +8,16 @@
 #
 # The suites are listed after the program is linked, by running it with
 # --gtest_list_tests (cmake/suites_add.cmake), and the entries are read by
-# ctest from the file that writes. Suites named in ISOLATE get an entry per
-# test: those whose tests need a process of their own.
+# ctest from the file that writes. Tests of one suite share a process and
+# leave no state behind for the next.
 #
-#   tolvika_suite_tests(TARGET LABEL label [ISOLATE suite ...])
+#   tolvika_suite_tests(TARGET LABEL label)
 function(tolvika_suite_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "LABEL" "ISOLATE")
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "LABEL" "")
   set(_out "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
-  string(REPLACE ";" "\\;" _isolate "${_arg_ISOLATE}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D "EXE=$<TARGET_FILE:${target}>" -D "OUT=${_out}" -D "LABEL=${_arg_LABEL}"
-            -D "WORKDIR=${CMAKE_CURRENT_BINARY_DIR}" -D "TIMEOUT=1500" -D "ISOLATE=${_isolate}"
+            -D "WORKDIR=${CMAKE_CURRENT_BINARY_DIR}" -D "TIMEOUT=1500"
             -P "${PROJECT_SOURCE_DIR}/cmake/suites_add.cmake"
     BYPRODUCTS "${_out}"
     VERBATIM)

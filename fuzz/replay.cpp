@@ -45,11 +45,16 @@ void ReportCurrent(const char* why) {
   std::fprintf(stderr, "replay: %s on input %s (%zu bytes)\n", why, g_current_name.c_str(), g_current.size());
   if (!g_artifact_prefix.empty()) {
     const std::string path = g_artifact_prefix + "crash-input";
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-      if (!g_current.empty()) std::fwrite(g_current.data(), 1, g_current.size(), f);
-      std::fclose(f);
-      std::fprintf(stderr, "replay: input written to %s\n", path.c_str());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool written = f != nullptr;
+    if (f != nullptr) {
+      written = std::fwrite(g_current.data(), 1, g_current.size(), f) == g_current.size();
+      written = std::fclose(f) == 0 && written;
     }
+    if (written)
+      std::fprintf(stderr, "replay: input written to %s\n", path.c_str());
+    else
+      std::fprintf(stderr, "replay: the input could not be written to %s\n", path.c_str());
   }
   std::fflush(stderr);
 }
