@@ -14,7 +14,7 @@ namespace {
 
 constexpr TColor kHighlight = RGB(0, 0, 128);
 
-void ShowStop(const std::string& text) { MessageBox(text, "", MB_ICONERROR); }
+void ShowIconStop(const std::string& text) { MessageBox(text, "", MB_ICONERROR); }
 
 }  // namespace
 
@@ -92,11 +92,11 @@ void TImportMenuBitmapWnd::NewBtnClick(TComponent& /*sender*/) {
     icon = menu_.ImportBitmap(OpenDialog->FileName());
   } catch (const ETvError& e) {
     // A file that can be read but holds no bitmap.
-    ShowStop(e.what());
+    ShowIconStop(e.what());
     return;
   }
   if (icon == nullptr) {
-    ShowStop("Błąd podczas dołączania ikony");
+    ShowIconStop("Błąd podczas dołączania ikony");
     return;
   }
   InBitmaps->SetItemIndex(InBitmaps->Add("", icon));
@@ -105,7 +105,7 @@ void TImportMenuBitmapWnd::NewBtnClick(TComponent& /*sender*/) {
 
 void TImportMenuBitmapWnd::FormClose(TComponent& /*sender*/, bool& canClose) {
   if (ModalResult() == mrOk && InBitmaps->ItemIndex() < 0) {
-    ShowStop("Nie wybrano żadnej ikony");
+    ShowIconStop("Nie wybrano żadnej ikony");
     canClose = false;
   }
 }

@@ -20,6 +20,11 @@ constexpr std::int64_t kMaxMenuFileSize = std::int64_t{64} << 20;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+}  // namespace
+
+// Named, not anonymous: a member of a class with linkage has this type.
+namespace menu_lines {
+
 // The lines of the file as the reader sees them: blank lines and the blanks
 // in front of a line are skipped, trailing blanks removed.
 class LineSource {
@@ -59,6 +64,12 @@ class LineSource {
   std::string text_;
   std::size_t pos_ = 0;
 };
+
+}  // namespace menu_lines
+
+using menu_lines::LineSource;
+
+namespace {
 
 // Splits at every ","; at least minFields fields.
 std::vector<std::string> SplitFields(std::string_view line, std::size_t minFields) {

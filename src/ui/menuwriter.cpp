@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/errors.h"
+#include "foundation/text/textutil.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
 #include "platform/files/textfile.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr int kRandomDraws = 100;
 constexpr int kSubMenuIdRange = 1000;
 constexpr int kIconIdRange = 10000;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Where a name stands on its line: the reader skips the blanks in front of a
 // line and cuts those at its end, so blanks there are written as "_", which
@@ -100,7 +99,7 @@ std::string DrawIdentifier(char prefix, int range, const std::set<std::string>& 
 // "Ikona=" line and from an icon field anywhere on a line.
 bool PlainIdentifier(const std::string& id) {
   if (id.empty() || id.size() > 100) return false;
-  if (IsBlank(id.front()) || IsBlank(id.back())) return false;
+  if (IsBlankOrTab(id.front()) || IsBlankOrTab(id.back())) return false;
   for (char c : id) {
     if (c == ',' || c == '\r' || c == '\n' || c == '\t') return false;
   }
@@ -158,9 +157,6 @@ void WriteActivityItem(std::string& out, const TAMenuItem& item) {
   if ((item.Given & ActivityBit(apTyp)) == 0) Line(out, "TYP=1");
 }
 
-constexpr std::string_view kActionLetters = "WNKOPCVM";
-constexpr std::string_view kKindLetters = "*LTDEKSRG";
-
 void WriteVisibilityItem(std::string& out, const TVMenuItem& item) {
   if (!item.Actions) return;
   for (const auto& action : *item.Actions) {
@@ -169,12 +165,12 @@ void WriteVisibilityItem(std::string& out, const TVMenuItem& item) {
     // after the letters) is not written: it would make the whole file
     // unreadable.
     if (path.find_first_not_of(" \t") == std::string::npos) continue;
-    if (action->Action >= kActionLetters.size()) continue;
-    std::string line(1, kActionLetters[action->Action]);
+    if (action->Action >= kMenuActionLetters.size()) continue;
+    std::string line(1, kMenuActionLetters[action->Action]);
     line += ' ';
     if (action->Action != vaKeys) {
-      if (action->LayerKind >= kKindLetters.size()) continue;
-      line += kKindLetters[action->LayerKind];
+      if (action->LayerKind >= kMenuKindLetters.size()) continue;
+      line += kMenuKindLetters[action->LayerKind];
       line += ' ';
     }
     Line(out, line + path);

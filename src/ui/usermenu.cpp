@@ -7,19 +7,12 @@
 
 #include "foundation/errors.h"
 #include "foundation/text/numtext.h"
+#include "foundation/text/textutil.h"
 #include "foundation/threads/keysend.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
 #include "platform/paint/bmpdecode.h"
 #include "platform/paint/imagefile.h"
-
-namespace {
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
 
 // The first limit characters of a UTF-8 text.
 std::string CutMenuValue(std::string_view s, std::size_t limit) {
@@ -36,15 +29,15 @@ namespace {
 
 // Blank- or tab-separated token starting at or after pos; pos moves past it.
 std::string_view NextToken(std::string_view line, std::size_t& pos) {
-  while (pos < line.size() && IsBlank(line[pos])) ++pos;
+  while (pos < line.size() && IsBlankOrTab(line[pos])) ++pos;
   const std::size_t start = pos;
-  while (pos < line.size() && !IsBlank(line[pos])) ++pos;
+  while (pos < line.size() && !IsBlankOrTab(line[pos])) ++pos;
   return line.substr(start, pos - start);
 }
 
 // The rest of the line after the blanks at pos, cut to the value limit.
 std::string RestOfLine(std::string_view line, std::size_t pos) {
-  while (pos < line.size() && IsBlank(line[pos])) ++pos;
+  while (pos < line.size() && IsBlankOrTab(line[pos])) ++pos;
   return CutMenuValue(line.substr(pos), kMenuValueLimit);
 }
 
@@ -52,7 +45,7 @@ std::string RestOfLine(std::string_view line, std::size_t pos) {
 
 bool MenuStrToInt(std::string_view s, std::int32_t& n) {
   std::string_view t = s;
-  while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
+  while (!t.empty() && IsBlankOrTab(t.front())) t.remove_prefix(1);
   bool negative = false;
   if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
     negative = t.front() == '-';
@@ -85,15 +78,13 @@ constexpr std::string_view kGroupDisplay[] = {"Główna baza", "Dodatkowe dział
                                               "Kontury klasyfikacyjne", "Szrafury", "Rastry",
                                               "Podział sekcyjny"};
 
-constexpr std::string_view kActionLetters = "WNKOPCVM";
-constexpr std::string_view kKindLetters = "*LTDEKSRG";
 
 }  // namespace
 
 bool SameMenuName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   }
   return true;
 }
@@ -145,7 +136,7 @@ std::string NormaliseMenuPath(std::uint8_t layerKind, std::string_view path, boo
       const std::string word = p.substr(blank + 1);
       if (!word.empty() && TryStrToInt(word, number)) {
         std::string head = p.substr(0, blank);
-        while (!head.empty() && IsBlank(head.back())) head.pop_back();
+        while (!head.empty() && IsBlankOrTab(head.back())) head.pop_back();
         p = head + "\\" + word;
       }
     }
@@ -184,7 +175,7 @@ std::int32_t TVMenuItem::AddActionLine(std::string_view line, bool editMode) {
   const std::string_view first = NextToken(line, pos);
   if (first.empty()) return meNoAction;
   if (first.size() != 1) return meUnknownAction;
-  const std::size_t action = kActionLetters.find(AsciiUpper(first[0]));
+  const std::size_t action = kMenuActionLetters.find(UpperAscii(first[0]));
   if (action == std::string_view::npos) return meUnknownAction;
   if (action == vaKeys) {
     const std::string keys = RestOfLine(line, pos);
@@ -195,7 +186,7 @@ std::int32_t TVMenuItem::AddActionLine(std::string_view line, bool editMode) {
   const std::string_view second = NextToken(line, pos);
   if (second.empty()) return meNoLayerKind;
   if (second.size() != 1) return meUnknownLayerKind;
-  const std::size_t kind = kKindLetters.find(AsciiUpper(second[0]));
+  const std::size_t kind = kMenuKindLetters.find(UpperAscii(second[0]));
   if (kind == std::string_view::npos) return meUnknownLayerKind;
   const std::string path = RestOfLine(line, pos);
   if (path.empty()) return meNoPath;

@@ -53,6 +53,11 @@ enum TMenuError : std::int32_t {
   meUnknownNextItem = 18,
 };
 
+// A key action's letter in a menu file (its TMenuAction::Action is the
+// index), and the letter of the layer kind it names (LayerKind).
+inline constexpr std::string_view kMenuActionLetters = "WNKOPCVM";
+inline constexpr std::string_view kMenuKindLetters = "*LTDEKSRG";
+
 // Values copied from a menu file are cut to this many characters.
 inline constexpr std::size_t kMenuValueLimit = 200;
 

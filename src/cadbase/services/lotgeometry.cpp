@@ -19,9 +19,9 @@ constexpr std::int32_t kContainsRingGrowStep = 100;
 // The vertical test line lies this far to the right of the position, so
 // that a position on a vertical edge is decided the same way every time.
 constexpr double kTestLineShift = 0.00012345;
-// Records of Dzialki.dat read at once; the bar moves every kProgressStep.
+// Records of Dzialki.dat read at once; the bar moves every kGeometryProgressStep.
 constexpr std::int32_t kLotBlock = 1000;
-constexpr std::int32_t kProgressStep = 100;
+constexpr std::int32_t kGeometryProgressStep = 100;
 
 bool InsideExtent(const TExtent& E, double X, double Y) {
   return X >= E.MinX && X <= E.MaxX && Y >= E.MinY && Y <= E.MaxY;
@@ -105,7 +105,7 @@ std::int32_t TLotsService::AssignLotNumbers(TSortedList& Items, std::int32_t Tag
     lastBlock = read < kLotBlock;
     for (std::int32_t r = 0; r < read && !allNumbered; ++r) {
       const std::int32_t recNo = first + r;
-      if (Progress && (r + 1) % kProgressStep == 0) Progress->SetPosition(recNo);
+      if (Progress && (r + 1) % kGeometryProgressStep == 0) Progress->SetPosition(recNo);
       TLotRecord lot;
       DecodeLotRecord(block.data() + static_cast<std::size_t>(r) * LotRecSize, lot);
       const TExtent& e = lot.Extent;

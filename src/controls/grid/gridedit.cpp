@@ -16,8 +16,6 @@ using platform::TShiftState;
 
 namespace {
 
-bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 bool ParseDate(const std::string& text, int& y, int& m, int& d) {
   int parts[3] = {0, 0, 0};
   int part = 0;
@@ -39,7 +37,7 @@ bool ParseDate(const std::string& text, int& y, int& m, int& d) {
   d = parts[2];
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-  const int limit = days[m - 1] + (m == 2 && LeapYear(y) ? 1 : 0);
+  const int limit = days[m - 1] + (m == 2 && IsLeapYear(y) ? 1 : 0);
   return d <= limit;
 }
 

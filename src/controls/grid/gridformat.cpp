@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "foundation/text/datetime.h"
 #include "foundation/text/numtext.h"
 
 namespace {
-
-bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 // minParts to count groups of 1 to 4 digits separated by one of seps.
 bool ParseParts(std::string_view text, std::string_view seps, int* parts, int minParts, int count) {
@@ -41,7 +40,7 @@ bool ParseCellDate(const std::string& text, TCellDate& date) {
   if (space != std::string::npos && !ParseParts(whole.substr(space + 1), ":", t, 2, 3)) return false;
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (d[0] < 1 || d[1] < 1 || d[1] > 12 || d[2] < 1) return false;
-  if (d[2] > days[d[1] - 1] + (d[1] == 2 && LeapYear(d[0]) ? 1 : 0)) return false;
+  if (d[2] > days[d[1] - 1] + (d[1] == 2 && IsLeapYear(d[0]) ? 1 : 0)) return false;
   if (t[0] > 23 || t[1] > 59 || t[2] > 59) return false;
   date = {d[0], d[1], d[2], t[0], t[1], t[2]};
   return true;

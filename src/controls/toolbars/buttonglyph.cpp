@@ -11,7 +11,7 @@ using platform::TGdiRect;
 namespace {
 
 constexpr TColor kWhite = 0xFFFFFF;
-constexpr TColor kGrey = 0x808080;
+constexpr TColor kGlyphGrey = 0x808080;
 constexpr TColor kLightGrey = 0xC0C0C0;
 constexpr int kMaxGlyphs = 5;
 
@@ -191,7 +191,7 @@ int TButtonGlyph::CreateButtonGlyph(TButtonState state) {
         if (x < cellW && y < cellH) {
           if (c == kWhite) {
             work.Canvas().SetPixel(x, y, clBtnHighlight);
-          } else if (c == kGrey) {
+          } else if (c == kGlyphGrey) {
             work.Canvas().SetPixel(x, y, clBtnShadow);
           } else {
             work.Canvas().SetPixel(x, y, c);

@@ -22,6 +22,9 @@
 
 using TPackedDateTime = std::uint32_t;
 
+// True for a leap year of the Gregorian calendar.
+inline bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
 // The broken-down form of a packed date-time.
 struct TDateTimeRec {
   std::uint16_t Year = 0;

@@ -8,6 +8,20 @@
 #include <string_view>
 #include <vector>
 
+// Letter case of the ASCII letters only (other bytes unchanged), for keys
+// and names of the files' own ASCII vocabulary.
+inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// True when A and B are equal with ASCII letter case ignored.
+inline bool SameTextAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+// A blank or a tab: what separates the words of the system's text files.
+inline bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
 // S with every character From replaced by To.
 std::string ReplaceChar(std::string_view S, char32_t From, char32_t To);
 

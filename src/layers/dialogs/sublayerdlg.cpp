@@ -17,7 +17,7 @@ using namespace platform;
 
 namespace {
 
-constexpr char kErrorCaption[] = "Błąd";
+constexpr char kSublayerErrorCaption[] = "Błąd";
 constexpr int kFormWidth = 430;
 
 TLabel* MakeLabel(TForm& form, TWinControl* parent, const char* caption, int left, int top,
@@ -203,7 +203,7 @@ void TChangePodwarstwaHeader::NumberKeys(TEdit& Edit) {
 
 bool TChangePodwarstwaHeader::ReadReal(TEdit& Edit, const char* Message, double& Value) {
   if (TryStrToReal(Edit.Text(), Value) && std::isfinite(Value)) return true;
-  MessageBox(Message, kErrorCaption, MB_OK | MB_ICONERROR);
+  MessageBox(Message, kSublayerErrorCaption, MB_OK | MB_ICONERROR);
   Edit.SetFocus();
   SetActiveControl(&Edit);
   return false;
@@ -328,7 +328,7 @@ bool TChangeLiniowaPodwarstwaHeader::CheckValues() {
   double multiplier = 0.0;
   if (!ReadReal(*mnoznik, "mnożnik nie jest liczbą rzeczywistą", multiplier)) return false;
   if (multiplier == 0.0) {
-    MessageBox("mnożnik nie może być zerem", kErrorCaption, MB_OK | MB_ICONERROR);
+    MessageBox("mnożnik nie może być zerem", kSublayerErrorCaption, MB_OK | MB_ICONERROR);
     mnoznik->SetFocus();
     SetActiveControl(mnoznik);
     return false;

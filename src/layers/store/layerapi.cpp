@@ -15,8 +15,6 @@ namespace {
 
 constexpr const char* kBazaSection = "baza";
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // A layer name becomes a file name in its catalogue: a path separator would
 // put the file elsewhere.
 bool IsFileNameSafe(std::string_view name) {

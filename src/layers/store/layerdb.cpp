@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/storage/fileopener.h"
 #include "foundation/text/numtext.h"
+#include "foundation/text/textutil.h"
 
 namespace {
 
@@ -12,15 +13,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
 }
 
 // Every line of a text file through the program's opener; false when the

@@ -8,6 +8,7 @@
 #include "foundation/errors.h"
 #include "foundation/storage/fileopener.h"
 #include "foundation/text/filenames.h"
+#include "foundation/text/textutil.h"
 #include "layers/store/dberrors.h"
 #include "layers/store/layerfiles.h"
 #include "layers/store/layerformat.h"
@@ -18,15 +19,6 @@
 #include "platform/files/inifile.h"
 
 namespace {
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
 
 std::string Key(int n, const char* suffix = "", int m = 0) {
   std::string key = "Kat" + std::to_string(n) + suffix;

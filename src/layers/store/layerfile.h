@@ -44,6 +44,8 @@ class TDBStatystykaList;
 // The rectangle of a scan: X1 <= X2, Y1 <= Y2, borders inside.
 struct TLayerRect {
   double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  // True when (x, y) lies inside or on the border.
+  bool Contains(double x, double y) const { return X1 <= x && x <= X2 && Y1 <= y && y <= Y2; }
 };
 
 // The layer header as callers see it.

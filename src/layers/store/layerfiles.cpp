@@ -27,9 +27,6 @@ void DecodeCommon(const std::uint8_t* f, std::uint8_t* s, int highest, std::uint
   s[3] = static_cast<std::uint8_t>(state & kindMask);
 }
 
-bool Inside(const TLayerRect& r, double x, double y) {
-  return r.X1 <= x && x <= r.X2 && r.Y1 <= y && y <= r.Y2;
-}
 
 void TransformPointAt(std::uint8_t* f, int at, const TAffineMatrix& m) {
   const TRealPoint p = AffineTransformPoint(m, {GetF64(f + at), GetF64(f + at + 8)});
@@ -118,12 +115,12 @@ void TNewLinWarstwaFile::SetArchiveIdent(std::uint8_t* f, std::uint32_t ident) c
 }
 
 bool TNewLinWarstwaFile::PointInRect(const std::uint8_t* f, const TLayerRect& r) const {
-  if (Inside(r, GetF64(f + 24), GetF64(f + 32))) return true;
+  if (r.Contains(GetF64(f + 24), GetF64(f + 32))) return true;
   // A circle stores no second point (its field holds zeros): its centre
   // alone counts, as in its index cells and in the query filters, so that a
   // window around the origin does not find every circle of the layer.
   if ((f[0] & 0x7) == kLineKindCircle) return false;
-  return Inside(r, GetF64(f + 44), GetF64(f + 52));
+  return r.Contains(GetF64(f + 44), GetF64(f + 52));
 }
 
 void TNewLinWarstwaFile::SetQueryCells(const TLayerRect& r, const PacketHeader& p) {
@@ -362,7 +359,7 @@ void TNewTextWarstwaFile::SetArchiveIdent(std::uint8_t* f, std::uint32_t ident) 
 bool TNewTextWarstwaFile::PointInRect(const std::uint8_t* f, const TLayerRect& r) const {
   const int k = f[0] & 0x7;
   if (k > 4) return false;
-  return Inside(r, GetF64(f + kPointAt[k]), GetF64(f + kPointAt[k] + 8));
+  return r.Contains(GetF64(f + kPointAt[k]), GetF64(f + kPointAt[k] + 8));
 }
 
 void TNewTextWarstwaFile::SetQueryCells(const TLayerRect& r, const PacketHeader& p) {

@@ -50,6 +50,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/storage/bytes.h"
 #include "platform/files/files.h"
 
 namespace layerfmt {
@@ -121,6 +122,10 @@ inline constexpr std::size_t kRecModifier = 6;
 inline constexpr std::size_t kRecCreated = 8;
 inline constexpr std::size_t kRecModified = 12;
 inline constexpr std::size_t kRecSublayerByte = 16;
+// The archived bit of a record's state word.
+inline bool RecordArchived(const std::uint8_t* f) {
+  return (GetU32(f) & kRecArchivedBit) != 0;
+}
 
 using Descriptor = std::array<std::uint8_t, kDescriptorSize>;
 using SublayerHeader = std::array<std::uint8_t, kSublayerHeaderSize>;

@@ -55,7 +55,6 @@ std::string WithSlash(std::string dir) {
 }
 
 bool InUse(const std::uint8_t* f) { return (GetU32(f) & kRecInUse) != 0; }
-bool Archived(const std::uint8_t* f) { return (GetU32(f) & kRecArchivedBit) != 0; }
 
 // Removes a file this operation made and failed to finish; the failure that
 // got here is what the caller reports.
@@ -256,7 +255,7 @@ void TNewTextLinWarstwaFile::DeleteOldArch(std::uint32_t date, ICancelCheck*) {
     };
     for (std::size_t i = 0; i < n; ++i) {
       std::uint8_t* f = &area[i * R];
-      if (InUse(f) && (!Archived(f) || ComparePackedDateTime(GetU32(f + kRecModified), date) >= 0))
+      if (InUse(f) && (!RecordArchived(f) || ComparePackedDateTime(GetU32(f + kRecModified), date) >= 0))
         continue;
       if (InUse(f)) CountArchived(f[kRecSublayerByte], -1);
       const std::uint32_t a = address(i);
@@ -302,7 +301,7 @@ void TNewTextLinWarstwaFile::MovePodwarstwa(int source, int target) {
   ChangeRecords([&](std::uint8_t* f) {
     if (!InUse(f) || f[kRecSublayerByte] != source) return false;
     f[kRecSublayerByte] = static_cast<std::uint8_t>(target);
-    if (Archived(f)) {
+    if (RecordArchived(f)) {
       CountArchived(source, -1);
       CountArchived(target, 1);
     } else {

@@ -28,9 +28,6 @@ std::int64_t BufferRecords(std::int64_t recordSize) { return 65535 / recordSize;
                     static_cast<int>(code));
 }
 
-bool Inside(const TLayerRect& r, double x, double y) {
-  return r.X1 <= x && x <= r.X2 && r.Y1 <= y && y <= r.Y2;
-}
 
 std::string Utf8Of(std::string_view cp1250) { return platform::Cp1250ToUtf8(cp1250); }
 
@@ -266,7 +263,7 @@ void TLinWarstwaFile::Decode(const std::uint8_t* r, ObjectSaveRecord& rec) const
 }
 
 bool TLinWarstwaFile::InRect(const std::uint8_t* r, const TLayerRect& rect) const {
-  return Inside(rect, Real(r + 1), Real(r + 7)) || Inside(rect, Real(r + 13), Real(r + 19));
+  return rect.Contains(Real(r + 1), Real(r + 7)) || rect.Contains(Real(r + 13), Real(r + 19));
 }
 
 void TLinWarstwaFile::AddElementToStatistics(const ObjectSaveRecord& rec, TDBStatystyka& item) const {
@@ -321,7 +318,7 @@ void TTxtWarstwaFile::Decode(const std::uint8_t* r, ObjectSaveRecord& rec) const
 }
 
 bool TTxtWarstwaFile::InRect(const std::uint8_t* r, const TLayerRect& rect) const {
-  return Inside(rect, Real(r + 1), Real(r + 7));
+  return rect.Contains(Real(r + 1), Real(r + 7));
 }
 
 void TTxtWarstwaFile::AddElementToStatistics(const ObjectSaveRecord& rec, TDBStatystyka& item) const {

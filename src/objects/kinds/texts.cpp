@@ -30,7 +30,7 @@ TRealPoint FontToWorld(const TAffineMatrix& T, double U, double V) {
   return TRealPoint{T.a * U + T.b * V + T.c, T.d * U + T.e * V + T.f};
 }
 
-std::string Coord(double V) { return CursorFormat().FormatCoord(V); }
+std::string CoordText(double V) { return CursorFormat().FormatCoord(V); }
 
 TRealRect Square(const TRealPoint& P, double H) { return TRealRect{P.X - H, P.Y - H, P.X + H, P.Y + H}; }
 
@@ -200,9 +200,9 @@ void TNapis::FillTextInfo(IGrObjInfo& Info, const char* Kind, const char* TextLa
   Info.SetLabel(8, 0, TextLabel);
   Info.SetValue(8, 1, Text);
   Info.SetLabel(9, 0, "X");
-  Info.SetValue(9, 1, Coord(Position.X));
+  Info.SetValue(9, 1, CoordText(Position.X));
   Info.SetLabel(9, 2, "Y");
-  Info.SetValue(9, 2, Coord(Position.Y));
+  Info.SetValue(9, 2, CoordText(Position.Y));
   Info.SetLabel(10, 0, "Wysokość");
   Info.SetValue(10, 1, "Domyślna");
   Info.SetLabel(10, 2, "Kąt");
@@ -485,9 +485,9 @@ void TWysKatOdnNapis::FillInfo(IGrObjInfo& Info) const {
   const TRealPoint r = GetRefPoint();
   Info.SetLabel(12, 0, "Współrzędne odnośnika");
   Info.SetLabel(13, 0, "X");
-  Info.SetValue(13, 1, Coord(r.X));
+  Info.SetValue(13, 1, CoordText(r.X));
   Info.SetLabel(13, 2, "Y");
-  Info.SetValue(13, 2, Coord(r.Y));
+  Info.SetValue(13, 2, CoordText(r.Y));
 }
 
 void TWysKatOdnNapis::GetAuxLines(const TDrawParamsImp* Params, TAuxLines& Lines) const {

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr char kMissingFileMessage[] = "Brak pliku z symbolami:";
-constexpr char kBadFileMessage[] = "Błędny plik definicji symboli";
+constexpr char kMissingSymbolFileMessage[] = "Brak pliku z symbolami:";
+constexpr char kBadSymbolFileMessage[] = "Błędny plik definicji symboli";
 constexpr char kBadRangeMessage[] = "Błędny zakres elementów definicji";
 constexpr double kNoDistance = 1.7e308;
 // Width given to an empty side of computed bounds.
@@ -37,16 +37,16 @@ bool RangeInside(std::int64_t First, std::int64_t Count, std::size_t Size) {
 
 // Set when the program-wide library is freed at exit, when the settings group
 // may already be gone: the libraries then leave it alone.
-bool g_exiting = false;
+bool g_symbolsExiting = false;
 
 // The program-wide library and the one retired by the last settings change.
 struct TSymbolManagerHolder {
-  ~TSymbolManagerHolder() { g_exiting = true; }
+  ~TSymbolManagerHolder() { g_symbolsExiting = true; }
   std::unique_ptr<TSymbolManager> Current;
   std::unique_ptr<TSymbolManagerImp> Retired;
 };
 
-TSymbolManagerHolder& Holder() {
+TSymbolManagerHolder& SymbolHolder() {
   static TSymbolManagerHolder holder;
   return holder;
 }
@@ -60,7 +60,7 @@ struct TSymbolFileImage {
 TSymbolFileImage ReadSymbolFile(const std::string& FileName) {
   TSymbolFileImage image;
   image.File = ReadDefinitionFile(FileName, kSymbolFileMagic, kSymbolHeaderSize,
-                                  kMissingFileMessage, kBadFileMessage);
+                                  kMissingSymbolFileMessage, kBadSymbolFileMessage);
   image.Elements.reserve(static_cast<std::size_t>(image.File.ElementCount));
   for (std::int64_t i = 0; i < image.File.ElementCount; ++i) {
     image.Elements.push_back(ReadElementRecord(image.File.Element(i)));
@@ -221,18 +221,18 @@ TSymbolHeader ReadSymbolHeader(const std::uint8_t* Bytes) {
 TSymbol::TSymbol(const TSymbolHeader& Header, std::span<const TElementRecord> Elements)
     : Sizes(Header.Sizes), Extent(Header.Extent) {
   const std::int64_t first = static_cast<std::int64_t>(Header.First) - 1;
-  if (!RangeInside(first, Header.Count, Elements.size())) throw ETvError(kBadFileMessage);
+  if (!RangeInside(first, Header.Count, Elements.size())) throw ETvError(kBadSymbolFileMessage);
   // Sizes and elements far out of range would make drawing step through
   // endless work or overflow device coordinates.
-  if (!DefinitionValueInRange(Extent)) throw ETvError(kBadFileMessage);
+  if (!DefinitionValueInRange(Extent)) throw ETvError(kBadSymbolFileMessage);
   for (double size : Sizes)
-    if (!DefinitionValueInRange(size)) throw ETvError(kBadFileMessage);
+    if (!DefinitionValueInRange(size)) throw ETvError(kBadSymbolFileMessage);
   bool declared = false;
   for (std::int64_t i = first; i < first + Header.Count; ++i) {
     const TElementRecord& rec = Elements[static_cast<std::size_t>(i)];
     const bool used = rec.Type == kElemLine || rec.Type == kElemArc || rec.Type == kElemCircle ||
                       rec.Type == kElemBoundsRect || rec.Type == kElemBoundsRound;
-    if (used && !ElementRecordInRange(rec)) throw ETvError(kBadFileMessage);
+    if (used && !ElementRecordInRange(rec)) throw ETvError(kBadSymbolFileMessage);
     switch (rec.Type) {
       case kElemLine:
         Add(std::make_unique<TSLinia>(rec));
@@ -259,7 +259,7 @@ TSymbol::TSymbol(const TSymbolHeader& Header, std::span<const TElementRecord> El
   }
   if (declared) return;
   // Without elements there is nothing to compute the bounds from.
-  if (Count() == 0) throw ETvError(kBadFileMessage);
+  if (Count() == 0) throw ETvError(kBadSymbolFileMessage);
   BoundsKind = TSymbolBoundsKind::Computed;
   Bounds = Element(0)->GetBounds();
   for (std::int32_t i = 1; i < Count(); ++i) Bounds = UnionRealRect(Bounds, Element(i)->GetBounds());
@@ -444,13 +444,13 @@ std::unique_ptr<TSymbolManager> TSymbolManager::CreateFromFile(const std::string
 }
 
 void TSymbolManager::Unsubscribe() {
-  if (!subscribed_ || g_exiting) return;
+  if (!subscribed_ || g_symbolsExiting) return;
   subscribed_ = false;
   SymbolLineManagerCfg().RemoveChangeHandler(TConfNotify(this, &TSymbolManager::SettingsChanged));
 }
 
 void TSymbolManager::SettingsChanged(TParametryConf*) {
-  TSymbolManagerHolder& holder = Holder();
+  TSymbolManagerHolder& holder = SymbolHolder();
   if (holder.Current.get() == this) holder.Retired = std::move(holder.Current);
   Unsubscribe();
 }
@@ -499,19 +499,19 @@ void TSymbolManager::SetCatalogueLibrary(TSymbolManagerImp* Library) { Catalogue
 std::string SymbolDefsFileName() { return LibraryFilePath(SymbolLineManagerCfg().SymbolDefs); }
 
 TSymbolManager& SymbolManager() {
-  TSymbolManagerHolder& holder = Holder();
+  TSymbolManagerHolder& holder = SymbolHolder();
   if (!holder.Current) holder.Current = std::make_unique<TSymbolManager>(std::move(holder.Retired));
   return *holder.Current;
 }
 
 void ForgetCatalogueLibrary(const TSymbolManagerImp* Library) {
-  TSymbolManagerHolder& holder = Holder();
+  TSymbolManagerHolder& holder = SymbolHolder();
   if (holder.Current) holder.Current->ForgetCurrent(Library);
   if (holder.Retired) holder.Retired->ForgetCurrent(Library);
 }
 
 void ReleaseSymbolManager() {
-  TSymbolManagerHolder& holder = Holder();
+  TSymbolManagerHolder& holder = SymbolHolder();
   holder.Current.reset();
   holder.Retired.reset();
 }

@@ -17,21 +17,11 @@ using namespace platform;
 
 namespace {
 
-// The snapping window's client height; the rows of the line windows follow.
-constexpr int kBaseHeight = 139;
+// The rows of the line windows follow the snapping controls.
 constexpr int kRow = 29;
-constexpr int RowTop(int Row) { return kBaseHeight + kRow * Row; }
+constexpr int RowTop(int Row) { return kParamBaseHeight + kRow * Row; }
 
-constexpr std::array<const char*, 7> kMultipliers{"0.25", "0.5", "1", "1.5", "2", "5", "10"};
-
-// Enter goes on to the next control, as in the coordinate fields.
-void EnterMovesOn(TForm& Form, TWinControl& Control) {
-  Control.OnKeyDown = [&Form](TComponent&, std::uint16_t& Key, TShiftState) {
-    if (Key != VK_RETURN) return;
-    Key = 0;
-    Form.FocusNextControl();
-  };
-}
+constexpr std::array<const char*, 7> kLineMultipliers{"0.25", "0.5", "1", "1.5", "2", "5", "10"};
 
 TSpeedButton* CommandButton(TForm& Form, const char* Name, const char* Glyph, const char* Hint, int Row) {
   TSpeedButton* b = Form.Create<TSpeedButton>(&Form, Name);
@@ -43,6 +33,15 @@ TSpeedButton* CommandButton(TForm& Form, const char* Name, const char* Glyph, co
 }
 
 }  // namespace
+
+// Enter goes on to the next control, as in the coordinate fields.
+void EnterMovesOn(TForm& Form, TWinControl& Control) {
+  Control.OnKeyDown = [&Form](TComponent&, std::uint16_t& Key, TShiftState) {
+    if (Key != VK_RETURN) return;
+    Key = 0;
+    Form.FocusNextControl();
+  };
+}
 
 // --- TLiniaSpecjalnaD ------------------------------------------------------
 
@@ -75,7 +74,7 @@ TLiniaSpecjalnaD::TLiniaSpecjalnaD() {
   grubosc_->OnChange = [this](TComponent&) { GruboscChange(); };
 
   mnoznik_ = Create<TComboBox>(this, "Mnoznik");
-  for (const char* item : kMultipliers) mnoznik_->Items().Add(item);
+  for (const char* item : kLineMultipliers) mnoznik_->Items().Add(item);
   mnoznik_->SetText("1");
   row(2, "Label3", "Mnożnik:", mnoznikLabel_, mnoznik_);
   mnoznik_->OnKeyPress = [this](TComponent&, char32_t& Key) { EditKeyPress(Key); };

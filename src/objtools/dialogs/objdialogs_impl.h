@@ -318,3 +318,11 @@ private:
   platform::TBitBtn* bitBtn1_ = nullptr;
   platform::TBitBtn* bitBtn2_ = nullptr;
 };
+
+// --- Shared by the parameter windows -----------------------------------------
+
+// The height of the snapping controls: the parameter rows start below it.
+inline constexpr int kParamBaseHeight = 139;
+
+// Enter in Control moves the focus on to the next control of Form.
+void EnterMovesOn(platform::TForm& Form, platform::TWinControl& Control);

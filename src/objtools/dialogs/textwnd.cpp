@@ -13,20 +13,6 @@
 
 using namespace platform;
 
-namespace {
-
-constexpr int kBaseHeight = 139;
-
-void EnterMovesOn(TForm& Form, TWinControl& Control) {
-  Control.OnKeyDown = [&Form](TComponent&, std::uint16_t& Key, TShiftState) {
-    if (Key != VK_RETURN) return;
-    Key = 0;
-    Form.FocusNextControl();
-  };
-}
-
-}  // namespace
-
 // --- TNapisSymbolD ---------------------------------------------------------
 
 TNapisSymbolD::TNapisSymbolD() {
@@ -34,25 +20,25 @@ TNapisSymbolD::TNapisSymbolD() {
   SetClientHeight(kOwnTop);
 
   kat_ = Create<TCheckBox>(this, "Kat");
-  kat_->SetBounds(4, kBaseHeight + 6, 84, 17);
+  kat_->SetBounds(4, kParamBaseHeight + 6, 84, 17);
   kat_->SetCaption("Pod kątem");
   kat_->OnClick = [this](TComponent&) {
     if (ITextToolParams* tool = TextTool(); !loading_ && tool != nullptr) tool->SetAngled(kat_->Checked());
   };
 
   katWLabel_ = Create<TLabel>(this, "Label2");
-  katWLabel_->SetBounds(104, kBaseHeight + 8, 30, 14);
+  katWLabel_->SetBounds(104, kParamBaseHeight + 8, 30, 14);
   katWLabel_->SetCaption("Kąt:");
   katW_ = Create<TEdit>(this, "KatW");
-  katW_->SetBounds(136, kBaseHeight + 4, 70, 21);
+  katW_->SetBounds(136, kParamBaseHeight + 4, 70, 21);
   katW_->SetText("0");
   katWLabel_->SetFocusControl(katW_);
 
   hghtLabel_ = Create<TLabel>(this, "Label1");
-  hghtLabel_->SetBounds(4, kBaseHeight + 37, 62, 14);
+  hghtLabel_->SetBounds(4, kParamBaseHeight + 37, 62, 14);
   hghtLabel_->SetCaption("Wysokość:");
   hght_ = Create<TEdit>(this, "Hght");
-  hght_->SetBounds(68, kBaseHeight + 33, 70, 21);
+  hght_->SetBounds(68, kParamBaseHeight + 33, 70, 21);
   hght_->SetText("1");
   hght_->SetHint("Wysokość");
   hght_->SetShowHint(true);

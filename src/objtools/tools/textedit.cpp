@@ -19,7 +19,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 // Cursors of the handles (the program's own cursors); -1 while dragging.
-constexpr std::int16_t kCursorMove = 1;
+constexpr std::int16_t kTextCursorMove = 1;
 constexpr std::int16_t kCursorTurn = 2;
 constexpr std::int16_t kCursorNoHandle = 3;
 constexpr std::int16_t kCursorReference = 4;
@@ -131,7 +131,7 @@ bool TEditText::CheckTemplate() {
   if (Handle == 0)
     Cursor = kCursorNoHandle;
   else if (Handle <= kTextLastMove)
-    Cursor = kCursorMove;
+    Cursor = kTextCursorMove;
   else if (Handle <= kTextTurn)
     Cursor = kCursorTurn;
   else
@@ -232,7 +232,7 @@ bool TEditSymbol::CheckTemplate() {
   if (Handle == 0)
     Cursor = kCursorNoHandle;
   else if (Handle <= kSymbolLastMove)
-    Cursor = kCursorMove;
+    Cursor = kTextCursorMove;
   else
     Cursor = kCursorTurn;
   return Handle != 0;

@@ -110,6 +110,12 @@ std::string ExtractFileDir(std::string_view path) {
   return std::string(path.substr(0, pos));
 }
 
+std::string FolderOfFile(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
 std::string ExtractFileExt(std::string_view path) {
   std::string name = ExtractFileName(path);
   std::size_t dot = name.rfind('.');

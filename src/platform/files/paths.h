@@ -30,6 +30,9 @@ std::string ExtractFileName(std::string_view path);
 // Everything before the last separator, without it ("a/b/c.dat" -> "a/b",
 // "/c.dat" -> "/", "c.dat" -> "").
 std::string ExtractFileDir(std::string_view path);
+// The folder a file of that path lies in, for making a file beside it:
+// "." when the path names no folder, "/" for a file of the root.
+std::string FolderOfFile(std::string_view path);
 // The extension of the last component with its dot ("a.b.dat" -> ".dat"),
 // empty when there is none.
 std::string ExtractFileExt(std::string_view path);

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/files/files.h"
+#include "platform/files/paths.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/paint/gdiimpl.h"
@@ -28,12 +29,6 @@ namespace {
 std::string FileNameOnly(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The queue's own word on taking jobs; true when the server does not say.
@@ -203,7 +198,7 @@ bool TPrinter::BeginDoc() {
     }
     // The file is written under a temporary name beside its own.
     std::string temp;
-    if (MakeTempFile(FolderOf(settings_.OutputFile), "wydruk", temp) == 0) {
+    if (MakeTempFile(FolderOfFile(settings_.OutputFile), "wydruk", temp) == 0) {
       const std::uint32_t code = LastError();
       return Fail(code, "Nie można utworzyć pliku \"" + settings_.OutputFile + "\": " + platform::ErrorText(code));
     }
@@ -346,7 +341,8 @@ TPrinter& Printer() {
   return *printer;
 }
 
-namespace {
+// Named, not anonymous: a member of a class with linkage has this type.
+namespace metafile_picture {
 
 // A picture that reports the resolution of its reference device, so that
 // what measures the recording canvas (its dots per inch, its size in
@@ -374,6 +370,12 @@ class TReferencePicture : public QPicture {
     }
   }
 };
+
+}  // namespace metafile_picture
+
+using metafile_picture::TReferencePicture;
+
+namespace {
 
 // Hundredths of a millimetre of pixels at dotsPerMm, within the int range.
 int Hundredths(int pixels, double dotsPerMm) {

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "platform/files/files.h"
+#include "platform/files/paths.h"
 #include "platform/gui/app/application.h"
 #include "platform/paint/gdiimpl.h"
 
@@ -26,12 +27,6 @@ namespace {
 constexpr int kHundredthsPerInch = 2540;
 // The resolution the toolkit takes for the screen's.
 constexpr double kScreenDpi = 96.0;
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool Drawable(const TMetafile& picture) {
   return !picture.Recording() && picture.Width() > 0 && picture.Height() > 0 && picture.PhysicalWidth() > 0 &&
@@ -106,7 +101,7 @@ bool SaveMetafileToFile(const TMetafile& picture, const std::string& path, TPict
   if (bytes.isEmpty()) return Fail(kErrorGeneralFailure, cannotWrite + "nie można narysować rysunku", error);
 
   std::string temp;
-  if (MakeTempFile(FolderOf(path), "rys", temp) == 0) {
+  if (MakeTempFile(FolderOfFile(path), "rys", temp) == 0) {
     const std::uint32_t code = LastError();
     return Fail(code, "Nie można utworzyć pliku \"" + path + "\": " + ErrorText(code), error);
   }

@@ -8,11 +8,18 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
 
-namespace {
+// Named, not anonymous: a member of a class with linkage has this type.
+namespace outline_boxes {
 
 struct TBoxBounds {
   double MinX, MaxX, MinY, MaxY;
 };
+
+}  // namespace outline_boxes
+
+using outline_boxes::TBoxBounds;
+
+namespace {
 
 bool Finite(const TRealPoint& P) { return std::isfinite(P.X) && std::isfinite(P.Y); }
 

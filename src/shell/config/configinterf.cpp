@@ -17,7 +17,7 @@ namespace {
 
 // The kit sizes a label for a short caption; a page's label reaches to the
 // control beside it (Right) so that its whole caption shows.
-TLabel* Fit(TLabel* Label, int Right) {
+TLabel* FitLabel(TLabel* Label, int Right) {
   Label->SetWidth(Right - Label->Left());
   return Label;
 }
@@ -27,7 +27,7 @@ const char* const kRenameCaption = "Zmiana nazwy interfejsu";
 const char* const kRenamePrompt = "Podaj nową nazwę";
 const char* const kCommaInName =
     "Nazwa interfejsu nie może zawierać przecinka: w pliku ustawień przecinek oddziela pola interfejsu.";
-const char* const kErrorCaption = "Błąd";
+const char* const kInterfErrorCaption = "Błąd";
 constexpr int kLayerKind = 3;
 
 TButton* Button(const TConfigPageKit& Kit, TWinControl& Page, const std::string& Name, const std::string& Caption,
@@ -80,22 +80,22 @@ TConfigInterfacePages::TConfigInterfacePages(TConfigPageKit& Kit, TConfigDialogI
 void TConfigInterfacePages::BuildInterfaceQ() {
   TPanel& page = *InterfaceQ;
   InterfaceQList = List(kit_, page, "InterfaceQList", 8, 26, 210);
-  Fit(kit_.Label(page, "InterfaceQListL", "&Interfejs:", 8, 8, InterfaceQList), 200);
+  FitLabel(kit_.Label(page, "InterfaceQListL", "&Interfejs:", 8, 8, InterfaceQList), 200);
   InterfaceQAddBtn = Button(kit_, page, "InterfaceQAddBtn", "&Dodaj", 224, 25);
   InterfaceQRemoveBtn = Button(kit_, page, "InterfaceQRemoveBtn", "&Usuń", 280, 25);
   InterafceQChangeBtn = Button(kit_, page, "InterafceQChangeBtn", "&Zmień", 336, 25);
   INterfaceQPath = kit_.Edit(page, "INterfaceQPath", 8, 74, 322);
-  Fit(kit_.Label(page, "INterfaceQPathL", "&Program:", 8, 56, INterfaceQPath), 200);
+  FitLabel(kit_.Label(page, "INterfaceQPathL", "&Program:", 8, 56, INterfaceQPath), 200);
   InterfaceQChangePathBtn = Button(kit_, page, "InterfaceQChangePathBtn", "Z&mień", 336, 72);
   InterfaceQType = RadioGroup(kit_, page, "InterfaceQType", "Interfejs dla:", {"działek", "punktów", "warstw"}, 104);
   InterfaceQOption = kit_.IntEdit(page, "InterfaceQOption", 60, 158, 9, 80);
-  Fit(kit_.Label(page, "InterfaceQOptionL", "&Opcja:", 8, 162, InterfaceQOption), 56);
+  FitLabel(kit_.Label(page, "InterfaceQOptionL", "&Opcja:", 8, 162, InterfaceQOption), 56);
   InterfaceQWait = kit_.Check(page, "InterfaceQWait", "Interfejs zwraca informacje do &Tolviky", 8, 186, 385);
   InterfaceQFont = kit_.FontPanel(page, "InterfaceQFont", 8, 212, 200, 40);
   InterfaceQLayer = kit_.Edit(page, "InterfaceQLayer", 130, 262, 200);
-  InterfaceQLayerL = Fit(kit_.Label(page, "InterfaceQLayerL", "&Nazwa warstwy:", 8, 266, InterfaceQLayer), 126);
+  InterfaceQLayerL = FitLabel(kit_.Label(page, "InterfaceQLayerL", "&Nazwa warstwy:", 8, 266, InterfaceQLayer), 126);
   InterfaceQSubLayer = kit_.IntEdit(page, "InterfaceQSubLayer", 130, 290, 5, 80);
-  InterfaceQSubLayerL = Fit(kit_.Label(page, "InterfaceQSubLayerL", "Numer podwar&stwy:", 8, 294, InterfaceQSubLayer), 126);
+  InterfaceQSubLayerL = FitLabel(kit_.Label(page, "InterfaceQSubLayerL", "Numer podwar&stwy:", 8, 294, InterfaceQSubLayer), 126);
 
   InterfaceQList->OnChange = [this](TComponent&) { InterfaceQListChange(); };
   InterfaceQAddBtn->OnClick = [this](TComponent&) { InterfaceQAddBtnClick(); };
@@ -108,12 +108,12 @@ void TConfigInterfacePages::BuildInterfaceQ() {
 void TConfigInterfacePages::BuildInterfaces() {
   TPanel& page = *Interfaces;
   InterfacesList = List(kit_, page, "InterfacesList", 8, 26, 210);
-  Fit(kit_.Label(page, "InterfacesListL", "&Interfejs:", 8, 8, InterfacesList), 200);
+  FitLabel(kit_.Label(page, "InterfacesListL", "&Interfejs:", 8, 8, InterfacesList), 200);
   InterfacesAddBtn = Button(kit_, page, "InterfacesAddBtn", "&Dodaj", 224, 25);
   InterfacesRemoveBtn = Button(kit_, page, "InterfacesRemoveBtn", "&Usuń", 280, 25);
   InterfacesChangeBtn = Button(kit_, page, "InterfacesChangeBtn", "&Zmień", 336, 25);
   InterfacesPath = kit_.Edit(page, "InterfacesPath", 8, 74, 322);
-  Fit(kit_.Label(page, "InterfacesPathL", "&Program:", 8, 56, InterfacesPath), 200);
+  FitLabel(kit_.Label(page, "InterfacesPathL", "&Program:", 8, 56, InterfacesPath), 200);
   InterfacesChangePathBtn = Button(kit_, page, "InterfacesChangePathBtn", "Z&mień", 336, 72);
   auto* kinds = kit_.Owner().Create<TGroupBox>(&page, "InterfacesType");
   kinds->SetCaption("Rodzaj interfejsu");
@@ -142,7 +142,7 @@ void TConfigInterfacePages::BuildShowRemote() {
   TPanel& page = *ShowRemote;
   ShowRemoteList = List(kit_, page, "ShowRemoteList", 8, 26, 210);
   ShowRemoteList->SetShowHint(true);
-  Fit(kit_.Label(page, "ShowRemoteListL", "&Sterowanie wsadowe poprzez pliki:", 8, 8, ShowRemoteList), 380);
+  FitLabel(kit_.Label(page, "ShowRemoteListL", "&Sterowanie wsadowe poprzez pliki:", 8, 8, ShowRemoteList), 380);
   ShowRemoteAdd = Button(kit_, page, "ShowRemoteAdd", "&Dodaj", 224, 25);
   ShowRemoteRemove = Button(kit_, page, "ShowRemoteRemove", "&Usuń", 280, 25);
   ShowRemoteChange = Button(kit_, page, "ShowRemoteChange", "&Zmień", 336, 25);
@@ -175,7 +175,7 @@ bool TConfigInterfacePages::AskInterfaceName(std::string& Name) {
   for (;;) {
     if (!TInputWnd::ExecuteOk(kRenameCaption, kRenamePrompt, typed)) return false;
     if (typed.find(',') == std::string::npos) break;
-    MessageBox(kCommaInName, kErrorCaption, MB_OK | MB_ICONERROR);
+    MessageBox(kCommaInName, kInterfErrorCaption, MB_OK | MB_ICONERROR);
   }
   Name = std::move(typed);
   return true;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr char kUsersSection[] = "Różności";
 constexpr char kUsersKey[] = "Użytkownicy";
-constexpr char kRenamePrompt[] = "Podaj nową nazwę";
+constexpr char kMenuRenamePrompt[] = "Podaj nową nazwę";
 
 }  // namespace
 
@@ -167,7 +167,7 @@ void TConfigMenuPages::MenuChangeBtnClick(TMenuPage& P) {
   if (selected < 0) return;
   std::string name = P.List->Items()[selected];
   for (;;) {
-    if (!TInputWnd::ExecuteOk(P.RenameCaption, kRenamePrompt, name)) return;
+    if (!TInputWnd::ExecuteOk(P.RenameCaption, kMenuRenamePrompt, name)) return;
     // The list is stored as "name,file": a comma would split the name.
     if (name.find(',') == std::string::npos) break;
     MessageBox("Nazwa menu nie może zawierać przecinka.", "Błąd", MB_OK | MB_ICONERROR);

@@ -37,7 +37,7 @@ constexpr const char* kSpecialAccessInfo =
 constexpr const char* kCommaRefused =
     "Nazwa nie może zawierać przecinka: w pliku \"baza.ini\" przecinek oddziela pola wpisu.";
 
-bool Blank(const std::string& Text) { return Text.find_first_not_of(" \t") == std::string::npos; }
+bool BlankText(const std::string& Text) { return Text.find_first_not_of(" \t") == std::string::npos; }
 
 }  // namespace
 
@@ -544,7 +544,7 @@ bool TIniConfigurationWnd::OkClose() {
   }
   if (root_ != nullptr)
     for (TTreeNode* set = root_->GetFirstChild(); set != nullptr; set = set->GetNextSibling()) {
-      if (!Blank(set->Text())) continue;
+      if (!BlankText(set->Text())) continue;
       MessageBox("Nie określono nazwy bazy", "", MB_OK | MB_ICONERROR);
       StartRename(set);
       return false;

@@ -27,7 +27,7 @@ public:
   void Run() override {}
 };
 
-void Enable(TMenuItem* Item, bool Enabled) {
+void EnableItem(TMenuItem* Item, bool Enabled) {
   if (Item != nullptr) Item->SetEnabled(Enabled);
 }
 
@@ -585,16 +585,16 @@ void TNMDIChild::EnableLotsMenus(bool Enabled) {
                            "PrintLP", "PrintPointCoord", "CrossCompute", "ExportArea", "LotsToLayers",
                            "LayersToLots", "DelPoints", "ChangeNumbers", "DelArchive", "NearPointsList",
                            "PointUnification", "LotsControl"})
-    Enable(Item(name), Enabled);
+    EnableItem(Item(name), Enabled);
   TCadastralViewI& cadastral = Cadastral();
   NewLotsDB->SetEnabled(!Enabled && !cadastral.FailedBaseDirectory().empty());
   if (!Enabled) {
     for (const char* name : {"SelectionExtraByMouse", "SelectionExtra", "ReadExtraOsnowa", "SelectionLand"})
-      Enable(Item(name), false);
-    for (int tag = 251; tag <= 258; ++tag) Enable(Twin(tag), false);
+      EnableItem(Item(name), false);
+    for (int tag = 251; tag <= 258; ++tag) EnableItem(Twin(tag), false);
   }
   TLotsDBI* lots = cadastral.LotsDB();
-  Enable(Item("ModifyLandCode"), Enabled && lots != nullptr && lots->Kind() == TLotsDBI::kMainBaseWithCodes);
+  EnableItem(Item("ModifyLandCode"), Enabled && lots != nullptr && lots->Kind() == TLotsDBI::kMainBaseWithCodes);
   if (TCadastralToolsI* tools = Tools()) tools->UpdateSpeedButtons(false);
   SyncMenuEnabled();
 }
@@ -675,8 +675,8 @@ void TNMDIChild::EnableInterfaceMenu(int ScreenX, int ScreenY) {
   if (choice == nullptr || !choice->Runnable()) return;
   TViewRectMarker* rect = View().RectMarker();
   TViewRectMarker* polygon = View().PolygonMarker();
-  Enable(Item("IntSelByMarker1"), rect != nullptr && !rect->IsEmpty());
-  Enable(Item("IntSelByMarker2"), polygon != nullptr && !polygon->IsEmpty());
+  EnableItem(Item("IntSelByMarker1"), rect != nullptr && !rect->IsEmpty());
+  EnableItem(Item("IntSelByMarker2"), polygon != nullptr && !polygon->IsEmpty());
   SelToInterface->Popup(ScreenX, ScreenY);
 }
 

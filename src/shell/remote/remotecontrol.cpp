@@ -7,10 +7,9 @@
 #include "foundation/text/numtext.h"
 #include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
+#include "shell/config/config.h"
 
 namespace {
-constexpr const char* kBatchSection = "Sterowanie wsadowe";
-constexpr const char* kBazaSection = "baza";
 constexpr const char* kBatchIdKey = "Sterowanie";
 }  // namespace
 

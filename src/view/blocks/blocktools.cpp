@@ -16,7 +16,7 @@
 
 namespace {
 
-TRealPoint XY(const TLatchEntry& E) { return TRealPoint{E.X, E.Y}; }
+TRealPoint LatchXY(const TLatchEntry& E) { return TRealPoint{E.X, E.Y}; }
 
 }  // namespace
 
@@ -143,7 +143,7 @@ void TBlockChangeKrzyz::Detach() {
 bool TBlockChangeKrzyz::UpdateGrip() {
   bool hit = true;
   if (Stage <= 1) {
-    handle_ = handles_ != nullptr ? handles_->Points.HitTest(XY(CurrentEntry())) : kHandleNone;
+    handle_ = handles_ != nullptr ? handles_->Points.HitTest(LatchXY(CurrentEntry())) : kHandleNone;
     cursor_ = CursorFor(handle_);
     hit = handle_ != kHandleNone;
   } else {
@@ -159,7 +159,7 @@ void TBlockChangeKrzyz::GetGripPoint(TRealPoint& Point) {
   } else if (handle_ >= 2 && handle_ <= 9 && handles_ != nullptr) {
     Point = handles_->Points.Points[static_cast<std::size_t>(handle_ - 2)];
   } else {
-    Point = XY(CurrentEntry());
+    Point = LatchXY(CurrentEntry());
   }
 }
 
@@ -190,7 +190,7 @@ void TBlockChangeKrzyz::ComputeMatrix() {
     matrix_ = TAffineMatrix{};
     return;
   }
-  const TRealPoint c = XY(CurrentEntry());
+  const TRealPoint c = LatchXY(CurrentEntry());
   const TRealPoint o = block_->RefPoint1();
   const double d = baseDistance_;
   TAffineMatrix m;

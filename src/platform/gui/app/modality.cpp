@@ -51,6 +51,11 @@ bool IsInput(QEvent::Type type) {
   }
 }
 
+}  // namespace
+
+// Named, not anonymous: a member of a class with linkage has this type.
+namespace modal_hold {
+
 // Installed on the application only while Serve runs.
 class HoldFilter : public QObject {
  public:
@@ -116,7 +121,9 @@ class HoldFilter : public QObject {
   Held repaints_;
 };
 
-}  // namespace
+}  // namespace modal_hold
+
+using modal_hold::HoldFilter;
 
 struct TModalPump::Impl {
   explicit Impl(QWidget* form) : filter(form) {}

@@ -29,9 +29,10 @@
 
 namespace platform {
 
-namespace {
+namespace menu_columns {
 class MenuColumns;
-}
+}  // namespace menu_columns
+using menu_columns::MenuColumns;
 
 struct TMenuItemImpl {
   std::unique_ptr<QAction> action;
@@ -66,6 +67,11 @@ void CloseMenusFrom(TMenuItem* item) {
 bool OpensSubmenu(const TMenuItem& item) { return item.Count() > 0; }
 
 bool Selectable(const TMenuItem& item) { return item.Enabled() && !item.IsLine(); }
+
+}  // namespace
+
+// Named, not anonymous: a member of a class with linkage has this type.
+namespace menu_columns {
 
 // The items of one menu in columns: each item begun with Break starts a new
 // column to the right. Drawn with the style's menu items; the mouse and the
@@ -346,7 +352,7 @@ class MenuColumns : public QWidget {
   QPointer<QMenu> openSub_;
 };
 
-}  // namespace
+}  // namespace menu_columns
 
 TMenuItem::TMenuItem() : impl_(std::make_unique<TMenuItemImpl>()) {
   EnsureApplication();

@@ -19,9 +19,9 @@ namespace {
 // program's window waits meanwhile.
 constexpr int kCallTimeoutMs = 2000;
 
-std::atomic<int> connectionCounter{0};
+std::atomic<int> saverConnectionCounter{0};
 
-QString Q(const std::string& Text) { return QString::fromStdString(Text); }
+QString QText(const std::string& Text) { return QString::fromStdString(Text); }
 
 }  // namespace
 
@@ -46,18 +46,18 @@ bool TScreenSaverInhibitor::Inhibit(const std::string& Reason) {
     impl_ = std::make_unique<TImpl>();
     const std::string address = busAddress_.empty() ? SessionBusAddress() : busAddress_;
     if (!address.empty()) {
-      impl_->name = QStringLiteral("tolvika-screensaver-%1").arg(++connectionCounter);
-      impl_->connection = QDBusConnection::connectToBus(Q(address), impl_->name);
+      impl_->name = QStringLiteral("tolvika-screensaver-%1").arg(++saverConnectionCounter);
+      impl_->connection = QDBusConnection::connectToBus(QText(address), impl_->name);
       impl_->connected = impl_->connection.isConnected();
     }
   }
   if (!impl_->connected) return false;
   // Asked only when the service is there: a missing one is no error.
   QDBusConnectionInterface* bus = impl_->connection.interface();
-  if (bus == nullptr || !bus->isServiceRegistered(Q(service_)).value()) return false;
-  QDBusMessage call = QDBusMessage::createMethodCall(Q(service_), QLatin1String(kScreenSaverPath),
+  if (bus == nullptr || !bus->isServiceRegistered(QText(service_)).value()) return false;
+  QDBusMessage call = QDBusMessage::createMethodCall(QText(service_), QLatin1String(kScreenSaverPath),
                                                      QLatin1String(kScreenSaverInterface), QStringLiteral("Inhibit"));
-  call << QLatin1String(kScreenSaverApplication) << Q(Reason);
+  call << QLatin1String(kScreenSaverApplication) << QText(Reason);
   const QDBusMessage reply = impl_->connection.call(call, QDBus::Block, kCallTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return false;
   bool ok = false;
@@ -72,7 +72,7 @@ void TScreenSaverInhibitor::Release() {
   if (!inhibited_) return;
   inhibited_ = false;
   if (!impl_ || !impl_->connected) return;
-  QDBusMessage call = QDBusMessage::createMethodCall(Q(service_), QLatin1String(kScreenSaverPath),
+  QDBusMessage call = QDBusMessage::createMethodCall(QText(service_), QLatin1String(kScreenSaverPath),
                                                      QLatin1String(kScreenSaverInterface), QStringLiteral("UnInhibit"));
   call << static_cast<uint>(cookie_);
   // A service that went meanwhile has dropped the inhibition already.

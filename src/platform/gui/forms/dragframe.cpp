@@ -37,6 +37,11 @@ QRegion FrameRegion(const QRect& r, int thickness) {
   return outer;
 }
 
+}  // namespace
+
+// Named, not anonymous: a member of a class with linkage has this type.
+namespace drag_overlay {
+
 // The overlay: a frameless window above all others that takes no input and
 // shows only its frame pixels.
 class TOverlay : public QWidget {
@@ -68,7 +73,9 @@ class TOverlay : public QWidget {
   }
 };
 
-}  // namespace
+}  // namespace drag_overlay
+
+using drag_overlay::TOverlay;
 
 struct TDragFrame::Impl {
   TOverlay overlay;
