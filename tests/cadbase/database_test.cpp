@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cadbase/base_peer.h"
 #include "common/file_bytes.h"
 #include "controls/progressbar.h"
 #include "controls/smallwnd.h"
@@ -387,16 +388,6 @@ TEST_F(DataBaseTest, FeatureNamesAndControlClassesAreRead) {
 }
 
 // --- Two workstations -----------------------------------------------------------
-
-class BasePeer : public PeerProcess {
- public:
-  BasePeer() : PeerProcess(HELPER_BASEPEER) {}
-};
-
-std::int64_t MsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
 TEST_F(DataBaseTest, AWriterElsewhereHoldsWritersReadersAndFormatReadsWhileReadersShare) {
   Create().reset();

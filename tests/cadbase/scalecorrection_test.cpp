@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 struct CorrectionCase {
   std::int32_t Zone;
   double X;
@@ -65,9 +63,9 @@ struct AzimuthCase {
 
 TEST(ScaleCorrection, AzimuthFromOriginToEachQuarterAndAxis) {
   const std::vector<AzimuthCase> cases{
-      {1, 1, kPi / 4},      {-1, 1, 3 * kPi / 4}, {-1, -1, 5 * kPi / 4}, {1, -1, 7 * kPi / 4},
-      {0, 5, kPi / 2},      {0, -5, 3 * kPi / 2}, {0, 0, kPi / 2},       {3, 0, 0},
-      {-3, 0, kPi},
+      {1, 1, std::numbers::pi / 4},      {-1, 1, 3 * std::numbers::pi / 4}, {-1, -1, 5 * std::numbers::pi / 4}, {1, -1, 7 * std::numbers::pi / 4},
+      {0, 5, std::numbers::pi / 2},      {0, -5, 3 * std::numbers::pi / 2}, {0, 0, std::numbers::pi / 2},       {3, 0, 0},
+      {-3, 0, std::numbers::pi},
   };
   for (const AzimuthCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "to " << c.X << ", " << c.Y);
@@ -78,10 +76,10 @@ TEST(ScaleCorrection, AzimuthFromOriginToEachQuarterAndAxis) {
 }
 
 TEST(ScaleCorrection, AngleBetweenIsClockwiseFromBToA) {
-  EXPECT_NEAR(AngleBetween(0, 0, 0, 1, 1, 0), kPi / 2, 1e-12);
-  EXPECT_NEAR(AngleBetween(0, 0, 1, 0, 0, 1), 3 * kPi / 2, 1e-12);
+  EXPECT_NEAR(AngleBetween(0, 0, 0, 1, 1, 0), std::numbers::pi / 2, 1e-12);
+  EXPECT_NEAR(AngleBetween(0, 0, 1, 0, 0, 1), 3 * std::numbers::pi / 2, 1e-12);
   // The same at another vertex; one direction twice gives 0.
-  EXPECT_NEAR(AngleBetween(10, 10, 10, 11, 11, 10), kPi / 2, 1e-12);
+  EXPECT_NEAR(AngleBetween(10, 10, 10, 11, 11, 10), std::numbers::pi / 2, 1e-12);
   EXPECT_NEAR(AngleBetween(10, 10, 12, 12, 11, 11), 0, 1e-12);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "controls/progressbar.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/controls/controls_std.h"
@@ -16,8 +17,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 struct InputCase {
   const char* title;

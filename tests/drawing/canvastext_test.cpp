@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // A font of cell height 16, a = 12, b = 0, d = 0 (so BaseOffset 16,
 // TopOffset 4, extent height 12) with the characters:
 //   'H' advance 16, a stroke along the text (0, 0)-(16, 0);
@@ -115,16 +113,16 @@ TEST_F(CanvasTextTest, VectorTextLandsByItsJustification) {
 TEST_F(CanvasTextTest, VectorTextTurnsClockwiseWithItsAngle) {
   // A quarter turn writes downwards on the device; the glyphs' up points to
   // the right.
-  canvas.VectorTextOutSimple("H", origin, static_cast<float>(kPi / 2));
+  canvas.VectorTextOutSimple("H", origin, static_cast<float>(std::numbers::pi / 2));
   EXPECT_EQ(AllPoints(*canvas.Lines), (std::vector<TPoint>{d, {100, 58}}));
   canvas.ClearLines();
   canvas.Justification = 1;
-  canvas.VectorTextOutSimple("I", origin, static_cast<float>(kPi / 2));
+  canvas.VectorTextOutSimple("I", origin, static_cast<float>(std::numbers::pi / 2));
   EXPECT_EQ(AllPoints(*canvas.Lines), (std::vector<TPoint>{{110, 50}, d}));
   canvas.ClearLines();
   // Half a turn: upside down, to the left.
   canvas.Justification = 7;
-  canvas.VectorTextOutSimple("H", origin, static_cast<float>(kPi));
+  canvas.VectorTextOutSimple("H", origin, static_cast<float>(std::numbers::pi));
   EXPECT_EQ(AllPoints(*canvas.Lines), (std::vector<TPoint>{d, {92, 50}}));
 }
 
@@ -138,7 +136,7 @@ TEST_F(CanvasTextTest, VectorTextGrowsWithTheZoom) {
 }
 
 TEST_F(CanvasTextTest, UprightTextOnARotatedViewStaysHorizontal) {
-  TWindowDim turned = MakeDim(0, 0, 100, 200, 200, 100, kPi / 6);
+  TWindowDim turned = MakeDim(0, 0, 100, 200, 200, 100, std::numbers::pi / 6);
   TRealCanvas c(&bitmap.Canvas(), &turned, nullptr);
   c.Size = 10;
   c.SetDrawOption(doUpright, true);
@@ -178,7 +176,7 @@ TEST_F(CanvasTextTest, SmallTextsBecomeALineOrAPixel) {
   EXPECT_EQ(canvas.Lines->Point(1), (TPoint{106, 50}));
   canvas.ClearLines();
   // Along its angle.
-  canvas.VectorTextOutSimple("H", origin, static_cast<float>(kPi / 2));
+  canvas.VectorTextOutSimple("H", origin, static_cast<float>(std::numbers::pi / 2));
   EXPECT_EQ(canvas.Lines->Point(1), (TPoint{100, 56}));
   canvas.ClearLines();
   // Size 4: 3 pixels by 3: a single pixel.
@@ -297,7 +295,7 @@ TEST_F(CanvasTextTest, PlatformFontTexts) {
   canvas.Pen->SetColor(platform::clBlue);
   canvas.Size = 20;
   canvas.Justification = 1;
-  canvas.WinTextOutRotated(origin, "Działka", static_cast<float>(kPi / 2), "Arial");
+  canvas.WinTextOutRotated(origin, "Działka", static_cast<float>(std::numbers::pi / 2), "Arial");
   ASSERT_NE(canvas.WinFont, nullptr);
   EXPECT_EQ(canvas.WinFont->Angle(), -900);
   EXPECT_EQ(canvas.WinFont->Height(), 20);

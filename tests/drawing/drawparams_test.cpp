@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kEps = 1e-9;
 
 // Strokes with the given metrics and no points.
@@ -298,7 +297,7 @@ TEST_F(DrawParamsTest, TextRunsAlongItsAzimuthAtItsSize) {
   EXPECT_NEAR(FontToWorld(M, 0, 0).X - FontToWorld(M, 0, 10).X, 3.0, kEps);
   EXPECT_NEAR(FontToWorld(M, 10, 0).Y - FontToWorld(M, 0, 0).Y, 1.5, kEps);
   // A right angle turns the text onto -X (clockwise on the device).
-  M = params.GetTextTransform(strokes, {0, 0}, static_cast<float>(kPi / 2));
+  M = params.GetTextTransform(strokes, {0, 0}, static_cast<float>(std::numbers::pi / 2));
   const TRealPoint along = FontToWorld(M, 10, 0);
   const TRealPoint start = FontToWorld(M, 0, 0);
   EXPECT_NEAR(along.X - start.X, -1.5, 1e-6);

@@ -23,7 +23,6 @@ namespace {
 using platform::clBlack;
 using platform::clWhite;
 
-constexpr double kPi = std::numbers::pi;
 
 struct PixelBox {
   int Count = 0;

@@ -21,8 +21,6 @@ static void PrintTo(const TRealPoint& P, std::ostream* Os) {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 class FakeControl : public TClientAreaControl {
 public:
   FakeControl(int W, int H) : W(W), H(H) {}
@@ -105,13 +103,13 @@ TEST(WindowDimTest, WorldToDeviceTable) {
       {"half_negative", 0, 0, 400, 800, 400, 200, 0, 205, -405, {-2, -2}},
       // Rotated about the centre (device centre (200, 100)); a positive angle
       // turns the image clockwise.
-      {"quarter_right_goes_down", 0, 0, 100, 200, 400, 200, kPi / 2, 0, 1, {200, 102}},
-      {"quarter_up_goes_right", 0, 0, 100, 200, 400, 200, kPi / 2, 1, 0, {202, 100}},
-      {"half_turn", 0, 0, 100, 200, 400, 200, kPi, 1, 0, {200, 102}},
-      {"minus_quarter", 0, 0, 100, 200, 400, 200, -kPi / 2, 1, 0, {198, 100}},
-      {"thirty_degrees", 0, 0, 100, 200, 400, 200, kPi / 6, 2, 0, {202, 97}},
+      {"quarter_right_goes_down", 0, 0, 100, 200, 400, 200, std::numbers::pi / 2, 0, 1, {200, 102}},
+      {"quarter_up_goes_right", 0, 0, 100, 200, 400, 200, std::numbers::pi / 2, 1, 0, {202, 100}},
+      {"half_turn", 0, 0, 100, 200, 400, 200, std::numbers::pi, 1, 0, {200, 102}},
+      {"minus_quarter", 0, 0, 100, 200, 400, 200, -std::numbers::pi / 2, 1, 0, {198, 100}},
+      {"thirty_degrees", 0, 0, 100, 200, 400, 200, std::numbers::pi / 6, 2, 0, {202, 97}},
       // Odd size: x = Round(200.5) = 200, y = 201 div 2 = 100.
-      {"odd_size_centre", 0, 0, 100, 200, 401, 201, kPi / 4, 0, 0, {200, 100}},
+      {"odd_size_centre", 0, 0, 100, 200, 401, 201, std::numbers::pi / 4, 0, 0, {200, 100}},
   };
   for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -127,7 +125,7 @@ TEST(WindowDimTest, WorldToDeviceTable) {
 // Every device pixel, turned into a world point and back, lands on itself,
 // also with odd device sizes and rotations.
 TEST(WindowDimTest, RotatedOddHeightRoundTripDoesNotShiftHalfPixel) {
-  const std::vector<double> angles = {0.0, 0.3, kPi / 2, kPi, -1.1};
+  const std::vector<double> angles = {0.0, 0.3, std::numbers::pi / 2, std::numbers::pi, -1.1};
   const std::vector<std::pair<int, int>> sizes = {{400, 200}, {401, 201}, {400, 201}, {7, 5}};
   const std::vector<double> scales = {0.37, 2.0, 1000.0};
   for (double angle : angles)
@@ -179,7 +177,7 @@ TEST(WindowDimTest, VectorsAndSizes) {
   EXPECT_EQ(dim.DeviceVectorToWorld(TPoint{3, 2}), RealPoint(1, 1));
   EXPECT_EQ(dim.DeviceToWorldSize(TPoint{8, 8}), RealPoint(4, 8.0 / 3));
 
-  dim.SetAngle(kPi / 2);
+  dim.SetAngle(std::numbers::pi / 2);
   // Turned: world up becomes device right; the delta forms ignore the angle.
   EXPECT_EQ(dim.WorldVectorToDevice(RealPoint(1, 0)), (TPoint{3, 0}));
   EXPECT_EQ(dim.WorldDeltaToDevice(RealPoint(1, 0)), (TPoint{0, 2}));
@@ -434,7 +432,7 @@ TEST(WindowDimTest, ViewAlignedRectAndTopLeft) {
   // A quarter turn: world X runs to the right of the device and world Y down,
   // so the device's lower left corner is (min X, max Y) and its upper right
   // corner (max X, min Y); the top left one is (min X, min Y).
-  dim.SetAngle(kPi / 2);
+  dim.SetAngle(std::numbers::pi / 2);
   const TRealRect view = dim.ViewAlignedRect(TRealRect{0, 0, 2, 4});
   EXPECT_NEAR(view.Left, 0, 1e-12);
   EXPECT_NEAR(view.Top, 4, 1e-12);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "common/accelerators.h"
+#include "common/fail.h"
 #include "common/pdf_pages.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
@@ -33,8 +34,6 @@
 using namespace platform;
 
 namespace {
-
-void Fail(const std::string& Message) { ADD_FAILURE() << Message; }
 
 const char* const kFont = "Liberation Mono";
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "common/env_value.h"
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "interfaces/answerwnd.h"
 #include "interfaces/interfdescr.h"
@@ -43,9 +44,7 @@ using runfixture::PumpUntil;
 
 namespace {
 
-const std::string kFake = HELPER_FAKEINTERF;
-
-void Fail(const std::string& Message) { ADD_FAILURE() << Message; }
+const std::string kFakeProgram = HELPER_FAKEINTERF;
 
 // The state of a process in /proc: 'Z' ended and not reaped, 0 gone.
 char ProcState(long long Pid) {
@@ -97,7 +96,7 @@ class RunWndTest : public ::testing::Test, protected runfixture::TRunEnvironment
     return files;
   }
   TProbeRunWnd* Run(TOutcome& Outcome, const TExchangeFiles& Files, const std::string& Id, bool Wait = true,
-                    const std::string& Program = kFake) {
+                    const std::string& Program = kFakeProgram) {
     auto* window = CreateRunWnd<TProbeRunWnd>(ApplicationForms(), Outcome, Files, Program, Id, Wait);
     window->RunProgram();
     return window;
@@ -105,8 +104,6 @@ class RunWndTest : public ::testing::Test, protected runfixture::TRunEnvironment
 };
 
 const char kAnswerOf12[] = "0 0 40 10\r\n**\r\n1 Odpowiedz\r\n12/3\r\n**\r\n";
-
-}  // namespace
 
 // A resident program: the first query starts it; once it has announced
 // itself the next query of the same program and identifier reaches it by
@@ -171,7 +168,7 @@ TEST_F(RunWndTest, AProgramThatNeverAnnouncesItselfIsStartedAnew) {
   ASSERT_EQ(host.List.Count(), 1u);
   const long long pid = host.List.Record(0).Id;
   EXPECT_EQ(ProcState(pid), 0) << "an ended program still in /proc";
-  EXPECT_EQ(host.List.FindRunning(kFake, "other"), nullptr);
+  EXPECT_EQ(host.List.FindRunning(kFakeProgram, "other"), nullptr);
   EXPECT_EQ(host.List.Count(), 1u);
 
   Run(second, Query({"2"}), "B");
@@ -180,7 +177,7 @@ TEST_F(RunWndTest, AProgramThatNeverAnnouncesItselfIsStartedAnew) {
   EXPECT_EQ(LogCount("start "), 2);
   ASSERT_EQ(host.List.Count(), 1u);
   EXPECT_NE(host.List.Record(0).Id, pid);
-  EXPECT_EQ(host.List.FindRunning(kFake, "B"), nullptr);
+  EXPECT_EQ(host.List.FindRunning(kFakeProgram, "B"), nullptr);
   EXPECT_EQ(host.List.Count(), 0u);
 }
 
@@ -324,7 +321,7 @@ TEST_F(RunWndTest, TheSelectionWindowHandsOverItsListFile) {
   ASSERT_TRUE(CreateExchangeFiles(".no", files));
   ASSERT_TRUE(WriteExchangeFile(files.Query, QueryFrame(kSelectionQueryHeader, files.Answer, {"/d/", "/home/"})));
   auto* window = CreateRunWnd<TInterfaceSRunWnd>(
-      ApplicationForms(), files.Query, files.Answer, "", kFake,
+      ApplicationForms(), files.Query, files.Answer, "", kFakeProgram,
       [&](const std::string& List) {
         listPath = List;
         listText = FileText(List);
@@ -366,7 +363,7 @@ TEST_F(RunWndTest, FrameAndObjectProgramsCallBackAndClearTheirFlag) {
   bool busy = true;
   std::string name;
   TExchangeFiles files = Query({"1"});
-  auto* frame = CreateRunWnd<TInterfaceFRunWnd>(ApplicationForms(), files.Query, files.Answer, "Ramka A4", kFake, "",
+  auto* frame = CreateRunWnd<TInterfaceFRunWnd>(ApplicationForms(), files.Query, files.Answer, "Ramka A4", kFakeProgram, "",
                                                 [&](const std::string& Name) { name = Name; }, &busy);
   frame->RunProgram();
   ASSERT_TRUE(PumpUntil([&] { return !busy; }));
@@ -378,7 +375,7 @@ TEST_F(RunWndTest, FrameAndObjectProgramsCallBackAndClearTheirFlag) {
   busy = true;
   bool called = false;
   files = Query({"1"});
-  auto* object = CreateRunWnd<TInterfaceObjRunWnd>(ApplicationForms(), files.Query, files.Answer, kFake, "OB", true,
+  auto* object = CreateRunWnd<TInterfaceObjRunWnd>(ApplicationForms(), files.Query, files.Answer, kFakeProgram, "OB", true,
                                                    [&] { called = true; }, &busy);
   object->RunProgram();
   ASSERT_TRUE(PumpUntil([&] { return !busy; }));
@@ -391,7 +388,7 @@ TEST_F(RunWndTest, FrameAndObjectProgramsCallBackAndClearTheirFlag) {
 // minimised exactly when the window waits for it.
 TEST_F(RunWndTest, QueryWindowsShowTheAnswerInAnInformationWindow) {
   TInterfaceQDescr descr;
-  descr.Program = kFake;
+  descr.Program = kFakeProgram;
   descr.FontName = "Liberation Mono";
   descr.FontSize = 12;
   descr.FontCharset = 0;
@@ -407,12 +404,12 @@ TEST_F(RunWndTest, QueryWindowsShowTheAnswerInAnInformationWindow) {
        }},
       {"from plain values",
        [&](const TExchangeFiles& Files) {
-         return CreateRunWnd<TInterfaceQRunWnd>(*owner, Files.Query, Files.Answer, "", kFake, true,
+         return CreateRunWnd<TInterfaceQRunWnd>(*owner, Files.Query, Files.Answer, "", kFakeProgram, true,
                                                 "Liberation Mono", 12, 0);
        }},
       {"an objects-database interface",
        [&](const TExchangeFiles& Files) -> TInterfaceQRunWnd* {
-         return CreateRunWnd<TInterfaceQObjRunWnd>(*owner, Files.Query, Files.Answer, "", kFake, true,
+         return CreateRunWnd<TInterfaceQObjRunWnd>(*owner, Files.Query, Files.Answer, "", kFakeProgram, true,
                                                    "Liberation Mono", 12, 0);
        }},
   };
@@ -421,7 +418,7 @@ TEST_F(RunWndTest, QueryWindowsShowTheAnswerInAnInformationWindow) {
     const TExchangeFiles files = Query({"12/3", "7"});
     TInterfaceQRunWnd* window = c.Make(files);
     EXPECT_TRUE(window->Waits());
-    EXPECT_EQ(window->Program(), kFake);
+    EXPECT_EQ(window->Program(), kFakeProgram);
     EXPECT_EQ(window->FontName(), "Liberation Mono");
     window->RunProgram();
     TInterfaceWnd* shown = nullptr;
@@ -443,3 +440,5 @@ TEST_F(RunWndTest, QueryWindowsShowTheAnswerInAnInformationWindow) {
   }
   EXPECT_EQ(LogCount("start "), 3);
 }
+
+}  // namespace

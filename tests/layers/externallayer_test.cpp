@@ -47,11 +47,11 @@ using platform::TBitmap;
 // A plug-in's layer as a plug-in written in C++ makes it: the interface
 // handed out leads back to the object. Counts its references and what it was
 // asked.
-struct FakeLayer {
+struct FakePluginLayer {
   // The interface first, so that the plug-in finds itself from it.
   struct Handle {
     IExternalWarstwa Interface;
-    FakeLayer* Owner;
+    FakePluginLayer* Owner;
   };
   Handle handle{{&kTable}, this};
   IExternalWarstwa* Interface() { return &handle.Interface; }
@@ -70,7 +70,7 @@ struct FakeLayer {
   TvSearchData Asked{};
   double AskedTolerance = 0;
 
-  static FakeLayer& Of(IExternalWarstwa* Self) { return *reinterpret_cast<Handle*>(Self)->Owner; }
+  static FakePluginLayer& Of(IExternalWarstwa* Self) { return *reinterpret_cast<Handle*>(Self)->Owner; }
 
   static std::int32_t QueryInterface(IExternalWarstwa*, const void*, void** Object) {
     if (Object != nullptr) *Object = nullptr;
@@ -80,18 +80,18 @@ struct FakeLayer {
   static std::uint32_t Release(IExternalWarstwa* Self) { return --Of(Self).Refs; }
   static void GetExtent(IExternalWarstwa* Self, TvRealRect* Extent) { *Extent = Of(Self).Extent; }
   static void PrepareCanvas(IExternalWarstwa* Self, const TvCanvasOutput* Canvas) {
-    FakeLayer& f = Of(Self);
+    FakePluginLayer& f = Of(Self);
     ++f.Prepares;
     if (f.OnPrepare) f.OnPrepare(*Canvas);
   }
   static void Draw(IExternalWarstwa* Self, const TvCanvasOutput* Canvas) {
-    FakeLayer& f = Of(Self);
+    FakePluginLayer& f = Of(Self);
     ++f.Draws;
     if (f.OnDraw) f.OnDraw(*Canvas);
   }
   static std::int32_t Search(IExternalWarstwa* Self, TvRealPoint, double Tolerance, const TvSearchData* Data,
                              unsigned char* Record) {
-    FakeLayer& f = Of(Self);
+    FakePluginLayer& f = Of(Self);
     ++f.Searches;
     f.Asked = *Data;
     f.AskedTolerance = Tolerance;
@@ -104,7 +104,7 @@ struct FakeLayer {
   static const IExternalWarstwaVtbl kTable;
 };
 
-const IExternalWarstwaVtbl FakeLayer::kTable{&QueryInterface, &AddRef, &Release, &GetExtent, &PrepareCanvas,
+const IExternalWarstwaVtbl FakePluginLayer::kTable{&QueryInterface, &AddRef, &Release, &GetExtent, &PrepareCanvas,
                                              &Draw,           &Search, &Search,  &GetColor};
 
 // The program's libraries for one test: the built-in line styles (no style
@@ -228,7 +228,7 @@ std::string ClassOf(const TEGraphObj* Obj) {
 class ExternalLayerTest : public ::testing::Test {
  protected:
   TestLibraries libraries;
-  FakeLayer fake;
+  FakePluginLayer fake;
 };
 
 // --- Objects of the save records ---
@@ -353,8 +353,8 @@ TEST_F(ExternalLayerTest, VisibilityShowsInTheImageAndReachesTheGroup) {
 }
 
 TEST_F(ExternalLayerTest, TheGroupFindsItsChildrenByInterface) {
-  FakeLayer other;
-  FakeLayer stranger;
+  FakePluginLayer other;
+  FakePluginLayer stranger;
   TExternalGrupaWarstw group("Wtyczka");
   group.AddChild(std::make_unique<TExternalWarstwa>(fake.Interface(), "a"));
   group.AddChild(std::make_unique<TExternalWarstwa>(other.Interface(), "b"));
@@ -369,7 +369,7 @@ TEST_F(ExternalLayerTest, TheLayerPanelShowsUnderscoresForAnEmptyName) {
   platform::TTreeView panel;
   TExternalGrupaWarstw group("");
   group.AddChild(std::make_unique<TExternalWarstwa>(fake.Interface(), ""));
-  FakeLayer named;
+  FakePluginLayer named;
   group.AddChild(std::make_unique<TExternalWarstwa>(named.Interface(), "Punkty"));
   platform::TTreeNode* item = group.AddTreeNode(panel, nullptr);
   EXPECT_EQ(item->Text(), "___");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "common/layer_view.h"
 #include "common/scratch_folder.h"
 #include "controls/ownerdrawlist.h"
@@ -30,8 +31,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 // A submenu "Sub" linked by the last item of "Główne"; "Drugi" has one item.
 const char kMenu[] =

@@ -28,7 +28,7 @@ class MaskGroup : public TGrupaWarstw {
   std::uint32_t mask_;
 };
 
-class ViewOwner : public TLayerPanelOwnerI {
+class PickerViewOwner : public TLayerPanelOwnerI {
  public:
   void FreeLayersControl() override {}
   TTvView* ActiveMapView() override { return view; }
@@ -49,7 +49,7 @@ class MenuPickers : public ::testing::Test {
 
   LayerViewEnvironment env;
   TestLayerView v;
-  ViewOwner owner;
+  PickerViewOwner owner;
   TPodwarstwaLiniowa* line3 = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "common/example_set_folder.h"
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "controls/toolbars/toolbarbutton.h"
 #include "foundation/settings/profile.h"
@@ -38,8 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 TPodwarstwa* Sublayer(TGrupaWarstw& Group, const std::string& Layer, int Index) {
   for (int i = 0; i < Group.GetCount(); ++i) {

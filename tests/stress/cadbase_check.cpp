@@ -93,7 +93,7 @@ std::string Join(const std::vector<std::string>& v) {
   return s;
 }
 
-std::string Num(double v) {
+std::string NumText(double v) {
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", v);
   return text;
@@ -443,10 +443,10 @@ private:
         extent.MaxY = std::max(extent.MaxY, pt.Y);
       }
       if (!(extent == l.Extent))
-        Note(RingTouched(rec), where + ": extent " + Num(l.Extent.MinX) + ".." + Num(l.Extent.MaxX) + " x " +
-                                   Num(l.Extent.MinY) + ".." + Num(l.Extent.MaxY) + " is not its points' " +
-                                   Num(extent.MinX) + ".." + Num(extent.MaxX) + " x " + Num(extent.MinY) + ".." +
-                                   Num(extent.MaxY));
+        Note(RingTouched(rec), where + ": extent " + NumText(l.Extent.MinX) + ".." + NumText(l.Extent.MaxX) + " x " +
+                                   NumText(l.Extent.MinY) + ".." + NumText(l.Extent.MaxY) + " is not its points' " +
+                                   NumText(extent.MinX) + ".." + NumText(extent.MaxX) + " x " + NumText(extent.MinY) + ".." +
+                                   NumText(extent.MaxY));
     }
   }
 
@@ -531,14 +531,14 @@ private:
           continue;
         }
         const TPointRecord& p = points_[keyed->second];
-        const std::vector<std::string> got = {"P", p.Number, Num(p.X), Num(p.Y), Num(p.NumberX), Num(p.NumberY),
+        const std::vector<std::string> got = {"P", p.Number, NumText(p.X), NumText(p.Y), NumText(p.NumberX), NumText(p.NumberY),
                                               std::to_string(p.Stabilised), std::to_string(p.Feature),
                                               std::to_string(p.Document)};
         if (got != x.Content && after_.SeveralPoints.count(name) != 0) {
           std::int32_t committed = 0;
           for (std::int32_t rec : activePoints_[name]) {
             const TPointRecord& q = points_[rec];
-            const std::vector<std::string> other = {"P", q.Number, Num(q.X), Num(q.Y), Num(q.NumberX), Num(q.NumberY),
+            const std::vector<std::string> other = {"P", q.Number, NumText(q.X), NumText(q.Y), NumText(q.NumberX), NumText(q.NumberY),
                                                     std::to_string(q.Stabilised), std::to_string(q.Feature),
                                                     std::to_string(q.Document)};
             if (other == x.Content) committed = rec;
@@ -572,14 +572,14 @@ private:
         const TLotRecord& l = lots_[keyed->second];
         std::vector<std::string> ring;
         for (std::uint32_t p : rings_[keyed->second]) ring.push_back(PointName(p));
-        const std::vector<std::string> got = {"L", l.Number, Num(l.X), Num(l.Y), std::to_string(l.Document)};
+        const std::vector<std::string> got = {"L", l.Number, NumText(l.X), NumText(l.Y), std::to_string(l.Document)};
         const std::vector<std::string> head(x.Content.begin(), x.Content.begin() + std::min<std::ptrdiff_t>(5, static_cast<std::ptrdiff_t>(x.Content.size())));
         const std::vector<std::string> expectRing(x.Content.begin() + std::min<std::ptrdiff_t>(5, static_cast<std::ptrdiff_t>(x.Content.size())), x.Content.end());
         auto same = [&](std::int32_t rec) {
           const TLotRecord& m = lots_[rec];
           std::vector<std::string> names;
           for (std::uint32_t p : rings_[rec]) names.push_back(PointName(p));
-          const std::vector<std::string> mine = {"L", m.Number, Num(m.X), Num(m.Y), std::to_string(m.Document)};
+          const std::vector<std::string> mine = {"L", m.Number, NumText(m.X), NumText(m.Y), std::to_string(m.Document)};
           return mine == head && Canonical(names) == Canonical(expectRing);
         };
         if (!same(keyed->second) && after_.SeveralLots.count(name) != 0) {

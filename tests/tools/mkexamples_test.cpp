@@ -170,8 +170,6 @@ public:
   std::vector<std::string> Errors;
 };
 
-}  // namespace
-
 TEST_F(ExampleSet, SettingsNameTheSetsLibrariesAndKeepTheUsersOtherKeys) {
   platform::TIniFile ini(Set() + "/tolvika.ini");
   EXPECT_EQ(ini.ReadString("Files", "SymbolDefs", ""), ".\\nk1.sym");
@@ -380,8 +378,6 @@ TEST_F(ExampleSet, SameBytesOnEveryRunAndNoSecondSetOverAFirst) {
   EXPECT_TRUE(Snapshot(Set()) == before);
 }
 
-namespace {
-
 // The counts of one base in the builder's summary line.
 struct TBaseCounts {
   std::size_t Lots = 0, ArchivedLots = 0, Points = 0, ArchivedPoints = 0;
@@ -487,8 +483,6 @@ TPackedDateTime Packed(int year, int month, int day, int hour, int minute) {
                                static_cast<std::uint16_t>(minute), 0});
   return d;
 }
-
-}  // namespace
 
 // Both bases open; their counts are the summary's; each index holds exactly
 // the active records under their numbers' keys; every active ring is closed,
@@ -755,3 +749,5 @@ TEST_F(ExampleSet, AddingTheCadastralBasesAloneToASetWithoutThem) {
   }
   EXPECT_EQ(RunBuilder(empty, scratch / "usage.txt", "--add-everything").exitCode, 2);
 }
+
+}  // namespace

@@ -19,13 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
+struct UsersRun {
   int exitCode = -1;
   std::string errors;
 };
 
 // Runs mkusers with Args; its standard error is kept.
-TRun RunMkusers(const ScratchFolder& Folder, const std::vector<std::string>& Args) {
+UsersRun RunMkusers(const ScratchFolder& Folder, const std::vector<std::string>& Args) {
   const std::string errors = Folder / "errors.txt";
   // Made before the fork: the child allocates nothing before exec.
   std::vector<char*> argv{const_cast<char*>(TOLVIKA_MKUSERS)};
@@ -41,7 +41,7 @@ TRun RunMkusers(const ScratchFolder& Folder, const std::vector<std::string>& Arg
     ::execv(TOLVIKA_MKUSERS, argv.data());
     ::_exit(127);
   }
-  TRun run;
+  UsersRun run;
   if (pid < 0) return run;
   int status = 0;
   if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
@@ -52,7 +52,7 @@ TRun RunMkusers(const ScratchFolder& Folder, const std::vector<std::string>& Arg
 TEST(Mkusers, WrittenUsersLogOnWithTheirPasswords) {
   ScratchFolder folder;
   const std::string file = folder / "users.dat";
-  const TRun run = RunMkusers(folder, {file, "anna:Tajne-1ż", "piotr:druga:12", "ewa:x:20:0x2"});
+  const UsersRun run = RunMkusers(folder, {file, "anna:Tajne-1ż", "piotr:druga:12", "ewa:x:20:0x2"});
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   TUserManager users;
   ASSERT_EQ(users.Load(file), kUsersOk);
@@ -94,7 +94,7 @@ TEST(Mkusers, WrongUseAndUnwritableFileLeaveNoFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const TRun run = RunMkusers(folder, c.args);
+    const UsersRun run = RunMkusers(folder, c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
     EXPECT_FALSE(run.errors.empty());
     EXPECT_FALSE(fs::exists(file));

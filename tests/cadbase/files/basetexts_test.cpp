@@ -48,8 +48,6 @@ struct FakeLibrary {
   }
 };
 
-}  // namespace
-
 // --- osnowy.cnf ------------------------------------------------------------------
 
 TEST_F(BaseTextsTest, ControlClassesWithCommentsBlankLinesAndSymbols) {
@@ -223,3 +221,5 @@ TEST_F(BaseTextsTest, MissingOrUnreadableFeaturesFileLeavesNoNames) {
   std::filesystem::create_directory(dir_ / "cechy.cnf");
   EXPECT_EQ(ReadNames(), TFeatureNames{});
 }
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cadbase/services/lotsservice.h"
+#include "cadbase/base_peer.h"
 #include "cadbase/services/pointsservice.h"
 #include "cadbase/small_base.h"
 #include "common/peer_process.h"
@@ -274,15 +275,6 @@ TEST_F(NameLocksTest, SearchFailingHalfWayPublishesNothing) {
 }
 
 // --- Two workstations in two processes -------------------------------------------
-
-class BasePeer : public PeerProcess {
- public:
-  BasePeer() : PeerProcess(HELPER_BASEPEER) {}
-};
-
-std::int64_t MsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
 
 // A workstation holding the guard holds every other's change until it lets
 // go; one holding a read transaction holds a writer that took the guard,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cadbase/files/basefiles.h"
+#include "cadbase/base_peer.h"
 #include "cadbase/database.h"
 #include "cadbase/files/links.h"
 #include "cadbase/new_file_faults.h"
@@ -381,11 +382,6 @@ TEST_F(BaseArchiveTest, FailedWriteOfANewFileLeavesTheBaseAndNoTemporaryFile) {
       });
   EXPECT_GE(struck, 4u);
 }
-
-class BasePeer : public PeerProcess {
- public:
-  BasePeer() : PeerProcess(HELPER_BASEPEER) {}
-};
 
 TEST_F(BaseArchiveTest, RefusedWhileAnotherWorkstationHasTheBaseOpen) {
   MakeHistory();

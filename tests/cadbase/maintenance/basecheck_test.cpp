@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cadbase/files/basefiles.h"
+#include "cadbase/base_peer.h"
 #include "cadbase/maintenance/basereplace.h"
 #include "cadbase/database.h"
 #include "cadbase/files/links.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-const char* const kBaseFiles[] = {LotsDataFileName, PointsDataFileName, RingFileName,
+const char* const kCheckedBaseFiles[] = {LotsDataFileName, PointsDataFileName, RingFileName,
                                   LinkFileName,     LotsIndexFileName,  PointsIndexFileName};
 
 constexpr char kExclusiveRefused[] =
@@ -45,7 +46,7 @@ constexpr char kRepairFailed[] = "Błąd podczas tworzenia nowej bazy działek";
 constexpr char kBackupFailed[] =
     "Zrobienie kopi zapasowej nie powiodło się. Po naciśnieciu OK stare dane zostaną usunięte.";
 
-std::string P(int n) { return "1-" + std::to_string(n); }
+std::string PointNo(int n) { return "1-" + std::to_string(n); }
 
 void TestChangePoint(TDataBase& Base, std::int32_t RecNo, const std::function<void(TPointRecord&)>& Change) {
   TPointRecord point;
@@ -61,7 +62,7 @@ void TestChangeLot(TDataBase& Base, std::int32_t RecNo, const std::function<void
   ASSERT_TRUE(WriteLotRecord(Base.Lots, RecNo, lot));
 }
 
-struct Shown {
+struct ShownBox {
   std::string Text;
   std::string Caption;
   unsigned Flags = 0;
@@ -81,7 +82,7 @@ std::int64_t FileSizeByNameOr0(const std::string& Path) {
 
 // A record file past its engine header, whose change count every writer
 // transaction raises (the reopen's index rebuild takes one).
-Bytes Records(const Bytes& File) { return Bytes(File.begin() + std::min<std::size_t>(16, File.size()), File.end()); }
+Bytes RecordBytes(const Bytes& File) { return Bytes(File.begin() + std::min<std::size_t>(16, File.size()), File.end()); }
 
 std::string ReadText(const std::string& Path) {
   const Bytes b = ReadBytes(Path);
@@ -98,12 +99,12 @@ class BaseCheckTest : public ::testing::Test {
   void MakeSound() {
     auto base = MakeSmallBase(dir.Path(), 7, false);
     ASSERT_EQ(base->Error, 0);
-    ASSERT_EQ(PutSmallPoint(*base, P(1), 0, 0), 1);
-    ASSERT_EQ(PutSmallPoint(*base, P(2), 10, 0), 2);
-    ASSERT_EQ(PutSmallPoint(*base, P(3), 10, 10), 3);
-    ASSERT_EQ(PutSmallPoint(*base, P(4), 0, 10), 4);
-    ASSERT_EQ(PutSmallLot(*base, P(1), {1, 2, 3, 1}), 1);
-    ASSERT_EQ(PutSmallLot(*base, P(2), {1, 3, 4, 1}), 2);
+    ASSERT_EQ(PutSmallPoint(*base, PointNo(1), 0, 0), 1);
+    ASSERT_EQ(PutSmallPoint(*base, PointNo(2), 10, 0), 2);
+    ASSERT_EQ(PutSmallPoint(*base, PointNo(3), 10, 10), 3);
+    ASSERT_EQ(PutSmallPoint(*base, PointNo(4), 0, 10), 4);
+    ASSERT_EQ(PutSmallLot(*base, PointNo(1), {1, 2, 3, 1}), 1);
+    ASSERT_EQ(PutSmallLot(*base, PointNo(2), {1, 3, 4, 1}), 2);
   }
 
   // Opens the base as a workstation, with the messages answered by the test.
@@ -152,7 +153,7 @@ class BaseCheckTest : public ::testing::Test {
 
   std::vector<Bytes> BaseBytes() const {
     std::vector<Bytes> files;
-    for (const char* name : kBaseFiles) files.push_back(ReadBytes(dir / name));
+    for (const char* name : kCheckedBaseFiles) files.push_back(ReadBytes(dir / name));
     return files;
   }
   // Files of the folder whose names begin with Prefix.
@@ -165,7 +166,7 @@ class BaseCheckTest : public ::testing::Test {
   }
 
   ScratchFolder dir;
-  std::vector<Shown> shown;
+  std::vector<ShownBox> shown;
   std::vector<int> answers;
   std::vector<std::string> captions;
   std::function<void()> onProgress;
@@ -408,7 +409,7 @@ TEST_F(BaseCheckTest, ReportThatCannotBeMadeStopsTheRunBeforeAnything) {
 void MakeStrip(const std::string& Dir) {
   auto base = MakeSmallBase(Dir, 7, false);
   ASSERT_EQ(base->Error, 0);
-  for (int k = 1; k <= 30; ++k) ASSERT_EQ(PutSmallPoint(*base, P(k), k, k % 3), k);
+  for (int k = 1; k <= 30; ++k) ASSERT_EQ(PutSmallPoint(*base, PointNo(k), k, k % 3), k);
   for (std::uint32_t n = 1; n <= 10; ++n)
     ASSERT_EQ(PutSmallLot(*base, "2-" + std::to_string(n), {3 * n - 2, 3 * n - 1, 3 * n, 3 * n - 2}),
               static_cast<std::int32_t>(n));
@@ -455,7 +456,7 @@ TEST_F(BaseCheckTest, RepairOfASoundBaseLeavesNoUnreferencedRingOrNode) {
   {
     auto base = MakeSmallBase(dir.Path(), 7, false);
     ASSERT_EQ(base->Error, 0);
-    for (int k = 1; k <= 11; ++k) ASSERT_EQ(PutSmallPoint(*base, P(k), k, k * 2), k);
+    for (int k = 1; k <= 11; ++k) ASSERT_EQ(PutSmallPoint(*base, PointNo(k), k, k * 2), k);
     for (std::uint32_t n = 1; n <= 5; ++n) {
       TLotRecord lot;
       lot.Number = "3-" + std::to_string(n);
@@ -512,13 +513,13 @@ TEST_F(BaseCheckTest, ReindexAloneDeletesTheIndexesAndTheReopenMakesThemAgain) {
   EXPECT_TRUE(shown.empty());
   std::int32_t recNo = 0;
   std::string key;
-  ASSERT_TRUE(FormatNumberField(P(2), base->LotFormat, key));
+  ASSERT_TRUE(FormatNumberField(PointNo(2), base->LotFormat, key));
   base->LockFiles(false);
   FindKey(base->LotIndex, recNo, key);
   base->UnlockFiles(false);
   EXPECT_EQ(recNo, 2);
-  EXPECT_EQ(Records(data[0]), Records(ReadBytes(dir / LotsDataFileName)));
-  EXPECT_EQ(Records(data[1]), Records(ReadBytes(dir / PointsDataFileName)));
+  EXPECT_EQ(RecordBytes(data[0]), RecordBytes(ReadBytes(dir / LotsDataFileName)));
+  EXPECT_EQ(RecordBytes(data[1]), RecordBytes(ReadBytes(dir / PointsDataFileName)));
 }
 
 // --- Failures --------------------------------------------------------------------------
@@ -583,8 +584,8 @@ TEST_F(BaseCheckTest, FailedRenameStopsAndKeepsTheRemainingNewFilesUnderTheirNam
   EXPECT_EQ(shown[0].Caption, "Usuwanie problemów");
   // Punkty.dat is the new one, every file is there, Dzialki.dat and the ring file are the old ones.
   const auto after = BaseBytes();
-  EXPECT_NE(Records(after[1]), Records(before[1]));
-  EXPECT_EQ(Records(after[0]), Records(before[0]));
+  EXPECT_NE(RecordBytes(after[1]), RecordBytes(before[1]));
+  EXPECT_EQ(RecordBytes(after[0]), RecordBytes(before[0]));
   EXPECT_EQ(after[2], before[2]);
   for (const char* name : {LotsDataFileName, PointsDataFileName, RingFileName, LinkFileName})
     EXPECT_TRUE(platform::FileExists(dir / name)) << name;
@@ -615,7 +616,7 @@ TEST_P(BackupAnswer, FailedBackupAsksAndOkReplacesWhileAnulujKeepsTheBase) {
     EXPECT_EQ(base->LotCount(), 2);
     base.reset();
     const auto after = BaseBytes();
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(after[i], before[i]) << kBaseFiles[i];
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(after[i], before[i]) << kCheckedBaseFiles[i];
   }
 }
 
@@ -636,15 +637,10 @@ TEST_F(BaseCheckTest, BackupCopiesTheSixFilesAndTheBaseKeepsThemMeanwhile) {
   EXPECT_EQ(platform::ExtractFileExt(name), ".tmp") << name;
   EXPECT_TRUE(platform::DirectoryExists(folder));
   for (std::size_t i = 0; i < 6; ++i)
-    EXPECT_EQ(ReadBytes(platform::JoinPath(folder, kBaseFiles[i])), before[i]) << kBaseFiles[i];
+    EXPECT_EQ(ReadBytes(platform::JoinPath(folder, kCheckedBaseFiles[i])), before[i]) << kCheckedBaseFiles[i];
 }
 
 // --- Exclusive use -----------------------------------------------------------------------
-
-class BasePeer : public PeerProcess {
- public:
-  BasePeer() : PeerProcess(HELPER_BASEPEER) {}
-};
 
 TEST_F(BaseCheckTest, CheckAndRepairAreRefusedWhileAnotherWorkstationHasTheBaseOpen) {
   MakeSound();
@@ -696,7 +692,7 @@ TEST_F(BaseCheckTest, DzialkiDatStaysHeldUntilTheOtherNewFilesAreInPlaceAndGoesL
   EXPECT_EQ(PutNewBaseFiles(dir.Path() + "/", news, held, options), TReplaceResult::Replaced);
   EXPECT_EQ(targets, (std::vector<std::string>{PointsDataFileName, RingFileName, LinkFileName, LotsDataFileName}));
   held.Close();
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(ReadText(dir / kBaseFiles[i]), "new" + std::to_string(i));
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(ReadText(dir / kCheckedBaseFiles[i]), "new" + std::to_string(i));
   EXPECT_FALSE(platform::FileExists(dir / LotsIndexFileName));
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "common/pdf_pages.h"
 #include "common/scratch_folder.h"
 #include "platform/files/codepage.h"
@@ -24,8 +25,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 constexpr char kQuestion[] = "Plik nie został zapisany. Kontynuować wyjście ?";
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "foundation/errors.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/forms/forms.h"
@@ -15,8 +16,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 class NumEdit : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/controls/controls_menus.h"
+#include "common/fail.h"
 #include "platform/gui/forms/dragframe.h"
 #include "platform/gui/app/messages.h"
 #include "platform/gui/app/modality.h"
@@ -21,9 +22,7 @@ using platform::TPopupAlignment;
 using platform::TScreenMouse;
 using platform::TScriptedResponder;
 
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
-
-TToolbarButton* Button(TToolbar* bar, int i) {
+TToolbarButton* DropdownButton(TToolbar* bar, int i) {
   return dynamic_cast<TToolbarButton*>(bar->OrderList()[static_cast<size_t>(i)]);
 }
 
@@ -70,8 +69,8 @@ TEST_F(DropdownButtons, ClickThatClosesTheMenuOverItsButtonDoesNotReopenIt) {
       {"click on another button", TScreenMouse::Press, true},
   };
   TToolbar* bar = MakeBar("A", MakeDock("DockTop", TDockPosition::dpTop), "xx");
-  TToolbarButton* drop = Button(bar, 0);
-  TToolbarButton* other = Button(bar, 1);
+  TToolbarButton* drop = DropdownButton(bar, 0);
+  TToolbarButton* other = DropdownButton(bar, 1);
   drop->SetDropdownMenu(menu);
   int otherClicks = 0;
   other->OnClick = [&](platform::TComponent&) { ++otherClicks; };
@@ -121,7 +120,7 @@ TEST_F(DropdownButtons, MenuStandsBesideTheButtonAsItsDockAsks) {
                {TDockPosition::dpRight, "DockRight"}};
   std::vector<TToolbarButton*> buttons;
   for (const Case& c : cases) {
-    TToolbarButton* b = Button(MakeBar(std::string("Bar") + c.name, MakeDock(c.name, c.position), "x"), 0);
+    TToolbarButton* b = DropdownButton(MakeBar(std::string("Bar") + c.name, MakeDock(c.name, c.position), "x"), 0);
     b->SetDropdownMenu(menu);
     buttons.push_back(b);
   }
@@ -163,7 +162,7 @@ TEST_F(DropdownButtons, MenuStandsBesideTheButtonAsItsDockAsks) {
 // A menu freed while a button still names it is forgotten by the button.
 TEST_F(DropdownButtons, ButtonForgetsAMenuFreedFirst) {
   TToolbar* bar = MakeBar("A", nullptr, "x");
-  TToolbarButton* b = Button(bar, 0);
+  TToolbarButton* b = DropdownButton(bar, 0);
   auto own = std::make_unique<platform::TPopupMenu>();
   b->SetDropdownMenu(own.get());
   own.reset();

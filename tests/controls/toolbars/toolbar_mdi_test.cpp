@@ -11,7 +11,7 @@ using platform::TForm;
 using platform::TFormStyle;
 using platform::TWindowState;
 
-TToolbarButton* Button(TToolbar* bar, int i) {
+TToolbarButton* MdiButton(TToolbar* bar, int i) {
   return dynamic_cast<TToolbarButton*>(bar->OrderList()[static_cast<size_t>(i)]);
 }
 
@@ -163,7 +163,7 @@ TEST_F(ToolbarForm, FloatWindowRestoredBeforeTheActivationShowsWithIt) {
 
 TEST_F(ToolbarMdi, ButtonIsNotHotWhileTheApplicationIsInactive) {
   TToolbar* bar = MakeBar("A", MakeDock("DockTop", TDockPosition::dpTop), "x");
-  TToolbarButton* b = Button(bar, 0);
+  TToolbarButton* b = MdiButton(bar, 0);
   platform::TActivationWatch::Simulate(false);
   b->MouseMoveTo(5, 5);
   EXPECT_FALSE(b->MouseInControl());
@@ -192,7 +192,7 @@ TEST_F(ToolbarMdi, ButtonIsNotHotWhenAnotherFormIsActive) {
   if (platform::ActiveForm() != other.get()) GTEST_SKIP() << "no window activation here";
   EXPECT_EQ(GetActiveTopForm(), other.get());
   for (TToolbar* bar : {docked, floating, childDocked}) {
-    TToolbarButton* b = Button(bar, 0);
+    TToolbarButton* b = MdiButton(bar, 0);
     b->MouseMoveTo(5, 5);
     EXPECT_FALSE(b->MouseInControl()) << bar->Name();
   }
@@ -200,7 +200,7 @@ TEST_F(ToolbarMdi, ButtonIsNotHotWhenAnotherFormIsActive) {
   platform::Application().ProcessMessages();
   ASSERT_EQ(GetActiveTopForm(), form.get());
   for (TToolbar* bar : {docked, floating, childDocked}) {
-    TToolbarButton* b = Button(bar, 0);
+    TToolbarButton* b = MdiButton(bar, 0);
     b->MouseMoveTo(5, 5);
     EXPECT_TRUE(b->MouseInControl()) << bar->Name();
   }

@@ -9,7 +9,7 @@
 
 namespace {
 
-void* P(std::intptr_t v) { return reinterpret_cast<void*>(v); }
+void* PairPtr(std::intptr_t v) { return reinterpret_cast<void*>(v); }
 
 // A pair list ordered by First taken as an integer.
 class IntKeyList : public TTwoPointerList {
@@ -21,17 +21,17 @@ class IntKeyList : public TTwoPointerList {
 };
 
 // An object with a key that counts its destructions.
-struct Tracked : TObject {
-  Tracked(int key, int* deaths) : key(key), deaths(deaths) {}
-  ~Tracked() override { ++*deaths; }
+struct PairTracked : TObject {
+  PairTracked(int key, int* deaths) : key(key), deaths(deaths) {}
+  ~PairTracked() override { ++*deaths; }
   int key;
   int* deaths;
 };
 
-// An owning sorted list of Tracked objects ordered by their key.
+// An owning sorted list of PairTracked objects ordered by their key.
 class TrackedList : public TTwoPointerSortedList {
  public:
-  static int Key(void* first) { return static_cast<Tracked*>(static_cast<TObject*>(first))->key; }
+  static int Key(void* first) { return static_cast<PairTracked*>(static_cast<TObject*>(first))->key; }
   int Compare(void* k1, void* k2) const override {
     const int a = Key(k1), b = Key(k2);
     return a < b ? -1 : (a > b ? 1 : 0);
@@ -43,7 +43,7 @@ TEST(TwoPointerListTest, GrowthWithAndWithoutStep) {
   stepped.GrowStep = 100;
   std::vector<int> caps{stepped.Capacity()};
   for (int i = 0; i < 300; ++i) {
-    stepped.Add(TPointerPair{P(i), nullptr});
+    stepped.Add(TPointerPair{PairPtr(i), nullptr});
     if (stepped.Capacity() != caps.back()) caps.push_back(stepped.Capacity());
   }
   EXPECT_EQ(caps, (std::vector<int>{0, 1, 3, 7, 15, 31, 63, 127, 227, 327}));
@@ -51,38 +51,38 @@ TEST(TwoPointerListTest, GrowthWithAndWithoutStep) {
   TTwoPointerList plain;
   caps = {plain.Capacity()};
   for (int i = 0; i < 100; ++i) {
-    plain.Add(TPointerPair{P(i), nullptr});
+    plain.Add(TPointerPair{PairPtr(i), nullptr});
     if (plain.Capacity() != caps.back()) caps.push_back(plain.Capacity());
   }
   EXPECT_EQ(caps, (std::vector<int>{0, 4, 8, 12, 28, 44, 60, 76, 95, 118}));
   EXPECT_EQ(plain.Count(), 100);
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(plain.GetFirst(i), P(i));
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(plain.GetFirst(i), PairPtr(i));
 }
 
 TEST(TwoPointerListTest, InsertDeleteAndSearch) {
   TTwoPointerList l;
-  for (int i : {1, 2, 4}) l.Add(TPointerPair{P(i), P(10 * i)});
-  l.Insert(2, TPointerPair{P(3), P(30)});
-  l.Insert(4, TPointerPair{P(5), P(50)});
-  l.Insert(0, TPointerPair{P(0), nullptr});
+  for (int i : {1, 2, 4}) l.Add(TPointerPair{PairPtr(i), PairPtr(10 * i)});
+  l.Insert(2, TPointerPair{PairPtr(3), PairPtr(30)});
+  l.Insert(4, TPointerPair{PairPtr(5), PairPtr(50)});
+  l.Insert(0, TPointerPair{PairPtr(0), nullptr});
   ASSERT_EQ(l.Count(), 6);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(l.GetFirst(i), P(i));
-  EXPECT_EQ(l.GetItem(3).Second, P(30));
-  EXPECT_EQ(l.IndexOfFirst(P(4)), 4);
-  EXPECT_EQ(l.IndexOfFirst(P(9)), -1);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(l.GetFirst(i), PairPtr(i));
+  EXPECT_EQ(l.GetItem(3).Second, PairPtr(30));
+  EXPECT_EQ(l.IndexOfFirst(PairPtr(4)), 4);
+  EXPECT_EQ(l.IndexOfFirst(PairPtr(9)), -1);
 
   l.Delete(0);
   l.Delete(4);
   ASSERT_EQ(l.Count(), 4);
-  EXPECT_EQ(l.GetFirst(0), P(1));
-  EXPECT_EQ(l.GetFirst(3), P(4));
+  EXPECT_EQ(l.GetFirst(0), PairPtr(1));
+  EXPECT_EQ(l.GetFirst(3), PairPtr(4));
 
-  l.PutItem(1, TPointerPair{P(7), P(8)});
-  EXPECT_EQ(l.GetItem(1).Second, P(8));
+  l.PutItem(1, TPointerPair{PairPtr(7), PairPtr(8)});
+  EXPECT_EQ(l.GetItem(1).Second, PairPtr(8));
 
   l.SetCapacity(2);
   EXPECT_EQ(l.Count(), 2);
-  EXPECT_EQ(l.GetFirst(1), P(7));
+  EXPECT_EQ(l.GetFirst(1), PairPtr(7));
   l.Clear();
   EXPECT_EQ(l.Count(), 0);
   EXPECT_EQ(l.Capacity(), 0);
@@ -90,7 +90,7 @@ TEST(TwoPointerListTest, InsertDeleteAndSearch) {
 
 TEST(TwoPointerListTest, BadIndexRaisesInsteadOfCorrupting) {
   TTwoPointerList l;
-  l.Add(TPointerPair{P(1), nullptr});
+  l.Add(TPointerPair{PairPtr(1), nullptr});
   EXPECT_THROW(l.GetItem(1), EListError);
   EXPECT_THROW(l.GetItem(-1), EListError);
   EXPECT_THROW(l.PutItem(1, TPointerPair{}), EListError);
@@ -117,14 +117,14 @@ TEST(TwoPointerListTest, InsertRangePutsTheItemsInOrderBeforeTheIndex) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TTwoPointerList l;
-    for (int v : c.before) l.Add(TPointerPair{P(v), P(10 * v)});
+    for (int v : c.before) l.Add(TPointerPair{PairPtr(v), PairPtr(10 * v)});
     std::vector<TPointerPair> items;
-    for (int v : c.items) items.push_back(TPointerPair{P(v), P(10 * v)});
+    for (int v : c.items) items.push_back(TPointerPair{PairPtr(v), PairPtr(10 * v)});
     l.InsertRange(c.index, items.data(), static_cast<std::int32_t>(items.size()));
     ASSERT_EQ(l.Count(), static_cast<std::int32_t>(c.after.size()));
     for (std::int32_t i = 0; i < l.Count(); ++i) {
-      EXPECT_EQ(l.GetFirst(i), P(c.after[static_cast<std::size_t>(i)])) << i;
-      EXPECT_EQ(l.GetItem(i).Second, P(10 * c.after[static_cast<std::size_t>(i)])) << i;
+      EXPECT_EQ(l.GetFirst(i), PairPtr(c.after[static_cast<std::size_t>(i)])) << i;
+      EXPECT_EQ(l.GetItem(i).Second, PairPtr(10 * c.after[static_cast<std::size_t>(i)])) << i;
     }
   }
 }
@@ -133,52 +133,52 @@ TEST(TwoPointerListTest, InsertRangeGrowsOnceAndRefusesBadArgumentsUnchanged) {
   // One growth by the rule when that is room enough, else exactly the room.
   TTwoPointerList stepped;
   stepped.GrowStep = 100;
-  for (int i = 0; i < 127; ++i) stepped.Add(TPointerPair{P(i), nullptr});
+  for (int i = 0; i < 127; ++i) stepped.Add(TPointerPair{PairPtr(i), nullptr});
   ASSERT_EQ(stepped.Capacity(), 127);
-  std::vector<TPointerPair> few(50, TPointerPair{P(-1), nullptr});
+  std::vector<TPointerPair> few(50, TPointerPair{PairPtr(-1), nullptr});
   stepped.InsertRange(10, few.data(), 50);
   EXPECT_EQ(stepped.Capacity(), 227);
-  std::vector<TPointerPair> many(500, TPointerPair{P(-2), nullptr});
+  std::vector<TPointerPair> many(500, TPointerPair{PairPtr(-2), nullptr});
   stepped.InsertRange(177, many.data(), 500);
   EXPECT_EQ(stepped.Capacity(), 677);
   EXPECT_EQ(stepped.Count(), 677);
-  EXPECT_EQ(stepped.GetFirst(9), P(9));
-  EXPECT_EQ(stepped.GetFirst(60), P(10));
-  EXPECT_EQ(stepped.GetFirst(176), P(126));
-  EXPECT_EQ(stepped.GetFirst(676), P(-2));
+  EXPECT_EQ(stepped.GetFirst(9), PairPtr(9));
+  EXPECT_EQ(stepped.GetFirst(60), PairPtr(10));
+  EXPECT_EQ(stepped.GetFirst(176), PairPtr(126));
+  EXPECT_EQ(stepped.GetFirst(676), PairPtr(-2));
 
   TTwoPointerList l;
-  for (int v : {1, 2}) l.Add(TPointerPair{P(v), nullptr});
-  const TPointerPair one{P(9), nullptr};
+  for (int v : {1, 2}) l.Add(TPointerPair{PairPtr(v), nullptr});
+  const TPointerPair one{PairPtr(9), nullptr};
   EXPECT_THROW(l.InsertRange(3, &one, 1), EListError);
   EXPECT_THROW(l.InsertRange(-1, &one, 1), EListError);
   EXPECT_THROW(l.InsertRange(0, &one, -1), EListError);
   ASSERT_EQ(l.Count(), 2);
-  EXPECT_EQ(l.GetFirst(0), P(1));
-  EXPECT_EQ(l.GetFirst(1), P(2));
+  EXPECT_EQ(l.GetFirst(0), PairPtr(1));
+  EXPECT_EQ(l.GetFirst(1), PairPtr(2));
 }
 
 TEST(TwoPointerListTest, SortedAddWithoutCompareRaises) {
   TTwoPointerList l;
-  EXPECT_NO_THROW(l.AddSorted(TPointerPair{P(1), nullptr}, false));  // nothing to compare yet
-  EXPECT_THROW(l.AddSorted(TPointerPair{P(2), nullptr}, false), ENotImplemented);
+  EXPECT_NO_THROW(l.AddSorted(TPointerPair{PairPtr(1), nullptr}, false));  // nothing to compare yet
+  EXPECT_THROW(l.AddSorted(TPointerPair{PairPtr(2), nullptr}, false), ENotImplemented);
 }
 
 TEST(TwoPointerListTest, AddSortedKeepsAdditionOrderOfEqualKeys) {
   IntKeyList l;
-  EXPECT_EQ(l.AddSorted(TPointerPair{P(5), P(1)}, true), 0);
-  EXPECT_EQ(l.AddSorted(TPointerPair{P(3), P(2)}, true), 0);
-  EXPECT_EQ(l.AddSorted(TPointerPair{P(5), P(3)}, true), 2);
-  EXPECT_EQ(l.AddSorted(TPointerPair{P(5), P(4)}, false), -1);
+  EXPECT_EQ(l.AddSorted(TPointerPair{PairPtr(5), PairPtr(1)}, true), 0);
+  EXPECT_EQ(l.AddSorted(TPointerPair{PairPtr(3), PairPtr(2)}, true), 0);
+  EXPECT_EQ(l.AddSorted(TPointerPair{PairPtr(5), PairPtr(3)}, true), 2);
+  EXPECT_EQ(l.AddSorted(TPointerPair{PairPtr(5), PairPtr(4)}, false), -1);
   ASSERT_EQ(l.Count(), 3);
-  EXPECT_EQ(l.GetItem(1).Second, P(1));
-  EXPECT_EQ(l.GetItem(2).Second, P(3));
+  EXPECT_EQ(l.GetItem(1).Second, PairPtr(1));
+  EXPECT_EQ(l.GetItem(2).Second, PairPtr(3));
   int index = -1;
-  EXPECT_TRUE(l.Find(P(5), index));
+  EXPECT_TRUE(l.Find(PairPtr(5), index));
   EXPECT_EQ(index, 1);
-  EXPECT_FALSE(l.Find(P(4), index));
+  EXPECT_FALSE(l.Find(PairPtr(4), index));
   EXPECT_EQ(index, 1);
-  EXPECT_FALSE(l.Find(P(9), index));
+  EXPECT_FALSE(l.Find(PairPtr(9), index));
   EXPECT_EQ(index, 3);
 }
 
@@ -186,19 +186,19 @@ TEST(ParamsLTest, DuplicatesAndFind) {
   for (bool duplicates : {true, false}) {
     TParamsL l;
     l.Duplicates = duplicates;
-    EXPECT_GE(l.AddParam(5, P(1)), 0);
-    EXPECT_GE(l.AddParam(3, P(2)), 0);
-    const int second = l.AddParam(5, P(3));
+    EXPECT_GE(l.AddParam(5, PairPtr(1)), 0);
+    EXPECT_GE(l.AddParam(3, PairPtr(2)), 0);
+    const int second = l.AddParam(5, PairPtr(3));
     if (duplicates) {
       EXPECT_EQ(second, 2);
       ASSERT_EQ(l.Count(), 3);
-      EXPECT_EQ(l.GetItem(2).Second, P(3));
+      EXPECT_EQ(l.GetItem(2).Second, PairPtr(3));
     } else {
       EXPECT_EQ(second, -1);
       ASSERT_EQ(l.Count(), 2);
     }
     EXPECT_FLOAT_EQ(l.GetParam(0), 3);
-    EXPECT_EQ(l.GetItem(1).Second, P(1));
+    EXPECT_EQ(l.GetItem(1).Second, PairPtr(1));
     int index = -1;
     EXPECT_TRUE(l.Find(TParamsL::ParamKey(5), index));
     EXPECT_EQ(index, 1);
@@ -217,18 +217,18 @@ TEST(ObjectPointerListTest, OwnsFirstAndFreesEachOnce) {
   int deaths = 0;
   {
     TrackedList l;
-    auto* b = new Tracked(2, &deaths);
-    auto* c = new Tracked(3, &deaths);
+    auto* b = new PairTracked(2, &deaths);
+    auto* c = new PairTracked(3, &deaths);
     EXPECT_EQ(l.AddObject(c), 0);
-    EXPECT_EQ(l.AddObject(new Tracked(1, &deaths)), 0);
+    EXPECT_EQ(l.AddObject(new PairTracked(1, &deaths)), 0);
     EXPECT_EQ(l.AddObject(b), 1);
     // A refused duplicate key: the list frees the refused object at once.
-    EXPECT_EQ(l.AddObject(new Tracked(2, &deaths)), -1);
+    EXPECT_EQ(l.AddObject(new PairTracked(2, &deaths)), -1);
     EXPECT_EQ(deaths, 1);
     ASSERT_EQ(l.Count(), 3);
 
     // SetFirst does not free the object it replaces.
-    auto* b2 = new Tracked(2, &deaths);
+    auto* b2 = new PairTracked(2, &deaths);
     l.SetFirst(1, b2);
     EXPECT_EQ(deaths, 1);
     delete b;
@@ -244,7 +244,7 @@ TEST(ObjectPointerListTest, OwnsFirstAndFreesEachOnce) {
     EXPECT_EQ(l.Count(), 1);
 
     l.Duplicates = true;
-    EXPECT_EQ(l.AddObject(new Tracked(1, &deaths)), 1);
+    EXPECT_EQ(l.AddObject(new PairTracked(1, &deaths)), 1);
     EXPECT_EQ(deaths, 4);
   }
   EXPECT_EQ(deaths, 6);  // the destructor freed the two left
@@ -253,14 +253,14 @@ TEST(ObjectPointerListTest, OwnsFirstAndFreesEachOnce) {
 TEST(ThreePointerListTest, TriplesAndIndexOfPair) {
   TThreePointerList l;
   l.GrowStep = 2;
-  for (int i = 0; i < 10; ++i) l.Add(TPointerTriple{P(i % 3), P(i), P(100 + i)});
+  for (int i = 0; i < 10; ++i) l.Add(TPointerTriple{PairPtr(i % 3), PairPtr(i), PairPtr(100 + i)});
   ASSERT_EQ(l.Count(), 10);
-  EXPECT_EQ(l.IndexOfPair(P(1), P(4)), 4);
-  EXPECT_EQ(l.IndexOfPair(P(1), P(5)), -1);
-  EXPECT_EQ(l.IndexOfFirst(P(2)), 2);
-  EXPECT_EQ(l.GetItem(7).Third, P(107));
-  l.Insert(0, TPointerTriple{P(9), P(9), P(9)});
-  EXPECT_EQ(l.IndexOfPair(P(1), P(4)), 5);
+  EXPECT_EQ(l.IndexOfPair(PairPtr(1), PairPtr(4)), 4);
+  EXPECT_EQ(l.IndexOfPair(PairPtr(1), PairPtr(5)), -1);
+  EXPECT_EQ(l.IndexOfFirst(PairPtr(2)), 2);
+  EXPECT_EQ(l.GetItem(7).Third, PairPtr(107));
+  l.Insert(0, TPointerTriple{PairPtr(9), PairPtr(9), PairPtr(9)});
+  EXPECT_EQ(l.IndexOfPair(PairPtr(1), PairPtr(4)), 5);
 }
 
 }  // namespace

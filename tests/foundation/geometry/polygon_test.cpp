@@ -22,7 +22,7 @@ std::vector<TRealPoint> PointsOf(const TRealPointsList& l) {
 }
 
 // The unit square in the orientation Orient gives.
-TRealPolygon UnitSquare() { return MakePolygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}); }
+TRealPolygon UnitSquarePolygon() { return MakePolygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}); }
 
 void ExpectPointsNear(const std::vector<TRealPoint>& got, const std::vector<TRealPoint>& want,
                       double tolerance) {
@@ -89,9 +89,9 @@ TEST(RealPolygonTest, BoundsFollowAddedPoints) {
 }
 
 TEST(RealPolygonTest, OrientAndArea) {
-  TRealPolygon a = UnitSquare();
+  TRealPolygon a = UnitSquarePolygon();
   a.Orient();
-  EXPECT_EQ(PointsOf(a), PointsOf(UnitSquare()));
+  EXPECT_EQ(PointsOf(a), PointsOf(UnitSquarePolygon()));
   EXPECT_DOUBLE_EQ(a.Area(), -1.0);
 
   TRealPolygon b = MakePolygon({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
@@ -109,7 +109,7 @@ TEST(RealPolygonTest, OrientAndArea) {
 }
 
 TEST(RealPolygonTest, PerimeterWalkOutlineAndMean) {
-  const TRealPolygon sq = UnitSquare();
+  const TRealPolygon sq = UnitSquarePolygon();
   EXPECT_DOUBLE_EQ(sq.Perimeter(), 4.0);
   EXPECT_DOUBLE_EQ(MakePolygon({{0, 0}, {3, 4}}).Perimeter(), 10.0);
   EXPECT_EQ(MakePolygon({{1, 1}}).Perimeter(), 0.0);
@@ -127,7 +127,7 @@ TEST(RealPolygonTest, PerimeterWalkOutlineAndMean) {
 }
 
 TEST(RealPolygonTest, ContainsPoint) {
-  const TRealPolygon sq = UnitSquare();
+  const TRealPolygon sq = UnitSquarePolygon();
   EXPECT_TRUE(sq.ContainsPoint(RealPoint(0.5, 0.5)));
   EXPECT_FALSE(sq.ContainsPoint(RealPoint(1.5, 0.5)));
   EXPECT_FALSE(sq.ContainsPoint(RealPoint(-0.5, 0.5)));
@@ -153,7 +153,7 @@ TEST(RealPolygonTest, ContainsPoint) {
 }
 
 TEST(RealPolygonTest, VertexAndEdgeSearch) {
-  const TRealPolygon sq = UnitSquare();
+  const TRealPolygon sq = UnitSquarePolygon();
   const TRealPoint d{0.1, 0.1};
   EXPECT_EQ(sq.FindVertexNear(RealPoint(1.05, 0.95), d), 2);
   EXPECT_EQ(sq.FindVertexNear(RealPoint(1.1, 1.1), d), 2);  // border of the box
@@ -192,7 +192,7 @@ TEST(RealPolygonTest, ClosestPointOnEdge) {
 
 // The closing edge index that FindEdgeNear returns used to read past the points.
 TEST(RealPolygonTest, ClosestPointOnClosingEdgeStaysInside) {
-  const TRealPolygon sq = UnitSquare();
+  const TRealPolygon sq = UnitSquarePolygon();
   const int edge = sq.FindEdgeNear(RealPoint(-0.05, 0.5), RealPoint(0.1, 0.1));
   ASSERT_EQ(edge, 3);
   EXPECT_EQ(sq.ClosestPointOnEdge(RealPoint(-0.05, 0.5), edge), RealPoint(0, 0.5));
@@ -200,7 +200,7 @@ TEST(RealPolygonTest, ClosestPointOnClosingEdgeStaysInside) {
 }
 
 TEST(RealPolygonTest, CrossedEdges) {
-  const TRealPolygon sq = UnitSquare();
+  const TRealPolygon sq = UnitSquarePolygon();
   EXPECT_EQ(sq.FindCrossedEdge(RealPoint(0.5, 0.5), RealPoint(0.5, -1), -1), 0);
   EXPECT_EQ(sq.FindCrossedEdge(RealPoint(0.5, 0.5), RealPoint(-1, 0.5), -1), 3);
   EXPECT_EQ(sq.FindCrossedEdge(RealPoint(0.2, 0.2), RealPoint(0.8, 0.8), -1), -1);
@@ -220,7 +220,7 @@ TEST(RealPolygonTest, CrossedEdges) {
 }
 
 TEST(RealPolygonTest, ClipSegment) {
-  const TRealPolygon sq = UnitSquare();
+  const TRealPolygon sq = UnitSquarePolygon();
   auto through = sq.ClipSegment(RealPoint(-1, 0.5), RealPoint(2, 0.5));
   ASSERT_NE(through, nullptr);
   ExpectPointsNear(PointsOf(*through), {{0, 0.5}, {1, 0.5}}, 1e-6);
@@ -247,13 +247,13 @@ TEST(RealPolygonTest, ClipSegment) {
 }
 
 TEST(RealPolygonTest, OffsetSquare) {
-  TRealPolygon sq = UnitSquare();
+  TRealPolygon sq = UnitSquarePolygon();
   sq.Offset(1);
   ExpectPointsNear(PointsOf(sq), {{-1, -1}, {2, -1}, {2, 2}, {-1, 2}}, 1e-12);
   EXPECT_EQ(sq.Bounds, (TRealRect{-1, -1, 2, 2}));
   EXPECT_EQ(sq.BridgeMarks(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
   sq.Offset(-1);
-  ExpectPointsNear(PointsOf(sq), PointsOf(UnitSquare()), 1e-12);
+  ExpectPointsNear(PointsOf(sq), PointsOf(UnitSquarePolygon()), 1e-12);
 
   // A collinear middle point moves with its edges.
   TRealPolygon mid = MakePolygon({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}});

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 TEST(RealPointTest, SameRealPointToleranceIsRelative) {
   EXPECT_TRUE(SameRealPoint(RealPoint(1000000, 5000000), RealPoint(1000000 + 1e-9, 5000000)));
   EXPECT_FALSE(SameRealPoint(RealPoint(1000000, 5000000), RealPoint(1000000 + 1e-7, 5000000)));
@@ -76,13 +74,13 @@ TEST(RealPointTest, CircleCenterThroughTwoPoints) {
 }
 
 TEST(RealPointTest, ClockwiseAngle) {
-  EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(1, 0)), 1.5 * kPi);
+  EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(1, 0)), 1.5 * std::numbers::pi);
   EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(0, 1)), 0.0);
-  EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(-1, 0)), 0.5 * kPi);
-  EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(0, -1)), kPi);
-  EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(0, 0)), 0.5 * kPi);
-  EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(1, 1)), 1.75 * kPi);
-  EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(-1, 1)), 0.25 * kPi);
+  EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(-1, 0)), 0.5 * std::numbers::pi);
+  EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(0, -1)), std::numbers::pi);
+  EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(0, 0)), 0.5 * std::numbers::pi);
+  EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(1, 1)), 1.75 * std::numbers::pi);
+  EXPECT_DOUBLE_EQ(static_cast<double>(ClockwiseAngle(-1, 1)), 0.25 * std::numbers::pi);
 }
 
 TEST(RealRectTest, BuildingAndArithmetic) {
@@ -190,7 +188,7 @@ TEST(AffineMatrixTest, TransformAngle) {
     EXPECT_NEAR(TransformAngle(rot, angle), angle + phi, 1e-12);
   }
   const TAffineMatrix mirror{1, 0, 0, 0, -1, 0, 1};
-  EXPECT_NEAR(TransformAngle(mirror, angle), kPi - angle, 1e-12);
+  EXPECT_NEAR(TransformAngle(mirror, angle), std::numbers::pi - angle, 1e-12);
   EXPECT_NEAR(TransformAngle(TAffineMatrix{}, -2.0), -2.0, 1e-12);
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "foundation/settings/profile.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/app/responder.h"
@@ -18,8 +19,6 @@ using namespace platform;
 using Names = std::vector<std::string>;
 
 constexpr char kCaption[] = "Profile użytkownika";
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 // A program folder with the given folders under it, and an environment that
 // shows the real profile window (PickProfile unset) and records Terminate.

@@ -25,8 +25,6 @@ class HeaderReader : public ::testing::Test {
   ScratchFolder scratch_;
 };
 
-}  // namespace
-
 TEST_F(HeaderReader, ReadsKeysAndValues) {
   const TTextHeaderReader r(Write(
       "Nazwa = Mapa zasadnicza \r\n\r\n   Skala=500\r\nX0 =  5512345.25\n"
@@ -98,3 +96,5 @@ TEST_F(HeaderReader, Errors) {
   EXPECT_EQ(ErrorOf([&] { r.GetInt("N", n); }), "Błąd konwersji: N");
   EXPECT_EQ(ErrorOf([&] { r.GetReal("x", x); }), "Błąd konwersji: 1,5");
 }
+
+}  // namespace

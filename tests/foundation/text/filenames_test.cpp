@@ -27,8 +27,6 @@ class TempNames : public ::testing::Test {
   ScratchFolder scratch_;
 };
 
-}  // namespace
-
 TEST_F(TempNames, NameFillsEightCharactersAndIsNotCreated) {
   const std::string name = MakeTempFileName(Prefix("abc"), ".tmp");
   EXPECT_TRUE(std::regex_match(platform::ExtractFileName(name), std::regex("abc[0-9]{1,5}\\.tmp")))
@@ -95,3 +93,5 @@ TEST(OldLayerNames, StripOldLayerFileName) {
     EXPECT_EQ(s, layer) << file;
   }
 }
+
+}  // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kIdOk = 1;
+constexpr int kKeysIdOk = 1;
 
 std::string KeyName(std::uint8_t vk) {
   switch (vk) {
@@ -195,8 +195,8 @@ TEST_F(KeySendForm, TypesIntoTheFocusedEdit) {
 
 TEST_F(KeySendForm, FailuresAreShownAndTheRestIsTyped) {
   platform::TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
-  responder.AnswerMessageBox(kIdOk);
-  responder.AnswerMessageBox(kIdOk);
+  responder.AnswerMessageBox(kKeysIdOk);
+  responder.AnswerMessageBox(kKeysIdOk);
   EXPECT_TRUE(SendKeys("a{XYZ}b"));
   EXPECT_FALSE(SendKeys("+{TAB"));
   // No modifier stays down: the next key types a small letter.
@@ -238,7 +238,7 @@ TEST(KeySend, WithoutAWindowOfTheProgramFailsClearly) {
   platform::EnsureApplication();
   ASSERT_TRUE(platform::VisibleForms().empty());
   platform::TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
-  responder.AnswerMessageBox(kIdOk);
+  responder.AnswerMessageBox(kKeysIdOk);
   EXPECT_FALSE(SendKeys("abc"));
   ASSERT_EQ(responder.Shown().size(), 1u);
   EXPECT_EQ(responder.Shown()[0].caption, "SendKeys");

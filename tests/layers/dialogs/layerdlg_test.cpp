@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
+#include "common/form_focus.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/app/responder.h"
@@ -13,8 +15,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 struct NewLayerCase {
   const char* title;
@@ -179,20 +179,6 @@ TEST(MoveSublayerDialogTest, GivesTheChosenEntry) {
 }  // namespace
 
 namespace {
-
-std::string Focused(const TForm& form) {
-  TWinControl* active = form.ActiveControl();
-  return active != nullptr ? active->Name() : std::string();
-}
-
-std::vector<std::string> TabThrough(TForm& form, int count) {
-  std::vector<std::string> visited;
-  for (int i = 0; i < count; ++i) {
-    form.ActiveControl()->SendKey(VK_TAB);
-    visited.push_back(Focused(form));
-  }
-  return visited;
-}
 
 using Texts = std::vector<std::string>;
 

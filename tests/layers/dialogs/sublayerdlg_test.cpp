@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
+#include "common/form_focus.h"
 #include "controls/justifypicker.h"
 #include "controls/linepreview.h"
 #include "foundation/settings/settings.h"
@@ -20,8 +22,6 @@ namespace {
 
 using namespace platform;
 using Texts = std::vector<std::string>;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 // The view's background colour with its change notification.
 class FakeBackground : public TViewBackgroundI {
@@ -411,21 +411,6 @@ TEST_F(MaskingFixture, ChoosingALayerInTheShownDialogRefillsTheLists) {
 }  // namespace
 
 namespace {
-
-std::string Focused(const TForm& form) {
-  TWinControl* active = form.ActiveControl();
-  return active != nullptr ? active->Name() : std::string();
-}
-
-// Presses Tab count times from the focused control; the names visited.
-Texts TabThrough(TForm& form, int count) {
-  Texts visited;
-  for (int i = 0; i < count; ++i) {
-    form.ActiveControl()->SendKey(VK_TAB);
-    visited.push_back(Focused(form));
-  }
-  return visited;
-}
 
 // The common fields first, then the kind's own, then the button row; the
 // panels of the sample and the print colour are reached too.

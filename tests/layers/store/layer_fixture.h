@@ -11,10 +11,12 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/storage/bytes.h"
 #include "layers/store/bazai.h"
+#include "layers/store/dberrors.h"
 #include "layers/store/layerfiles.h"
 #include "common/file_bytes.h"
 #include "common/scratch_folder.h"
@@ -96,3 +98,31 @@ protected:
   ScratchFolder scratch_;
   TestBase base_;
 };
+
+// The indices of the records a scan of rectangle r finds, in the order the
+// scan gives them; the scan must end with kDBEnd.
+inline std::vector<std::uint32_t> RectScan(TNewTextLinWarstwaFile& f, const TLayerRect& r) {
+  std::vector<std::uint32_t> got;
+  ObjectSaveRecord rec;
+  int rc = f.SeekFirst(r, rec);
+  for (; rc == 0; rc = f.ReadNext(rec)) got.push_back(rec.GetLong(kRecIndex));
+  EXPECT_EQ(rc, kDBEnd);
+  return got;
+}
+
+// f must raise E with message (and, for a layer error, with code unless
+// code is -1000).
+template <class E, class F>
+void ExpectRaise(F f, const std::string& message, int code = -1000) {
+  try {
+    f();
+    ADD_FAILURE() << "no exception, expected: " << message;
+  } catch (const E& e) {
+    EXPECT_EQ(std::string(e.what()), message);
+    if constexpr (std::is_base_of_v<EDBError, E>) {
+      if (code != -1000) {
+        EXPECT_EQ(e.Code, code);
+      }
+    }
+  }
+}

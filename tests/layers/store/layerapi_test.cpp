@@ -72,18 +72,6 @@ protected:
   std::unique_ptr<TLayerStore> store_;
 };
 
-template <class E, class F>
-void ExpectRaise(F f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception";
-  } catch (const E& e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
-}
-
-}  // namespace
-
 TEST(LayerFileName, MadeFromTheLayerNameAndKind) {
   struct Case {
     const char* name;
@@ -450,14 +438,12 @@ TEST_F(LayerApiTest, CheckedReadsEndWithoutRaising) {
                         "DB: Warstwa nie otwarta");
 }
 
-namespace {
 // A file class that implements nothing but its kind.
 class BareWarstwaFile : public TWarstwaFile {
 public:
   explicit BareWarstwaFile(const std::string& dir) : TWarstwaFile(dir, "GOLA----.--l", 1) {}
   int Kind() const override { return 1; }
 };
-}  // namespace
 
 // What a file class does not implement answers -8 (which the checked calls
 // pass back) or raises ENotImplemented naming the operation; an export the
@@ -505,3 +491,5 @@ TEST_F(LayerApiTest, OperationsAFileClassLacks) {
     ExpectRaise<ENotImplemented>(call, std::string(text) + " not implemented yet");
   }
 }
+
+}  // namespace

@@ -17,8 +17,6 @@ protected:
   }
 };
 
-}  // namespace
-
 TEST(LayerNumberList, LinesGiveKeysAndNumbers) {
   struct Case {
     const char* line;
@@ -98,3 +96,5 @@ TEST_F(LayerDbTest, CatalogueSymbolFile) {
   Write("Katalog", "Nazwa=x\nSymbolex=a\n");
   EXPECT_EQ(ReadKatalogSymbols(Dir()), "");
 }
+
+}  // namespace

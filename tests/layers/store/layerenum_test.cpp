@@ -59,8 +59,6 @@ protected:
 
 using Names = std::vector<std::string>;
 
-}  // namespace
-
 TEST_F(LayerEnumTest, EmptyCatalogueGivesOneEntryBeforeTheNextCatalogue) {
   const std::string a = Catalogue("a"), b = Catalogue("b");
   Line(b, "DROGI---.--l", "Drogi gminne");
@@ -161,3 +159,5 @@ TEST_F(LayerEnumTest, NewWalkDropsTheRunningOneAndKeepsEarlierObjects) {
   baza.RemoveFile(baza.Files().front());
   EXPECT_EQ(baza.Files().size(), 1u);
 }
+
+}  // namespace

@@ -55,39 +55,9 @@ void SetModified(const std::string& path, std::int64_t n, std::uint32_t date) {
   WriteBytes(path, b);
 }
 
-std::vector<std::uint32_t> RectScan(TNewTextLinWarstwaFile& f, const TLayerRect& r) {
-  std::vector<std::uint32_t> got;
-  ObjectSaveRecord rec;
-  int rc = f.SeekFirst(r, rec);
-  for (; rc == 0; rc = f.ReadNext(rec)) got.push_back(rec.GetLong(kRecIndex));
-  EXPECT_EQ(rc, kDBEnd);
-  return got;
-}
-
-bool In(const TLayerRect& r, double x, double y) {
-  return r.X1 <= x && x <= r.X2 && r.Y1 <= y && y <= r.Y2;
-}
-
-template <class E, class F>
-void ExpectRaise(F f, const std::string& message, int code = -1000) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception, expected: " << message;
-  } catch (const E& e) {
-    EXPECT_EQ(std::string(e.what()), message);
-    if constexpr (std::is_base_of_v<EDBError, E>) {
-      if (code != -1000) {
-        EXPECT_EQ(e.Code, code);
-      }
-    }
-  }
-}
-
 struct NoExportBase : TestBase {
   bool CanExport() const override { return false; }
 };
-
-}  // namespace
 
 class LayerMaintTest : public LayerTest {
 protected:
@@ -224,7 +194,7 @@ TEST_F(LayerMaintTest, RectangleScansAfterTheRebuildEqualBruteForce) {
           std::vector<std::uint32_t> want;
           for (std::size_t k = 0; k < objs.size(); ++k) {
             const Obj& o = objs[k];
-            if (o.live && (In(r, o.x1, o.y1) || (kind == 0 && In(r, o.x2, o.y2))))
+            if (o.live && (r.Contains(o.x1, o.y1) || (kind == 0 && r.Contains(o.x2, o.y2))))
               want.push_back(static_cast<std::uint32_t>(k + 1));
           }
           ASSERT_EQ(RectScan(f, r), want) << r.X1 << " " << r.Y1 << " " << r.X2 << " " << r.Y2;
@@ -994,8 +964,6 @@ TEST_F(LayerMaintTest, ExclusiveOpensFailAtOnceWhileAnotherProcessReads) {
 
 // ---- the interface entries ----
 
-namespace {
-
 class LayerMaintApiTest : public LayerTest {
 protected:
   void SetUp() override {
@@ -1025,8 +993,6 @@ protected:
   std::string cat_;
   std::unique_ptr<TLayerStore> store_;
 };
-
-}  // namespace
 
 TEST_F(LayerMaintApiTest, EntriesForwardAndRefuse) {
   TNewLinWarstwaFile stray(&base_, cat_, "DROGI---.--l");
@@ -1081,3 +1047,5 @@ TEST_F(LayerMaintApiTest, RightsOfTheLoggedOnUser) {
                                 "Warstwa tylko do odczytu");
   EXPECT_TRUE(std::filesystem::is_empty(out));
 }
+
+}  // namespace

@@ -131,13 +131,6 @@ void IndexByFileObject(TNewTextLinWarstwaFile& f) {
   WriteBytes(f.Path(), b);
 }
 
-std::vector<std::uint32_t> RectScan(TNewTextLinWarstwaFile& f, const TLayerRect& r) {
-  std::vector<std::uint32_t> got;
-  ObjectSaveRecord rec;
-  for (int rc = f.SeekFirst(r, rec); rc == 0; rc = f.ReadNext(rec)) got.push_back(rec.GetLong(kRecIndex));
-  return got;
-}
-
 std::vector<std::uint32_t> LiveScan(TNewTextLinWarstwaFile& f) {
   std::vector<std::uint32_t> got;
   ObjectSaveRecord rec;
@@ -146,10 +139,6 @@ std::vector<std::uint32_t> LiveScan(TNewTextLinWarstwaFile& f) {
   EXPECT_EQ(rc, kDBEnd);
   EXPECT_EQ(f.ReadRecord(rec), kDBNothing);  // after the end
   return got;
-}
-
-bool In(const TLayerRect& r, double x, double y) {
-  return r.X1 <= x && x <= r.X2 && r.Y1 <= y && y <= r.Y2;
 }
 
 }  // namespace
@@ -206,7 +195,7 @@ TEST_F(LayerScanTest, RectangleScanEqualsBruteForceWithAndWithoutCells) {
       std::vector<std::uint32_t> want;
       for (std::size_t i = 0; i < objs.size(); ++i) {
         const Obj& o = objs[i];
-        if (o.live && (In(r, o.x1, o.y1) || (line && In(r, o.x2, o.y2))))
+        if (o.live && (r.Contains(o.x1, o.y1) || (line && r.Contains(o.x2, o.y2))))
           want.push_back(static_cast<std::uint32_t>(i + 1));
       }
       return want;
@@ -490,7 +479,7 @@ TEST_F(LayerScanTest, RebuiltFilesAgreeWithAPlainScanOverExtentsAndExactEdges) {
     for (const TLayerRect& r : rects) {
       std::vector<std::uint32_t> want;
       for (std::size_t k = 0; k < objs.size(); ++k)
-        if (std::any_of(objs[k].begin(), objs[k].end(), [&](const Pt& p) { return In(r, p.x, p.y); }))
+        if (std::any_of(objs[k].begin(), objs[k].end(), [&](const Pt& p) { return r.Contains(p.x, p.y); }))
           want.push_back(static_cast<std::uint32_t>(k + 1));
       const std::vector<std::uint32_t> got = RectScan(*f, r);
       if (got != want) ++missed;

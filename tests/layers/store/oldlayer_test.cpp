@@ -28,16 +28,6 @@ using oldlayer::Header;
 using oldlayer::LineRecord;
 using oldlayer::TextRecord;
 
-template <class E, class F>
-void ExpectRaise(F f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception";
-  } catch (const E& e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
-}
-
 Header LineHeader(std::uint8_t highest = 0) {
   Header h;
   h.kind = 1;

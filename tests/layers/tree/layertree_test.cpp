@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "common/peer_process.h"
+#include "common/fail.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/threads/cancel.h"
 #include "foundation/text/datetime.h"
@@ -36,8 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::TForm;
 using platform::TScriptedResponder;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 // The sheet of the example set, with a margin.
 const TRealRect kSheet{5601100, 5823400, 5602000, 5824100};

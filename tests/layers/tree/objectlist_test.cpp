@@ -797,8 +797,6 @@ TEST_F(RedrawConcurrencyObjectList, QueriesAndChangesFromTwoThreads) {
   l.Clear();
 }
 
-}  // namespace
-
 // --- The bucket grid ---
 
 // The positions a query finds through the grid against a walk over the
@@ -1055,3 +1053,5 @@ TEST_F(RedrawConcurrencyObjectList, GridQueriesAndChangesFromTwoThreads) {
   EXPECT_TRUE(l.HasGrid());
   l.Clear();
 }
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/fail.h"
 #include "drawing/canvascfg.h"
 #include "drawing/font_fixture.h"
 #include "drawing/strokefont.h"
@@ -53,8 +54,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 // The program's libraries for one test: record classes registered, the
 // built-in line styles (no style file, its box kept quiet) and a one-glyph

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 class TTestOkrag : public TNEOkrag {
  public:
   using TNEOkrag::TNEOkrag;
@@ -118,8 +116,8 @@ TEST(TNEOkrag, DistancesProjectionAndEnds) {
 
 TEST(TNEOkrag, MeasuresBoundsAndTransforms) {
   TTestOkrag c = Circle(10, 20, 5, 2);
-  EXPECT_DOUBLE_EQ(c.GetLength(), 10 * kPi);
-  EXPECT_DOUBLE_EQ(c.GetAreaTerm(false, TRealPoint{100, 100}), 25 * kPi);
+  EXPECT_DOUBLE_EQ(c.GetLength(), 10 * std::numbers::pi);
+  EXPECT_DOUBLE_EQ(c.GetAreaTerm(false, TRealPoint{100, 100}), 25 * std::numbers::pi);
   EXPECT_EQ(c.GetBounds(), (TRealRect{5, 15, 15, 25}));
   TTopologySegments segs;
   c.CreateTopologySegments(segs, 1);
@@ -145,7 +143,7 @@ TEST(TNEOkrag, PathPolygonStepsWithTheSize) {
   struct Case {
     double R;
     double Step;
-  } cases[] = {{1, kPi / 5}, {100, kPi / 200}, {10, 0.1}, {1.5, kPi / 5}, {70, kPi / 200}};
+  } cases[] = {{1, std::numbers::pi / 5}, {100, std::numbers::pi / 200}, {10, 0.1}, {1.5, std::numbers::pi / 5}, {70, std::numbers::pi / 200}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.R);
     const TTestOkrag c = Circle(3, 4, k.R);
@@ -153,7 +151,7 @@ TEST(TNEOkrag, PathPolygonStepsWithTheSize) {
     TRealPoint far{-7, -7};
     c.AppendPathPoints(TRealPoint{}, list, far);
     EXPECT_EQ(far, (TRealPoint{-7, -7}));
-    const int inner = static_cast<int>(std::ceil(2 * kPi / k.Step)) - 1;
+    const int inner = static_cast<int>(std::ceil(2 * std::numbers::pi / k.Step)) - 1;
     ASSERT_EQ(list.Count(), inner + 2);
     EXPECT_EQ(list.GetPoint(0), (TRealPoint{3 + k.R, 4}));
     EXPECT_EQ(list.GetPoint(list.Count() - 1), (TRealPoint{3 + k.R, 4}));
@@ -216,10 +214,10 @@ TEST(TNELuk, CentreSweepLengthAndDirections) {
   } cases[] = {
       {13, {12.00001, 5}, 0.78958, 10.2646},
       {-13, {-12.00001, 5}, 5.49360, 71.4168},
-      {5, {0.01, 5}, kPi, 5 * kPi},   // a half circle: the enlarged radius moves the centre off the chord
-      {-5, {-0.01, 5}, kPi, 5 * kPi},
-      {4, {0, 5}, kPi, 4 * kPi},      // too short for the chord: the midpoint
-      {0, {0, 5}, kPi, 0},
+      {5, {0.01, 5}, std::numbers::pi, 5 * std::numbers::pi},   // a half circle: the enlarged radius moves the centre off the chord
+      {-5, {-0.01, 5}, std::numbers::pi, 5 * std::numbers::pi},
+      {4, {0, 5}, std::numbers::pi, 4 * std::numbers::pi},      // too short for the chord: the midpoint
+      {0, {0, 5}, std::numbers::pi, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.R);
@@ -248,11 +246,11 @@ TEST(TNELuk, DirectionsAreTheTangentsOfTheWalk) {
     const std::vector<TRealPoint> pts = ArcPolygon(a);
     const double d1 = a.GetDirectionAt(1);
     const double first = VectorAzimuth(pts[1].X - pts[0].X, pts[1].Y - pts[0].Y);
-    EXPECT_LT(std::fabs(std::remainder(d1 - first, 2 * kPi)), 0.2);
+    EXPECT_LT(std::fabs(std::remainder(d1 - first, 2 * std::numbers::pi)), 0.2);
     const std::size_t n = pts.size();
     const double d2 = a.GetDirectionAt(2);
     const double last = VectorAzimuth(pts[n - 2].X - pts[n - 1].X, pts[n - 2].Y - pts[n - 1].Y);
-    EXPECT_LT(std::fabs(std::remainder(d2 - last, 2 * kPi)), 0.2);
+    EXPECT_LT(std::fabs(std::remainder(d2 - last, 2 * std::numbers::pi)), 0.2);
   }
 }
 
@@ -473,7 +471,7 @@ TEST(TNELuk, AreaTermMatchesItsPolygon) {
   const TTestLuk half = Arc(0, 0, 0, 10, 5);
   const double closed = half.GetAreaTerm(true, TRealPoint{}) +
                         ChordAreaTerm(TRealPoint{0, 10}, TRealPoint{0, 0}, true, TRealPoint{});
-  EXPECT_NEAR(closed, 12.5 * kPi, 1e-9);
+  EXPECT_NEAR(closed, 12.5 * std::numbers::pi, 1e-9);
   EXPECT_EQ(Arc(0, 0, 0, 10, 0).GetAreaTerm(true, TRealPoint{0, 5}), 0);
 }
 
@@ -499,7 +497,7 @@ TEST(TNELuk, TransformMoveAndBend) {
   EXPECT_EQ(a.Radius, -15);
   a.Move(TRealPoint{1, 1});
   EXPECT_EQ(a.Point1(), (TPointRec{4, 7, 6}));
-  TTestLuk b = Arc(0, 0, 2, 5 * kPi, 4);
+  TTestLuk b = Arc(0, 0, 2, 5 * std::numbers::pi, 4);
   b.BendAroundCircle(10, 0);
   EXPECT_NEAR(b.P1.X, 10, 1e-12);
   EXPECT_NEAR(b.P2.Y, 12, 1e-12);

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // The smallest concrete segment.
 class TTestLinia : public TNELinia {
  public:
@@ -172,9 +170,9 @@ TEST(TNELinia, LengthDirectionBoundsAndEquation) {
   EXPECT_EQ(s.GetBounds(), (TRealRect{1, 2, 4, 6}));
   EXPECT_EQ(Seg(4, 6, 1, 2).GetBounds(), (TRealRect{1, 2, 4, 6}));
   EXPECT_NEAR(Seg(0, 0, 1, 0).GetDirectionAt(1), 0, 1e-15);
-  EXPECT_NEAR(Seg(0, 0, 1, 0).GetDirectionAt(2), kPi, 1e-15);
-  EXPECT_NEAR(Seg(0, 0, 1, -1).GetDirectionAt(1), 7 * kPi / 4, 1e-15);
-  EXPECT_NEAR(Seg(0, 0, 0, 1).GetDirectionAt(2), 3 * kPi / 2, 1e-15);
+  EXPECT_NEAR(Seg(0, 0, 1, 0).GetDirectionAt(2), std::numbers::pi, 1e-15);
+  EXPECT_NEAR(Seg(0, 0, 1, -1).GetDirectionAt(1), 7 * std::numbers::pi / 4, 1e-15);
+  EXPECT_NEAR(Seg(0, 0, 0, 1).GetDirectionAt(2), 3 * std::numbers::pi / 2, 1e-15);
   EXPECT_TRUE(Seg(1, 1, 1, 1).IsZeroLength());
   EXPECT_FALSE(s.IsZeroLength());
   EXPECT_TRUE(s.IsStraightLine());
@@ -208,7 +206,7 @@ TEST(TNELinia, TransformMoveAndBendKeepHeights) {
   s.TransformPoint(7, shift);  // any other number is the end
   EXPECT_EQ(s.Point2(), (TPointRec{15, 9, 6}));
 
-  TTestLinia b = Seg(0, 0, 2, 5 * kPi, 1, 2);
+  TTestLinia b = Seg(0, 0, 2, 5 * std::numbers::pi, 1, 2);
   b.BendAroundCircle(10, 0);
   EXPECT_NEAR(b.P1.X, 10, 1e-12);
   EXPECT_NEAR(b.P1.Y, 0, 1e-12);

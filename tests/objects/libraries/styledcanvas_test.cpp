@@ -25,7 +25,7 @@ namespace {
 constexpr platform::TColor kWhite = platform::clWhite;
 
 // A section with one dash along the line from 0 to DashEnd, Length long.
-std::unique_ptr<TLineSection> DashSection(double Length, double DashEnd) {
+std::unique_ptr<TLineSection> DashSectionOf(double Length, double DashEnd) {
   auto section = std::make_unique<TLineSection>();
   section->EndPos = Length;
   TElementRecord rec;
@@ -40,7 +40,7 @@ std::unique_ptr<TLineSection> DashSection(double Length, double DashEnd) {
 std::unique_ptr<TLine> DashedStyle(double Length, double Dash, int PenStyle) {
   auto style = std::make_unique<TLine>();
   style->Number = 40;
-  style->MiddleSection = DashSection(Length, Dash);
+  style->MiddleSection = DashSectionOf(Length, Dash);
   if (PenStyle < 0)
     style->Flags |= kLineNoPenStyle;
   else

@@ -59,7 +59,7 @@ std::string ElementBytes(const TElementRecord& R) {
 
 // A symbol file byte by byte: magic, N, E (just after the headers unless
 // given), the headers, then the element records.
-std::string SymbolFile(const std::vector<HeaderFields>& Symbols,
+std::string SymbolFileOf(const std::vector<HeaderFields>& Symbols,
                        const std::vector<TElementRecord>& Elements,
                        std::optional<std::uint16_t> E = std::nullopt,
                        std::uint16_t Magic = kSymbolFileMagic) {
@@ -150,7 +150,7 @@ protected:
 };
 
 TEST_F(SymbolLibTest, LoadsSymbolsWithTheirElementsSizesAndBounds) {
-  const auto lib = Load(SymbolFile(
+  const auto lib = Load(SymbolFileOf(
       {
           {"kolo", {0.5, 1, 1.5, 2}, 3, 1, 4},
           {"Prost", {1, 1, 1, 1}, 2, 5, 3},
@@ -193,18 +193,18 @@ TEST_F(SymbolLibTest, LoadsSymbolsWithTheirElementsSizesAndBounds) {
 }
 
 TEST_F(SymbolLibTest, EmptyLibraryAndIgnoredTail) {
-  auto lib = Load(SymbolFile({}, {}));
+  auto lib = Load(SymbolFileOf({}, {}));
   EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(lib->Symbols.empty());
 
   // A remainder of less than one record after the table is not read.
-  lib = Load(SymbolFile({{"A", {1, 1, 1, 1}, 1, 1, 1}}, {Line(0, 0, 1, 1)}) + std::string(31, 'x'));
+  lib = Load(SymbolFileOf({{"A", {1, 1, 1, 1}, 1, 1, 1}}, {Line(0, 0, 1, 1)}) + std::string(31, 'x'));
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(Names(*lib), std::vector<std::string>{"A"});
 }
 
 TEST_F(SymbolLibTest, DeviceSymbolTakesHaloFromTheSecondSize) {
-  const auto lib = Load(SymbolFile({{"H", {-1, 1, 5, 6}, 2, 1, 1}, {"N", {-2, 0.5, 5, 6}, 2, 1, 1}},
+  const auto lib = Load(SymbolFileOf({{"H", {-1, 1, 5, 6}, 2, 1, 1}, {"N", {-2, 0.5, 5, 6}, 2, 1, 1}},
                                    {Circle(0, 0, 1)}));
   auto* halo = dynamic_cast<TDPISymbol*>(lib->FindByName("H"));
   auto* plain = dynamic_cast<TDPISymbol*>(lib->FindByName("N"));
@@ -218,19 +218,19 @@ TEST_F(SymbolLibTest, DeviceSymbolTakesHaloFromTheSecondSize) {
 }
 
 TEST_F(SymbolLibTest, FileErrorsAreShownAndLeaveTheLibraryEmpty) {
-  const std::string good = SymbolFile({{"A"}}, {Line(0, 0, 1, 1)});
+  const std::string good = SymbolFileOf({{"A"}}, {Line(0, 0, 1, 1)});
   struct Case {
     const char* what;
     std::string bytes;
     const char* message;
   };
   const Case cases[] = {
-      {"wrong magic", SymbolFile({{"A"}}, {Line(0, 0, 1, 1)}, std::nullopt, 0x2311),
+      {"wrong magic", SymbolFileOf({{"A"}}, {Line(0, 0, 1, 1)}, std::nullopt, 0x2311),
        "Błędny plik definicji symboli"},
       {"shorter than its header", good.substr(0, 5), "Błędny plik definicji symboli"},
       {"empty", "", "Błędny plik definicji symboli"},
       {"headers cut short", good.substr(0, 6 + 48), "Błędny plik definicji symboli"},
-      {"element table beyond the end", SymbolFile({{"A"}}, {Line(0, 0, 1, 1)}, 200),
+      {"element table beyond the end", SymbolFileOf({{"A"}}, {Line(0, 0, 1, 1)}, 200),
        "Błędny plik definicji symboli"},
   };
   for (const Case& c : cases) {
@@ -269,7 +269,7 @@ TEST_F(SymbolLibTest, ElementRangeOutsideTheTableIsRefusedKeepingEarlierSymbols)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     messages.clear();
-    const auto lib = Load(SymbolFile({{"A", {1, 1, 1, 1}, 1, 1, 1},
+    const auto lib = Load(SymbolFileOf({{"A", {1, 1, 1, 1}, 1, 1, 1},
                                       {"B", {1, 1, 1, 1}, 1, c.first, c.count},
                                       {"C", {1, 1, 1, 1}, 1, 2, 1}},
                                      {Line(0, 0, 1, 1), Circle(0, 0, 1)}));
@@ -300,7 +300,7 @@ TEST_F(SymbolLibTest, FarAwayElementsAndAbsurdSizesAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     messages.clear();
-    const auto lib = Load(SymbolFile({{"A", {1, 1, 1, 1}, 1, 1, 1},
+    const auto lib = Load(SymbolFileOf({{"A", {1, 1, 1, 1}, 1, 1, 1},
                                       {"B", c.sizes, c.extent, 2, 1},
                                       {"C", {1, 1, 1, 1}, 1, 1, 1}},
                                      {Line(0, 0, 1, 1), c.element}));
@@ -309,7 +309,7 @@ TEST_F(SymbolLibTest, FarAwayElementsAndAbsurdSizesAreRefused) {
   }
   // The largest values allowed still load; skipped record types are not read.
   messages.clear();
-  const auto lib = Load(SymbolFile({{"D", {-1, 1, 1, 1}, kMaxDefinitionValue, 1, 2}},
+  const auto lib = Load(SymbolFileOf({{"D", {-1, 1, 1, 1}, kMaxDefinitionValue, 1, 2}},
                                    {Line(0, 0, kMaxDefinitionValue, -kMaxDefinitionValue),
                                     Other(4, 1e30, 1e30)}));
   EXPECT_TRUE(messages.empty());
@@ -317,13 +317,13 @@ TEST_F(SymbolLibTest, FarAwayElementsAndAbsurdSizesAreRefused) {
 }
 
 TEST_F(SymbolLibTest, SymbolWithOnlySkippedRecordsIsRefused) {
-  const auto lib = Load(SymbolFile({{"A"}, {"B", {1, 1, 1, 1}, 1, 2, 1}}, {Line(0, 0, 1, 1), Other(4)}));
+  const auto lib = Load(SymbolFileOf({{"A"}, {"B", {1, 1, 1, 1}, 1, 2, 1}}, {Line(0, 0, 1, 1), Other(4)}));
   EXPECT_EQ(messages, std::vector<std::string>{"Błędny plik definicji symboli"});
   EXPECT_EQ(Names(*lib), std::vector<std::string>{"A"});
 }
 
 TEST_F(SymbolLibTest, NamesIgnoreLetterCaseAndTheFirstOfTwoStays) {
-  const auto lib = Load(SymbolFile({{"żuraw", {1, 1, 1, 1}, 7, 1, 1},
+  const auto lib = Load(SymbolFileOf({{"żuraw", {1, 1, 1, 1}, 7, 1, 1},
                                     {"ŻURAW", {1, 1, 1, 1}, 8, 1, 1},
                                     {"Pkt", {1, 1, 1, 1}, 9, 1, 1}},
                                    {Line(0, 0, 1, 1)}));
@@ -349,7 +349,7 @@ TEST_F(SymbolLibTest, SizeFollowsTheScaleBands) {
 }
 
 TEST_F(SymbolLibTest, ComputedBoundsOfAFlatSymbolGetAMinimalSide) {
-  const auto lib = Load(SymbolFile({{"V", {1, 1, 1, 1}, 1, 1, 1}, {"H", {1, 1, 1, 1}, 1, 2, 1}},
+  const auto lib = Load(SymbolFileOf({{"V", {1, 1, 1, 1}, 1, 1, 1}, {"H", {1, 1, 1, 1}, 1, 2, 1}},
                                    {Line(2, 1, 2, 5), Line(1, 3, 4, 3)}));
   EXPECT_EQ(lib->FindByName("V")->GetBounds(), (TRealRect{2, 1, 2.01, 5}));
   EXPECT_EQ(lib->FindByName("H")->GetBounds(), (TRealRect{1, 3, 4, 3.01}));
@@ -396,7 +396,7 @@ TEST_F(SymbolLibTest, DrawTransformedDrawsEveryElementThroughTheMatrix) {
 }
 
 TEST_F(SymbolLibTest, CloneCopiesElementsAndFields) {
-  const auto lib = Load(SymbolFile({{"A", {1, 2, 3, 4}, 9, 1, 2}, {"D", {-1, 1, 1, 1}, 2, 1, 2}},
+  const auto lib = Load(SymbolFileOf({{"A", {1, 2, 3, 4}, 9, 1, 2}, {"D", {-1, 1, 1, 1}, 2, 1, 2}},
                                    {Line(0, 0, 1, 2), Other(9, 1, 1, 0, 0, 3)}));
   const TSymbol* a = lib->FindByName("A");
   const std::unique_ptr<TSymbolImp> clone = a->Clone();
@@ -555,8 +555,8 @@ TEST_F(SymbolLibTest, DeviceSymbolHitTestWorksInMillimetres) {
 }
 
 TEST_F(SymbolLibTest, ProgramLibraryIsBuiltOnFirstUseAndRetiredByAChangedFileName) {
-  const std::string first = Put("pierwszy.sym", SymbolFile({{"A", {1, 1, 1, 1}, 1}}, {Line(0, 0, 1, 1)}));
-  const std::string second = Put("drugi.sym", SymbolFile({{"B", {1, 1, 1, 1}, 2}}, {Line(0, 0, 1, 1)}));
+  const std::string first = Put("pierwszy.sym", SymbolFileOf({{"A", {1, 1, 1, 1}, 1}}, {Line(0, 0, 1, 1)}));
+  const std::string second = Put("drugi.sym", SymbolFileOf({{"B", {1, 1, 1, 1}, 2}}, {Line(0, 0, 1, 1)}));
   UseSettings(first);
   TSymbolManager& lib = SymbolManager();
   EXPECT_EQ(&SymbolManager(), &lib);
@@ -587,10 +587,10 @@ TEST_F(SymbolLibTest, ProgramLibraryNameWithoutFolderIsInTheProgramFolder) {
 }
 
 TEST_F(SymbolLibTest, CatalogueLibraryAnswersWhileFromBasesIsOn) {
-  const std::string own = Put("nk1.sym", SymbolFile({{"WSPOLNY"}, {"PROGRAMOWY"}}, {Line(0, 0, 1, 1)}));
+  const std::string own = Put("nk1.sym", SymbolFileOf({{"WSPOLNY"}, {"PROGRAMOWY"}}, {Line(0, 0, 1, 1)}));
   UseSettings(own);
   const auto catalogue = TSymbolManager::CreateFromFile(
-      Put("baza.sym", SymbolFile({{"wspolny"}, {"z_bazy"}}, {Circle(0, 0, 1)})));
+      Put("baza.sym", SymbolFileOf({{"wspolny"}, {"z_bazy"}}, {Circle(0, 0, 1)})));
   TSymbolManager& lib = SymbolManager();
   lib.SetCatalogueLibrary(catalogue.get());
 

@@ -39,7 +39,6 @@ namespace {
 
 using namespace platform;
 
-constexpr double kPi = std::numbers::pi;
 
 // A snapping tool bound to the test's view without being attached to it.
 class FakeTool : public TLatchKrzyz {
@@ -554,7 +553,7 @@ TEST_F(ObjDialogsTest, TextWindowShowsTheToolWithoutChangingIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     FakeTextTool tool;
-    tool.Angle = static_cast<float>(c.degrees * kPi / 180.0);
+    tool.Angle = static_cast<float>(c.degrees * std::numbers::pi / 180.0);
     const float angle = tool.Angle;
     tool.Angled = true;
     tool.Height = 2.5f;
@@ -592,7 +591,7 @@ TEST_F(ObjDialogsTest, TextWindowDisablesWhatTheSublayerFixes) {
     tool.AngleAllowed = c.angle;
     tool.HeightAllowed = c.height;
     tool.JustificationAllowed = c.justification;
-    tool.Angle = static_cast<float>(kPi / 4);
+    tool.Angle = static_cast<float>(std::numbers::pi / 4);
     std::unique_ptr<TLatchDialog> window = MakeNapisD();
     Run(tool, window, [&](TLatchDialog& d) {
       EXPECT_EQ(d.Get<TCheckBox>("Kat").Enabled(), c.angle);
@@ -617,9 +616,9 @@ TEST_F(ObjDialogsTest, TextWindowChangesGoToTheTool) {
     katW.SelectAll();
     katW.SendText("1x00");  // a letter is dropped: 100 grads
     EXPECT_EQ(katW.Text(), "100");
-    EXPECT_FLOAT_EQ(tool.Angle, static_cast<float>(kPi / 2));
+    EXPECT_FLOAT_EQ(tool.Angle, static_cast<float>(std::numbers::pi / 2));
     katW.SetText("1e");  // not a number: the last angle stays
-    EXPECT_FLOAT_EQ(tool.Angle, static_cast<float>(kPi / 2));
+    EXPECT_FLOAT_EQ(tool.Angle, static_cast<float>(std::numbers::pi / 2));
 
     auto& hght = d.Get<TEdit>("Hght");
     hght.SetText("abc");
@@ -674,7 +673,7 @@ TEST_F(ObjDialogsTest, ReopenedTextWindowLeavesTheAngleUntilEdited) {
     d.Get<TEdit>("KatW").SetText("37.5");
     Close(d);
   });
-  EXPECT_FLOAT_EQ(tool.Angle, static_cast<float>(37.5 * kPi / 180.0));
+  EXPECT_FLOAT_EQ(tool.Angle, static_cast<float>(37.5 * std::numbers::pi / 180.0));
   window->SetKrzyz(nullptr);
 }
 
@@ -766,7 +765,7 @@ protected:
 TEST_F(EditDialogsTest, TextDialogShowsAndReturnsTheValues) {
   TTextEditValues v;
   v.Height = 2.5f;
-  v.Angle = static_cast<float>(12.3456 * kPi / 180.0);
+  v.Angle = static_cast<float>(12.3456 * std::numbers::pi / 180.0);
   v.Text = "Dz. 125";
   v.Justification = 3;
   v.Underline = true;
@@ -789,7 +788,7 @@ TEST_F(EditDialogsTest, TextDialogShowsAndReturnsTheValues) {
   });
   ASSERT_TRUE(RunNapisEditD(false, v));
   EXPECT_FLOAT_EQ(v.Height, 3.5f);
-  EXPECT_FLOAT_EQ(v.Angle, static_cast<float>(kPi / 2));
+  EXPECT_FLOAT_EQ(v.Angle, static_cast<float>(std::numbers::pi / 2));
   EXPECT_EQ(v.Text, "Nowy");
   EXPECT_TRUE(v.Reference);
   EXPECT_TRUE(v.Underline);

@@ -31,7 +31,7 @@ namespace {
 
 using namespace platform;
 
-TRealPoint Apply(const TAffineMatrix& M, double X, double Y) {
+TRealPoint ApplyMatrix(const TAffineMatrix& M, double X, double Y) {
   return TRealPoint{M.a * X + M.b * Y + M.c, M.d * X + M.e * Y + M.f};
 }
 
@@ -157,14 +157,14 @@ TEST_F(GeneratorToolTest, EmbankmentPointsCountUpToFourAndCompleteTheShape) {
   EXPECT_EQ(reports[0].name, "Generator SKARPA_P");
   EXPECT_EQ(reports[0].objects, 34);
   EXPECT_EQ(reports[0].count, 1);
-  const TRealPoint p1 = Apply(reports[0].m, 0, 0);
-  const TRealPoint p2 = Apply(reports[0].m, 0, 50);
+  const TRealPoint p1 = ApplyMatrix(reports[0].m, 0, 0);
+  const TRealPoint p2 = ApplyMatrix(reports[0].m, 0, 50);
   EXPECT_NEAR(p1.X, 10, 1e-9);
   EXPECT_NEAR(p1.Y, 10, 1e-9);
   EXPECT_NEAR(p2.X, 10, 1e-9);
   EXPECT_NEAR(p2.Y, 60, 1e-9);
   // The next shape starts at the last point and follows the pointer.
-  const TRealPoint next = Apply(tool->M, 0, 0);
+  const TRealPoint next = ApplyMatrix(tool->M, 0, 0);
   EXPECT_NEAR(next.X, 30, 1e-9);
   EXPECT_NEAR(next.Y, 40, 1e-9);
   // The spacing the generator chose is the one from now on.
@@ -214,7 +214,7 @@ TEST_F(GeneratorToolTest, BackspaceTakesPointsBackAndAtFourRestoresTheFirst) {
       EXPECT_EQ(g.Count(), b.elements);
       EXPECT_DOUBLE_EQ(g.ComputedSpacing, b.spacing);
     }
-    const TRealPoint p1 = Apply(tool->M, 0, 0);
+    const TRealPoint p1 = ApplyMatrix(tool->M, 0, 0);
     EXPECT_NEAR(p1.X, b.count == 1 ? 8 : 10, 1e-9);
     EXPECT_NEAR(p1.Y, b.count == 1 ? 15 : 10, 1e-9);
     ExpectBalanced(*tool);
@@ -237,7 +237,7 @@ TEST_F(GeneratorToolTest, OnePointGeneratorCompletesAtEveryClick) {
     EXPECT_EQ(reports[i].name, "Generator SLUP");
     EXPECT_EQ(reports[i].objects, 1);
     // Placed at the point, neither turned nor scaled.
-    const TRealPoint end = Apply(reports[i].m, 0, 20);
+    const TRealPoint end = ApplyMatrix(reports[i].m, 0, 20);
     EXPECT_EQ(end.X, clicks[i].X);
     EXPECT_EQ(end.Y, clicks[i].Y + 20);
   }
@@ -617,7 +617,7 @@ TEST_F(GeneratorToolTest, TypedPointCompletesAShape) {
   });
   RightClick(*tool);
   ASSERT_EQ(reports.size(), 1u);
-  const TRealPoint p = Apply(reports[0].m, 0, 0);
+  const TRealPoint p = ApplyMatrix(reports[0].m, 0, 0);
   EXPECT_EQ(p.X, 12);
   EXPECT_EQ(p.Y, 34);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kEps = 1e-9;
+constexpr double kEditEps = 1e-9;
 
 class EditToolsTest : public EditMapTest {
 protected:
@@ -137,10 +137,10 @@ TEST_F(EditToolsTest, DraggedLineHandlesChangeTheLine) {
     EXPECT_EQ(Tool<TEditLine>().EditIndex(), -2);
     auto* edited = Edited<TLinia>();
     ASSERT_NE(edited, nullptr);
-    EXPECT_NEAR(edited->P1.X, c.X1, kEps);
-    EXPECT_NEAR(edited->P1.Y, c.Y1, kEps);
-    EXPECT_NEAR(edited->P2.X, c.X2, kEps);
-    EXPECT_NEAR(edited->P2.Y, c.Y2, kEps);
+    EXPECT_NEAR(edited->P1.X, c.X1, kEditEps);
+    EXPECT_NEAR(edited->P1.Y, c.Y1, kEditEps);
+    EXPECT_NEAR(edited->P2.X, c.X2, kEditEps);
+    EXPECT_NEAR(edited->P2.Y, c.Y2, kEditEps);
     Backspace();
   }
 }
@@ -176,9 +176,9 @@ TEST_F(EditToolsTest, DraggedCircleHandlesChangeTheCircle) {
     EXPECT_EQ(Tool<TEditOkrag>().EditIndex(), -2);
     auto* edited = Edited<TOkrag>();
     ASSERT_NE(edited, nullptr);
-    EXPECT_NEAR(edited->Centre.X, c.CX, kEps);
-    EXPECT_NEAR(edited->Centre.Y, c.CY, kEps);
-    EXPECT_NEAR(edited->Radius, c.R, kEps);
+    EXPECT_NEAR(edited->Centre.X, c.CX, kEditEps);
+    EXPECT_NEAR(edited->Centre.Y, c.CY, kEditEps);
+    EXPECT_NEAR(edited->Radius, c.R, kEditEps);
     Backspace();
   }
 }
@@ -198,7 +198,7 @@ TEST_F(EditToolsTest, CircleOfRadiusZeroIsRefused) {
     EXPECT_EQ(tool.EditIndex(), -1);
     EXPECT_NE(tool.Backup, nullptr);
     EXPECT_EQ(tool.Stage, 2);
-    EXPECT_NEAR(Edited<TOkrag>()->Radius, 20.0, kEps);
+    EXPECT_NEAR(Edited<TOkrag>()->Radius, 20.0, kEditEps);
     EXPECT_TRUE(errors.empty());
     Backspace();
     Backspace();
@@ -247,8 +247,8 @@ TEST_F(EditToolsTest, DraggedPointTakesThePosition) {
   auto& tool = Tool<TEditPunkt>();
   Drag(72, 33, 75, 35);
   EXPECT_EQ(tool.EditIndex(), -2);
-  EXPECT_NEAR(Edited<TPunkt>()->Position.X, 75.0, kEps);
-  EXPECT_NEAR(Edited<TPunkt>()->Position.Y, 35.0, kEps);
+  EXPECT_NEAR(Edited<TPunkt>()->Position.X, 75.0, kEditEps);
+  EXPECT_NEAR(Edited<TPunkt>()->Position.Y, 35.0, kEditEps);
 }
 
 // The line window's "onto the base line" command: the dragged end lands
@@ -278,15 +278,15 @@ TEST_F(EditToolsTest, DraggedEndLandsOnTheBaseLine) {
     if (c.Lands) {
       EXPECT_EQ(tool.EditIndex(), -2);
       EXPECT_EQ(tool.Backup, nullptr);
-      EXPECT_NEAR(edited->P2.X, c.X2, kEps);
-      EXPECT_NEAR(edited->P2.Y, c.Y2, kEps);
+      EXPECT_NEAR(edited->P2.X, c.X2, kEditEps);
+      EXPECT_NEAR(edited->P2.Y, c.Y2, kEditEps);
     } else {
       EXPECT_EQ(tool.EditIndex(), -1);
       EXPECT_NE(tool.Backup, nullptr);
-      EXPECT_NEAR(edited->P2.Y, 180.0, kEps);
+      EXPECT_NEAR(edited->P2.Y, 180.0, kEditEps);
     }
-    EXPECT_NEAR(edited->P1.X, 50.0, kEps);
-    EXPECT_NEAR(edited->P1.Y, 20.0, kEps);
+    EXPECT_NEAR(edited->P1.X, 50.0, kEditEps);
+    EXPECT_NEAR(edited->P1.Y, 20.0, kEditEps);
     Backspace();
     if (!c.Lands) Backspace();
   }
@@ -314,9 +314,9 @@ TEST_F(EditToolsTest, SnappingKeyLandsTheDraggedEndOnAVertex) {
   view->Krzyz()->HandleKey(platform::VK_F4);
   EXPECT_EQ(tool.EditIndex(), -2);
   auto* edited = Edited<TLinia>();
-  EXPECT_NEAR(edited->P2.X, 30.0, kEps);
-  EXPECT_NEAR(edited->P2.Y, 150.0, kEps);
-  EXPECT_NEAR(edited->P1.X, 50.0, kEps);
+  EXPECT_NEAR(edited->P2.X, 30.0, kEditEps);
+  EXPECT_NEAR(edited->P2.Y, 150.0, kEditEps);
+  EXPECT_NEAR(edited->P1.X, 50.0, kEditEps);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ class FakeDocument : public TViewDocumentI {
 
 // The survey document's number; with refuse set the user cancels the
 // choice of a document.
-class SurveyServices : public TViewServicesI {
+class NewCmdServices : public TViewServicesI {
  public:
   std::uint32_t ActiveSurveyDocument() override {
     if (refuse) throw EAbort();
@@ -208,7 +208,7 @@ class NewCommandsTest : public ::testing::Test {
   std::unique_ptr<platform::TScriptedResponder> responder_;
   std::vector<std::string> toolErrors_;
   FakeDocument document_;
-  SurveyServices services_;
+  NewCmdServices services_;
   std::unique_ptr<TTvView> view_;
   TPodwarstwaLiniowa* lines_ = nullptr;
   TPodwarstwaTextowa* texts_ = nullptr;

@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // The small map view (small_map_fixture.h) with a shown text sublayer
 // "OPISY" and a font in which every character is a square.
 class TextEditTest : public SmallMapTest {
@@ -170,8 +168,8 @@ TEST_F(TextEditTest, RotationHandlesTurnOnlyWithAnglesAllowed) {
     float angle;
   };
   const Case cases[] = {
-      {true, 5, static_cast<float>(kPi / 2)},
-      {true, 4, static_cast<float>(3 * kPi / 2)},
+      {true, 5, static_cast<float>(std::numbers::pi / 2)},
+      {true, 4, static_cast<float>(3 * std::numbers::pi / 2)},
       {false, 5, 0.0f},
       {false, 4, 0.0f},
   };
@@ -335,8 +333,8 @@ TEST_F(TextEditTest, SymbolHandlesMoveAndTurnOnlyWithAnglesAllowed) {
   const Case cases[] = {
       {true, {45, 65}, 1, 1, "Modyfikacja symbolu, Położenie", {10, 60}, 0.0f},
       {true, {40, 80}, 3, 1, "Modyfikacja symbolu, Położenie", {10, 60}, 0.0f},
-      {true, {60, 60}, 4, 2, "Modyfikacja symbolu, Obrót", {40, 60}, static_cast<float>(3 * kPi / 2)},
-      {true, {20, 60}, 5, 2, "Modyfikacja symbolu, Obrót", {40, 60}, static_cast<float>(kPi / 2)},
+      {true, {60, 60}, 4, 2, "Modyfikacja symbolu, Obrót", {40, 60}, static_cast<float>(3 * std::numbers::pi / 2)},
+      {true, {20, 60}, 5, 2, "Modyfikacja symbolu, Obrót", {40, 60}, static_cast<float>(std::numbers::pi / 2)},
       {false, {60, 60}, 4, 2, "Modyfikacja symbolu, Obrót", {40, 60}, 0.0f},
       {false, {20, 60}, 5, 2, "Modyfikacja symbolu, Obrót", {40, 60}, 0.0f},
   };

@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // Settings of a scratch folder, in place before the tool fixture sets its
 // cursor settings in them and gone after it has put them back; a font in
 // which every 'T'..'c' is a square, so that the templates draw.
@@ -217,7 +215,7 @@ TEST_F(TextSymbolToolTest, ClicksNeededFollowTheReferenceAndTheAngle) {
     EXPECT_EQ(i, c.clicks);
     EXPECT_EQ(placed[0].position.X, 60);
     EXPECT_EQ(placed[0].position.Y, 40);
-    EXPECT_FLOAT_EQ(placed[0].angle, c.angled ? static_cast<float>(kPi / 2) : 0.0f);
+    EXPECT_FLOAT_EQ(placed[0].angle, c.angled ? static_cast<float>(std::numbers::pi / 2) : 0.0f);
     if (c.reference || c.referenceSetLater) {
       const TRealPoint ref = clicks[c.clicks - 1];
       EXPECT_FLOAT_EQ(placed[0].ref.X, ref.X);
@@ -244,7 +242,7 @@ TEST_F(TextSymbolToolTest, SymbolTakesTheAnchorAndWithAngledTheDirection) {
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].position.X, 60);
     EXPECT_EQ(placed[0].position.Y, 40);
-    EXPECT_FLOAT_EQ(placed[0].angle, angled ? static_cast<float>(kPi / 2) : 0.0f);
+    EXPECT_FLOAT_EQ(placed[0].angle, angled ? static_cast<float>(std::numbers::pi / 2) : 0.0f);
     EXPECT_EQ(tool->Stage, 2);
     Release(*tool);
   }

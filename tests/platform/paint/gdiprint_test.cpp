@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fail.h"
 #include "platform/files/files.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/forms/dialogs.h"
@@ -20,8 +21,6 @@
 using namespace platform;
 
 namespace {
-
-void Fail(const std::string& m) { ADD_FAILURE() << m; }
 
 TEST(GdiPrinterFile, PdfFileWithoutPrinterMeasuresTheWholePaperAt600Dpi) {
   TPrinterSettings settings;

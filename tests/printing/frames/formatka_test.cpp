@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "common/picturebytes.h"
 #include "foundation/errors.h"
@@ -309,8 +310,6 @@ TEST_F(FieldsTest, TemplateWithoutUserFieldsAnswersTheHeadingOnly) {
 }
 
 // --- the parameters window ---
-
-void Fail(const std::string& Failure) { ADD_FAILURE() << Failure; }
 
 TEST_F(FieldsTest, ParametersWindowHeadingButtonsAndResults) {
   auto f = Load(std::string(kPen1) + "2 1 0 0 3 0 n 1 \"@Data@ @Nr;7@\"\n");

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "foundation/errors.h"
 #include "interfaces/run_fixture.h"
 #include "platform/files/codepage.h"
@@ -25,8 +26,6 @@ using runfixture::FileText;
 namespace {
 
 const std::string kFake = HELPER_FAKEINTERF;
-
-void Fail(const std::string& Message) { ADD_FAILURE() << Message; }
 
 class FormatkaInterTest : public ::testing::Test, protected runfixture::TRunEnvironment {
  protected:
@@ -72,8 +71,6 @@ std::vector<std::string> SplitCrLf(const std::string& Bytes) {
   if (start < Bytes.size()) lines.push_back(Bytes.substr(start));
   return lines;
 }
-
-}  // namespace
 
 // The query as the program reads it: the token, the answer file, the size on
 // paper, the window with the designation written as typed (blanks, Polish
@@ -274,3 +271,5 @@ TEST(FrameAnswerTest, TheAnswerFileIsDeletedOnlyWhenRead) {
     EXPECT_EQ(e.Message(), "Błąd w pliku odpowiedzi lub jego brak");
   }
 }
+
+}  // namespace

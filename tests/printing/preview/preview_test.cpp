@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fail.h"
 #include "common/pdf_pages.h"
 #include "common/scratch_folder.h"
 #include "controls/toolbars/toolbarbutton.h"
@@ -31,8 +32,6 @@
 using namespace platform;
 
 namespace {
-
-void Fail(const std::string& m) { ADD_FAILURE() << m; }
 
 const char* const kFilter = "Rysunek SVG ( *.svg )|*.svg|Dokument PDF ( *.pdf )|*.pdf";
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "drawing/canvascfg.h"
 #include "foundation/errors.h"
 #include "foundation/settings/printcfg.h"
@@ -20,8 +21,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 TConfigDialogClass DisplayDialog() {
   return [] { return MakeForm<TConfigDialog>(); };

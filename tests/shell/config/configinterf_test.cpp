@@ -10,6 +10,7 @@
 
 #include "common/accelerators.h"
 #include "common/config_pages.h"
+#include "common/fail.h"
 #include "controls/smallwnd.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/forms/forms.h"
@@ -23,8 +24,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 TInterfaceQDescr QueryInterface(const std::string& Name, int Kind, int Seed) {
   TInterfaceQDescr d;

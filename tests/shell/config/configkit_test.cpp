@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "objects/libraries/linestylelib.h"
 #include "platform/gui/forms/forms.h"
 #include "platform/gui/app/keys.h"
@@ -14,8 +15,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 struct ConfigPageKitTest : ::testing::Test {
   // The line-style library the chooser fills from is built on first use

@@ -10,6 +10,8 @@
 
 #include "common/accelerators.h"
 #include "common/config_pages.h"
+#include "common/fail.h"
+#include "common/form_focus.h"
 #include "common/scratch_folder.h"
 #include "platform/files/inifile.h"
 #include "platform/gui/forms/forms.h"
@@ -25,13 +27,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
-
-std::string Focused(const TForm& form) {
-  TWinControl* active = form.ActiveControl();
-  return active != nullptr ? active->Name() : std::string();
-}
 
 // Three different styles of the program's line-style library.
 std::vector<TLineRef> ThreeLines() {

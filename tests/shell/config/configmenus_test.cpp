@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config_pages.h"
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
 #include "controls/toolbars/toolbar.h"
@@ -32,8 +33,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 using TPairs = std::vector<std::pair<std::string, std::string>>;
 

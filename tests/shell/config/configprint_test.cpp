@@ -10,6 +10,8 @@
 
 #include "common/accelerators.h"
 #include "common/config_pages.h"
+#include "common/fail.h"
+#include "common/form_focus.h"
 #include "common/scratch_folder.h"
 #include "platform/files/inifile.h"
 #include "platform/gui/forms/forms.h"
@@ -26,16 +28,9 @@ namespace {
 
 using namespace platform;
 
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
-
-std::string Focused(const TForm& form) {
-  TWinControl* active = form.ActiveControl();
-  return active != nullptr ? active->Name() : std::string();
-}
-
 // A record whose every field these pages show differs from every other one
 // of its kind and from the default. Thicknesses have two decimals.
-TConfig DistinctConfig() {
+TConfig DistinctPrintConfig() {
   TConfig c;
   std::uint32_t colour = 0x0A0B0C;
   for (std::uint32_t TConfig::*field :
@@ -97,7 +92,7 @@ class ConfigPrintTest : public ::testing::Test, public ConfigPageHost {
 #define EXPECT_FIELD(field) EXPECT_CONFIG_FIELD(saved, loaded, defaults, field)
 
 TEST_F(ConfigPrintTest, EveryPageGivesBackTheFieldsItWasLoadedWith) {
-  const TConfig loaded = DistinctConfig();
+  const TConfig loaded = DistinctPrintConfig();
   const TConfig defaults;
   LoadAll(loaded);
   TConfig saved;

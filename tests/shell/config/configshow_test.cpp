@@ -10,6 +10,7 @@
 
 #include "common/accelerators.h"
 #include "common/config_pages.h"
+#include "common/fail.h"
 #include "controls/edits/kbedit.h"
 #include "platform/gui/forms/forms.h"
 #include "platform/gui/app/responder.h"
@@ -23,8 +24,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 struct ConfigShowTest : ::testing::Test, ConfigPageHost {
   TConfigShowPages pages{kit, *form};

@@ -14,6 +14,8 @@
 
 #include "common/cadastral_fake.h"
 #include "common/example_set_folder.h"
+#include "common/fail.h"
+#include "common/form_focus.h"
 #include "common/scratch_folder.h"
 #include "drawing/canvascfg.h"
 #include "foundation/settings/printcfg.h"
@@ -44,8 +46,6 @@ namespace {
 
 using namespace platform;
 
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
-
 const std::vector<std::string> kEightScales = {"500", "1000", "2000", "5000", "10000", "25000", "50000", "100000"};
 
 // What the window showed of the sheet sections when it was opened (and
@@ -59,22 +59,6 @@ struct TShownSections {
 
 TConfigDialogClass ConfigWindow() {
   return [] { return MakeForm<TConfigWnd>(); };
-}
-
-std::string Focused(const TForm& form) {
-  TWinControl* active = form.ActiveControl();
-  return active != nullptr ? active->Name() : std::string();
-}
-
-// Presses Tab count times from the focused control; the names of the
-// controls the focus visits.
-std::vector<std::string> TabThrough(TForm& form, int count) {
-  std::vector<std::string> visited;
-  for (int i = 0; i < count; ++i) {
-    form.ActiveControl()->SendKey(VK_TAB);
-    visited.push_back(Focused(form));
-  }
-  return visited;
 }
 
 // Chooses the page that holds Control, as a user would in the tree.

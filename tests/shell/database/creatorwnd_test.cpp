@@ -12,6 +12,7 @@
 
 #include "cadbase/database.h"
 #include "common/accelerators.h"
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "controls/edits/kbedit.h"
 #include "controls/edits/numedit.h"
@@ -35,8 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 constexpr char kWarning[] =
     "Zmiana formatu numerów działek, konturów i punktów powinna być dokonywana tylko w wyjątkowych "
@@ -83,7 +82,7 @@ std::vector<int> Widths(const std::array<TIntegerEdit*, 4>& Edits) {
   return widths;
 }
 
-std::string Focused(const TForm& Form) {
+std::string FocusedField(const TForm& Form) {
   TWinControl* active = Form.ActiveControl();
   if (active == nullptr) return {};
   // The pickers' buttons share their name: told apart by their picker.
@@ -369,7 +368,7 @@ TEST_F(CreatorTest, OkRefusesWhatIsMissing) {
     }
     responder.AnswerMessageBox(IDOK);
     responder.AnswerForm([&](TForm& form) {
-      EXPECT_EQ(Focused(form), c.focused);
+      EXPECT_EQ(FocusedField(form), c.focused);
       creator->BitBtn2->Click();
     });
     EXPECT_EQ(creator->ShowModal(), mrCancel);
@@ -661,11 +660,11 @@ TEST_F(CreatorTest, Keyboard) {
   auto creator = MakeForm<TCreatorWnd>(true);
   EXPECT_TRUE(ControlAcceleratorClashes(*creator).empty());
   responder.AnswerForm([&](TForm& form) {
-    EXPECT_EQ(Focused(form), "BaseName");
+    EXPECT_EQ(FocusedField(form), "BaseName");
     std::vector<std::string> visited;
     for (int i = 0; i < 20; ++i) {
       form.ActiveControl()->SendKey(VK_TAB);
-      visited.push_back(Focused(form));
+      visited.push_back(FocusedField(form));
     }
     EXPECT_EQ(visited, (std::vector<std::string>{"Dir", "BaseOE", "LotsCreate", "LotsBaseName", "LotsDir", "LotsOE",
                                                  "DefLFormat", "DefPFormat", "LandCreate", "LandBaseName", "LandDir",

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
+#include "common/form_focus.h"
 #include "common/scratch_folder.h"
 #include "layers/store/layerapi.h"
 #include "platform/files/codepage.h"
@@ -20,13 +22,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
-
-std::string Focused(const TForm& form) {
-  TWinControl* active = form.ActiveControl();
-  return active != nullptr ? active->Name() : std::string();
-}
 
 // The items as "description=identifier".
 std::vector<std::string> Listed(TChBaseDlg& Dialog) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "controls/edits/numedit.h"
 #include "controls/treeview.h"
@@ -25,8 +26,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 // One set with every kind of element (code page 1250 needs no letter
 // beyond ASCII here).

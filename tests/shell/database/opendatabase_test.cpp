@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "common/example_set_folder.h"
+#include "common/fail.h"
 #include "common/first_layer.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
@@ -36,8 +37,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 class OpenDatabaseTest : public ::testing::Test {
 protected:

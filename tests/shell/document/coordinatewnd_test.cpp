@@ -10,6 +10,7 @@
 
 #include "cadbase/services/pointsservice.h"
 #include "cadbase/small_base.h"
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "controls/toolbars/toolbarbutton.h"
 #include "foundation/errors.h"
@@ -33,8 +34,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 // Sheet sections that know a few names and record every name asked.
 class TFakeSections : public TLocalSections {

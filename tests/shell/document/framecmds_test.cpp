@@ -297,8 +297,6 @@ TEST(RegistryKeyTree, TwoLevelsGoWhole) {
   EXPECT_TRUE(reread.KeyExists("\\Software\\Varnox\\Tolvika 3\\Panel\\Obok"));
 }
 
-}  // namespace
-
 // The layer panel: the frame's button shows it pointed at the active
 // document's view; activating another document points it there; a tree
 // form frees it through the frame; with the last document gone it goes.
@@ -340,3 +338,5 @@ TEST_F(FrameCommands, TheLayerPanelFollowsTheDocuments) {
   // settings it follows.
   ReleaseLineManager();
 }
+
+}  // namespace

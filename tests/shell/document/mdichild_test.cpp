@@ -17,6 +17,7 @@
 
 #include "common/accelerators.h"
 #include "common/example_set_folder.h"
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
 #include "controls/toolbars/toolbar.h"
@@ -62,10 +63,6 @@
 namespace {
 
 using namespace platform;
-
-constexpr double kPi = std::numbers::pi;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 // A stand-in tool that counts the Escapes the view hands it and stays.
 class EscapeCounter : public TKrzyz {
@@ -805,9 +802,9 @@ TEST_F(MDIChildTest, SkrecenieTurnsTheViewByTheDialog) {
     double rotation;
     const char* caption;
   } cases[] = {
-      {"degrees", 360.0, "90", 0, kPi / 2.0, "&Skręcenie  90"},
-      {"cancelled", 360.0, "10", 1, kPi / 2.0, "&Skręcenie  90"},
-      {"grads", 400.0, "100", 0, kPi / 2.0, "&Skręcenie  100"},
+      {"degrees", 360.0, "90", 0, std::numbers::pi / 2.0, "&Skręcenie  90"},
+      {"cancelled", 360.0, "10", 1, std::numbers::pi / 2.0, "&Skręcenie  90"},
+      {"grads", 400.0, "100", 0, std::numbers::pi / 2.0, "&Skręcenie  100"},
       {"north up", 360.0, "0", 0, 0.0, "&Skręcenie  0"},
   };
   const double centreX = (view.Dims()->X1 + view.Dims()->X2) / 2.0;
@@ -832,8 +829,8 @@ TEST_F(MDIChildTest, SkrecenieTurnsTheViewByTheDialog) {
     double rotation;
     const char* caption;
   } drawn[] = {
-      {"west to east", RealPoint(1100.0, 2100.0), RealPoint(1100.0, 2200.0), 3.0 * kPi / 2.0, "&Skręcenie  270"},
-      {"north to south", RealPoint(1150.0, 2150.0), RealPoint(1050.0, 2150.0), kPi, "&Skręcenie  180"},
+      {"west to east", RealPoint(1100.0, 2100.0), RealPoint(1100.0, 2200.0), 3.0 * std::numbers::pi / 2.0, "&Skręcenie  270"},
+      {"north to south", RealPoint(1150.0, 2150.0), RealPoint(1050.0, 2150.0), std::numbers::pi, "&Skręcenie  180"},
   };
   for (const auto& d : drawn) {
     SCOPED_TRACE(d.name);
@@ -857,8 +854,6 @@ TEST_F(MDIChildTest, SkrecenieTurnsTheViewByTheDialog) {
     EXPECT_EQ(dynamic_cast<TLWskLineKrzyz*>(view.Krzyz()), nullptr);
   }
 }
-
-}  // namespace
 
 // --- Damaged and missing layer files ------------------------------------------
 
@@ -1033,3 +1028,5 @@ TEST_F(DamagedSetTest, ANoteBesideTheLayersIsNotReported) {
 }
 
 }  // namespace damaged
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "common/cadastral_fake.h"
 #include "common/env_value.h"
 #include "common/example_set_folder.h"
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "controls/toolbars/toolbar.h"
 #include "controls/toolbars/toolbarbutton.h"
@@ -57,8 +58,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 // An entry of the fake's log that holds Call.
 bool Logged(const TCadastralLog& Log, const std::string& Call) {
@@ -820,17 +819,11 @@ TEST_F(NMDIChildTest, EveryMenuHasDistinctAccelerators) {
   EXPECT_EQ(clashes, std::vector<std::string>{});
 }
 
-}  // namespace
-
-namespace {
-
 // A process list that counts the change notices it posts.
 struct TCountingProcesses : TProcesses {
   void NotifyAllChanged() override { ++changes; }
   int changes = 0;
 };
-
-}  // namespace
 
 // The run windows' host follows the active document window: its interface
 // identifier (read from the set's section of "baza.ini" when the set opens),
@@ -885,8 +878,6 @@ TEST_F(NMDIChildTest, RunWindowsFollowTheActiveDocumentWindow) {
 }
 
 // --- Query interfaces at the document window ---------------------------------------------
-
-namespace {
 
 std::unique_ptr<TInterfaceQDescr> QueryInterface(int Kind, const std::string& Name, bool Wait = true,
                                                  const std::string& Program = "/bin/true") {
@@ -976,8 +967,6 @@ protected:
     return found;
   }
 };
-
-}  // namespace
 
 // A parcels or points interface needs a parcels base: without one either
 // button says so and stays up, and nothing is picked.
@@ -1250,3 +1239,5 @@ TEST_F(QueryInterfacesTest, ATextInterfaceProgramAnswersInTheInformationWindow) 
   answers[0]->Close();
   Application().ProcessMessages();
 }
+
+}  // namespace

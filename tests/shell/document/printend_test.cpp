@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "common/example_set_folder.h"
+#include "common/fail.h"
 #include "common/pdf_pages.h"
 #include "common/print_server.h"
 #include "common/scratch_folder.h"
@@ -46,8 +47,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 // The resolution of the printout and of its rendered pages: small pictures,
 // lines still a few pixels wide.

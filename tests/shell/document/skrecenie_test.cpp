@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "foundation/settings/settings.h"
 #include "layers/store/layerapi.h"
@@ -30,9 +31,6 @@ namespace {
 
 using namespace platform;
 
-constexpr double kPi = std::numbers::pi;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 class SkrecenieTest : public ::testing::Test {
 protected:
@@ -60,11 +58,11 @@ TEST_F(SkrecenieTest, AngleShownInTheUnit) {
     double radians;
     const char* shown;
   } cases[] = {
-      {360.0, kPi / 2.0, "90"},
-      {360.0, 12.3456 * kPi / 180.0, "12.35"},
+      {360.0, std::numbers::pi / 2.0, "90"},
+      {360.0, 12.3456 * std::numbers::pi / 180.0, "12.35"},
       {360.0, 0.0, "0"},
-      {400.0, kPi / 2.0, "100"},
-      {360.0, -kPi / 4.0, "-45"},
+      {400.0, std::numbers::pi / 2.0, "100"},
+      {360.0, -std::numbers::pi / 4.0, "-45"},
   };
   for (const auto& c : cases) {
     KrzyzConf().FullAngle = c.fullAngle;
@@ -107,7 +105,7 @@ TEST_F(SkrecenieTest, KeysAndAWrongNumber) {
   ASSERT_GE(responder.Shown().size(), 2u);
   EXPECT_EQ(responder.Shown()[1].caption, "Błąd");
   EXPECT_EQ(responder.Shown()[1].text, "Błędna liczba");
-  EXPECT_NEAR(dialog->Angle(), -30.5 * kPi / 180.0, 1e-12);
+  EXPECT_NEAR(dialog->Angle(), -30.5 * std::numbers::pi / 180.0, 1e-12);
   EXPECT_EQ(responder.Pending(), 0);
 }
 

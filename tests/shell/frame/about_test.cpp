@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "foundation/errors.h"
 #include "platform/files/sysinfo.h"
 #include "platform/gui/app/application.h"
@@ -21,8 +22,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 const std::string kNbsp = "\xC2\xA0";
 

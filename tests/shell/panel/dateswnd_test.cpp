@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/app/keys.h"
@@ -15,8 +16,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 TPackedDateTime Packed(int year, int month, int day, int hour, int minute) {
   TDateTimeRec r;

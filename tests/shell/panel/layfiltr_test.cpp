@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "foundation/errors.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
@@ -20,8 +21,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 // A plug-in: passes every element whose text is not "nie", with the class
 // key taken from the text ("5" gives 5), after filling its table.

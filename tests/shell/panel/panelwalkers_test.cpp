@@ -28,9 +28,9 @@ namespace {
 using Log = std::vector<std::string>;
 
 // A sublayer without a file that records what is asked of it.
-class FakeSublayer : public TPodwarstwaLiniowa {
+class WalkerSublayer : public TPodwarstwaLiniowa {
  public:
-  FakeSublayer(int Number, Log& L) : TPodwarstwaLiniowa(nullptr, nullptr, Number, nullptr), log_(L) {}
+  WalkerSublayer(int Number, Log& L) : TPodwarstwaLiniowa(nullptr, nullptr, Number, nullptr), log_(L) {}
   void Load(TWarQuery* Filter, TCancel*) override {
     auto* date = dynamic_cast<TStanNaDzienQuery*>(Filter);
     log_.push_back("load " + std::to_string(Number) + (date != nullptr ? " @" + std::to_string(date->Date) : ""));
@@ -74,7 +74,7 @@ class PanelWalkers : public ::testing::Test {
     header.Kind = 1;
     auto layer = std::make_unique<TWarstwa>(nullptr, nullptr, header, Name, nullptr);
     for (int n = 1; n <= Fakes; ++n) {
-      auto sub = std::make_unique<FakeSublayer>(n, log);
+      auto sub = std::make_unique<WalkerSublayer>(n, log);
       sub->Name = std::to_string(n);
       layer->AddChild(std::move(sub));
     }
@@ -148,7 +148,7 @@ TEST_F(PanelWalkers, TickedGroupLoadedWhole) {
     Log& log_;
   };
   auto group = std::make_unique<FakeGroup>(log);
-  auto sub = std::make_unique<FakeSublayer>(9, log);
+  auto sub = std::make_unique<WalkerSublayer>(9, log);
   TWarstwaOgolna* inner = sub.get();
   group->AddChild(std::move(sub));
   TWarstwaOgolna* g = group.get();

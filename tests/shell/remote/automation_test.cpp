@@ -15,6 +15,7 @@
 
 #include "common/cadastral_fake.h"
 #include "common/example_set_folder.h"
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "foundation/settings/settings.h"
 #include "objects/libraries/linestylelib.h"
@@ -31,8 +32,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 class AutomationTest : public ::testing::Test {
  protected:

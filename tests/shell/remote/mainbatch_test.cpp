@@ -19,6 +19,7 @@
 
 #include "common/cadastral_fake.h"
 #include "common/example_set_folder.h"
+#include "common/fail.h"
 #include "common/first_layer.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
@@ -42,8 +43,6 @@ namespace {
 
 using namespace platform;
 namespace fs = std::filesystem;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 class MainBatchTest : public ::testing::Test {
 protected:

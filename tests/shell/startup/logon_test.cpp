@@ -16,7 +16,9 @@
 
 #include "common/accelerators.h"
 #include "common/example_set_folder.h"
+#include "common/fail.h"
 #include "common/first_layer.h"
+#include "common/form_focus.h"
 #include "common/scratch_folder.h"
 #include "controls/smallwnd.h"
 #include "foundation/settings/settings.h"
@@ -44,8 +46,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 constexpr std::uint16_t kAnna = 7;
 
@@ -75,11 +75,6 @@ void TypeLogon(TScriptedResponder& Responder, std::string Name, std::string Pass
         w.BitBtn1->Click();
       },
       "Logowanie");
-}
-
-std::string Focused(const TForm& form) {
-  TWinControl* active = form.ActiveControl();
-  return active != nullptr ? active->Name() : std::string();
 }
 
 class LogonWindow : public ::testing::Test {

@@ -77,8 +77,6 @@ private:
   double limit_;
 };
 
-}  // namespace
-
 // Line layers "LINIE" and "INNE"; an active block of the view; a polygon
 // marker look; edit mode off; modal windows answered by the responder.
 class BlockCmdsTest : public SmallMapTest {
@@ -446,3 +444,5 @@ TEST_F(BlockCmdsTest, PositionAndParameterChangesRefuseReadOnlyMembers) {
   }
   EXPECT_EQ(other->GetObjectAt(0)->GetStartPoint().X, 70);
 }
+
+}  // namespace

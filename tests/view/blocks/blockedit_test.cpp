@@ -42,7 +42,6 @@ namespace {
 
 using namespace platform;
 
-constexpr double kPi = std::numbers::pi;
 
 // The built-in line styles "1" to "14", a symbol library of "KRZ" and
 // "DRZEWO", the cursor settings in degrees; every modal window answered by
@@ -204,10 +203,10 @@ TEST_F(BlockEditTest, AngleInTheCursorUnitIsKeptInRadians) {
     double radians;
   };
   const Case cases[] = {
-      {400.0, "100", kPi / 2},
-      {360.0, "90", kPi / 2},
-      {360.0, "45.5", 45.5 * kPi / 180},
-      {400.0, "300", 3 * kPi / 2},
+      {400.0, "100", std::numbers::pi / 2},
+      {360.0, "90", std::numbers::pi / 2},
+      {360.0, "45.5", 45.5 * std::numbers::pi / 180},
+      {400.0, "300", 3 * std::numbers::pi / 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

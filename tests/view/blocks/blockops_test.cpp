@@ -91,8 +91,6 @@ TAffineMatrix Shift(double Dx, double Dy) {
   return m;
 }
 
-}  // namespace
-
 // Line layers "LINIE" and "DRUGA" (the active line sublayer) and text layers
 // "OPISY" and "AKTYWNE" (the active text sublayer); one block of the view.
 class BlockOpsTest : public SmallMapTest {
@@ -608,3 +606,5 @@ TEST_F(BlockOpsTest, ParameterChangeFailingHalfWayIsUndone) {
   EXPECT_EQ(texts->GetObjectAt(0), t1);
   EXPECT_EQ(Undo().Count(), 0);
 }
+
+}  // namespace

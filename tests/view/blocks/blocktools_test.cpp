@@ -26,7 +26,7 @@
 
 namespace {
 
-TNELinia* AsLine(TEGraphObj* Obj) { return dynamic_cast<TNELinia*>(Obj); }
+TNELinia* LineOfObject(TEGraphObj* Obj) { return dynamic_cast<TNELinia*>(Obj); }
 
 }  // namespace
 
@@ -96,7 +96,7 @@ protected:
   }
   // The ends of member I.
   void ExpectMember(std::int32_t I, double X1, double Y1, double X2, double Y2) {
-    TNELinia* line = AsLine(block->Member(I));
+    TNELinia* line = LineOfObject(block->Member(I));
     ASSERT_NE(line, nullptr);
     EXPECT_NEAR(line->P1.X, X1, 1e-9) << "member " << I;
     EXPECT_NEAR(line->P1.Y, Y1, 1e-9) << "member " << I;

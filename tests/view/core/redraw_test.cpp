@@ -46,12 +46,12 @@ using namespace std::chrono_literals;
 using platform::TColor;
 using platform::TGdiRect;
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 100;
-constexpr TColor kBackground = 0x00E0E0E0;
-constexpr TColor kRed = platform::clRed;
+constexpr int kRedrawWidth = 200;
+constexpr int kRedrawHeight = 100;
+constexpr TColor kRedrawBackground = 0x00E0E0E0;
+constexpr TColor kRedrawRed = platform::clRed;
 constexpr TColor kGreen = 0x00008000;
-constexpr TColor kBlue = platform::clBlue;
+constexpr TColor kRedrawBlue = platform::clBlue;
 // How long a test waits for anything before it gives up.
 constexpr auto kPatience = 10s;
 
@@ -68,7 +68,7 @@ bool PumpUntil(const std::function<bool()>& Done) {
 
 // Waits, taking nothing from the queue, until Done holds or the patience
 // ends.
-bool WaitUntil(const std::function<bool()>& Done) {
+bool WaitUntilDrawn(const std::function<bool()>& Done) {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (!Done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -181,9 +181,9 @@ protected:
     platform::EnsureApplication();
     SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(scratch_ / "tolvika.ini"));
     TTvViewCfg& cfg = TvViewCfgCreate();
-    cfg.RozmiarX = kWidth;
-    cfg.RozmiarY = kHeight;
-    cfg.KolorTla = kBackground;
+    cfg.RozmiarX = kRedrawWidth;
+    cfg.RozmiarY = kRedrawHeight;
+    cfg.KolorTla = kRedrawBackground;
     cfg.RefreshInterval = 20;
     responder_ = std::make_unique<platform::TScriptedResponder>([](const std::string& m) { ADD_FAILURE() << m; });
     view_ = std::make_unique<TTvView>();
@@ -191,9 +191,9 @@ protected:
     TWindowDim& d = *view_->Dims();
     d.X1 = 0;
     d.Y1 = 0;
-    d.X2 = kHeight;
-    d.Y2 = kWidth;
-    d.SetDeviceSize(kWidth, kHeight);
+    d.X2 = kRedrawHeight;
+    d.Y2 = kRedrawWidth;
+    d.SetDeviceSize(kRedrawWidth, kRedrawHeight);
   }
 
   void TearDown() override {
@@ -233,7 +233,7 @@ protected:
 };
 
 TEST_F(ViewRedrawTest, TenQuickFullRedrawsKeepNineThreadsAndShowTheLastImage) {
-  TTestNode* node = AddNode("A", TGdiRect{10, 10, 30, 30}, kRed);
+  TTestNode* node = AddNode("A", TGdiRect{10, 10, 30, 30}, kRedrawRed);
   node->Gate.ResetEvent();
   int most = 0;
   for (int i = 0; i < 9; ++i) {
@@ -246,7 +246,7 @@ TEST_F(ViewRedrawTest, TenQuickFullRedrawsKeepNineThreadsAndShowTheLastImage) {
   // one thread at the gate, the canvas not told to abort: the stopped ones
   // have ended) ...
   TDefRealCanvas* canvas = view_->GetCanvas();
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(WaitUntilDrawn([&] {
     return node->Log->Entered.load() - node->Log->Left.load() == 1 && !canvas->GetAbort();
   }));
   ASSERT_EQ(view_->RedrawCount(), kMaxRedrawThreads);
@@ -271,13 +271,13 @@ TEST_F(ViewRedrawTest, TenQuickFullRedrawsKeepNineThreadsAndShowTheLastImage) {
   EXPECT_EQ(node->Log->Drawn.load(), 1);
   EXPECT_EQ(Image(20, 20), kGreen);
   EXPECT_EQ(Shown(20, 20), kGreen);
-  EXPECT_EQ(Shown(100, 80), kBackground);
+  EXPECT_EQ(Shown(100, 80), kRedrawBackground);
 }
 
 TEST_F(ViewRedrawTest, QueuedNodeIsDrawnAfterTheFullMapByTheSameThread) {
-  TTestNode* map = AddNode("A", TGdiRect{0, 0, 50, 50}, kRed);
+  TTestNode* map = AddNode("A", TGdiRect{0, 0, 50, 50}, kRedrawRed);
   map->Gate.ResetEvent();
-  TTestNode extra("B", TGdiRect{40, 40, 60, 60}, kBlue);
+  TTestNode extra("B", TGdiRect{40, 40, 60, 60}, kRedrawBlue);
 
   view_->StartRedraw();
   ASSERT_TRUE(WaitEntered(map));
@@ -291,25 +291,25 @@ TEST_F(ViewRedrawTest, QueuedNodeIsDrawnAfterTheFullMapByTheSameThread) {
   EXPECT_EQ(extra.Thread(), map->Thread());
   EXPECT_GT(extra.Log->Order.load(), map->Log->Order.load());
   // The queued node lies over the map where they meet.
-  EXPECT_EQ(Image(45, 45), kBlue);
-  EXPECT_EQ(Image(30, 30), kRed);
+  EXPECT_EQ(Image(45, 45), kRedrawBlue);
+  EXPECT_EQ(Image(30, 30), kRedrawRed);
 }
 
 TEST_F(ViewRedrawTest, QueuedNodeWithoutARunningThreadDrawsOverTheImage) {
-  TTestNode* map = AddNode("A", TGdiRect{0, 0, 50, 50}, kRed);
+  TTestNode* map = AddNode("A", TGdiRect{0, 0, 50, 50}, kRedrawRed);
   view_->StartRedraw();
   Settle();
-  ASSERT_EQ(Image(10, 10), kRed);
+  ASSERT_EQ(Image(10, 10), kRedrawRed);
 
-  TTestNode extra("B", TGdiRect{100, 20, 120, 40}, kBlue);
+  TTestNode extra("B", TGdiRect{100, 20, 120, 40}, kRedrawBlue);
   view_->QueueRedraw(&extra);
   EXPECT_NE(view_->State & TTvView::kRedrawing, 0);
   Settle();
   EXPECT_EQ(extra.Log->Drawn.load(), 1);
   // Not a full redraw: the image was not cleared and the tree not drawn.
   EXPECT_EQ(map->Log->Drawn.load(), 1);
-  EXPECT_EQ(Image(10, 10), kRed);
-  EXPECT_EQ(Image(110, 30), kBlue);
+  EXPECT_EQ(Image(10, 10), kRedrawRed);
+  EXPECT_EQ(Image(110, 30), kRedrawBlue);
 
   view_->QueueRedraw(nullptr);
   EXPECT_EQ(view_->RedrawCount(), 0);
@@ -318,7 +318,7 @@ TEST_F(ViewRedrawTest, QueuedNodeWithoutARunningThreadDrawsOverTheImage) {
 TEST_F(ViewRedrawTest, EveryQueuedJobIsDrawnOnce) {
   // Jobs offered while threads finish their work: each one is taken by the
   // running thread or refused and given a thread of its own, never lost.
-  TTestNode job("J", TGdiRect{0, 0, 1, 1}, kRed);
+  TTestNode job("J", TGdiRect{0, 0, 1, 1}, kRedrawRed);
   constexpr int kJobs = 300;
   for (int i = 0; i < kJobs; ++i) {
     view_->QueueRedraw(&job);
@@ -330,10 +330,10 @@ TEST_F(ViewRedrawTest, EveryQueuedJobIsDrawnOnce) {
 }
 
 TEST_F(ViewRedrawTest, ViewClosedDuringARedrawWaitsForTheThread) {
-  TTestNode* node = AddNode("A", TGdiRect{0, 0, 10, 10}, kRed);
+  TTestNode* node = AddNode("A", TGdiRect{0, 0, 10, 10}, kRedrawRed);
   node->Gate.ResetEvent();
   const std::shared_ptr<TNodeLog> log = node->Log;
-  TTestNode extra("B", TGdiRect{0, 0, 10, 10}, kBlue);
+  TTestNode extra("B", TGdiRect{0, 0, 10, 10}, kRedrawBlue);
 
   view_->StartRedraw();
   ASSERT_TRUE(WaitEntered(node));
@@ -369,10 +369,10 @@ TEST_F(ViewRedrawTest, DrawingErrorIsShownOnceByTheGuiThread) {
   for (const TErrorCase& c : cases) {
     SCOPED_TRACE(c.Name);
     platform::TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
-    TTestNode* node = AddNode("E", TGdiRect{0, 0, 10, 10}, kRed);
+    TTestNode* node = AddNode("E", TGdiRect{0, 0, 10, 10}, kRedrawRed);
     node->Gate.ResetEvent();
     node->Fail = c.Raise;
-    TTestNode job("J", TGdiRect{20, 0, 30, 10}, kBlue);
+    TTestNode job("J", TGdiRect{20, 0, 30, 10}, kRedrawBlue);
     if (c.Shown) responder.AnswerMessageBox(platform::IDOK);
 
     view_->StartRedraw();
@@ -395,7 +395,7 @@ TEST_F(ViewRedrawTest, DrawingErrorIsShownOnceByTheGuiThread) {
 }
 
 TEST_F(ViewRedrawTest, WaitForRedrawWithStopEndsWhileAnErrorIsQueued) {
-  TTestNode* node = AddNode("E", TGdiRect{0, 0, 10, 10}, kRed);
+  TTestNode* node = AddNode("E", TGdiRect{0, 0, 10, 10}, kRedrawRed);
   node->Gate.ResetEvent();
   node->FailOnAbort = [] { throw ETvError("Przerwany rysunek"); };
   responder_->AnswerMessageBox(platform::IDOK);
@@ -413,8 +413,8 @@ TEST_F(ViewRedrawTest, WaitForRedrawWithStopEndsWhileAnErrorIsQueued) {
 }
 
 TEST_F(ViewRedrawTest, PaintDuringARedrawShowsThePartialImageWithoutFigures) {
-  AddNode("A", TGdiRect{0, 0, 40, 40}, kRed);
-  TTestNode* later = AddNode("B", TGdiRect{100, 0, 140, 40}, kBlue);
+  AddNode("A", TGdiRect{0, 0, 40, 40}, kRedrawRed);
+  TTestNode* later = AddNode("B", TGdiRect{100, 0, 140, 40}, kRedrawBlue);
   later->Gate.ResetEvent();
   auto item = std::make_unique<TCountingItem>();
   TCountingItem* counting = item.get();
@@ -428,14 +428,14 @@ TEST_F(ViewRedrawTest, PaintDuringARedrawShowsThePartialImageWithoutFigures) {
   view_->StartRedraw();
   ASSERT_TRUE(WaitEntered(later));
   view_->InvalidateAll();
-  EXPECT_EQ(Shown(20, 20), kRed);
-  EXPECT_EQ(Shown(120, 20), kBackground);
+  EXPECT_EQ(Shown(20, 20), kRedrawRed);
+  EXPECT_EQ(Shown(120, 20), kRedrawBackground);
   EXPECT_EQ(counting->Paints, 0);
   EXPECT_EQ(figures->Draws, 0);
 
   later->Gate.SetEvent();
   Settle();
-  EXPECT_EQ(Shown(120, 20), kBlue);
+  EXPECT_EQ(Shown(120, 20), kRedrawBlue);
   EXPECT_GE(counting->Paints, 1);
   EXPECT_GE(figures->Draws, 1);
 }
@@ -443,11 +443,11 @@ TEST_F(ViewRedrawTest, PaintDuringARedrawShowsThePartialImageWithoutFigures) {
 TEST_F(ViewRedrawTest, HeldImageIsNotCopiedWhileARedrawRuns) {
   // Code that draws straight onto the window marks the image stale; paint
   // leaves the window alone until a thread has redrawn the image.
-  AddNode("A", TGdiRect{0, 0, 40, 40}, kRed);
-  TTestNode* later = AddNode("B", TGdiRect{100, 0, 140, 40}, kBlue);
+  AddNode("A", TGdiRect{0, 0, 40, 40}, kRedrawRed);
+  TTestNode* later = AddNode("B", TGdiRect{100, 0, 140, 40}, kRedrawBlue);
   view_->StartRedraw();
   Settle();
-  ASSERT_EQ(Shown(20, 20), kRed);
+  ASSERT_EQ(Shown(20, 20), kRedrawRed);
 
   later->Gate.ResetEvent();
   later->SetColour(kGreen);
@@ -456,7 +456,7 @@ TEST_F(ViewRedrawTest, HeldImageIsNotCopiedWhileARedrawRuns) {
   ASSERT_TRUE(WaitEntered(later));
   view_->InvalidateAll();
   // Still the old picture, not the half-drawn image.
-  EXPECT_EQ(Shown(120, 20), kBlue);
+  EXPECT_EQ(Shown(120, 20), kRedrawBlue);
   later->Gate.SetEvent();
   Settle();
   EXPECT_FALSE(view_->GetCanvas()->GetStateBit7());
@@ -472,16 +472,16 @@ TEST_F(ViewRedrawTest, ExternalPointerIsDrawnAtItsPoint) {
   view_->InvalidateAll();
   EXPECT_EQ(Shown(60, 60), platform::clBlack);
   EXPECT_EQ(Shown(60 + 5, 60), platform::clBlack);
-  EXPECT_EQ(Shown(65, 65), kBackground);
+  EXPECT_EQ(Shown(65, 65), kRedrawBackground);
 
   // Outside the window, or without a cursor, nothing is drawn.
   view_->ExternalPoint = TRealPoint{40, 500};
   view_->InvalidateAll();
-  EXPECT_EQ(Shown(60, 60), kBackground);
+  EXPECT_EQ(Shown(60, 60), kRedrawBackground);
   view_->ExternalPoint = TRealPoint{40, 60};
   view_->SetCursor(platform::crNone);
   view_->InvalidateAll();
-  EXPECT_EQ(Shown(60, 60), kBackground);
+  EXPECT_EQ(Shown(60, 60), kRedrawBackground);
 }
 
 // --- A small tree of real sublayers ---
@@ -506,8 +506,8 @@ protected:
     auto second = std::make_unique<TPodwarstwaLiniowa>(nullptr, nullptr, 1, canvas);
     hidden_ = second.get();
     layer_->AddChild(std::move(second));
-    shown_->Colour = kBlue;
-    hidden_->Colour = kRed;
+    shown_->Colour = kRedrawBlue;
+    hidden_->Colour = kRedrawRed;
     for (TPodwarstwa* sub : {shown_, hidden_})
       static_cast<TPodwarstwaLiniowa*>(sub)->LineStyle = LineManager().GetLine(1);
     // A row across the image (world X 50 is row 50) and a column.
@@ -532,8 +532,8 @@ protected:
 
   int Count(TColor C) const {
     int n = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < kRedrawHeight; ++y)
+      for (int x = 0; x < kRedrawWidth; ++x)
         if (Image(x, y) == C) ++n;
     return n;
   }
@@ -551,17 +551,17 @@ TEST_F(ViewRedrawTreeTest, SmallTreeIsRedrawnPixelForPixel) {
 
   // The row from column 20 up to 180 (its last pixel left out) and the
   // column from row 90 up to row 10.
-  for (int x = 20; x < 180; ++x) EXPECT_EQ(Image(x, 50), kBlue) << x;
-  for (int y = 11; y <= 90; ++y) EXPECT_EQ(Image(150, y), kBlue) << y;
-  EXPECT_EQ(Image(19, 50), kBackground);
-  EXPECT_EQ(Image(20, 49), kBackground);
-  EXPECT_EQ(Image(20, 51), kBackground);
-  EXPECT_EQ(Count(kBlue), 160 + 80 - 1);
+  for (int x = 20; x < 180; ++x) EXPECT_EQ(Image(x, 50), kRedrawBlue) << x;
+  for (int y = 11; y <= 90; ++y) EXPECT_EQ(Image(150, y), kRedrawBlue) << y;
+  EXPECT_EQ(Image(19, 50), kRedrawBackground);
+  EXPECT_EQ(Image(20, 49), kRedrawBackground);
+  EXPECT_EQ(Image(20, 51), kRedrawBackground);
+  EXPECT_EQ(Count(kRedrawBlue), 160 + 80 - 1);
   // The hidden sublayer is not drawn; everything else is background.
-  EXPECT_EQ(Count(kRed), 0);
-  EXPECT_EQ(Count(kBackground), kWidth * kHeight - Count(kBlue));
-  EXPECT_EQ(Shown(100, 50), kBlue);
-  EXPECT_EQ(Shown(100, 30), kBackground);
+  EXPECT_EQ(Count(kRedrawRed), 0);
+  EXPECT_EQ(Count(kRedrawBackground), kRedrawWidth * kRedrawHeight - Count(kRedrawBlue));
+  EXPECT_EQ(Shown(100, 50), kRedrawBlue);
+  EXPECT_EQ(Shown(100, 30), kRedrawBackground);
 }
 
 TEST_F(ViewRedrawTreeTest, ObjectOfAShownSublayerIsDrawnAtOnce) {
@@ -572,18 +572,18 @@ TEST_F(ViewRedrawTreeTest, ObjectOfAShownSublayerIsDrawnAtOnce) {
   shown_->AddObject(added.release());
   view_->RedrawPodwarstwa(TGrObjItem{obj, shown_});
   EXPECT_EQ(view_->RedrawCount(), 0);
-  EXPECT_EQ(Shown(40, 30), kBlue);
+  EXPECT_EQ(Shown(40, 30), kRedrawBlue);
 
   // A hidden sublayer's object is not drawn.
   std::unique_ptr<TEGraphObj> other = hidden_->CreateObjectFromRecord(LineRecord(80, 20, 80, 60));
   TEGraphObj* hiddenObj = other.get();
   hidden_->AddObject(other.release());
   view_->RedrawPodwarstwa(TGrObjItem{hiddenObj, hidden_});
-  EXPECT_EQ(Shown(40, 20), kBackground);
+  EXPECT_EQ(Shown(40, 20), kRedrawBackground);
 }
 
 TEST_F(ViewRedrawTest, ViewSettingsChangeResizesTheImageAndRedraws) {
-  TTestNode* node = AddNode("A", TGdiRect{0, 0, 10, 10}, kRed);
+  TTestNode* node = AddNode("A", TGdiRect{0, 0, 10, 10}, kRedrawRed);
   node->Gate.ResetEvent();
   view_->StartRedraw();
   ASSERT_TRUE(WaitEntered(node));
@@ -607,11 +607,11 @@ TEST_F(ViewRedrawTest, ViewSettingsChangeResizesTheImageAndRedraws) {
   Settle();
   EXPECT_EQ(node->Log->Drawn.load(), 1);
   EXPECT_EQ(Image(250, 120), kGreen);
-  EXPECT_EQ(Image(5, 5), kRed);
+  EXPECT_EQ(Image(5, 5), kRedrawRed);
 }
 
 TEST_F(ViewRedrawTest, DisplaySettingsChangeStopsTheRedrawFirst) {
-  TTestNode* node = AddNode("A", TGdiRect{0, 0, 10, 10}, kRed);
+  TTestNode* node = AddNode("A", TGdiRect{0, 0, 10, 10}, kRedrawRed);
   node->Gate.ResetEvent();
   view_->StartRedraw();
   ASSERT_TRUE(WaitEntered(node));
@@ -637,7 +637,7 @@ TEST_F(ViewRedrawTest, SheetSectionsChangeOnlyAfterTheRedrawStopped) {
   const std::string path = scratch_.Put("uklad.def", "1:5000\n2500\n4000\n/\nA 0 0\n");
   view_->SetSheetSections(std::make_unique<TSections>(path, 1, nullptr));
   ASSERT_TRUE(view_->SheetSections()->Loaded());
-  TTestNode* node = AddNode("A", TGdiRect{0, 0, 10, 10}, kRed);
+  TTestNode* node = AddNode("A", TGdiRect{0, 0, 10, 10}, kRedrawRed);
   node->Gate.ResetEvent();
   view_->StartRedraw();
   ASSERT_TRUE(WaitEntered(node));

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "common/scratch_config.h"
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "common/recording_tool.h"
+#include "common/wait_until.h"
 #include "controls/smallwnd.h"
 #include "drawing/realcanvas.h"
 #include "foundation/settings/settings.h"
@@ -40,12 +42,9 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const kScratchConfig =
     ::testing::AddGlobalTestEnvironment(new ScratchConfigEnvironment);
 
-constexpr double kPi = std::numbers::pi;
-
-void Fail(const std::string& m) { ADD_FAILURE() << m; }
 
 // The document window as the view sees it: what it was asked.
-class RecordingDocument : public TViewDocumentI {
+class RotationDocument : public TViewDocumentI {
 public:
   int rotationCaptions = 0;
   int focusMainForm = 0;
@@ -131,7 +130,7 @@ private:
   int& saves_;
 };
 
-TRealRect Window(const TTvView& View) {
+TRealRect RotatedWindow(const TTvView& View) {
   const TWindowDim& d = *View.Dims();
   return RealRect(d.X1, d.Y1, d.X2, d.Y2);
 }
@@ -146,15 +145,6 @@ void Drive(TTvView& View, const std::vector<TRealPoint>& Clicks) {
     View.HandleExternalPointer({0, TTvView::TExternalPointerEvent::kMoved, p});
     View.HandleExternalPointer({1, TTvView::TExternalPointerEvent::kButton, p});
   }
-}
-
-bool WaitUntil(const std::function<bool()>& Condition) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!Condition()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 class RotationTest : public ::testing::Test {
@@ -188,7 +178,7 @@ protected:
   }
 
   ScratchFolder scratch_;
-  RecordingDocument document;
+  RotationDocument document;
   ConsentServices services;
   std::unique_ptr<platform::TForm> form;
   std::unique_ptr<TTvView> view;
@@ -200,14 +190,14 @@ protected:
 TEST_F(RotationTest, TurningAndBackToNorthUp) {
   // The control's proportions (120 high, 160 wide): one scale both ways.
   ASSERT_TRUE(view->ApplyWindow(RealRect(1000.0, 2000.0, 1750.0, 3000.0)));
-  const TRealRect start = Window(*view);
+  const TRealRect start = RotatedWindow(*view);
   const int redraws = view->FullRedraws();
-  view->SetRotation(kPi / 2.0);
-  EXPECT_DOUBLE_EQ(view->GetRotation(), kPi / 2.0);
+  view->SetRotation(std::numbers::pi / 2.0);
+  EXPECT_DOUBLE_EQ(view->GetRotation(), std::numbers::pi / 2.0);
   EXPECT_EQ(view->FullRedraws(), redraws + 1);
-  EXPECT_EQ(view->PreviousWindow, Window(*view));
-  EXPECT_NEAR(Centre(Window(*view)).X, Centre(start).X, 1e-6);
-  EXPECT_NEAR(Centre(Window(*view)).Y, Centre(start).Y, 1e-6);
+  EXPECT_EQ(view->PreviousWindow, RotatedWindow(*view));
+  EXPECT_NEAR(Centre(RotatedWindow(*view)).X, Centre(start).X, 1e-6);
+  EXPECT_NEAR(Centre(RotatedWindow(*view)).Y, Centre(start).Y, 1e-6);
 
   const double scaleX = view->Dims()->ScaleX;
   const double scaleY = view->Dims()->ScaleY;
@@ -215,7 +205,7 @@ TEST_F(RotationTest, TurningAndBackToNorthUp) {
   EXPECT_EQ(view->GetRotation(), 0.0);
   EXPECT_FALSE(view->Dims()->Rotated());
   EXPECT_EQ(view->FullRedraws(), redraws + 2);
-  const TRealRect back = Window(*view);
+  const TRealRect back = RotatedWindow(*view);
   EXPECT_NEAR(Centre(back).X, Centre(start).X, 1e-6);
   EXPECT_NEAR(Centre(back).Y, Centre(start).Y, 1e-6);
   // The control's size at the scale: X along its height, Y along its width.
@@ -238,10 +228,10 @@ TEST_F(RotationTest, DrawnLineTurnsTheMapOnceAndTheToolEnds) {
     TRealPoint to;
     double angle;
   } cases[] = {
-      {"west to east", RealPoint(1500.0, 2200.0), RealPoint(1500.0, 2700.0), 3.0 * kPi / 2.0},
-      {"north to south", RealPoint(1800.0, 2500.0), RealPoint(1200.0, 2500.0), kPi},
+      {"west to east", RealPoint(1500.0, 2200.0), RealPoint(1500.0, 2700.0), 3.0 * std::numbers::pi / 2.0},
+      {"north to south", RealPoint(1800.0, 2500.0), RealPoint(1200.0, 2500.0), std::numbers::pi},
       {"south to north", RealPoint(1200.0, 2500.0), RealPoint(1800.0, 2500.0), 0.0},
-      {"east to west", RealPoint(1500.0, 2700.0), RealPoint(1500.0, 2200.0), kPi / 2.0},
+      {"east to west", RealPoint(1500.0, 2700.0), RealPoint(1500.0, 2200.0), std::numbers::pi / 2.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,11 +247,11 @@ TEST_F(RotationTest, DrawnLineTurnsTheMapOnceAndTheToolEnds) {
     EXPECT_EQ(dynamic_cast<TLWskLineKrzyz*>(view->Krzyz()), nullptr);
   }
 
-  view->SetRotation(kPi);
+  view->SetRotation(std::numbers::pi);
   view->CmdRotate();
   const int captions = document.rotationCaptions;
   Drive(*view, {RealPoint(1500.0, 2500.0), RealPoint(1500.0, 2500.0)});
-  EXPECT_EQ(view->GetRotation(), kPi);
+  EXPECT_EQ(view->GetRotation(), std::numbers::pi);
   EXPECT_EQ(document.rotationCaptions, captions);
   EXPECT_NE(dynamic_cast<TLWskLineKrzyz*>(view->Krzyz()), nullptr);
 }
@@ -271,10 +261,10 @@ TEST_F(RotationTest, DrawnLineTurnsTheMapOnceAndTheToolEnds) {
 TEST_F(RotationTest, ZoomRectangleTools) {
   view->CmdZoomRect();
   ASSERT_NE(dynamic_cast<TZoomRect*>(view->Krzyz()), nullptr);
-  const TRealRect start = Window(*view);
+  const TRealRect start = RotatedWindow(*view);
   const int redraws = view->FullRedraws();
   Drive(*view, {RealPoint(1600.0, 2600.0), RealPoint(1200.0, 2200.0)});
-  const TRealRect w = Window(*view);
+  const TRealRect w = RotatedWindow(*view);
   EXPECT_LE(w.Left, 1200.0);
   EXPECT_GE(w.Right, 1600.0);
   EXPECT_LT(w.Right - w.Left, start.Right - start.Left);

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr long double kPi = std::numbers::pi_v<long double>;
-
 // The cursor and window pages as plain fields; Script plays the user.
 class FakeDialog : public TConfigDialogBase, public TCursorPageI, public TViewPageI {
 public:
@@ -360,16 +358,16 @@ TEST_F(SettingsTest, AnglesInDegreesOrGradsToHundredths) {
     const char* text;
   };
   const Case cases[] = {
-      {360.0, kPi / 2, "90"},
-      {400.0, kPi / 2, "100"},
-      {360.0, kPi, "180"},
-      {400.0, kPi, "200"},
+      {360.0, std::numbers::pi_v<long double> / 2, "90"},
+      {400.0, std::numbers::pi_v<long double> / 2, "100"},
+      {360.0, std::numbers::pi_v<long double>, "180"},
+      {400.0, std::numbers::pi_v<long double>, "200"},
       {360.0, 1.0L, "57.3"},
       {400.0, 1.0L, "63.66"},
-      {360.0, -kPi / 4, "-45"},
+      {360.0, -std::numbers::pi_v<long double> / 4, "-45"},
       {400.0, 0.0L, "0"},
       {360.0, 0.1L, "5.73"},
-      {360.0, 2 * kPi + 0.0001L, "360.01"},
+      {360.0, 2 * std::numbers::pi_v<long double> + 0.0001L, "360.01"},
   };
   for (const Case& c : cases) {
     TKrzyzConf conf;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/example_set_folder.h"
+#include "common/fail.h"
 #include "common/scratch_config.h"
 #include "controls/smallwnd.h"
 #include "foundation/threads/cancel.h"
@@ -52,13 +53,11 @@ namespace {
 
 // Every view of this test program saves its layer order into the current
 // user's registry when its tree goes: a scratch one here.
-[[maybe_unused]] ::testing::Environment* const kScratchConfig =
+[[maybe_unused]] ::testing::Environment* const kTreeScratchConfig =
     ::testing::AddGlobalTestEnvironment(new ScratchConfigEnvironment);
 
 using platform::TScriptedResponder;
 using Strings = std::vector<std::string>;
-
-void Fail(const std::string& m) { ADD_FAILURE() << m; }
 
 // "layer/number" of a sublayer, the name of anything else.
 std::string Label(const TWarstwaOgolna* Node) {

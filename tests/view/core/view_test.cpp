@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "common/example_set_folder.h"
+#include "common/fail.h"
+#include "common/wait_until.h"
 #include "controls/smallwnd.h"
 #include "drawing/realcanvas.h"
 #include "drawing/strokefont.h"
@@ -65,8 +67,6 @@ using layerfmt::SlotOffset;
 using platform::TForm;
 using platform::TMouseButton;
 using platform::TScriptedResponder;
-
-void Fail(const std::string& message) { ADD_FAILURE() << message; }
 
 // What the view did with a tool, kept beyond the tool's life.
 struct ToolLog {
@@ -190,16 +190,6 @@ class RecordingNode : public TWarstwaImp {
   std::shared_ptr<DrawLog> log;
   bool hold;
 };
-
-// Waits (bounded) until Condition holds.
-bool WaitUntil(const std::function<bool()>& Condition) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!Condition()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // Plug-in services that record the requests handed to them.
 class RecordingServices : public TViewServicesI {
@@ -979,7 +969,7 @@ TEST_F(ViewBaseTest, BaseThatCannotCloseIsReportedAndTheViewStillGoes) {
 }
 
 // One answer of the question about a damaged layer file.
-struct Answer {
+struct ViewAnswer {
   const char* button;  // the caption
   bool all;            // "Na wszystkie" checked
 };
@@ -989,7 +979,7 @@ enum class Damage { Width, Kind };
 struct DamageCase {
   const char* title;
   std::vector<std::pair<std::size_t, Damage>> damaged;  // (layer index, damage)
-  std::vector<Answer> answers;
+  std::vector<ViewAnswer> answers;
   std::vector<std::size_t> missing;   // layers not in the tree afterwards
   std::vector<std::size_t> repaired;  // layer files mended
   bool aborted;
@@ -1003,7 +993,7 @@ class ViewDamagedLayerTest : public ViewBaseTest, public ::testing::WithParamInt
 };
 
 // Answers the question with Button, "Na wszystkie" first when All.
-void AnswerQuestion(TForm& Form, const Answer& A, std::vector<std::string>& Texts) {
+void AnswerViewQuestion(TForm& Form, const ViewAnswer& A, std::vector<std::string>& Texts) {
   auto& query = dynamic_cast<TFixQuery&>(Form);
   Texts.push_back(query.Komunikat->Caption());
   if (A.all) query.All->Click();
@@ -1036,8 +1026,8 @@ TEST_P(ViewDamagedLayerTest, QuestionAboutADamagedLayer) {
 
   TScriptedResponder responder(Fail);
   std::vector<std::string> texts;
-  for (const Answer& a : c.answers)
-    responder.AnswerForm([&texts, a](TForm& form) { AnswerQuestion(form, a, texts); }, "Potwierdź");
+  for (const ViewAnswer& a : c.answers)
+    responder.AnswerForm([&texts, a](TForm& form) { AnswerViewQuestion(form, a, texts); }, "Potwierdź");
   bool aborted = false;
   try {
     view->AttachBaza(store.get(), base);
@@ -1121,8 +1111,8 @@ TEST_F(ViewBaseTest, RepairThatCannotWriteAsksAgainWithItsError) {
 
   TScriptedResponder responder(Fail);
   std::vector<std::string> texts;
-  responder.AnswerForm([&](TForm& form) { AnswerQuestion(form, {"&Popraw", false}, texts); }, "Potwierdź");
-  responder.AnswerForm([&](TForm& form) { AnswerQuestion(form, {"&Tak", false}, texts); }, "Potwierdź");
+  responder.AnswerForm([&](TForm& form) { AnswerViewQuestion(form, {"&Popraw", false}, texts); }, "Potwierdź");
+  responder.AnswerForm([&](TForm& form) { AnswerViewQuestion(form, {"&Tak", false}, texts); }, "Potwierdź");
   {
     const std::string file = std::filesystem::path(damaged.path).filename().string();
     platform::FaultScope fault({platform::FaultOp::Write, 1, true, file});

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // Moves the view's pointer to (X, Y) and presses button 1 there, as the
 // view hands an outside pointer to its tool.
 void Pick(TTvView& View, double X, double Y) {
@@ -140,8 +138,8 @@ TEST_F(ViewServicesTest, TestRotationAsksUntilANumberAndCancelEnds) {
     std::vector<std::optional<std::string>> answers;
     double angle;
   } cases[] = {
-      {"a number at once", {"90"}, kPi / 2.0},
-      {"refused, then a number", {"1-2", "", "-30"}, -kPi / 6.0},
+      {"a number at once", {"90"}, std::numbers::pi / 2.0},
+      {"refused, then a number", {"1-2", "", "-30"}, -std::numbers::pi / 6.0},
       {"refused, then cancelled", {"1-2", std::nullopt}, 0.0},
       {"cancelled at once", {std::nullopt}, 0.0},
   };

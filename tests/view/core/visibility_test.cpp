@@ -113,7 +113,7 @@ class Continuation : public TDeferredOperation {
   bool ran_ = false;
 };
 
-class RecordingDocument : public TViewDocumentI {
+class VisibilityDocument : public TViewDocumentI {
  public:
   std::vector<std::unique_ptr<TDeferredOperation>> posted;
   void PostDeferred(std::unique_ptr<TDeferredOperation> Operation) override {
@@ -228,7 +228,7 @@ class VisibilityTest : public ::testing::Test {
   std::unique_ptr<platform::TScriptedResponder> responder =
       std::make_unique<platform::TScriptedResponder>([](const std::string& m) { ADD_FAILURE() << m; });
   RunLog log;
-  RecordingDocument document;
+  VisibilityDocument document;
   std::unique_ptr<platform::TForm> form;
   std::unique_ptr<TTvView> view;
   Strings errors;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "drawing/realcanvas.h"
+#include "common/wait_until.h"
 #include "foundation/settings/settings.h"
 #include "layers/tree/layernode.h"
 #include "objects/libraries/styledcanvas.h"
@@ -81,7 +82,7 @@ private:
 
 // The per-view neighbours: how often the view's marker was thinned and the
 // last scale the ruler got.
-class RecordingServices : public TViewServicesI {
+class WindowServices : public TViewServicesI {
 public:
   int thinned = 0;
   double rulerScale = 0.0;
@@ -106,9 +107,9 @@ public:
 
 // A shown node whose drawing goes on until the redraw is stopped, noting
 // whether the window it draws through changed meanwhile.
-class HoldingNode : public TWarstwaImp {
+class WindowHoldingNode : public TWarstwaImp {
 public:
-  HoldingNode() {
+  WindowHoldingNode() {
     Name = "trzyma";
     SetFlag(kNodeLoaded);
     UpdateShownFlag();
@@ -131,16 +132,6 @@ public:
   std::atomic<int> draws{0};
   std::atomic<bool> changedWhileDrawing{false};
 };
-
-// Waits (bounded) until Condition holds.
-bool WaitUntil(const std::function<bool()>& Condition) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!Condition()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // A command tool standing for a line command: it records the points it is
 // moved to and has a figure (its cursor) while shown.
@@ -171,7 +162,7 @@ std::vector<std::uint32_t> Pixels(const TTvView& View) {
   return pixels;
 }
 
-TRealRect Window(const TTvView& View) {
+TRealRect WindowOf(const TTvView& View) {
   const TWindowDim& d = *View.Dims();
   return RealRect(d.X1, d.Y1, d.X2, d.Y2);
 }
@@ -215,7 +206,7 @@ protected:
 
   ScratchFolder scratch_;
   FakeDocument document;
-  RecordingServices services;
+  WindowServices services;
   std::unique_ptr<platform::TForm> form;
   std::unique_ptr<TTvView> view;
 };
@@ -223,20 +214,20 @@ protected:
 // Factors that change nothing leave PreviousWindow alone too; the others
 // scale the window about its centre.
 TEST_F(WindowTest, ZoomScalesAboutTheCentreAndIgnoresNeutralFactors) {
-  const TRealRect start = Window(*view);
+  const TRealRect start = WindowOf(*view);
   const TRealRect marker = RealRect(1.0, 2.0, 3.0, 4.0);
   for (double f : {1.0, 0.0, -2.0, std::numeric_limits<double>::quiet_NaN(),
                    std::numeric_limits<double>::infinity()}) {
     SCOPED_TRACE(f);
     view->PreviousWindow = marker;
     view->Zoom(f);
-    EXPECT_EQ(Window(*view), start);
+    EXPECT_EQ(WindowOf(*view), start);
     EXPECT_EQ(view->PreviousWindow, marker);
   }
   EXPECT_EQ(services.thinned, 0);
 
   view->Zoom(2.0);
-  const TRealRect w = Window(*view);
+  const TRealRect w = WindowOf(*view);
   EXPECT_EQ(view->PreviousWindow, start);
   EXPECT_DOUBLE_EQ(WidthX(w), 2.0 * WidthX(start));
   EXPECT_DOUBLE_EQ(WidthY(w), 2.0 * WidthY(start));
@@ -252,47 +243,47 @@ TEST_F(WindowTest, ZoomByStepTakesPowersOfOnePointSixAndCentresTheScrollBars) {
   } cases[] = {{0, 0.0}, {1, 1.6}, {2, 2.56}, {-1, 1.0 / 1.6}, {-2, 1.0 / 2.56}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
-    const TRealRect start = Window(*view);
+    const TRealRect start = WindowOf(*view);
     document.log.clear();
     view->ZoomByStep(c.step);
     if (c.factor == 0.0) {
-      EXPECT_EQ(Window(*view), start);
+      EXPECT_EQ(WindowOf(*view), start);
       EXPECT_TRUE(document.log.empty());
       continue;
     }
-    EXPECT_NEAR(WidthX(Window(*view)) / WidthX(start), c.factor, 1e-12);
-    EXPECT_NEAR(WidthY(Window(*view)) / WidthY(start), c.factor, 1e-12);
+    EXPECT_NEAR(WidthX(WindowOf(*view)) / WidthX(start), c.factor, 1e-12);
+    EXPECT_NEAR(WidthY(WindowOf(*view)) / WidthY(start), c.factor, 1e-12);
     EXPECT_EQ(view->PreviousWindow, start);
     EXPECT_EQ(document.log, std::vector<std::string>{"centre"});
   }
 }
 
 TEST_F(WindowTest, PanMovesTheMapContentAndZeroDoesNothing) {
-  const TRealRect start = Window(*view);
+  const TRealRect start = WindowOf(*view);
   view->Pan(0.0, 0.0);
-  EXPECT_EQ(Window(*view), start);
+  EXPECT_EQ(WindowOf(*view), start);
   EXPECT_EQ(view->PreviousWindow, TRealRect{});
   EXPECT_EQ(services.thinned, 0);
 
   view->Pan(10.0, -20.0);
-  EXPECT_EQ(Window(*view), RealRect(start.Left - 10.0, start.Top + 20.0, start.Right - 10.0, start.Bottom + 20.0));
+  EXPECT_EQ(WindowOf(*view), RealRect(start.Left - 10.0, start.Top + 20.0, start.Right - 10.0, start.Bottom + 20.0));
   EXPECT_EQ(view->PreviousWindow, start);
 }
 
 TEST_F(WindowTest, RestoreWindowTwiceReturnsToTheStart) {
   view->Zoom(3.0);
   view->Pan(100.0, 50.0);
-  const TRealRect moved = Window(*view);
+  const TRealRect moved = WindowOf(*view);
   view->RestoreWindow();
-  EXPECT_EQ(Window(*view), RealRect(moved.Left + 100.0, moved.Top + 50.0, moved.Right + 100.0, moved.Bottom + 50.0));
+  EXPECT_EQ(WindowOf(*view), RealRect(moved.Left + 100.0, moved.Top + 50.0, moved.Right + 100.0, moved.Bottom + 50.0));
   EXPECT_EQ(view->PreviousWindow, moved);
   view->RestoreWindow();
-  EXPECT_EQ(Window(*view), moved);
+  EXPECT_EQ(WindowOf(*view), moved);
   // Ctrl+F5 reaches it through the keys.
   view->SendKey(platform::VK_F5, platform::ssCtrl);
-  EXPECT_NE(Window(*view), moved);
+  EXPECT_NE(WindowOf(*view), moved);
   view->SendKey(platform::VK_F5, platform::ssCtrl);
-  EXPECT_EQ(Window(*view), moved);
+  EXPECT_EQ(WindowOf(*view), moved);
 }
 
 // After every change the markers are thinned, the ruler gets the scale
@@ -310,7 +301,7 @@ TEST_F(WindowTest, EveryChangeThinsTheMarkersSetsTheRulerAndMovesTheTool) {
       {"Pan", [](TTvView& v) { v.Pan(5.0, 5.0); }, true},
       {"SetWindow", [](TTvView& v) { v.SetWindow(RealRect(0.0, 0.0, 500.0, 800.0)); }, true},
       {"ApplyWindow", [](TTvView& v) { v.ApplyWindow(RealRect(0.0, 0.0, 500.0, 700.0)); }, true},
-      {"ApplyWindow unchanged", [](TTvView& v) { v.ApplyWindow(Window(v)); }, false},
+      {"ApplyWindow unchanged", [](TTvView& v) { v.ApplyWindow(WindowOf(v)); }, false},
       {"SetWindow empty", [](TTvView& v) { v.SetWindow(TRealRect{}); }, false},
       {"ScrollHorz", [](TTvView& v) { v.ScrollHorz(1); }, true},
       {"ScrollVert", [](TTvView& v) { v.ScrollVert(-1); }, true},
@@ -364,8 +355,8 @@ TEST_F(WindowTest, ToolFiguresAreHiddenBeforeTheWindowChanges) {
 // before the window changes, and a full redraw follows, also when the
 // change is refused.
 TEST_F(WindowTest, RunningRedrawEndsBeforeTheWindowChanges) {
-  auto node = std::make_unique<HoldingNode>();
-  HoldingNode* holding = node.get();
+  auto node = std::make_unique<WindowHoldingNode>();
+  WindowHoldingNode* holding = node.get();
   view->AddWarstwa(std::move(node));
   struct Case {
     const char* name;
@@ -374,7 +365,7 @@ TEST_F(WindowTest, RunningRedrawEndsBeforeTheWindowChanges) {
       {"Zoom", [](TTvView& v) { v.Zoom(0.8); }},
       {"Pan", [](TTvView& v) { v.Pan(50.0, -70.0); }},
       {"SetWindow", [](TTvView& v) { v.SetWindow(RealRect(1100.0, 2100.0, 1900.0, 2900.0)); }},
-      {"ApplyWindow refused", [](TTvView& v) { v.ApplyWindow(Window(v)); }},
+      {"ApplyWindow refused", [](TTvView& v) { v.ApplyWindow(WindowOf(v)); }},
       {"ZoomByStep", [](TTvView& v) { v.ZoomByStep(1); }},
   };
   for (const Case& c : cases) {
@@ -424,14 +415,14 @@ TEST_F(WindowTest, ArrowStepsGoToTheScrollEdgeFirstThenByAThird) {
     document.vert = {120, 0};
     (c.horizontal ? document.horz : document.vert) = {c.range, c.position};
     document.log.clear();
-    const TRealRect start = Window(*view);
+    const TRealRect start = WindowOf(*view);
     const TWindowDim& d = *view->Dims();
     if (c.horizontal)
       view->ScrollHorz(c.step);
     else
       view->ScrollVert(c.step);
     EXPECT_EQ(document.log, c.log);
-    const TRealRect w = Window(*view);
+    const TRealRect w = WindowOf(*view);
     if (c.horizontal) {
       // The map moves right (the window left) for the left arrow.
       EXPECT_NEAR((start.Top - w.Top) * d.ScaleY, c.pixels, 1e-6);
@@ -450,12 +441,12 @@ TEST_F(WindowTest, ArrowStepsGoToTheScrollEdgeFirstThenByAThird) {
 TEST_F(WindowTest, ArrowKeysReachTheSteps) {
   document.visibleWidth = 90;
   document.visibleHeight = 60;
-  const TRealRect start = Window(*view);
+  const TRealRect start = WindowOf(*view);
   const double sy = view->Dims()->ScaleY;
   view->SendKey(platform::VK_LEFT);
-  EXPECT_NEAR((start.Top - Window(*view).Top) * sy, 30.0, 1e-6);
+  EXPECT_NEAR((start.Top - WindowOf(*view).Top) * sy, 30.0, 1e-6);
   view->SendKey(platform::VK_RIGHT);
-  EXPECT_NEAR(Window(*view).Top, start.Top, 1e-6);
+  EXPECT_NEAR(WindowOf(*view).Top, start.Top, 1e-6);
 }
 
 TEST_F(WindowTest, DataExtentUnitesTheNonEmptyExtentsOfTheRootsChildren) {
@@ -473,11 +464,11 @@ TEST_F(WindowTest, DataExtentUnitesTheNonEmptyExtentsOfTheRootsChildren) {
 
 TEST_F(WindowTest, ZoomAllOnceFitsOnlyOncePerBase) {
   view->AddWarstwa(std::make_unique<ExtentNode>(RealRect(100.0, 200.0, 300.0, 400.0)));
-  const TRealRect start = Window(*view);
+  const TRealRect start = WindowOf(*view);
   EXPECT_EQ(view->State & TTvView::kFitted, 0);
   EXPECT_TRUE(view->ZoomAllOnce());
   EXPECT_NE(view->State & TTvView::kFitted, 0);
-  const TRealRect fitted = Window(*view);
+  const TRealRect fitted = WindowOf(*view);
   EXPECT_LE(fitted.Left, 100.0);
   EXPECT_GE(fitted.Right, 300.0);
   EXPECT_LE(fitted.Top, 200.0);
@@ -486,12 +477,12 @@ TEST_F(WindowTest, ZoomAllOnceFitsOnlyOncePerBase) {
   EXPECT_EQ(document.log, std::vector<std::string>{"centre"});
 
   view->Zoom(4.0);
-  const TRealRect zoomed = Window(*view);
+  const TRealRect zoomed = WindowOf(*view);
   EXPECT_FALSE(view->ZoomAllOnce());
-  EXPECT_EQ(Window(*view), zoomed);
+  EXPECT_EQ(WindowOf(*view), zoomed);
   // ZoomAll itself fits every time.
   view->ZoomAll();
-  EXPECT_EQ(Window(*view), fitted);
+  EXPECT_EQ(WindowOf(*view), fitted);
 }
 
 TEST_F(WindowTest, AllEmptyDataIsRefusedAndNothingChanges) {
@@ -500,9 +491,9 @@ TEST_F(WindowTest, AllEmptyDataIsRefusedAndNothingChanges) {
   view->WaitForRedraw(false);
   platform::PumpPostedMessages();
   const int redraws = view->RedrawCount();
-  const TRealRect start = Window(*view);
+  const TRealRect start = WindowOf(*view);
   view->ZoomAll();
-  EXPECT_EQ(Window(*view), start);
+  EXPECT_EQ(WindowOf(*view), start);
   EXPECT_EQ(view->RedrawCount(), redraws);
   EXPECT_EQ(services.thinned, 0);
 }
@@ -543,7 +534,7 @@ TEST_F(WindowTest, CrosshairRatioTakesTheTighterAxisOfTheVisibleHalfWindow) {
 
 // Drives the nested zoom tool of a command: points (moves and clicks) go
 // to the current tool as the view hands them on.
-void Drive(TTvView& View, const std::vector<TRealPoint>& Clicks) {
+void DriveWindow(TTvView& View, const std::vector<TRealPoint>& Clicks) {
   for (const TRealPoint& p : Clicks) {
     View.ExternalPoint = p;
     View.Krzyz()->HandleMove(p);
@@ -554,15 +545,15 @@ void Drive(TTvView& View, const std::vector<TRealPoint>& Clicks) {
 TEST_F(WindowTest, CrosshairZoomCentresOnTheCrosshairAndAZeroDragDoesNothing) {
   std::vector<TRealPoint> moves;
   view->SetKrzyz(std::make_unique<CommandTool>(moves));
-  const TRealRect start = Window(*view);
+  const TRealRect start = WindowOf(*view);
   const TRealPoint centre = RealPoint(1400.0, 2300.0);
 
   view->CmdZoomInCrosshair();
   auto* tool = dynamic_cast<TZoomZbliz*>(view->Krzyz()->Nested.get());
   ASSERT_NE(tool, nullptr);
   EXPECT_EQ(tool->Hint(), "POWIĘKSZENIE OKNA (celownik)");
-  Drive(*view, {centre, centre});
-  EXPECT_EQ(Window(*view), start);
+  DriveWindow(*view, {centre, centre});
+  EXPECT_EQ(WindowOf(*view), start);
   EXPECT_EQ(view->PreviousWindow, TRealRect{});
   EXPECT_EQ(view->Krzyz()->Nested, nullptr);
 
@@ -571,8 +562,8 @@ TEST_F(WindowTest, CrosshairZoomCentresOnTheCrosshairAndAZeroDragDoesNothing) {
   const double ratio = view->ClipRectToWindow(RealRect(centre.X, centre.Y, corner.X, corner.Y));
   ASSERT_GT(ratio, 0.0);
   view->CmdZoomInCrosshair();
-  Drive(*view, {centre, corner});
-  TRealRect w = Window(*view);
+  DriveWindow(*view, {centre, corner});
+  TRealRect w = WindowOf(*view);
   EXPECT_NEAR((w.Left + w.Right) / 2, centre.X, 1e-6);
   EXPECT_NEAR((w.Top + w.Bottom) / 2, centre.Y, 1e-6);
   EXPECT_NEAR(WidthX(w), WidthX(start) / ratio, 1e-6);
@@ -588,8 +579,8 @@ TEST_F(WindowTest, CrosshairZoomCentresOnTheCrosshairAndAZeroDragDoesNothing) {
   const TRealPoint c2 = RealPoint((w.Left + w.Right) / 2, (w.Top + w.Bottom) / 2);
   const TRealPoint k2 = RealPoint(c2.X + WidthX(w) / 8, c2.Y + WidthY(w) / 8);
   const double ratio2 = view->ClipRectToWindow(RealRect(c2.X, c2.Y, k2.X, k2.Y));
-  Drive(*view, {c2, k2});
-  w = Window(*view);
+  DriveWindow(*view, {c2, k2});
+  w = WindowOf(*view);
   EXPECT_NEAR(WidthX(w), WidthX(before) * ratio2, 1e-6);
   EXPECT_EQ(view->PreviousWindow, before);
 }
@@ -605,13 +596,13 @@ TEST_F(WindowTest, ZoomRectAndPanResumeTheCommandInProgress) {
   auto* zoom = dynamic_cast<TZoomRect*>(command->Nested.get());
   ASSERT_NE(zoom, nullptr);
   EXPECT_EQ(zoom->Hint(), "POWIĘKSZENIE OKNA");
-  const TRealRect start = Window(*view);
+  const TRealRect start = WindowOf(*view);
   moves.clear();
   // Corners given in reverse order: the rectangle is normalised.
-  Drive(*view, {RealPoint(1600.0, 2600.0), RealPoint(1200.0, 2200.0)});
+  DriveWindow(*view, {RealPoint(1600.0, 2600.0), RealPoint(1200.0, 2200.0)});
   EXPECT_EQ(view->Krzyz(), command);
   EXPECT_EQ(command->Nested, nullptr);
-  TRealRect w = Window(*view);
+  TRealRect w = WindowOf(*view);
   EXPECT_LE(w.Left, 1200.0);
   EXPECT_GE(w.Right, 1600.0);
   EXPECT_LT(WidthX(w), WidthX(start));
@@ -624,9 +615,9 @@ TEST_F(WindowTest, ZoomRectAndPanResumeTheCommandInProgress) {
   auto* pan = dynamic_cast<TZoomMove*>(command->Nested.get());
   ASSERT_NE(pan, nullptr);
   EXPECT_EQ(pan->Hint(), "PRZESUNIĘCIE OKNA");
-  const TRealRect before = Window(*view);
-  Drive(*view, {RealPoint(1300.0, 2300.0), RealPoint(1310.0, 2280.0)});
-  EXPECT_EQ(Window(*view), OffsetRealRect(before, RealPoint(-10.0, 20.0)));
+  const TRealRect before = WindowOf(*view);
+  DriveWindow(*view, {RealPoint(1300.0, 2300.0), RealPoint(1310.0, 2280.0)});
+  EXPECT_EQ(WindowOf(*view), OffsetRealRect(before, RealPoint(-10.0, 20.0)));
   EXPECT_EQ(command->Nested, nullptr);
   EXPECT_NE(command->Flags & TKrzyz::kMarkerShown, 0);
 }

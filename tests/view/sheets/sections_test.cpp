@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "platform/files/codepage.h"
 #include "platform/gui/app/application.h"
@@ -21,8 +22,6 @@
 namespace {
 
 using platform::TScriptedResponder;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 const char* const kErrorText = "Błąd w pliku z definicjią układu lokalnego";
 const char* const kOpenText = "Nie można otworzyć pliku z definicją układu lokalnego";

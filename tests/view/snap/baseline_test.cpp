@@ -18,10 +18,9 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kTolerance = 1e-9;
 
-double Radians(double Degrees) { return Degrees * 2.0 * kPi / 360.0; }
+double Radians(double Degrees) { return Degrees * 2.0 * std::numbers::pi / 360.0; }
 
 // The code of the program error F raises; -1 when it raises none.
 int ErrorCode(const std::function<void()>& F) {
@@ -126,9 +125,9 @@ TEST_F(BaseLineTest, DistancesThatJustMeetAreNotRefusedForARoundingError) {
 TEST_F(BaseLineTest, PointByAnglesAndTheParallelRaysThatGiveNone) {
   TBaseLine line({0, 0}, {10, 0});
   TRealPoint p;
-  line.BaseLinePointByAngles(kPi / 4, kPi / 4, p);
+  line.BaseLinePointByAngles(std::numbers::pi / 4, std::numbers::pi / 4, p);
   ExpectNear(p, 5, 5, "45 and 45 degrees");
-  line.BaseLinePointByAngles(kPi / 2, kPi / 4, p);
+  line.BaseLinePointByAngles(std::numbers::pi / 2, std::numbers::pi / 4, p);
   ExpectNear(p, 0, 10, "a right angle at point 1");
   line.BaseLinePointByAngles(std::atan2(4.0, 3.0), std::atan2(4.0, 7.0), p);
   ExpectNear(p, 3, 4, "an oblique pair");
@@ -142,9 +141,9 @@ TEST_F(BaseLineTest, PointByAnglesAndTheParallelRaysThatGiveNone) {
       {"zero at point 2", 1, 0},
       // Both perpendicular: cos(pi/2) is not exactly 0, so both cotangents
       // are tiny but not zero and their sum is all rounding.
-      {"two right angles", kPi / 2, kPi / 2},
+      {"two right angles", std::numbers::pi / 2, std::numbers::pi / 2},
       {"5 and 175 degrees", Radians(5), Radians(175)},
-      {"0.3 and pi - 0.3", 0.3, kPi - 0.3},
+      {"0.3 and pi - 0.3", 0.3, std::numbers::pi - 0.3},
       {"mirrored angles", -0.5, 0.5},
   };
   for (const Row& r : refused) {
@@ -204,9 +203,9 @@ TEST_F(BaseLineTest, OffsetAtEitherEndAndThePolarPoint) {
   };
   const Row rows[] = {
       {"along the line", 4, 0, 4, 0},
-      {"a right angle clockwise is right", 4, kPi / 2, 0, 4},
-      {"back along the line", 4, kPi, -4, 0},
-      {"a right angle counter-clockwise is left", 4, -kPi / 2, 0, -4},
+      {"a right angle clockwise is right", 4, std::numbers::pi / 2, 0, 4},
+      {"back along the line", 4, std::numbers::pi, -4, 0},
+      {"a right angle counter-clockwise is left", 4, -std::numbers::pi / 2, 0, -4},
   };
   for (const Row& r : rows) {
     north.BaseLineByDistanceAngle(r.D, r.A, p);
@@ -275,15 +274,15 @@ TEST_F(BaseLineTest, AnglesCheckRefusesZeroAnglesAndSumsNotBelowAStraightAngle) 
   const Row rows[] = {
       {0, 1, zero},
       {1, 0, zero},
-      {0.3, kPi - 0.3, sum},
-      {kPi / 2, kPi / 2, sum},
+      {0.3, std::numbers::pi - 0.3, sum},
+      {std::numbers::pi / 2, std::numbers::pi / 2, sum},
       {2, 2, sum},
       // Typed as 5 and 175 degrees: the radians add up a rounding error
       // short of pi, and the rays are parallel all the same.
       {Radians(5), Radians(175), sum},
       {Radians(16), Radians(164), sum},
       {Radians(30), Radians(60), ""},
-      {0.3, kPi - 0.4, ""},
+      {0.3, std::numbers::pi - 0.4, ""},
   };
   for (const Row& r : rows) {
     std::string message;

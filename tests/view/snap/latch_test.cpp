@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // A snapping tool that keeps every point it is given and answers as told.
 class Recorder : public TLatchKrzyz {
 public:
@@ -582,13 +580,13 @@ TEST_F(LatchViewTest, EntryModesGiveTheComputedPoints) {
   const Case cases[] = {
       {kEntryXY, 10, 20, 10, 20},
       {kEntryRelative, 3, 4, 3, 14},
-      {kEntryAzimuth, 10, kPi / 2, 0, 20},
+      {kEntryAzimuth, 10, std::numbers::pi / 2, 0, 20},
       {kEntryAzimuth, 10, 0, 10, 10},
-      {kEntryLastDirection, 5, kPi / 2, 5, 10},  // clockwise from the way back: north
+      {kEntryLastDirection, 5, std::numbers::pi / 2, 5, 10},  // clockwise from the way back: north
       {kEntryLastDirection, 5, 0, 0, 5},         // straight back
       {kEntryOffsets, 30, 10, -10, 30},
       {kEntryDistances, 50, std::sqrt(4500.0), -30, 40},
-      {kEntryAngles, kPi / 4, std::atan(30.0 / 70.0), -30, 30},
+      {kEntryAngles, std::numbers::pi / 4, std::atan(30.0 / 70.0), -30, 30},
       {kEntryPolar, 50, std::atan(30.0 / 40.0), -30, 40},
   };
   for (const Case& c : cases) {

@@ -28,7 +28,6 @@ namespace {
 
 using namespace platform;
 
-constexpr double kPi = std::numbers::pi;
 
 // A snapping tool bound to a view without being attached to it; it counts
 // the window's goodbyes.
@@ -233,14 +232,14 @@ TEST_F(LatchDialogTest, OkReadsTheFieldsAndTurnsAnglesToRadians) {
   const Case cases[] = {
       {kEntryXY, 360, "5000.25", "-12", 5000.25, -12},
       {kEntryRelative, 360, "3", "4", 3, 4},
-      {kEntryAzimuth, 360, "10", "90", 10, kPi / 2},
-      {kEntryAzimuth, 400, "10", "100", 10, kPi / 2},
-      {kEntryLastDirection, 360, "2", "180", 2, kPi},
+      {kEntryAzimuth, 360, "10", "90", 10, std::numbers::pi / 2},
+      {kEntryAzimuth, 400, "10", "100", 10, std::numbers::pi / 2},
+      {kEntryLastDirection, 360, "2", "180", 2, std::numbers::pi},
       {kEntryOffsets, 360, "30", "-5", 30, -5},
       {kEntryDistances, 360, "60", "60", 60, 60},
-      {kEntryAngles, 360, "45", "60", kPi / 4, kPi / 3},
-      {kEntryAngles, 400, "50", "50", kPi / 4, kPi / 4},
-      {kEntryPolar, 360, "7", "1E1", 7, kPi / 18},
+      {kEntryAngles, 360, "45", "60", std::numbers::pi / 4, std::numbers::pi / 3},
+      {kEntryAngles, 400, "50", "50", std::numbers::pi / 4, std::numbers::pi / 4},
+      {kEntryPolar, 360, "7", "1E1", 7, std::numbers::pi / 18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << ", full angle " << c.fullAngle);

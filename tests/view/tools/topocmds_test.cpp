@@ -39,7 +39,7 @@ public:
   bool ElementIsFree(TKatalogWarstw*, std::int32_t, std::int32_t) override { return false; }
 };
 
-TNELinia* AsLine(TEGraphObj* Obj) { return dynamic_cast<TNELinia*>(Obj); }
+TNELinia* TopoLine(TEGraphObj* Obj) { return dynamic_cast<TNELinia*>(Obj); }
 
 }  // namespace
 
@@ -298,8 +298,8 @@ TEST_F(TopoCmdsTest, JoinCommandJoinsByTheChosenTypeInOneUndoStep) {
     view->CmdConnectPolylines();
     ASSERT_EQ(Undo().Position(), 1);
     EXPECT_EQ(Undo().Operation(0)->GetName(), "Modyfikacja bloku");
-    TNELinia* ja = AsLine(block->Member(0));
-    TNELinia* jb = AsLine(block->Member(1));
+    TNELinia* ja = TopoLine(block->Member(0));
+    TNELinia* jb = TopoLine(block->Member(1));
     ASSERT_NE(ja, nullptr);
     ASSERT_NE(jb, nullptr);
     EXPECT_NEAR(ja->P2.X, c.meet.X, 1e-9);
@@ -309,8 +309,8 @@ TEST_F(TopoCmdsTest, JoinCommandJoinsByTheChosenTypeInOneUndoStep) {
     Undo().Undo(1);
     EXPECT_EQ(Undo().Position(), 0);
     EXPECT_EQ(block->MemberList(), (std::vector<TEGraphObj*>{a, b}));
-    EXPECT_DOUBLE_EQ(AsLine(a)->P2.X, 10);
-    EXPECT_DOUBLE_EQ(AsLine(b)->P1.Y, 10.4);
+    EXPECT_DOUBLE_EQ(TopoLine(a)->P2.X, 10);
+    EXPECT_DOUBLE_EQ(TopoLine(b)->P1.Y, 10.4);
   }
 }
 
@@ -357,7 +357,7 @@ TEST_F(TopoCmdsTest, JoinRefusesReadOnlyAndObjectMembersAsTopologyDoes) {
   }
   EXPECT_TRUE(Forms().empty());
   EXPECT_EQ(Count(), 2);
-  EXPECT_DOUBLE_EQ(AsLine(block->Member(0))->P2.X, 10);
+  EXPECT_DOUBLE_EQ(TopoLine(block->Member(0))->P2.X, 10);
   EXPECT_EQ(Undo().Count(), 0);
 
   // Elements of a topographic object, in a view whose object test says so.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/form_focus.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/controls/controls_custom.h"
 #include "platform/gui/controls/controls_grids.h"
@@ -364,12 +365,6 @@ TEST_F(ControlsTest, CtrlTabVisitsOnlyTheVisiblePages) {
     visited += pages->ActivePage()->Name();
   }
   EXPECT_EQ(visited, "AEC");
-}
-
-// The name of the control that has the focus on form ("" for none).
-std::string Focused(const TForm& form) {
-  TWinControl* active = form.ActiveControl();
-  return active != nullptr ? active->Name() : std::string();
 }
 
 // Tab follows the screen: top to bottom, left to right, a container's

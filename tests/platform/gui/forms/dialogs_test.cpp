@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/app/responder.h"
 
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 TEST(DialogsTest, MessageBoxTakesTheAnswerAndIsRecorded) {
   TScriptedResponder responder(Fail);

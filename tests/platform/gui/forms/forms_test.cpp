@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fail.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
@@ -18,8 +19,6 @@
 namespace {
 
 using namespace platform;
-
-void Fail(const std::string& failure) { ADD_FAILURE() << failure; }
 
 // A small dialog as the system builds them: an edit checked on OK, an OK
 // button that closes with mrOk unless the check clears the result, a
