@@ -219,8 +219,10 @@ private:
   bool CopyWithoutOldArchive(TArchiveRun& Run);
   static bool KeepLotRecord(const TLotRecord& Lot, TPackedDateTime Limit);
   static bool KeepPointRecord(const TPointRecord& Point, TPackedDateTime Limit);
-  bool CopyPointLinks(TArchiveRun& Run, std::uint8_t* PointBytes);
-  bool CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes);
+  bool CopyPointLinks(TArchiveRun& Run, std::uint32_t PointRecNo, std::uint8_t* PointBytes);
+  // StaysActive: the parcel stays active, so its ring names a remain
+  // point's stand-in in its place (and its extent follows).
+  bool CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes, bool StaysActive);
 
   TSymbolLookup Symbols_;
   std::function<void(TProgressWnd& Window)> ProgressShown_;

@@ -39,6 +39,13 @@ Bytes FreshHeader(std::uint16_t recSize, const Bytes& user = {}) {
   return b;
 }
 
+// Checksum of a file's bytes, so that a difference is shown short.
+std::uint32_t Fnv1aOf(const Bytes& b) {
+  std::uint32_t h = 2166136261u;
+  for (const std::uint8_t c : b) h = (h ^ c) * 16777619u;
+  return h;
+}
+
 class DataBaseTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::EnsureApplication(); }
@@ -149,6 +156,45 @@ TEST_F(DataBaseTest, UserHeadersThatAreNoFormatFailWith10009) {
     WriteBytes(PathOf(c.file), FreshHeader(c.recSize, c.user));
     EXPECT_EQ(Open()->Error, kBaseErrFormat);
   }
+}
+
+// Widths that add up to the file's sum with a field of width 0 (or one
+// wider than the new-base dialog allows) are no format either: the base is
+// refused when it opens, shared or not, and none of its files changes.
+TEST_F(DataBaseTest, FormatsWithZeroWidthFieldsAreRefusedAtOpeningAndLeaveTheFiles) {
+  struct Case {
+    const char* file;
+    Bytes user;
+  };
+  const std::vector<Case> cases{
+      {PointsDataFileName, {1, 0, 0, 16, 0}},
+      {LotsDataFileName, {1, 22, 0, 0, 0}},
+      {PointsDataFileName, {1, 14, 1, 1, 0}},
+      {LotsDataFileName, {1, 20, 1, 1, 0}},
+  };
+  const char* const files[] = {LotsDataFileName, PointsDataFileName, LotsIndexFileName,
+                               PointsIndexFileName, RingFileName, LinkFileName};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " widths " + std::to_string(c.user[1]) + "-" + std::to_string(c.user[2]) +
+                 "-" + std::to_string(c.user[3]) + "-" + std::to_string(c.user[4]));
+    auto made = Create();
+    ASSERT_EQ(made->Error, 0);
+    AddPoints(*made, 5);
+    made.reset();
+    Bytes bytes = ReadBytes(PathOf(c.file));
+    std::copy(c.user.begin(), c.user.end(), bytes.begin() + 16);
+    WriteBytes(PathOf(c.file), bytes);
+    std::vector<Bytes> before;
+    for (const char* f : files) before.push_back(ReadBytes(PathOf(f)));
+    for (const bool shared : {false, true}) {
+      EXPECT_EQ(Open(shared)->Error, kBaseErrFormat) << (shared ? "shared" : "not shared");
+      for (std::size_t i = 0; i < std::size(files); ++i)
+        EXPECT_EQ(Fnv1aOf(ReadBytes(PathOf(files[i]))), Fnv1aOf(before[i])) << files[i];
+    }
+  }
+  // Nor is a new base made with such widths.
+  EXPECT_EQ(Create(MakeNumberFormat(22, 0, 0, 0), kPointDefault)->Error, kBaseErrFormat);
+  EXPECT_EQ(Create(kLotDefault, MakeNumberFormat(0, 0, 16, 0))->Error, kBaseErrFormat);
 }
 
 TEST_F(DataBaseTest, OpenErrorsFollowTheOpenOrder) {

@@ -20,12 +20,12 @@
 //
 // After it (CheckAndRepairCopy) the base's own check runs over the base:
 // each line of its report must stand for one of those remains. A repair of
-// a copy of the base must then keep every committed change (held to the
-// same end check, names compared by their number texts since the repair
-// renumbers the records; a parcel it drops for a finding that stands for a
-// remain may be missing, and of a name left with several active records it
-// may key another than the committed one, which must still be active), and
-// the copy's own check must be clean.
+// a copy of the base must then leave the committed state in every number
+// (held to the same end check, names compared by their number texts since
+// the repair renumbers the records, without the allowances for remains: a
+// name whose last change was committed exactly as that change left it, so
+// a remain may be archived but never revived), and the copy's own check
+// must be clean.
 #include "cadbase_check.h"
 
 #include <algorithm>
@@ -102,20 +102,14 @@ std::string NumText(double v) {
 class Checker {
 public:
   // Logs read from Dir, the base from BaseDir (Dir itself, or a repaired
-  // copy of the base in another folder).
-  // Repaired: what a repair of the base may have left for a remain.
-  struct Repaired {
-    // Parcels it dropped for a finding that stands for a remain: their
-    // absence is a remain too.
-    std::set<std::string> Dropped;
-    // Names with several active records (a remain): the repair keys one of
-    // them, which need not be the committed one; that one must still be
-    // active.
-    std::set<std::string> SeveralPoints, SeveralLots;
-  };
+  // copy of the base in another folder). RepairedCopy: the base is a
+  // repaired copy, held to the committed state without exception: every
+  // name whose last change was committed as that change left it (a name
+  // whose last change was killed may be either way: the remain may be
+  // dropped), no committed parcel dropped, no remain revived.
   Checker(const std::string& Dir, const std::string& BaseDir, std::uint32_t Incs,
-          const std::set<std::uint32_t>& Killed, int Workers, Repaired After = {})
-      : dir_(Dir), baseDir_(BaseDir), incs_(Incs), killed_(Killed), workers_(Workers), after_(std::move(After)) {}
+          const std::set<std::uint32_t>& Killed, int Workers, bool RepairedCopy = false)
+      : dir_(Dir), baseDir_(BaseDir), incs_(Incs), killed_(Killed), workers_(Workers), strict_(RepairedCopy) {}
 
   BaseReport Run() {
     ReadLog("base", false);
@@ -527,31 +521,20 @@ private:
       }
       if (x.State == Expect::Present) {
         if (keyed == keyedPoint_.end()) {
-          Note(SubjectPoint(name), "point " + name + " written by " + x.By + " is not active under its key (lost change)");
+          Note(!strict_ && SubjectPoint(name),
+               "point " + name + " written by " + x.By + " is not active under its key (lost change)");
           continue;
         }
         const TPointRecord& p = points_[keyed->second];
         const std::vector<std::string> got = {"P", p.Number, NumText(p.X), NumText(p.Y), NumText(p.NumberX), NumText(p.NumberY),
                                               std::to_string(p.Stabilised), std::to_string(p.Feature),
                                               std::to_string(p.Document)};
-        if (got != x.Content && after_.SeveralPoints.count(name) != 0) {
-          std::int32_t committed = 0;
-          for (std::int32_t rec : activePoints_[name]) {
-            const TPointRecord& q = points_[rec];
-            const std::vector<std::string> other = {"P", q.Number, NumText(q.X), NumText(q.Y), NumText(q.NumberX), NumText(q.NumberY),
-                                                    std::to_string(q.Stabilised), std::to_string(q.Feature),
-                                                    std::to_string(q.Document)};
-            if (other == x.Content) committed = rec;
-          }
-          Note(committed != 0, "repair keyed another active record of point " + name + " than the one " + x.By +
-                                   " wrote" + (committed != 0 ? " (still active as record " + std::to_string(committed) + ")"
-                                                              : ", which is gone"));
-        } else if (got != x.Content) {
+        if (got != x.Content) {
           Note(false, "point " + name + " holds \"" + Join(got) + "\", " + x.By + " wrote \"" + Join(x.Content) + "\"");
         }
       } else {
         if (keyed != keyedPoint_.end() || activePoints_.count(name) != 0)
-          Note(SubjectPoint(name), "point " + name + " active, but " + x.By + " deleted it or never added it");
+          Note(!strict_ && SubjectPoint(name), "point " + name + " active, but " + x.By + " deleted it or never added it");
         if (x.State == Expect::Deleted && !HasArchived(true, name))
           Note(SubjectPoint(name), "point " + name + " deleted by " + x.By + " has no archived record");
       }
@@ -565,7 +548,7 @@ private:
       }
       if (x.State == Expect::Present) {
         if (keyed == keyedLot_.end()) {
-          Note(SubjectLot(name) || after_.Dropped.count(name) != 0,
+          Note(!strict_ && SubjectLot(name),
                "parcel " + name + " written by " + x.By + " is not active under its key (lost change)");
           continue;
         }
@@ -582,19 +565,12 @@ private:
           const std::vector<std::string> mine = {"L", m.Number, NumText(m.X), NumText(m.Y), std::to_string(m.Document)};
           return mine == head && Canonical(names) == Canonical(expectRing);
         };
-        if (!same(keyed->second) && after_.SeveralLots.count(name) != 0) {
-          std::int32_t committed = 0;
-          for (std::int32_t rec : activeLots_[name])
-            if (same(rec)) committed = rec;
-          Note(committed != 0, "repair keyed another active record of parcel " + name + " than the one " + x.By +
-                                   " wrote" + (committed != 0 ? " (still active as record " + std::to_string(committed) + ")"
-                                                              : ", which is gone"));
-        } else if (got != head || Canonical(ring) != Canonical(expectRing))
+        if (!same(keyed->second))
           Note(false, "parcel " + name + " holds \"" + Join(got) + " " + Join(ring) + "\", " + x.By + " wrote \"" +
                           Join(x.Content) + "\"");
       } else {
         if (keyed != keyedLot_.end() || activeLots_.count(name) != 0)
-          Note(SubjectLot(name), "parcel " + name + " active, but " + x.By + " archived it or never added it");
+          Note(!strict_ && SubjectLot(name), "parcel " + name + " active, but " + x.By + " archived it or never added it");
         if (x.State == Expect::Deleted && !HasArchived(false, name))
           Note(SubjectLot(name), "parcel " + name + " archived by " + x.By + " has no archived record");
       }
@@ -617,7 +593,7 @@ private:
   std::uint32_t incs_;
   const std::set<std::uint32_t>& killed_;
   int workers_;
-  Repaired after_;
+  bool strict_;
   BaseReport r_;
   std::vector<Event> events_;
   std::set<std::string> sightings_;
@@ -646,6 +622,8 @@ struct LineKind {
     RingPointOutside,
     RingPointArchived,
     ArchivedRing,
+    PointUnkeyed,
+    LotUnkeyed,
   } Means;
 };
 
@@ -663,7 +641,14 @@ constexpr LineKind kLineKinds[] = {
     {"Działka archiwalna: ", " posiada listę połączeń, gdzie punkty pierwszy i ostatni są różne", LineKind::ArchivedRing},
     {"Działka archiwalna: ", " ma błędną listę połączeń", LineKind::ArchivedRing},
     {"Działka archiwalna: ", " ma na liście połączeń nieistniejący punkt", LineKind::ArchivedRing},
+    {"Punkt: ", " nie ma klucza w indeksie, pozostałość nieukończonej zmiany", LineKind::PointUnkeyed},
+    {"Działka: ", " nie ma klucza w indeksie, pozostałość nieukończonej zmiany", LineKind::LotUnkeyed},
 };
+
+// The tails a repair adds to a line of the check for what it did about it.
+constexpr const char* kRepairTails[] = {". Działka została usunięta", ". Punkt został usunięty",
+                                        ". Działka została przeniesiona do archiwum",
+                                        ". Punkt został przeniesiony do archiwum"};
 
 bool StartsWith(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -716,6 +701,13 @@ int RemainOf(const std::string& line, const std::vector<std::string>& remains) {
           match = (Has(r, " killed during change ") && Has(r, " (l") && EndsWith(r, " " + name + ")")) ||
                   (StartsWith(r, "parcel " + name + ": last change by ") && Has(r, ", killed;"));
           break;
+        // An active record no key names: a killed change's new record.
+        case LineKind::PointUnkeyed:
+          match = StartsWith(r, "active point record ") && Has(r, " (" + name + ") has 0 index keys");
+          break;
+        case LineKind::LotUnkeyed:
+          match = StartsWith(r, "active parcel record ") && Has(r, " (" + name + ") has 0 index keys");
+          break;
       }
       if (match) return static_cast<int>(i);
     }
@@ -760,10 +752,40 @@ bool RunControl(const std::string& BaseDir, bool Repair, const std::string& Repo
   return base.Error == 0;
 }
 
+// Plants a revival in the repaired copy in BaseDir: the first parcel record
+// the repair archived as a remain (archived by the repair's client) whose
+// number has no key becomes active again under its key, as the repair did
+// before it knew remains. The number, or empty when there was none.
+std::string PlantRevival(const std::string& BaseDir) {
+  TDataBase base(BaseDir, 65000, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+  if (base.Error != 0) return {};
+  std::string planted;
+  base.LockFiles(true);
+  for (std::int32_t rec = 1; rec < base.Lots.RecCount && planted.empty(); ++rec) {
+    TLotRecord l;
+    if (!ReadLotRecord(base.Lots, rec, l) || l.Archive != RecordArchived || l.ArchivedBy != 65000) continue;
+    std::string key;
+    if (!FormatNumberField(l.Number, base.LotFormat, key)) continue;
+    std::string probe = key;
+    std::int32_t found = 0;
+    FindKey(base.LotIndex, found, probe);
+    if (DBOk) continue;
+    l.Archive = RecordActive;
+    l.Archived = 0;
+    l.ArchivedBy = 0;
+    if (!WriteLotRecord(base.Lots, rec, l)) break;
+    AddToFreeCount(base.Lots, -1);
+    AddKey(base.LotIndex, rec, key);
+    planted = l.Number;
+  }
+  if (!base.UnlockFiles(true)) planted.clear();
+  return planted;
+}
+
 }  // namespace
 
 void CheckAndRepairCopy(const std::string& Dir, std::uint32_t Incarnations, const std::set<std::uint32_t>& Killed,
-                        int Workers, BaseReport& Report) {
+                        int Workers, BaseReport& Report, bool PlantRevivalInCopy) {
   platform::EnsureApplication();
   auto fault = [&Report](const std::string& what) { Report.Faults.push_back(what); };
   Report.BaseChecked = true;
@@ -814,49 +836,53 @@ void CheckAndRepairCopy(const std::string& Dir, std::uint32_t Incarnations, cons
   if (repaired || repairLines.empty() || repairLines.back() != rebuilt)
     fault("repair: answered " + std::string(repaired ? "true" : "false") + ", its report not ended by \"" + rebuilt +
           "\"");
-  // What the repair dropped the check found first, each a remain; the
-  // active parcels dropped may be missing from the copy.
-  std::set<std::string> dropped;
+  // Every line of the repair the check found first, each a remain.
   for (std::size_t i = 0; i + 1 < repairLines.size(); ++i) {
     std::string line = repairLines[i];
-    for (const char* tail : {". Działka została usunięta", ". Punkt został usunięty"})
-      if (EndsWith(line, tail)) line.resize(line.size() - std::strlen(tail));
+    const char* did = nullptr;
+    for (const char* tail : kRepairTails)
+      if (EndsWith(line, tail)) {
+        line.resize(line.size() - std::strlen(tail));
+        did = tail;
+      }
     if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
       fault("repair: \"" + repairLines[i] + "\" not found by the check");
       continue;
     }
-    for (const LineKind& k : kLineKinds) {
-      if (!StartsWith(line, "Działka: ") || !StartsWith(line, k.Prefix) || !EndsWith(line, k.Suffix)) continue;
-      const std::size_t head = std::strlen(k.Prefix);
-      const std::size_t tail = std::strlen(k.Suffix);
-      if (line.size() >= head + tail) dropped.insert(line.substr(head, line.size() - head - tail));
-      Report.CheckFindings.push_back("repair dropped parcel, \"" + repairLines[i] + "\"");
-      break;
+    if (did == nullptr) continue;
+    if (Has(did, "archiwum")) {
+      ++Report.RemainsArchived;
+      Report.CheckFindings.push_back("repair archived a remain, \"" + repairLines[i] + "\"");
+    } else {
+      ++Report.Dropped;
+      Report.CheckFindings.push_back("repair dropped a record, \"" + repairLines[i] + "\"");
     }
   }
 
-  Report.Dropped = static_cast<std::int64_t>(dropped.size());
-  // The repaired copy holds every committed change and is whole.
-  Checker::Repaired left;
-  left.Dropped = dropped;
-  for (const std::string& r : Report.Remains) {
-    const std::size_t at = r.find(" has ");
-    if (at == std::string::npos || !EndsWith(r, " active records")) continue;
-    if (StartsWith(r, "point ")) left.SeveralPoints.insert(r.substr(6, at - 6));
-    if (StartsWith(r, "parcel ")) left.SeveralLots.insert(r.substr(7, at - 7));
+  std::string planted;
+  if (PlantRevivalInCopy) {
+    planted = PlantRevival(copy);
+    if (planted.empty()) fault("no remain archived by the repair to plant a revival of");
   }
-  const BaseReport after = Checker(Dir, copy, Incarnations, Killed, Workers, left).Run();
-  for (const std::string& f : after.Faults) fault("repaired copy: " + f);
-  for (const std::string& r : after.Remains)
-    if (StartsWith(r, "repair keyed another")) {
-      Report.CheckFindings.push_back(r);
-      ++Report.Dropped;
+  // The repaired copy is the committed state in every number, and whole.
+  BaseReport after = Checker(Dir, copy, Incarnations, Killed, Workers, true).Run();
+  if (!planted.empty()) {
+    // The end check must take the planted revival for a fault, and only it.
+    const std::string want = "parcel " + planted + " active, but ";
+    const auto it = std::find_if(after.Faults.begin(), after.Faults.end(),
+                                 [&want](const std::string& f) { return StartsWith(f, want); });
+    if (it == after.Faults.end()) {
+      fault("the end check did not find the revival of parcel " + planted + " planted in the repaired copy");
+    } else {
+      Report.CheckFindings.push_back("planted revival found by the end check: " + *it);
+      after.Faults.erase(it);
     }
-  if (after.ActivePoints != Report.ActivePoints || after.ActiveLots > Report.ActiveLots ||
-      after.ActiveLots + static_cast<std::int64_t>(dropped.size()) < Report.ActiveLots)
+  }
+  for (const std::string& f : after.Faults) fault("repaired copy: " + f);
+  if (after.ActivePoints > Report.ActivePoints || after.ActiveLots > Report.ActiveLots)
     fault("repaired copy: " + std::to_string(after.ActivePoints) + " active points and " +
-          std::to_string(after.ActiveLots) + " parcels, the base " + std::to_string(Report.ActivePoints) + " and " +
-          std::to_string(Report.ActiveLots));
+          std::to_string(after.ActiveLots) + " parcels, more than the base's " + std::to_string(Report.ActivePoints) +
+          " and " + std::to_string(Report.ActiveLots));
   const std::string againReport = platform::JoinPath(copy, "kontrola.txt");
   messages.clear();
   bool clean = false;

@@ -22,10 +22,9 @@ struct BaseReport {
   // The base check's findings, each with the remain it stands for.
   std::vector<std::string> CheckFindings;
   bool BaseChecked = false;  // the base check ran
-  bool Repaired = false;  // the repair of a copy kept every committed change
-  // Committed changes the repair did not keep for a remain: parcels dropped,
-  // another of a name's several active records keyed.
-  std::int64_t Dropped = 0;
+  bool Repaired = false;  // the repaired copy is the committed state, its check clean
+  std::int64_t RemainsArchived = 0;  // remains of killed changes the repair archived
+  std::int64_t Dropped = 0;          // records the repair dropped for damage (none committed)
 };
 
 // Checks the base in Dir. Incarnations: the workers started (0 ..
@@ -37,15 +36,18 @@ BaseReport CheckBase(const std::string& Dir, std::uint32_t Incarnations, const s
 // After CheckBase, with its report: the base check (ControlAndRepair, report
 // only, into kontrola.txt in Dir) over the base, each line of its report
 // mapped to one of Report.Remains; then a repair of a copy of the base's
-// files (the folder naprawa in Dir), held to CheckBase's standard against
-// the same logs (every committed change there by its number texts, record
-// numbers changed; a parcel the repair dropped for a finding that stands
-// for a remain may be missing, and of a name with several active records,
-// a remain, the repair may key another one than the committed, which must
-// still be active), with as many active points and parcels (less the
-// dropped ones), and whose own check is clean. Adds what fails to Report.Faults. Starts the windowing
-// system if need be (the check's progress windows).
+// files (the folder naprawa in Dir), each line of its report one the check
+// found, held to the workers' logs without exception: every name whose last
+// change was committed exactly as that change left it (names compared by
+// their number texts, record numbers changed), so that a remain of a killed
+// change may be archived but never revived and no committed parcel dropped;
+// no more active points and parcels than the base, and its own check clean.
+// PlantRevival: before that end check, a parcel the repair archived as a
+// remain is made active again under its key in the copy, and the end check
+// must find exactly that (for the regression of the end check itself).
+// Adds what fails to Report.Faults. Starts the windowing system if need be
+// (the check's progress windows).
 void CheckAndRepairCopy(const std::string& Dir, std::uint32_t Incarnations, const std::set<std::uint32_t>& Killed,
-                        int Workers, BaseReport& Report);
+                        int Workers, BaseReport& Report, bool PlantRevival = false);
 
 }  // namespace cadstress

@@ -2,7 +2,8 @@
 // editing one base at once.
 //
 //   stress_cadbase [--seconds S] [--workers N] [--kills K] [--seed B]
-//                  [--dir D] [--keep] [--stall S] [--crash-at chain-node-rewritten]
+//                  [--dir D] [--keep] [--stall S]
+//                  [--crash-at chain-node-rewritten | parcel-added-unkeyed] [--plant-revival]
 //   stress_cadbase --check-only --dir D [--workers N]
 //
 // Makes a base in a fresh folder (or in D, which may lie on a memory file
@@ -30,6 +31,13 @@
 // parcel deletion that takes a link out of the middle of a chain, after the
 // link file's writes and before the point records are written (injected
 // write failures, then SIGKILL).
+//
+// --crash-at parcel-added-unkeyed makes the first worker die right after it
+// appended a parcel record under its own number "2-900", before any key
+// (what a killed addition leaves); the second worker then adds and deletes
+// "2-900" by committed changes. A repair must archive the remain, not key
+// it. --plant-revival makes it active again in the repaired copy before
+// the end check, which must then find exactly that revival.
 //
 // --check-only runs the end check alone on the files a run left in D, as
 // after a run without kills.
@@ -77,6 +85,7 @@ struct Options {
   int StallSeconds = 30;
   bool CheckOnly = false;  // check the base and logs already in Dir (no kills assumed)
   std::string CrashAt;     // injected crash of the first worker
+  bool PlantRevival = false;  // a revival planted in the repaired copy must be found
 };
 
 std::uint64_t Mix(std::uint64_t x) {
@@ -89,8 +98,8 @@ std::uint64_t Mix(std::uint64_t x) {
 bool Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--keep" || a == "--check-only") {
-      (a == "--keep" ? o.Keep : o.CheckOnly) = true;
+    if (a == "--keep" || a == "--check-only" || a == "--plant-revival") {
+      (a == "--keep" ? o.Keep : a == "--check-only" ? o.CheckOnly : o.PlantRevival) = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -234,7 +243,7 @@ public:
     BaseReport report;
     if (finished) {
       report = CheckBase(dir_, nextInc_, killed_, o_.Workers);
-      CheckAndRepairCopy(dir_, nextInc_, killed_, o_.Workers, report);
+      CheckAndRepairCopy(dir_, nextInc_, killed_, o_.Workers, report, o_.PlantRevival);
     }
     for (const std::string& f : faults_) report.Faults.push_back(f);
     std::int64_t reads = 0;
@@ -425,8 +434,9 @@ private:
                   r.CheckFindings.size());
     for (const std::string& s : r.CheckFindings) std::printf("  %s\n", s.c_str());
     if (r.Repaired)
-      std::printf("repair of a copy: every committed change kept%s, its check clean\n",
-                  r.Dropped > 0 ? " but where listed above" : "");
+      std::printf("repair of a copy: equal to the committed state in every number (%" PRId64
+                  " remains archived, %" PRId64 " records dropped for damage), its check clean\n",
+                  r.RemainsArchived, r.Dropped);
     if (!r.Faults.empty()) {
       std::printf("FAULTS (%zu), seed %" PRIu64 ":\n", r.Faults.size(), o_.Seed);
       for (const std::string& s : r.Faults) std::printf("  %s\n", s.c_str());
@@ -468,7 +478,7 @@ int main(int argc, char** argv) {
   if (!cadstress::Parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: %s [--seconds S] [--workers N] [--kills K] [--seed B] [--dir D] [--keep] [--stall S]\n"
-                 "          [--crash-at chain-node-rewritten]\n"
+                 "          [--crash-at chain-node-rewritten | parcel-added-unkeyed] [--plant-revival]\n"
                  "       %s --check-only --dir D [--workers N]\n",
                  argv[0], argv[0]);
     return 2;

@@ -63,6 +63,8 @@ public:
     if (base_->LockManager->GetSlot() < 0) Fault("no lock slot");
     startLots_ = base_->LotCount();
     st_.Phase = kIdle;
+    if (a_.CrashAt == "parcel-added-unkeyed" && a_.Inc == 0) DieAfterUnkeyedParcel();
+    if (a_.CrashAt == "parcel-added-unkeyed" && a_.Inc == 1) AddAndDeleteAfterUnkeyedParcel();
     while (NowMs() < a_.DeadlineMs) {
       if (rng_() % 100 < 30)
         Read();
@@ -361,6 +363,28 @@ private:
     Commit(points_->DeletePoint(name, static_cast<std::uint32_t>(rng_() % 1000), false, nullptr));
   }
 
+  // A new parcel Name over Corners as an addition makes it, every name held;
+  // Names: its ring's number texts, closed.
+  TLotRecord NewLot(const std::string& Name, const std::vector<TPointGClass*>& Corners, std::uint32_t Document,
+                    std::vector<std::string>& Names) {
+    Names.clear();
+    for (auto* c : Corners) {
+      RequireHeld(kPoint, c->Rec.Number);
+      Names.push_back(c->Rec.Number);
+    }
+    Names.push_back(Names.front());
+    TLotRecord l;
+    l.Number = Name;
+    l.X = Corners[0]->Rec.X + 1;
+    l.Y = Corners[0]->Rec.Y + 1;
+    l.NumberX = l.X;
+    l.NumberY = l.Y;
+    l.Justification = 5;
+    l.Document = Document;
+    RequireHeld(kLot, Name);
+    return l;
+  }
+
   void AddLot() {
     TLotClass model;
     if (!SomeLot(model)) return;
@@ -383,20 +407,7 @@ private:
     if (!LockLot(name)) return;
     if (lots_->FindLot(name) >= 0) return;
     std::vector<std::string> names;
-    for (auto* c : corners) {
-      RequireHeld(kPoint, c->Rec.Number);
-      names.push_back(c->Rec.Number);
-    }
-    names.push_back(names.front());
-    TLotRecord l;
-    l.Number = name;
-    l.X = corners[0]->Rec.X + 1;
-    l.Y = corners[0]->Rec.Y + 1;
-    l.NumberX = l.X;
-    l.NumberY = l.Y;
-    l.Justification = 5;
-    l.Document = static_cast<std::uint32_t>(rng_() % 1000);
-    RequireHeld(kLot, name);
+    TLotRecord l = NewLot(name, corners, static_cast<std::uint32_t>(rng_() % 1000), names);
     Intent("la", At(kLot, name), LotContent(l, names));
     Commit(lots_->AddLot(l, names, false, nullptr, l.Document));
   }
@@ -487,6 +498,79 @@ private:
       return;
     }
     Commit(lots_->DeleteLot(now.Rec.Number, static_cast<std::uint32_t>(rng_() % 1000), false, nullptr));
+  }
+
+  // The parcel the "parcel-added-unkeyed" case leaves unkeyed and then adds
+  // and deletes by committed changes: the last number of the run.
+  static std::string UnkeyedParcelName() { return NameText(kLot, kLotNames); }
+
+  // What an addition of that parcel killed after its record and before its
+  // key leaves: the record, active, over the ring of an existing parcel,
+  // named by no key and linked from no point. Then the worker dies as a
+  // killed one does.
+  [[noreturn]] void DieAfterUnkeyedParcel() {
+    const std::string name = UnkeyedParcelName();
+    TLotClass model;
+    TObjList ring;
+    std::vector<TPointGClass*> corners;
+    bool found = false;
+    for (int i = 0; i < 100 && !found; ++i) found = SomeLot(model) && Corners(model.Rec, ring, corners);
+    if (!found) Fault("no parcel to copy for " + name);
+    if (!LockLot(name)) Fault("cannot lock " + name);
+    std::vector<std::string> names;
+    for (auto* c : corners) names.push_back(c->Rec.Number);
+    names.push_back(names.front());
+    TLotRecord l = model.Rec;
+    l.Number = name;
+    RequireHeld(kLot, name);
+    Intent("la", At(kLot, name), LotContent(l, names));
+    base_->LockFiles(true);
+    std::int32_t recNo = 0;
+    if (!AddLotRecord(base_->Lots, l, recNo)) Fault("the record of " + name + " was not written");
+    if (!base_->UnlockFiles(true)) Fault("the transaction writing " + name + " did not end");
+    __atomic_store_n(&sh_->IncState[a_.Inc], 1, __ATOMIC_SEQ_CST);
+    ::raise(SIGKILL);
+    ::_exit(3);
+  }
+
+  // Once the first worker has died, adds that parcel and deletes it by
+  // committed changes (the addition left out when another worker added it
+  // meanwhile): a repair must leave it deleted.
+  void AddAndDeleteAfterUnkeyedParcel() {
+    const std::string name = UnkeyedParcelName();
+    const std::int64_t giveUp = NowMs() + 30000;
+    while (__atomic_load_n(&sh_->IncState[0], __ATOMIC_SEQ_CST) != 2) {
+      if (NowMs() > giveUp) Fault("the first worker did not die");
+      ::usleep(1000);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      TLotClass model;
+      TObjList ring;
+      std::vector<TPointGClass*> corners;
+      if (!SomeLot(model) || !Corners(model.Rec, ring, corners)) continue;
+      bool inRun = true;
+      for (auto* c : corners) inRun = inRun && NameIndex(kPoint, c->Rec.Number) != 0;
+      if (!inRun) continue;
+      if (!LockWithPoints({}, corners) || !LockLot(name)) {
+        if (!held_.empty()) ReleaseAll();
+        continue;
+      }
+      if (lots_->FindLot(name) < 0) {
+        std::vector<std::string> names;
+        TLotRecord l = NewLot(name, corners, 900, names);
+        Intent("la", At(kLot, name), LotContent(l, names));
+        const int added = lots_->AddLot(l, names, false, nullptr, l.Document);
+        Commit(added);
+        if (added != 0) Fault("the addition of " + name + " answered " + std::to_string(added));
+      }
+      Intent("ld", At(kLot, name), "-");
+      const int deleted = lots_->DeleteLot(name, 901, false, nullptr);
+      Commit(deleted);
+      if (deleted != 0) Fault("the deletion of " + name + " answered " + std::to_string(deleted));
+      ReleaseAll();
+      return;
+    }
+    Fault("could not lock " + name + " with the points of a parcel");
   }
 
   // The injected crash is due at the first deletion that rewrites a chain

@@ -16,7 +16,8 @@ struct WorkerArgs {
   std::uint32_t Inc = 0;        // incarnation, unique in the run; client id Inc + 1
   std::uint64_t Seed = 0;
   std::int64_t DeadlineMs = 0;  // NowMs() at which it stops
-  // Injected crash of incarnation 0 ("chain-node-rewritten"), or empty.
+  // Injected crash of incarnation 0 ("chain-node-rewritten",
+  // "parcel-added-unkeyed", in which incarnation 1 takes part), or empty.
   std::string CrashAt;
 };
 

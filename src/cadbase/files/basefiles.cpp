@@ -146,6 +146,9 @@ unsigned WidthsSum(TBaseFileKind Kind) {
 }
 
 bool ValidWidths(TBaseFileKind Kind, const TNumberFormat& Widths) {
+  const unsigned most = Kind == TBaseFileKind::Lots ? MaxLotFormatWidth : MaxPointFormatWidth;
+  for (const std::uint8_t width : Widths)
+    if (width < MinFormatWidth || width > most) return false;
   return unsigned{Widths[0]} + Widths[1] + Widths[2] + Widths[3] == WidthsSum(Kind);
 }
 
@@ -280,6 +283,16 @@ void PutLotExtent(std::uint8_t* p, const TExtent& E) {
   PutF64(p + kLtExtent + 8, E.MaxX);
   PutF64(p + kLtExtent + 16, E.MinY);
   PutF64(p + kLtExtent + 24, E.MaxY);
+}
+
+void PutRecordArchived(std::uint8_t* p, TBaseFileKind Kind, TPackedDateTime Archived,
+                       std::uint16_t ArchivedBy) {
+  const bool lots = Kind == TBaseFileKind::Lots;
+  const std::size_t numberLength = lots ? LotNumberLength : PointNumberLength;
+  std::uint8_t* t = p + (lots ? LotRecSize : PointRecSize) - kStampsSize;
+  p[1 + numberLength + kHdArchive] = RecordArchived;
+  PutU32(t + kStArchived, Archived);
+  PutU16(t + kStArchivedBy, ArchivedBy);
 }
 
 void DecodeLotRecord(const std::uint8_t* p, TLotRecord& R) {

@@ -102,13 +102,20 @@ inline constexpr std::uint8_t FormatKindWidths = 1;
 TNumberFormat DefaultWidths(TBaseFileKind Kind);
 // 22 for parcels, 16 for points: the widths of every format add up to it.
 unsigned WidthsSum(TBaseFileKind Kind);
+// The limits of one width, those the new-base dialog offers: 1 to 19 for
+// parcels, 1 to 13 for points. A field of width 0 could hold no component,
+// so no number would have a key under such a format.
+inline constexpr unsigned MinFormatWidth = 1;
+inline constexpr unsigned MaxLotFormatWidth = 19;
+inline constexpr unsigned MaxPointFormatWidth = 13;
+// Every width within its limits and the sum the file's.
 bool ValidWidths(TBaseFileKind Kind, const TNumberFormat& Widths);
 
 // The five header bytes of a format: all zero for the default one.
 std::array<std::uint8_t, NumberFormatHeaderSize> EncodeNumberFormatHeader(
     TBaseFileKind Kind, const TNumberFormat& Widths);
 // The format stored in five header bytes; false (Widths unchanged) for a kind
-// other than 0 or 1, or widths that do not add up to the file's sum.
+// other than 0 or 1, or widths that are not valid (ValidWidths).
 bool DecodeNumberFormatHeader(TBaseFileKind Kind, const std::uint8_t* Bytes, TNumberFormat& Widths);
 
 enum class TFormatResult {
@@ -195,6 +202,11 @@ void DecodeLotRecord(const std::uint8_t* Bytes, TLotRecord& R);
 TExtent GetLotExtent(const std::uint8_t* Bytes);
 void PutLotExtent(std::uint8_t* Bytes, const TExtent& E);
 bool EncodeLotRecord(const TLotRecord& R, std::uint8_t* Bytes);
+// Marks a point or parcel record image archived (the flag, archived and
+// archived by) and leaves every other byte as it is, for the commands that
+// copy records byte for byte.
+void PutRecordArchived(std::uint8_t* Bytes, TBaseFileKind Kind, TPackedDateTime Archived,
+                       std::uint16_t ArchivedBy);
 
 // Records through the engine (Punkty.dat and Dzialki.dat opened with their
 // record sizes). Record numbers below 1 are refused with the read or write

@@ -10,11 +10,13 @@
 #include <exception>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cadbase/files/basefiles.h"
 #include "cadbase/maintenance/basereplace.h"
 #include "cadbase/maintenance/baserewrite.h"
+#include "cadbase/maintenance/committedkeys.h"
 #include "cadbase/database.h"
 #include "cadbase/files/links.h"
 #include "controls/progressbar.h"
@@ -23,6 +25,7 @@
 #include "foundation/geometry/extent.h"
 #include "foundation/geometry/realgeom.h"
 #include "foundation/storage/bytes.h"
+#include "foundation/text/datetime.h"
 #include "foundation/threads/cancel.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
@@ -43,6 +46,16 @@ struct TArchiveRun : TNewBaseSet {
   std::vector<std::int32_t> PointMap;
   std::vector<std::uint32_t> Entries;  // one ring or one point's links
   TRingAppender Rings{NewRings};
+  // What the indexes say was committed: the remains of killed changes are
+  // archived at Now (and kept or left out by that time), and the rings of
+  // the parcels that stay active name a remain point's stand-in instead.
+  TCommittedState Committed;
+  TPackedDateTime Now = 0;
+  // (old point, old parcel): links a stand-in takes over from a remain.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> StandInLinks;
+  // Per new point record: its place, for the extent of a ring that now
+  // names a stand-in.
+  std::vector<TRealPoint> NewPointPlaces{1};
 };
 
 namespace {
@@ -129,36 +142,61 @@ bool TDataBase::KeepPointRecord(const TPointRecord& Point, TPackedDateTime Limit
   return Point.Archive == RecordActive || Point.Archived >= Limit;
 }
 
-bool TDataBase::CopyPointLinks(TArchiveRun& Run, std::uint8_t* PointBytes) {
+bool TDataBase::CopyPointLinks(TArchiveRun& Run, std::uint32_t PointRecNo, std::uint8_t* PointBytes) {
   TPointRecord point;
   DecodePointRecord(PointBytes, point);
   // Walked inside the image, link count times, loops refused.
   if (!ReadPointLinks(point, std::span<const std::uint8_t>(Run.LinkImage), Run.Entries)) return false;
   point.LinkCount = 0;
   point.Links = {};
-  // The kept links in their order, renumbered; the link writer puts the
+  for (std::uint32_t lot : Run.Entries)
+    if (lot >= kNegativeOffset || lot >= static_cast<std::uint32_t>(Run.LotMap.size())) return false;
+  // Links a stand-in takes over from a remain point, after its own (a
+  // parcel it already links to is not linked again).
+  const auto taken = std::equal_range(Run.StandInLinks.begin(), Run.StandInLinks.end(),
+                                      std::pair<std::uint32_t, std::uint32_t>{PointRecNo, 0},
+                                      [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto it = taken.first; it != taken.second; ++it)
+    if (std::find(Run.Entries.begin(), Run.Entries.end(), it->second) == Run.Entries.end())
+      Run.Entries.push_back(it->second);
+  // The kept links in their order, renumbered, without those to parcels
+  // that are left out or archived as remains; the link writer puts the
   // first four inline and moves them into a chain at the fifth, one node per
   // link, each pointing at the one written before it.
   for (std::uint32_t lot : Run.Entries) {
-    if (lot >= kNegativeOffset || lot >= static_cast<std::uint32_t>(Run.LotMap.size())) return false;
     const std::int32_t m = Run.LotMap[lot];
-    if (m == 0) continue;
+    if (m == 0 || Run.Committed.IsLotRemain(lot)) continue;
     if (AddPointLink(point, static_cast<std::uint32_t>(m), Run.NewLinks) != TLinkResult::Done) return false;
   }
   PutPointLinks(PointBytes, point.LinkCount, point.Links.data());
   return true;
 }
 
-bool TDataBase::CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes) {
+bool TDataBase::CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes, bool StaysActive) {
   const std::uint32_t offset = GetU32(LotBytes + kLotRingOffsetAt);
   const std::uint16_t count = GetU16(LotBytes + kLotRingCountAt);
   if (!RingInsideImage(offset, count, Run.RingImage.size())) return false;
   Run.Entries.clear();
+  bool standIn = false;
+  TExtent extent;
+  ClearExtent(extent);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint32_t p = GetU32(Run.RingImage.data() + offset + i * RingEntrySize);
+    std::uint32_t p = GetU32(Run.RingImage.data() + offset + i * RingEntrySize);
     if (!RecordInFile(p, Run.PointRecs)) return false;
+    if (StaysActive && Run.Committed.RingPoint(p) != p) {
+      p = Run.Committed.RingPoint(p);
+      standIn = true;
+    }
     const std::int32_t m = Run.PointMap[p];
     if (m > 0) Run.Entries.push_back(static_cast<std::uint32_t>(m));
+  }
+  // A ring that names a stand-in now gets the extent of its points.
+  if (standIn) {
+    for (const std::uint32_t m : Run.Entries) {
+      const TRealPoint& place = Run.NewPointPlaces[m];
+      ExtentAddPoint(extent, place.X, place.Y);
+    }
+    PutLotExtent(LotBytes, extent);
   }
   std::uint32_t newOffset = 0;
   if (!Run.Rings.Append(Run.Entries, newOffset)) return false;
@@ -181,6 +219,8 @@ bool TDataBase::CopyWithoutOldArchive(TArchiveRun& Run) {
     return false;
   };
   if (!ReadFileImage(RingFile, Run.RingImage) || !ReadFileImage(LinkFile, Run.LinkImage)) return fail();
+  ReadCommittedState(Directory, Lots, Points, LotFormat, PointFormat, Run.RingImage, Run.Committed);
+  NowPackedDateTime(Run.Now);
   TCombinedWrites writes(Run);
 
   // The parcels kept, numbered in their order, and the points their rings
@@ -192,18 +232,26 @@ bool TDataBase::CopyWithoutOldArchive(TArchiveRun& Run) {
     if (n % kLotStep == 0) wnd->Bar->SetPosition(n);
     if (!bytes) return false;
     DecodeLotRecord(bytes, lot);
+    if (Run.Committed.IsLotRemain(static_cast<std::uint32_t>(n))) {
+      lot.Archive = RecordArchived;
+      lot.Archived = Run.Now;
+    }
     if (!KeepLotRecord(lot, Run.Limit)) return true;
     if (!RingInsideImage(lot.RingOffset, lot.RingCount, Run.RingImage.size())) return false;
     for (std::uint32_t i = 0; i < lot.RingCount; ++i) {
       const std::uint32_t p = GetU32(Run.RingImage.data() + lot.RingOffset + i * RingEntrySize);
       if (!RecordInFile(p, Run.PointRecs)) return false;
-      Run.PointMap[p] = 1;
+      const std::uint32_t used = lot.Archive == RecordActive ? Run.Committed.RingPoint(p) : p;
+      Run.PointMap[used] = 1;
+      if (used != p) Run.StandInLinks.emplace_back(used, static_cast<std::uint32_t>(n));
     }
     Run.LotMap[static_cast<std::size_t>(n)] = ++keptLots;
     if (lot.Archive != RecordActive) ++archived;
     return true;
   });
   if (!lotsRead) return fail();
+  std::sort(Run.StandInLinks.begin(), Run.StandInLinks.end());
+  Run.StandInLinks.erase(std::unique(Run.StandInLinks.begin(), Run.StandInLinks.end()), Run.StandInLinks.end());
 
   wnd->Reset("Usuwanie archiwalnym punktów", Run.PointRecs);
   std::array<std::uint8_t, PointRecSize> pointBytes{};
@@ -213,14 +261,27 @@ bool TDataBase::CopyWithoutOldArchive(TArchiveRun& Run) {
     if (n % kPointStep == 0) wnd->Bar->SetPosition(n);
     if (!bytes) return false;
     DecodePointRecord(bytes, point);
+    const bool remain = Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n));
+    if (remain) {
+      point.Archive = RecordArchived;
+      point.Archived = Run.Now;
+    }
     std::int32_t& entry = Run.PointMap[static_cast<std::size_t>(n)];
     if (entry != 1 && !KeepPointRecord(point, Run.Limit)) return true;
     std::copy(bytes, bytes + PointRecSize, pointBytes.begin());
-    if (!CopyPointLinks(Run, pointBytes.data())) return false;
+    if (remain) {
+      // Archived as a deletion archives: without links.
+      PutRecordArchived(pointBytes.data(), TBaseFileKind::Points, Run.Now, ClientId);
+      const std::array<std::uint32_t, MaxInlineLinks> none{};
+      PutPointLinks(pointBytes.data(), 0, none.data());
+    } else if (!CopyPointLinks(Run, static_cast<std::uint32_t>(n), pointBytes.data())) {
+      return false;
+    }
     std::int32_t m = -1;
     DBErrorCode = DBErrNone;
     AddRec(Run.NewPoints, m, pointBytes.data());
-    if (DBErrorCode != DBErrNone || m < 1) return false;
+    if (DBErrorCode != DBErrNone || m != static_cast<std::int32_t>(Run.NewPointPlaces.size())) return false;
+    Run.NewPointPlaces.push_back({point.X, point.Y});
     entry = m;
     if (point.Archive != RecordActive) ++archivedPoints;
     return true;
@@ -238,7 +299,10 @@ bool TDataBase::CopyWithoutOldArchive(TArchiveRun& Run) {
     if (newRecNo == 0) return true;
     if (!bytes) return false;
     std::copy(bytes, bytes + LotRecSize, lotBytes.begin());
-    if (!CopyLotRing(Run, lotBytes.data())) return false;
+    const bool remain = Run.Committed.IsLotRemain(static_cast<std::uint32_t>(n));
+    if (remain) PutRecordArchived(lotBytes.data(), TBaseFileKind::Lots, Run.Now, ClientId);
+    DecodeLotRecord(lotBytes.data(), lot);
+    if (!CopyLotRing(Run, lotBytes.data(), lot.Archive == RecordActive)) return false;
     std::int32_t m = -1;
     DBErrorCode = DBErrNone;
     AddRec(Run.NewLots, m, lotBytes.data());

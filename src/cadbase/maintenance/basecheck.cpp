@@ -13,6 +13,7 @@
 #include "cadbase/files/basefiles.h"
 #include "cadbase/maintenance/basereplace.h"
 #include "cadbase/maintenance/baserewrite.h"
+#include "cadbase/maintenance/committedkeys.h"
 #include "cadbase/database.h"
 #include "cadbase/files/links.h"
 #include "controls/progressbar.h"
@@ -20,6 +21,7 @@
 #include "foundation/geometry/extent.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/fileopener.h"
+#include "foundation/text/datetime.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
 #include "platform/gui/forms/dialogs.h"
@@ -41,6 +43,9 @@ struct TCheckRun : TNewBaseSet {
   std::vector<std::int32_t> LotTable;
   std::vector<std::int32_t> PointTable;
   std::vector<std::uint32_t> Entries;
+  // What the indexes say was committed: the remains of killed changes.
+  TCommittedState Committed;
+  TPackedDateTime Now = 0;  // archived time of the remains a repair archives
   bool LotArchived = false;  // the parcel being looked at, for the prefix of its findings
   // Repair: per new point record (index 0 unused), its place and the links
   // made anew from the rings; every point is written once, at the end, with
@@ -84,6 +89,9 @@ constexpr std::int32_t kLotDataBad = 16;
 constexpr std::int32_t kPointDataBad = 17;
 constexpr std::int32_t kLotDataBadDropped = 18;
 constexpr std::int32_t kPointDataBadDropped = 19;
+constexpr std::int32_t kLotRemain = 20;
+constexpr std::int32_t kPointRemain = 21;
+constexpr std::int32_t kIndexDamaged = 22;
 constexpr std::int32_t kLinksRebuilt = 100;
 
 constexpr std::uint32_t kNegative = kNegativeOffset;
@@ -122,6 +130,15 @@ std::string ProblemLine(std::int32_t Code, const std::string& Text, bool Repair,
     case kPointDataBad: return "Rekord punktu: " + Text + " zawiera błędne dane";
     case kLotDataBadDropped: return "Rekord działki: " + Text + " zawiera błędne dane. Działka została usunięta";
     case kPointDataBadDropped: return "Rekord punktu: " + Text + " zawiera błędne dane. Punkt został usunięty";
+    case kLotRemain:
+      return "Działka: " + Text + " nie ma klucza w indeksie, pozostałość nieukończonej zmiany" +
+             (Repair ? ". Działka została przeniesiona do archiwum" : "");
+    case kPointRemain:
+      return "Punkt: " + Text + " nie ma klucza w indeksie, pozostałość nieukończonej zmiany" +
+             (Repair ? ". Punkt został przeniesiony do archiwum" : "");
+    case kIndexDamaged:
+      return "Indeks: " + Text + " jest uszkodzony" +
+             (Repair ? ". Do bazy mogły zostać przyjęte rekordy nieukończonych zmian" : "");
     case kLinksRebuilt: return "Powiązania pomiędzy punktami i działkami zostały odbudowane";
     default: return Text;
   }
@@ -193,6 +210,10 @@ bool TDataBase::CheckOrRepair(TCheckRun& Run) {
     if (Run.Report) ReportProblem(Run, kFileShort, RingFileName);
   }
   if (!Run.Repair && !ReadFileImage(LinkFile, Run.LinkImage) && Run.Report) ReportProblem(Run, kFileShort, LinkFileName);
+  ReadCommittedState(Directory, Lots, Points, LotFormat, PointFormat, Run.RingImage, Run.Committed);
+  if (!Run.Committed.LotIndexSound) ReportProblem(Run, kIndexDamaged, LotsIndexFileName);
+  if (!Run.Committed.PointIndexSound) ReportProblem(Run, kIndexDamaged, PointsIndexFileName);
+  NowPackedDateTime(Run.Now);
   bool result = true;
   if (Run.Repair) {
     // Rings that could not be read would drop their parcels: a repair
@@ -210,6 +231,7 @@ bool TDataBase::CheckOrRepair(TCheckRun& Run) {
   Run.LinkImage = {};
   Run.LotTable = {};
   Run.PointTable = {};
+  Run.Committed = {};
   return result;
 }
 
@@ -233,6 +255,7 @@ void TDataBase::CheckBase(TCheckRun& Run) {
       ReportProblem(Run, kLotDataBad, lot.Number);
       return true;
     }
+    if (Run.Committed.IsLotRemain(static_cast<std::uint32_t>(n))) ReportProblem(Run, kLotRemain, lot.Number);
     Run.LotTable[static_cast<std::size_t>(n)] = lot.Archive == RecordActive ? kActive : kArchived;
     return true;
   });
@@ -251,6 +274,11 @@ void TDataBase::CheckBase(TCheckRun& Run) {
     }
     const bool archived = point.Archive == RecordArchived;
     Run.PointTable[static_cast<std::size_t>(n)] = archived ? kArchived : kActive;
+    // A remain is archived by a repair, its links with it: they are not looked at.
+    if (Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n))) {
+      ReportProblem(Run, kPointRemain, point.Number);
+      return true;
+    }
     if (!LoadPointLinks(Run, point)) return true;
     if (archived) {
       if (!Run.Entries.empty()) ReportProblem(Run, kArchivedPointLinked, point.Number);
@@ -280,7 +308,8 @@ void TDataBase::CheckBase(TCheckRun& Run) {
     // Parcels already reported as unreadable or bad are not looked at again.
     if (Run.LotTable[static_cast<std::size_t>(n)] == kUnusable || !bytes) return true;
     DecodeLotRecord(bytes, lot);
-    Run.LotArchived = lot.Archive == RecordArchived;
+    // A remain is held to what an archived parcel must be: a repair archives it.
+    Run.LotArchived = lot.Archive == RecordArchived || Run.Committed.IsLotRemain(static_cast<std::uint32_t>(n));
     if (!LoadRingEntries(Run, lot)) return true;
     if (Run.Entries.size() < 4) {
       ReportProblem(Run, kRingTooShort, lot.Number);
@@ -291,6 +320,7 @@ void TDataBase::CheckBase(TCheckRun& Run) {
       return true;
     }
     for (std::uint32_t p : Run.Entries) {
+      if (!Run.LotArchived) p = Run.Committed.RingPoint(p);
       if (p >= kNegative || p >= static_cast<std::uint32_t>(pointRecs)) {
         ReportProblem(Run, kRingBad, lot.Number);
         break;
@@ -361,7 +391,9 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
     }
     const auto m = static_cast<std::int32_t>(Run.KeptPoints.size());
     Run.KeptPoints.push_back({point.X, point.Y});
-    const bool isArchived = point.Archive == RecordArchived;
+    const bool remain = Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n));
+    if (remain) ReportProblem(Run, kPointRemain, point.Number);
+    const bool isArchived = point.Archive == RecordArchived || remain;
     Run.PointTable[static_cast<std::size_t>(n)] = isArchived ? -m : m;
     if (isArchived) ++archivedPoints;
     return true;
@@ -384,7 +416,12 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
       ReportProblem(Run, kLotDataBadDropped, lot.Number);
       return true;
     }
-    Run.LotArchived = lot.Archive == RecordArchived;
+    const bool remain = Run.Committed.IsLotRemain(static_cast<std::uint32_t>(n));
+    if (remain) {
+      ReportProblem(Run, kLotRemain, lot.Number);
+      PutRecordArchived(lotBytes.data(), TBaseFileKind::Lots, Run.Now, ClientId);
+    }
+    Run.LotArchived = lot.Archive == RecordArchived || remain;
     if (!LoadRingEntries(Run, lot)) return true;
     if (Run.Entries.size() < 4) {
       ReportProblem(Run, kRingTooShort, lot.Number);
@@ -395,6 +432,7 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
       return true;
     }
     for (std::uint32_t& p : Run.Entries) {
+      if (!Run.LotArchived) p = Run.Committed.RingPoint(p);
       if (p >= kNegative || p >= static_cast<std::uint32_t>(pointRecs)) {
         ReportProblem(Run, kRingBad, lot.Number);
         return true;
@@ -446,6 +484,8 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
     const std::int32_t newRecNo = state < 0 ? -state : state;
     const TCheckRun::TKeptPoint& kept = Run.KeptPoints[static_cast<std::size_t>(newRecNo)];
     std::copy(bytes, bytes + PointRecSize, pointBytes.begin());
+    if (Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n)))
+      PutRecordArchived(pointBytes.data(), TBaseFileKind::Points, Run.Now, ClientId);
     PutPointLinks(pointBytes.data(), kept.LinkCount, kept.Links.data());
     std::int32_t m = -1;
     DBErrorCode = DBErrNone;

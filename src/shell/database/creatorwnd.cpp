@@ -397,7 +397,7 @@ TCheckBox* TCreatorWnd::BuildFormatRow(TGroupBox& Box, const std::string& Name, 
   int left = 240;
   for (int i = 0; i < 4; ++i) {
     auto* edit = Create<TIntegerEdit>(&Box, "F" + std::to_string(FirstEdit + i));
-    edit->SetMin(1);
+    edit->SetMin(static_cast<int>(MinFormatWidth));
     edit->SetMax(Max);
     edit->SetMaxLength(2);
     edit->SetValue(Defaults[static_cast<std::size_t>(i)]);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cadbase/files/basefiles.h"
 #include "cadbase/files/numbers.h"
 #include "platform/gui/forms/forms.h"
 
@@ -77,8 +78,9 @@ class TCreatorWnd : public platform::TForm {
  public:
   static constexpr int kLotSum = 22;    // sum of the parcel-number widths
   static constexpr int kPointSum = 16;  // sum of the point-number widths
-  static constexpr int kLotMax = 19;
-  static constexpr int kPointMax = 13;
+  // The limits of one width: those a base accepts when it opens.
+  static constexpr int kLotMax = static_cast<int>(MaxLotFormatWidth);
+  static constexpr int kPointMax = static_cast<int>(MaxPointFormatWidth);
 
   // Without BasesAvailable the groups "Działki" and "Kontury
   // klasyfikacyjne" start unticked and cannot be ticked.

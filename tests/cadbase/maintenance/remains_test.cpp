@@ -1,0 +1,247 @@
+// The remains of killed changes (active records no key names) through the
+// three commands that read a whole base: the check, the repair and the
+// archive removal, with a sound index and with a damaged one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cadbase/database.h"
+#include "cadbase/files/basefiles.h"
+#include "cadbase/files/links.h"
+#include "cadbase/files/numbers.h"
+#include "cadbase/small_base.h"
+#include "common/file_bytes.h"
+#include "common/scratch_folder.h"
+#include "foundation/storage/btree.h"
+#include "foundation/storage/recordfile.h"
+#include "platform/files/codepage.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/forms/dialogs.h"
+
+namespace {
+
+constexpr char kRemainsRebuilt[] = "Powiązania pomiędzy punktami i działkami zostały odbudowane";
+
+enum class TRemainsPath { Check, Repair, Archive };
+
+// A base as it reads through its keys: every keyed parcel with the numbers
+// of its ring (the closing repeat left out; "!" after a point whose record
+// is not the active one its number's key names), then every keyed point
+// with its X and the numbers of the parcels its links name.
+std::string RemainsSummary(TDataBase& Base) {
+  std::string out;
+  Base.LockFiles(false);
+  auto keyedRecord = [&](TIndexFile& Index, const std::string& Key) {
+    std::string key = Key;
+    std::int32_t recNo = 0;
+    FindKey(Index, recNo, key);
+    return DBOk ? recNo : 0;
+  };
+  std::string key;
+  std::int32_t recNo = 0;
+  SearchKey(Base.LotIndex, recNo, key);
+  for (int guard = 0; DBOk && guard < 100; ++guard) {
+    TLotRecord lot;
+    if (!ReadLotRecord(Base.Lots, recNo, lot)) {
+      // A key beyond the file (the damaged index of a check).
+      out += "#" + std::to_string(recNo) + " ";
+      NextKey(Base.LotIndex, recNo, key);
+      continue;
+    }
+    out += lot.Number + (lot.Archive == RecordActive ? "" : "(archiwalna)") + "[";
+    std::vector<std::uint32_t> ring;
+    ReadRing(Base.RingFile, lot.RingOffset, lot.RingCount, ring);
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+      TPointRecord point;
+      EXPECT_TRUE(ReadPointRecord(Base.Points, static_cast<std::int32_t>(ring[i]), point));
+      std::string pointKey;
+      FormatNumberFieldEx(point.Number, Base.PointFormat, pointKey);
+      const std::int32_t keyed = keyedRecord(Base.PointIndex, pointKey);
+      out += (i ? " " : "") + point.Number + (keyed == static_cast<std::int32_t>(ring[i]) && point.Archive == RecordActive ? "" : "!");
+    }
+    out += "] ";
+    NextKey(Base.LotIndex, recNo, key);
+  }
+  out += "|";
+  key.clear();
+  SearchKey(Base.PointIndex, recNo, key);
+  for (int guard = 0; DBOk && guard < 100; ++guard) {
+    TPointRecord point;
+    EXPECT_TRUE(ReadPointRecord(Base.Points, recNo, point));
+    out += " " + point.Number + "@" + std::to_string(static_cast<int>(point.X)) + "{";
+    std::vector<std::uint32_t> links;
+    EXPECT_TRUE(ReadPointLinks(point, Base.LinkFile, links));
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      TLotRecord lot;
+      EXPECT_TRUE(ReadLotRecord(Base.Lots, static_cast<std::int32_t>(links[i]), lot));
+      out += (i ? " " : "") + lot.Number;
+    }
+    out += "}";
+    NextKey(Base.PointIndex, recNo, key);
+  }
+  EXPECT_TRUE(Base.UnlockFiles(false));
+  return out;
+}
+
+// The committed base: four points, "1-1" over 1 2 3, "1-2" over 1 3 4.
+constexpr char kCommitted[] =
+    "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2}";
+
+struct RemainsCase {
+  const char* Name;
+  TRemainsPath Path;
+  bool DamagedIndex;  // a key of Dzialki.idx names a record beyond the file
+  // What a killed change left: 0 an added parcel, 1 a new version of point
+  // "1-2" that nothing names, 2 the same, parcel "1-1"'s ring rewritten to
+  // name it.
+  int Left;
+  std::vector<std::string> Lines;  // of the report (check and repair)
+  std::string After;               // RemainsSummary afterwards
+  bool Clean;                      // the base passes the check afterwards
+};
+
+class RemainsTest : public ::testing::TestWithParam<RemainsCase> {
+ public:
+  void SetUp() override { platform::EnsureApplication(); }
+
+  std::unique_ptr<TDataBase> OpenRemainsBase() {
+    TDataBaseNeighbours neighbours;
+    neighbours.MessageBox = [this](const std::string& Text, const std::string& Caption, unsigned) {
+      messages.push_back(Caption + ": " + Text);
+      return platform::IDOK;
+    };
+    auto base = std::make_unique<TDataBase>(dir.Path(), 7, true, true, false, kDefaultLotNumberFormat,
+                                            kDefaultPointNumberFormat, std::move(neighbours));
+    EXPECT_EQ(base->Error, 0);
+    return base;
+  }
+
+  std::vector<std::string> ReportLines() const {
+    const Bytes bytes = ReadBytes(report());
+    std::vector<std::string> lines;
+    std::string text(bytes.begin(), bytes.end());
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      lines.push_back(platform::Cp1250ToUtf8(text.substr(at, end - at)));
+      if (end == std::string::npos) break;
+      at = end + 2;
+    }
+    return lines;
+  }
+  std::string report() const { return dir / "kontrola.rap"; }
+
+  ScratchFolder dir;
+  std::vector<std::string> messages;
+};
+
+TEST_P(RemainsTest, CommittedStateIsKeptAndTheRemainReportedOrTheDamageSaid) {
+  const RemainsCase& c = GetParam();
+  {
+    auto base = MakeSmallBase(dir.Path(), 7, false);
+    ASSERT_EQ(base->Error, 0);
+    ASSERT_EQ(PutSmallPoint(*base, "1-1", 0, 0), 1);
+    ASSERT_EQ(PutSmallPoint(*base, "1-2", 10, 0), 2);
+    ASSERT_EQ(PutSmallPoint(*base, "1-3", 10, 10), 3);
+    ASSERT_EQ(PutSmallPoint(*base, "1-4", 0, 10), 4);
+    ASSERT_EQ(PutSmallLot(*base, "1-1", {1, 2, 3, 1}), 1);
+    ASSERT_EQ(PutSmallLot(*base, "1-2", {1, 3, 4, 1}), 2);
+    ASSERT_EQ(RemainsSummary(*base), kCommitted);
+    base->LockFiles(true);
+    if (c.Left == 0) {
+      // An active copy of parcel record 1 under another number, and nothing
+      // else: what an addition killed before its key leaves.
+      TLotRecord lot;
+      ASSERT_TRUE(ReadLotRecord(base->Lots, 1, lot));
+      lot.Number = "1-999";
+      std::int32_t recNo = 0;
+      ASSERT_TRUE(AddLotRecord(base->Lots, lot, recNo));
+    } else {
+      // A significant change of point "1-2" killed before its keys: the new
+      // version appended with the old one's links, and (2) the ring of
+      // parcel "1-1" rewritten to name it.
+      TPointRecord point;
+      ASSERT_TRUE(ReadPointRecord(base->Points, 2, point));
+      point.X = 11;
+      std::int32_t recNo = 0;
+      ASSERT_TRUE(AddPointRecord(base->Points, point, recNo));
+      ASSERT_EQ(recNo, 5);
+      if (c.Left == 2) {
+        TLotRecord lot;
+        ASSERT_TRUE(ReadLotRecord(base->Lots, 1, lot));
+        ASSERT_TRUE(WriteRing(base->RingFile, lot.RingOffset, std::vector<std::uint32_t>{1, 5, 3, 1}));
+      }
+    }
+    if (c.DamagedIndex) {
+      std::string key;
+      ASSERT_TRUE(FormatNumberField("1-998", base->LotFormat, key));
+      AddKey(base->LotIndex, 50, key);
+      ASSERT_EQ(DBErrorCode, DBErrNone);
+    }
+    ASSERT_TRUE(base->UnlockFiles(true));
+  }
+
+  auto base = OpenRemainsBase();
+  bool result = false;
+  switch (c.Path) {
+    case TRemainsPath::Check: result = base->ControlAndRepair(false, false, true, report(), false); break;
+    case TRemainsPath::Repair: result = base->ControlAndRepair(false, true, true, report(), false); break;
+    case TRemainsPath::Archive: result = base->DeleteArchive(0, false); break;
+  }
+  ASSERT_EQ(base->Error, 0);
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  if (c.Path == TRemainsPath::Archive) {
+    EXPECT_TRUE(result);
+  } else {
+    EXPECT_FALSE(result);
+    EXPECT_EQ(ReportLines(), c.Lines);
+  }
+  EXPECT_EQ(RemainsSummary(*base), c.After);
+  if (c.Path != TRemainsPath::Check) {
+    const bool clean = base->ControlAndRepair(false, false, true, report(), false);
+    EXPECT_EQ(clean, c.Clean) << ReadBytes(report()).size() << " bytes of report";
+  }
+}
+
+const std::string kParcelRemain = "Działka: 1-999 nie ma klucza w indeksie, pozostałość nieukończonej zmiany";
+const std::string kPointRemain = "Punkt: 1-2 nie ma klucza w indeksie, pozostałość nieukończonej zmiany";
+const std::string kLotIndexDamaged = "Indeks: Dzialki.idx jest uszkodzony";
+// The parcel remain taken in by the rules for a damaged index: keyed
+// again, and (by a repair) linked from the points of its ring.
+const std::string kRevivedByRepair =
+    "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] 1-999[1-1 1-2 1-3] | 1-1@0{1-1 1-2 1-999} 1-2@10{1-1 1-999} "
+    "1-3@10{1-1 1-2 1-999} 1-4@0{1-2}";
+const std::string kRevivedByArchive =
+    "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] 1-999[1-1 1-2 1-3] | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2}";
+// Parcel "1-1" naming the unkeyed version of "1-2" as the killed change left it.
+const std::string kRingOnRemain =
+    "1-1[1-1 1-2! 1-3] 1-2[1-1 1-3 1-4] | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2}";
+
+const RemainsCase kRemainsCases[] = {
+    {"AddedParcelCheck", TRemainsPath::Check, false, 0, {kParcelRemain}, kCommitted, true},
+    {"AddedParcelRepair", TRemainsPath::Repair, false, 0,
+     {kParcelRemain + ". Działka została przeniesiona do archiwum", kRemainsRebuilt}, kCommitted, true},
+    {"AddedParcelArchive", TRemainsPath::Archive, false, 0, {}, kCommitted, true},
+    {"AddedParcelCheckDamagedIndex", TRemainsPath::Check, true, 0, {kLotIndexDamaged},
+     "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] #50 | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2}", true},
+    {"AddedParcelRepairDamagedIndex", TRemainsPath::Repair, true, 0,
+     {kLotIndexDamaged + ". Do bazy mogły zostać przyjęte rekordy nieukończonych zmian", kRemainsRebuilt},
+     kRevivedByRepair, true},
+    {"AddedParcelArchiveDamagedIndex", TRemainsPath::Archive, true, 0, {}, kRevivedByArchive, true},
+    {"PointVersionCheck", TRemainsPath::Check, false, 1, {kPointRemain}, kCommitted, true},
+    {"PointVersionRepair", TRemainsPath::Repair, false, 1,
+     {kPointRemain + ". Punkt został przeniesiony do archiwum", kRemainsRebuilt}, kCommitted, true},
+    {"PointVersionArchive", TRemainsPath::Archive, false, 1, {}, kCommitted, true},
+    {"RingOnPointVersionCheck", TRemainsPath::Check, false, 2, {kPointRemain}, kRingOnRemain, true},
+    {"RingOnPointVersionRepair", TRemainsPath::Repair, false, 2,
+     {kPointRemain + ". Punkt został przeniesiony do archiwum", kRemainsRebuilt}, kCommitted, true},
+    {"RingOnPointVersionArchive", TRemainsPath::Archive, false, 2, {}, kCommitted, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, RemainsTest, ::testing::ValuesIn(kRemainsCases),
+                         [](const ::testing::TestParamInfo<RemainsCase>& info) { return info.param.Name; });
+
+}  // namespace
