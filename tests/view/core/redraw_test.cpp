@@ -33,6 +33,7 @@
 #include "platform/gui/app/messages.h"
 #include "platform/gui/app/responder.h"
 #include "common/scratch_folder.h"
+#include "view/patience.h"
 #include "view/tools/krzyz.h"
 #include "view/tools/krzyzconf.h"
 #include "view/sheets/sections.h"
@@ -52,20 +53,6 @@ constexpr TColor kRedrawBackground = 0x00E0E0E0;
 constexpr TColor kRedrawRed = platform::clRed;
 constexpr TColor kGreen = 0x00008000;
 constexpr TColor kRedrawBlue = platform::clBlue;
-// How long a test waits for anything before it gives up.
-constexpr auto kPatience = 10s;
-
-// Takes queued messages and calls until Done holds or the patience ends.
-bool PumpUntil(const std::function<bool()>& Done) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  for (;;) {
-    platform::PumpPostedMessages();
-    if (Done()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-}
-
 // Waits, taking nothing from the queue, until Done holds or the patience
 // ends.
 bool WaitUntilDrawn(const std::function<bool()>& Done) {

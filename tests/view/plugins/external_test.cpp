@@ -31,6 +31,7 @@
 #include "platform/files/sharedlib.h"
 #include "platform/gui/controls/controls_menus.h"
 #include "platform/paint/gdiimage.h"
+#include "view/patience.h"
 #include "view/small_map_fixture.h"
 #include "view/plugins/external.h"
 #include "view/snap/latch.h"
@@ -39,18 +40,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-constexpr auto kPatience = 10s;
-
-bool PumpUntil(const std::function<bool()>& Done) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  for (;;) {
-    platform::PumpPostedMessages();
-    if (Done()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-}
 
 // --- An in-process plug-in: C tables over C++ objects that log what they see ---
 
