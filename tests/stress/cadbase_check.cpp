@@ -875,7 +875,10 @@ void CheckAndRepairCopy(const std::string& Dir, std::uint32_t Incarnations, cons
       fault("the end check did not find the revival of parcel " + planted + " planted in the repaired copy");
     } else {
       Report.CheckFindings.push_back("planted revival found by the end check: " + *it);
-      after.Faults.erase(it);
+      // What else the revived parcel breaks (its ring may name points
+      // archived since, no point links to it) follows from the planting.
+      const std::string about = "parcel " + planted + " ";
+      std::erase_if(after.Faults, [&about](const std::string& f) { return f.find(about) != std::string::npos; });
     }
   }
   for (const std::string& f : after.Faults) fault("repaired copy: " + f);
@@ -889,6 +892,12 @@ void CheckAndRepairCopy(const std::string& Dir, std::uint32_t Incarnations, cons
   if (!RunControl(copy, false, againReport, clean, messages)) fault("repaired copy: does not open for its check");
   for (const std::string& m : messages) fault("repaired copy's check: message \"" + m + "\"");
   ReadReport(againReport, lines);
+  if (!planted.empty()) {
+    // The check of the copy finds the planted parcel too: the only lines it may write then.
+    const std::string about = "Działka: " + planted + " ";
+    std::erase_if(lines, [&about](const std::string& l) { return StartsWith(l, about); });
+    clean = lines.empty();
+  }
   if (!clean || !lines.empty())
     fault("repaired copy's check answered " + std::string(clean ? "true" : "false") + " with " +
           std::to_string(lines.size()) + " report lines" + (lines.empty() ? "" : ", first \"" + lines[0] + "\""));
