@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/wait_until.h"
 #include "platform/files/files.h"
 
 extern char** environ;
@@ -57,14 +58,9 @@ inline int Wait(pid_t Pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Done polled for up to 20 seconds.
+// Done polled every 50 ms for up to 20 seconds.
 inline bool WaitFor(const std::function<bool()>& Done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return WaitUntil(Done, std::chrono::seconds(20), std::chrono::milliseconds(50));
 }
 
 // The running test program's own file ("" when unknown).

@@ -1,17 +1,19 @@
-// Waiting for another thread's work in a test: polls a condition every
-// millisecond for at most ten seconds.
+// Waiting for another thread's or process's work in a test: polls a
+// condition, by default every millisecond for at most ten seconds.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
-// True once Condition holds; false when ten seconds pass first.
-inline bool WaitUntil(const std::function<bool()>& Condition) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// True once Condition holds; false when Limit passes first.
+inline bool WaitUntil(const std::function<bool()>& Condition,
+                      std::chrono::milliseconds Limit = std::chrono::seconds(10),
+                      std::chrono::milliseconds Poll = std::chrono::milliseconds(1)) {
+  const auto deadline = std::chrono::steady_clock::now() + Limit;
   while (!Condition()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(Poll);
   }
   return true;
 }
