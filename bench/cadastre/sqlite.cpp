@@ -24,6 +24,7 @@
 
 #include "cadastre/common.h"
 #include "cadbase/files/numbers.h"
+#include "foundation/storage/btree.h"
 #include "foundation/text/datetime.h"
 
 namespace cadbench {
@@ -51,12 +52,15 @@ class Db {
       db_ = nullptr;
       return;
     }
-    // TOLVIKA_BENCH_SQLITE_CACHE_MIB: a page cache of that size instead of
-    // SQLite's default 2 MiB (to see what the cache is worth; not like for
-    // like with its defaults).
+    // The page cache as large as our indexes' process-wide cache may grow
+    // (IndexCacheSlots pages as they sit in memory), not SQLite's default
+    // 2 MiB: both sides may keep as much of the base in memory.
+    // TOLVIKA_BENCH_SQLITE_CACHE_MIB sets another size (in MiB).
     const char* cache = std::getenv("TOLVIKA_BENCH_SQLITE_CACHE_MIB");
-    if (cache != nullptr && std::atoi(cache) > 0)
-      Exec(("PRAGMA cache_size=-" + std::to_string(std::atoi(cache) * 1024)).c_str());
+    const long long kib = cache != nullptr && std::atoi(cache) > 0
+                              ? std::atoll(cache) * 1024
+                              : static_cast<long long>(IndexCacheSlots) * sizeof(TIndexPage) / 1024;
+    Exec(("PRAGMA cache_size=-" + std::to_string(kib)).c_str());
   }
   ~Db() { Close(); }
   Db(const Db&) = delete;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "common/fixture.h"
 #include "platform/gui/app/application.h"
 
 namespace benchmain {
@@ -44,6 +45,8 @@ inline int RunBenchmarks(int argc, char** argv, const TRunOptions& Options = {})
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (Options.Register) Options.Register();
   benchmark::RunSpecifiedBenchmarks(Options.Display);
+  // The last case's fixture goes while the application is still there.
+  ReleaseFixture();
   benchmark::Shutdown();
   return 0;
 }

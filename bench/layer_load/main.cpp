@@ -18,7 +18,9 @@
 // again outside the timing. The whole load also reports the growth of the
 // process's peak resident size per object over the first load (clear_refs
 // resets the peak first)
-// and the heap bytes the loaded layer holds per object (mallinfo2).
+// and the bytes the loaded layer holds per object: its growth of the heap
+// (mallinfo2) with the object pool's slots in place of the slabs it took
+// from the heap (the pool keeps freed slabs, which the heap counts as used).
 // Single thread.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "common/benchmain.h"
+#include "foundation/containers/slabpool.h"
 #include "layers/store/layerapi.h"
 #include "layers/store/layerfiles.h"
 #include "layers/tree/layertree.h"
@@ -260,8 +263,7 @@ struct TTreeEnv {
 };
 
 TTreeEnv& TreeEnv() {
-  static TTreeEnv env;
-  return env;
+  return benchmain::Fixture<TTreeEnv>();
 }
 
 std::int64_t ObjectsOf(const TWarstwa& layer) {
@@ -285,16 +287,25 @@ void TreeLoad(benchmark::State& state, bool text) {
   {
     std::ofstream("/proc/self/clear_refs") << "5";
     const std::int64_t before = StatusKiB("VmRSS");
+    const TSlabPool& pool = GraphObjPool();
     const struct mallinfo2 heapBefore = mallinfo2();
+    const double slabsBefore = static_cast<double>(pool.SlabBytes());
+    const double slotsBefore = static_cast<double>(pool.LiveBytes());
     layer->Load(nullptr, nullptr);
     const std::int64_t peak = StatusKiB("VmHWM");
     const struct mallinfo2 heapAfter = mallinfo2();
+    const double slabsAfter = static_cast<double>(pool.SlabBytes());
+    const double slotsAfter = static_cast<double>(pool.LiveBytes());
     if (ObjectsOf(*layer) != kRecords) state.SkipWithError("tree load lost records");
     if (firstPeak[text] == -2) firstPeak[text] = before >= 0 && peak >= 0 ? (peak - before) * 1024.0 / kRecords : -1;
     state.counters["peak_bytes_per_object"] = firstPeak[text];
+    // The heap's growth without the slabs the object pool took from it, and
+    // the pool's slots the objects took (from new slabs or from slabs the
+    // pool kept since an earlier load, which the heap no longer sees).
+    const double heap = static_cast<double>(heapAfter.uordblks + heapAfter.hblkhd) -
+                        static_cast<double>(heapBefore.uordblks + heapBefore.hblkhd);
     state.counters["heap_bytes_per_object"] =
-        (static_cast<double>(heapAfter.uordblks + heapAfter.hblkhd) -
-         static_cast<double>(heapBefore.uordblks + heapBefore.hblkhd)) / kRecords;
+        (heap - (slabsAfter - slabsBefore) + (slotsAfter - slotsBefore)) / kRecords;
     layer->Unload();
   }
   for (auto _ : state) {

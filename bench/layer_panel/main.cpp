@@ -87,8 +87,7 @@ struct Setup {
 };
 
 Setup& Shared() {
-  static Setup setup;
-  return setup;
+  return benchmain::Fixture<Setup>();
 }
 
 void SetView(benchmark::State& state) {

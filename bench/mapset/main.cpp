@@ -19,9 +19,9 @@
 //               labels' layers hidden), like for like with the plain painter,
 //               and a window as large where the map has nothing (empty_window:
 //               the cost of a redraw besides its objects);
-//   raw         the plain painter (the platform canvas, one drawLines call)
-//               on the same segments in device coordinates, made before
-//               timing: every segment at the full extent (raw/full) and the
+//   raw         the plain painter (the toolkit's QPainter::drawLines of
+//               the same segments as lines in device coordinates, made
+//               before timing): every segment at the full extent (raw/full) and the
 //               segments meeting the 1 % window (raw/window).
 //
 // Each case checks its result: the loaded object count, pixels drawn that
@@ -36,6 +36,13 @@
 // the set as the cases do and writes its objects as CSV with WKT geometry
 // (export.h), for loading the same set into another program.
 #include <benchmark/benchmark.h>
+
+#include <QColor>
+#include <QImage>
+#include <QLineF>
+#include <QPainter>
+#include <QPen>
+#include <QVector>
 
 #include <algorithm>
 #include <chrono>
@@ -441,8 +448,9 @@ void BM_Segments(benchmark::State& State) {
   State.counters["full_warm_ms"] = Median(g_times["segments_full_warm"]) * 1e3;
 }
 
-// The plain painter on the segments that meet the window, in the device
-// coordinates the view's dimensions give them (made before timing).
+// The plain painter: the toolkit's drawLines of the segments that meet the
+// window, as lines in the device coordinates the view's dimensions give
+// them, made before timing, into an image of the view's size.
 void RawPainter(benchmark::State& State, const TRealRect& Window, const char* Name) {
   Env();
   TWindowDim dims;
@@ -451,44 +459,38 @@ void RawPainter(benchmark::State& State, const TRealRect& Window, const char* Na
   dims.X2 = Window.Right;
   dims.Y2 = Window.Bottom;
   dims.SetDeviceSize(kWidth, kHeight);
-  std::vector<platform::TGdiPoint> points;
-  std::int64_t n = 0;
+  QVector<QLineF> lines;
   {
     const std::vector<TSeg> segs = MakeSegments();
     for (const TSeg& s : segs) {
       if (!Meets(s, Window)) continue;
       const TPoint a = dims.WorldToDevicePt(TRealPoint{s.X1, s.Y1});
       const TPoint b = dims.WorldToDevicePt(TRealPoint{s.X2, s.Y2});
-      points.push_back(platform::TGdiPoint{a.X, a.Y});
-      points.push_back(platform::TGdiPoint{b.X, b.Y});
-      ++n;
+      lines.append(QLineF(a.X, a.Y, b.X, b.Y));
     }
   }
-  const std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 2);
-  platform::TBitmap image(kWidth, kHeight, kBackground);
-  platform::TPen pen;
-  pen.Color = 0x202020;
-  image.Canvas().SetPen(pen);
+  const QRgb background = 0xFF000000u | kBackground;
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
   for (auto _ : State) {
     const Clock::time_point t0 = Clock::now();
-    platform::TCanvas& c = image.Canvas();
     {
-      platform::TCanvasLock lock(c);
-      platform::TBrush brush;
-      brush.Color = kBackground;
-      c.FillRect(platform::TGdiRect{0, 0, kWidth, kHeight}, brush);
-      if (!c.PolyPolyline(points.data(), counts.data(), static_cast<int>(n))) State.SkipWithError("drawing failed");
+      image.fill(background);
+      QPainter painter(&image);
+      painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 0));
+      painter.drawLines(lines);
     }
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     State.SetIterationTime(s);
     g_times[Name].push_back(s);
   }
   std::int64_t pixels = 0;
-  for (int y = 0; y < kHeight; ++y)
+  for (int y = 0; y < kHeight; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < kWidth; ++x)
-      if (image.Pixel(x, y) != kBackground) ++pixels;
+      if (row[x] != background) ++pixels;
+  }
   if (pixels == 0) State.SkipWithError("nothing drawn");
-  State.counters["segments"] = static_cast<double>(n);
+  State.counters["segments"] = static_cast<double>(lines.size());
   State.counters["pixels"] = static_cast<double>(pixels);
   State.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM")) / 1024.0;
 }

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fixture.h"
 #include "common/texttree.h"
 #include "common/viewenv.h"
 #include "foundation/settings/settings.h"
@@ -109,8 +110,7 @@ class TextTree {
 };
 
 TextTree& Tree() {
-  static TextTree tree;
-  return tree;
+  return benchmain::Fixture<TextTree>();
 }
 
 double Seconds(benchmark::State& State, std::chrono::steady_clock::time_point T0) {

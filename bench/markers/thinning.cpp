@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/fixture.h"
 #include "drawing/windowdim.h"
 #include "foundation/settings/settings.h"
 #include "platform/gui/app/messages.h"
@@ -108,8 +109,7 @@ private:
 };
 
 TThinningBench& Bench() {
-  static TThinningBench bench;
-  return bench;
+  return benchmain::Fixture<TThinningBench>();
 }
 
 void BM_SelectVisible(benchmark::State& State) {

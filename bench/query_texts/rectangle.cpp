@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/fixture.h"
 #include "controls/toolbars/toolbarbutton.h"
 #include "foundation/geometry/clip.h"
 #include "common/texttree.h"
@@ -153,8 +154,7 @@ class TextTree {
 };
 
 TextTree& Tree() {
-  static TextTree tree;
-  return tree;
+  return benchmain::Fixture<TextTree>();
 }
 
 const TRectClip& WholeMap() {

@@ -32,7 +32,10 @@ using Workload = std::function<void(benchmark::State&)>;
 // "<store>/<mode>/<operation>/ours" and ".../sqlite", and gives it a row of
 // the ratio table; note says what was measured ("200000 keys of 19 characters").
 // A second SQLite variant, when given, runs as ".../sqlite_table" and gets a
-// ratio of its own in the same row.
+// ratio of its own in the same row. With TOLVIKA_BENCH_ROUNDS=N each of them
+// runs N times, the sides taking turns round by round; the table gives the
+// medians.
+int Rounds();
 void RegisterPair(const std::string& store, Mode mode, const std::string& operation,
                   const std::string& note, int iterations, Workload ours, Workload sqlite,
                   Workload sqliteTable = nullptr);
@@ -53,7 +56,8 @@ class RatioTable : public benchmark::ConsoleReporter {
   void Print() const;
 
  private:
-  std::map<std::string, double> times_;
+  double Median(const std::string& name) const;
+  std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace storebench

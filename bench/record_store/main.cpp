@@ -3,6 +3,7 @@
 // find and ordered scan of keys in a B-tree index file (index.cpp). Every
 // workload of the single-user mode runs first, then the shared mode with
 // locks; at the end a table gives our time divided by SQLite's per operation.
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -52,21 +53,33 @@ void RemoveScratch() {
   if (!ScratchFolder().empty()) std::filesystem::remove_all(ScratchFolder(), ec);
 }
 
+// TOLVIKA_BENCH_ROUNDS: how many times each workload runs on each side
+// (1 when not given).
+int Rounds() {
+  const char* text = std::getenv("TOLVIKA_BENCH_ROUNDS");
+  const int n = text != nullptr ? std::atoi(text) : 0;
+  return n > 0 ? n : 1;
+}
+
 void RegisterPair(const std::string& store, Mode mode, const std::string& operation,
                   const std::string& note, int iterations, Workload ours, Workload sqlite,
                   Workload sqliteTable) {
   const std::string name = store + "/" + ModeName(mode) + "/" + operation;
   Rows().push_back({name, note});
-  benchmark::RegisterBenchmark((name + "/ours").c_str(), std::move(ours))
-      ->Iterations(iterations)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark((name + "/sqlite").c_str(), std::move(sqlite))
-      ->Iterations(iterations)
-      ->Unit(benchmark::kMillisecond);
-  if (sqliteTable) {
-    benchmark::RegisterBenchmark((name + "/sqlite_table").c_str(), std::move(sqliteTable))
+  // Round by round, ours and SQLite's side by side: a drift of the machine's
+  // load in the course of the run weighs on both sides alike.
+  for (int round = 0; round < Rounds(); ++round) {
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), ours)
         ->Iterations(iterations)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/sqlite").c_str(), sqlite)
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
+    if (sqliteTable) {
+      benchmark::RegisterBenchmark((name + "/sqlite_table").c_str(), sqliteTable)
+          ->Iterations(iterations)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
 }
 
@@ -74,25 +87,40 @@ void RatioTable::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-      times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
   }
 }
 
+namespace {
+
+// The median of a workload's rounds; 0 for none.
+double MedianOf(std::vector<double> times) {
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  const std::size_t n = times.size();
+  return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+}  // namespace
+
+double RatioTable::Median(const std::string& name) const {
+  const auto it = times_.find(name);
+  return it == times_.end() ? 0 : MedianOf(it->second);
+}
+
 void RatioTable::Print() const {
-  std::printf("\nour time / SQLite's time (ms per run); index rows: SQLite WITHOUT ROWID, then"
-              " table + index\n");
+  std::printf("\nour time / SQLite's time (ms per run, the median of %d round(s)); index rows: SQLite"
+              " WITHOUT ROWID, then table + index\n", Rounds());
   for (const Row& row : Rows()) {
-    const auto ours = times_.find(row.name + "/ours");
-    const auto theirs = times_.find(row.name + "/sqlite");
-    if (ours == times_.end() || theirs == times_.end() || theirs->second <= 0) {
+    const double ours = Median(row.name + "/ours");
+    const double theirs = Median(row.name + "/sqlite");
+    if (ours <= 0 || theirs <= 0) {
       std::printf("  %-34s %s\n", row.name.c_str(), "no result");
       continue;
     }
-    std::printf("  %-34s %10.1f / %10.1f = %6.2f", row.name.c_str(), ours->second, theirs->second,
-                ours->second / theirs->second);
-    const auto table = times_.find(row.name + "/sqlite_table");
-    if (table != times_.end() && table->second > 0)
-      std::printf("   / %10.1f = %6.2f", table->second, ours->second / table->second);
+    std::printf("  %-34s %10.1f / %10.1f = %6.2f", row.name.c_str(), ours, theirs, ours / theirs);
+    const double table = Median(row.name + "/sqlite_table");
+    if (table > 0) std::printf("   / %10.1f = %6.2f", table, ours / table);
     std::printf("   %s\n", row.note.c_str());
   }
 }

@@ -21,7 +21,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -49,14 +52,19 @@ void FillRecord(std::vector<std::uint8_t>& r, std::int32_t n, std::uint8_t salt)
   r[0] = DBRecInUse;
 }
 
-std::string RecordFileName(Mode m) { return ScratchPath(std::string("records_") + ModeName(m) + ".dat"); }
+// Each operation has files of its own: a read or a rewrite runs on a file
+// built for it before timing, so that it can run alone (filtered) and reads
+// exactly what was appended.
+std::string RecordFileName(Mode m, Op o) {
+  return ScratchPath(std::string("records_") + ModeName(m) + "_" + OpName(o) + ".dat");
+}
 
 // Whether the file holds exactly records 1 .. count as FillRecord made them
 // with the given salt (read back through a descriptor of its own, after the
 // writer's close, so that nothing kept back in memory is counted).
-bool FileHolds(Mode mode, int count, std::uint8_t salt) {
+bool FileHolds(Mode mode, Op op, int count, std::uint8_t salt) {
   TDataFile file;
-  OpenFile(file, nullptr, RecordFileName(mode), kRecSize, false, false, false);
+  OpenFile(file, nullptr, RecordFileName(mode, op), kRecSize, false, false, false);
   bool same = file.IsOpen && FileLen(file) == count + 1;
   constexpr std::int32_t kBlock = 1000;
   std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlock) * kRecSize);
@@ -72,7 +80,42 @@ bool FileHolds(Mode mode, int count, std::uint8_t salt) {
   CloseFile(file);
   return same && DBErrorCode == 0;
 }
-std::string SqliteName(Mode m) { return ScratchPath(std::string("records_") + ModeName(m) + ".sqlite"); }
+std::string SqliteName(Mode m, Op o) {
+  return ScratchPath(std::string("records_") + ModeName(m) + "_" + OpName(o) + ".sqlite");
+}
+
+// Appends records 1 .. count (FillRecord, salt 0) to an open record file in
+// one writer hold; the count of records that went wrong.
+std::int32_t AppendRecords(TDataFile& file, int count) {
+  std::vector<std::uint8_t> r(kRecSize);
+  std::int32_t wrong = 0;
+  LockDataFile(file, true, true);
+  for (std::int32_t n = 1; n <= count; ++n) {
+    FillRecord(r, n, 0);
+    std::int32_t recNo = 0;
+    AddRec(file, recNo, r.data());
+    wrong += !DBOk || recNo != n;
+  }
+  LockDataFile(file, false, true);
+  return wrong;
+}
+
+// The record file a read or a rewrite starts from: every record appended,
+// made once per process and operation, before any timing.
+bool RecordsOursReady(Mode mode, Op op, int count) {
+  static std::map<std::pair<Mode, Op>, bool> built;
+  auto it = built.find({mode, op});
+  if (it == built.end()) {
+    DBMultiUser = mode == Mode::Shared;
+    TDataFile file;
+    MakeFile(file, nullptr, RecordFileName(mode, op), kRecSize, DBMultiUser, false);
+    bool sound = file.IsOpen && AppendRecords(file, count) == 0 && DBErrorCode == 0;
+    CloseFile(file);
+    sound = sound && DBErrorCode == 0 && FileHolds(mode, op, count, 0);
+    it = built.emplace(std::make_pair(mode, op), sound).first;
+  }
+  return it->second;
+}
 
 void RunRecordFile(benchmark::State& state, Mode mode, Op op) {
   const int count = RecordCount();
@@ -83,11 +126,16 @@ void RunRecordFile(benchmark::State& state, Mode mode, Op op) {
   MemoryStart();
   for (auto _ : state) {
     state.PauseTiming();
+    if (op != Op::Append && !RecordsOursReady(mode, op, count)) {
+      state.SkipWithError("record file not built");
+      break;
+    }
+    DBMultiUser = shared;
     TDataFile file;
     if (op == Op::Append)
-      MakeFile(file, nullptr, RecordFileName(mode), kRecSize, shared, false);
+      MakeFile(file, nullptr, RecordFileName(mode, op), kRecSize, shared, false);
     else
-      OpenFile(file, nullptr, RecordFileName(mode), kRecSize, shared, false, false);
+      OpenFile(file, nullptr, RecordFileName(mode, op), kRecSize, shared, false, false);
     if (!file.IsOpen) {
       state.SkipWithError("record file not open");
       break;
@@ -96,23 +144,13 @@ void RunRecordFile(benchmark::State& state, Mode mode, Op op) {
     std::int32_t wrong = 0;
     switch (op) {
       case Op::Append:
-        LockDataFile(file, true, true);
-        for (std::int32_t n = 1; n <= count; ++n) {
-          FillRecord(r, n, 0);
-          std::int32_t recNo = 0;
-          AddRec(file, recNo, r.data());
-          wrong += !DBOk || recNo != n;
-        }
-        LockDataFile(file, false, true);
+        wrong += AppendRecords(file, count);
         break;
       case Op::Read:
         for (std::int32_t n = 1; n <= count; ++n) {
           GetRec(file, n, r.data());
-          // The records as the last append or rewrite left them.
           FillRecord(expected, n, 0);
-          const bool asAppended = r == expected;
-          FillRecord(expected, n, 1);
-          wrong += !DBOk || (!asAppended && r != expected);
+          wrong += !DBOk || r != expected;
         }
         break;
       case Op::Rewrite:
@@ -130,7 +168,7 @@ void RunRecordFile(benchmark::State& state, Mode mode, Op op) {
     const std::uint16_t closeError = DBErrorCode;
     if (op != Op::Read) {
       state.PauseTiming();
-      wrong += !FileHolds(mode, count, op == Op::Append ? 0 : 1);
+      wrong += !FileHolds(mode, op, count, op == Op::Append ? 0 : 1);
       state.ResumeTiming();
     }
     if (error != 0 || closeError != 0 || wrong != 0) {
@@ -146,6 +184,58 @@ bool Exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Opens the SQLite file of a workload with the mode's settings; null (and
+// the handle closed) when that fails.
+sqlite3* OpenRecordsSqlite(Mode mode, Op op) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(SqliteName(mode, op).c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  if (mode == Mode::SingleUser &&
+      !Exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY")) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
+// Inserts records 1 .. count (FillRecord, salt 0) into a new table "rec" in
+// one transaction; the count of statements that went wrong.
+std::int32_t InsertRecords(sqlite3* db, int count) {
+  std::vector<std::uint8_t> r(kRecSize);
+  std::int32_t wrong = !Exec(db, "CREATE TABLE rec(id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "INSERT INTO rec(id, data) VALUES(?1, ?2)", -1, &stmt, nullptr) != SQLITE_OK)
+    return wrong + 1;
+  wrong += !Exec(db, "BEGIN");
+  for (std::int32_t n = 1; n <= count; ++n) {
+    sqlite3_bind_int(stmt, 1, n);
+    FillRecord(r, n, 0);
+    sqlite3_bind_blob(stmt, 2, r.data(), kRecSize, SQLITE_STATIC);
+    wrong += sqlite3_step(stmt) != SQLITE_DONE || sqlite3_changes(db) != 1;
+    sqlite3_reset(stmt);
+  }
+  wrong += !Exec(db, "COMMIT");
+  sqlite3_finalize(stmt);
+  return wrong;
+}
+
+// The SQLite file a read or a rewrite starts from, made once per process
+// and operation before any timing.
+bool RecordsSqliteReady(Mode mode, Op op, int count) {
+  static std::map<std::pair<Mode, Op>, bool> built;
+  auto it = built.find({mode, op});
+  if (it == built.end()) {
+    std::remove(SqliteName(mode, op).c_str());
+    sqlite3* db = OpenRecordsSqlite(mode, op);
+    bool sound = db != nullptr && InsertRecords(db, count) == 0;
+    if (db != nullptr) sound = sqlite3_close(db) == SQLITE_OK && sound;
+    it = built.emplace(std::make_pair(mode, op), sound).first;
+  }
+  return it->second;
+}
+
 void RunSqlite(benchmark::State& state, Mode mode, Op op) {
   const int count = RecordCount();
   std::vector<std::uint8_t> r(kRecSize);
@@ -153,50 +243,48 @@ void RunSqlite(benchmark::State& state, Mode mode, Op op) {
   MemoryStart();
   for (auto _ : state) {
     state.PauseTiming();
-    if (op == Op::Append) std::remove(SqliteName(mode).c_str());
-    sqlite3* db = nullptr;
-    if (sqlite3_open(SqliteName(mode).c_str(), &db) != SQLITE_OK) {
-      state.SkipWithError("sqlite not open");
-      sqlite3_close(db);
+    if (op != Op::Append && !RecordsSqliteReady(mode, op, count)) {
+      state.SkipWithError("sqlite file not built");
       break;
     }
-    if (mode == Mode::SingleUser &&
-        !Exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY")) {
-      state.SkipWithError("sqlite pragmas refused");
-      sqlite3_close(db);
+    if (op == Op::Append) std::remove(SqliteName(mode, op).c_str());
+    sqlite3* db = OpenRecordsSqlite(mode, op);
+    if (db == nullptr) {
+      state.SkipWithError("sqlite not open or pragmas refused");
       break;
     }
-    if (op == Op::Append) Exec(db, "CREATE TABLE rec(id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
-    const char* sql = op == Op::Append ? "INSERT INTO rec(id, data) VALUES(?1, ?2)"
-                      : op == Op::Read ? "SELECT data FROM rec WHERE id = ?1"
-                                       : "UPDATE rec SET data = ?2 WHERE id = ?1";
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    state.ResumeTiming();
-    const bool batch = op != Op::Read;
-    std::int32_t wrong = 0;
-    if (batch) wrong += !Exec(db, "BEGIN");
-    for (std::int32_t n = 1; n <= count; ++n) {
-      sqlite3_bind_int(stmt, 1, n);
-      if (batch) {
-        FillRecord(r, n, op == Op::Append ? 0 : 1);
-        sqlite3_bind_blob(stmt, 2, r.data(), kRecSize, SQLITE_STATIC);
-      }
-      const int rc = sqlite3_step(stmt);
-      if (batch) {
-        wrong += rc != SQLITE_DONE || sqlite3_changes(db) != 1;
-      } else if (rc != SQLITE_ROW || sqlite3_column_bytes(stmt, 0) != kRecSize) {
-        ++wrong;
-      } else {
-        const auto* got = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, 0));
-        FillRecord(expected, n, 0);
-        const bool asAppended = std::equal(expected.begin(), expected.end(), got);
-        FillRecord(expected, n, 1);
-        wrong += !asAppended && !std::equal(expected.begin(), expected.end(), got);
-      }
-      sqlite3_reset(stmt);
+    if (op != Op::Append) {
+      const char* sql = op == Op::Read ? "SELECT data FROM rec WHERE id = ?1" : "UPDATE rec SET data = ?2 WHERE id = ?1";
+      sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     }
-    if (batch) wrong += !Exec(db, "COMMIT");
+    state.ResumeTiming();
+    std::int32_t wrong = 0;
+    if (op == Op::Append) {
+      wrong += InsertRecords(db, count);
+    } else {
+      const bool batch = op == Op::Rewrite;
+      if (batch) wrong += !Exec(db, "BEGIN");
+      for (std::int32_t n = 1; n <= count; ++n) {
+        sqlite3_bind_int(stmt, 1, n);
+        if (batch) {
+          FillRecord(r, n, 1);
+          sqlite3_bind_blob(stmt, 2, r.data(), kRecSize, SQLITE_STATIC);
+        }
+        const int rc = sqlite3_step(stmt);
+        if (batch) {
+          wrong += rc != SQLITE_DONE || sqlite3_changes(db) != 1;
+        } else if (rc != SQLITE_ROW || sqlite3_column_bytes(stmt, 0) != kRecSize) {
+          ++wrong;
+        } else {
+          const auto* got = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, 0));
+          FillRecord(expected, n, 0);
+          wrong += !std::equal(expected.begin(), expected.end(), got);
+        }
+        sqlite3_reset(stmt);
+      }
+      if (batch) wrong += !Exec(db, "COMMIT");
+    }
     sqlite3_finalize(stmt);
     wrong += sqlite3_close(db) != SQLITE_OK;
     if (wrong != 0) {

@@ -184,6 +184,26 @@ std::size_t TSlabPool::Slabs(std::size_t Size) const {
   return n;
 }
 
+std::size_t TSlabPool::LiveBytes() const {
+  std::size_t bytes = 0;
+  for (const TClass& c : classes_) {
+    Lock(c);
+    bytes += c.Live * c.SlotSize;
+    Unlock(c);
+  }
+  return bytes;
+}
+
+std::size_t TSlabPool::SlabBytes() const {
+  std::size_t slabs = 0;
+  for (const TClass& c : classes_) {
+    Lock(c);
+    slabs += c.SlabCount;
+    Unlock(c);
+  }
+  return slabs * kSlabBytes;
+}
+
 TSlabPool& GraphObjPool() {
   // Never destroyed: objects may be freed by other static objects' destructors.
   static TSlabPool* const pool = new TSlabPool;

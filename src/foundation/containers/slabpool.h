@@ -53,6 +53,11 @@ class TSlabPool {
   // class that serves Size (both 0 for a size the pool does not serve).
   std::size_t LiveSlots(std::size_t Size) const;
   std::size_t Slabs(std::size_t Size) const;
+  // Over every class: the bytes of the slots out (what the objects hold) and
+  // the bytes of the slabs held from the heap (used, partly used or kept
+  // empty).
+  std::size_t LiveBytes() const;
+  std::size_t SlabBytes() const;
 
  private:
   struct TSlab;

@@ -609,7 +609,13 @@ bool TCanvas::PolyPolyline(const TGdiPoint* points, const std::int32_t* counts, 
   // the larger coordinate along the main axis; a segment running the other
   // way is moved one step along itself, which gives the same pixels with the
   // other end left out.
+  // Sized once for every segment the parts hold: a call may carry a whole
+  // layer's segments, and a vector grown step by step would copy them over
+  // and over.
+  qsizetype segments = 0;
+  for (int i = 0; i < parts; ++i) segments += counts[i] - 1;
   QVector<QLineF> lines;
+  lines.reserve(segments);
   for (int i = 0; i < parts; ++i) {
     for (int k = 1; k < counts[i]; ++k) {
       TGdiPoint a, b;

@@ -128,6 +128,28 @@ TEST(SlabPoolTest, EmptySlabsAreKeptWithinTheBudgetAndUsedAgain) {
   EXPECT_EQ(pool.Slabs(kSize), 3u);
 }
 
+// The totals over every class: slots out by their class's slot size
+// (a request rounded up to the class), slabs by their size; freed slots
+// leave the first, kept empty slabs stay in the second.
+TEST(SlabPoolTest, TotalsCountSlotsOutAndSlabsHeldOverEveryClass) {
+  TSlabPool pool(4 * TSlabPool::kSlabBytes);
+  EXPECT_EQ(pool.LiveBytes(), 0u);
+  EXPECT_EQ(pool.SlabBytes(), 0u);
+  void* a = pool.Allocate(20);   // class of 24 bytes
+  void* b = pool.Allocate(24);
+  void* c = pool.Allocate(200);  // class of 200 bytes
+  void* large = pool.Allocate(TSlabPool::kMaxSlot + 1);  // from the heap: not counted
+  EXPECT_EQ(pool.LiveBytes(), 24u + 24u + 200u);
+  EXPECT_EQ(pool.SlabBytes(), 2 * TSlabPool::kSlabBytes);
+  pool.Release(a, 20);
+  pool.Release(c, 200);
+  EXPECT_EQ(pool.LiveBytes(), 24u);
+  EXPECT_EQ(pool.SlabBytes(), 2 * TSlabPool::kSlabBytes);
+  pool.Release(b, 24);
+  pool.Release(large, TSlabPool::kMaxSlot + 1);
+  EXPECT_EQ(pool.LiveBytes(), 0u);
+}
+
 // Threads make and free at once, and free what another thread made (the
 // GUI thread frees objects a load made, a redraw frees its clones).
 TEST(SlabPoolTest, ThreadsAllocateAndFreeEachOthersSlots) {
