@@ -43,6 +43,11 @@ check_element_editing() {
   cc -std=c99 -O1 "$(dirname "$0")/xcheck.d/cursor.c" -o "$scratch/cursor" -lXfixes -lX11 \
     2>"$scratch/cursor-build.log" || fail "the cursor probe did not build: $(cat "$scratch/cursor-build.log")"
   open_fresh_set editset
+  # The whole sheet fits the window at first, where "gruba" is hardly wider
+  # than "cienka": one step nearer ("Skala", "Po&większ").
+  key alt+s w
+  mouse_to 1000 20
+  settled edit-nearer
 
   # A line sublayer made active, a line drawn.
   activate_line_sublayer
@@ -109,12 +114,7 @@ check_element_editing() {
   key Escape
 
   # Deleted, and the deletion undone.
-  key alt+w e
-  sleep 0.3
-  key Up Up Up Up Up Up Up Up Up Up Return
-  sleep 0.3
-  click_at 400 360
-  key Escape
+  delete_element_at 400 360
   mouse_to 1000 20
   settled edit-deleted
   n=$(differ edit-moved edit-deleted 290 290 220 140)

@@ -11,10 +11,12 @@
 # Sourced by scripts/xcheck.
 
 # How many pixels of the plug-in's colour (magenta) the screenshot $1 shows
-# in the region of the frame at x $2, y $3, $4 wide and $5 high.
+# in the region of the frame at x $2, y $3, $4 wide and $5 high (the white
+# of the map's background made black first, so that only magenta counts).
 plugin_magenta() {
   timeout 20 convert "$scratch/$1.png" -crop "${4}x${5}+$((ox + $2))+$((oy + $3))" +repage \
-    -fuzz 4% -fill white -opaque '#FF00FF' -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' \
+    -fuzz 4% -fill black -opaque white -fill white -opaque '#FF00FF' -fill black +opaque white \
+    -format '%[fx:int(mean*w*h+0.5)]' \
     info: 2>/dev/null || echo 0
 }
 

@@ -422,6 +422,16 @@ void TSimpleRealCanvas::ArcSegments(const TRealPoint& Centre, double R, double S
   // however many a bent element of a hostile style asks for.
   Sweep = std::clamp(Sweep, -kTwoPi, kTwoPi);
   double n = std::sqrt(std::fmax(0.0, Dims()->GetScale() * R * 9)) + 5;
+  // A thick pen drawn as parallel lines makes every step a straight band:
+  // its outer edge keeps the half-pixel chord error of the thin circle, and
+  // the notches the bands leave at the joins (half the width times the
+  // turn of a step) stay below half a pixel, so the circle shows no facets.
+  const std::int32_t width = Pen != nullptr ? Pen->Width() : 1;
+  if ((State & csThickEmulation) != 0 && width > 1) {
+    const double outer = std::fmax(0.0, Dims()->GetScale() * R) + width * 0.5;
+    n = std::fmax(n, std::sqrt(outer * 9) + 5);
+    n = std::fmax(n, 2 * std::numbers::pi * width);
+  }
   if (!(n <= kMaxArcSegments)) n = kMaxArcSegments;
   const double step = kTwoPi / n;
   if (Sweep < 0) {

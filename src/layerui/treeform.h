@@ -22,6 +22,7 @@
 
 namespace platform {
 class TBitBtn;
+class TImageList;
 class TPanel;
 class TSpeedButton;
 class TTreeNode;
@@ -71,9 +72,20 @@ class TTreeForm : public platform::TForm {
   platform::TPanel* Panel3 = nullptr;
   platform::TSpeedButton* ExpandAll = nullptr;
 
+  // The node images of the layer trees, by a layer node's GetImageIndex
+  // (0 to 32): each shows the node's kind, on the left, and for the kinds
+  // whose index tells it whether the node is visible (an open or a struck
+  // eye, the kind faded when hidden) and loaded (a green mark), on the
+  // right; 32 by 16 pixels. Made once, on the GUI thread.
+  static const platform::TImageList& NodeImages();
+  static constexpr int kNodeImageCount = 33;
+
  protected:
   // An item's images follow its layer node (GetImageIndex).
   static void UpdateImages(platform::TTreeNode& Item);
+  // Every item's images again (after nodes were shown, hidden, loaded or
+  // unloaded), and the tree repainted.
+  void RefreshImages();
 };
 
 class TWarstwyTreeForm : public TTreeForm {

@@ -1,5 +1,9 @@
 #include "objects/infownd.h"
 
+#include <algorithm>
+
+#include "platform/gui/app/application.h"
+
 namespace {
 
 std::u32string Decode(const std::string& S) {
@@ -24,9 +28,11 @@ std::string Tabs(int Col) { return std::string(Col > 1 ? static_cast<std::size_t
 TGrObjInfo::TGrObjInfo() {
   SetCaption("Informacja");
   SetBorderStyle(platform::TFormBorderStyle::Dialog);
+  // Over the middle of the program's frame, clear of its menu bar.
+  SetPosition(platform::TPosition::MainFormCenter);
   SetBounds(0, 0, 409, 285);
   info_ = Create<platform::TCellRichEdit>(this, "Info");
-  info_->SetBounds(0, 0, 409, 249);
+  info_->SetBounds(0, 0, kDesignedWidth, kDesignedBoxHeight);
   info_->SetWordWrap(false);
   info_->SetTabStop(false);
   ok_ = Create<platform::TBitBtn>(this, "BitBtn1");
@@ -39,7 +45,32 @@ TGrObjInfo::TGrObjInfo() {
 
 void TGrObjInfo::SetTabStops() { info_->SetTabStopsPoints({52.0, 110.0, 170.0}); }
 
+void TGrObjInfo::FitToRows() {
+  // The designed size unless the rows need more: every label and value
+  // (dates and coordinates among them) shows whole, without a scroll bar,
+  // however wide the face draws them. The window stays centred where it was
+  // placed.
+  // A list longer than the screen scrolls: the box then keeps room for its
+  // vertical scroll bar.
+  const int screenWidth = platform::SystemMetric(platform::TSystemMetric::ScreenWidth);
+  const int screenHeight = platform::SystemMetric(platform::TSystemMetric::ScreenHeight);
+  const int maxHeight = std::max(kDesignedBoxHeight, screenHeight * 3 / 4);
+  const int contentHeight = info_->ContentHeight();
+  const int scrollBar = contentHeight > maxHeight ? kScrollBarRoom : 0;
+  const int width = std::clamp(info_->ContentWidth() + scrollBar, kDesignedWidth,
+                               std::max(kDesignedWidth, screenWidth - 40));
+  const int boxHeight = std::clamp(contentHeight, kDesignedBoxHeight, maxHeight);
+  const int growX = width - info_->Width();
+  const int growY = boxHeight - info_->Height();
+  if (growX <= 0 && growY <= 0) return;
+  SetBounds(Left() - std::max(growX, 0) / 2, Top() - std::max(growY, 0) / 2, Width() + std::max(growX, 0),
+            Height() + std::max(growY, 0));
+  info_->SetBounds(0, 0, width, boxHeight);
+  ok_->SetBounds((width - 75) / 2, boxHeight + 5, 75, 25);
+}
+
 void TGrObjInfo::DoShow() {
+  FitToRows();
   info_->CaretToStart();
   platform::TForm::DoShow();
 }

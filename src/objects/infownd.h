@@ -24,9 +24,16 @@ class TGrObjInfo : public platform::TForm, public IGrObjInfo {
   // Label colour (blue, 0x00BBGGRR) and value colour.
   static constexpr std::uint32_t kLabelColour = 0xFF0000;
   static constexpr std::uint32_t kValueColour = 0x000000;
+  // The designed width and the box's designed height.
+  static constexpr int kDesignedWidth = 409;
+  static constexpr int kDesignedBoxHeight = 249;
+  // Room kept for the box's vertical scroll bar when the rows outgrow the
+  // screen.
+  static constexpr int kScrollBarRoom = 24;
 
   // Caption "Informacja", client 409 x 285, fixed border, the box over the
-  // top 249 pixels and the OK button below. Made through platform::MakeForm.
+  // top 249 pixels and the OK button below, centred over the main form;
+  // wider and taller when its rows need it. Made through platform::MakeForm.
   TGrObjInfo();
 
   void SetLabel(int Row, int Col, const std::string& Text) override;
@@ -35,6 +42,10 @@ class TGrObjInfo : public platform::TForm, public IGrObjInfo {
   platform::TCellRichEdit& Info() { return *info_; }
   platform::TBitBtn& Ok() { return *ok_; }
 
+  // Grows the window (centred where it is) until every row shows whole,
+  // without a scroll bar; never below the designed size, and no taller than
+  // three quarters of the screen (more rows scroll). Done when shown.
+  void FitToRows();
   // The character position in Line where column Col starts, or none.
   static std::optional<std::size_t> FindColumn(const std::u32string& Line, int Col);
 

@@ -78,3 +78,22 @@ inline std::vector<std::string> AcceleratorClashes(const std::vector<platform::T
   }
   return clashes;
 }
+
+// The visible items of a menu and its submenus that have no accelerator
+// (separators left out), as "path: caption", so that every item can be
+// reached from the keyboard.
+inline std::vector<std::string> MissingAccelerators(const std::vector<platform::TMenuItem*>& Items,
+                                                    const std::string& Path) {
+  std::vector<std::string> missing;
+  for (platform::TMenuItem* item : Items) {
+    if (!item->Visible() || item->Caption() == "-") continue;
+    if (Accelerator(item->Caption()).empty()) missing.push_back(Path + ": " + item->Caption());
+    if (item->Count() > 0) {
+      std::vector<platform::TMenuItem*> inner;
+      for (int i = 0; i < item->Count(); ++i) inner.push_back(item->Items(i));
+      std::vector<std::string> more = MissingAccelerators(inner, Path + " > " + item->Caption());
+      missing.insert(missing.end(), more.begin(), more.end());
+    }
+  }
+  return missing;
+}

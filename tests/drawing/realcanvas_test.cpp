@@ -522,3 +522,40 @@ TEST(RealCanvasTargetsTest, SetCanvasMovesTheBufferToTheNewTarget) {
 }
 
 }  // namespace
+
+// A thick circle drawn by parallel thin lines used to show its steps as
+// straight facets (24 steps for 40 pixels of radius, whatever the pen): each
+// step is a straight band, and where two bands meet their outer edges leave
+// a notch of half the width times the turn of a step. The steps are now
+// short enough that the notch stays under half a pixel; a thin circle keeps
+// its sqrt(9r) + 5 steps.
+TEST(RealCanvasThickCircleTest, ThickSteppedCircleShowsNoFacets) {
+  struct Case {
+    int Width;
+    double Radius;
+  };
+  for (const Case& c : {Case{1, 100.0}, Case{4, 40.0}, Case{10, 40.0}, Case{16, 100.0}}) {
+    SCOPED_TRACE(::testing::Message() << "width " << c.Width << ", radius " << c.Radius);
+    TWindowDim dim = MakeDim(-150, -150, 150, 150, 300, 300);
+    platform::TBitmap image(300, 300);
+    TRealCanvas canvas(&image.Canvas(), &dim, nullptr);
+    canvas.State |= csNoEndMarks;
+    canvas.Pen->SetWidth(c.Width);
+    canvas.SetThickEmulation(true);
+    canvas.DrawCircle(RealPoint(0, 0), c.Radius);
+    // Every step: the segment and Width - 1 parallel lines beside it.
+    const int steps = canvas.Lines->PartCount() / c.Width;
+    if (c.Width == 1) {
+      EXPECT_EQ(canvas.Lines->PointCount(), 36);
+    } else {
+      ASSERT_GT(steps, 0);
+      EXPECT_LE(c.Width * 0.5 * 2 * std::numbers::pi / steps, 0.5) << steps << " steps";
+    }
+    // Still round: every step's ends on the circle.
+    for (int i = 0; i < canvas.Lines->PointCount(); ++i) {
+      const TPoint p = canvas.Lines->Point(i);
+      EXPECT_NEAR(std::hypot(p.X - 150.0, p.Y - 150.0), c.Radius, c.Width * 0.5 + 1.5);
+    }
+    canvas.ClearLines();
+  }
+}

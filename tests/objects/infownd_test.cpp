@@ -102,6 +102,43 @@ TEST_F(InfoWindow, ShowingPutsTheCaretAtTheStart) {
   w->SetVisible(false);
 }
 
+// Shown, the window keeps its designed size for short rows and grows, its
+// OK button with it, until long rows (a date and time, three coordinates)
+// and many rows show whole, without a scroll bar.
+TEST_F(InfoWindow, ShowingGrowsTheWindowToItsRows) {
+  struct Case {
+    const char* name;
+    int rows;
+    const char* value;
+    bool grows;
+  } cases[] = {{"short", 3, "abc", false},
+               {"long", 3, "X: 5601234.56  Y: 5823456.78  Z: 123.45  2026-12-14 18:30:12 Użytkownik pierwotny", true},
+               {"many", 30, "abc", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto form = platform::MakeForm<TGrObjInfo>();
+    for (int row = 0; row < c.rows; ++row) {
+      form->SetLabel(row, 1, "Utworzył");
+      form->SetValue(row, 1, c.value);
+      if (c.grows && c.rows < 10) {
+        form->SetLabel(row, 2, "data");
+        form->SetValue(row, 2, "2026-12-14 18:30:12");
+      }
+    }
+    form->Show();
+    platform::TCellRichEdit& box = form->Info();
+    EXPECT_GE(box.Width(), box.ContentWidth());
+    EXPECT_GE(box.Height(), box.ContentHeight());
+    EXPECT_EQ(box.Width() > TGrObjInfo::kDesignedWidth || box.Height() > TGrObjInfo::kDesignedBoxHeight, c.grows);
+    EXPECT_GE(box.Width(), TGrObjInfo::kDesignedWidth);
+    EXPECT_GE(form->ClientWidth(), box.Width());
+    EXPECT_GE(form->ClientHeight(), box.Height() + 30);
+    EXPECT_GT(form->Ok().Top(), box.Height());
+    EXPECT_EQ(form->Ok().Left(), (box.Width() - form->Ok().Width()) / 2);
+    form->SetVisible(false);
+  }
+}
+
 TEST_F(InfoWindow, WindowIsADialogWithAnOkButton) {
   EXPECT_EQ(w->Caption(), "Informacja");
   EXPECT_FALSE(w->Info().WordWrap());

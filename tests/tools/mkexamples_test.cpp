@@ -208,6 +208,32 @@ TEST_F(ExampleSet, DefinitionFilesLoadThroughTheEnginesLoaders) {
   EXPECT_TRUE(libs.Errors.empty()) << libs.Errors.front();
 }
 
+// The example fonts have a lower case of their own: every small letter,
+// Polish ones too, has a shape other than its capital's (they used to be
+// the capitals shrunk, so a map showed "ul. Polna" in small capitals), and
+// some reach below the base line.
+TEST_F(ExampleSet, StrokeFontsHaveLowerCaseOfTheirOwn) {
+  InFolder in(Set());
+  for (const char* file : {"litt.ch1", "font.ch1"}) {
+    SCOPED_TRACE(file);
+    const TStrokeFont font(0, file);
+    const std::string upper = platform::Utf8ToCp1250("ABCDEFGHIJKLMNOPQRSTUVWXYZĄĆĘŁŃÓŚŹŻ");
+    const std::string lower = platform::Utf8ToCp1250("abcdefghijklmnopqrstuvwxyząćęłńóśźż");
+    ASSERT_EQ(upper.size(), lower.size());
+    int descenders = 0;
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+      const TStrokeChar& big = font.GetChar(static_cast<unsigned char>(upper[i]));
+      const TStrokeChar& small = font.GetChar(static_cast<unsigned char>(lower[i]));
+      EXPECT_GT(small.PartCount, 0) << i;
+      EXPECT_NE(small.Points, big.Points) << "the small letter " << i << " is its capital";
+      int lowest = 0;
+      for (std::size_t k = 1; k < small.Points.size(); k += 2) lowest = std::max<int>(lowest, small.Points[k]);
+      if (lowest > 10) ++descenders;
+    }
+    EXPECT_GE(descenders, 5);  // g j p q y, and the ogoneks
+  }
+}
+
 TEST_F(ExampleSet, OpensThroughTheLayerInterfaceAndEveryRecordReadsBack) {
   InFolder in(Set());
   ProgramLibraries libs;
@@ -566,6 +592,21 @@ TEST_F(ExampleSet, CadastralBasesOpenWithTheSummarysCountsAndAreWhole) {
 // their earlier versions; the stamps are the survey's and the update's;
 // the control points' features have classes whose symbols the set's
 // library holds; the contour base's code table is examples/kody_u.wzr.
+// The parcel numbers written as fractions carry their bar: the underline
+// of the numerator.
+TEST_F(ExampleSet, ParcelFractionsAreDrawnWithABar) {
+  InFolder in(Set());
+  ProgramLibraries libs;
+  int fractions = 0;
+  for (const auto& [sub, obj] : LayerObjects("NUMERY")) {
+    const auto* fraction = dynamic_cast<const TLicznikMianownik*>(obj.get());
+    if (fraction == nullptr) continue;
+    ++fractions;
+    EXPECT_TRUE(fraction->IsUnderline()) << fraction->Text << "/" << fraction->Denominator;
+  }
+  EXPECT_GT(fractions, 0);
+}
+
 TEST_F(ExampleSet, ParcelBaseFollowsTheMapAndKeepsItsHistory) {
   CopiedBase copied(fs::path(Set()) / "dzialki");
   TDataBase& base = *copied.Base;

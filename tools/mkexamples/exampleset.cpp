@@ -296,14 +296,6 @@ defwrite::Glyph ParseGlyph(std::uint8_t advance, const std::string& text) {
   return g;
 }
 
-// The lower-case form of an upper-case outline: the same shape over the
-// x-height (rows 4 to 10).
-defwrite::Glyph Lower(defwrite::Glyph g) {
-  for (auto& part : g.Parts)
-    for (auto& [x, y] : part) y = 4 + static_cast<int>(std::lround(y * 0.6));
-  return g;
-}
-
 defwrite::Glyph With(defwrite::Glyph g, const std::string& extra) {
   for (auto& part : ParseGlyph(0, extra).Parts) g.Parts.push_back(part);
   return g;
@@ -351,9 +343,39 @@ defwrite::FontSpec StrokeFont(std::uint8_t advance) {
       "1,0 5,0 6,1 6,4 5,5 1,5 0,4 0,1 1,0|1,5 0,6 0,9 1,10 5,10 6,9 6,6 5,5",
       "6,5 1,5 0,4 0,1 1,0 5,0 6,1 6,8 4,10 1,10",
   };
+  // Lower case of its own: the x-height from row 4 to the base line,
+  // ascenders from row 0, descenders down to row 12.
+  const char* lower[26] = {
+      "6,4 6,10|6,5 5,4 1,4 0,5 0,9 1,10 5,10 6,9",
+      "0,0 0,10|0,5 1,4 5,4 6,5 6,9 5,10 1,10 0,9",
+      "6,5 5,4 1,4 0,5 0,9 1,10 5,10 6,9",
+      "6,0 6,10|6,5 5,4 1,4 0,5 0,9 1,10 5,10 6,9",
+      "0,7 6,7 6,5 5,4 1,4 0,5 0,9 1,10 5,10 6,9",
+      "5,0 4,0 3,1 3,10|1,4 5,4",
+      "6,4 6,11 5,12 1,12 0,11|6,5 5,4 1,4 0,5 0,8 1,9 5,9 6,8",
+      "0,0 0,10|0,5 1,4 5,4 6,5 6,10",
+      "3,4 3,10|3,1 3,2",
+      "4,4 4,11 3,12 1,12|4,1 4,2",
+      "0,0 0,10|5,4 0,8|2,7 6,10",
+      "3,0 3,9 4,10",
+      "0,10 0,4|0,5 1,4 2,4 3,5 3,10|3,5 4,4 5,4 6,5 6,10",
+      "0,10 0,4|0,5 1,4 5,4 6,5 6,10",
+      "1,4 5,4 6,5 6,9 5,10 1,10 0,9 0,5 1,4",
+      "0,4 0,12|0,5 1,4 5,4 6,5 6,9 5,10 1,10 0,9",
+      "6,4 6,12|6,5 5,4 1,4 0,5 0,9 1,10 5,10 6,9",
+      "0,4 0,10|0,6 2,4 5,4 6,5",
+      "6,5 5,4 1,4 0,5 0,6 1,7 5,7 6,8 6,9 5,10 1,10 0,9",
+      "2,1 2,9 3,10 5,10|0,4 5,4",
+      "0,4 0,9 1,10 5,10 6,9|6,4 6,10",
+      "0,4 3,10 6,4",
+      "0,4 1,10 3,6 5,10 6,4",
+      "0,4 6,10|6,4 0,10",
+      "0,4 3,10|6,4 2,12 0,12",
+      "0,4 6,4 0,10 6,10",
+  };
   for (int i = 0; i < 26; ++i) {
     glyphs['A' + i] = ParseGlyph(advance, upper[i]);
-    glyphs['a' + i] = Lower(glyphs['A' + i]);
+    glyphs['a' + i] = ParseGlyph(advance, lower[i]);
   }
   for (int i = 0; i < 10; ++i) glyphs['0' + i] = ParseGlyph(advance, digits[i]);
   glyphs[' '] = ParseGlyph(static_cast<std::uint8_t>(advance - 3), "");
@@ -387,7 +409,7 @@ defwrite::FontSpec StrokeFont(std::uint8_t advance) {
     glyphs[p.lower] = With(glyphs[p.base + 32], *p.markLow);
   }
   glyphs[0xA3] = With(glyphs['L'], "-1,6 3,3");
-  glyphs[0xB3] = With(glyphs['l'], "-1,8 2,6");
+  glyphs[0xB3] = With(glyphs['l'], "1,6 5,3");
 
   defwrite::FontSpec font;
   font.First = 32;
@@ -573,6 +595,9 @@ constexpr std::uint32_t kMagenta = 0x800080;
 // bottom, 5 centre).
 constexpr std::uint8_t kCentre = 5;
 constexpr std::uint8_t kLeftBottom = 7;
+// A parcel number's fraction is underlined: the rule line under its
+// numerator is the fraction's bar.
+constexpr bool kFractionBar = true;
 
 // --- The map -----------------------------------------------------------------
 
@@ -866,10 +891,10 @@ private:
       const double um = (s.U0 + s.U1) / 2;
       if (s.Divided) {
         TLicznikMianownik front(W(Cm(um), Cm(b.VRoad + dir * 40)), std::to_string(s.Number), "1", 2.0, kCentre,
-                                false, 0.0f);
+                                kFractionBar, 0.0f);
         numery_->Add(front, 0);
         TLicznikMianownik back(W(Cm(um), Cm(vPlot + dir * 60)), std::to_string(s.Number), "2", 2.0, kCentre,
-                               false, 0.0f);
+                               kFractionBar, 0.0f);
         numery_->Add(back, 0);
         if (rng_.Chance(0.3)) Label(um, vPlot + dir * 30, rng_.Chance(0.5) ? "R" : "Ł");
       } else {
@@ -1074,7 +1099,7 @@ private:
     }
     if (!numeryPlain_.empty()) {
       const auto& [number, at] = plainNumbers_.front();
-      TLicznikMianownik fraction(at, std::to_string(number), "3", 2.0, kCentre, false, 0.0f);
+      TLicznikMianownik fraction(at, std::to_string(number), "3", 2.0, kCentre, kFractionBar, 0.0f);
       numery_->Rewrite(numeryPlain_.front(), fraction, 0);
       plan_.Renumbered = number;
     }

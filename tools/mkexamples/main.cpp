@@ -2,13 +2,21 @@
 // FOLDER and says what it wrote.
 // mkexamples --add-cadastral FOLDER: adds only the parcel and contour bases
 // and their keys to a set built without them.
-// Exit code 0 on success, 1 when nothing could be built (the message on
-// standard error), 2 for wrong use.
+// mkexamples --lines FILE: reads a line layer file with the program's own
+// reader and prints one line per live record: the sublayer, the record's
+// index and its two points ("1 17 5234.5 6120.25 5240 6120.25"), so that
+// the screen checks can compare what the program stored.
+// Exit code 0 on success, 1 when nothing could be built or read (the
+// message on standard error), 2 for wrong use.
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "layers/store/bazai.h"
+#include "layers/store/dberrors.h"
+#include "layers/store/layerfiles.h"
 #include "mkexamples/exampleset.h"
+#include "objects/saverecord.h"
 
 namespace {
 
@@ -19,12 +27,48 @@ void PrintBases(const TExampleSetSummary& s, const char* folder) {
               s.Contours.Points, folder);
 }
 
+// The live records of the line layer file Path, as the header says.
+int PrintLines(const std::string& Path) {
+  const std::size_t slash = Path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? std::string(".") : Path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? Path : Path.substr(slash + 1);
+  TUserLayerBase base(0);
+  TNewLinWarstwaFile file(&base, directory, name);
+  std::uint8_t mode = kOpenRead;
+  if (const int r = file.Open(mode); r != kDBOk) {
+    std::fprintf(stderr, "mkexamples: nie można otworzyć warstwy %s (błąd %d)\n", Path.c_str(), r);
+    return 1;
+  }
+  ObjectSaveRecord rec;
+  int r = file.ReadCurrent(rec);
+  for (; r == kDBOk; r = file.ReadRecord(rec)) {
+    if (rec.IsArchived()) continue;
+    std::printf("%u %u %.17g %.17g %.17g %.17g\n", static_cast<unsigned>(rec.GetSublayer()),
+                static_cast<unsigned>(rec.GetIndex()), rec.GetDouble(kRecP1X), rec.GetDouble(kRecP1Y),
+                rec.GetDouble(kRecP2X), rec.GetDouble(kRecP2Y));
+  }
+  const int closed = file.Close();
+  if (r != kDBEnd || closed != kDBOk) {
+    std::fprintf(stderr, "mkexamples: błąd odczytu warstwy %s (błąd %d)\n", Path.c_str(), r != kDBEnd ? r : closed);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--lines") {
+    try {
+      return PrintLines(argv[2]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "mkexamples: %s\n", e.what());
+      return 1;
+    }
+  }
   const bool addOnly = argc == 3 && std::string(argv[1]) == "--add-cadastral";
   if (argc != 2 && !addOnly) {
-    std::fprintf(stderr, "usage: mkexamples [--add-cadastral] FOLDER\n");
+    std::fprintf(stderr, "usage: mkexamples [--add-cadastral] FOLDER | --lines FILE\n");
     return 2;
   }
   const char* folder = argv[argc - 1];

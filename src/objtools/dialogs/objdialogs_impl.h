@@ -163,6 +163,9 @@ protected:
   void DoShow() override;
   // Fills the fields from the tool (nothing goes back to it).
   virtual void ShowToolValues();
+  // Enter in Control (the text or the symbol name) closes the window as
+  // "Zamknij" does.
+  void ConfirmOnEnter(platform::TWinControl& Control);
   // The top of a descendant's own controls, below the angle and height.
   static constexpr int kOwnTop = 197;
 

@@ -62,6 +62,17 @@ TNapisSymbolD::TNapisSymbolD() {
   };
 }
 
+void TNapisSymbolD::ConfirmOnEnter(TWinControl& Control) {
+  // The text or symbol is what the window is for: Enter in its field
+  // closes the window as "Zamknij" does, and the tool goes on placing it
+  // at the pointer.
+  Control.OnKeyDown = [this](TComponent&, std::uint16_t& Key, TShiftState) {
+    if (Key != VK_RETURN) return;
+    Key = 0;
+    if (ReadZ()) SetModalResult(kLatchClose);
+  };
+}
+
 ITextToolParams* TNapisSymbolD::TextTool() const { return dynamic_cast<ITextToolParams*>(tool_); }
 
 void TNapisSymbolD::DoShow() {
@@ -120,7 +131,7 @@ TNapisD::TNapisD() {
   text_->OnChange = [this](TComponent&) {
     if (ITextToolParams* tool = TextTool(); !loading_ && tool != nullptr) tool->SetText(text_->Text());
   };
-  EnterMovesOn(*this, *text_);
+  ConfirmOnEnter(*text_);
 
   SetClientHeight(kOwnTop + 56 + 21 + 6);
   SetActiveControl(text_);
@@ -168,7 +179,7 @@ TSymbolD::TSymbolD() {
   symbol_->SetBounds(68, kOwnTop, 183, 21);
   symbol_->SetHint("Symbol");
   symbolLabel_->SetFocusControl(symbol_);
-  EnterMovesOn(*this, *symbol_);
+  ConfirmOnEnter(*symbol_);
   symbol_->OnChange = [this](TComponent&) {
     if (ITextToolParams* tool = TextTool(); !loading_ && tool != nullptr) tool->SetSymbolName(symbol_->Text());
   };

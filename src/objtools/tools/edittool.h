@@ -89,6 +89,8 @@ public:
   bool EditClick(const TRealPoint& Point);
   std::int32_t EditRightClick(TRealPoint& Point, const TPoint& ScreenPoint);
   std::int32_t EditKeyDown(std::int32_t Key);
+  // The keys EditKeyDown takes now: the snapping keys while dragging.
+  bool EditClaimsKey(std::int32_t Key) const { return Stage >= 2 && TLatchKrzyz::ClaimsKey(Key); }
   // Flag false: the edited object drawn in the background colour and the
   // handles hidden; true: both back. Redraws the object's sublayer.
   void ShowEditState(bool Flag);

@@ -46,6 +46,7 @@ public:
   std::int32_t RightClick(TRealPoint& Point, const TPoint& ScreenPoint) override;
   // While dragging the snapping keys; before, nothing.
   std::int32_t KeyDown(std::int32_t Key) override;
+  bool ClaimsKey(std::int32_t Key) const override { return EditClaimsKey(Key); }
 
   // The handle test while hovering (sets Handle and Cursor); every point
   // while dragging.
@@ -135,6 +136,7 @@ public:
   bool Click(const TRealPoint& Point) override;
   std::int32_t RightClick(TRealPoint& Point, const TPoint& ScreenPoint) override;
   std::int32_t KeyDown(std::int32_t Key) override;
+  bool ClaimsKey(std::int32_t Key) const override { return EditClaimsKey(Key); }
 
   // The handle test only.
   bool CheckTemplate() override;

@@ -242,6 +242,16 @@ std::int32_t TEditNewSpecialLinia::KeyDown(std::int32_t Key) {
   return r;
 }
 
+bool TEditNewSpecialLinia::ClaimsKey(std::int32_t Key) const {
+  return TEditNewLinia::ClaimsKey(Key) || Key == (platform::VK_F2 | kKeyAltGr);
+}
+
+std::string TEditNewSpecialLinia::GetHint() {
+  if (!Hint().empty()) return TEditNewLinia::GetHint();
+  const char* part = Stage >= 2 ? "Koniec linii (Esc cofa początek)." : "Początek linii (Esc kończy).";
+  return std::string(part) + " " + GetLatchModeName();
+}
+
 std::unique_ptr<TLatchDialog> TEditNewSpecialLinia::CreateDialog() {
   return MakeLineWindow(TLineWindow::Single, (Options & kDialog3d) != 0);
 }
@@ -417,6 +427,17 @@ std::int32_t TEditNewSpecialLiniaLoop::KeyDown(std::int32_t Key) {
   if (Key == platform::VK_F7) return CloseLoop() ? kKeyHandledEnd : kKeyHandled;
   if (Key == (platform::VK_F7 | kKeyShift)) return CloseSquare() ? kKeyHandledEnd : kKeyHandled;
   return r;
+}
+
+bool TEditNewSpecialLiniaLoop::ClaimsKey(std::int32_t Key) const {
+  return TEditNewSpecialLinia::ClaimsKey(Key) || Key == platform::VK_F7 || Key == (platform::VK_F7 | kKeyShift);
+}
+
+std::string TEditNewSpecialLiniaLoop::GetHint() {
+  if (!Hint().empty()) return TEditNewSpecialLinia::GetHint();
+  const char* part =
+      Stage >= 2 ? "Następny punkt (F7 zamyka, Esc kończy)." : "Początek ciągu linii (Esc kończy).";
+  return std::string(part) + " " + GetLatchModeName();
 }
 
 bool TEditNewSpecialLiniaLoop::AddPoint(const TLatchEntry& Entry) {

@@ -102,6 +102,10 @@ public:
 
   // The snapping keys, then right Alt + F2: arc mode.
   std::int32_t KeyDown(std::int32_t Key) override;
+  bool ClaimsKey(std::int32_t Key) const override;
+  // Without a hint of its own: which point is wanted and what Escape does
+  // there (takes the start back, or ends the tool), then the snap mode.
+  std::string GetHint() override;
   std::unique_ptr<TLatchDialog> CreateDialog() override;
   // 108: arc mode; 112: lines parallel to the base line at the window's
   // left (A) and right (B) distances. Never complete: false.
@@ -150,6 +154,10 @@ public:
   // F7 closes the loop, Shift + F7 closes it with a right angle at the
   // first point: kKeyHandledEnd when closed, else kKeyHandled.
   std::int32_t KeyDown(std::int32_t Key) override;
+  bool ClaimsKey(std::int32_t Key) const override;
+  // Without a hint of its own: the point wanted, F7 and Escape (which ends
+  // the chain from its first point on), then the snap mode.
+  std::string GetHint() override;
   // Counts the loop's points; the first starts a loop.
   bool AddPoint(const TLatchEntry& Entry) override;
   std::unique_ptr<TLatchDialog> CreateDialog() override;

@@ -55,6 +55,7 @@ public:
   bool Click(const TRealPoint& Point) override;
   std::int32_t RightClick(TRealPoint& Point, const TPoint& ScreenPoint) override;
   std::int32_t KeyDown(std::int32_t Key) override;
+  bool ClaimsKey(std::int32_t Key) const override { return EditClaimsKey(Key); }
   std::string GetHint() override;
 
   // Hovering: the handle under the pointer, the cursor from it; true on a
@@ -96,6 +97,7 @@ public:
   bool Click(const TRealPoint& Point) override;
   std::int32_t RightClick(TRealPoint& Point, const TPoint& ScreenPoint) override;
   std::int32_t KeyDown(std::int32_t Key) override;
+  bool ClaimsKey(std::int32_t Key) const override { return EditClaimsKey(Key); }
   std::string GetHint() override;
 
   bool CheckTemplate() override;

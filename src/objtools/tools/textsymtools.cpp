@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "drawing/pen.h"
 #include "foundation/geometry/realgeom.h"
 #include "layers/tree/layernode.h"
 #include "objects/kinds/fraction.h"
 #include "objects/kinds/symbol.h"
+#include "objects/libraries/styledcanvas.h"
 #include "objects/libraries/symbollib.h"
 #include "objects/kinds/texts.h"
 
@@ -72,6 +74,17 @@ TEditNewTextSymbol::TEditNewTextSymbol(std::uint32_t Status, TEGraphObj* Templat
   CompleteCount = 3;
   RestartStage = 2;
   Stage = 2;
+}
+
+void TEditNewTextSymbol::DrawCursor() {
+  if (Stage < 2 || template_ == nullptr || Canvas == nullptr) return;
+  Canvas->RestoreCanvasState();
+  Canvas->Pen->SetStyle(0);
+  template_->Draw(*Canvas);
+  DrawExtra();
+  Canvas->FlushLines();
+  Canvas->RestoreCanvasState();
+  Canvas->Pen->SetWidth(1);
 }
 
 void TEditNewTextSymbol::SetAngled(bool On) {

@@ -58,6 +58,11 @@ public:
   TEditNewTextSymbol(std::uint32_t Status, TEGraphObj* Template, TWarstwaOgolna* Sublayer,
                      TKrzyzPointEvent OnPoint);
 
+  // The template at the pointer as it will look: drawn inverting with a
+  // solid pen (the strokes of a small text or symbol are shorter than the
+  // pattern of the tools' dash-dot pen, which would leave little of them).
+  void DrawCursor() override;
+
   // With angles allowed and On different from Angled: one point more (On)
   // or less, and Angled := On. Otherwise nothing.
   void SetAngled(bool On) override;

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include "platform/paint/gdiimpl.h"
 
@@ -104,6 +105,32 @@ TColor TImageList::Pixel(int index, int x, int y) const {
   if (qAlpha(p) == 0) return 0xFFFFFFFFu;
   return RGB(static_cast<unsigned>(qRed(p)), static_cast<unsigned>(qGreen(p)),
              static_cast<unsigned>(qBlue(p)));
+}
+
+int TImageList::Alpha(int index, int x, int y) const {
+  if (index < 0 || index >= Count() || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return qAlpha(impl_->images[static_cast<size_t>(index)].pixel(x, y));
+}
+
+const void* TImageList::NativeImage(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return &impl_->images[static_cast<size_t>(index)];
+}
+
+int TImageList::AddSvg(const std::vector<TSvgLayer>& layers) {
+  QImage image(width_, height_, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    for (const TSvgLayer& layer : layers) {
+      QSvgRenderer renderer(QByteArray(layer.Svg.data(), static_cast<qsizetype>(layer.Svg.size())));
+      if (!renderer.isValid()) return -1;
+      painter.setOpacity(std::clamp(layer.Opacity, 0.0, 1.0));
+      renderer.render(&painter, QRectF(layer.X, layer.Y, layer.Width, layer.Height));
+    }
+  }
+  impl_->images.push_back(image.convertToFormat(QImage::Format_ARGB32));
+  return Count() - 1;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "platform/paint/gdi.h"
 #include "platform/paint/gdiimage.h"
+#include "platform/paint/svgglyph.h"
 
 namespace platform {
 
@@ -36,11 +37,22 @@ class TImageList {
   bool ReplaceMasked(int index, const TBitmap& image, TColor maskColor);
   bool Replace(int index, const TBitmap& image, const TBitmap& mask);
 
+  // Appends one image composed of SVG drawings (svgglyph.h), each rendered
+  // into its place with true transparency; the rest of the image is
+  // transparent. -1, and nothing added, when a drawing is no SVG.
+  int AddSvg(const std::vector<TSvgLayer>& layers);
+
   // Draws image index with its transparent pixels left out; false for an
   // index that does not exist.
   bool Draw(TCanvas& canvas, int index, int x, int y) const;
   // The pixel of image index (0xFFFFFFFF where transparent or outside).
   TColor Pixel(int index, int x, int y) const;
+  // The alpha (0 transparent to 255 opaque) of a pixel of image index; 0
+  // outside.
+  int Alpha(int index, int x, int y) const;
+  // The toolkit's image of index for the platform's controls (null for an
+  // index that does not exist).
+  const void* NativeImage(int index) const;
 
  private:
   struct Impl;

@@ -45,6 +45,7 @@ constexpr const char* kPagesQuestion = " stron zostanie wydrukowanych. Kontynuow
 constexpr const char* kAreaTooLarge = "Za duży obszar. Podgląd niemożliwy";
 constexpr const char* kTooComplex = "Zbyt skomplikowany obraz. Podgląd niemożliwy. Drukować?";
 constexpr const char* kNoPolygonMarker = "Brak markera typu wielokąt";
+constexpr const char* kBadScale = "Skala wydruku musi być liczbą od 1 do 1000000";
 // Device sizes of an area beyond the 32-bit range are taken as this.
 constexpr std::int64_t kHugeExtent = 1073741823;
 constexpr double kDeviceLimit = 2147483647.0;
@@ -211,6 +212,8 @@ void TPrintDlg::BuildControls() {
   PrinterName = label("PrinterName", "", 76, 12, 370);
   SpeedButton1 = Create<TSpeedButton>(this, "SpeedButton1");
   SpeedButton1->SetCaption("x");
+  SpeedButton1->SetHint("Domyślne ustawienia drukarki");
+  SpeedButton1->SetShowHint(true);
   SpeedButton1->SetBounds(456, 8, 24, 22);
   SpeedButton1->OnClick = [this](TComponent&) { SpeedButton1Click(); };
 
@@ -235,6 +238,7 @@ void TPrintDlg::BuildControls() {
   Formatka = Create<TComboBox>(this, "Formatka");
   Formatka->SetStyle(TComboBoxStyle::DropDown);
   Formatka->SetBounds(92, 96, 150, 21);
+  Formatka->OnExit = [this](TComponent&) { FrameChosen(); };
   formatkaLabel->SetFocusControl(Formatka);
   BitBtn1 = Create<TBitBtn>(this, "BitBtn1");
   BitBtn1->SetCaption("&Zmień");
@@ -286,7 +290,9 @@ void TPrintDlg::BuildControls() {
   Preview->SetCaption("Podgląd");
   Preview->SetBounds(320, 40, 160, 146);
   PreviewImage = Create<TPaintBox>(Preview, "PreviewImage");
-  PreviewImage->SetBounds(8, 18, 144, 124);
+  PreviewImage->SetBounds(8, 18, 144, 104);
+  PagesLabel = Create<TLabel>(Preview, "PagesLabel");
+  PagesLabel->SetBounds(8, 124, 144, 16);
   PreviewImage->OnPaint = [this](TComponent&) {
     if (sketch_ == nullptr || sketch_->Width() <= 0 || sketch_->Height() <= 0) return;
     TSurfaceCanvas canvas(PreviewImage->Surface());
@@ -404,7 +410,7 @@ void TPrintDlg::LoadSettings(const TPrintSettings& Settings) {
   AdjX->SetText(NumberText(correctionX_));
   AdjY->SetText(NumberText(correctionY_));
   lastFrameText_ = Settings.Formatka;
-  Formatka->SetText(Settings.Formatka);
+  SetFrameText(Settings.Formatka);
   UpdateRegion();
 }
 
@@ -424,7 +430,28 @@ void TPrintDlg::SaveSettings(TPrintSettings& Settings) const {
   Settings.CorrectionY = correctionY_;
   Settings.OffsetV = offsetV_;
   Settings.OffsetH = offsetH_;
-  Settings.Formatka = Formatka->Text();
+  Settings.Formatka = FrameText();
+}
+
+std::string TPrintDlg::FrameText() const {
+  const std::string shown(TrimBlanks(Formatka->Text()));
+  if (!framePath_.empty() && shown == ExtractFileName(framePath_)) return framePath_;
+  return shown;
+}
+
+void TPrintDlg::SetFrameText(const std::string& Text) {
+  const std::string name = ExtractFileName(Text);
+  if (!name.empty() && name != Text) {
+    framePath_ = Text;
+    Formatka->SetText(name);
+    Formatka->SetHint(Text);
+    Formatka->SetShowHint(true);
+  } else {
+    framePath_.clear();
+    Formatka->SetText(Text);
+    Formatka->SetHint("");
+    Formatka->SetShowHint(false);
+  }
 }
 
 void TPrintDlg::ApplyFrameOptions(const TFormatkaOptions& Options, std::uint16_t Mask) {
@@ -516,6 +543,10 @@ void TPrintDlg::UpdateLayout() {
 
   std::int64_t w = 0;
   std::int64_t h = 0;
+  // The pages that print something (the empty part of a frame's margins
+  // prints no page), counted as the run counts them.
+  TPageSpan inked{};
+  bool huge = false;
   {
     // Measured as the print run will print: the corrections applied.
     TDimsKeeper keeper(dims);
@@ -531,8 +562,11 @@ void TPrintDlg::UpdateLayout() {
       dims.SetAreaExtent(areaSize_);
       w = dims.AreaWidth;
       h = dims.AreaHeight;
+      dims.FromTop = FromTopCheck->Checked();
+      inked = TPageInk(dims, frame_.get()).Span();
     } else {
       w = h = kHugeExtent;
+      huge = true;
     }
     w += static_cast<std::int64_t>(dims.MarginLeft) + dims.MarginRight;
     h += static_cast<std::int64_t>(dims.MarginTop) + dims.MarginBottom;
@@ -546,7 +580,12 @@ void TPrintDlg::UpdateLayout() {
   } else {
     across_ = PageCount(w, pageW);
     down_ = PageCount(h, pageH);
+    if (!huge && frame_ != nullptr && inked.Columns > 0 && inked.Rows > 0) {
+      across_ = std::min(across_, inked.Columns);
+      down_ = std::min(down_, inked.Rows);
+    }
   }
+  PagesLabel->SetCaption("Strony: " + std::to_string(across_) + " x " + std::to_string(down_));
   if (across_ > kMaxSketchPages || down_ > kMaxSketchPages) return;
   // The sketch in pixels of the page's height: widths through the aspect.
   const std::int64_t sketchPageW = std::max<std::int64_t>(1, pageW * 1024 / ratio);
@@ -625,7 +664,7 @@ std::unique_ptr<TMetafile> TPrintDlg::PageOutline(const TPrintCanvasContainer& C
 
 int TPrintDlg::RunFormatka() {
   frame_.reset();
-  const std::string text(TrimBlanks(Formatka->Text()));
+  const std::string text = FrameText();
   lastFrameText_ = text;
   if (text.empty()) {
     UpdateLayout();
@@ -655,13 +694,15 @@ int TPrintDlg::RunFormatka() {
     std::string answer;
     RunFrameProgram(path, query, answer);
     if (answer.empty()) {
-      Formatka->SetText("");
+      SetFrameText("");
       return kCancel;
     }
     path = answer;
   }
 
   frame_ = TFormatka::LoadFromFile(path, divisor, paper);
+  // A path typed in shows by its file name from now on.
+  if (Formatka->Text() != ExtractFileName(text) || framePath_ != text) SetFrameText(text);
   const TFormatkaOptions options = frame_->Options();
   if (options.Present != 0) ApplyFrameOptions(options, options.Present);
   if (noParamsWindow_) {
@@ -751,10 +792,10 @@ int TPrintDlg::PrintOrPreview() {
 // --- Event handlers ---
 
 void TPrintDlg::FormCreate() {
-  const std::string text = Formatka->Text();
+  const std::string text = FrameText();
   Formatka->Items().Clear();
   for (const TFormatkaItem& item : PrintConf().Formatki) Formatka->Items().Add(item.Id);
-  Formatka->SetText(text);
+  SetFrameText(text);
   ShowPrinterName();
   UpdateLayout();
 }
@@ -763,18 +804,43 @@ void TPrintDlg::FormShow() {
   UpdateRegion();
   // The frame named is loaded (its program run) without questions, so
   // that its margins and options shape the layout.
+  LoadFrameQuietly(true);
+}
+
+bool TPrintDlg::LoadFrameQuietly(bool ShowErrors) {
   const bool silent = std::exchange(silent_, true);
   const bool noParams = std::exchange(noParamsWindow_, true);
+  bool loaded = true;
   try {
     RunFormatka();
   } catch (const std::exception& e) {
-    silent_ = silent;
-    noParamsWindow_ = noParams;
-    Application().ShowException(e);
-    return;
+    loaded = false;
+    frame_.reset();
+    UpdateLayout();
+    if (ShowErrors) {
+      silent_ = silent;
+      noParamsWindow_ = noParams;
+      Application().ShowException(e);
+      return false;
+    }
   }
   silent_ = silent;
   noParamsWindow_ = noParams;
+  return loaded;
+}
+
+void TPrintDlg::FrameChosen() {
+  // A template named anew shapes the page count at once (its margins); a
+  // frame program runs only at OK. A template that does not load counts
+  // as none here: OK says why.
+  const std::string text = FrameText();
+  if (text == lastFrameText_ && (frame_ != nullptr || text.empty())) return;
+  std::string path = text;
+  const int index = PrintConf().IndexOfFormatka(text);
+  if (index >= 0 && PrintConf().Formatki[static_cast<std::size_t>(index)].Entry != nullptr)
+    path = PrintConf().Formatki[static_cast<std::size_t>(index)].Entry->Path;
+  if (IsFrameProgram(path)) return;
+  LoadFrameQuietly(false);
 }
 
 void TPrintDlg::FormHide() {
@@ -786,8 +852,11 @@ void TPrintDlg::OKBtnClick() {
   SetModalResult(mrNone);
   previewWanted_ = !silent_ && DetailedPreview->Checked();
 
+  // A scale no map can be printed at (0, or so small a map that nothing of
+  // it reaches the paper) is refused with a word, not in silence.
   double scale = 0.0;
-  if (!ReadNumber(SkalaE->Text(), scale) || !(scale > 0.0)) {
+  if (!ReadNumber(SkalaE->Text(), scale) || !(scale >= kMinScale && scale <= kMaxScale)) {
+    MessageBox(kBadScale, "Błąd", MB_OK | MB_ICONERROR);
     SkalaE->SetFocus();
     return;
   }
@@ -827,7 +896,9 @@ void TPrintDlg::OKBtnClick() {
   correctionX_ = correctionX;
   correctionY_ = correctionY;
   // The pages counted as they will print: the corrections and the scale
-  // just read applied.
+  // just read applied, and the margins of a frame named since the last
+  // count (typed and confirmed with Enter at once).
+  FrameChosen();
   UpdateLayout();
 
   if (!silent_ && (across_ > kMaxPagesOneWay || down_ > kMaxPagesOneWay || across_ * down_ > kMaxPages)) {
@@ -901,7 +972,7 @@ void TPrintDlg::BitBtn1Click() {
   TOpenDialog dialog;
   dialog.SetFilter(kFrameFilter);
   dialog.SetDefaultExt("for");
-  std::string start = lastFrameText_.empty() ? std::string(TrimBlanks(Formatka->Text())) : lastFrameText_;
+  std::string start = lastFrameText_.empty() ? FrameText() : lastFrameText_;
   const int index = PrintConf().IndexOfFormatka(start);
   if (index >= 0 && PrintConf().Formatki[static_cast<std::size_t>(index)].Entry != nullptr)
     start = PrintConf().Formatki[static_cast<std::size_t>(index)].Entry->Path;
@@ -909,10 +980,16 @@ void TPrintDlg::BitBtn1Click() {
     dialog.SetFileName(start);
     dialog.SetInitialDir(ExtractFileDir(start));
   }
-  if (dialog.Execute()) Formatka->SetText(dialog.FileName());
+  if (dialog.Execute()) {
+    SetFrameText(dialog.FileName());
+    FrameChosen();
+  }
 }
 
-void TPrintDlg::BitBtn2Click() { Formatka->SetText(""); }
+void TPrintDlg::BitBtn2Click() {
+  SetFrameText("");
+  FrameChosen();
+}
 
 void TPrintDlg::AllClick() { UpdateLayout(); }
 
@@ -927,7 +1004,7 @@ void TPrintDlg::PrintColorsClick() {
 
 void TPrintDlg::SkalaEChange() {
   double value = 0.0;
-  if (!ReadNumber(SkalaE->Text(), value) || !(value > 0.0)) return;
+  if (!ReadNumber(SkalaE->Text(), value) || !(value >= kMinScale && value <= kMaxScale)) return;
   TPrintRealcanvas* canvas = GetPrintCanvas();
   if (canvas == nullptr) return;
   canvas->SetPrintScale(value * 0.001);

@@ -106,6 +106,9 @@ public:
   static constexpr std::int64_t kPagesWithoutQuestion = 10;
   // A page grid beyond this many pages across or down is not sketched.
   static constexpr std::int64_t kMaxSketchPages = 1024;
+  // The scale denominators a map can be printed at ("Skala").
+  static constexpr double kMinScale = 1.0;
+  static constexpr double kMaxScale = 1000000.0;
 
   // View may be null (no preview, no region); Designation is the frame
   // parameter "G".
@@ -169,6 +172,9 @@ public:
   void FromTopClick();
   void PrintColorsClick();
   void SkalaEChange();
+  // "Formatka" left or changed: a template named anew is loaded without
+  // questions, so that the page count takes its margins.
+  void FrameChosen();
 
   // What the last UpdateLayout counted.
   std::int64_t PagesAcross() const { return across_; }
@@ -182,6 +188,12 @@ public:
   double CorrectionY() const { return correctionY_; }
   double OffsetV() const { return offsetV_; }
   double OffsetH() const { return offsetH_; }
+  // What "Formatka" stands for: the full path of a template shown by its
+  // file name, else the text as typed (a list identifier or a path).
+  std::string FrameText() const;
+  // Puts a frame text into "Formatka": a path shows as its file name (the
+  // field is narrow), with the path kept behind it and in the field's hint.
+  void SetFrameText(const std::string& Text);
 
   platform::TLabel* PrinterLabel = nullptr;  // "Drukarka:"
   platform::TLabel* PrinterName = nullptr;
@@ -205,6 +217,7 @@ public:
   platform::TRadioGroup* PrintColors = nullptr;
   platform::TGroupBox* Preview = nullptr;  // "Podgląd"
   platform::TPaintBox* PreviewImage = nullptr;
+  platform::TLabel* PagesLabel = nullptr;  // the page count under the sketch ("Strony: 1 x 1")
   platform::TButton* OKBtn = nullptr;
   platform::TButton* CancelBtn = nullptr;
   platform::TButton* SetupBtn = nullptr;  // "&Drukarka"
@@ -215,6 +228,10 @@ private:
   // "Region" enabled only while the view has a polygon marker with a
   // polygon, unticked while disabled.
   void UpdateRegion();
+  // RunFormatka without questions, its parameters window or its preview;
+  // false when the frame did not load (then none is loaded; the error shown
+  // when ShowErrors).
+  bool LoadFrameQuietly(bool ShowErrors);
   // The printer's name beside "Drukarka:".
   void ShowPrinterName();
   // The printer the canvas prints on (the program's without a canvas).
@@ -241,6 +258,9 @@ private:
   double offsetH_ = 0.0;
   std::unique_ptr<TFormatka> frame_;
   std::string lastFrameText_;
+  // The path behind the file name "Formatka" shows (empty when it shows a
+  // text as typed).
+  std::string framePath_;
   std::string designation_;
   double correctionX_ = 1.0;
   double correctionY_ = 1.0;

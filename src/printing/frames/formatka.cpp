@@ -589,6 +589,35 @@ void TFormatka::ReadOption(const TSplitLine& L) {
   options_ = o;
 }
 
+bool TFormatka::DrawnParts(std::vector<TRealRect>& Parts) const {
+  // Lines as they lie: half a pen beyond a page's edge is no page of its
+  // own.
+  constexpr double kLineAllowance = 0.0;
+  const auto add = [&Parts](TRealRect R, double Grow) {
+    NormalizeRealRect(R);
+    R = TRealRect{R.Left - Grow, R.Top - Grow, R.Right + Grow, R.Bottom + Grow};
+    if (!std::isfinite(R.Left) || !std::isfinite(R.Top) || !std::isfinite(R.Right) || !std::isfinite(R.Bottom))
+      return false;
+    Parts.push_back(R);
+    return true;
+  };
+  Parts.clear();
+  if (frame_ && !add(frame_->Rect(), kLineAllowance)) return false;
+  for (const auto& o : objects_) {
+    if (const auto* text = dynamic_cast<const TWysNapis*>(o.get())) {
+      // However justified and turned: a character is at most its height
+      // wide, and two more heights for the lines above and below.
+      const double h = std::fabs(static_cast<double>(text->Height));
+      const double reach = h * (static_cast<double>(text->Text.size()) + 2.0);
+      if (!add(TRealRect{text->Position.X, text->Position.Y, text->Position.X, text->Position.Y}, reach))
+        return false;
+    } else if (!add(o->GetBounds(), kLineAllowance)) {
+      return false;
+    }
+  }
+  return !Parts.empty();
+}
+
 void TFormatka::Draw(TRealCanvas& Canvas) {
   Canvas.FlushLines();
   Canvas.LineStyleFactor = 1.0;

@@ -252,6 +252,10 @@ public:
   // Top, left, bottom, right.
   std::array<double, 4> Margins() const override { return margins_; }
   int AnchorCode() const override { return anchor_; }
+  // The frame's rectangle and every object's bounds; a text as the square
+  // about its anchor that any typeface's text of its height and length
+  // stays in. False for a frame that draws nothing.
+  bool DrawnParts(std::vector<TRealRect>& Parts) const override;
   // The frame and every object in file order, in millimetres of paper.
   void Draw(TRealCanvas& Canvas) override;
 

@@ -1,7 +1,10 @@
 #include "printing/run/printrun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "foundation/geometry/polygon.h"
 #include "layers/tree/layertree.h"
@@ -79,6 +82,65 @@ void PrintFormatka(TTvView& View, TPrintRealcanvas& Canvas, const TPrintChoices&
   }
 }
 
+TPageInk::TPageInk(const TPrintWindowDimImp& Dims, const TPrintFrameI* Frame)
+    : pageW_(Dims.Width), pageH_(Dims.Height), fromTop_(Dims.FromTop) {
+  const TPageGrid grid = Dims.GetPageGrid();
+  span_ = TPageSpan{0, grid.Columns, 0, grid.Rows};
+  totalH_ = Dims.GetTotalExtent().Height;
+  std::vector<TRealRect> parts;
+  const long double rv = Dims.ResolutionV();
+  const long double rh = Dims.ResolutionH();
+  if (Frame == nullptr || grid.Columns <= 0 || grid.Rows <= 0 || pageW_ <= 0 || pageH_ <= 0 || !(rv > 0) ||
+      !(rh > 0) || !Frame->DrawnParts(parts))
+    return;
+  const long double left = Dims.MarginLeft;
+  const long double top = Dims.MarginTop;
+  boxes_.push_back(TBox{left, top, left + Dims.AreaWidth, top + Dims.AreaHeight});
+  // The frame's origin as its page set-up places it, in pixels of the
+  // whole printout from its top left corner (the same for both row orders).
+  const TPoint anchor = PageAnchor(Frame->AnchorCode());
+  const long double dx0 = anchor.X * static_cast<std::int64_t>(Dims.AreaWidth) / 2 + left;
+  const long double dy0 = anchor.Y * static_cast<std::int64_t>(Dims.AreaHeight) / 2 + top;
+  for (const TRealRect& r : parts) {
+    const TBox b{dx0 + std::min(r.Top, r.Bottom) * rh, dy0 - std::max(r.Left, r.Right) * rv,
+                 dx0 + std::max(r.Top, r.Bottom) * rh, dy0 - std::min(r.Left, r.Right) * rv};
+    if (!std::isfinite(b.X0) || !std::isfinite(b.Y0) || !std::isfinite(b.X1) || !std::isfinite(b.Y1)) return;
+    boxes_.push_back(b);
+  }
+  all_ = false;
+  // The block of pages that print.
+  std::int64_t c0 = grid.Columns, c1 = -1, r0 = grid.Rows, r1 = -1;
+  for (std::int64_t row = 0; row < grid.Rows && grid.Rows * grid.Columns <= 1000000; ++row)
+    for (std::int64_t column = 0; column < grid.Columns; ++column)
+      if (Prints(column, row)) {
+        c0 = std::min(c0, column);
+        c1 = std::max(c1, column);
+        r0 = std::min(r0, row);
+        r1 = std::max(r1, row);
+      }
+  if (c1 < 0) {
+    // Nothing anywhere (or too large a grid to look at): every page.
+    all_ = true;
+    return;
+  }
+  span_ = TPageSpan{c0, c1 - c0 + 1, r0, r1 - r0 + 1};
+}
+
+bool TPageInk::Prints(std::int64_t Column, std::int64_t Row) const {
+  if (all_) return true;
+  const long double x0 = static_cast<long double>(Column) * pageW_;
+  const long double x1 = x0 + pageW_;
+  long double y0 = static_cast<long double>(Row) * pageH_;
+  long double y1 = y0 + pageH_;
+  if (!fromTop_) {
+    y0 = static_cast<long double>(totalH_) - static_cast<long double>(Row + 1) * pageH_;
+    y1 = y0 + pageH_;
+  }
+  for (const TBox& b : boxes_)
+    if (b.X0 < x1 && b.X1 > x0 && b.Y0 < y1 && b.Y1 > y0) return true;
+  return false;
+}
+
 void PrintWindow(TTvView& View, TPrintRealcanvas& Canvas, const TPrintChoices& Choices) {
   TPrintWindowDimImp& dims = Canvas.PrintDims();
   TRunScope scope(Canvas);
@@ -114,10 +176,14 @@ void PrintWindow(TTvView& View, TPrintRealcanvas& Canvas, const TPrintChoices& C
     if (Choices.Obciecie) {
       PrintFormatka(View, Canvas, Choices, TPageOffset{0, 0});
     } else {
-      const TPageGrid grid = dims.GetPageGrid();
+      // Pages that would print nothing (the empty part of a frame's
+      // margins) are left out.
+      const TPageInk ink(dims, Choices.Frame);
+      const TPageSpan pages = ink.Span();
       bool first = true;
-      for (std::int64_t row = 0; row < grid.Rows; ++row) {
-        for (std::int64_t column = 0; column < grid.Columns; ++column) {
+      for (std::int64_t row = pages.FirstRow; row < pages.FirstRow + pages.Rows; ++row) {
+        for (std::int64_t column = pages.FirstColumn; column < pages.FirstColumn + pages.Columns; ++column) {
+          if (!ink.Prints(column, row)) continue;
           if (!first) Canvas.NewPage();
           first = false;
           PrintFormatka(View, Canvas, Choices,

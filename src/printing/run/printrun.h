@@ -13,6 +13,8 @@
 
 #include <array>
 
+#include <vector>
+
 #include "foundation/geometry/realgeom.h"
 #include "printing/run/printdims.h"
 
@@ -33,6 +35,45 @@ public:
   virtual int AnchorCode() const = 0;
   // Draws the frame in millimetres of paper on Canvas.
   virtual void Draw(TRealCanvas& Canvas) = 0;
+  // Where the parts of what Draw draws lie, in the same millimetres (world
+  // X up the page, Y across, from the anchor), generously, one rectangle a
+  // part; false when the frame cannot say (then every page of the grid
+  // prints).
+  virtual bool DrawnParts(std::vector<TRealRect>& Parts) const { return false; }
+};
+
+// The columns and rows of a page grid, in the run's numbering (rows from
+// the top with "Od góry", else from the bottom).
+struct TPageSpan {
+  std::int64_t FirstColumn = 0;
+  std::int64_t Columns = 0;
+  std::int64_t FirstRow = 0;
+  std::int64_t Rows = 0;
+};
+
+// Which pages of the grid anything prints on: those the area reaches and
+// those a part of what the frame draws reaches. A page that holds only the
+// empty part of a frame's margins prints nothing and is left out. Every
+// page prints without a frame or when the frame cannot say what it draws.
+// Made for the dimensions as they stand (margins, area, resolution).
+class TPageInk {
+public:
+  TPageInk(const TPrintWindowDimImp& Dims, const TPrintFrameI* Frame);
+  // The smallest block of the grid that holds every page that prints.
+  TPageSpan Span() const { return span_; }
+  bool Prints(std::int64_t Column, std::int64_t Row) const;
+
+private:
+  struct TBox {
+    long double X0, Y0, X1, Y1;  // pixels of the whole printout from its top left
+  };
+  std::vector<TBox> boxes_;
+  bool all_ = true;
+  TPageSpan span_;
+  std::int64_t pageW_ = 0;
+  std::int64_t pageH_ = 0;
+  std::int64_t totalH_ = 0;
+  bool fromTop_ = true;
 };
 
 // What the print dialog decided.

@@ -16,7 +16,7 @@ TChBaseDlg::TChBaseDlg(TLayerStore& Store) {
 
   // The framed part at the left, the buttons in a column at the right, each
   // button on the row of the control before it, so that Tab goes in
-  // reading order: the list, "OK", "Nowe okno", "Anuluj", "&Pomoc".
+  // reading order: the list, "OK", "&Nowe okno", "Anuluj", "&Pomoc".
   Bevel1 = Create<TBevel>(this, "Bevel1");
   Bevel1->SetBounds(8, 8, 281, 126);
   Bevel1->SetShape(TBevelShape::Frame);
@@ -30,7 +30,7 @@ TChBaseDlg::TChBaseDlg(TLayerStore& Store) {
   Label1->SetFocusControl(Baza);
   NewWindowCB = Create<TCheckBox>(this, "NewWindowCB");
   NewWindowCB->SetBounds(20, 76, 257, 17);
-  NewWindowCB->SetCaption("Nowe okno");
+  NewWindowCB->SetCaption("&Nowe okno");
 
   OKBtn = Create<TButton>(this, "OKBtn");
   OKBtn->SetBounds(300, 38, 75, 25);

@@ -5,11 +5,13 @@
 
 #include "controls/toolbars/dock.h"
 #include "controls/toolbars/imageglyph.h"
+#include "controls/toolbars/toolpictures.h"
 #include "interfaces/processes.h"
 #include "platform/gui/forms/dragframe.h"
 #include "platform/gui/desktop/localendpoint.h"
 #include "platform/paint/gdiimage.h"
 #include "shell/frame/mainformimp.h"
+#include "shell/startup/pictures.h"
 #include "view/core/tvview.h"
 
 using namespace platform;
@@ -168,8 +170,8 @@ const std::vector<TCadButtonDef>& MainDefs() {
   return defs;
 }
 
-// A short caption standing in for the glyph until the toolbars get pictures:
-// the initials of the button's name.
+// The caption of a cadastral button: the initials of its name (shown where
+// the button has no picture).
 std::string ShortCaption(const char* Name) {
   std::string caption;
   for (const char* p = Name; *p != '\0' && caption.size() < 3; ++p)
@@ -347,6 +349,7 @@ TCadToolbars::~TCadToolbars() {
 TToolbarButton* TCadToolbars::MakeCadButton(TToolbar* Bar, const TCadButtonDef& Def) {
   auto* button = frame_.Create<TToolbarButton>(Bar, Def.Name);
   button->SetCaption(ShortCaption(Def.Name));
+  if (const char* picture = ButtonPictureRef(Def.Name)) SetButtonPicture(*button, picture);
   button->SetHint(Def.Hint);
   button->SetShowHint(true);
   button->SetTag(Def.Tag);
@@ -799,7 +802,10 @@ void TCadToolbars::InterToolbarRecreated() {
   if (rememberedInterface_ < Interfaces->Items().Count()) Interfaces->SetItemIndex(rememberedInterface_);
 }
 
-void TCadToolbars::SetInterGlyph(int Index) { SetGlyphFromImageList(*Inter, *interfQImList_, Index); }
+void TCadToolbars::SetInterGlyph(int Index) {
+  // The picking mode's picture in place of the caption.
+  if (SetGlyphFromImageList(*Inter, *interfQImList_, Index)) Inter->SetDisplayMode(TButtonDisplayMode::dmGlyphOnly);
+}
 
 // --- Right-button pop-ups ---
 

@@ -158,11 +158,11 @@ void TMDIChild::BuildMenus() {
 
   Warstwy1 = bar.Add("&Warstwy");
   Warstwy1->SetGroupIndex(kGroupWarstwy);
-  Eksplorator = add(Warstwy1, "Eksplorator", [this] { EksploratorClick(); });
+  Eksplorator = add(Warstwy1, "Ek&splorator", [this] { EksploratorClick(); });
   Eksplorator->SetShortCut(VK_F4);
-  UstalWarstwe = add(Warstwy1, "Ustal warstwę", [this] { UstalWarstweClick(); });
+  UstalWarstwe = add(Warstwy1, "&Ustal warstwę", [this] { UstalWarstweClick(); });
   UstalWarstwe->SetShortCut(VK_F5);
-  AktywujWarstwe = add(Warstwy1, "Aktywuj warstwę", [this] { AktywujWarstweClick(); });
+  AktywujWarstwe = add(Warstwy1, "Akt&ywuj warstwę", [this] { AktywujWarstweClick(); });
 
   // The edit menus are submenus of "&Warstwy": on the bar "Operacje
   // &blokowe" would share its letter with the frame's "&Baza".
@@ -186,12 +186,12 @@ void TMDIChild::BuildMenus() {
   Generator = add(EdycjaMenu, "&Generator", [this] { GeneratorClick(); });
   Generator->SetHelpContext(48);
   Punkt = add(EdycjaMenu, "P&unkt", [this] { EnterPointClick(); });
-  Czolowka = add(EdycjaMenu, "Czołówka", [this] { CzolowkaClick(); });
-  CzolowkaWskaz = add(EdycjaMenu, "Czołówka - wskaż", [this] { CzolowkaPickClick(); });
+  Czolowka = add(EdycjaMenu, "C&zołówka", [this] { CzolowkaClick(); });
+  CzolowkaWskaz = add(EdycjaMenu, "Czołówka - wsk&aż", [this] { CzolowkaPickClick(); });
   EdycjaMenu->Add("-");
-  Usun = add(EdycjaMenu, "Usuń", [this] { DeleteClick(); });
+  Usun = add(EdycjaMenu, "Usu&ń", [this] { DeleteClick(); });
   Usun->SetHelpContext(45);
-  UsunObszar = add(EdycjaMenu, "Usuń ze wskazanego obszaru", [this] { DeleteAreaClick(); });
+  UsunObszar = add(EdycjaMenu, "Usuń ze wskazanego o&bszaru", [this] { DeleteAreaClick(); });
   UsunObszar->SetHelpContext(45);
   ModyfikacjaParametrow = add(EdycjaMenu, "Mo&dyfikacja parametrów", [this] { ModifyParamsClick(); });
   ModyfikacjaParametrow->SetHelpContext(46);
@@ -203,9 +203,9 @@ void TMDIChild::BuildMenus() {
   Kopiuj->SetHelpContext(462);
   Powiel = add(EdycjaMenu, "Powi&el", [this] { DuplicateClick(); });
   EdycjaMenu->Add("-");
-  ShowEdycjaToolbar = EdycjaMenu->Add("Pokaż listwę");
+  ShowEdycjaToolbar = EdycjaMenu->Add("Poka&ż listwę");
   // Last: Up from the first item reaches it.
-  TestKonwersji = add(EdycjaMenu, "Test konwersji", [this] { ConvTestClick(); });
+  TestKonwersji = add(EdycjaMenu, "Test konwers&ji", [this] { ConvTestClick(); });
 
   BlokMenu = Warstwy1->Add("Operacje &blokowe");
   BlokDodaj = add(BlokMenu, "&Dodaj", [this] { AddBlockElementClick(); });
@@ -215,24 +215,24 @@ void TMDIChild::BuildMenus() {
   add(BlokDodajZamkniety, "&Podwarstwa", [this] { AddToBlockClick(kAddAreaOfSublayer); });
   add(BlokDodajZamkniety, "&Warstwa", [this] { AddToBlockClick(kAddAreaOfLayer); });
   add(BlokDodajZamkniety, "W&szystko", [this] { AddToBlockClick(kAddArea); });
-  BlokDodajWielokat = add(BlokMenu, "Dodaj zawartość wielokąta", [this] { AddToBlockClick(kAddPolygon); });
-  BlokDodajFiltr = add(BlokMenu, "Dodaj przez filtr", [this] { AddToBlockClick(kAddFilter); });
+  BlokDodajWielokat = add(BlokMenu, "Dodaj zawartość &wielokąta", [this] { AddToBlockClick(kAddPolygon); });
+  BlokDodajFiltr = add(BlokMenu, "Dodaj przez &filtr", [this] { AddToBlockClick(kAddFilter); });
   for (TMenuItem* item : {BlokDodaj, BlokDodajObszar, BlokDodajAktywny}) item->SetHelpContext(4051);
   BlokMenu->Add("-");
   BlokUsun = add(BlokMenu, "&Usuń", [this] { RemoveBlockElementClick(); });
   BlokUsunObszar = add(BlokMenu, "U&suń obszar", [this] { RemoveFromBlockClick(kRemoveRect); });
   BlokUsunAktywny = add(BlokMenu, "Usuń a&ktywny obiekt", [this] { RemoveFromBlockClick(kRemoveObject); });
   BlokUsunZamkniety = add(BlokMenu, "Usuń za&mknięty obszar", [this] { RemoveFromBlockClick(kRemoveArea); });
-  BlokUsunWielokat = add(BlokMenu, "Usuń zawartość wielokąta", [this] { RemoveFromBlockClick(kRemovePolygon); });
-  BlokUsunFiltr = add(BlokMenu, "Usuń przez filtr", [this] { RemoveFromBlockClick(kRemoveFilter); });
+  BlokUsunWielokat = add(BlokMenu, "Usuń zawartość wi&elokąta", [this] { RemoveFromBlockClick(kRemovePolygon); });
+  BlokUsunFiltr = add(BlokMenu, "Usuń przez filt&r", [this] { RemoveFromBlockClick(kRemoveFilter); });
   for (TMenuItem* item : {BlokUsun, BlokUsunObszar, BlokUsunAktywny}) item->SetHelpContext(4051);
   BlokMenu->Add("-");
   BlokPunkt = add(BlokMenu, "&Punkt charakterystyczny", [this] { BlockReferencePointClick(); });
   BlokPolacz = add(BlokMenu, "Połą&cz", [this] { ConnectClick(); });
   BlokPolacz->SetHelpContext(4054);
-  BlokTopologia = add(BlokMenu, "Topologia", [this] { TopologyClick(); });
+  BlokTopologia = add(BlokMenu, "&Topologia", [this] { TopologyClick(); });
   BlokMenu->Add("-");
-  ShowBlockToolbar = BlokMenu->Add("Pokaż listwę");
+  ShowBlockToolbar = BlokMenu->Add("Pokaż &listwę");
 
   ObiektyMenu = bar.Add("&Obiekty");
   ObiektyMenu->SetGroupIndex(kGroupObiekty);
@@ -242,22 +242,22 @@ void TMDIChild::BuildMenus() {
   SkalaMenu = bar.Add("&Skala");
   SkalaMenu->SetGroupIndex(kGroupSkala);
   SkalaMenu->SetHelpContext(571);
-  PowiekszObszar = add(SkalaMenu, "Powiększ obszar", [this] { ZoomRectClick(); });
+  PowiekszObszar = add(SkalaMenu, "Powiększ &obszar", [this] { ZoomRectClick(); });
   PowiekszObszar->SetShortCut(static_cast<std::uint16_t>(VK_F3 | scCtrl));
-  Calosc = add(SkalaMenu, "Całość", [this] { ZoomAllClick(); });
+  Calosc = add(SkalaMenu, "&Całość", [this] { ZoomAllClick(); });
   Calosc->SetShortCut(static_cast<std::uint16_t>(VK_F2 | scCtrl));
-  Poprzedni = add(SkalaMenu, "Poprzedni", [this] { ZoomPrevClick(); });
-  Przesun = add(SkalaMenu, "Przesuń", [this] { PanClick(); });
+  Poprzedni = add(SkalaMenu, "&Poprzedni", [this] { ZoomPrevClick(); });
+  Przesun = add(SkalaMenu, "Prze&suń", [this] { PanClick(); });
   Przesun->SetShortCut(static_cast<std::uint16_t>(VK_F5 | scCtrl));
-  Zbliz = add(SkalaMenu, "Zbliż", [this] { ZoomInCrosshairClick(); });
-  Oddal = add(SkalaMenu, "Oddal", [this] { ZoomOutClick(); });
+  Zbliz = add(SkalaMenu, "&Zbliż", [this] { ZoomInCrosshairClick(); });
+  Oddal = add(SkalaMenu, "O&ddal", [this] { ZoomOutClick(); });
   Oddal->SetShortCut(static_cast<std::uint16_t>(VK_F6 | scCtrl));
-  Powieksz = add(SkalaMenu, "Powiększ", [this] { Zoom(-1); });
+  Powieksz = add(SkalaMenu, "Po&większ", [this] { Zoom(-1); });
   Powieksz->SetShortCut(VK_PRIOR);
-  Pomniejsz = add(SkalaMenu, "Pomniejsz", [this] { Zoom(1); });
+  Pomniejsz = add(SkalaMenu, "Po&mniejsz", [this] { Zoom(1); });
   Pomniejsz->SetShortCut(VK_NEXT);
   SkalaMenu->Add("-");
-  ShowZoomToolbar = SkalaMenu->Add("Pokaż listwę");
+  ShowZoomToolbar = SkalaMenu->Add("Pokaż &listwę");
 
   PomiaryMenu = bar.Add("Pom&iary");
   PomiaryMenu->SetGroupIndex(kGroupPomiary);
@@ -270,7 +270,7 @@ void TMDIChild::BuildMenus() {
   Powierzchnia->SetHelpContext(581);
   Powierzchnia->SetShortCut(static_cast<std::uint16_t>(VK_F6 | scAlt));
   PomiaryMenu->Add("-");
-  ShowPomiaryToolBar = PomiaryMenu->Add("Pokaż listwę");
+  ShowPomiaryToolBar = PomiaryMenu->Add("Pokaż &listwę");
 
   MapaMenu = bar.Add("&Mapa");
   MapaMenu->SetGroupIndex(kGroupMapa);
@@ -296,13 +296,13 @@ void TMDIChild::BuildMenus() {
   add(DigitizerMenu, "&Aktywacja", [this] { frame_.ToggleDigitizer(); });
   Skrecenie = add(MapaMenu, "&Skręcenie", [this] { SkrecenieClick(); });
   ListwyMenu = MapaMenu->Add("&Listwy narzędziowe");
-  ShowRulerToolbar = ListwyMenu->Add("Pokaż podziałkę");
+  ShowRulerToolbar = ListwyMenu->Add("Pokaż &podziałkę");
   ShowRulerToolbar->SetShortCut(static_cast<std::uint16_t>(VK_F5 | scAlt));
   ShowMarkersToolbar = ListwyMenu->Add("Pokaż listwę &markerów");
   ShowToolbar = ListwyMenu->Add("Pokaż listwę &narzędzi");
   PokalistwDigitizer1 = ListwyMenu->Add("Pokaż listwę &Digitizer");
   // F12 without an item to show: the shortcut of a hidden item.
-  WaitRedraw = add(MapaMenu, "Czekaj na rysowanie", [this] { WaitRedrawClick(); });
+  WaitRedraw = add(MapaMenu, "Czekaj na &rysowanie", [this] { WaitRedrawClick(); });
   WaitRedraw->SetShortCut(VK_F12);
   WaitRedraw->SetVisible(false);
 
@@ -366,32 +366,32 @@ void TMDIChild::BuildPopups() {
     }
     return menu;
   };
-  PrintPopup = popup("PrintPopup", {"Wskazany obszar", "Wprowadzony obszar"}, 0, [this] {
+  PrintPopup = popup("PrintPopup", {"&Wskazany obszar", "W&prowadzony obszar"}, 0, [this] {
     frame_.SetPrintButtonMode(CheckedItemIndex(*PrintPopup));
     PrintByMode();
   });
-  PowierzchniaPop = popup("PowierzchniaPop", {"Podwarstwa", "Warstwa", "Wszystko"}, 0, [this] {
+  PowierzchniaPop = popup("PowierzchniaPop", {"&Podwarstwa", "&Warstwa", "Wszy&stko"}, 0, [this] {
     view_->AreaScope = static_cast<std::uint8_t>(GetAreaMeasureMode());
     frame_.SetAreaMeasureMode(GetAreaMeasureMode());
     AreaClick();
   });
   BlockAddPopUp = popup("BlockAddPopUp",
-                        {"Wskazany obszar", "Aktywny obiekt", "Zamknięty obszar z podwarstwy",
-                         "Zamknięty obszar z warstwy", "Zamknięty obszar", "Zawartość wielokąta", "Filtr"},
+                        {"Wskazany &obszar", "&Aktywny obiekt", "Zamknięty obszar z &podwarstwy",
+                         "Zamknięty obszar z wa&rstwy", "&Zamknięty obszar", "Zawartość &wielokąta", "&Filtr"},
                         0, [this] { AddToBlockByMode(); });
   BlockDelPopUp = popup("BlockDelPopUp",
-                        {"Wskazany obszar", "Aktywny obiekt", "Zamknięty obszar", "Zawartość wielokąta", "Filtr"}, 0,
+                        {"Wskazany &obszar", "&Aktywny obiekt", "&Zamknięty obszar", "Zawartość &wielokąta", "&Filtr"}, 0,
                         [this] { RemoveFromBlockByMode(); });
   CopyPopup = popup("CopyPopup", {"&Kopiuj", "&Powiel"}, 1, [this] {
     frame_.SetCopyButtonMode(CheckedItemIndex(*CopyPopup));
     CopyByMode();
   });
-  ModifyPositionPopup = popup("ModifyPositionPopup", {"Modyfikacja pozycji", "Modyfikacja węzła"}, 0,
+  ModifyPositionPopup = popup("ModifyPositionPopup", {"Modyfikacja &pozycji", "Modyfikacja &węzła"}, 0,
                               [this] { ModifyPositionByMode(); });
   UstalWarstwePopup =
-      popup("UstalWarstwePopup", {"Ustal warstwę", "Aktywuj warstwę"}, 0, [this] { FindLayerByMode(); });
+      popup("UstalWarstwePopup", {"&Ustal warstwę", "Akt&ywuj warstwę"}, 0, [this] { FindLayerByMode(); });
   czolowkaPopUp =
-      popup("czolowkaPopUp", {"Wprowadź czołówkę", "Wskaż czołówkę"}, 0, [this] { CzolowkaByMode(); });
+      popup("czolowkaPopUp", {"&Wprowadź czołówkę", "Ws&każ czołówkę"}, 0, [this] { CzolowkaByMode(); });
   RectMarkerPopUp = Create<TPopupMenu>(nullptr, "RectMarkerPopUp");
   FillRectMarkerMenu(RectMarkerPopUp->Items());
   PolygonMarkerPopup = Create<TPopupMenu>(nullptr, "PolygonMarkerPopup");
@@ -402,9 +402,9 @@ void TMDIChild::BuildPopups() {
   const struct {
     const char* caption;
     void (TMDIChild::*click)();
-  } zoom[] = {{"Powiększ obszar", &TMDIChild::ZoomRectClick}, {"Całość", &TMDIChild::ZoomAllClick},
-              {"Poprzedni", &TMDIChild::ZoomPrevClick},       {"Przesuń", &TMDIChild::PanClick},
-              {"Zbliż", &TMDIChild::ZoomInCrosshairClick},    {"Oddal", &TMDIChild::ZoomOutClick}};
+  } zoom[] = {{"Powiększ &obszar", &TMDIChild::ZoomRectClick}, {"&Całość", &TMDIChild::ZoomAllClick},
+              {"&Poprzedni", &TMDIChild::ZoomPrevClick},       {"Prze&suń", &TMDIChild::PanClick},
+              {"&Zbliż", &TMDIChild::ZoomInCrosshairClick},    {"O&ddal", &TMDIChild::ZoomOutClick}};
   for (const auto& z : zoom) {
     auto click = z.click;
     items.Add(z.caption)->OnClick = [this, click](TComponent&) { (this->*click)(); };
@@ -712,8 +712,20 @@ void TMDIChild::SetMode(TPopupMenu* Popup, int Mode) {
 }
 
 void TMDIChild::EksploratorClick() { frame_.ShowLayersControl(true); }
-void TMDIChild::UstalWarstweClick() {}
-void TMDIChild::AktywujWarstweClick() {}
+void TMDIChild::UstalWarstweClick() {
+  if (!DocumentCommandReady(TDocCommand::UstalWarstwe)) return;
+  frame_.SetFindLayerMode(0);
+  SetMode(UstalWarstwePopup, 0);
+  frame_.FindWarstwa();
+  if (view_->CanFocus()) view_->SetFocus();
+}
+
+void TMDIChild::AktywujWarstweClick() {
+  if (!DocumentCommandReady(TDocCommand::AktywujWarstwe)) return;
+  frame_.SetFindLayerMode(1);
+  SetMode(UstalWarstwePopup, 1);
+  RunToolCommand([this] { view_->CmdActivateByElement(); }, frame_.FindWarstwaSB, true);
+}
 
 void TMDIChild::UndoClick() {
   try {

@@ -261,8 +261,8 @@ void TNMDIChild::BuildCadastralMenus() {
   waiting(exports, "Eksport do formatu tekstowego &2", "ExportText2");
   waiting(exports, "Eksport z &wielu warstw do formatu tekstowego", "ExportManyText");
   waiting(exports, "Eksport do formatu &DXF", "ExportDXF");
-  waiting(exports, "Eksport pikiet", "ExportPikiety");
-  waiting(exports, "Eksport tekstów z działkami na których leżą ", "ExportTextsWithLots");
+  waiting(exports, "Eksport &pikiet", "ExportPikiety");
+  waiting(exports, "Eksport tekstów z działkami na których &leżą ", "ExportTextsWithLots");
   TMenuItem* imports = Register(Warstwy1->Add("&Import"), "Import1");
   waiting(imports, "Import z formatu &tekstowego", "ImportText");
   waiting(imports, "Import z formatu tekstowego &2", "ImportText2");
@@ -305,14 +305,14 @@ void TNMDIChild::BuildCadastralMenus() {
   waiting(ObiektyMenu, "&Budowa obiektów", "BuildingAreaObjects");
   command(ObiektyMenu, "&Przeniesienie do obiektów", "MakeAreaObjects", false,
           objects(&TObjectsI::MakeAreaObjects));
-  command(ObiektyMenu, "Konfiguracja obiektów", "ConfigObjects", false, objects(&TObjectsI::ConfigureDatabase));
+  command(ObiektyMenu, "&Konfiguracja obiektów", "ConfigObjects", false, objects(&TObjectsI::ConfigureDatabase));
 
   // "&Mapa": four more toolbars, then the raster, hatching and survey
   // documents.
   InterToolbar = toolbarItem(ListwyMenu, "Pokaż listwę &interfejsów", "InterToolbar");
   ShowActiveOperat = toolbarItem(ListwyMenu, "Pokaż aktywny &operat", "ShowActiveOperat");
-  DscrRaster = toolbarItem(ListwyMenu, "Pokaż listwę rastra opisowego", "DscrRaster");
-  LotNamesToolbar = toolbarItem(ListwyMenu, "Pokaż listwę przygotowania do wydruku", "LotNamesToolbar");
+  DscrRaster = toolbarItem(ListwyMenu, "Pokaż listwę &rastra opisowego", "DscrRaster");
+  LotNamesToolbar = toolbarItem(ListwyMenu, "Pokaż listwę przygotowania do &wydruku", "LotNamesToolbar");
   command(MapaMenu, "&Raster", "Raster1", false, [](TNMDIChild& Window) { Window.DrawRasterClick(); });
   command(MapaMenu, "S&zrafury", "Szrafury1", false, [](TNMDIChild& Window) { Window.FilledAreaClick(); });
   command(MapaMenu, "&Operaty", "Operats", false,
@@ -800,10 +800,18 @@ void TNMDIChild::DoClose(TCloseAction& Action) {
     }
 }
 
+TInterfaceKeys ReadInterfaceKeys(const TIniFile& Ini, const std::string& BaseId) {
+  TInterfaceKeys keys;
+  keys.Id = Ini.ReadString(BaseId, "Identyfikator bazy dla interfejsow", "");
+  keys.DataDir = Ini.ReadString(BaseId, "Kartoteka z danymi dla interfejsow", "");
+  return keys;
+}
+
 void TNMDIChild::ReadInterfaceKeys(const std::string& IniPath, const std::string& BaseId) {
   const TIniFile ini(IniPath);
-  InterfaceId = ini.ReadString(BaseId, "Identyfikator bazy dla interfejsow", "");
-  InterfaceDataDir = ini.ReadString(BaseId, "Kartoteka z danymi dla interfejsow", "");
+  TInterfaceKeys keys = ::ReadInterfaceKeys(ini, BaseId);
+  InterfaceId = std::move(keys.Id);
+  InterfaceDataDir = std::move(keys.DataDir);
 }
 
 void TNMDIChild::MDIActivated(TForm* Previous, TForm* Current) {

@@ -49,6 +49,15 @@ class TViewRectMarker;
 // copied too, so the copy and the source never share them.
 TConfig CopyConfig(const TConfig& Source);
 
+// The two keys of a database set for the interface programs:
+// "Identyfikator bazy dla interfejsow" and "Kartoteka z danymi dla
+// interfejsow" of section BaseId of "baza.ini"; a missing key reads as empty.
+struct TInterfaceKeys {
+  std::string Id;
+  std::string DataDir;
+};
+TInterfaceKeys ReadInterfaceKeys(const platform::TIniFile& Ini, const std::string& BaseId);
+
 class TNMDIChild : public TMDIChild, public TCadastralWindowI {
 public:
   // Menu groups of the two cadastral menus on the frame's bar, before
@@ -83,8 +92,8 @@ public:
   // dla interfejsow" of "baza.ini", read when the set opens (ReadInterfaceKeys).
   std::string InterfaceId;
   std::string InterfaceDataDir;
-  // Reads both from section BaseId of the profile's "baza.ini" at IniPath;
-  // a missing key reads as empty.
+  // Reads both from section BaseId of the profile's "baza.ini" at IniPath
+  // (the free ReadInterfaceKeys).
   void ReadInterfaceKeys(const std::string& IniPath, const std::string& BaseId);
 
   // --- Tool-button snapshot ---

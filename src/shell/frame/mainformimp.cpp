@@ -5,6 +5,7 @@
 
 #include "foundation/settings/settings.h"
 #include "foundation/users/users.h"
+#include "controls/toolbars/toolpictures.h"
 #include "interfaces/plugins.h"
 #include "layerui/treeform.h"
 #include "layers/tree/treehost.h"
@@ -218,7 +219,12 @@ TMainFormImp::TMainFormImp() {
   StatusBar->SetPanelAlignment(kPanelTool, TAlignment::RightJustify);
   StatusBar->SetPanelDrawer(kPanelLamp,
                             [this](TCanvas& canvas, const TGdiRect& rect) { StatusBarDrawPanel(canvas, rect); });
-  OnResize = [this](TComponent&) { StatusBarResize(); };
+  OnResize = [this](TComponent&) {
+    StatusBarResize();
+    WorkAreaResized();
+  };
+  // The views' automatic image size is the documents' area of this frame.
+  TTvViewCfg::SetWorkAreaSource([this] { return std::pair<int, int>{GetWorkAreaWidth(), GetWorkAreaHeight()}; });
 
   ZoomToolbar = MakeToolbar("ZoomToolbar", "Skala", DockTop, true);
   ZoomOut = MakeButton(ZoomToolbar, "ZoomOut", "-", "Pomniejsz");
@@ -352,6 +358,7 @@ TMainFormImp::TMainFormImp() {
 
 TMainFormImp::~TMainFormImp() {
   destroying_ = true;
+  TTvViewCfg::SetWorkAreaSource(nullptr);
   *alive_ = false;
   // The tablet's thread ends before the window it reports to; the
   // calibration and the screen saver's inhibition go with it.
@@ -403,6 +410,9 @@ TToolbarButton* TMainFormImp::MakeButton(TToolbar* Bar, const char* Name, const 
                                          const char* Hint) {
   auto* button = Create<TToolbarButton>(Bar, Name);
   button->SetCaption(Caption);
+  // The button's picture in place of the caption (a mode button takes its
+  // mode's picture later).
+  if (const char* picture = ButtonPictureRef(Name)) SetButtonPicture(*button, picture);
   if (*Hint != '\0') button->SetHint(Hint);
   button->SetShowHint(true);
   // Every document button starts disabled; the notification enables it.
@@ -432,7 +442,9 @@ void TMainFormImp::FormCreate() {
     RectMarker->LoadSettings(ini);
     PolygonMarker->LoadSettings(ini);
   }
-  SetKrzyzStatusProc([this](const std::string& text) { SetStatusPanel(text); });
+  // A tool's status belongs to the document shown: a view going with its
+  // closed window (its tool reset as it goes) leaves the line empty.
+  SetKrzyzStatusProc([this](const std::string& text) { SetStatusPanel(ActiveDocument() != nullptr ? text : ""); });
   // The drop-down list always shows the blocks.
   BlockManager().SetNameList(&BlocksList->Items());
   BlocksList->SetItemIndex(std::max(BlockManager().ActiveIndex(), 0));
@@ -471,8 +483,19 @@ bool TMainFormImp::Right(std::uint32_t Mask) const {
   return UserManager().UserHasRight(LoggedUserNo, Mask);
 }
 
+int TMainFormImp::DocumentCount() const {
+  int shown = 0;
+  for (int i = 0; i < MDIChildCount(); ++i)
+    if (const TForm* child = MDIChildren(i); child != nullptr && child->Visible()) ++shown;
+  return shown;
+}
+
 TFrameDocumentI* TMainFormImp::ActiveDocument() const {
-  return dynamic_cast<TFrameDocumentI*>(ActiveMDIChild());
+  // A document window being closed is hidden first and goes later: from
+  // then on the frame's buttons have no document to act on.
+  TForm* child = ActiveMDIChild();
+  if (child == nullptr || !child->Visible()) return nullptr;
+  return dynamic_cast<TFrameDocumentI*>(child);
 }
 
 void TMainFormImp::DoShow() {
@@ -517,6 +540,11 @@ void TMainFormImp::UpdateControls() {
   CloseBase->SetEnabled(any);
   AllToIc->SetEnabled(any);
   Ruler->SetVisible(any);
+  // Without a document the status line has no point or tool to tell of.
+  if (!any) {
+    SetStatusPanel("");
+    Application().SetHint("");
+  }
   const bool several = documents > 1;
   CascadeM->SetEnabled(several);
   TileM->SetEnabled(several);
@@ -612,6 +640,13 @@ void TMainFormImp::SetStatusPanel(const std::string& Text) {
     StatusBarResize();
   }
   StatusBar->SetPanelText(kPanelTool, Text);
+}
+
+void TMainFormImp::WorkAreaResized() {
+  // Only a group already in use follows: a frame without settings makes none.
+  if (destroying_) return;
+  if (TGlobalnaKonfiguracja* configuration = ExistingGlobalnaKonfiguracja())
+    if (auto* group = configuration->FindGroup<TTvViewCfg>()) group->FollowWorkArea();
 }
 
 void TMainFormImp::StatusBarResize() {

@@ -169,6 +169,8 @@ public:
   void SetStatusFlag(std::uint8_t State);
   std::uint8_t StatusLamp() const { return statusLamp_; }
   void StatusBarResize();
+  // The views' automatic image size follows the documents' area.
+  void WorkAreaResized();
   // Draws the lamp panel into Rect of Canvas.
   void StatusBarDrawPanel(platform::TCanvas& Canvas, const platform::TGdiRect& Rect) const;
   // The widths the frame gave the three panels.
@@ -213,8 +215,9 @@ public:
   // The active document window (a class test on the active MDI child), or
   // null.
   virtual TFrameDocumentI* ActiveDocument() const;
-  // The document windows open.
-  virtual int DocumentCount() const { return MDIChildCount(); }
+  // The document windows open (one being closed is hidden first and no
+  // longer counts).
+  virtual int DocumentCount() const;
 
   // Controls.
   platform::TMainMenu* MainMenu = nullptr;

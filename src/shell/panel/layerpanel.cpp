@@ -4,6 +4,7 @@
 
 #include "controls/linepreview.h"
 #include "controls/toolbars/toolbarbutton.h"
+#include "controls/toolbars/toolpictures.h"
 #include "foundation/errors.h"
 #include "foundation/settings/settings.h"
 #include "foundation/text/datetime.h"
@@ -16,6 +17,7 @@
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/app/keys.h"
+#include "shell/startup/pictures.h"
 #include "view/tools/hinttools.h"
 #include "view/tools/krzyz.h"
 #include "view/markers/search.h"
@@ -30,6 +32,15 @@ constexpr int kHelpPanel = 41;
 constexpr int kHelpVisible = 412;
 constexpr int kHelpPages = 413;
 constexpr int kHelpButtons = 414;
+
+// Whether a node and every node below it is visible.
+bool PanelAllVisible(const TWarstwaOgolna& Node) {
+  if (!Node.IsVisible()) return false;
+  if (const auto* group = dynamic_cast<const TGrupaWarstw*>(&Node))
+    for (int i = 0; i < group->GetCount(); ++i)
+      if (const TWarstwaOgolna* child = group->GetItem(i); child != nullptr && !PanelAllVisible(*child)) return false;
+  return true;
+}
 
 // The visibility walker: in ticked mode an unticked node passes the walk on
 // to its children; the node reached is shown or hidden, and hiding the active
@@ -474,6 +485,7 @@ void TWarstwyControl::BuildButtons() {
                                std::function<void()> Run) {
     auto* b = Place<TSpeedButton>(*this, ButtonPanel, Name, x, y, 24, 24);
     b->SetCaption(Caption);
+    if (const char* picture = ButtonPictureRef(Name)) SetButtonPicture(*b, picture);
     b->SetFlat(true);
     b->SetHint(Hint);
     b->SetShowHint(true);
@@ -513,6 +525,7 @@ void TWarstwyControl::BuildButtons() {
   FindWarstwa->SetParent(ButtonPanel);
   FindWarstwa->SetBounds(x, y, 24, 24);
   FindWarstwa->SetCaption("?W");
+  if (const char* picture = ButtonPictureRef("FindWarstwa")) SetButtonPicture(*FindWarstwa, picture);
   FindWarstwa->SetFlat(true);
   FindWarstwa->SetHint("Ustal warstwę");
   FindWarstwa->SetShowHint(true);
@@ -568,7 +581,7 @@ void TWarstwyControl::RefreshTree() {
 }
 
 void TWarstwyControl::UpdateControls() {
-  WarstwyTree->Invalidate();
+  RefreshImages();
   ShowSelected();
 }
 
@@ -647,7 +660,9 @@ void TWarstwyControl::ShowSelected() {
     ~TClear() { Flag = false; }
   } clear{updating_};
   WWidoczna->SetAllowGrayed(!Ticked() && node->IsGroup());
-  visGrayed_ = node->IsGroup() && !Ticked() && node->IsVisible();
+  // A visible group whose every node is visible too is checked; grayed is
+  // left for one that shows only part of what it holds.
+  visGrayed_ = node->IsGroup() && !Ticked() && node->IsVisible() && !PanelAllVisible(*node);
   if (visGrayed_) WWidoczna->SetState(TCheckBoxState::Grayed);
   else WWidoczna->SetChecked(node->IsVisible());
   WarstwaKolor->SetColor(node->GetColor());
@@ -788,7 +803,7 @@ void TWarstwyControl::WWidocznaClick() {
   FlushRedraw();
   if (Ticked() && WarContCfg().UsuwajSelekcje) RecomputeTickedMask();
   UpdateTickedControls();
-  WarstwyTree->Invalidate();
+  RefreshImages();
 }
 
 void TWarstwyControl::SetActClick() {
@@ -796,7 +811,7 @@ void TWarstwyControl::SetActClick() {
   if (node == nullptr || view_ == nullptr) return;
   if (node->IsActive()) view_->ReleaseActiveWarstwa(node);
   else view_->SetActivePodwarstwa(node);
-  WarstwyTree->Invalidate();
+  RefreshImages();
 }
 
 void TWarstwyControl::WEditLClick() {
@@ -848,6 +863,9 @@ void TWarstwyControl::FindWarstwaClick(TToolbarButton* Button) {
   pickTool_ = true;
   view_->StartPointKrzyz([this](TKrzyz* Tool) { return SelectPickedLayer(*Tool); },
                          [this](TKrzyz*, std::int32_t) { PickEnded(); });
+  // The status line says what the click on the map is for.
+  if (auto* tool = dynamic_cast<THintKrzyz*>(view_->Krzyz()))
+    tool->SetHint("Wskaż element, którego warstwa ma zostać pokazana w eksploratorze");
   if (view_->Krzyz() != nullptr) view_->Krzyz()->SetButton(Button != nullptr ? Button : FindWarstwa);
 }
 
@@ -856,7 +874,7 @@ void TWarstwyControl::SelectNodeItem(TWarstwaOgolna* Node) {
   Repaint();
   if (Node != nullptr && Node->GetTreeNode() != nullptr && &Node->GetTreeNode()->TreeView() == WarstwyTree)
     WarstwyTree->SetSelected(Node->GetTreeNode());
-  WarstwyTree->Invalidate();
+  RefreshImages();
 }
 
 namespace {

@@ -123,6 +123,8 @@ public:
   void Attach() override;
   void Detach() override;
   std::int32_t KeyDown(std::int32_t Key) override;
+  // The snapping keys while dragging (step 2 on).
+  bool ClaimsKey(std::int32_t Key) const override { return Stage >= 2 && TNewMoveImpKrzyz::ClaimsKey(Key); }
   // Below step 2 a grab (false), else a drop that changes the block (true).
   bool AddPoint(const TLatchEntry& Entry) override;
   void NextPoint() override;

@@ -759,11 +759,25 @@ bool TTvView::HandleKeyCode(std::int32_t Key) {
   return result != kKeyNotHandled;
 }
 
-void TTvView::KeyDown(std::uint16_t& Key, platform::TShiftState Shift) {
+namespace {
+
+// The tool's key code of a key: the virtual key with its modifier bits.
+std::int32_t ToolKeyCode(std::uint16_t Key, platform::TShiftState Shift) {
   std::int32_t code = Key;
   if ((Shift & platform::ssCtrl) != 0) code |= kKeyCtrl;
   if ((Shift & platform::ssShift) != 0) code |= kKeyShift;
   if ((Shift & platform::ssAltGr) != 0) code |= kKeyAltGr;
+  return code;
+}
+
+}  // namespace
+
+bool TTvView::ClaimsKey(std::uint16_t Key, platform::TShiftState Shift) {
+  return krzyz_ && krzyz_->HandleClaimsKey(ToolKeyCode(Key, Shift));
+}
+
+void TTvView::KeyDown(std::uint16_t& Key, platform::TShiftState Shift) {
+  const std::int32_t code = ToolKeyCode(Key, Shift);
   if (HandleKeyCode(code)) {
     Key = 0;
     return;

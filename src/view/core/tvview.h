@@ -205,6 +205,10 @@ public:
   }
   // The searches of the markers' menus: each puts what it finds into
   // Marker (points, extent, caption). The plain view finds nothing.
+  // Whether the view has a parcels group to search for parcels, points and
+  // control points in (the plain view has none: those searches say so and
+  // leave the marker as it was).
+  virtual bool HasParcelsGroup() const { return false; }
   virtual void SearchLot(TViewMarkerI& Marker) {}
   virtual void SearchPoint(TViewMarkerI& Marker) {}
   virtual void SearchControlPoints(TViewMarkerI& Marker) {}
@@ -257,8 +261,14 @@ public:
   virtual void ScrollVert(int Step);
   // The union of the root's children's extents (all zero when all empty).
   void GetDataExtent(TRealRect& R);
-  // Fits the window to the data; an all-empty tree changes nothing.
+  // Fits the window to the data, so that the data lie whole in the part of
+  // the image the document window shows once its scroll bars are centred;
+  // an all-empty tree changes nothing.
   void ZoomAll();
+  // R grown about its centre, each way by the ratio of the image to its
+  // shown part less 4 pixels each side (on a turned map the larger ratio
+  // both ways); R itself when the image is all shown and no larger.
+  TRealRect GrowToVisible(const TRealRect& R);
   // ZoomAll the first time after a base was attached: true when it ran.
   bool ZoomAllOnce();
   // Swaps the window with PreviousWindow (Ctrl+F5).
@@ -328,6 +338,9 @@ protected:
   void MouseEnter() override;
   void MouseLeave() override;
   void KeyDown(std::uint16_t& Key, platform::TShiftState Shift) override;
+  // The keys the running tool takes now (its snapping keys): they go to
+  // the tool, not to the menu items of the window with the same shortcut.
+  bool ClaimsKey(std::uint16_t Key, platform::TShiftState Shift) override;
   std::intptr_t HandleMessage(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam) override;
 
   // Walks the database's layer files into the root, asking about damaged

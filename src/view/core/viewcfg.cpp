@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <string_view>
+#include <tuple>
 
 #include "foundation/errors.h"
 #include "foundation/settings/configdialogi.h"
@@ -175,12 +176,38 @@ void TTvViewCfg::FromDialog(TConfigDialogBase& Dialog) {
   NotifyChanged();
 }
 
+namespace {
+
+TTvViewCfg::TWorkAreaSource& WorkAreaSource() {
+  static TTvViewCfg::TWorkAreaSource source;
+  return source;
+}
+
+}  // namespace
+
+void TTvViewCfg::SetWorkAreaSource(TWorkAreaSource Source) { WorkAreaSource() = std::move(Source); }
+
 void TTvViewCfg::FillWorkArea() {
-  platform::EnsureApplication();
-  const platform::TGdiRect area = platform::ScreenWorkArea();
-  RozmiarX = area.Width() - 1;
-  RozmiarY = area.Height() - 1;
+  int width = 0;
+  int height = 0;
+  if (WorkAreaSource()) std::tie(width, height) = WorkAreaSource()();
+  if (width <= 1 || height <= 1 || width - 1 > kMaxSize || height - 1 > kMaxSize) {
+    platform::EnsureApplication();
+    const platform::TGdiRect area = platform::ScreenWorkArea();
+    width = area.Width();
+    height = area.Height();
+  }
+  RozmiarX = width - 1;
+  RozmiarY = height - 1;
   AutoSize = true;
+}
+
+void TTvViewCfg::FollowWorkArea() {
+  if (!AutoSize) return;
+  const std::int32_t x = RozmiarX;
+  const std::int32_t y = RozmiarY;
+  FillWorkArea();
+  if (RozmiarX != x || RozmiarY != y) NotifyChanged();
 }
 
 TTvViewCfg& TvViewCfgCreate() {

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/settings/settings.h"
 
@@ -64,9 +66,18 @@ public:
   // number raises EConvertError and leaves the group as it was.
   void FromDialog(TConfigDialogBase& Dialog) override;
 
-  // RozmiarX and RozmiarY := the screen's work area less one pixel each way;
+  // RozmiarX and RozmiarY := the work area less one pixel each way (the
+  // main form's, through the source set below, else the screen's);
   // AutoSize := true.
   void FillWorkArea();
+  // With AutoSize: FillWorkArea, and the subscribers are told when the size
+  // changed (the main form calls it as its work area changes size).
+  void FollowWorkArea();
+  // The main form's work area in pixels (width, height) for FillWorkArea;
+  // an empty function, or one answering a size not above 1 either way,
+  // leaves the screen's work area. Set by the main form while it exists.
+  using TWorkAreaSource = std::function<std::pair<int, int>()>;
+  static void SetWorkAreaSource(TWorkAreaSource Source);
 
   std::int32_t RozmiarX = 0;
   std::int32_t RozmiarY = 0;

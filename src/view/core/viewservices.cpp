@@ -57,7 +57,7 @@ void TTvView::CmdTestRotation() {
 }
 
 void TTvView::CmdActivateByElement() {
-  SetKrzyz(std::make_unique<TWskKoloKrzyz>(0, [this](TKrzyz* Sender) {
+  auto tool = std::make_unique<TWskKoloKrzyz>(0, [this](TKrzyz* Sender) {
     auto* tool = static_cast<TWskKoloKrzyz*>(Sender);
     TRealPoint at;
     tool->GetPoint(at);
@@ -70,7 +70,10 @@ void TTvView::CmdActivateByElement() {
     if (found.Hit.Sublayer == nullptr) return false;
     SetActivePodwarstwa(found.Hit.Sublayer);
     return true;
-  }));
+  });
+  // The status line says what the click on the map is for.
+  tool->SetHint("Wskaż element, którego podwarstwa ma zostać aktywna");
+  SetKrzyz(std::move(tool));
 }
 
 void TTvView::CmdCycleHighlight() {

@@ -16,6 +16,8 @@ namespace {
 
 // One zoom step of Page Up and Page Down.
 constexpr long double kZoomStep = 1.6L;
+// Pixels left free on each side of the data when the window is fitted.
+constexpr int kFitMargin = 4;
 
 TRealRect CurrentWindow(const TWindowDim& Dims) { return RealRect(Dims.X1, Dims.Y1, Dims.X2, Dims.Y2); }
 
@@ -171,11 +173,39 @@ void TTvView::GetDataExtent(TRealRect& R) {
   }
 }
 
+TRealRect TTvView::GrowToVisible(const TRealRect& R) {
+  // The document window shows the middle of the image: the rectangle
+  // grows about its centre, each way by as much as the image is larger
+  // than the part shown (less a few pixels each side, so that lines on the
+  // data's outline show whole), so that fitted into the image it lies
+  // whole in that part.
+  int w = VisibleWidth();
+  int h = VisibleHeight();
+  const int iw = ClientWidth();
+  const int ih = ClientHeight();
+  if (w <= 0 || h <= 0 || iw <= 0 || ih <= 0 || IsEmptyRealRect(R)) return R;
+  if (w > 8 * kFitMargin && h > 8 * kFitMargin) {
+    w -= 2 * kFitMargin;
+    h -= 2 * kFitMargin;
+  }
+  // World X runs down the device, world Y across it; a turned map takes
+  // the larger factor both ways.
+  double across = std::max(1.0, static_cast<double>(iw) / w);
+  double down = std::max(1.0, static_cast<double>(ih) / h);
+  if (dims_->Rotated()) across = down = std::max(across, down);
+  if (across == 1.0 && down == 1.0) return R;
+  const double cx = (R.Left + R.Right) * 0.5;
+  const double cy = (R.Top + R.Bottom) * 0.5;
+  const double hx = (R.Right - R.Left) * 0.5 * down;
+  const double hy = (R.Bottom - R.Top) * 0.5 * across;
+  return RealRect(cx - hx, cy - hy, cx + hx, cy + hy);
+}
+
 void TTvView::ZoomAll() {
   PreviousWindow = CurrentWindow(*dims_);
   TRealRect extent;
   GetDataExtent(extent);
-  SetWindow(extent);
+  SetWindow(GrowToVisible(extent));
   CenterScrollBars();
 }
 

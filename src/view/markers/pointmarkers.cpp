@@ -9,6 +9,7 @@
 #include "platform/files/inifile.h"
 #include "platform/gui/controls/colorgrid.h"
 #include "platform/gui/controls/controls_menus.h"
+#include "platform/gui/forms/dialogs.h"
 #include "platform/gui/forms/dragframe.h"
 #include "platform/gui/forms/forms.h"
 #include "platform/gui/app/messages.h"
@@ -243,9 +244,20 @@ void TMarker::Command(std::int32_t Tag) {
   if (Current != nullptr) CommandOn(*Current, Tag);
 }
 
+std::string TMarker::NoParcelsGroupText(std::int32_t Tag) {
+  const char* what = Tag == kMarkerSearchLot     ? "działek"
+                     : Tag == kMarkerSearchPoint ? "punktów"
+                                                 : "punktów osnowy";
+  return std::string("Baza działek nie została otwarta i nie można wyszukać ") + what + " z aktualnej bazy";
+}
+
 void TMarker::CommandOn(TViewMarker& Target, std::int32_t Tag) {
   TTvView& view = Target.View;
   const auto search = [&](void (TTvView::*Hook)(TViewMarkerI&)) {
+    if (Tag != kMarkerSearchInterface && !view.HasParcelsGroup()) {
+      platform::MessageBox(NoParcelsGroupText(Tag), "", platform::MB_OK | platform::MB_ICONERROR);
+      return;
+    }
     Target.Clear();
     (view.*Hook)(Target);
     Target.SetVisible(true);

@@ -169,6 +169,9 @@ public:
   void Command(std::int32_t Tag);
   // A menu command on Target, one of this marker's view markers.
   void CommandOn(TViewMarker& Target, std::int32_t Tag);
+  // What the parcel, point and control-point searches (Tag) say in a view
+  // without a parcels group.
+  static std::string NoParcelsGroupText(std::int32_t Tag);
   // "Wygląd markera": shape and colour; a change rebuilds the glyph and
   // repaints the views showing the marker.
   void EditAppearance();

@@ -47,8 +47,9 @@ constexpr std::uint32_t kOptionInsert = 0x2000;      // "WSTAW" given
 constexpr std::uint32_t kOptionCatalogue = 0x20000;  // "KATALOG" given
 // The text presets' angle bit: the item gives the angle of new texts.
 constexpr std::uint32_t kPresetAngle = 0x100;
-// The text sublayer's bit of texts placed at an angle the user shows.
-constexpr std::uint8_t kTextAtAngle = 0x04;
+// The text sublayer's remembered placement: the user shows the angle of
+// each new text with a second point.
+constexpr std::uint8_t kPlacedAtAngle = 1;
 
 // Makes the search's cancel window known while the search runs.
 class TRunningCancel {
@@ -383,8 +384,11 @@ void TTvView::FindAndActivatePodwarstwa(std::uint32_t Options, const TActivityRe
     FillLinePresets(LinePresets, Options, Item);
   } else {
     FillTextPresets(TextPresets, Options, Item);
-    // Without a preset angle the user shows the angle of each new text.
-    if (ActiveText != nullptr && (TextPresets.Flags & kPresetAngle) == 0) ActiveText->TextFlags |= kTextAtAngle;
+    // Without a preset angle the user shows the angle of each new text: the
+    // sublayer's remembered placement switch, which the next text tool takes.
+    // Its drawing flags stay as they are, so the texts already on it keep
+    // the way they are drawn.
+    if (ActiveText != nullptr && (TextPresets.Flags & kPresetAngle) == 0) ActiveText->PlacedState = kPlacedAtAngle;
   }
 
   if (Krzyz() != nullptr && Krzyz()->IsEditGraphObjTool()) {

@@ -197,6 +197,27 @@ void TLatchKrzyz::ResetState() {
   (void)dialog_.release();
 }
 
+bool TLatchKrzyz::ClaimsKey(std::int32_t Key) const {
+  switch (Key) {
+    case platform::VK_F2:
+    case platform::VK_F3:
+    case platform::VK_F4:
+    case platform::VK_F4 | kKeyShift:
+    case platform::VK_F5:
+    case platform::VK_F7 | kKeyAltGr:
+    case platform::VK_F8 | kKeyAltGr:
+    case platform::VK_F9 | kKeyAltGr:
+      return true;
+    case platform::VK_F5 | kKeyShift:
+      return PointIndex > 0;
+    case platform::VK_F6:
+    case platform::VK_F6 | kKeyShift:
+      return PointIndex > 1;
+    default:
+      return false;
+  }
+}
+
 bool TLatchKrzyz::AddPoint(const TLatchEntry& Entry) { return false; }
 
 void TLatchKrzyz::NextPoint() {

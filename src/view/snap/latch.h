@@ -83,6 +83,10 @@ public:
   void Detach() override;
   // The snapping keys.
   std::int32_t KeyDown(std::int32_t Key) override;
+  // The snapping keys that KeyDown takes now (F2..F6 with their Shift
+  // forms as the point index allows them, right Alt + F7..F9); the digits
+  // are no menu keys.
+  bool ClaimsKey(std::int32_t Key) const override;
   void GetPoint(TRealPoint& Point) override;
   // The window is going: forget it.
   void ResetState() override;

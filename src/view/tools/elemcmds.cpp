@@ -28,6 +28,7 @@
 #include "objects/grobj.h"
 #include "objects/infownd.h"
 #include "objects/libraries/styledcanvas.h"
+#include "platform/files/system.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/forms/forms.h"
 #include "view/blocks/blockops.h"
@@ -245,6 +246,10 @@ bool TTvView::DeletePicked(TKrzyz* Tool) {
   sublayer->DeleteObject(element);
   GetUndoManager()->Add(std::move(deletion));
   InvalidateAll();
+  // Drawn over in the background colour the element also took away the
+  // pixels it shared with the elements under it (dots, lines, the edges of
+  // symbols were left cut): the map is drawn again without it.
+  StartRedraw();
   return false;
 }
 
@@ -571,7 +576,11 @@ bool TTvView::InfoPicked(TKrzyz* Tool) {
   info->SetLabel(kModifiedRow, 2, "data");
   if (element.GetIndex() == 0) {
     // Not saved yet: made by whoever is logged on, now.
-    const std::string user = UserManager().GetUserName(LayerTreeHost().LoggedUser);
+    // Without a program user logged on, the system's login names who is
+    // working now.
+    const std::uint16_t logged = LayerTreeHost().LoggedUser;
+    std::string user = UserManager().GetUserName(logged);
+    if (logged == kUserIdUnknown && !platform::LoginName().empty()) user = platform::LoginName();
     TPackedDateTime now = 0;
     NowPackedDateTime(now);
     const std::string when = PackedDateTimeToStr(now, true);

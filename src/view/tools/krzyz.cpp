@@ -192,6 +192,11 @@ std::int32_t TKrzyz::HandleKey(std::int32_t Key) {
   return kKeyHandled;
 }
 
+bool TKrzyz::HandleClaimsKey(std::int32_t Key) const {
+  if (IsBusy()) return false;
+  return Nested ? Nested->HandleClaimsKey(Key) : ClaimsKey(Key);
+}
+
 void TKrzyz::RedrawFigures() {
   if (Canvas == nullptr) return;
   Flags |= kRepainting;

@@ -107,6 +107,10 @@ public:
   virtual void Attach() {}
   virtual void Detach() {}
   virtual std::int32_t KeyDown(std::int32_t Key) { return kKeyNotHandled; }
+  // Whether KeyDown would take Key now: the view then keeps the key from
+  // the menu shortcuts of its window (F4 snaps in a snapping tool rather
+  // than opening a window). Base: false.
+  virtual bool ClaimsKey(std::int32_t Key) const { return false; }
   // A plain TKrzyz made from this one by the copying constructor.
   virtual std::unique_ptr<TKrzyz> Clone() const;
   // The point a finished nested tool hands to its parent. Base: NoPoint().
@@ -122,6 +126,8 @@ public:
   std::int32_t HandleRightClick(TRealPoint& Point, const TPoint& ScreenPoint);
   bool HandleBackspace();
   std::int32_t HandleKey(std::int32_t Key);
+  // ClaimsKey of the tool that HandleKey gives the key to (the innermost).
+  bool HandleClaimsKey(std::int32_t Key) const;
   void RedrawFigures();
 
   // Life.

@@ -713,6 +713,14 @@ TEST_F(ObjDialogsTest, TextWindowWorksFromTheKeyboard) {
                   d.Get<TEdit>("Text").SendKey(VK_ESCAPE);
                 }),
             kLatchAbort);
+  // Enter in the text confirms it: the window closes as "Zamknij" does and
+  // the tool goes on placing the text.
+  EXPECT_EQ(Run(tool, window,
+                [&](TLatchDialog& d) {
+                  EXPECT_TRUE(d.Get<TEdit>("Text").Focused());
+                  d.Get<TEdit>("Text").SendKey(VK_RETURN);
+                }),
+            kLatchClose);
 }
 
 TEST_F(ObjDialogsTest, SymbolWindowListsTheLibraryAndShowsTheName) {
@@ -743,6 +751,9 @@ TEST_F(ObjDialogsTest, SymbolWindowListsTheLibraryAndShowsTheName) {
       EXPECT_EQ(tool.SymbolName, "KRZ");
       Close(d);
     });
+    // Enter in the symbol's name confirms it: closed as by "Zamknij".
+    EXPECT_EQ(Run(tool, window, [&](TLatchDialog& d) { d.Get<TComboBox>("Symbol").SendKey(VK_RETURN); }),
+              kLatchClose);
     window->SetKrzyz(nullptr);
   }
 }

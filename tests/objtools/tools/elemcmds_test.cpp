@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "controls/toolbars/toolbarbutton.h"
+#include "common/env_value.h"
 #include "objtools/edit_fixture.h"
 #include "foundation/errors.h"
 #include "foundation/text/datetime.h"
@@ -183,11 +184,15 @@ TEST_F(ElemCmdsTest, EditModeWithoutActiveSublayersRefusesBeforeAnyTool) {
   AddPoint(texts, 70, 30);
   view->CmdDelete(nullptr);
   EXPECT_EQ(dynamic_cast<THintKrzyz*>(view->Krzyz())->Hint(), "Wskaż element który ma zostać usuniety");
+  const int redraws = view->FullRedraws();
   Click(50, 100);
   Click(70, 30);
   ExpectNoToolErrors();
   EXPECT_EQ(Count(sub), 0);
   EXPECT_EQ(Count(texts), 0);
+  // Each deletion draws the map again, so that nothing it crossed is left
+  // cut where it was erased.
+  EXPECT_EQ(view->FullRedraws(), redraws + 2);
   ASSERT_EQ(Undo().Count(), 2);
   EXPECT_EQ(Undo().GetUndoName(), "Usunięcie");
 
@@ -360,32 +365,45 @@ TEST_F(ElemCmdsTest, MovingAnElementAlreadyOnTheActiveSublayerDoesNothing) {
   EXPECT_EQ(water->GetObjectAt(0), there);
 }
 
+// A new element was made by whoever works now: the program user logged on,
+// or, with nobody logged on, the system's login.
 TEST_F(ElemCmdsTest, InfoOfANewElementShowsTheUserAndTimeInBothRows) {
   TLinia* line = AddLine(50, 20, 50, 180);
   line->SetIdent(5);
-  const std::string user = UserManager().GetUserName(LayerTreeHost().LoggedUser);
-  TPackedDateTime before = 0;
-  NowPackedDateTime(before);
-  std::vector<std::string> rows;
-  responder->AnswerForm([&rows](platform::TForm& Form) {
-    auto& info = dynamic_cast<TGrObjInfo&>(Form);
-    for (int i = 0; i < info.Info().LineCount(); ++i) rows.push_back(info.Info().Line(i));
-    Form.SetModalResult(platform::mrOk);
-  });
-  view->CmdInfo();
-  Click(50, 100);
-  TPackedDateTime after = 0;
-  NowPackedDateTime(after);
-  ExpectNoToolErrors();
-  ASSERT_GT(rows.size(), 6u);
-  const auto when = testing::AnyOf(testing::HasSubstr(PackedDateTimeToStr(before, true)),
-                                   testing::HasSubstr(PackedDateTimeToStr(after, true)));
-  EXPECT_THAT(rows[4], testing::HasSubstr("Utworzył:\t" + user));
-  EXPECT_THAT(rows[4], when);
-  EXPECT_THAT(rows[5], testing::HasSubstr("Modyfikował:\t" + user));
-  EXPECT_THAT(rows[5], when);
-  EXPECT_THAT(rows[6], testing::HasSubstr("Podstawa zmian:\tOP-5"));
-  EXPECT_THAT(rows[3], testing::HasSubstr("LINIE"));
+  EnvValue login("LOGNAME", "geodeta");
+  const std::uint16_t logged = LayerTreeHost().LoggedUser;
+  const struct {
+    std::uint16_t user;
+    const char* name;
+  } cases[] = {{kUserIdUnknown, "geodeta"}, {kUserIdOriginal, "Użytkownik pierwotny"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerTreeHost().LoggedUser = c.user;
+    TPackedDateTime before = 0;
+    NowPackedDateTime(before);
+    std::vector<std::string> rows;
+    responder->AnswerForm([&rows](platform::TForm& Form) {
+      auto& info = dynamic_cast<TGrObjInfo&>(Form);
+      for (int i = 0; i < info.Info().LineCount(); ++i) rows.push_back(info.Info().Line(i));
+      Form.SetModalResult(platform::mrOk);
+    });
+    view->CmdInfo();
+    Click(50, 100);
+    TPackedDateTime after = 0;
+    NowPackedDateTime(after);
+    ExpectNoToolErrors();
+    ASSERT_GT(rows.size(), 6u);
+    const auto when = testing::AnyOf(testing::HasSubstr(PackedDateTimeToStr(before, true)),
+                                     testing::HasSubstr(PackedDateTimeToStr(after, true)));
+    EXPECT_THAT(rows[4], testing::HasSubstr(std::string("Utworzył:\t") + c.name));
+    EXPECT_THAT(rows[4], when);
+    EXPECT_THAT(rows[5], testing::HasSubstr(std::string("Modyfikował:\t") + c.name));
+    EXPECT_THAT(rows[5], when);
+    EXPECT_THAT(rows[6], testing::HasSubstr("Podstawa zmian:\tOP-5"));
+    EXPECT_THAT(rows[3], testing::HasSubstr("LINIE"));
+    view->ResetKrzyz();
+  }
+  LayerTreeHost().LoggedUser = logged;
 }
 
 TEST_F(ElemCmdsTest, UndoManagerIsLockedWhilePositionEditRuns) {

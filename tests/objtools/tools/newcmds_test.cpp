@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -599,6 +600,64 @@ TEST_F(NewCommandsTest, TextsAndSymbolsTakePresetsAndLeaveThePlacementInTheSubla
       EXPECT_FLOAT_EQ(dynamic_cast<TWysNapis&>(*next).Height, 4);
     view_->ResetKrzyz();
   }
+}
+
+// The text typed for a new text follows the pointer before the click, as
+// it will look: its figure about the pointer covers about as many pixels as
+// the text drawn on the map once placed there (a small text drawn with a
+// patterned pen would all but vanish), and it moves with the pointer.
+TEST_F(NewCommandsTest, TheTypedTextFollowsThePointerAsItWillLook) {
+  texts_->Multipliers = {0.5f, 1.0f, 2.0f, 5.0f};
+  CmdNewText(*view_);
+  auto* tool = dynamic_cast<TEditNewText*>(view_->Krzyz());
+  ASSERT_NE(tool, nullptr);
+  tool->SetHeight(4);
+  tool->SetText("IIIIII");
+  view_->PaintNow();
+  auto snapshot = [&] {
+    std::vector<std::uint32_t> p;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) p.push_back(view_->PixelAt(x, y));
+    return p;
+  };
+  // Pixels that differ between A and B within 20 pixels of (X, Y).
+  auto differNear = [&](const std::vector<std::uint32_t>& A, const std::vector<std::uint32_t>& B, int X, int Y) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const auto i = static_cast<std::size_t>(y * kWidth + x);
+        if (std::abs(x - X) <= 20 && std::abs(y - Y) <= 20 && A[i] != B[i]) ++n;
+      }
+    return n;
+  };
+  auto figureNear = [&](int X, int Y) {
+    tool->HideCursor();
+    const std::vector<std::uint32_t> hidden = snapshot();
+    tool->ShowCursor();
+    return differNear(hidden, snapshot(), X, Y);
+  };
+  // World (X, Y) is pixel (Y, 100 - X).
+  tool->HandleMove(TRealPoint{50, 150});
+  const int farFigure = figureNear(150, 50);
+  EXPECT_EQ(figureNear(50, 50), 0);
+  tool->HandleMove(TRealPoint{50, 50});
+  const int figure = figureNear(50, 50);
+  EXPECT_EQ(figureNear(150, 50), 0);
+
+  // Placed there: the text as the map shows it.
+  tool->HideAll();
+  const std::vector<std::uint32_t> before = snapshot();
+  tool->ShowAll();
+  EXPECT_FALSE(tool->HandleClick(TRealPoint{50, 50}));
+  ASSERT_EQ(Count(texts_), 1);
+  view_->PaintNow();
+  tool->HideAll();
+  const int placed = differNear(before, snapshot(), 50, 50);
+  tool->ShowAll();
+  ASSERT_GT(placed, 0);
+  EXPECT_GE(figure * 4, placed * 3) << "figure " << figure << ", placed " << placed;
+  EXPECT_EQ(farFigure, figure);
+  view_->ResetKrzyz();
 }
 
 // --- Czołówki ------------------------------------------------------------------

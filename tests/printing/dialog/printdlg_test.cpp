@@ -143,7 +143,7 @@ TEST_F(PrintDlgTest, ControlsCaptionsHintsAndDefaults) {
            {"PrinterLabel", "Drukarka:", ""},
            {"SkalaLabel", "&Skala:", ""},
            {"SkalaPrefix", "1:", ""},
-           {"SpeedButton1", "x", ""},
+           {"SpeedButton1", "x", "Domyślne ustawienia drukarki"},
            {"AdjXLabel", "Korekta &X :", ""},
            {"AdjYLabel", "&Y:", ""},
            {"FormatkaLabel", "&Formatka:", ""},
@@ -181,6 +181,8 @@ TEST_F(PrintDlgTest, ControlsCaptionsHintsAndDefaults) {
   EXPECT_EQ(d.AdjY->Text(), "1");
   EXPECT_EQ(d.OfsX->Text(), "0");
   EXPECT_EQ(d.OfsY->Text(), "0");
+  // The "x" says what it does when pointed at.
+  EXPECT_EQ(d.SpeedButton1->Hint(), "Domyślne ustawienia drukarki");
   EXPECT_TRUE(d.DetailedPreview->Checked());
   for (TCheckBox* box : {d.ObciecieCheck, d.Mirror, d.FromTopCheck, d.FormOnly, d.Opaque, d.ClippingPolygon})
     EXPECT_FALSE(box->Checked()) << box->Name();
@@ -209,6 +211,9 @@ TEST_F(PrintDlgTest, ControlsCaptionsHintsAndDefaults) {
 TEST_F(PrintDlgTest, PagesAreCountedAsTheRunPrintsThem) {
   ASSERT_EQ(printer->DpiX(), 254);
   const std::string margins = Template("marginesy.for", "5 1 10 10 10 10\n");
+  // Margins of 10 mm and the frame's rectangle 1 mm around the area: the
+  // margin beyond it is empty.
+  const std::string framed = Template("ramka.for", "0 1 0.5 x x 1\n5 7 10 10 10 10\n6 1\n");
   struct Case {
     const char* Name;
     TRealPoint Size;
@@ -226,6 +231,11 @@ TEST_F(PrintDlgTest, PagesAreCountedAsTheRunPrintsThem) {
       {"exactly three pages high", Pages(1, 3), {"1", "1"}, {"0", "0"}, "", false, 1, 3},
       {"offsets not counted", Pages(1, 1), {"1", "1"}, {"50", "40"}, "", false, 1, 1},
       {"frame margins counted", Pages(1, 1), {"1", "1"}, {"0", "0"}, margins, false, 2, 2},
+      // 15 mm less than a page wide: with the margins 5 mm more than a page,
+      // but the frame draws nothing on a second column (it printed blank).
+      {"an empty margin takes no page", Pages((W - 150.0) / W, 0.5), {"1", "1"}, {"0", "0"}, framed, false, 1, 1},
+      {"the framed area reaches the next page", Pages((W - 95.0) / W, 0.5), {"1", "1"}, {"0", "0"}, framed, false,
+       2, 1},
       {"Obcięcie one page", Pages(3.5, 2.5), {"1", "1"}, {"0", "0"}, "", true, 1, 1},
       {"corrections counted", Pages(1, 1), {"2", "3"}, {"0", "0"}, "", false, 3, 2},
       {"a negative area counts its size", TRealPoint{-H / 10.0, -2 * W / 10.0}, {"1", "1"}, {"0", "0"}, "", false, 2, 1},
@@ -245,6 +255,89 @@ TEST_F(PrintDlgTest, PagesAreCountedAsTheRunPrintsThem) {
     // No question below eleven pages.
     EXPECT_TRUE(MessageTexts().empty());
   }
+}
+
+// The dialog shows the page count it counted under the sketch ("1 x 1"
+// used to be nowhere, the printer's "x" button the only "x" in sight).
+TEST_F(PrintDlgTest, PageCountShowsUnderTheSketch) {
+  struct Case {
+    TRealPoint Size;
+    bool Obciecie;
+    const char* Shown;
+  };
+  for (const Case& c : {Case{Pages(1, 1), false, "Strony: 1 x 1"}, Case{Pages(2.5, 1.5), false, "Strony: 3 x 2"},
+                        Case{Pages(2.5, 1.5), true, "Strony: 1 x 1"}}) {
+    TPrintDlg& d = Open(c.Size);
+    d.ObciecieCheck->SetChecked(c.Obciecie);
+    d.AllClick();
+    EXPECT_EQ(d.PagesLabel->Caption(), c.Shown);
+  }
+}
+
+// A scale no map can be printed at is refused with a message naming the
+// field, and the focus goes to it; nothing prints and the canvas keeps the
+// last good scale.
+TEST_F(PrintDlgTest, ScalesNoMapPrintsAtAreRefusedWithAMessage) {
+  struct Case {
+    const char* Typed;
+    bool Refused;
+  };
+  for (const Case& c : {Case{"0", true}, Case{"0.5", true}, Case{"99999999999", true}, Case{"1000001", true},
+                        Case{"", true}, Case{".", true}, Case{"100", false}, Case{"1000000", false},
+                        Case{"2500.5", false}}) {
+    SCOPED_TRACE(c.Typed);
+    TPrintDlg& d = Open(Pages(0.01, 0.01));
+    TypeScale(c.Typed);
+    const std::size_t shown = responder->Shown().size();
+    if (c.Refused) {
+      responder->AnswerMessageBox(IDOK);
+      EXPECT_EQ(Ok(), mrNone);
+      ASSERT_EQ(responder->Shown().size(), shown + 1);
+      EXPECT_EQ(responder->Shown().back().caption, "Błąd");
+      EXPECT_EQ(responder->Shown().back().text, "Skala wydruku musi być liczbą od 1 do 1000000");
+      // The canvas follows only the scales that can print, as they are
+      // typed digit by digit.
+      const float divisor = d.GetPrintCanvas()->PrintDims().GetScaleDivisor();
+      EXPECT_GE(divisor, 0.001f);
+      EXPECT_LE(divisor, 1000.0f);
+    } else {
+      EXPECT_EQ(Ok(), mrOk);
+      EXPECT_EQ(responder->Shown().size(), shown);
+    }
+  }
+}
+
+// A template's path shows by its file name in the narrow "Formatka"; the
+// path stays behind it (the hint, the settings of the run, the file dialog)
+// and a name typed over it is taken as typed.
+TEST_F(PrintDlgTest, FramePathShowsAsItsFileName) {
+  const std::string path = Template("ramka.for", "5 1 10 10 10 10\n");
+  {
+    TPrintDlg& d = Open(Pages(1, 1));
+    d.SetFrameText(path);
+    EXPECT_EQ(d.Formatka->Text(), "ramka.for");
+    EXPECT_EQ(d.Formatka->Hint(), path);
+    EXPECT_EQ(d.FrameText(), path);
+    EXPECT_EQ(d.RunFormatka(), TPrintDlg::kGoOn);
+    ASSERT_NE(d.Frame(), nullptr);
+    dialog.reset();
+  }
+  EXPECT_EQ(PrintSettings().Formatka, path);
+  // The next dialog of the run shows the same frame.
+  TPrintDlg& d = Open(Pages(1, 1));
+  EXPECT_EQ(d.Formatka->Text(), "ramka.for");
+  EXPECT_EQ(d.FrameText(), path);
+  // A path typed in full loads and then shows by its name.
+  d.Formatka->SetText(path);
+  EXPECT_EQ(d.FrameText(), path);
+  EXPECT_EQ(d.RunFormatka(), TPrintDlg::kGoOn);
+  EXPECT_EQ(d.Formatka->Text(), "ramka.for");
+  // Another text typed over the name is what it says.
+  d.Formatka->SetText("inna.for");
+  EXPECT_EQ(d.FrameText(), "inna.for");
+  d.SetFrameText("Ramka");
+  EXPECT_EQ(d.Formatka->Text(), "Ramka");
+  EXPECT_EQ(d.Formatka->Hint(), "");
 }
 
 TEST_F(PrintDlgTest, ElevenPagesAskTenDoNot) {
@@ -350,6 +443,8 @@ TEST_F(PrintDlgTest, BadNumbersKeepTheDialogWithTheFocusThere) {
       if (Edit != nullptr) Edit->SetText("1");
       if (Combo != nullptr) Combo->SetText("500");
     });
+    // A bad scale is also said in words.
+    if (Combo != nullptr) responder->AnswerMessageBox(IDOK);
   };
   refuse(nullptr, d.SkalaE, "0");
   refuse(nullptr, d.SkalaE, "");
@@ -703,7 +798,8 @@ TEST_F(PrintDlgTest, ChangeOffersFramesAndInterfaces) {
   d.BitBtn1->Click();
   EXPECT_EQ(filter, "Formatki|*.for|Interfejsy|*.exe;*.bat;*.sh|Wszystkie pliki|*.*");
   EXPECT_EQ(ext, "for");
-  EXPECT_EQ(d.Formatka->Text(), "/tmp/inna.for");
+  EXPECT_EQ(d.Formatka->Text(), "inna.for");
+  EXPECT_EQ(d.FrameText(), "/tmp/inna.for");
   d.BitBtn2->Click();
   EXPECT_EQ(d.Formatka->Text(), "");
 }
@@ -770,7 +866,7 @@ TEST_F(PrintDlgFrameProgramTest, TheProgramsTemplateIsLoadedAndNoTemplateCancels
   EXPECT_EQ(d.RunFormatka(), TPrintDlg::kGoOn);
   ASSERT_NE(d.Frame(), nullptr);
   EXPECT_TRUE(d.Frame()->HasMargins());
-  EXPECT_EQ(d.Formatka->Text(), HELPER_FAKEINTERF);
+  EXPECT_EQ(d.FrameText(), HELPER_FAKEINTERF);
 
   Keep("FAKEINTERF_TEMPLATE", "");
   responder->AnswerFormByLoop();

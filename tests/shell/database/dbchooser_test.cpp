@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/accelerators.h"
 #include "common/fail.h"
 #include "common/form_focus.h"
 #include "common/scratch_folder.h"
@@ -99,6 +100,9 @@ TEST(DbChooser, KeyboardOrderEnterAndEscape) {
   auto dialog = MakeForm<TChBaseDlg>(store);
   EXPECT_EQ(dialog->BorderStyle(), TFormBorderStyle::Dialog);
   EXPECT_FALSE(dialog->NewWindow());
+  // "Nowe okno" has a letter of its own.
+  EXPECT_EQ(Accelerator(dialog->NewWindowCB->Caption()), "n");
+  EXPECT_EQ(ControlAcceleratorClashes(*dialog), std::vector<std::string>{});
 
   TScriptedResponder responder(Fail);
   std::vector<std::string> order;

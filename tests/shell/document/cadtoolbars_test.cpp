@@ -194,6 +194,31 @@ TEST_F(CadToolbars, ToolbarsAreBuiltHiddenFromTheTablesWithEveryButtonDisabled) 
   EXPECT_EQ(form->ActiveOperat->Caption(), "<brak aktywnego operatu>");
 }
 
+// Every cadastral button, hidden toolbars' and "Narzędzia"'s alike, shows a
+// picture in place of its initials, and no two look alike ("Inter" shows
+// its picking mode's picture).
+TEST_F(CadToolbars, EveryButtonShowsAPictureOfItsOwn) {
+  std::vector<const TToolbarButton*> buttons;
+  for (int tag = 100; tag <= 504; ++tag)
+    if (const TToolbarButton* button = form->CadButtonByTag(tag)) buttons.push_back(button);
+  ASSERT_EQ(buttons.size(), 79u);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const TToolbarButton& button = *buttons[i];
+    SCOPED_TRACE(button.Name());
+    const platform::TBitmap* glyph = button.Glyph();
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->Width(), 16);
+    EXPECT_EQ(glyph->Height(), 16);
+    EXPECT_EQ(button.DisplayMode(), TButtonDisplayMode::dmGlyphOnly);
+    EXPECT_FALSE(button.Caption().empty());
+    for (std::size_t j = 0; j < i; ++j) {
+      if (const platform::TBitmap* other = buttons[j]->Glyph()) {
+        EXPECT_FALSE(glyph->SameAs(*other)) << buttons[j]->Name();
+      }
+    }
+  }
+}
+
 TEST_F(CadToolbars, HiddenToolbarsLeaveTheShownToolbarsInTheirRow) {
   // Only the frame's own toolbars are in the dock, all in its first row.
   for (int i = 0; i < form->DockTop->ControlCount(); ++i) {

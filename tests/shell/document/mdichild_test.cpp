@@ -217,17 +217,24 @@ TEST(MenuAccelerators, CaptionsGiveTheirLetterAndClashesAreFound) {
   sub->Add("Ś&ł");
   std::vector<TMenuItem*> items{menu.Items(0), menu.Items(1)};
   EXPECT_EQ(AcceleratorClashes(items, "Test"), std::vector<std::string>{"Test > &Podmenu: &Łuk / Ś&ł"});
+  sub->Add("-");
+  sub->Add("Bez litery");
+  sub->Add("Ukryta")->SetVisible(false);
+  EXPECT_EQ(MissingAccelerators(items, "Test"), std::vector<std::string>{"Test > &Podmenu: Bez litery"});
 }
 
 // The frame's bar with the window's menus merged in, every menu below it
-// and every pop-up of the window give each item a letter of its own.
+// and every pop-up of the window give each item a letter, and a letter of
+// its own.
 TEST_F(MDIChildTest, EveryMenuHasDistinctAccelerators) {
   EXPECT_EQ(AcceleratorClashes(frame->MainMenu->ShownItems(), "menu bar"), std::vector<std::string>{});
+  EXPECT_EQ(MissingAccelerators(frame->MainMenu->ShownItems(), "menu bar"), std::vector<std::string>{});
   for (int i = 0; i < window->ComponentCount(); ++i)
     if (auto* popup = dynamic_cast<TPopupMenu*>(window->Components(i))) {
       std::vector<TMenuItem*> items;
       for (int j = 0; j < popup->Items().Count(); ++j) items.push_back(popup->Items().Items(j));
       EXPECT_EQ(AcceleratorClashes(items, popup->Name()), std::vector<std::string>{});
+      EXPECT_EQ(MissingAccelerators(items, popup->Name()), std::vector<std::string>{});
     }
 }
 
@@ -720,6 +727,53 @@ TEST_F(MDIChildTest, ClosingAsksWhetherToSaveEveryChangedLayer) {
   }
 }
 
+// Closing the last document window leaves the frame as it was before one
+// opened: the print button and "Ustal warstwę" disabled, no point or hint
+// in the status line.
+TEST_F(MDIChildTest, ClosingTheLastWindowDisablesItsButtonsAndClearsTheStatusLine) {
+  Open(*window);
+  Refresh();
+  ASSERT_TRUE(frame->PrintSB->Enabled());
+  ASSERT_TRUE(frame->FindWarstwaSB->Enabled());
+  frame->StatusBar->SetPanelText(1, " 5601200.00 , 5823500.00 ");
+  Application().SetHint("Wskaż element do edycji");
+  window->Close();
+  Application().ProcessMessages();
+  ASSERT_FALSE(window->Visible());
+  Refresh();
+  EXPECT_FALSE(frame->PrintSB->Enabled());
+  EXPECT_FALSE(frame->FindWarstwaSB->Enabled());
+  EXPECT_FALSE(frame->InfoSB->Enabled());
+  EXPECT_EQ(frame->StatusBar->PanelText(1), "");
+  EXPECT_EQ(frame->StatusBar->PanelText(0), "");
+}
+
+// "Ustal warstwę" (F5) and "Aktywuj warstwę" start their pointing tools
+// with the frame's button down and a hint saying what to point at; Escape
+// ends them and the hint goes.
+TEST_F(MDIChildTest, FindingAndActivatingALayerPointWithAHint) {
+  Open(*window);
+  TTvView& view = window->View();
+  const std::string idle = view.Hint();
+  const struct {
+    TMenuItem* TMDIChild::*item;
+    const char* hint;
+  } cases[] = {{&TMDIChild::UstalWarstwe, "Wskaż element, którego warstwa ma zostać pokazana w eksploratorze"},
+               {&TMDIChild::AktywujWarstwe, "Wskaż element, którego podwarstwa ma zostać aktywna"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hint);
+    (window.get()->*c.item)->Click();
+    Application().ProcessMessages();
+    ASSERT_NE(view.Krzyz(), nullptr);
+    EXPECT_EQ(view.Hint(), c.hint);
+    EXPECT_TRUE(frame->FindWarstwaSB->Down());
+    view.ResetKrzyz();
+    Application().ProcessMessages();
+    EXPECT_EQ(view.Hint(), idle);
+    EXPECT_FALSE(frame->FindWarstwaSB->Down());
+  }
+}
+
 // The view's zoom items: the whole set, the previous window, the tools.
 TEST_F(MDIChildTest, ZoomItemsFitGoBackAndStartTheirTools) {
   Open(*window);
@@ -762,7 +816,7 @@ TEST_F(MDIChildTest, ZoomItemsFitGoBackAndStartTheirTools) {
   // The idle tool's right-click menu holds the zoom commands.
   EXPECT_EQ(window->SkalaPopUp(), window->SkalaPopUpMenu);
   EXPECT_EQ(Captions(window->SkalaPopUpMenu->Items()),
-            (std::vector<std::string>{"Powiększ obszar", "Całość", "Poprzedni", "Przesuń", "Zbliż", "Oddal"}));
+            (std::vector<std::string>{"Powiększ &obszar", "&Całość", "&Poprzedni", "Prze&suń", "&Zbliż", "O&ddal"}));
 }
 
 // The view has the focus: Escape reaches its tool.

@@ -5,6 +5,7 @@
 // command reaching its operation.
 #include "shell/document/nmdichild.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -619,7 +620,7 @@ TEST_F(NMDIChildTest, TheCadastralMenuTree) {
       {0, "&Import z formatu tekstowego", 0, false},
       {0, "&Budowa obiektów", 0, true},
       {0, "&Przeniesienie do obiektów", 0, false},
-      {0, "Konfiguracja obiektów", 0, false},
+      {0, "&Konfiguracja obiektów", 0, false},
   };
   auto check = [](TMenuItem& Menu, const std::vector<TMenuRow>& Expected) {
     SCOPED_TRACE(Menu.Caption());
@@ -661,8 +662,8 @@ TEST_F(NMDIChildTest, TheCadastralMenuTree) {
   for (int i = window->ListwyMenu->Count() - 4; i < window->ListwyMenu->Count(); ++i)
     listwy.push_back(window->ListwyMenu->Items(i)->Caption());
   EXPECT_EQ(listwy, (std::vector<std::string>{"Pokaż listwę &interfejsów", "Pokaż aktywny &operat",
-                                               "Pokaż listwę rastra opisowego",
-                                               "Pokaż listwę przygotowania do wydruku"}));
+                                               "Pokaż listwę &rastra opisowego",
+                                               "Pokaż listwę przygotowania do &wydruku"}));
   for (const char* name : {"Raster1", "Szrafury1", "Operats"})
     EXPECT_EQ(window->Item(name)->Parent(), window->MapaMenu) << name;
 }
@@ -804,10 +805,29 @@ void FindClashes(const std::vector<TMenuItem*>& Items, const std::string& Path, 
   }
 }
 
+// The visible items without a letter (separators left out), in every menu
+// below but the lists of the user's own menus (Skipped), which carry the
+// names the profile gives them.
+void FindItemsWithoutLetter(const std::vector<TMenuItem*>& Items, const std::string& Path,
+                            const std::vector<const TMenuItem*>& Skipped, std::vector<std::string>& Missing) {
+  for (TMenuItem* item : Items) {
+    if (!item->Visible() || item->Caption() == "-") continue;
+    if (Accelerator(item->Caption()).empty()) Missing.push_back(Path + ": " + item->Caption());
+    if (std::find(Skipped.begin(), Skipped.end(), item) != Skipped.end()) continue;
+    std::vector<TMenuItem*> inner;
+    for (int i = 0; i < item->Count(); ++i) inner.push_back(item->Items(i));
+    FindItemsWithoutLetter(inner, Path + " > " + item->Caption(), Skipped, Missing);
+  }
+}
+
 // The frame's bar with the cadastral window's menus, and every menu and
-// pop-up below, give each item a letter of its own.
+// pop-up below, give each item a letter of its own; every item of the bar's
+// menus has one.
 TEST_F(NMDIChildTest, EveryMenuHasDistinctAccelerators) {
   TNMDIChild* window = Open();
+  std::vector<std::string> missing;
+  FindItemsWithoutLetter(frame->MainMenu->ShownItems(), "menu bar", {window->ViewMenu, window->ActiveMenu}, missing);
+  EXPECT_EQ(missing, std::vector<std::string>{});
   std::vector<std::string> clashes;
   FindClashes(frame->MainMenu->ShownItems(), "menu bar", clashes);
   for (int i = 0; i < window->ComponentCount(); ++i)

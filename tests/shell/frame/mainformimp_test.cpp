@@ -11,14 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "common/scratch_folder.h"
+#include "controls/toolbars/toolpictures.h"
 #include "foundation/settings/settings.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/controls/controls_menus.h"
 #include "platform/gui/app/messages.h"
 #include "platform/paint/gdiimage.h"
 #include "shell/frame/mainformimp.h"
+#include "shell/document/cadtoolbars.h"
 #include "shell/document/mdichild.h"
 #include "shell/startup/pictures.h"
+#include "view/markers/markers.h"
 #include "view/tools/krzyz.h"
 #include "view/core/viewcfg.h"
 #include "view/core/viewhost.h"
@@ -262,9 +265,15 @@ TEST_F(MainFrame, ToolPanelWidthFollowsItsTextAndPanelZeroTakesTheRest) {
   EXPECT_EQ(frame->PanelWidth(1), 48);
   EXPECT_EQ(frame->PanelWidth(0), frame->ClientWidth() - 48 - 25);
   EXPECT_EQ(frame->StatusBar->PanelText(1), std::string(32, 'x'));
-  // A cursor tool's status text comes through the status procedure.
+  // A cursor tool's status text comes through the status procedure while
+  // a document shows; a tool of a view going with its window says nothing.
+  OpenDocument();
   KrzyzStatusProc()("X: 1.00 Y: 2.00");
   EXPECT_EQ(frame->StatusBar->PanelText(1), "X: 1.00 Y: 2.00");
+  frame->document = nullptr;
+  frame->documents = 0;
+  KrzyzStatusProc()("X: 3.00 Y: 4.00");
+  EXPECT_EQ(frame->StatusBar->PanelText(1), "");
 }
 
 // The lamp panel is drawn by the frame: green for state 1, red for 2,
@@ -490,6 +499,83 @@ TEST_F(MainFrame, ModeButtonsShowAPictureForEveryMode) {
     ((*frame).*(s.setter))(0);
   }
   EXPECT_TRUE(ModeGlyphPicture(18).Data == nullptr);
+}
+
+// Every button of the frame's toolbars, cadastral ones of "Narzędzia"
+// included, shows a picture of 16 pixels in place of its caption, which
+// stays as it was; no two buttons show the same picture (mode buttons in
+// every mode counted).
+TEST_F(MainFrame, EveryToolbarButtonShowsAPictureOfItsOwn) {
+  for (const TCadButtonDef& def : MainToolbarCadButtons()) {
+    auto* button = frame->Create<TToolbarButton>(frame->Toolbar, def.Name);
+    if (const char* picture = ButtonPictureRef(def.Name)) SetButtonPicture(*button, picture);
+  }
+  std::vector<std::pair<std::string, std::unique_ptr<platform::TBitmap>>> seen;
+  auto take = [&seen](const TToolbarButton& button, const std::string& what) {
+    const platform::TBitmap* glyph = button.Glyph();
+    ASSERT_NE(glyph, nullptr) << what;
+    // 16 pixels; the markers' glyphs, which draw the marker, 20.
+    EXPECT_TRUE(glyph->Width() == 16 || glyph->Width() == kMarkerGlyphSize) << what;
+    EXPECT_EQ(glyph->Height(), glyph->Width()) << what;
+    EXPECT_EQ(button.DisplayMode(), TButtonDisplayMode::dmGlyphOnly) << what;
+    for (const auto& [name, other] : seen) EXPECT_FALSE(glyph->SameAs(*other)) << what << " looks like " << name;
+    auto copy = std::make_unique<platform::TBitmap>(glyph->Width(), glyph->Height());
+    copy->Canvas().StretchDraw(platform::TGdiRect{0, 0, glyph->Width(), glyph->Height()}, *glyph);
+    seen.emplace_back(what, std::move(copy));
+  };
+  // The other modes of the mode buttons (mode 0 is shown by the toolbars).
+  const struct {
+    void (TMainFormImp::*setter)(int);
+    TToolbarButton* TTestFrame::*button;
+    int modes;
+  } modeSetters[] = {{&TMainFormImp::SetPrintButtonMode, &TTestFrame::PrintSB, 2},
+                     {&TMainFormImp::SetAreaMeasureMode, &TTestFrame::AreaPom, 3},
+                     {&TMainFormImp::SetAddBlockButtonMode, &TTestFrame::AddAreaBlockSB, 7},
+                     {&TMainFormImp::SetDelBlockButtonMode, &TTestFrame::DelAreaBlockSB, 5},
+                     {&TMainFormImp::SetCopyButtonMode, &TTestFrame::CopySB, 2},
+                     {&TMainFormImp::SetModifyPositionMode, &TTestFrame::ModifyPosition, 2},
+                     {&TMainFormImp::SetFindLayerMode, &TTestFrame::FindWarstwaSB, 2},
+                     {&TMainFormImp::SetCzolowkaMode, &TTestFrame::CzolowkaSB, 2}};
+  for (const auto& m : modeSetters) {
+    TToolbarButton& button = *((*frame).*(m.button));
+    for (int mode = 1; mode < m.modes; ++mode) {
+      ((*frame).*(m.setter))(mode);
+      take(button, button.Name() + " mode " + std::to_string(mode));
+    }
+    ((*frame).*(m.setter))(0);
+  }
+  int buttons = 0;
+  for (TToolbar* bar : {frame->ZoomToolbar, frame->Toolbar, frame->Markery, frame->PomiaryToolbar,
+                        frame->EdycjaToolbar, frame->BlokToolbar, frame->DigitizerToolbar})
+    for (int i = 0; i < bar->ControlCount(); ++i)
+      if (auto* button = dynamic_cast<TToolbarButton*>(bar->Controls(i))) {
+        take(*button, button->Name());
+        ++buttons;
+      }
+  EXPECT_GE(buttons, 50);
+  // The captions stay the buttons' own.
+  EXPECT_EQ(frame->ZoomOut->Caption(), "-");
+  EXPECT_EQ(frame->ZoomRect->Caption(), "[+]");
+  EXPECT_EQ(frame->Redraw->Caption(), "R");
+  EXPECT_EQ(frame->ZoomMove->Hint(), "Przesuń");
+}
+
+// The picture table names every picture once, and each one is there: the
+// own drawings built in, the theme's installed with the program's packages.
+TEST(ButtonPictures, EveryReferenceIsThereAndNamedOnce) {
+  platform::EnsureApplication();
+  std::vector<std::string> refs, names;
+  for (const auto& [name, ref] : ButtonPictureTable()) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(PictureSvg(ref).empty()) << ref;
+    for (const std::string& other : refs) EXPECT_NE(other, ref);
+    for (const std::string& other : names) EXPECT_NE(other, name);
+    refs.emplace_back(ref);
+    names.emplace_back(name);
+    EXPECT_EQ(ButtonPictureRef(name), ref);
+  }
+  EXPECT_EQ(ButtonPictureRef("PrintSB"), nullptr);  // a mode button
+  EXPECT_EQ(ButtonPictureRef(""), nullptr);
 }
 
 }  // namespace

@@ -12,11 +12,14 @@
 #include "layers/dialogs/sublayerdlg.h"
 #include "layers/tree/externallayer.h"
 #include "layers/tree/walkers.h"
+#include "layerui/treeform.h"
 #include "platform/gui/controls/controls_grids.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/app/keys.h"
 #include "platform/gui/app/responder.h"
+#include "platform/gui/app/application.h"
+#include "platform/paint/imagelist.h"
 
 using platform::TTreeNode;
 
@@ -153,6 +156,82 @@ TEST_F(LayerPanelTest, AVisibleGroupIsGrayedAndClickingShowsEveryChild) {
   EXPECT_TRUE(v_->line0->IsVisible());
   EXPECT_TRUE(v_->line1->IsVisible());
   Settle();
+}
+
+// A group that shows everything it holds is checked, as a sublayer is;
+// hiding all of it unchecks it.
+TEST_F(LayerPanelTest, AVisibleLayerIsCheckedNotGrayed) {
+  using platform::TCheckBoxState;
+  for (TWarstwaOgolna* node : {static_cast<TWarstwaOgolna*>(v_->lines), static_cast<TWarstwaOgolna*>(v_->texts),
+                               static_cast<TWarstwaOgolna*>(v_->line0)}) {
+    Select(node);
+    EXPECT_EQ(panel_->WWidoczna->State(), TCheckBoxState::Checked) << node->Name;
+  }
+  v_->line0->SetVisible(false);
+  v_->line1->SetVisible(false);
+  Select(v_->texts);
+  Select(v_->lines);
+  EXPECT_EQ(panel_->WWidoczna->State(), TCheckBoxState::Unchecked);
+}
+
+// Every button of the panel and its tree's expand button shows a picture
+// of its own in place of its caption, which stays the button's text.
+TEST_F(LayerPanelTest, EveryButtonShowsAPictureOfItsOwn) {
+  std::vector<std::pair<std::string, const platform::TBitmap*>> seen;
+  auto take = [&seen](const std::string& Name, const platform::TBitmap* Glyph) {
+    ASSERT_NE(Glyph, nullptr) << Name;
+    EXPECT_EQ(Glyph->Width(), 16) << Name;
+    for (const auto& [name, other] : seen) EXPECT_FALSE(Glyph->SameAs(*other)) << Name << " looks like " << name;
+    seen.emplace_back(Name, Glyph);
+  };
+  for (int i = 0; i < panel_->ButtonPanel->ControlCount(); ++i) {
+    platform::TControl* control = panel_->ButtonPanel->Controls(i);
+    if (auto* speed = dynamic_cast<platform::TSpeedButton*>(control)) take(speed->Name(), speed->Glyph());
+    else if (auto* button = dynamic_cast<TToolbarButton*>(control)) take(button->Name(), button->Glyph());
+  }
+  take(panel_->ExpandAll->Name(), panel_->ExpandAll->Glyph());
+  EXPECT_EQ(seen.size(), 23u);
+  EXPECT_EQ(panel_->SpeedButton2->Caption(), "C");
+  EXPECT_EQ(panel_->FindWarstwa->Caption(), "?W");
+}
+
+// The tree's items show their nodes' images, and follow a node hidden or
+// shown from the panel.
+TEST_F(LayerPanelTest, TreeItemsShowTheirNodesImages) {
+  EXPECT_EQ(panel_->WarstwyTree->Images(), &TTreeForm::NodeImages());
+  for (TWarstwaOgolna* node : {static_cast<TWarstwaOgolna*>(v_->lines), static_cast<TWarstwaOgolna*>(v_->line0),
+                               static_cast<TWarstwaOgolna*>(v_->texts), static_cast<TWarstwaOgolna*>(v_->text0)})
+    EXPECT_EQ(Item(node)->ImageIndex(), node->GetImageIndex()) << node->Name;
+  const int shown = Item(v_->line0)->ImageIndex();
+  Select(v_->line0);
+  panel_->WWidoczna->Click();
+  ASSERT_FALSE(v_->line0->IsVisible());
+  EXPECT_EQ(Item(v_->line0)->ImageIndex(), shown - 1);
+  panel_->WWidoczna->Click();
+  EXPECT_EQ(Item(v_->line0)->ImageIndex(), shown);
+  Settle();
+}
+
+// Each image index the layer nodes answer has an image, and no two look
+// alike: kind, visibility and loading each change the picture.
+TEST(LayerTreeImages, EveryIndexHasAPictureOfItsOwn) {
+  platform::EnsureApplication();
+  const platform::TImageList& images = TTreeForm::NodeImages();
+  ASSERT_EQ(images.Count(), TTreeForm::kNodeImageCount);
+  auto differ = [&images](int A, int B) {
+    for (int y = 0; y < images.Height(); ++y)
+      for (int x = 0; x < images.Width(); ++x)
+        if (images.Alpha(A, x, y) != images.Alpha(B, x, y) || images.Pixel(A, x, y) != images.Pixel(B, x, y))
+          return true;
+    return false;
+  };
+  for (int i = 0; i < images.Count(); ++i) {
+    int opaque = 0;
+    for (int y = 0; y < images.Height(); ++y)
+      for (int x = 0; x < images.Width(); ++x) opaque += images.Alpha(i, x, y) > 128 ? 1 : 0;
+    EXPECT_GT(opaque, 20) << i;
+    for (int j = 0; j < i; ++j) EXPECT_TRUE(differ(i, j)) << i << " and " << j;
+  }
 }
 
 TEST_F(LayerPanelTest, HidingTheActiveLayerAnsweredNoLeavesItAndDoesNotRedraw) {

@@ -680,6 +680,47 @@ TEST_F(SettingsTest, ViewPageSizeThatIsNotANumberChangesNothing) {
   }
 }
 
+// The automatic image size is the main form's documents' area (it used to
+// be the screen's work area, larger than the document window), follows
+// that area as it changes, and falls back to the screen's without a form
+// or for a size the form cannot have; a fixed size stays as set.
+TEST_F(SettingsTest, AutomaticImageSizeFollowsTheMainFormsArea) {
+  platform::EnsureApplication();
+  const platform::TGdiRect screen = platform::ScreenWorkArea();
+  std::pair<int, int> area{900, 600};
+  TTvViewCfg::SetWorkAreaSource([&area] { return area; });
+  TTvViewCfg conf;
+  Listener listener(conf);
+  conf.FillWorkArea();
+  EXPECT_EQ(conf.RozmiarX, 899);
+  EXPECT_EQ(conf.RozmiarY, 599);
+  EXPECT_TRUE(conf.AutoSize);
+  area = {700, 500};
+  conf.FollowWorkArea();
+  EXPECT_EQ(conf.RozmiarX, 699);
+  EXPECT_EQ(conf.RozmiarY, 499);
+  EXPECT_EQ(listener.Count, 1);
+  conf.FollowWorkArea();  // the same size: nobody is told
+  EXPECT_EQ(listener.Count, 1);
+  for (const std::pair<int, int>& bad : {std::pair{0, 500}, std::pair{700, 1}, std::pair{200000, 500}}) {
+    area = bad;
+    conf.FillWorkArea();
+    EXPECT_EQ(conf.RozmiarX, screen.Width() - 1) << bad.first << " x " << bad.second;
+    EXPECT_EQ(conf.RozmiarY, screen.Height() - 1);
+  }
+  // A size of the user's own does not follow.
+  conf.RozmiarX = 640;
+  conf.RozmiarY = 480;
+  conf.AutoSize = false;
+  area = {800, 600};
+  conf.FollowWorkArea();
+  EXPECT_EQ(conf.RozmiarX, 640);
+  EXPECT_EQ(conf.RozmiarY, 480);
+  TTvViewCfg::SetWorkAreaSource(nullptr);
+  conf.FillWorkArea();
+  EXPECT_EQ(conf.RozmiarX, screen.Width() - 1);
+}
+
 TEST_F(SettingsTest, ColourValuesResolveSystemColoursOnly) {
   EXPECT_EQ(ColorToRGB(clWindow), platform::SystemColor(platform::kSysColorWindow));
   EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456u);

@@ -99,14 +99,17 @@ class ViewServicesTest : public LatchMapTest {};
 // another one.
 TEST_F(ViewServicesTest, ActivateByElementMakesThePickedSublayerActive) {
   ASSERT_EQ(view->ActiveLine, nullptr);
+  const std::string before = view->Hint();
   view->CmdActivateByElement();
   ASSERT_TRUE(PointingToolRuns(*view));
+  EXPECT_EQ(view->Hint(), "Wskaż element, którego podwarstwa ma zostać aktywna");
   Pick(*view, 10, 10);
   EXPECT_EQ(view->ActiveLine, nullptr) << "empty space";
   EXPECT_TRUE(PointingToolRuns(*view)) << "the tool waits for another pick";
   Pick(*view, 50, 60);
   EXPECT_EQ(view->ActiveLine, sub);
   EXPECT_FALSE(PointingToolRuns(*view)) << "one pick that found an element ends the tool";
+  EXPECT_EQ(view->Hint(), before) << "the tool's hint goes with it";
   EXPECT_TRUE(errors.empty());
 }
 

@@ -485,6 +485,42 @@ TEST_F(WindowTest, ZoomAllOnceFitsOnlyOncePerBase) {
   EXPECT_EQ(WindowOf(*view), fitted);
 }
 
+// The document window shows the middle of the image once ZoomAll centred
+// its scroll bars: the data lie whole in that part, a few pixels clear of
+// its edges, however small the part is (the image used to be fitted whole,
+// so a document window smaller than the image cut the map).
+TEST_F(WindowTest, ZoomAllFitsTheDataIntoThePartTheDocumentShows) {
+  view->AddWarstwa(std::make_unique<ExtentNode>(RealRect(100.0, 200.0, 300.0, 400.0)));
+  struct Case {
+    int width;   // along world Y
+    int height;  // along world X
+  };
+  // 0 x 0: the document shows the whole image (160 x 120).
+  for (const Case& c : {Case{0, 0}, Case{100, 60}, Case{160, 40}, Case{50, 120}, Case{159, 119}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    document.visibleWidth = c.width;
+    document.visibleHeight = c.height;
+    view->Zoom(3.0);
+    view->ZoomAll();
+    const TWindowDim& d = *view->Dims();
+    const TRealRect w = WindowOf(*view);
+    const double cx = (w.Left + w.Right) * 0.5;
+    const double cy = (w.Top + w.Bottom) * 0.5;
+    const int shownH = c.height > 0 ? c.height : 120;
+    const int shownW = c.width > 0 ? c.width : 160;
+    // The part shown, in world units, less 3 pixels each side.
+    const double hx = (shownH * 0.5 - 3) / d.ScaleX;
+    const double hy = (shownW * 0.5 - 3) / d.ScaleY;
+    EXPECT_GE(100.0, cx - hx);
+    EXPECT_LE(300.0, cx + hx);
+    EXPECT_GE(200.0, cy - hy);
+    EXPECT_LE(400.0, cy + hy);
+    // And it fills that part along one axis at least: no smaller than needed.
+    EXPECT_TRUE(200.0 * d.ScaleX >= shownH - 12 || 200.0 * d.ScaleY >= shownW - 12)
+        << 200.0 * d.ScaleX << " " << 200.0 * d.ScaleY;
+  }
+}
+
 TEST_F(WindowTest, AllEmptyDataIsRefusedAndNothingChanges) {
   view->AddWarstwa(std::make_unique<ExtentNode>(TRealRect{}));
   view->AddWarstwa(std::make_unique<ExtentNode>(TRealRect{}));

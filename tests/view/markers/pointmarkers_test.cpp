@@ -34,13 +34,15 @@ public:
 };
 
 // A view that counts whole-view repaints and whose parcel search finds two
-// points.
+// points (while it has a parcels group).
 class TCountingView : public TTvView {
 public:
   void Invalidate() override {
     ++wholeRepaints;
     TTvView::Invalidate();
   }
+  bool HasParcelsGroup() const override { return parcels; }
+  bool parcels = true;
   void SearchLot(TViewMarkerI& Marker) override {
     Marker.AddPoint(20, 40);
     Marker.AddPoint(60, 150);
@@ -464,6 +466,33 @@ TEST_F(PointMarkersTest, SearchesFillTheMarkerAndShowItEvenWhenEmpty) {
   PopupItem(kMarkerClear)->Click();
   EXPECT_TRUE(Marker(2).IsEmpty());
   EXPECT_FALSE(Marker(0).Visible);
+}
+
+// Without a parcels group the parcel, point and control-point searches say
+// so and leave the marker with its points; the text search needs none.
+TEST_F(PointMarkersTest, SearchesWithoutAParcelsGroupSaySoAndKeepTheMarker) {
+  static_cast<TCountingView&>(*view).parcels = false;
+  const struct {
+    std::int32_t tag;
+    const char* text;
+  } cases[] = {
+      {kMarkerSearchLot, "Baza działek nie została otwarta i nie można wyszukać działek z aktualnej bazy"},
+      {kMarkerSearchPoint, "Baza działek nie została otwarta i nie można wyszukać punktów z aktualnej bazy"},
+      {kMarkerSearchControl, "Baza działek nie została otwarta i nie można wyszukać punktów osnowy z aktualnej bazy"},
+  };
+  Marker(1).PickPoint(TRealPoint{90, 190});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const std::size_t before = responder->Shown().size();
+    responder->AnswerMessageBox(platform::IDOK);
+    view->ViewMarkerCommand(1, c.tag);
+    ASSERT_EQ(responder->Shown().size(), before + 1);
+    EXPECT_EQ(responder->Shown().back().text, c.text);
+    EXPECT_EQ(Marker(1).Points.size(), 1u);
+    EXPECT_TRUE(Marker(1).Visible);
+    EXPECT_EQ(buttons[1]->Hint(), "Wskazane");
+  }
+  EXPECT_EQ(responder->Pending(), 0);
 }
 
 }  // namespace

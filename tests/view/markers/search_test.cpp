@@ -17,6 +17,7 @@
 
 #include "common/layer_classes.h"
 #include "common/near_text.h"
+#include "drawing/drawparams.h"
 #include "foundation/threads/cancel.h"
 #include "foundation/geometry/clip.h"
 #include "foundation/errors.h"
@@ -512,7 +513,49 @@ TEST_F(SearchTest, ActivityItemActivatesTheSublayerAndHandsOnTheOperation) {
   EXPECT_EQ(log_.posted.size(), 1u);
   EXPECT_NE(view_->PendingOperation, nullptr);
   // No angle given: the user shows the angle of each new text.
-  EXPECT_NE(static_cast<TPodwarstwaTextowa*>(text1_)->TextFlags & 0x04, 0);
+  EXPECT_EQ(static_cast<TPodwarstwaTextowa*>(text1_)->PlacedState, 1);
+}
+
+// Activating a text sublayer from the activity menu changes only how new
+// texts are placed, never how the texts already on it are drawn: a sublayer
+// that draws its texts upright keeps doing so (its street names do not turn
+// to their stored angle).
+TEST_F(SearchTest, ActivatingATextSublayerKeepsHowItsTextsAreDrawn) {
+  struct Case {
+    const char* name;
+    std::uint8_t textFlags;  // bit 2: texts drawn at their angle
+    std::uint32_t options;   // the item's given parameters
+    std::uint8_t placedAfter;
+  };
+  const Case cases[] = {
+      {"upright texts, no angle given", 0x00, 0, 1},
+      {"upright texts, angle given", 0x00, ActivityBit(apKat), 0},
+      {"texts at an angle, no angle given", 0x04, 0, 1},
+      {"constant height, no angle given", 0x02, 0, 1},
+  };
+  auto& texts = *static_cast<TPodwarstwaTextowa*>(text1_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    texts.TextFlags = c.textFlags;
+    texts.PlacedState = 0;
+    std::unique_ptr<TDrawParamsImp> before = view_->GetCanvas()->CreateDrawParams();
+    texts.PrepareTextParams(before.get());
+
+    TActivityRecord item;
+    item.Typ = 0;
+    item.Warstwa = "OPISY";
+    item.Podwarstwa = 0;
+    item.Katalog = "Inny";
+    view_->FindAndActivatePodwarstwa(ActivityBit(apKatalog) | c.options, item, nullptr);
+    ASSERT_EQ(static_cast<TPodwarstwa*>(view_->ActiveText), text1_);
+
+    EXPECT_EQ(texts.TextFlags, c.textFlags);
+    std::unique_ptr<TDrawParamsImp> after = view_->GetCanvas()->CreateDrawParams();
+    texts.PrepareTextParams(after.get());
+    EXPECT_EQ(after->GetDrawOption(doUpright), before->GetDrawOption(doUpright));
+    EXPECT_EQ(after->GetDrawOption(doUpright), (c.textFlags & 0x04) == 0);
+    EXPECT_EQ(texts.PlacedState, c.placedAfter);
+  }
 }
 
 TEST_F(SearchTest, MissingSublayerIsReportedAndTheOperationKept) {

@@ -413,6 +413,8 @@ TEST_F(LatchKeyTest, SnapKeysByPointIndexAndTheModeStays) {
     tool.Place(c.index, {{0, 0, 0}, {0, 10, 0}, {5, 13, 0}});
     tool.SnapMode = 4;
     const std::string what = "key " + std::to_string(c.key) + " at index " + std::to_string(c.index);
+    // The keys it takes from the menu shortcuts are exactly those it handles.
+    EXPECT_EQ(tool.HandleClaimsKey(c.key), c.result != kKeyNotHandled) << what;
     EXPECT_EQ(tool.HandleKey(c.key), c.result) << what;
     EXPECT_EQ(tool.points.size(), c.added) << what;
     EXPECT_EQ(reports, static_cast<int>(c.added)) << what;
@@ -800,6 +802,25 @@ TEST_F(LatchViewTest, AxisGuidanceAskedForRunsOnClosingUntilEnded) {
   ASSERT_EQ(tool.points.size(), 3u);
   ExpectEntry(tool.points[2], 5, 5, "one pair");
   EXPECT_EQ(tool.Nested, nullptr);
+}
+
+// The map takes the snapping keys from the menu shortcuts of its window
+// while a snapping tool runs (F4 snaps rather than opening the layer panel)
+// and leaves them to the menus otherwise.
+TEST_F(LatchViewTest, TheMapClaimsTheSnappingKeysOnlyWhileASnappingToolRuns) {
+  // As the window asks the control before it runs a menu shortcut.
+  auto claims = [this](std::uint16_t Key, platform::TShiftState Shift) {
+    return static_cast<platform::TCustomControl&>(*view).ClaimsKey(Key, Shift);
+  };
+  EXPECT_FALSE(claims(platform::VK_F4, 0));
+  LatchMapTest::Install(std::make_unique<TLWskLineKrzyz>(0, nullptr));
+  EXPECT_TRUE(claims(platform::VK_F4, 0));
+  EXPECT_TRUE(claims(platform::VK_F4, platform::ssShift));
+  EXPECT_FALSE(claims(platform::VK_F4, platform::ssCtrl));
+  EXPECT_FALSE(claims(platform::VK_F6, 0));  // no previous points yet
+  EXPECT_FALSE(claims('A', 0));
+  view->ResetKrzyz();
+  EXPECT_FALSE(claims(platform::VK_F4, 0));
 }
 
 TEST_F(LatchViewTest, RightClickOpensTheWindowAndACompleteInputEndsTheTool) {

@@ -4,14 +4,23 @@
 
 #include <atomic>
 #include <climits>
+#include <clocale>
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QBitmap>
+#include <QDate>
+#include <QDateTime>
 #include <QFont>
 #include <QFontMetrics>
 #include <QIcon>
@@ -21,6 +30,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
+#include <QTime>
 #include <QTranslator>
 #include <QWidget>
 
@@ -41,8 +51,28 @@ std::map<int, QCursor>& Cursors() {
   return *cursors;
 }
 
+// The toolkit's messages go on to stderr as before, but for the sound
+// server's: without one (no sound server on the machine) the audio back end
+// complains in English at every start and end; the user reads one line in
+// Polish, once.
+QtMessageHandler gToolkitHandler = nullptr;
+std::atomic<bool> gNoSoundServerTold{false};
+
+void FilterToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("PulseAudioService:"))) {
+    if (!gNoSoundServerTold.exchange(true))
+      ::fputs("Brak połączenia z serwerem dźwięku: sygnały dźwiękowe nie będą odtwarzane.\n", stderr);
+    return;
+  }
+  if (gToolkitHandler != nullptr)
+    gToolkitHandler(type, context, message);
+  else
+    ::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 void CreateApplication() {
   if (QCoreApplication::instance() == nullptr) {
+    gToolkitHandler = qInstallMessageHandler(FilterToolkitMessage);
     const char* platformName = ::getenv("QT_QPA_PLATFORM");
     bool hasScreen = ::getenv("DISPLAY") != nullptr || ::getenv("WAYLAND_DISPLAY") != nullptr;
     if ((platformName == nullptr || *platformName == '\0') && !hasScreen)
@@ -50,9 +80,34 @@ void CreateApplication() {
     static int argc = 1;
     static char name[] = "tolvika";
     static char* argv[] = {name, nullptr};
+    // The toolkit's own dialogs (the file dialog's dates and sizes among
+    // them) format with the system locale, which the toolkit reads from the
+    // environment while the application object is made: the categories it
+    // formats with read Polish then (the character type, which the keyboard
+    // is read with, stays the user's). The environment and the C library's
+    // locale are put back as the user had them, so that neither the
+    // program's own number conversions nor the programs it starts see the
+    // change.
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MEASUREMENT", "LC_MESSAGES"}) {
+      const char* value = ::getenv(name);
+      saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      if (std::string_view(name) == "LC_ALL")
+        ::unsetenv(name);
+      else
+        ::setenv(name, "pl_PL.UTF-8", 1);
+    }
     // Lives until the process ends: windows may exist until then, and Qt
     // must outlive every one of them.
     static QApplication* application = new QApplication(argc, argv);
+    (void)QLocale::system();
+    for (const auto& [name, value] : saved) {
+      if (value)
+        ::setenv(name, value->c_str(), 1);
+      else
+        ::unsetenv(name);
+    }
+    ::setlocale(LC_ALL, "");
     // The program ends when its own application object says so, never
     // because the toolkit saw its last visible window close: a message box
     // closed over a modal form must not end the form's loop or the program.
@@ -83,6 +138,18 @@ void EnsureApplication() { std::call_once(gCreateOnce, CreateApplication); }
 std::string ToolkitText(const char* context, const char* source) {
   EnsureApplication();
   return QCoreApplication::translate(context, source).toStdString();
+}
+
+std::string ToolkitDateText(int year, int month, int day, int hour, int minute) {
+  EnsureApplication();
+  return QLocale::system()
+      .toString(QDateTime(QDate(year, month, day), QTime(hour, minute)), QLocale::ShortFormat)
+      .toStdString();
+}
+
+std::string ToolkitSizeText(long long bytes) {
+  EnsureApplication();
+  return QLocale::system().formattedDataSize(bytes).toStdString();
 }
 
 bool IsGuiThread() { return gGuiThreadSet && std::this_thread::get_id() == gGuiThread; }

@@ -110,6 +110,11 @@ TDialogUnits DialogBaseUnits();
 // standard dialogs, such as "QColorDialog" / "&Basic colors"), as the user
 // sees it: in Polish where the toolkit's Polish texts are installed.
 std::string ToolkitText(const char* context, const char* source);
+// How the toolkit's own dialogs write a date and time (short format) and a
+// file size: with the program's Polish locale, whatever the environment
+// says ("3.12.2026 10:00", "123 bajty").
+std::string ToolkitDateText(int year, int month, int day, int hour, int minute);
+std::string ToolkitSizeText(long long bytes);
 
 // The single application object (TApplication), made on first use.
 class TApplication {

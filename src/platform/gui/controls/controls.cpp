@@ -194,6 +194,14 @@ bool TControlEvents::Filter(TControl& c, QObject* obj, QEvent* e) {
           return true;
         }
       }
+      // A letter on a focused button or check box is the accelerator of
+      // the form's control that names it, with or without Alt.
+      if (form != nullptr && !navigation && !text.isEmpty() &&
+          !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && text.at(0).isLetterOrNumber() &&
+          (dynamic_cast<TButton*>(&c) != nullptr || dynamic_cast<TCheckBox*>(&c) != nullptr ||
+           dynamic_cast<TRadioButton*>(&c) != nullptr) &&
+          form->PressAccelerator(static_cast<char32_t>(text.toUpper().toUcs4().value(0))))
+        return true;
       // Enter on a focused button presses that button, elsewhere the default
       // one; Esc the cancel one.
       if (vk == VK_RETURN && dynamic_cast<TButton*>(&c) != nullptr) {
@@ -400,8 +408,15 @@ void TControl::SetCaption(std::string caption) {
 }
 
 void TControl::SetHint(std::string hint) {
+  const bool changed = hint != hint_;
   hint_ = std::move(hint);
-  if (impl_->widget) impl_->widget->setToolTip(showHint_ ? ToQ(ShortHint(hint_)) : QString());
+  if (!impl_->widget) return;
+  impl_->widget->setToolTip(showHint_ ? ToQ(ShortHint(hint_)) : QString());
+  // The status line shows the hint of the control under the pointer or
+  // with the keyboard: a hint that changes there (a map tool started from
+  // a key, or ended) shows at once, not only when the pointer comes back.
+  QWidget* w = impl_->widget.data();
+  if (changed && w->isVisible() && (w->underMouse() || w->hasFocus())) Application().SetHint(LongHint(hint_));
 }
 
 void TControl::SetShowHint(bool show) {

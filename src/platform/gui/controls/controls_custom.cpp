@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "platform/gui/controls/controls_impl.h"
+#include "platform/gui/controls/controls_input.h"
 #include "platform/gui/app/messages.h"
 
 namespace platform {
@@ -87,6 +88,22 @@ class TSurfaceWidget : public QWidget {
   // default and cancel buttons, as in any dialog. Tab moves the focus before
   // it gets here. A control holding others (a toolbar) lets the keys of its
   // children go on as any parent does.
+  // A key the control claims (a tool's key on the map) is taken from the
+  // menu shortcuts of the window: accepting the override sends it on as a
+  // key press to this control.
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ShortcutOverride) {
+      auto* ke = static_cast<QKeyEvent*>(e);
+      const std::uint16_t vk = VkFromQtKeyEvent(ke->key(), ke->modifiers());
+      bool claimed = false;
+      if (vk != 0) GuardCall([&] { claimed = control_->ClaimsKey(vk, KeyShiftFromQt(ke)); });
+      if (claimed) {
+        e->accept();
+        return true;
+      }
+    }
+    return QWidget::event(e);
+  }
   void keyPressEvent(QKeyEvent* e) override { OwnKey(e); }
   void keyReleaseEvent(QKeyEvent* e) override { OwnKey(e); }
 

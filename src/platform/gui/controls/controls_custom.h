@@ -53,6 +53,11 @@ class TCustomControl : public TWinControl, public TPaintSurface {
   bool MouseCapture() const { return capture_; }
   void SetMouseCapture(bool capture);
 
+  // True when the control takes Key (with Shift) as its own key even where
+  // a menu item of its window has that key as its shortcut: the key then
+  // goes to KeyDown and the menu item does not run. Base: false.
+  virtual bool ClaimsKey(std::uint16_t Key, TShiftState Shift) { return false; }
+
   int SurfaceWidth() const override;
   int SurfaceHeight() const override;
   void* NativeImage() override;

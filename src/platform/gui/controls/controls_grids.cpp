@@ -18,6 +18,7 @@
 
 #include "platform/gui/controls/controls_impl.h"
 #include "platform/gui/controls/controls_input.h"
+#include "platform/paint/imagelist.h"
 
 namespace platform {
 
@@ -293,6 +294,12 @@ void TTreeNode::SetHasChildren(bool has) {
   hasChildren_ = has;
   impl_->item->setChildIndicatorPolicy(has ? QTreeWidgetItem::ShowIndicator
                                            : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+void TTreeNode::SetImageIndex(int index) {
+  if (imageIndex_ == index) return;
+  imageIndex_ = index;
+  if (view_->images_ != nullptr) view_->UpdateStateImage(*this);
 }
 
 void TTreeNode::SetStateIndex(int index) {
@@ -737,19 +744,57 @@ QIcon StateIcon(int index) {
   return icon;
 }
 
+// The size of a node's icon: the state mark's 8 pixels and, with node
+// images, a gap of 2 and the list's image.
+QSize TreeIconSize(bool states, const TImageList* images) {
+  int width = states ? 8 : 0;
+  int height = states ? 16 : 0;
+  if (images != nullptr) {
+    width += (states ? 2 : 0) + images->Width();
+    height = std::max(height, images->Height());
+  }
+  return {width, height};
+}
+
 }  // namespace
 
 void TTreeView::UpdateStateImage(TTreeNode& node) {
   syncing_ = true;
-  node.impl_->item->setIcon(0, showStateImages_ ? StateIcon(node.stateIndex_) : QIcon());
+  QIcon icon;
+  if (images_ == nullptr) {
+    if (showStateImages_) icon = StateIcon(node.stateIndex_);
+  } else {
+    // The state mark and the node image side by side in one picture.
+    const QSize size = TreeIconSize(showStateImages_, images_);
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    int x = 0;
+    if (showStateImages_) {
+      const QIcon state = StateIcon(node.stateIndex_);
+      if (!state.isNull()) p.drawPixmap(0, (size.height() - 16) / 2, state.pixmap(8, 16));
+      x = 10;
+    }
+    if (const auto* image = static_cast<const QImage*>(images_->NativeImage(node.imageIndex_)))
+      p.drawImage(x, (size.height() - image->height()) / 2, *image);
+    p.end();
+    icon = QIcon(pixmap);
+  }
+  node.impl_->item->setIcon(0, icon);
   syncing_ = false;
 }
 
 void TTreeView::SetShowStateImages(bool show) {
   if (showStateImages_ == show) return;
   showStateImages_ = show;
-  auto* tree = As<QTreeWidget>(*this);
-  tree->setIconSize(show ? QSize(8, 16) : QSize(0, 0));
+  As<QTreeWidget>(*this)->setIconSize(TreeIconSize(showStateImages_, images_));
+  for (TTreeNode* n = GetFirstNode(); n != nullptr; n = n->GetNext()) UpdateStateImage(*n);
+}
+
+void TTreeView::SetImages(const TImageList* list) {
+  if (images_ == list) return;
+  images_ = list;
+  As<QTreeWidget>(*this)->setIconSize(TreeIconSize(showStateImages_, images_));
   for (TTreeNode* n = GetFirstNode(); n != nullptr; n = n->GetNext()) UpdateStateImage(*n);
 }
 

@@ -19,6 +19,8 @@
 
 namespace platform {
 
+class TImageList;
+
 // Grid options (bits).
 inline constexpr unsigned goEditing = 0x01;
 inline constexpr unsigned goRowSelect = 0x02;
@@ -152,8 +154,9 @@ class TTreeNode {
   void SetText(std::string text);
   void* Data() const { return data_; }
   void SetData(void* data) { data_ = data; }
+  // The node's image in the view's image list (SetImages); -1 none.
   int ImageIndex() const { return imageIndex_; }
-  void SetImageIndex(int index) { imageIndex_ = index; }
+  void SetImageIndex(int index);
   int SelectedIndex() const { return selectedIndex_; }
   void SetSelectedIndex(int index) { selectedIndex_ = index; }
   // The state image of the node (0 none; the owner of the tree chooses what
@@ -285,6 +288,11 @@ class TTreeView : public TWinControl {
   // active (a red bar), bit 2 changed (a blue dot); index 0 shows none.
   bool ShowStateImages() const { return showStateImages_; }
   void SetShowStateImages(bool show);
+  // Node images: each node shows image ImageIndex of list after its state
+  // image (none for an index the list does not hold). Not owned: the list
+  // must outlive the view or be taken back with nullptr.
+  void SetImages(const TImageList* list);
+  const TImageList* Images() const { return images_; }
 
   // Painting is held from the first BeginUpdate to the last EndUpdate.
   void BeginUpdate();
@@ -334,6 +342,7 @@ class TTreeView : public TWinControl {
   bool syncing_ = false;
   bool inEdited_ = false;  // OnEdited runs for an in-place rename
   bool showStateImages_ = true;
+  const TImageList* images_ = nullptr;
   int updateCount_ = 0;
 };
 

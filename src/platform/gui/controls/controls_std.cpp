@@ -472,6 +472,32 @@ void TSpeedButton::Click() {
 
 void TSpeedButton::SetFlat(bool flat) { As<QToolButton>(*this)->setAutoRaise(flat); }
 
+void TSpeedButton::SetGlyph(const TBitmap* glyph) {
+  auto* button = As<QToolButton>(*this);
+  if (glyph == nullptr) {
+    glyph_.reset();
+    // Without an icon the button shows its text.
+    button->setIcon(QIcon());
+    return;
+  }
+  const QImage* source = BitmapImage(*glyph);
+  glyph_ = std::make_unique<TBitmap>(glyph->Width(), glyph->Height());
+  {
+    QPainter copy(const_cast<QImage*>(BitmapImage(*glyph_)));
+    copy.drawImage(0, 0, *source);
+  }
+  // The bottom-left colour is the transparent one.
+  QImage image = source->convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = image.pixel(0, image.height() - 1);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if ((row[x] & 0x00FFFFFFu) == (key & 0x00FFFFFFu)) row[x] = 0;
+  }
+  button->setIconSize(image.size());
+  button->setIcon(QIcon(QPixmap::fromImage(image)));
+}
+
 TCheckBox::TCheckBox() {
   auto* box = new QCheckBox;
   AttachWidget(*this, box);

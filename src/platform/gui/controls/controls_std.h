@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/gui/controls/controls.h"
 #include "platform/gui/controls/controls_strings.h"
 #include "platform/paint/gdi.h"
+#include "platform/paint/gdiimage.h"
 
 namespace platform {
 
@@ -208,6 +210,12 @@ class TSpeedButton : public TControl {
   void SetAllowAllUp(bool allow) { allowAllUp_ = allow; }
   void SetFlat(bool flat);
   void Click() override;
+  // A picture shown in place of the caption (which stays the button's
+  // text); the pixels of the picture's bottom-left colour are transparent,
+  // as in a toolbar button's glyph. The button keeps a copy; nullptr shows
+  // the caption again.
+  void SetGlyph(const TBitmap* glyph);
+  const TBitmap* Glyph() const { return glyph_.get(); }
 
  protected:
   void CaptionChanged() override;
@@ -216,6 +224,7 @@ class TSpeedButton : public TControl {
   int groupIndex_ = 0;
   bool allowAllUp_ = false;
   bool down_ = false;
+  std::unique_ptr<TBitmap> glyph_;
 };
 
 enum class TCheckBoxState { Unchecked, Checked, Grayed };

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/gui/app/accelerator.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/controls/controls_impl.h"
 #include "platform/gui/controls/controls_std.h"
@@ -866,6 +867,41 @@ bool TForm::DialogKey(std::uint16_t vk) {
   if (vk == VK_ESCAPE) button = FindDialogButton(*this, false);
   if (button == nullptr) return false;
   button->Click();
+  return true;
+}
+
+namespace {
+
+// The first visible, enabled button, check box or radio button in Parent
+// (forms inside it left out) whose accelerator is Letter.
+TWinControl* FindAcceleratedControl(const TWinControl& Parent, char32_t Letter) {
+  for (int i = 0; i < Parent.ControlCount(); ++i) {
+    TControl* c = Parent.Controls(i);
+    if (!c->Visible() || !c->Enabled()) continue;
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (w == nullptr || dynamic_cast<TForm*>(w) != nullptr) continue;
+    const bool pressable =
+        dynamic_cast<TButton*>(w) != nullptr || dynamic_cast<TCheckBox*>(w) != nullptr || dynamic_cast<TRadioButton*>(w) != nullptr;
+    if (pressable && AcceleratorOf(w->Caption()) == Letter) return w;
+    if (TWinControl* inner = FindAcceleratedControl(*w, Letter)) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool TForm::PressAccelerator(char32_t Letter) {
+  TWinControl* control = FindAcceleratedControl(*this, Letter);
+  if (control == nullptr) return false;
+  if (auto* button = dynamic_cast<TButton*>(control)) {
+    button->Click();
+    return true;
+  }
+  if (control->CanFocus()) control->SetFocus();
+  if (auto* radio = dynamic_cast<TRadioButton*>(control))
+    radio->SetChecked(true);
+  else
+    control->Click();
   return true;
 }
 

@@ -151,6 +151,12 @@ class TForm : public TWinControl {
   // Enter clicks the default button, Esc the cancel button (when the form
   // has a visible, enabled one); true when a button took the key.
   bool DialogKey(std::uint16_t vk);
+  // A letter typed without Alt while a button or a check box has the focus
+  // works as that letter's accelerator, as in the system's dialogs: the
+  // first visible, enabled button, check box or radio button whose caption
+  // names Letter (upper case) is pressed (a check box toggled, a radio
+  // button chosen, either focused). True when one took it.
+  bool PressAccelerator(char32_t Letter);
   // Moves the focus to the next (or previous) control in Tab order, as Tab
   // (Shift+Tab) does.
   void FocusNextControl(bool forward = true);

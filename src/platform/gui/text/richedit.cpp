@@ -1,5 +1,7 @@
 #include "platform/gui/text/richedit.h"
 
+#include <cmath>
+
 #include <QFont>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -30,6 +32,18 @@ bool SelectInBlock(QTextDocument* Doc, int I, int From, int Count, QTextCursor& 
 }  // namespace
 
 TCellRichEdit::TCellRichEdit() = default;
+
+int TCellRichEdit::ContentWidth() const {
+  auto* edit = As<QTextEdit>(*this);
+  const int frame = 2 * edit->frameWidth();
+  return static_cast<int>(std::ceil(edit->document()->idealWidth())) + frame + 4;
+}
+
+int TCellRichEdit::ContentHeight() const {
+  auto* edit = As<QTextEdit>(*this);
+  const int frame = 2 * edit->frameWidth();
+  return static_cast<int>(std::ceil(edit->document()->size().height())) + frame + 4;
+}
 
 int TCellRichEdit::LineCount() const { return As<QTextEdit>(*this)->document()->blockCount(); }
 

@@ -41,6 +41,10 @@ class TCellRichEdit : public TRichEdit {
   // The tab stops line I carries, in points (empty for a line that does not
   // exist or has none).
   std::vector<double> TabStopsPointsInLine(int I) const;
+  // The width and height in pixels the whole text needs to show without a
+  // scroll bar (the box's frame and margins included).
+  int ContentWidth() const;
+  int ContentHeight() const;
   // Caret at the start of the text, nothing selected.
   void CaretToStart();
   int CaretPosition() const;

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "common/fail.h"
@@ -220,6 +223,25 @@ TEST(StandardDialogsTest, ShowPolishTexts) {
                {"QFileDialog", "Look in:", "Szukaj w:"},
                {"QPlatformTheme", "Cancel", "Anuluj"}};
   for (const Case& c : cases) EXPECT_EQ(ToolkitText(c.context, c.source), c.polish) << c.source;
+}
+
+// The file dialog's dates and sizes are Polish too, whatever the
+// environment's locale ("Dec" and "bytes" were seen); the C library keeps
+// the environment's locale, so that the program's own numbers stay as they
+// were.
+TEST(StandardDialogsTest, DatesAndSizesArePolish) {
+  EXPECT_EQ(ToolkitDateText(2026, 12, 3, 10, 5), "3.12.2026 10:05");
+  EXPECT_EQ(ToolkitSizeText(123), "123 bajty");
+  char number[16];
+  std::snprintf(number, sizeof number, "%.1f", 1.5);
+  bool polishEnvironment = false;
+  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && std::string(value).rfind("pl", 0) == 0) polishEnvironment = true;
+  }
+  if (!polishEnvironment) {
+    EXPECT_STREQ(number, "1.5");
+  }
 }
 
 }  // namespace

@@ -598,6 +598,59 @@ TEST(FormsTest, DialogKeysComeBeforeTheKeyPreview) {
   form->Hide();
 }
 
+// A letter typed without Alt on a button or a check box presses the control
+// its letter names ("n" answers "&Nie" while the check box has the focus);
+// in an edit the letter is text, and a letter nobody names does nothing.
+TEST(FormsTest, LettersOnButtonsAreAccelerators) {
+  auto form = MakeForm<TForm>();
+  form->SetBounds(0, 0, 330, 130);
+  auto* edit = form->Create<TEdit>(form.get(), "Edit");
+  edit->SetBounds(8, 8, 100, 21);
+  auto* all = form->Create<TCheckBox>(form.get(), "All");
+  all->SetBounds(8, 40, 200, 17);
+  all->SetCaption("Na &wszystkie");
+  auto* hidden = form->Create<TButton>(form.get(), "Hidden");
+  hidden->SetBounds(8, 94, 75, 25);
+  hidden->SetCaption("&Nowy");
+  hidden->Hide();
+  auto* yes = form->Create<TButton>(form.get(), "Yes");
+  yes->SetBounds(44, 94, 75, 25);
+  yes->SetCaption("&Tak");
+  yes->SetModalResult(mrYes);
+  auto* no = form->Create<TButton>(form.get(), "No");
+  no->SetBounds(128, 94, 75, 25);
+  no->SetCaption("&Nie");
+  no->SetModalResult(mrNo);
+  std::vector<std::string> clicked;
+  for (TButton* b : {yes, no, hidden}) b->OnClick = [&clicked, b](TComponent&) { clicked.push_back(b->Name()); };
+  form->Show();
+
+  const struct {
+    TWinControl* focus;
+    char32_t typed;
+    std::vector<std::string> clicked;
+    bool checked;
+    TModalResult result;
+  } cases[] = {
+      {all, U'n', {"No"}, false, mrNo},     {all, U'T', {"Yes"}, false, mrYes}, {yes, U'n', {"No"}, false, mrNo},
+      {yes, U'w', {}, true, mrNone},        {all, U'x', {}, false, mrNone},     {edit, U'n', {}, false, mrNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.typed)) + " on " + c.focus->Name());
+    clicked.clear();
+    all->SetChecked(false);
+    edit->SetText("");
+    form->SetModalResult(mrNone);
+    c.focus->SetFocus();
+    c.focus->SendChar(c.typed);
+    EXPECT_EQ(clicked, c.clicked);
+    EXPECT_EQ(all->Checked(), c.checked);
+    EXPECT_EQ(form->ModalResult(), c.result);
+  }
+  EXPECT_EQ(edit->Text(), "n");
+  form->Hide();
+}
+
 TEST(FormsTest, FocusNextControlFollowsTheTabOrder) {
   auto form = MakeForm<TForm>();
   form->SetBounds(0, 0, 300, 120);

@@ -1,0 +1,87 @@
+#include "platform/paint/svgglyph.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "platform/paint/gdiimpl.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kMaxThemeIconBytes = 256 * 1024;
+constexpr int kMaxGlyphSide = 256;
+
+// The theme's folders that hold drawings, in the layouts of the theme's
+// releases (by size "scalable", by kind "symbolic").
+const char* const kThemeKinds[] = {"scalable", "symbolic"};
+const char* const kThemeContexts[] = {"actions", "places", "devices", "status", "apps",
+                                      "mimetypes", "categories", "emblems", "ui", "legacy"};
+
+std::string ReadSmallFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) return {};
+  std::string bytes;
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxThemeIconBytes) return {};
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> ThemeIconFolders() {
+  std::vector<std::string> roots;
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string root = list.substr(start, end - start);
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (!root.empty()) roots.push_back(root);
+    start = end + 1;
+  }
+  std::vector<std::string> folders;
+  for (const std::string& root : roots)
+    for (const char* kind : kThemeKinds)
+      for (const char* context : kThemeContexts)
+        folders.push_back(root + "/icons/Adwaita/" + kind + "/" + context);
+  return folders;
+}
+
+std::string ThemeIconData(std::string_view Name) {
+  // A name is one file name: no folder parts, nothing hidden.
+  if (Name.empty() || Name.size() > 100 || Name.find('/') != std::string_view::npos || Name.front() == '.')
+    return {};
+  for (const std::string& folder : ThemeIconFolders()) {
+    std::string bytes = ReadSmallFile(folder + "/" + std::string(Name) + ".svg");
+    if (!bytes.empty()) return bytes;
+  }
+  return {};
+}
+
+std::unique_ptr<TBitmap> SvgBitmap(std::string_view Svg, int Width, int Height, TColor Behind) {
+  if (Width < 1 || Height < 1 || Width > kMaxGlyphSide || Height > kMaxGlyphSide) return nullptr;
+  QSvgRenderer renderer(QByteArray(Svg.data(), static_cast<qsizetype>(Svg.size())));
+  if (!renderer.isValid()) return nullptr;
+  auto bitmap = std::make_unique<TBitmap>(Width, Height, Behind);
+  {
+    QPainter painter(const_cast<QImage*>(BitmapImage(*bitmap)));
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, Width, Height));
+  }
+  bitmap->Canvas().SetPixel(0, Height - 1, Behind);
+  return bitmap;
+}
+
+}  // namespace platform
