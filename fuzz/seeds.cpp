@@ -23,6 +23,7 @@
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
 #include "controls/toolbars/dock.h"
+#include "drawing/canvascfg.h"
 #include "controls/toolbars/toolbar.h"
 #include "controls/toolbars/toolbarbutton.h"
 #include "controls/toolbars/toolbarpos.h"
@@ -30,12 +31,16 @@
 #include "foundation/storage/btree.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/recordfile.h"
+#include "foundation/settings/printcfg.h"
 #include "foundation/settings/settings.h"
+#include "foundation/threads/keysend.h"
 #include "foundation/users/users.h"
 #include "interfaces/protocol.h"
 #include "interfaces/interfdescr.h"
 #include "layers/store/layerfiles.h"
+#include "layers/tree/walkers.h"
 #include "objects/libraries/defelements.h"
+#include "objects/libraries/libcfg.h"
 #include "objects/libraries/linestylelib.h"
 #include "objects/kinds/fraction.h"
 #include "objects/kinds/point.h"
@@ -51,12 +56,17 @@
 #include "platform/files/registry.h"
 #include "shell/database/baseconfig.h"
 #include "shell/config/config.h"
+#include "shell/config/configmenus.h"
 #include "shell/document/windowareas.h"
+#include "shell/frame/mainform.h"
 #include "tools/oldlayer.h"
 #include "ui/usermenu.h"
 #include "view/tools/krzyzconf.h"
+#include "view/fit/digitizer.h"
 #include "view/fit/transform.h"
 #include "view/core/viewcfg.h"
+#include "view/markers/markers.h"
+#include "view/markers/pointmarkers.h"
 
 namespace {
 
@@ -682,6 +692,8 @@ void MenuFiles() {
   u32(54 + 16); u32(0); u32(54);
   u32(40); u32(2); u32(2); u16(1); u16(24); u32(0); u32(16); u32(2835); u32(2835); u32(0); u32(0);
   for (int row = 0; row < 2; ++row) bmp += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
+  // The menu editor imports the same image as an icon file.
+  Seed("menubitmap", "seed-0", bmp);
   TInBitmap icon("ik", nullptr, std::vector<std::uint8_t>(bmp.begin(), bmp.end()));
   std::string block;
   icon.SaveToFile(block);
@@ -1206,6 +1218,172 @@ void BaseConfigFiles() {
   platform::TTreeNode* root = LoadBaseConfig(ini, tree, 2);
   Require(SaveBaseConfig(*root, Work("saved.ini")), "SaveBaseConfig");
   Seed("bazaini", "seed-0", ReadAll(gWork / "saved.ini"));
+  // The same file read for the interface keys of its sets.
+  Seed("interfacekeys", "seed-0", ReadAll(gWork / "saved.ini"));
+  Seed("interfacekeys", "seed-1", hand);
+}
+
+// --- Settings groups and what they hand on ---------------------------------
+
+// Keystroke texts as the digitizer's buttons and the key actions of user
+// menus hold them: the default button keys, and texts of every construct of
+// the key language (modifiers, groups, names with counts, braces, Enter, a
+// group left open, an unknown name, a count out of range).
+void KeystrokeTexts() {
+  const TDigitizerCfg defaults;
+  Seed("keysend", "seed-0", defaults.GetButtonKeys(TDigitizerCfg::kFirstButton));
+  Seed("keysend", "seed-1", "^+{TAB}%(fx)~{LEFT 3}{{}{}}ab{F12}{NUMLOCK}");
+  Seed("keysend", "seed-2", "+(ąę)^{HOME}{BS 2}{a 10}~");
+  Seed("keysend", "seed-3", "%{ESC");
+  Seed("keysend", "seed-4", "{NIEZNANY}{TAB 1001}{ENTER x}(+a");
+}
+
+// Written by the digitizer settings' own writer from changed values, and a
+// file of values no setting has (a driver path leading out of the folder).
+void DigitizerSettingsFiles() {
+  const std::string path = Work("digitizer.ini");
+  {
+    platform::TIniFile ini(path);
+    TDigitizerCfg cfg;
+    cfg.Driver = "tablet.so";
+    cfg.Port = 3;
+    cfg.Sound = false;
+    cfg.Buttons[2] = "{F2}";
+    cfg.Buttons[5] = "^{ENTER}~";
+    cfg.Buttons[16] = "";
+    cfg.Devices[3] = "/dev/ttyUSB0";
+    cfg.Write(ini);
+  }
+  Seed("digitizercfg", "seed-0", ReadAll(path));
+  Seed("digitizercfg", "seed-1",
+       "[Digitizer]\r\nDriver=../../tmp/obcy.so\r\nPort=-7\r\nScreenSave=tak\r\nButton2={TAB\r\n"
+       "Button17=x\r\nCOM1=\r\nCOM9=/dev/null\r\n");
+}
+
+// Written by the markers' own writers from changed looks, and a file of
+// colours and shapes out of range.
+void MarkerSettingsFiles() {
+  const std::string path = Work("markers.ini");
+  {
+    platform::TIniFile ini(path);
+    TMarkerSet set(nullptr);
+    for (int i = 0; i < kPointMarkerCount; ++i)
+      set.AddMarker(nullptr, kPointMarkerColors[i], kPointMarkerPictures[i]);
+    set.Markers[1]->SetLook(0x123456, kLastMarkerPicture);
+    set.SaveAll(ini);
+    TRectMarker rect(nullptr, 0x00FF00);
+    rect.SaveSettings(ini);
+    TPolygonMarker polygon(nullptr, kPolygonMarkerColor);
+    polygon.SaveSettings(ini);
+  }
+  Seed("markersettings", "seed-0", ReadAll(path));
+  Seed("markersettings", "seed-1",
+       "[Markers]\r\nColor0=-1\r\nPicture0=1999\r\nColor1=$7FFFFFFF\r\nPicture1=-2147483648\r\n"
+       "Picture3=2147483647\r\nRect Color=-16777216\r\nPolygon color=zielony\r\n");
+}
+
+// Written by the four groups' own writers from changed values, and a file
+// of values out of every range.
+void SettingsGroupFiles() {
+  const std::string path = Work("groups.ini");
+  {
+    platform::TIniFile ini(path);
+    TCanvasCfg canvas;
+    canvas.Kroj = 2;
+    canvas.Skala = 500;
+    canvas.SkalaFlagi = 5;
+    canvas.HighlightColors = {0x0000FF, 0x00FF00, 0xFF0000};
+    canvas.ThickLineCondition = 0.5f;
+    canvas.DpmX = 3.5;
+    canvas.DpmY = 4.0;
+    canvas.FastDisplaySize = 12;
+    canvas.FastDisplayCount = 3;
+    canvas.Write(ini);
+    TPrintConf print;
+    print.Formatki.push_back({"A4", std::make_unique<TFormatkaPath>("/formatki/a4.frm")});
+    print.Formatki.push_back({"Łąka", std::make_unique<TFormatkaPath>("")});
+    print.DetailPreview = true;
+    print.Write(ini);
+    TSymbolLineManagerCfg libraries;
+    libraries.LineDefs = "linie.lin";
+    libraries.SymbolDefs = "znaki.sym";
+    libraries.FromBases = false;
+    libraries.Write(ini);
+    TWarContCfg explorer;
+    explorer.UsuwajSelekcje = false;
+    explorer.Write(ini);
+  }
+  Seed("settingsgroups", "seed-0", ReadAll(path));
+  Seed("settingsgroups", "seed-1",
+       "[Wyswietlanie]\r\nKroj=259\r\nSkala=-5\r\nSkala Flagi=8\r\nKolor zaznaczenia1=FFFFFFFF\r\n"
+       "Warunek grubych linii=nan\r\nDpmX=1e400\r\nDpmY=-0\r\n[Formatki]\r\nA=1\r\na=2\r\n=3\r\n"
+       "[Eksplorator]\r\nUsuwajSelekcje=2\r\n");
+}
+
+// The user-menu lists as the configuration window writes them, and a file of
+// entries it does not write (no file, more commas, an empty value).
+void UserMenuListFiles() {
+  const std::string path = Work("menus.ini");
+  std::string error;
+  Require(WriteNamedFileList(path, kActivityMenus, {"Rysowanie", "Łąki"}, {"/menu/rys.mnu", "laki.mnu"}, error),
+          "WriteNamedFileList");
+  Require(WriteNamedFileList(path, kVisibilityMenus, {"Widok"}, {"widok.mnu"}, error), "WriteNamedFileList");
+  Seed("usermenuentries", "seed-0", ReadAll(path));
+  Seed("usermenuentries", "seed-1",
+       platform::Utf8ToCp1250("[Menu aktywności]\r\n1=Tylko nazwa\r\n2=,bez nazwy.mnu\r\n3=a,b,c\r\n4=\r\n"
+                              "[Menu widoczności]\r\nx=Nazwa, plik z odstępem.mnu \r\n"));
+}
+
+// --- Plug-in answers ------------------------------------------------------------
+
+// The text filters a library leaves for the picking of layer texts.
+void LibraryFilterTexts() {
+  Seed("libraryfilter", "seed-0", "C:\\DROGI\\3");
+  Seed("libraryfilter", "seed-1", platform::Utf8ToCp1250("x/łąki / 12 "));
+  Seed("libraryfilter", "seed-2", "p\\*");
+  Seed("libraryfilter", "seed-3", "bez separatora");
+  Seed("libraryfilter", "seed-4", "p\\a\\b\\-1\\2147483648");
+}
+
+// The libraries of a plug-in folder as the harness describes them: a flags
+// byte, the interface class and item kind, the name and the filter the
+// library leaves, each behind its length.
+void PluginLibraryAnswers() {
+  const auto library = [](std::uint8_t flags, std::int32_t interfaceClass, std::int32_t itemKind,
+                          const std::string& name, const std::string& filter) {
+    std::string out(1, static_cast<char>(flags));
+    for (std::int32_t v : {interfaceClass, itemKind})
+      for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 255));
+    for (const std::string* text : {&name, &filter}) {
+      out.push_back(static_cast<char>(text->size() & 255));
+      out.push_back(static_cast<char>(text->size() >> 8));
+      out += *text;
+    }
+    return out;
+  };
+  const std::string query = library(0x1E, 1, 3, platform::Utf8ToCp1250("Teksty warstw"), "C:\\DROGI\\2");
+  Seed("plugins", "seed-0", std::string(1, '\0') + query);
+  Seed("plugins", "seed-1",
+       std::string(1, '\3') + library(0x01, 0, 0, "", "") + query + library(0x0E, 2, 1, "Działki", "") +
+           library(0x06, 1, 2, "niepełna", ""));
+  Seed("plugins", "seed-2", std::string(1, '\1') + library(0x3E, 1, 1, "nie ładuje się", "") +
+                                library(0x0E, 1, 2, std::string(1025, 'N'), std::string(1025, 'F')));
+}
+
+// --- Files of the editors ----------------------------------------------------
+
+// Text files as the editor opens them: a settings file of the ini writer and
+// a text of mixed line ends and Polish letters.
+void EditorFiles() {
+  const std::string path = Work("edit.ini");
+  {
+    platform::TIniFile ini(path);
+    ini.WriteString("Różności", "Użytkownicy", "/dane/uzytk.dat");
+    ini.WriteInteger("Ekran", "Skala", 1000);
+  }
+  Seed("kbedit", "seed-0", ReadAll(path));
+  Seed("kbedit", "seed-1", platform::Utf8ToCp1250("pierwsza\r\nŁąka\nostatnia bez końca"));
+  Seed("kbedit", "seed-2", "");
 }
 
 // --- Interface sections ------------------------------------------------------
@@ -1406,6 +1584,14 @@ int main(int argc, char** argv) {
   BaseCheckFiles();
   LockFiles();
   DatabaseFiles();
+  KeystrokeTexts();
+  DigitizerSettingsFiles();
+  MarkerSettingsFiles();
+  SettingsGroupFiles();
+  UserMenuListFiles();
+  LibraryFilterTexts();
+  PluginLibraryAnswers();
+  EditorFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -325,7 +325,8 @@ TMenuBitmap* TAVMenu::AddBitmap(std::string_view fileName) {
   }
   const std::string path = Folder + std::string(fileName);
   if (!platform::FileExists(path)) return nullptr;
-  auto bitmap = platform::LoadBitmapFromFile(path);
+  // An icon file is refused on a size no icon has, as an imported one is.
+  auto bitmap = platform::LoadBitmapFromFile(path, platform::kMaxDecodedImageSide);
   if (!bitmap) throw ETvError("Niepoprawny plik z obrazem: " + path);
   OutBitmaps.push_back(std::make_unique<TOutBitmap>(std::string(fileName), std::move(bitmap)));
   return OutBitmaps.back().get();

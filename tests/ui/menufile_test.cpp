@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/errors.h"
 #include "platform/files/codepage.h"
 #include "common/bmp_image.h"
 #include "common/scratch_folder.h"
@@ -273,6 +274,33 @@ TEST_F(MenuFile, OutsideIconsAreSharedAndAMissingFileGivesNone) {
   menu.LoadFromFile(Write("1\n****\nP,,brak.bmp\n**\nI,,,\nw l a\n"), false);
   EXPECT_EQ(menu.ErrorCode, 0);
   EXPECT_EQ(menu.Popups[0]->Icon, nullptr);
+}
+
+// An icon file a menu names is refused on its header when it declares a
+// size no icon has (13824 x 1792 pixels in 58 bytes): decoding it would take
+// hundreds of megabytes and seconds. A small one beside it is taken.
+TEST_F(MenuFile, AnOutsideIconOfASizeNoIconHasIsRefusedOnItsHeader) {
+  TVMenu menu;
+  const std::string small = folder.Put("mala.bmp", BmpBytes(MakeBmp(3, 2, 0, 255, 0)));
+  menu.Folder = small.substr(0, small.rfind('/') + 1);
+  std::vector<std::uint8_t> huge = MakeBmp(1, 1, 0, 0, 0);
+  const auto put32 = [&huge](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) huge[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  put32(18, 13824);
+  put32(22, 1792);
+  folder.Put("duza.bmp", BmpBytes(huge));
+
+  const TMenuBitmap* icon = menu.AddBitmap("mala.bmp");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->Bitmap()->Width(), 3);
+  try {
+    menu.AddBitmap("duza.bmp");
+    ADD_FAILURE() << "the large icon was taken";
+  } catch (const ETvError& error) {
+    EXPECT_EQ(std::string(error.what()), "Niepoprawny plik z obrazem: " + menu.Folder + "duza.bmp");
+  }
+  EXPECT_EQ(menu.OutBitmaps.size(), 1u);
 }
 
 TEST_F(MenuFile, TheImageOfAnAbandonedBlockIsNotKept) {

@@ -15,12 +15,27 @@ std::string LoaderError() {
   return text != nullptr ? std::string(text) : std::string("nieznany błąd ładowania biblioteki");
 }
 
+TLibraryTable& LibraryTable() {
+  static TLibraryTable table;
+  return table;
+}
+
 }  // namespace
+
+void SetLibraryTableForTests(TLibraryTable Table) { LibraryTable() = std::move(Table); }
 
 std::unique_ptr<TSharedLibrary> TSharedLibrary::Load(std::string_view path, std::string* error) {
   std::string resolved = ResolvePath(path);
   // A name without a '/' would be searched for along the library path.
   if (resolved.find('/') == std::string::npos) resolved = "./" + resolved;
+  if (const TLibraryTable& tests = LibraryTable()) {
+    TSymbolTable table = tests(resolved);
+    if (!table) {
+      if (error != nullptr) *error = "nie jest biblioteką: " + resolved;
+      return nullptr;
+    }
+    return std::unique_ptr<TSharedLibrary>(new TSharedLibrary(std::move(table), std::move(resolved)));
+  }
   ::dlerror();
   void* handle = ::dlopen(resolved.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
@@ -33,11 +48,13 @@ std::unique_ptr<TSharedLibrary> TSharedLibrary::Load(std::string_view path, std:
 TSharedLibrary::~TSharedLibrary() { Unload(); }
 
 void* TSharedLibrary::Symbol(const char* name) const {
+  if (table_) return table_(name);
   if (handle_ == nullptr) return nullptr;
   return ::dlsym(handle_, name);
 }
 
 bool TSharedLibrary::Unload(std::string* error) {
+  table_ = nullptr;
   if (handle_ == nullptr) return true;
   void* handle = handle_;
   handle_ = nullptr;

@@ -12,11 +12,25 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// The exported symbols of a library standing in for a loaded file: the
+// address of a name, nullptr when it is not exported.
+using TSymbolTable = std::function<void*(const char* name)>;
+// A stand-in for the loader: the symbols of the library at a resolved path,
+// or an empty table when no library loads there.
+using TLibraryTable = std::function<TSymbolTable(const std::string& path)>;
+
+// Makes Load take libraries from Table instead of loading files, until it is
+// called again with an empty table. For the tests and fuzz harnesses of the
+// plug-in readers, which feed them a plug-in's answers without loading code;
+// the program never sets one.
+void SetLibraryTableForTests(TLibraryTable Table);
 
 class TSharedLibrary {
  public:
@@ -51,9 +65,11 @@ class TSharedLibrary {
 
  private:
   TSharedLibrary(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  TSharedLibrary(TSymbolTable table, std::string path) : path_(std::move(path)), table_(std::move(table)) {}
 
   void* handle_ = nullptr;
   std::string path_;
+  TSymbolTable table_;  // a library of the test table instead of a handle
 };
 
 // The UTF-8 form of the code page 1250 text a plug-in left in a buffer of

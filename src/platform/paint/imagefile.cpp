@@ -1,6 +1,7 @@
 #include "platform/paint/imagefile.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 
 #include "platform/files/files.h"
@@ -17,9 +18,18 @@ bool SaveBitmapToFile(const TBitmap& bitmap, const std::string& fileName) {
   return true;
 }
 
-std::unique_ptr<TBitmap> LoadBitmapFromFile(const std::string& fileName) {
+std::unique_ptr<TBitmap> LoadBitmapFromFile(const std::string& fileName, int maxSide) {
+  QImageReader reader(QString::fromStdString(fileName));
+  const auto tooLarge = [maxSide](const QSize& size) {
+    return maxSide > 0 && (size.width() > maxSide || size.height() > maxSide);
+  };
+  // A format that cannot tell its size before decoding is checked after it.
+  if (tooLarge(reader.size())) {
+    SetLastError(kErrorGeneralFailure);
+    return nullptr;
+  }
   QImage loaded;
-  if (!loaded.load(QString::fromStdString(fileName))) {
+  if (!reader.read(&loaded) || loaded.isNull() || tooLarge(loaded.size())) {
     SetLastError(kErrorGeneralFailure);
     return nullptr;
   }

@@ -16,7 +16,10 @@ bool SaveBitmapToFile(const TBitmap& bitmap, const std::string& fileName);
 
 // A new bitmap with the pixels of an image file (PNG and the other formats
 // the painting layer reads); null with LastError kErrorGeneralFailure when
-// the file is missing or not an image. Any thread.
-std::unique_ptr<TBitmap> LoadBitmapFromFile(const std::string& fileName);
+// the file is missing or not an image. With maxSide above 0, also null when
+// the image is wider or higher than maxSide: a file from outside (an icon)
+// is refused on its header's size before any pixel memory is taken. Any
+// thread.
+std::unique_ptr<TBitmap> LoadBitmapFromFile(const std::string& fileName, int maxSide = 0);
 
 }  // namespace platform

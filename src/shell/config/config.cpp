@@ -9,6 +9,7 @@
 #include "foundation/settings/settings.h"
 #include "foundation/text/numtext.h"
 #include "foundation/text/textsplit.h"
+#include "foundation/text/textutil.h"
 #include "objects/libraries/linestylelib.h"
 #include "objects/libraries/symbollib.h"
 #include "platform/files/inifile.h"
@@ -618,8 +619,11 @@ std::vector<TUserMenuEntry> ReadUserMenuEntries(const platform::TIniFile& Ini, s
     if (value.empty()) continue;
     TStrList pieces;
     SplitText(value, pieces, 2, false);
-    if (pieces.Get(1).empty()) continue;
-    entries.push_back({key, pieces.Get(0), pieces.Get(1)});
+    // "Nazwa, plik.mnu" names the file "plik.mnu": blanks around a piece
+    // belong to neither (the settings writer would drop a trailing one).
+    const std::string file(TrimBlanks(pieces.Get(1)));
+    if (file.empty()) continue;
+    entries.push_back({key, std::string(TrimBlanks(pieces.Get(0))), file});
   }
   return entries;
 }

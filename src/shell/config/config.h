@@ -388,8 +388,8 @@ bool WriteMainSettings(platform::TIniFile& Ini, const TMainSettings& S);
 bool WriteMainSettings(platform::TIniFile& Ini, const TMainSettings& S, bool Degrees);
 
 // A user-menu section ("Menu aktywności", "Menu widoczności"): key, name
-// and file of each menu in key order; a key with an empty value or an empty
-// file piece is left out. The key names the menu's toolbar ("AMenuToolbar"
+// and file of each menu in key order, each without blanks around it; a key
+// with an empty value or an empty file piece is left out. The key names the menu's toolbar ("AMenuToolbar"
 // or "VMenuToolbar" followed by the key).
 struct TUserMenuEntry {
   std::string Key;

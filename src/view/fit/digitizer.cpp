@@ -351,13 +351,20 @@ bool TDigitizerCfg::AssignFrom(TParametryConf* Source) {
 
 void TDigitizerCfg::Read(const platform::TIniFile& Ini) {
   Driver = Ini.ReadString(kSection, kKeyDriver, "");
+  // Only a library of the driver folder is ever loaded as the driver: a
+  // hand-edited name that leads out of the folder reads as no driver.
+  if (Driver.find_first_of("/\\") != std::string::npos || Driver == "." || Driver == "..") Driver.clear();
   Port = Ini.ReadInteger(kSection, kKeyPort, kDefaultPort);
   ScreenSave = Ini.ReadBool(kSection, kKeyScreenSave, true);
   Sound = Ini.ReadBool(kSection, kKeySound, true);
   for (std::int32_t n = kFirstButton; n <= kLastButton; ++n)
     Buttons[static_cast<std::size_t>(n)] = Ini.ReadString(kSection, kKeyButton + std::to_string(n), kDefaultKeys);
-  for (std::int32_t n = 1; n <= kPorts; ++n)
-    Devices[static_cast<std::size_t>(n)] = Ini.ReadString(kSection, kKeyDevice + std::to_string(n), DefaultDevice(n));
+  // An empty device path would name no serial line to open: it reads as
+  // the port's default, as a missing key does.
+  for (std::int32_t n = 1; n <= kPorts; ++n) {
+    std::string device = Ini.ReadString(kSection, kKeyDevice + std::to_string(n), DefaultDevice(n));
+    Devices[static_cast<std::size_t>(n)] = device.empty() ? DefaultDevice(n) : std::move(device);
+  }
 }
 
 void TDigitizerCfg::Write(platform::TIniFile& Ini) const {

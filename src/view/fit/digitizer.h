@@ -185,7 +185,10 @@ public:
   std::unique_ptr<TParametryConf> Clone() const override;
   // Copies every value; true when any changed.
   bool AssignFrom(TParametryConf* Source) override;
-  // Section "Digitizer" whatever the configuration names.
+  // Section "Digitizer" whatever the configuration names. A driver name
+  // with a path separator, "." or ".." reads as none: only the driver
+  // folder's libraries are loaded. An empty device path reads as the
+  // port's default one.
   void Read(const platform::TIniFile& Ini) override;
   void Write(platform::TIniFile& Ini) const override;
   // The digitizer pages (TDigitizerPageI); other dialogs are left alone.

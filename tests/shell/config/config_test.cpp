@@ -607,6 +607,24 @@ TEST_F(ConfigTest, UserMenuSectionKeepsGoodMenusWithTheirKeys) {
   EXPECT_TRUE(ReadUserMenuEntries(ini, "Menu widoczności").empty());
 }
 
+// Blanks around the name or the file are no part of them: "Nazwa, plik.mnu"
+// opens "plik.mnu", a file of blanks only is no file, and a trailing blank
+// (which the configuration window's writer drops) does not make the entry
+// read back otherwise after the window saved it.
+TEST_F(ConfigTest, UserMenuEntryPiecesLoseTheBlanksAroundThem) {
+  const std::string path = PutCp(folder_, "tolvika.ini", "[Menu widoczności]\n"
+                                       "1=Widok, plik z odstępem.mnu\n"
+                                       "2= Drogi \t,drogi.mnu \t,reszta\n"
+                                       "3=Puste,   \n");
+  TIniFile ini(path);
+  const std::vector<TUserMenuEntry> entries = ReadUserMenuEntries(ini, "Menu widoczności");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].Name, "Widok");
+  EXPECT_EQ(entries[0].File, "plik z odstępem.mnu");
+  EXPECT_EQ(entries[1].Name, "Drogi");
+  EXPECT_EQ(entries[1].File, "drogi.mnu");
+}
+
 TEST(ConfigRowsTest, NoKeyIsUsedTwiceInOneSection) {
   std::map<std::string, int> seen;
   for (const TConfigRow& row : ConfigRows())

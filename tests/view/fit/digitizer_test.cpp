@@ -570,6 +570,32 @@ TEST_F(DigitizerSettings, KeysOfTheSectionAndThePortDevices) {
   EXPECT_EQ(back.PortDevice(1), "/dev/ttyUSB0");
 }
 
+// A hand-edited driver name must not make the digitizer load a library from
+// outside the driver folder: such a name reads as no driver.
+TEST_F(DigitizerSettings, ADriverNameLeadingOutOfTheDriverFolderReadsAsNone) {
+  const struct {
+    const char* Name;
+    const char* Read;
+  } cases[] = {{"../../tmp/obcy.so", ""}, {"/usr/lib/libc.so.6", ""}, {"sub\\x.so", ""}, {"..", ""},
+               {".", ""},               {"tablet.so", "tablet.so"}, {"..tablet.so", "..tablet.so"}};
+  for (const auto& c : cases) {
+    TDigitizerCfg cfg;
+    cfg.Read(platform::TIniFile(Ini(std::string("[Digitizer]\nDriver=") + c.Name + "\n")));
+    EXPECT_EQ(cfg.Driver, c.Read) << c.Name;
+  }
+}
+
+// A port whose device path is empty in the file would have no serial line
+// to open: it keeps its default device, as when the key is missing.
+TEST_F(DigitizerSettings, AnEmptyDevicePathReadsAsThePortsDefault) {
+  TDigitizerCfg cfg;
+  cfg.Read(platform::TIniFile(Ini("[Digitizer]\nCOM1=\nCOM2=  \nCOM3=/dev/ttyUSB1\n")));
+  EXPECT_EQ(cfg.PortDevice(1), "/dev/ttyS0");
+  EXPECT_EQ(cfg.PortDevice(2), "/dev/ttyS1");
+  EXPECT_EQ(cfg.PortDevice(3), "/dev/ttyUSB1");
+  EXPECT_EQ(cfg.PortDevice(4), "/dev/ttyS3");
+}
+
 TEST_F(DigitizerSettings, DialogPagesShowAndTakeBackTheValues) {
   TDigitizerCfg cfg;
   cfg.Driver = "b.so";
