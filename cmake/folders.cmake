@@ -80,9 +80,16 @@ function(tolvika_folder_tests folder)
   target_compile_definitions(test_${_name} PRIVATE
     TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}/data")
   if(TOLVIKA_PCH)
-    # Every test file includes the test framework: compiled once per program.
-    target_precompile_headers(test_${_name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory>
-                              <string> <vector>)
+    # Every test file includes the test framework: its headers are compiled
+    # once for all test programs, by a small object library of their own
+    # (the programs differ only in definitions the headers do not use).
+    if(NOT TARGET tolvika_test_pch)
+      add_library(tolvika_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+      target_link_libraries(tolvika_test_pch PRIVATE GTest::gtest GTest::gmock)
+      target_precompile_headers(tolvika_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory>
+                                <string> <vector>)
+    endif()
+    target_precompile_headers(test_${_name} REUSE_FROM tolvika_test_pch)
   endif()
   foreach(h IN LISTS _helpers)
     get_filename_component(_helper ${h} NAME_WE)
