@@ -7,6 +7,12 @@
 // The set is written once per process into a scratch folder (or into
 // TOLVIKA_OPENDOC_DIR, kept for later runs). Targets: opening under 1 s,
 // closing under 0.2 s.
+//
+// small_set: a set of one line layer file of 10,000 segments (a 1 km sheet)
+// opened into a new document window as the frame opens one, to its first
+// image (the view loads the layer and draws it); what it takes besides the
+// objects is the fixed cost of every open. Checked: every segment loaded,
+// pixels drawn. Target: under 20 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,6 +30,8 @@
 #include "layers/store/layerfile.h"
 #include "layers/store/layerfiles.h"
 #include "layers/tree/layertree.h"
+#include "layers/tree/objectlist.h"
+#include "layers/tree/sublayer.h"
 #include "common/benchmain.h"
 #include "common/examplefolder.h"
 #include "mkexamples/exampleset.h"
@@ -48,6 +56,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLayers = 500;
 constexpr int kObjectsPerLayer = 3000;
 constexpr const char* kBaseName = "DuzaBaza";
+constexpr int kSmallSegments = 10000;
+constexpr const char* kSmallBaseName = "MalaBaza";
 
 class TEnv {
 public:
@@ -57,7 +67,7 @@ public:
     RegisterLayerObjectClasses();
     TvViewCfgCreate();
     KrzyzConf();
-    if (!fs::exists(Catalogue() / "done")) WriteSet();
+    if (!fs::exists(Catalogue() / "done-2")) WriteSet();
     frame_ = platform::MakeForm<TMainFormImp>();
     frame_->FormCreate();
     frame_->SetBounds(0, 0, 1280, 900);
@@ -73,42 +83,56 @@ public:
 
   TMainFormImp& Frame() { return *frame_; }
   fs::path Catalogue() const { return folder_.Folder() / "duza"; }
+  fs::path SmallCatalogue() const { return folder_.Folder() / "mala"; }
   std::string Ini() const { return (Catalogue() / "baza.ini").string(); }
   std::string Registry() const { return (folder_.Folder() / "registry.reg").string(); }
 
 private:
+  // Count segments of about Step metres in a square of Side metres, in
+  // the layer file Name of the folder Dir.
+  static void WriteLayer(const std::string& Dir, const std::string& Name, int Count, double Side, double Step,
+                         std::mt19937_64& Rng) {
+    std::uniform_real_distribution<double> at(0, Side), step(-Step, Step);
+    TMainWarstwaHeader h;
+    h.Kind = 1;
+    TNewLinWarstwaFile::CreateNew(nullptr, Dir, h, Name);
+    TNewLinWarstwaFile f(nullptr, Dir, Name);
+    std::uint8_t mode = kOpenWrite;
+    if (f.Open(mode) != 0) throw EInternalError("bench_open_document: layer file not open");
+    for (int i = 0; i < Count; ++i) {
+      const double x = at(Rng), y = at(Rng);
+      ObjectSaveRecord r;
+      r.SetLineKind(kLineKindLine);
+      r.SetDouble(kRecP1X, x);
+      r.SetDouble(kRecP1Y, y);
+      r.SetDouble(kRecP2X, x + step(Rng));
+      r.SetDouble(kRecP2Y, y + step(Rng));
+      f.AddRecord(r);
+    }
+    if (f.Close() != 0) throw EInternalError("bench_open_document: layer file not closed");
+  }
+
   void WriteSet() {
-    fs::remove_all(Catalogue());
-    fs::create_directories(Catalogue());
+    for (const fs::path& c : {Catalogue(), SmallCatalogue()}) {
+      fs::remove_all(c);
+      fs::create_directories(c);
+    }
     const std::string dir = Catalogue().string() + "/";
     std::mt19937_64 rng(41);
-    std::uniform_real_distribution<double> at(0, 10000.0), step(-20.0, 20.0);
     for (int layer = 0; layer < kLayers; ++layer) {
-      const std::string name = TLayerStore::MakeFileName("w" + std::to_string(layer), 1);
-      TMainWarstwaHeader h;
-      h.Kind = 1;
-      TNewLinWarstwaFile::CreateNew(nullptr, dir, h, name);
-      TNewLinWarstwaFile f(nullptr, dir, name);
-      std::uint8_t mode = kOpenWrite;
-      if (f.Open(mode) != 0) throw EInternalError("bench_open_document: layer file not open");
-      for (int i = 0; i < kObjectsPerLayer; ++i) {
-        const double x = at(rng), y = at(rng);
-        ObjectSaveRecord r;
-        r.SetLineKind(kLineKindLine);
-        r.SetDouble(kRecP1X, x);
-        r.SetDouble(kRecP1Y, y);
-        r.SetDouble(kRecP2X, x + step(rng));
-        r.SetDouble(kRecP2Y, y + step(rng));
-        f.AddRecord(r);
-      }
-      if (f.Close() != 0) throw EInternalError("bench_open_document: layer file not closed");
+      std::string name = "w";
+      name += std::to_string(layer);
+      WriteLayer(dir, TLayerStore::MakeFileName(name, 1), kObjectsPerLayer, 10000.0, 20.0, rng);
     }
+    const std::string smallDir = SmallCatalogue().string() + "/";
+    WriteLayer(smallDir, TLayerStore::MakeFileName("w", 1), kSmallSegments, 1000.0, 10.0, rng);
     std::ofstream ini(Ini(), std::ios::trunc);
-    ini << "[baza]\r\n" << kBaseName << "=Duża baza\r\n[" << kBaseName << "]\r\nKat1=" << dir
-        << "\r\nKat1Wzr1=*\r\nKat1Nazwa=Duża\r\n";
+    ini << "[baza]\r\n" << kBaseName << "=Duża baza\r\n" << kSmallBaseName << "=Mała baza\r\n[" << kBaseName
+        << "]\r\nKat1=" << dir << "\r\nKat1Wzr1=*\r\nKat1Nazwa=Duża\r\n[" << kSmallBaseName << "]\r\nKat1=" << smallDir
+        << "\r\nKat1Wzr1=*\r\nKat1Nazwa=Mała\r\n";
     ini.close();
     if (!ini) throw EInternalError("bench_open_document: baza.ini not written");
-    std::ofstream(Catalogue() / "done") << "1";
+    std::ofstream(Catalogue() / "done-2") << "1";
   }
 
   // The application exists before the settings the folder reads.
@@ -133,14 +157,27 @@ TEnv& Env() {
   return *g_env;
 }
 
-// A document window with the set opened in it, as the frame opens one.
-std::unique_ptr<TMDIChild> OpenWindow(TLayerStore& Store) {
+// The objects loaded under Node.
+std::int64_t CountObjects(TWarstwaOgolna& Node) {
+  if (auto* sub = dynamic_cast<TPodwarstwa*>(&Node)) return sub->Objects() != nullptr ? sub->Objects()->Count() : 0;
+  std::int64_t n = 0;
+  if (auto* group = dynamic_cast<TGrupaWarstw*>(&Node))
+    for (int i = 0; i < group->GetCount(); ++i) n += CountObjects(*group->GetItem(i));
+  return n;
+}
+
+// A document window with the set Name opened in it, as the frame opens one;
+// with LoadAll its layers read and the first image drawn, as the frame's
+// "open set" does.
+std::unique_ptr<TMDIChild> OpenWindow(TLayerStore& Store, const char* Name = kBaseName, bool LoadAll = false) {
   auto window = std::make_unique<TMDIChild>(Env().Frame());
   window->View().LayerOrderRegistry = Env().Registry();
   window->Show();
-  TBaza* base = DBInt::OpenBase(Store, 0, kBaseName);
+  if (LoadAll) window->SetWindowState(platform::TWindowState::Maximized);
+  TBaza* base = DBInt::OpenBase(Store, 0, Name);
   if (base == nullptr) throw EInternalError("bench_open_document: set not opened");
   window->OpenDatabase(Store, base);
+  if (LoadAll) window->LoadAllLayers();
   window->View().WaitForRedraw(false);
   return window;
 }
@@ -180,6 +217,31 @@ void BM_CloseDocument(benchmark::State& state) {
   }
 }
 
+void BM_SmallSet(benchmark::State& state) {
+  Env();
+  TLayerStore store(Env().Ini());
+  std::int64_t objects = 0, pixels = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    std::unique_ptr<TMDIChild> window = OpenWindow(store, kSmallBaseName, true);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    objects = CountObjects(*window->View().Root());
+    const platform::TBitmap& image = *window->View().BackBitmap();
+    const std::uint32_t background = image.Pixel(0, 0);
+    pixels = 0;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x)
+        if (image.Pixel(x, y) != background) ++pixels;
+    CloseWindow(window);
+    platform::PumpPostedMessages();
+  }
+  if (objects != kSmallSegments) state.SkipWithError("the set did not load whole");
+  if (pixels == 0) state.SkipWithError("nothing drawn");
+  state.counters["objects"] = static_cast<double>(objects);
+  state.counters["pixels"] = static_cast<double>(pixels);
+}
+
+BENCHMARK(BM_SmallSet)->Name("small_set")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_OpenDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CloseDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -310,7 +310,9 @@ std::unique_ptr<TCanvas> MakeSurfaceCanvas(std::function<QImage*()> source, std:
   auto impl = std::make_unique<TCanvas::Impl>();
   impl->source = std::move(source);
   impl->drawn = std::move(drawn);
-  impl->Refresh();
+  // The image is asked for at the first call that draws or measures, not
+  // here: a window's image is made when it is first needed (a canvas made
+  // for a tool that has not drawn yet costs no full-window image).
   return std::make_unique<TCanvas>(std::move(impl));
 }
 
@@ -335,7 +337,10 @@ QPainter* TPaintSession::Painter() const {
   return p.isActive() ? &p : nullptr;
 }
 
-QImage* CanvasImage(const TCanvas& canvas) { return canvas.Internal().image; }
+QImage* CanvasImage(const TCanvas& canvas) {
+  canvas.Internal().Refresh();
+  return canvas.Internal().image;
+}
 
 void EndCanvas(TCanvas& canvas) {
   TCanvasLock lock(canvas);
@@ -972,6 +977,7 @@ bool TCanvas::StretchBlt(int x, int y, int w, int h, const TCanvas& src, int sx,
                          int sh, std::uint32_t rop) {
   TPaintSession session(*this);
   if (session.Painter() == nullptr) return Fail(kErrorInvalidHandle);
+  src.impl_->Refresh();
   const QImage* image = src.impl_->image;
   QImage copy;
   if (image != nullptr && image == impl_->image) {

@@ -949,3 +949,39 @@ TEST(GdiSurface, BitmapResizeKeepsWhatFitsAndTheCanvas) {
   EXPECT_TRUE(c.SetPixel(4, 19, clBlack));
   EXPECT_EQ(b.Pixel(4, 19), clBlack);
 }
+
+namespace {
+
+// A window surface that counts how often its image is asked for (a window
+// makes its image on that request).
+class TCountingSurface : public TImageSurface {
+ public:
+  using TImageSurface::TImageSurface;
+  void* NativeImage() override {
+    ++asked;
+    return TImageSurface::NativeImage();
+  }
+  int asked = 0;
+};
+
+}  // namespace
+
+// A canvas over a window asks for the window's image at its first call, not
+// when it is made (a tool's canvas made before it draws costs no image);
+// copied from before it drew, it gives the window's pixels.
+TEST(GdiSurface, TheWindowImageIsAskedForAtTheFirstCallNotWhenTheCanvasIsMade) {
+  TCountingSurface surface(30, 20);
+  {
+    TSurfaceCanvas painter(surface);
+    painter.Canvas().SetPixel(7, 4, clRed);
+  }
+  const int before = surface.asked;
+  TSurfaceCanvas dc(surface);
+  EXPECT_EQ(surface.asked, before);
+
+  TBitmap copy(30, 20);
+  ASSERT_TRUE(copy.Canvas().BitBlt(0, 0, 30, 20, dc.Canvas(), 0, 0, SRCCOPY));
+  EXPECT_GT(surface.asked, before);
+  EXPECT_EQ(copy.Pixel(7, 4), clRed);
+  EXPECT_EQ(copy.Pixel(8, 4), clWhite);
+}
