@@ -223,7 +223,14 @@ private:
   }
 
   std::string RandomPointName() { return NameText(kPoint, 1 + static_cast<int>(rng_() % kPointNames)); }
-  std::string RandomLotName() { return NameText(kLot, 1 + static_cast<int>(rng_() % kLotNames)); }
+  // In the "parcel-added-unkeyed" case the unkeyed parcel's number is the
+  // scripted workers' alone: a random addition of it after its scripted
+  // deletion would leave it live at the end, and the repaired copy then
+  // holds no remain without a key to plant a revival of.
+  std::string RandomLotName() {
+    const int names = a_.CrashAt == "parcel-added-unkeyed" ? kLotNames - 1 : kLotNames;
+    return NameText(kLot, 1 + static_cast<int>(rng_() % static_cast<std::uint64_t>(names)));
+  }
 
   // An existing active point near a random number (the first key at or
   // after it), within the run's numbers.
