@@ -273,7 +273,7 @@ void TGraphObjList::FrameTo(const TRealRect& Bounds) {
   SetFrame(Bounds);
 }
 
-void TGraphObjList::SetFrame(const TRealRect& frame, const std::vector<TRealRect>* Bounds) {
+void TGraphObjList::SetFrame(const TRealRect& frame, std::vector<TRealRect>* Bounds) {
   // The grid follows the cells: dropped while they change, built again after.
   DropGrid();
   const double w = frame.Right - frame.Left;
@@ -285,10 +285,12 @@ void TGraphObjList::SetFrame(const TRealRect& frame, const std::vector<TRealRect
   dx_ = w > 0.0 && std::isfinite(w) ? w : 0.1;
   dy_ = h > 0.0 && std::isfinite(h) ? h : 0.1;
   minSize_ = dx_ < dy_ ? dx_ : dy_;
-  if (Bounds != nullptr)
+  if (Bounds != nullptr) {
     for (int i = 0; i < count_; ++i) ComputeCellsFromBounds(i, (*Bounds)[static_cast<std::size_t>(i)]);
-  else
+    std::vector<TRealRect>().swap(*Bounds);
+  } else {
     for (int i = 0; i < count_; ++i) ComputeCells(i);
+  }
   framedWithParams_ = params_ != nullptr;
   cellsDeferred_ = false;
   if (count_ >= kGridMinCount) BuildGrid();

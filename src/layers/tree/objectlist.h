@@ -176,8 +176,10 @@ class TGraphObjList {
   // cells rather than asking for them twice. Base: false.
   virtual bool KeepsBoundsWhileFraming() const { return false; }
   // Sets the frame from the bounds of all objects; with Bounds (one for each
-  // entry) the cells come from them.
-  void SetFrame(const TRealRect& Frame, const std::vector<TRealRect>* Bounds = nullptr);
+  // entry) the cells come from them, and Bounds is emptied (its memory
+  // given back) before the grid is built, so that the two are never held
+  // at once.
+  void SetFrame(const TRealRect& Frame, std::vector<TRealRect>* Bounds = nullptr);
   // Whether a query with drawing parameters must re-frame first (a list
   // whose cells depend on the parameters and were made without them).
   virtual bool NeedsParamFrame() const { return false; }
