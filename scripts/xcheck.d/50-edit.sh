@@ -51,11 +51,7 @@ check_element_editing() {
 
   # A line sublayer made active, a line drawn.
   activate_line_sublayer
-  key alt+w e l
-  sleep 0.3
-  click_at 300 300
-  click_at 500 330
-  key Escape
+  draw_line 300 300 500 330
   mouse_to 1000 20
   settled edit-drawn
 
@@ -99,15 +95,8 @@ check_element_editing() {
   [ "$n" -ge 30 ] || fail "the line's end did not move ($n pixels)"
 
   # Its information.
-  key alt+w e i
-  sleep 0.3
-  click_at 400 360
-  wait_for 100 visible Informacja || fail "a pick with \"Informacja\" showed no information window"
-  local info
-  info=$(visible Informacja | head -n1)
-  timeout 10 xdotool windowactivate --sync "$info" || fail "the information window cannot be activated"
-  sleep 0.3
-  check_window_shows "$info" edit-info "the information window"
+  information_at 400 360
+  check_window_shows "$info_window" edit-info "the information window"
   key Return
   wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Informacja\$'" || fail "Enter left the information window open"
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"

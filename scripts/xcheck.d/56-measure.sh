@@ -10,15 +10,6 @@
 # files as they were.
 # Sourced by scripts/xcheck.
 
-# One line from window point ($1, $2) to ($3, $4) with "&Linia".
-draw_line() {
-  key alt+w e l
-  sleep 0.3
-  click_at "$1" "$2"
-  click_at "$3" "$4"
-  key Escape
-  sleep 0.3
-}
 
 check_measuring() {
   local original n

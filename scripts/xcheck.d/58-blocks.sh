@@ -31,16 +31,8 @@ check_blocks() {
 
   # A T: a bar from (300, 300) to (500, 300) and a stem down from its middle.
   activate_line_sublayer
-  key alt+w e l
-  sleep 0.3
-  click_at 300 300
-  click_at 500 300
-  key Escape
-  key alt+w e l
-  sleep 0.3
-  click_at 400 300
-  click_at 400 380
-  key Escape
+  draw_line 300 300 500 300
+  draw_line 400 300 400 380
   mouse_to 1000 300
 
   # The block toolbar, and a new block from its "NB".

@@ -24,27 +24,6 @@ declare -A print_dialog_rects=(
   [OKBtn]="8 300 75 25"
 )
 
-no_window() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null; }
-
-# Waits for the window captioned $1 (shown $2), activates it and puts its
-# client corner in wx, wy; the window in $win. The window is measured once
-# it stays: a dialog's native window may be made again as it shows.
-take_window() {
-  local info="" _
-  wait_for 150 visible "$1" || fail "no window \"$1\" showed $2"
-  for _ in $(seq 50); do
-    win=$(visible "$1" | head -n1)
-    if [ -n "$win" ] && timeout 10 xdotool windowactivate --sync "$win" >/dev/null 2>&1; then
-      sleep 0.5
-      info=$(timeout 5 xwininfo -id "$win" 2>/dev/null) && [ "$(visible "$1" | head -n1)" = "$win" ] && break
-    fi
-    info=""
-    sleep 0.2
-  done
-  [ -n "$info" ] || fail "the window \"$1\" cannot be activated and measured"
-  wx=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-  wy=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-}
 # Pixels differing between the screenshots $1 and $2 over the control $3 of
 # "Drukuj" (3 pixels wider on every side, for the focus frame), or over its
 # whole client area for "all".
@@ -55,16 +34,6 @@ dialog_differ() {
     control_differ "$1" "$2" ${print_dialog_rects[$3]}
   fi
 }
-# Pixels differing between the screenshots $1 and $2 in the region of the
-# window's client area (its corner at wx, wy) at x $3, y $4, $5 wide and
-# $6 high; control_differ takes the region 3 pixels wider on every side.
-window_differ() {
-  local region="${5}x${6}+$((wx + $3))+$((wy + $4))"
-  { timeout 20 compare -metric AE "$scratch/$1.png[$region]" "$scratch/$2.png[$region]" null: 2>&1 >/dev/null ||
-    true; } | awk '{ print int($1) }'
-}
-control_differ() { window_differ "$1" "$2" $(($3 - 3)) $(($4 - 3)) $(($5 + 6)) $(($6 + 6)); }
-
 # Tab through the window captioned $1 by the controls named after "--",
 # starting where the focus is; $2 is the function giving the pixels that
 # differ between two screenshots over a named control or "all", $3 the
@@ -92,19 +61,6 @@ walk_tab_order() {
     [ $((total - in_next - in_prev)) -le 10 ] ||
       fail "Tab from $prev to $next changed $((total - in_next - in_prev)) pixels elsewhere in \"$caption\""
   done
-}
-
-# Closes the set with "&Zamknij bazę" after $1 (for the messages): the
-# program ends with 0 and the layer files are as they were.
-close_set_unchanged() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-  key alt+b z
-  wait_program_end
-  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after $1"
-  [ "$(layer_sums "$work")" = "$original" ] ||
-    fail "the layer files changed although nothing was edited"
-  work="$scratch/work"
 }
 
 # The print-area tool from the menu; the first corner pressed at ($1, $2)
@@ -198,10 +154,7 @@ check_print() {
   type_text "$pdf"
   key Return
   wait_for 100 no_window "Zapisz wydruk jako" || fail "Enter left \"Zapisz wydruk jako\" open"
-  wait_for 300 test -s "$pdf" || fail "printing wrote no $pdf"
-  wait_for 300 no_window Drukuj || fail "\"Drukuj\" stays after printing"
-  sleep 1
-  visible Błąd >/dev/null && fail "printing ended with \"Błąd\""
+  printout_written "$pdf" ""
   timeout 20 pdfinfo "$pdf" >"$scratch/wydruk.info" 2>&1 || fail "$pdf is no PDF file: $(cat "$scratch/wydruk.info")"
   pages=$(sed -n 's/^Pages: *//p' "$scratch/wydruk.info")
   [ "${pages:-0}" -ge 1 ] || fail "the printout $pdf has no pages: $(cat "$scratch/wydruk.info")"
@@ -397,10 +350,7 @@ check_print_entered() {
   type_text "$pdf"
   key Return
   wait_for 100 no_window "Zapisz wydruk jako" || fail "Enter left \"Zapisz wydruk jako\" open"
-  wait_for 300 test -s "$pdf" || fail "printing the entered area wrote no $pdf"
-  wait_for 300 no_window Drukuj || fail "\"Drukuj\" stays after printing the entered area"
-  sleep 1
-  visible Błąd >/dev/null && fail "printing the entered area ended with \"Błąd\""
+  printout_written "$pdf" " the entered area"
   text=$(timeout 20 pdftotext "$pdf" - 2>/dev/null) || fail "no text in $pdf"
   [[ "$text" == *"Arkusz $entered_ident"* ]] || fail "the printout lacks the identifier as \"Arkusz $entered_ident\": $text"
   [[ "$text" == *"Skala 1:500"* ]] || fail "the printout of the entered area lacks \"Skala 1:500\": $text"

@@ -26,15 +26,6 @@
 #   (check_other_workstation).
 # Sourced by scripts/xcheck.
 
-# The helpers of the print checks (take_window, window_differ and the
-# others) when that part was not chosen to run: its functions only.
-if ! declare -F take_window >/dev/null; then
-  viewprint_checks=("${extra_checks[@]}")
-  # shellcheck source=/dev/null
-  . "$(dirname "$0")/xcheck.d/63-print.sh"
-  extra_checks=("${viewprint_checks[@]}")
-fi
-
 # The white inside of the document window on the screenshot $1 (frame
 # region from y 60 down to the bottom dock), as "left top right bottom" on
 # the screen: the bounding box of the white pixels there.
@@ -206,10 +197,7 @@ print_to_pdf() {
     key Return
     wait_for 100 no_window "Zapisz wydruk jako" || fail "Enter left \"Zapisz wydruk jako\" open"
   fi
-  wait_for 300 test -s "$1" || fail "printing wrote no $1"
-  wait_for 300 no_window Drukuj || fail "\"Drukuj\" stays after printing"
-  sleep 1
-  visible Błąd >/dev/null && fail "printing ended with \"Błąd\""
+  printout_written "$1" ""
   pages=$(timeout 20 pdfinfo "$1" 2>/dev/null | sed -n 's/^Pages: *//p')
   [ "${pages:-0}" -ge 1 ] || fail "the printout $1 has no pages"
   rm -f "$scratch"/strona-*.png
@@ -325,11 +313,7 @@ check_other_workstation() {
   mouse_to 1000 20
   settled shared-second
   activate_line_sublayer
-  key alt+w e l
-  sleep 0.3
-  click_at 150 300
-  click_at 260 460
-  key Escape
+  draw_line 150 300 260 460
   mouse_to 1000 20
   settled shared-drawn
   n=$(differ shared-second shared-drawn 140 290 130 180)

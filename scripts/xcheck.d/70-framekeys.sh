@@ -110,23 +110,14 @@ check_frame_keys() {
   activate_line_sublayer
   mouse_to 1000 20
   settled fk-active
-  key alt+w e l
-  sleep 0.3
-  click_at 300 300
-  click_at 500 330
-  key Escape
+  draw_line 300 300 500 330
   mouse_to 1000 20
   settled fk-drawn
   n=$(differ fk-active fk-drawn 290 290 220 50)
   [ "$n" -ge 30 ] || fail "the line was not drawn ($n pixels)"
 
-  key alt+w e i
-  sleep 0.3
-  click_at 330 304
-  wait_for 100 visible Informacja || fail "a pick with \"Informacja\" showed no information window"
-  dialog=$(visible Informacja | head -n1)
-  timeout 10 xdotool windowactivate --sync "$dialog" || fail "the information window cannot be activated"
-  sleep 0.5
+  information_at 330 304
+  dialog=$info_window
   check_window_shows "$dialog" fk-info "the information window"
   info=$(timeout 5 xwininfo -id "$dialog")
   wx=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
