@@ -30,7 +30,7 @@ TGrObjInfo::TGrObjInfo() {
   SetBorderStyle(platform::TFormBorderStyle::Dialog);
   // Over the middle of the program's frame, clear of its menu bar.
   SetPosition(platform::TPosition::MainFormCenter);
-  SetBounds(0, 0, 409, 285);
+  SetBounds(0, 0, kDesignedWidth, 285);
   info_ = Create<platform::TCellRichEdit>(this, "Info");
   info_->SetBounds(0, 0, kDesignedWidth, kDesignedBoxHeight);
   info_->SetWordWrap(false);

@@ -76,17 +76,6 @@ TEditNewTextSymbol::TEditNewTextSymbol(std::uint32_t Status, TEGraphObj* Templat
   Stage = 2;
 }
 
-void TEditNewTextSymbol::DrawCursor() {
-  if (Stage < 2 || template_ == nullptr || Canvas == nullptr) return;
-  Canvas->RestoreCanvasState();
-  Canvas->Pen->SetStyle(0);
-  template_->Draw(*Canvas);
-  DrawExtra();
-  Canvas->FlushLines();
-  Canvas->RestoreCanvasState();
-  Canvas->Pen->SetWidth(1);
-}
-
 void TEditNewTextSymbol::SetAngled(bool On) {
   if (!AngleAllowed || On == Angled) return;
   CompleteCount += On ? 1 : -1;

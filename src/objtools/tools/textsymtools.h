@@ -61,7 +61,7 @@ public:
   // The template at the pointer as it will look: drawn inverting with a
   // solid pen (the strokes of a small text or symbol are shorter than the
   // pattern of the tools' dash-dot pen, which would leave little of them).
-  void DrawCursor() override;
+  bool SolidCursorPen() const override { return true; }
 
   // With angles allowed and On different from Angled: one point more (On)
   // or less, and Angled := On. Otherwise nothing.

@@ -140,28 +140,34 @@ void TLatchKrzyz::Detach() {
   THintKrzyz::Detach();
 }
 
-std::int32_t TLatchKrzyz::KeyDown(std::int32_t Key) {
-  std::int32_t mode = -1;
+namespace {
+
+// The snap a key asks for with PointIndex points entered (F5 with Shift
+// needs one point, F6 two), or -1.
+std::int32_t SnapModeOfKey(std::int32_t Key, std::int32_t PointIndex) {
   switch (Key) {
-    case platform::VK_F2: mode = 0; break;
-    case platform::VK_F3: mode = 1; break;
-    case platform::VK_F4: mode = 2; break;
-    case platform::VK_F4 | kKeyShift: mode = 3; break;
-    case platform::VK_F5: mode = 4; break;
-    case platform::VK_F5 | kKeyShift:
-      if (PointIndex <= 0) return kKeyNotHandled;
-      mode = 5;
-      break;
-    case platform::VK_F6:
-      if (PointIndex <= 1) return kKeyNotHandled;
-      mode = 6;
-      break;
-    case platform::VK_F6 | kKeyShift:
-      if (PointIndex <= 1) return kKeyNotHandled;
-      mode = 7;
-      break;
-    default: break;
+    case platform::VK_F2: return 0;
+    case platform::VK_F3: return 1;
+    case platform::VK_F4: return 2;
+    case platform::VK_F4 | kKeyShift: return 3;
+    case platform::VK_F5: return 4;
+    case platform::VK_F5 | kKeyShift: return PointIndex > 0 ? 5 : -1;
+    case platform::VK_F6: return PointIndex > 1 ? 6 : -1;
+    case platform::VK_F6 | kKeyShift: return PointIndex > 1 ? 7 : -1;
+    default: return -1;
   }
+}
+
+// The keys that choose how coordinates are entered in the snap window.
+bool IsEntryModeKey(std::int32_t Key) {
+  return Key == (platform::VK_F7 | kKeyAltGr) || Key == (platform::VK_F8 | kKeyAltGr) ||
+         Key == (platform::VK_F9 | kKeyAltGr);
+}
+
+}  // namespace
+
+std::int32_t TLatchKrzyz::KeyDown(std::int32_t Key) {
+  const std::int32_t mode = SnapModeOfKey(Key, PointIndex);
   if (mode >= 0) {
     bool r = false;
     // A snap that fails on the way is shown; the tool stays.
@@ -198,24 +204,7 @@ void TLatchKrzyz::ResetState() {
 }
 
 bool TLatchKrzyz::ClaimsKey(std::int32_t Key) const {
-  switch (Key) {
-    case platform::VK_F2:
-    case platform::VK_F3:
-    case platform::VK_F4:
-    case platform::VK_F4 | kKeyShift:
-    case platform::VK_F5:
-    case platform::VK_F7 | kKeyAltGr:
-    case platform::VK_F8 | kKeyAltGr:
-    case platform::VK_F9 | kKeyAltGr:
-      return true;
-    case platform::VK_F5 | kKeyShift:
-      return PointIndex > 0;
-    case platform::VK_F6:
-    case platform::VK_F6 | kKeyShift:
-      return PointIndex > 1;
-    default:
-      return false;
-  }
+  return SnapModeOfKey(Key, PointIndex) >= 0 || IsEntryModeKey(Key);
 }
 
 bool TLatchKrzyz::AddPoint(const TLatchEntry& Entry) { return false; }

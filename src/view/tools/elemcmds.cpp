@@ -242,13 +242,10 @@ bool TTvView::DeletePicked(TKrzyz* Tool) {
   // The operation holds the element from here on.
   found.Take();
   element->SetIdent(stamp);
-  element->DrawWithLayer(*sublayer, *GetCanvas(), BackgroundRGB());
   sublayer->DeleteObject(element);
   GetUndoManager()->Add(std::move(deletion));
-  InvalidateAll();
-  // Drawn over in the background colour the element also took away the
-  // pixels it shared with the elements under it (dots, lines, the edges of
-  // symbols were left cut): the map is drawn again without it.
+  // The map is drawn again without it (drawn over in the background colour
+  // it would take away the pixels it shares with the elements under it).
   StartRedraw();
   return false;
 }
@@ -580,7 +577,7 @@ bool TTvView::InfoPicked(TKrzyz* Tool) {
     // working now.
     const std::uint16_t logged = LayerTreeHost().LoggedUser;
     std::string user = UserManager().GetUserName(logged);
-    if (logged == kUserIdUnknown && !platform::LoginName().empty()) user = platform::LoginName();
+    if (const std::string login = platform::LoginName(); logged == kUserIdUnknown && !login.empty()) user = login;
     TPackedDateTime now = 0;
     NowPackedDateTime(now);
     const std::string when = PackedDateTimeToStr(now, true);

@@ -121,6 +121,7 @@ std::int32_t TNewGraphObjKrzyz::Move(const TRealPoint& Point) {
 void TNewGraphObjKrzyz::DrawCursor() {
   if (Stage < 2 || template_ == nullptr || Canvas == nullptr) return;
   Canvas->RestoreCanvasState();
+  if (SolidCursorPen()) Canvas->Pen->SetStyle(0);
   template_->Draw(*Canvas);
   DrawExtra();
   Canvas->FlushLines();

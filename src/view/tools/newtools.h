@@ -85,7 +85,8 @@ public:
   using TNewMoveGraphObjKrzyz::TNewMoveGraphObjKrzyz;
 
   std::int32_t Move(const TRealPoint& Point) override;
-  // The template from the second stage on, with DrawExtra.
+  // The template from the second stage on, with DrawExtra; with the tools'
+  // dash-dot pen unless SolidCursorPen.
   void DrawCursor() override;
   // The latch marker while the cursor field is -1.
   void DrawMarker() override;
@@ -106,6 +107,9 @@ public:
   // Base: the cursor field -1, true.
   virtual bool CheckTemplate();
   virtual void DrawExtra() {}
+  // Whether the template at the pointer is drawn with a solid pen. Base:
+  // false.
+  virtual bool SolidCursorPen() const { return false; }
 
   // Frees the template (an unowned one) and forgets it.
   void ClearTemplate();
