@@ -48,6 +48,7 @@
 #include "layers/tree/sublayer.h"
 #include "common/benchmain.h"
 #include "common/examplefolder.h"
+#include "common/viewcheck.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
 #include "objects/libraries/linestylelib.h"
@@ -246,14 +247,7 @@ public:
   }
 
   // Pixels of the image that are not the background.
-  std::int64_t DrawnPixels() const {
-    const platform::TBitmap& image = *view_->BackBitmap();
-    std::int64_t n = 0;
-    for (int y = 0; y < image.Height(); ++y)
-      for (int x = 0; x < image.Width(); ++x)
-        if (image.Pixel(x, y) != kBackground) ++n;
-    return n;
-  }
+  std::int64_t DrawnPixels() const { return benchcheck::DrawnPixels(*view_->BackBitmap(), kBackground); }
 
   // The tree straight onto the view's canvas on this thread, the image
   // filled first.

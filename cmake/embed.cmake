@@ -9,13 +9,7 @@
 #   extern const unsigned char SYMBOL[];  extern const std::size_t SYMBOL_size;
 # (declare them in a header of the target's own).
 function(tolvika_embed_file target symbol file)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
-  file(READ ${file} _hex HEX)
-  string(LENGTH "${_hex}" _length)
-  math(EXPR _size "${_length} / 2")
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
-  # About 16 bytes a line.
-  string(REGEX REPLACE "((0x..,){16})" "\\1\n  " _bytes "${_bytes}")
+  _tolvika_embed_bytes(${file} _bytes _size)
   set(_out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${symbol}.cpp)
   file(CONFIGURE OUTPUT ${_out} CONTENT
 "// Generated from ${file} by tolvika_embed_file (cmake/embed.cmake).
@@ -47,13 +41,8 @@ function(tolvika_embed_folder target symbol folder ext)
   set(_entries "")
   set(_index 0)
   foreach(_file ${_files})
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_file})
     get_filename_component(_name ${_file} NAME_WE)
-    file(READ ${_file} _hex HEX)
-    string(LENGTH "${_hex}" _length)
-    math(EXPR _size "${_length} / 2")
-    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
-    string(REGEX REPLACE "((0x..,){16})" "\\1\n  " _bytes "${_bytes}")
+    _tolvika_embed_bytes(${_file} _bytes _size)
     string(APPEND _arrays "const unsigned char ${symbol}_${_index}[] = {\n  ${_bytes}\n};\n")
     string(APPEND _entries "  {\"${_name}\", ${symbol}_${_index}, ${_size}},\n")
     math(EXPR _index "${_index} + 1")
@@ -71,4 +60,17 @@ ${_entries}  {nullptr, nullptr, 0}};
 const std::size_t ${symbol}_count = ${_index};
 " @ONLY)
   target_sources(${target} PRIVATE ${_out})
+endfunction()
+
+# The bytes of FILE as C array initialisers, about 16 a line, in OUT_BYTES
+# and their count in OUT_SIZE; a change of the file configures again.
+function(_tolvika_embed_bytes file out_bytes out_size)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(READ ${file} _hex HEX)
+  string(LENGTH "${_hex}" _length)
+  math(EXPR _size "${_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+  string(REGEX REPLACE "((0x..,){16})" "\\1\n  " _bytes "${_bytes}")
+  set(${out_bytes} "${_bytes}" PARENT_SCOPE)
+  set(${out_size} ${_size} PARENT_SCOPE)
 endfunction()

@@ -40,7 +40,7 @@ inline void ReleaseFixture() {
 template <class T>
 T& Fixture() {
   THeldFixture& held = HeldFixture();
-  if (held.Type != typeid(T) || !held.Object) {
+  if (held.Type != typeid(T)) {
     ReleaseFixture();
     held.Object = std::make_shared<T>();
     held.Type = typeid(T);

@@ -71,6 +71,7 @@
 #include "layers/tree/sublayer.h"
 #include "common/benchmain.h"
 #include "common/examplefolder.h"
+#include "common/viewcheck.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
 #include "objects/libraries/linestylelib.h"
@@ -301,20 +302,13 @@ class TOpened {
     }
   }
 
-  std::int64_t Objects() const { return CountObjects(*view_->Root()); }
+  std::int64_t Objects() const { return benchcheck::CountObjects(*view_->Root()); }
 
   // Hides all but the segments (the arcs' and the labels' layers), for
   // the comparison with the plain painter on the same segments.
   void ShowOnlySegments() { HideAllButSegments(*view_->Root()); }
 
-  std::int64_t DrawnPixels() const {
-    const platform::TBitmap& image = *view_->BackBitmap();
-    std::int64_t n = 0;
-    for (int y = 0; y < image.Height(); ++y)
-      for (int x = 0; x < image.Width(); ++x)
-        if (image.Pixel(x, y) != kBackground) ++n;
-    return n;
-  }
+  std::int64_t DrawnPixels() const { return benchcheck::DrawnPixels(*view_->BackBitmap(), kBackground); }
 
   TTvView& View() { return *view_; }
 
@@ -337,13 +331,6 @@ class TOpened {
     }
     if (auto* group = dynamic_cast<TGrupaWarstw*>(&Node))
       for (int i = 0; i < group->GetCount(); ++i) HideAllButSegments(*group->GetItem(i));
-  }
-  static std::int64_t CountObjects(TWarstwaOgolna& Node) {
-    if (auto* sub = dynamic_cast<TPodwarstwa*>(&Node)) return sub->Objects() != nullptr ? sub->Objects()->Count() : 0;
-    std::int64_t n = 0;
-    if (auto* group = dynamic_cast<TGrupaWarstw*>(&Node))
-      for (int i = 0; i < group->GetCount(); ++i) n += CountObjects(*group->GetItem(i));
-    return n;
   }
 
   std::unique_ptr<TLayerStore> store_;

@@ -30,10 +30,9 @@
 #include "layers/store/layerfile.h"
 #include "layers/store/layerfiles.h"
 #include "layers/tree/layertree.h"
-#include "layers/tree/objectlist.h"
-#include "layers/tree/sublayer.h"
 #include "common/benchmain.h"
 #include "common/examplefolder.h"
+#include "common/viewcheck.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
 #include "objects/libraries/linestylelib.h"
@@ -157,15 +156,6 @@ TEnv& Env() {
   return *g_env;
 }
 
-// The objects loaded under Node.
-std::int64_t CountObjects(TWarstwaOgolna& Node) {
-  if (auto* sub = dynamic_cast<TPodwarstwa*>(&Node)) return sub->Objects() != nullptr ? sub->Objects()->Count() : 0;
-  std::int64_t n = 0;
-  if (auto* group = dynamic_cast<TGrupaWarstw*>(&Node))
-    for (int i = 0; i < group->GetCount(); ++i) n += CountObjects(*group->GetItem(i));
-  return n;
-}
-
 // A document window with the set Name opened in it, as the frame opens one;
 // with LoadAll its layers read and the first image drawn, as the frame's
 // "open set" does.
@@ -225,13 +215,9 @@ void BM_SmallSet(benchmark::State& state) {
     const Clock::time_point t0 = Clock::now();
     std::unique_ptr<TMDIChild> window = OpenWindow(store, kSmallBaseName, true);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-    objects = CountObjects(*window->View().Root());
+    objects = benchcheck::CountObjects(*window->View().Root());
     const platform::TBitmap& image = *window->View().BackBitmap();
-    const std::uint32_t background = image.Pixel(0, 0);
-    pixels = 0;
-    for (int y = 0; y < image.Height(); ++y)
-      for (int x = 0; x < image.Width(); ++x)
-        if (image.Pixel(x, y) != background) ++pixels;
+    pixels = benchcheck::DrawnPixels(image, image.Pixel(0, 0));
     CloseWindow(window);
     platform::PumpPostedMessages();
   }

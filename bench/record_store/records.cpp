@@ -200,15 +200,21 @@ sqlite3* OpenRecordsSqlite(Mode mode, Op op) {
   return db;
 }
 
-// Inserts records 1 .. count (FillRecord, salt 0) into a new table "rec" in
-// one transaction; the count of statements that went wrong.
-std::int32_t InsertRecords(sqlite3* db, int count) {
-  std::vector<std::uint8_t> r(kRecSize);
-  std::int32_t wrong = !Exec(db, "CREATE TABLE rec(id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
+// Makes the table "rec" and prepares the insert into it, as our side makes
+// its file before timing; null (nothing prepared) when either fails.
+sqlite3_stmt* PrepareInsert(sqlite3* db) {
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "INSERT INTO rec(id, data) VALUES(?1, ?2)", -1, &stmt, nullptr) != SQLITE_OK)
-    return wrong + 1;
-  wrong += !Exec(db, "BEGIN");
+  if (!Exec(db, "CREATE TABLE rec(id INTEGER PRIMARY KEY, data BLOB NOT NULL)")) return nullptr;
+  if (sqlite3_prepare_v2(db, "INSERT INTO rec(id, data) VALUES(?1, ?2)", -1, &stmt, nullptr) != SQLITE_OK) return nullptr;
+  return stmt;
+}
+
+// Inserts records 1 .. count (FillRecord, salt 0) with the prepared insert
+// in one transaction (the caller finalizes it); the count of statements
+// that went wrong.
+std::int32_t InsertRecords(sqlite3* db, sqlite3_stmt* stmt, int count) {
+  std::vector<std::uint8_t> r(kRecSize);
+  std::int32_t wrong = !Exec(db, "BEGIN");
   for (std::int32_t n = 1; n <= count; ++n) {
     sqlite3_bind_int(stmt, 1, n);
     FillRecord(r, n, 0);
@@ -217,7 +223,6 @@ std::int32_t InsertRecords(sqlite3* db, int count) {
     sqlite3_reset(stmt);
   }
   wrong += !Exec(db, "COMMIT");
-  sqlite3_finalize(stmt);
   return wrong;
 }
 
@@ -229,7 +234,9 @@ bool RecordsSqliteReady(Mode mode, Op op, int count) {
   if (it == built.end()) {
     std::remove(SqliteName(mode, op).c_str());
     sqlite3* db = OpenRecordsSqlite(mode, op);
-    bool sound = db != nullptr && InsertRecords(db, count) == 0;
+    sqlite3_stmt* insert = db != nullptr ? PrepareInsert(db) : nullptr;
+    bool sound = insert != nullptr && InsertRecords(db, insert, count) == 0;
+    sqlite3_finalize(insert);
     if (db != nullptr) sound = sqlite3_close(db) == SQLITE_OK && sound;
     it = built.emplace(std::make_pair(mode, op), sound).first;
   }
@@ -257,11 +264,18 @@ void RunSqlite(benchmark::State& state, Mode mode, Op op) {
     if (op != Op::Append) {
       const char* sql = op == Op::Read ? "SELECT data FROM rec WHERE id = ?1" : "UPDATE rec SET data = ?2 WHERE id = ?1";
       sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    } else {
+      stmt = PrepareInsert(db);
+    }
+    if (stmt == nullptr) {
+      sqlite3_close(db);
+      state.SkipWithError("sqlite statement not prepared");
+      break;
     }
     state.ResumeTiming();
     std::int32_t wrong = 0;
     if (op == Op::Append) {
-      wrong += InsertRecords(db, count);
+      wrong += InsertRecords(db, stmt, count);
     } else {
       const bool batch = op == Op::Rewrite;
       if (batch) wrong += !Exec(db, "BEGIN");

@@ -18,6 +18,7 @@
 #include "foundation/threads/keysend.h"
 #include "fuzz_common.h"
 #include "platform/gui/app/messages.h"
+#include "platform/gui/controls/controls.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case TKeyStroke::TKind::Key: {
         const bool up = (s.Flags & platform::KEYEVENTF_KEYUP) != 0;
         // After the stop only the held modifiers are released.
-        fuzz::Check(!stopped || (up && (s.Vk == 0x10 || s.Vk == 0x11 || s.Vk == 0x12)),
+        fuzz::Check(!stopped || (up && (s.Vk == platform::VK_SHIFT || s.Vk == platform::VK_CONTROL || s.Vk == platform::VK_MENU)),
                     "a key pressed after the stop");
         ++keyEvents;
         if (up) {

@@ -1,7 +1,7 @@
 // What the program takes from the libraries of the plug-in folder
 // (LoadPluginLibraries, TInterfInDescr): which entry points a library
 // exports, the name and the two numbers its info entry point leaves, the
-// text filter its OpenInterf leaves (read by ParseLibraryTextFilter), and the
+// text filter its OpenInterf leaves (its reader has a harness of its own), and the
 // items InterfAction gets. The libraries are a fake table of the loader
 // (platform::SetLibraryTableForTests): no file is loaded as code. Oracles:
 // filter libraries are exactly those exporting GetFilterInfo, interface
@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "fuzz_common.h"
-#include "interfaces/builders.h"
 #include "interfaces/interfindescr.h"
 #include "interfaces/plugins.h"
 #include "platform/files/codepage.h"
@@ -185,8 +184,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool accepted = descr.CallOpenInterf("Baza", filter);
     fuzz::Check(accepted == ((lib.Flags & 0x10) != 0), "OpenInterf's answer turned");
     fuzz::Check(filter == TextLeft(lib.Filter, kInterfFilterBufferSize, true), "the filter is not the library's text");
-    const TTextFilter parsed = ParseLibraryTextFilter(filter);
-    fuzz::Check(parsed.Layer >= -1, "a layer number below -1");
 
     descr.CallInterfAction("ID", "/dane/", items);
     bool same = lib.Acted && lib.NullAfterLast && lib.Items.size() == items.size();

@@ -228,7 +228,7 @@ private:
   // deletion would leave it live at the end, and the repaired copy then
   // holds no remain without a key to plant a revival of.
   std::string RandomLotName() {
-    const int names = a_.CrashAt == "parcel-added-unkeyed" ? kLotNames - 1 : kLotNames;
+    const int names = a_.CrashAt == "parcel-added-unkeyed" ? kUnkeyedLot - 1 : kLotNames;
     return NameText(kLot, 1 + static_cast<int>(rng_() % static_cast<std::uint64_t>(names)));
   }
 
@@ -509,7 +509,8 @@ private:
 
   // The parcel the "parcel-added-unkeyed" case leaves unkeyed and then adds
   // and deletes by committed changes: the last number of the run.
-  static std::string UnkeyedParcelName() { return NameText(kLot, kLotNames); }
+  static constexpr int kUnkeyedLot = kLotNames;
+  static std::string UnkeyedParcelName() { return NameText(kLot, kUnkeyedLot); }
 
   // What an addition of that parcel killed after its record and before its
   // key leaves: the record, active, over the ring of an existing parcel,

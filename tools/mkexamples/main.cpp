@@ -17,6 +17,7 @@
 #include "layers/store/layerfiles.h"
 #include "mkexamples/exampleset.h"
 #include "objects/saverecord.h"
+#include "platform/files/paths.h"
 
 namespace {
 
@@ -29,11 +30,8 @@ void PrintBases(const TExampleSetSummary& s, const char* folder) {
 
 // The live records of the line layer file Path, as the header says.
 int PrintLines(const std::string& Path) {
-  const std::size_t slash = Path.find_last_of('/');
-  const std::string directory = slash == std::string::npos ? std::string(".") : Path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? Path : Path.substr(slash + 1);
   TUserLayerBase base(0);
-  TNewLinWarstwaFile file(&base, directory, name);
+  TNewLinWarstwaFile file(&base, platform::FolderOfFile(Path), platform::ExtractFileName(Path));
   std::uint8_t mode = kOpenRead;
   if (const int r = file.Open(mode); r != kDBOk) {
     std::fprintf(stderr, "mkexamples: nie można otworzyć warstwy %s (błąd %d)\n", Path.c_str(), r);
