@@ -291,10 +291,16 @@ void TGraphObjList::SetFrame(const TRealRect& frame, std::vector<TRealRect>* Bou
   } else {
     for (int i = 0; i < count_; ++i) ComputeCells(i);
   }
+  CellsRecomputed();
+}
+
+void TGraphObjList::CellsRecomputed() {
   framedWithParams_ = params_ != nullptr;
   cellsDeferred_ = false;
   if (count_ >= kGridMinCount) BuildGrid();
 }
+
+void TGraphObjList::FrameUnderParams() { Reframe(); }
 
 void TGraphObjList::CheckFrame(const TRealRect& Bounds) {
   Guard g(lock_);
@@ -311,7 +317,10 @@ void TGraphObjList::BeginQuery(const TRealRect& Window, TDrawParamsImp* Params) 
   try {
     params_ = Params;
     // A list still loading has no cells yet: it is framed now.
-    if (count_ / 2 < outsideHits_ || cellsDeferred_ || (Params != nullptr && NeedsParamFrame())) Reframe();
+    if (count_ / 2 < outsideHits_ || cellsDeferred_)
+      Reframe();
+    else if (Params != nullptr && NeedsParamFrame())
+      FrameUnderParams();
     if (!gridBuilt_ && count_ >= kGridMinCount) BuildGrid();
     query_[0] = CellOf((Window.Left - x0_) / dx_);
     query_[1] = CellOf((Window.Top - y0_) / dy_);
@@ -713,6 +722,24 @@ void TTxtGrObjList::ComputeCellsFromBounds(int Index, const TRealRect& B) {
   e.Cells[1] = CellOf(((B.Top + B.Bottom) * 0.5 - y0_) / dy_);
   e.Cells[2] = 0;
   e.Cells[3] = CellOf(std::max(B.Right - B.Left, B.Bottom - B.Top) * 0.5 / minSize_);
+}
+
+void TTxtGrObjList::FrameUnderParams() {
+  if (count_ == 0 || params_ == nullptr) {
+    Reframe();
+    return;
+  }
+  // The grid follows the cells: dropped while they change, built again after.
+  DropGrid();
+  for (int i = 0; i < count_; ++i) {
+    ComputeCells(i);
+    const std::uint8_t* c = items_[static_cast<std::size_t>(i)].Cells;
+    if (IsEdgeCell(c[0]) || IsEdgeCell(c[1])) {
+      Reframe();
+      return;
+    }
+  }
+  CellsRecomputed();
 }
 
 TRealRect TTxtGrObjList::GetItemBounds(int Index) const {

@@ -183,6 +183,12 @@ class TGraphObjList {
   // Whether a query with drawing parameters must re-frame first (a list
   // whose cells depend on the parameters and were made without them).
   virtual bool NeedsParamFrame() const { return false; }
+  // The frame a query with drawing parameters asks for when NeedsParamFrame
+  // (params_ set). Base: Reframe.
+  virtual void FrameUnderParams();
+  // Ends a change of every entry's cells under the present frame: the grid
+  // built again and the frame marked as made with or without parameters.
+  void CellsRecomputed();
   bool framedWithParams_ = false;
 
   std::vector<TGrObjEntry> items_;  // capacity = size()
@@ -300,6 +306,13 @@ class TTxtGrObjList : public TGrObjList {
   // A list framed without parameters (a load) holds the largest size for
   // every text: the first query with parameters frames it to the extents.
   bool NeedsParamFrame() const override { return !framedWithParams_; }
+  // A text's cells are its extent's centre and half size, and the centre is
+  // all that must lie within the frame: while every centre under the
+  // parameters lies within the frame the list has, only the cells are made
+  // anew (each text measured once, no bounds kept: the frame of a million
+  // texts' bounds would be 32 MB); at the first centre outside it the list
+  // is framed anew to the extents.
+  void FrameUnderParams() override;
 };
 
 // Stored objects deleted since the last save; owns them as TGrObjList does.

@@ -681,6 +681,51 @@ TEST_F(ObjectListTest, TextCellsComeFromTheBoundsUnderTheQueryParameters) {
   EXPECT_EQ(l.Params(), nullptr);
 }
 
+// A text list framed without parameters (as a load frames it) meets its
+// first query with parameters: while every text's centre under them lies in
+// the frame it keeps the frame and only its cells change, each text measured
+// once; a centre outside it frames the list anew to the extents. Either way
+// the query finds what meets its window, an extent reaching past the frame's
+// edge included.
+TEST_F(ObjectListTest, TheFirstQueryWithParametersKeepsAFrameHoldingEveryTextCentre) {
+  struct Case {
+    const char* what;
+    TRealRect corner;  // the extent under parameters of the text at (100, 100)
+    bool kept;
+    double x0, dx;
+  } cases[] = {
+      {"centred on the corner", {98, 98, 102, 102}, true, 0, 100},
+      {"centre past the corner", {100, 100, 120, 120}, false, -2, 122},
+  };
+  for (const Case& c : cases) {
+    TTxtGrObjList l;
+    TDrawParams params;
+    const TRealPoint at[] = {{0, 0}, {50, 50}, {100, 100}};
+    const TRealRect extent[] = {{-2, -2, 2, 2}, {40, 30, 60, 50}, c.corner};
+    for (int i = 0; i < 3; ++i) {
+      auto t = TListObj::Point(at[i].X, at[i].Y, static_cast<std::uint32_t>(i + 1));
+      t->HasParamBounds = true;
+      t->ParamBounds = extent[i];
+      Append(l, std::move(t));
+    }
+    l.Reframe();
+    ASSERT_EQ(l.DX(), 100.0) << c.what;
+    TListObj::Measured = 0;
+    // Only the corner text's extent reaches into this window.
+    EXPECT_EQ(Drawn(l, TRealRect{101, 101, 130, 130}, &params), std::vector<int>{2}) << c.what;
+    EXPECT_EQ(TListObj::Measured.load(), c.kept ? 3 : 6) << c.what;
+    EXPECT_EQ(l.X0(), c.x0) << c.what;
+    EXPECT_EQ(l.DX(), c.dx) << c.what;
+    if (c.kept) {
+      EXPECT_EQ(Cells(l, 1), (std::array<int, 4>{128, 102, 0, 27})) << c.what;
+    }
+    // Framed under parameters once: the next query measures nothing again.
+    TListObj::Measured = 0;
+    EXPECT_EQ(Drawn(l, TRealRect{45, 35, 55, 45}, &params), std::vector<int>{1}) << c.what;
+    EXPECT_EQ(TListObj::Measured.load(), 0) << c.what;
+  }
+}
+
 // --- Locking ---
 
 // Run once more under ThreadSanitizer by scripts/test (suites named
