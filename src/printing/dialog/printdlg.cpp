@@ -546,6 +546,7 @@ void TPrintDlg::UpdateLayout() {
   // The pages that print something (the empty part of a frame's margins
   // prints no page), counted as the run counts them.
   TPageSpan inked{};
+  std::int64_t inkedPages = 0;
   bool huge = false;
   {
     // Measured as the print run will print: the corrections applied.
@@ -563,7 +564,15 @@ void TPrintDlg::UpdateLayout() {
       w = dims.AreaWidth;
       h = dims.AreaHeight;
       dims.FromTop = FromTopCheck->Checked();
-      inked = TPageInk(dims, frame_.get()).Span();
+      // Worked out again only when what it depends on changed: a frame
+      // with many pages takes a walk over every page.
+      TPageInk::TInputs inputs = TPageInk::InputsOf(dims, frame_.get());
+      if (!ink_ || !(ink_->Inputs() == inputs)) {
+        ink_.emplace(std::move(inputs));
+        ++inkCounts_;
+      }
+      inked = ink_->Span();
+      inkedPages = ink_->Pages();
     } else {
       w = h = kHugeExtent;
       huge = true;
@@ -577,6 +586,7 @@ void TPrintDlg::UpdateLayout() {
     h = std::min(h, pageH);
     across_ = 1;
     down_ = 1;
+    printed_ = 1;
   } else {
     across_ = PageCount(w, pageW);
     down_ = PageCount(h, pageH);
@@ -584,6 +594,7 @@ void TPrintDlg::UpdateLayout() {
       across_ = std::min(across_, inked.Columns);
       down_ = std::min(down_, inked.Rows);
     }
+    printed_ = huge ? across_ * down_ : inkedPages;
   }
   PagesLabel->SetCaption("Strony: " + std::to_string(across_) + " x " + std::to_string(down_));
   if (across_ > kMaxSketchPages || down_ > kMaxSketchPages) return;
@@ -663,13 +674,16 @@ std::unique_ptr<TMetafile> TPrintDlg::PageOutline(const TPrintCanvasContainer& C
 // --- Frame ---
 
 int TPrintDlg::RunFormatka() {
+  const int result = LoadFormatka();
+  if (result != kGoOn) return result;
+  return FillFormatka();
+}
+
+int TPrintDlg::LoadFormatka() {
   frame_.reset();
   const std::string text = FrameText();
   lastFrameText_ = text;
-  if (text.empty()) {
-    UpdateLayout();
-    return kGoOn;
-  }
+  if (text.empty()) return kGoOn;
   std::string path = text;
   const TPrintConf& conf = PrintConf();
   const int index = conf.IndexOfFormatka(text);
@@ -701,15 +715,22 @@ int TPrintDlg::RunFormatka() {
   }
 
   frame_ = TFormatka::LoadFromFile(path, divisor, paper);
+  framePaper_ = paper;
+  frameDivisor_ = divisor;
   // A path typed in shows by its file name from now on.
   if (Formatka->Text() != ExtractFileName(text) || framePath_ != text) SetFrameText(text);
   const TFormatkaOptions options = frame_->Options();
   if (options.Present != 0) ApplyFrameOptions(options, options.Present);
-  if (noParamsWindow_) {
+  return kGoOn;
+}
+
+int TPrintDlg::FillFormatka() {
+  if (frame_ == nullptr || noParamsWindow_) {
     UpdateLayout();
     return kGoOn;
   }
-
+  const TRealPoint paper = framePaper_;
+  TFrameMemory& memory = FrameMemory();
   TPreDefParams params;
   params.Add("MMSize.x", paper.X);
   params.Add("MMSize.y", paper.Y);
@@ -829,18 +850,18 @@ bool TPrintDlg::LoadFrameQuietly(bool ShowErrors) {
   return loaded;
 }
 
-void TPrintDlg::FrameChosen() {
+bool TPrintDlg::FrameChosen() {
   // A template named anew shapes the page count at once (its margins); a
   // frame program runs only at OK. A template that does not load counts
   // as none here: OK says why.
   const std::string text = FrameText();
-  if (text == lastFrameText_ && (frame_ != nullptr || text.empty())) return;
+  if (text == lastFrameText_ && (frame_ != nullptr || text.empty())) return false;
   std::string path = text;
   const int index = PrintConf().IndexOfFormatka(text);
   if (index >= 0 && PrintConf().Formatki[static_cast<std::size_t>(index)].Entry != nullptr)
     path = PrintConf().Formatki[static_cast<std::size_t>(index)].Entry->Path;
-  if (IsFrameProgram(path)) return;
-  LoadFrameQuietly(false);
+  if (IsFrameProgram(path)) return false;
+  return LoadFrameQuietly(false);
 }
 
 void TPrintDlg::FormHide() {
@@ -897,8 +918,9 @@ void TPrintDlg::OKBtnClick() {
   correctionY_ = correctionY;
   // The pages counted as they will print: the corrections and the scale
   // just read applied, and the margins of a frame named since the last
-  // count (typed and confirmed with Enter at once).
-  FrameChosen();
+  // count (typed and confirmed with Enter at once). A frame loaded here is
+  // the one that prints: it is not read a second time below.
+  const bool frameLoaded = FrameChosen();
   UpdateLayout();
 
   if (!silent_ && (across_ > kMaxPagesOneWay || down_ > kMaxPagesOneWay || across_ * down_ > kMaxPages)) {
@@ -907,7 +929,10 @@ void TPrintDlg::OKBtnClick() {
   }
 
   try {
-    int result = RunFormatka();
+    // A frame whose options changed the scale or the area on paper is laid
+    // out again for them, as it prints.
+    const bool laidOut = frameLoaded && frameDivisor_ == ScaleDivisor() && framePaper_ == AreaOnPaper();
+    int result = laidOut ? FillFormatka() : RunFormatka();
     if (result == kCancel) {
       SetModalResult(mrCancel);
       return;
@@ -919,7 +944,9 @@ void TPrintDlg::OKBtnClick() {
       return;
     }
     if (result != kGoOn) return;
-    const std::int64_t pages = across_ * down_;
+    // The pages the run prints, not the whole block of the grid: a page
+    // that nothing prints on is not printed.
+    const std::int64_t pages = printed_;
     if (!silent_ && pages > kPagesWithoutQuestion) {
       const int answer = MessageBox(std::to_string(pages) + kPagesQuestion, "Potwierdź",
                                     MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);

@@ -3,8 +3,9 @@
 // palette, occlusion, region, preview). It counts the printer pages the
 // area takes and sketches their grid, loads the sheet frame or runs a frame
 // program, lets the user fill the frame's parameters, renders the preview on
-// request and checks the page count before it closes with OK. The caller
-// then prints with Choices().
+// request and checks the page count before it closes with OK (the question
+// before a large printout counts the pages the run prints: those anything
+// prints on). The caller then prints with Choices().
 //
 // What the user chose outlives the dialog: the destructor saves it into the
 // print settings record of the program's run (PrintSettings), which the
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foundation/geometry/realgeom.h"
@@ -173,12 +175,19 @@ public:
   void PrintColorsClick();
   void SkalaEChange();
   // "Formatka" left or changed: a template named anew is loaded without
-  // questions, so that the page count takes its margins.
-  void FrameChosen();
+  // questions, so that the page count takes its margins. True when it has
+  // just put in place the frame "Formatka" names (none for an empty text).
+  bool FrameChosen();
 
   // What the last UpdateLayout counted.
   std::int64_t PagesAcross() const { return across_; }
   std::int64_t PagesDown() const { return down_; }
+  // The pages the print run prints of them: one with "Obcięcie", else the
+  // pages of the grid anything prints on (TPageInk).
+  std::int64_t PagesPrinted() const { return printed_; }
+  // How many times the pages that print were worked out (for tests: the
+  // last result is kept while everything it depends on stays the same).
+  int PageInkCounts() const { return inkCounts_; }
   // The sketch of the page grid, or null before the first one.
   const platform::TMetafile* Sketch() const { return sketch_.get(); }
   TFormatka* Frame() const { return frame_.get(); }
@@ -228,6 +237,15 @@ private:
   // "Region" enabled only while the view has a polygon marker with a
   // polygon, unticked while disabled.
   void UpdateRegion();
+  // RunFormatka's first part: the frame "Formatka" names freed and loaded
+  // anew (a frame program run first), its options applied. kGoOn (no frame
+  // for an empty text) or kCancel (the program answered no template);
+  // raises as RunFormatka does.
+  int LoadFormatka();
+  // RunFormatka's second part, for the frame LoadFormatka put in place:
+  // unless no parameters window is wanted, the window and the preview after
+  // each OK. kGoOn, kCancel or the window's result.
+  int FillFormatka();
   // RunFormatka without questions, its parameters window or its preview;
   // false when the frame did not load (then none is loaded; the error shown
   // when ShowErrors).
@@ -257,6 +275,11 @@ private:
   double offsetV_ = 0.0;
   double offsetH_ = 0.0;
   std::unique_ptr<TFormatka> frame_;
+  // The area's size on paper the frame was loaded for (its parameters
+  // "MMSize.x" and "MMSize.y").
+  TRealPoint framePaper_{};
+  // The scale divisor frame_ was laid out for.
+  double frameDivisor_ = 0;
   std::string lastFrameText_;
   // The path behind the file name "Formatka" shows (empty when it shows a
   // text as typed).
@@ -266,6 +289,12 @@ private:
   double correctionY_ = 1.0;
   std::int64_t across_ = 1;
   std::int64_t down_ = 1;
+  std::int64_t printed_ = 1;
+  // The pages that print as last worked out, with what they were worked
+  // out from: kept while that stays the same (a key of the scale that does
+  // not change it, "Obcięcie", the printer's name shown again).
+  std::optional<TPageInk> ink_;
+  int inkCounts_ = 0;
   TPrintWskKrzyz* tool_ = nullptr;
   bool silent_ = false;
   bool previewWanted_ = false;

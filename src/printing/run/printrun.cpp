@@ -82,60 +82,89 @@ void PrintFormatka(TTvView& View, TPrintRealcanvas& Canvas, const TPrintChoices&
   }
 }
 
-TPageInk::TPageInk(const TPrintWindowDimImp& Dims, const TPrintFrameI* Frame)
-    : pageW_(Dims.Width), pageH_(Dims.Height), fromTop_(Dims.FromTop) {
-  const TPageGrid grid = Dims.GetPageGrid();
+TPageInk::TInputs TPageInk::InputsOf(const TPrintWindowDimImp& Dims, const TPrintFrameI* Frame) {
+  TInputs in;
+  in.PageWidth = Dims.Width;
+  in.PageHeight = Dims.Height;
+  in.Grid = Dims.GetPageGrid();
+  in.TotalHeight = Dims.GetTotalExtent().Height;
+  in.AreaWidth = Dims.AreaWidth;
+  in.AreaHeight = Dims.AreaHeight;
+  in.MarginLeft = Dims.MarginLeft;
+  in.MarginTop = Dims.MarginTop;
+  in.ResolutionV = Dims.ResolutionV();
+  in.ResolutionH = Dims.ResolutionH();
+  in.FromTop = Dims.FromTop;
+  if (Frame != nullptr && Frame->DrawnParts(in.Parts)) {
+    in.FrameParts = true;
+    in.Anchor = Frame->AnchorCode();
+  } else {
+    in.Parts.clear();
+  }
+  return in;
+}
+
+TPageInk::TPageInk(const TPrintWindowDimImp& Dims, const TPrintFrameI* Frame) : TPageInk(InputsOf(Dims, Frame)) {}
+
+TPageInk::TPageInk(TInputs Inputs) : in_(std::move(Inputs)) {
+  const TPageGrid grid = in_.Grid;
   span_ = TPageSpan{0, grid.Columns, 0, grid.Rows};
-  totalH_ = Dims.GetTotalExtent().Height;
-  std::vector<TRealRect> parts;
-  const long double rv = Dims.ResolutionV();
-  const long double rh = Dims.ResolutionH();
-  if (Frame == nullptr || grid.Columns <= 0 || grid.Rows <= 0 || pageW_ <= 0 || pageH_ <= 0 || !(rv > 0) ||
-      !(rh > 0) || !Frame->DrawnParts(parts))
+  // Every page of the grid, until the frame's parts say otherwise.
+  pages_ = grid.Columns * grid.Rows;
+  const long double rv = in_.ResolutionV;
+  const long double rh = in_.ResolutionH;
+  if (!in_.FrameParts || grid.Columns <= 0 || grid.Rows <= 0 || in_.PageWidth <= 0 || in_.PageHeight <= 0 ||
+      !(rv > 0) || !(rh > 0))
     return;
-  const long double left = Dims.MarginLeft;
-  const long double top = Dims.MarginTop;
-  boxes_.push_back(TBox{left, top, left + Dims.AreaWidth, top + Dims.AreaHeight});
+  const long double left = in_.MarginLeft;
+  const long double top = in_.MarginTop;
+  std::vector<TBox> boxes;
+  boxes.push_back(TBox{left, top, left + in_.AreaWidth, top + in_.AreaHeight});
   // The frame's origin as its page set-up places it, in pixels of the
   // whole printout from its top left corner (the same for both row orders).
-  const TPoint anchor = PageAnchor(Frame->AnchorCode());
-  const long double dx0 = anchor.X * static_cast<std::int64_t>(Dims.AreaWidth) / 2 + left;
-  const long double dy0 = anchor.Y * static_cast<std::int64_t>(Dims.AreaHeight) / 2 + top;
-  for (const TRealRect& r : parts) {
+  const TPoint anchor = PageAnchor(in_.Anchor);
+  const long double dx0 = anchor.X * in_.AreaWidth / 2 + in_.MarginLeft;
+  const long double dy0 = anchor.Y * in_.AreaHeight / 2 + in_.MarginTop;
+  for (const TRealRect& r : in_.Parts) {
     const TBox b{dx0 + std::min(r.Top, r.Bottom) * rh, dy0 - std::max(r.Left, r.Right) * rv,
                  dx0 + std::max(r.Top, r.Bottom) * rh, dy0 - std::min(r.Left, r.Right) * rv};
     if (!std::isfinite(b.X0) || !std::isfinite(b.Y0) || !std::isfinite(b.X1) || !std::isfinite(b.Y1)) return;
-    boxes_.push_back(b);
+    boxes.push_back(b);
   }
+  // Too large a grid to look at page by page: every page.
+  if (grid.Rows * grid.Columns > 1000000) return;
+  boxes_ = std::move(boxes);
   all_ = false;
-  // The block of pages that print.
-  std::int64_t c0 = grid.Columns, c1 = -1, r0 = grid.Rows, r1 = -1;
-  for (std::int64_t row = 0; row < grid.Rows && grid.Rows * grid.Columns <= 1000000; ++row)
+  // The block of pages that print, and how many.
+  std::int64_t c0 = grid.Columns, c1 = -1, r0 = grid.Rows, r1 = -1, n = 0;
+  for (std::int64_t row = 0; row < grid.Rows; ++row)
     for (std::int64_t column = 0; column < grid.Columns; ++column)
       if (Prints(column, row)) {
         c0 = std::min(c0, column);
         c1 = std::max(c1, column);
         r0 = std::min(r0, row);
         r1 = std::max(r1, row);
+        ++n;
       }
   if (c1 < 0) {
-    // Nothing anywhere (or too large a grid to look at): every page.
+    // Nothing anywhere: every page.
     all_ = true;
+    boxes_.clear();
     return;
   }
   span_ = TPageSpan{c0, c1 - c0 + 1, r0, r1 - r0 + 1};
+  pages_ = n;
 }
 
 bool TPageInk::Prints(std::int64_t Column, std::int64_t Row) const {
   if (all_) return true;
-  const long double x0 = static_cast<long double>(Column) * pageW_;
-  const long double x1 = x0 + pageW_;
-  long double y0 = static_cast<long double>(Row) * pageH_;
-  long double y1 = y0 + pageH_;
-  if (!fromTop_) {
-    y0 = static_cast<long double>(totalH_) - static_cast<long double>(Row + 1) * pageH_;
-    y1 = y0 + pageH_;
-  }
+  const long double pageW = in_.PageWidth;
+  const long double pageH = in_.PageHeight;
+  const long double x0 = Column * pageW;
+  const long double x1 = x0 + pageW;
+  long double y0 = Row * pageH;
+  if (!in_.FromTop) y0 = static_cast<long double>(in_.TotalHeight) - (Row + 1) * pageH;
+  const long double y1 = y0 + pageH;
   for (const TBox& b : boxes_)
     if (b.X0 < x1 && b.X1 > x0 && b.Y0 < y1 && b.Y1 > y0) return true;
   return false;
@@ -179,18 +208,14 @@ void PrintWindow(TTvView& View, TPrintRealcanvas& Canvas, const TPrintChoices& C
       // Pages that would print nothing (the empty part of a frame's
       // margins) are left out.
       const TPageInk ink(dims, Choices.Frame);
-      const TPageSpan pages = ink.Span();
       bool first = true;
-      for (std::int64_t row = pages.FirstRow; row < pages.FirstRow + pages.Rows; ++row) {
-        for (std::int64_t column = pages.FirstColumn; column < pages.FirstColumn + pages.Columns; ++column) {
-          if (!ink.Prints(column, row)) continue;
-          if (!first) Canvas.NewPage();
-          first = false;
-          PrintFormatka(View, Canvas, Choices,
-                        TPageOffset{column * static_cast<std::int64_t>(dims.Width),
-                                    row * static_cast<std::int64_t>(dims.Height)});
-        }
-      }
+      ink.ForEachPage([&](std::int64_t Column, std::int64_t Row) {
+        if (!first) Canvas.NewPage();
+        first = false;
+        PrintFormatka(View, Canvas, Choices,
+                      TPageOffset{Column * static_cast<std::int64_t>(dims.Width),
+                                  Row * static_cast<std::int64_t>(dims.Height)});
+      });
     }
     Canvas.EndDocument();
   } catch (...) {

@@ -12,7 +12,7 @@
 #pragma once
 
 #include <array>
-
+#include <cstdint>
 #include <vector>
 
 #include "foundation/geometry/realgeom.h"
@@ -55,25 +55,61 @@ struct TPageSpan {
 // those a part of what the frame draws reaches. A page that holds only the
 // empty part of a frame's margins prints nothing and is left out. Every
 // page prints without a frame or when the frame cannot say what it draws.
-// Made for the dimensions as they stand (margins, area, resolution).
+// Made for the dimensions as they stand (margins, area, resolution). The
+// print run prints the pages ForEachPage walks, and the print dialog counts
+// them with Pages(), so that what it tells the user is what prints.
 class TPageInk {
 public:
+  // Everything the pages that print depend on, taken from the dimensions
+  // and the frame: equal inputs give the same pages, so a caller may keep a
+  // TPageInk while the inputs of its dimensions and frame stay equal.
+  struct TInputs {
+    std::int64_t PageWidth = 0;
+    std::int64_t PageHeight = 0;
+    TPageGrid Grid;
+    std::int64_t TotalHeight = 0;
+    std::int64_t AreaWidth = 0;
+    std::int64_t AreaHeight = 0;
+    std::int64_t MarginLeft = 0;
+    std::int64_t MarginTop = 0;
+    double ResolutionV = 0.0;
+    double ResolutionH = 0.0;
+    bool FromTop = true;
+    // Whether there is a frame that said where it draws: then its anchor
+    // code and the parts of what it draws.
+    bool FrameParts = false;
+    int Anchor = 0;
+    std::vector<TRealRect> Parts;
+    friend bool operator==(const TInputs&, const TInputs&) = default;
+  };
+  static TInputs InputsOf(const TPrintWindowDimImp& Dims, const TPrintFrameI* Frame);
+
   TPageInk(const TPrintWindowDimImp& Dims, const TPrintFrameI* Frame);
+  explicit TPageInk(TInputs Inputs);
+  const TInputs& Inputs() const { return in_; }
   // The smallest block of the grid that holds every page that prints.
   TPageSpan Span() const { return span_; }
   bool Prints(std::int64_t Column, std::int64_t Row) const;
+  // How many pages print: those ForEachPage visits.
+  std::int64_t Pages() const { return pages_; }
+  // Visit(Column, Row) for every page that prints, in the run's order: row
+  // by row of the span, column by column within a row.
+  template <class F>
+  void ForEachPage(F&& Visit) const {
+    for (std::int64_t row = span_.FirstRow; row < span_.FirstRow + span_.Rows; ++row)
+      for (std::int64_t column = span_.FirstColumn; column < span_.FirstColumn + span_.Columns; ++column)
+        if (Prints(column, row)) Visit(column, row);
+  }
 
 private:
   struct TBox {
     long double X0, Y0, X1, Y1;  // pixels of the whole printout from its top left
   };
+  TInputs in_;
   std::vector<TBox> boxes_;
   bool all_ = true;
   TPageSpan span_;
-  std::int64_t pageW_ = 0;
-  std::int64_t pageH_ = 0;
-  std::int64_t totalH_ = 0;
-  bool fromTop_ = true;
+  std::int64_t pages_ = 0;
 };
 
 // What the print dialog decided.

@@ -1,20 +1,23 @@
 // The print dialog "Drukuj" on a small map view with a PDF printer of 10
 // pixels a millimetre: page counts as the print run prints them, the page
-// question and the page limit, number entry, the settings kept for the
-// run, "Region" and the polygon marker, the sheet frame loaded from
-// "Formatka", the sketch of the page grid, the printer buttons and the
-// preview's refusals.
+// question and the page limit, the pages that print worked out only when
+// they may change, number entry, the settings kept for the run, "Region"
+// and the polygon marker, the sheet frame loaded from "Formatka" (once at
+// OK), the sketch of the page grid, the printer buttons and the preview's
+// refusals.
 #include "printing/dialog/printdlg.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/accelerators.h"
+#include "common/pdf_pages.h"
 #include "foundation/errors.h"
 #include "foundation/settings/printcfg.h"
 #include "objects/defbytes.h"
@@ -368,6 +371,103 @@ TEST_F(PrintDlgTest, ElevenPagesAskTenDoNot) {
   EXPECT_EQ(responder->Shown().size(), shown);
 }
 
+// The question before a large printout counts the pages the run prints,
+// not the whole block of the grid: a page that only the empty part of a
+// frame's margins lies on is not printed and not counted.
+TEST_F(PrintDlgTest, TheQuestionCountsThePagesTheRunPrints) {
+  // A frame with a bottom and a right margin (millimetres) and one short
+  // line at Y across and X up from the area's top left corner.
+  const auto framed = [&](const char* Name, double Bottom, double Right, double X, double Y) {
+    return Template(Name, "0 1 0.5 x x 1\n5 7 0 0 " + std::to_string(Bottom) + " " + std::to_string(Right) +
+                              "\n1 1 " + std::to_string(X) + " " + std::to_string(Y) + " " +
+                              std::to_string(X - 5) + " " + std::to_string(Y + 5) + "\n");
+  };
+  const double w = W / 10.0;  // a page in millimetres
+  const double h = H / 10.0;
+  struct Case {
+    const char* Name;
+    TRealPoint Size;
+    std::string Frame;
+    std::int64_t Printed;
+    bool Asked;
+  };
+  const std::vector<Case> cases = {
+      // 4 x 3 pages of grid: the area's first page and the line's, in the
+      // last column of the last row.
+      {"two of twelve", Pages(0.5, 0.5), framed("rog.for", 2.2 * h, 3 * w, -2.5 * h, 3.2 * w), 2, false},
+      // 5 x 4 pages of grid: the area's 3 x 4 and the line's in the top row
+      // of the last column; the fourth column stays blank.
+      {"thirteen of twenty", Pages(3, 4), framed("kolumna.for", 0, 2 * w - 10, -10, 4 * w + 10), 13, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPrintDlg& d = Open(c.Size);
+    d.Formatka->SetText(c.Frame);
+    const std::size_t shown = responder->Shown().size();
+    if (c.Asked) responder->AnswerMessageBox(IDYES);
+    EXPECT_EQ(Ok(), mrOk);
+    EXPECT_EQ(d.PagesPrinted(), c.Printed);
+    if (c.Asked) {
+      ASSERT_EQ(responder->Shown().size(), shown + 1);
+      EXPECT_EQ(responder->Shown().back().caption, "Potwierdź");
+      EXPECT_EQ(responder->Shown().back().text,
+                std::to_string(c.Printed) + " stron zostanie wydrukowanych. Kontynuować?");
+    } else {
+      EXPECT_EQ(responder->Shown().size(), shown);
+    }
+    // The run prints as many pages as the dialog counted.
+    PrintWindow(*view, *d.GetPrintCanvas(), d.Choices());
+    EXPECT_EQ(pdftest::Pages(scratch / "wydruk.pdf"), c.Printed);
+  }
+}
+
+// The pages that print are worked out again only when something they
+// depend on has changed (the scale, the page, the frame, the area, the
+// order of the rows), not for a key or a click that leaves all that as it
+// was; the count shown follows every change.
+TEST_F(PrintDlgTest, PagesThatPrintAreWorkedOutAgainOnlyWhenTheyMayChange) {
+  // Margins of 10 mm and the frame's rectangle: 15 mm less than a page wide
+  // the area takes one page, at twice the scale two by two.
+  const std::string framed = Template("ramka.for", "0 1 0.5 x x 1\n5 7 10 10 10 10\n6 1\n");
+  TPrintDlg& d = Open(Pages((W - 150.0) / W, 0.5));
+  d.SetFrameText(framed);
+  ASSERT_TRUE(d.FrameChosen());
+  ASSERT_NE(d.Frame(), nullptr);
+  const auto scale = [&](const char* Text) {
+    d.SkalaE->SetText(Text);
+    d.SkalaEChange();
+  };
+  struct Step {
+    const char* Name;
+    std::function<void()> Do;
+    bool WorkedOut;
+    const char* Shown;
+    std::int64_t Printed;
+  };
+  const std::vector<Step> steps = {
+      {"a point typed after the scale", [&] { d.SkalaE->SendText("."); }, false, "Strony: 1 x 1", 1},
+      {"a zero typed after the point", [&] { d.SkalaE->SendText("0"); }, false, "Strony: 1 x 1", 1},
+      {"Obcięcie ticked", [&] { d.ObciecieCheck->Click(); }, false, "Strony: 1 x 1", 1},
+      {"Obcięcie unticked", [&] { d.ObciecieCheck->Click(); }, false, "Strony: 1 x 1", 1},
+      {"the printer's name shown again", [&] { d.FormCreate(); }, false, "Strony: 1 x 1", 1},
+      {"the frame's field left as it was", [&] { d.FrameChosen(); }, false, "Strony: 1 x 1", 1},
+      {"twice the scale", [&] { scale("500"); }, true, "Strony: 2 x 2", 4},
+      {"back to the first scale", [&] { scale("1000"); }, true, "Strony: 1 x 1", 1},
+      {"rows from the bottom", [&] { d.FromTopCheck->Click(); }, true, "Strony: 1 x 1", 1},
+      {"a larger area", [&] { d.SetAreaSize(Pages(1.5, 0.5)); }, true, "Strony: 2 x 1", 2},
+      {"the same area again", [&] { d.SetAreaSize(Pages(1.5, 0.5)); }, false, "Strony: 2 x 1", 2},
+      {"no frame", [&] { d.BitBtn2->Click(); }, true, "Strony: 2 x 1", 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    const int before = d.PageInkCounts();
+    step.Do();
+    EXPECT_EQ(d.PageInkCounts() - before, step.WorkedOut ? 1 : 0);
+    EXPECT_EQ(d.PagesLabel->Caption(), step.Shown);
+    EXPECT_EQ(d.PagesPrinted(), step.Printed);
+  }
+}
+
 TEST_F(PrintDlgTest, MoreThanTenThousandPagesAreRefused) {
   struct Case {
     const char* Name;
@@ -678,6 +778,52 @@ TEST_F(PrintDlgTest, PreviewBackReturnsToTheParameters) {
   EXPECT_EQ(windows[0], "Parametry formatki");
   EXPECT_NE(windows[1], "Parametry formatki");
   EXPECT_EQ(windows[2], "Parametry formatki");
+}
+
+// A template named and confirmed with OK at once is read once: the pages
+// are counted and the printout made with the same reading. (A second
+// reading would also give a text the typeface a later text names, which
+// type-3 lines hand on.)
+TEST_F(PrintDlgTest, OkReadsATemplateNamedAnewOnce) {
+  const std::string path =
+      Template("kroje.for",
+               "0 1 0.3 x x 1\n3 1 0 0 3 0 n 7 Pierwszy\n3 1 0 9 3 0 n 7 Drugi \"Liberation Serif\"\n");
+  TPrintDlg& d = Open(Pages(1, 1));
+  d.Formatka->SetText(path);
+  EXPECT_EQ(Ok(), mrOk);
+  ASSERT_NE(d.Frame(), nullptr);
+  std::vector<std::string> faces;
+  for (const auto& object : d.Frame()->Objects())
+    if (const auto* text = dynamic_cast<const TFWndNapis*>(object.get())) faces.push_back(text->Face);
+  EXPECT_EQ(faces, (std::vector<std::string>{"", "Liberation Serif"}));
+  EXPECT_EQ(d.Choices().Frame, d.Frame());
+}
+
+// A template whose options change the scale, typed in and confirmed with OK
+// at once: the frame that prints is laid out for the scale it set, as one
+// loaded when that scale was already typed.
+TEST_F(PrintDlgTest, OkLaysATemplateOutAgainForTheScaleItsOptionsSet) {
+  // A frame centred around the area: its margins follow the area's size on
+  // paper at the scale.
+  const std::string path = Template("skala.for", "7 SKALA 500\n5 15 500 500 500 500\n");
+  const auto marginsLoadedAt = [&](const char* Scale) {
+    TPrintDlg& d = Open(Pages(1, 1));
+    TypeScale(Scale);
+    d.Formatka->SetText(path);
+    EXPECT_EQ(d.RunFormatka(), TPrintDlg::kGoOn);
+    return d.Frame() != nullptr ? d.Frame()->Margins() : std::array<double, 4>{};
+  };
+  const std::array<double, 4> at500 = marginsLoadedAt("500");
+  ASSERT_NE(marginsLoadedAt("1000"), at500);
+
+  TPrintDlg& d = Open(Pages(1, 1));
+  d.Formatka->SetText(path);
+  // The area at 1:500 takes more pages than one.
+  responder->AnswerMessageBox(IDYES);
+  EXPECT_EQ(Ok(), mrOk);
+  EXPECT_EQ(d.SkalaE->Text(), "500");
+  ASSERT_NE(d.Frame(), nullptr);
+  EXPECT_EQ(d.Frame()->Margins(), at500);
 }
 
 TEST_F(PrintDlgTest, BadTemplateIsShownAndTheDialogStays) {

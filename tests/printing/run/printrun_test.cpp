@@ -1,11 +1,13 @@
 // The view's print run on a test view with a fake frame, into PDF files:
-// the page walk, "Tylko form.", the hooks and the frame per page, the world
-// window and the resolution put back, an error in the middle of a page, the
+// the page walk, the pages that print against the page set-ups, "Tylko
+// form.", the hooks and the frame per page, the world window and the
+// resolution put back, an error in the middle of a page, the
 // region grown and let go, and a redraw running when the run starts
 // (scripts/test runs PrintRunRedraw* once more under ThreadSanitizer).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <thread>
@@ -63,6 +65,82 @@ TEST_F(PrintRunTest, PagesFollowTheGridAndObciecieKeepsTheFirst) {
     EXPECT_EQ(Count(Events(*view->Log), "strona"), c.pages);
     EXPECT_EQ(Count(Events(*view->Log), "mapa"), c.pages);
   }
+}
+
+// A frame that says where it draws (rectangles in millimetres from its
+// anchor) and draws nothing.
+class TPartsFrame : public TPrintFrameI {
+public:
+  bool HasMargins() const override { return true; }
+  std::array<double, 4> Margins() const override { return M; }
+  int AnchorCode() const override { return Anchor; }
+  void Draw(TRealCanvas&) override {}
+  bool DrawnParts(std::vector<TRealRect>& P) const override {
+    P = Parts;
+    return true;
+  }
+  std::array<double, 4> M{};
+  int Anchor = 7;
+  std::vector<TRealRect> Parts;
+};
+
+// The pages the print dialog counts and the run prints (TPageInk) are the
+// pages on which the run's own page set-ups put the area or a part of the
+// frame: with rows from the top or from the bottom, mirrored or not, for
+// every anchor; their number is the count the dialog shows.
+TEST_F(PrintRunTest, PagesThatPrintAreThoseThePageSetUpsPutSomethingOn) {
+  MakePrinter("strony.pdf", 1000.0, 254);
+  const std::int64_t W = dims.Width, H = dims.Height;
+  TPartsFrame drawn;
+  // Small parts up, down, left and right of the anchor, far enough to reach
+  // other pages than the area's.
+  drawn.Parts = {TRealRect{-5, -5, 5, 5}, TRealRect{-200, 300, -190, 310}, TRealRect{100, -150, 110, -140},
+                 TRealRect{-400, -10, -395, 400}};
+  int blank = 0;
+  using TMargins = std::array<double, 4>;  // top, left, bottom, right
+  for (const TMargins& margins : {TMargins{0, 0, 0, 0}, TMargins{10, 20, 300, 250}, TMargins{350, 260, 5, 5}})
+    for (const TRealPoint area : {TRealPoint{50.0, 40.0}, TRealPoint{123.4, 401.0}, TRealPoint{333.0, 250.0}})
+      for (const int anchor : {1, 3, 5, 7, 8})
+        for (const bool fromTop : {true, false})
+          for (const bool mirror : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "margins " << margins[0] << " " << margins[1] << " " << margins[2]
+                                              << " " << margins[3] << ", area " << area.X << " x " << area.Y
+                                              << ", anchor " << anchor << (fromTop ? ", from the top" : "")
+                                              << (mirror ? ", mirrored" : ""));
+            drawn.M = margins;
+            drawn.Anchor = anchor;
+            dims.FromTop = fromTop;
+            dims.Mirror = mirror;
+            dims.SetDivisorMode(true);
+            dims.SetMargins(margins[0], margins[1], margins[2], margins[3]);
+            dims.SetAreaExtent(area);
+            const TPageInk ink(dims, &drawn);
+            const TPageGrid grid = dims.GetPageGrid();
+            std::int64_t inked = 0;
+            for (std::int64_t row = 0; row < grid.Rows; ++row)
+              for (std::int64_t column = 0; column < grid.Columns; ++column) {
+                const TPageOffset page{column * W, row * H};
+                // The map page clips to the area on the page, a pixel wider
+                // each way.
+                dims.BeginMapPage(page, nullptr);
+                const TRect clip = dims.ClipRect();
+                bool something = clip.Left + 2 < clip.Right && clip.Top + 2 < clip.Bottom;
+                dims.BeginFramePage(page, anchor, nullptr);
+                for (const TRealRect& part : drawn.Parts) {
+                  const TPoint a = dims.WorldToDevicePt(TRealPoint{part.Left, part.Top});
+                  const TPoint b = dims.WorldToDevicePt(TRealPoint{part.Right, part.Bottom});
+                  something = something || (std::min(a.X, b.X) < W && std::max(a.X, b.X) > 0 &&
+                                            std::min(a.Y, b.Y) < H && std::max(a.Y, b.Y) > 0);
+                }
+                dims.SetDivisorMode(true);
+                EXPECT_EQ(ink.Prints(column, row), something) << "page " << column << ", " << row;
+                inked += something ? 1 : 0;
+                blank += something ? 0 : 1;
+              }
+            EXPECT_EQ(ink.Pages(), inked);
+          }
+  // Pages with nothing on them were among those looked at.
+  EXPECT_GT(blank, 0);
 }
 
 TEST_F(PrintRunTest, HooksComeOncePerPageBeforeTheMapAndTheFrameAfterItsSetUp) {
