@@ -58,6 +58,12 @@ std::string& DriverFolderOverride() {
 
 std::string DefaultDevice(std::int32_t PortNumber) { return "/dev/ttyS" + std::to_string(PortNumber - 1); }
 
+// Whether Name can only be a file of the driver folder: a hand-edited name
+// that leads out of it (or names the folder itself) is never loaded.
+bool DriverFileName(const std::string& Name) {
+  return !Name.empty() && Name != "." && Name != ".." && Name.find_first_of("/\\") == std::string::npos;
+}
+
 }  // namespace
 
 // The reader thread runs the digitizer's body.
@@ -86,7 +92,7 @@ TDigitizer::TDigitizer(const std::string& DriverName, std::int32_t PortNumber, c
       onTerminate_(std::move(OnTerminate)),
       port_(std::make_unique<platform::TSerialPort>()),
       alive_(std::make_shared<bool>(true)) {
-  library_ = platform::TSharedLibrary::Load(driverPath_);
+  if (DriverFileName(DriverName)) library_ = platform::TSharedLibrary::Load(driverPath_);
   if (library_) {
     init_ = library_->Entry<TInit>(kEntryInit);
     writeQuestion_ = library_->Entry<TWriteQuestion>(kEntryWriteQuestion);
@@ -350,10 +356,9 @@ bool TDigitizerCfg::AssignFrom(TParametryConf* Source) {
 }
 
 void TDigitizerCfg::Read(const platform::TIniFile& Ini) {
+  // Kept as written, whatever it names: the digitizer's start says what is
+  // wrong with it rather than the setting vanishing unseen.
   Driver = Ini.ReadString(kSection, kKeyDriver, "");
-  // Only a library of the driver folder is ever loaded as the driver: a
-  // hand-edited name that leads out of the folder reads as no driver.
-  if (Driver.find_first_of("/\\") != std::string::npos || Driver == "." || Driver == "..") Driver.clear();
   Port = Ini.ReadInteger(kSection, kKeyPort, kDefaultPort);
   ScreenSave = Ini.ReadBool(kSection, kKeyScreenSave, true);
   Sound = Ini.ReadBool(kSection, kKeySound, true);

@@ -76,7 +76,9 @@ class TDigitizer {
 public:
   // Loads DriverName from DigitizerDriverFolder() (raises EDriverError "Zła
   // nazwa drivera: %s" with the full path when it does not load or lacks an
-  // entry point), starts the reader thread for port PortNumber (COM1..COM4 of
+  // entry point, and, without loading anything, when it is empty, "." or ".."
+  // or has a path separator: only the driver folder's libraries are ever
+  // loaded), starts the reader thread for port PortNumber (COM1..COM4 of
   // the settings) on Device, its device path. Readings go to Window.
   // OnTerminate runs on the GUI thread, queued, after the thread ended, with
   // this object's address (not when the object was destroyed before); it may
@@ -185,10 +187,10 @@ public:
   std::unique_ptr<TParametryConf> Clone() const override;
   // Copies every value; true when any changed.
   bool AssignFrom(TParametryConf* Source) override;
-  // Section "Digitizer" whatever the configuration names. A driver name
-  // with a path separator, "." or ".." reads as none: only the driver
-  // folder's libraries are loaded. An empty device path reads as the
-  // port's default one.
+  // Section "Digitizer" whatever the configuration names. The driver name
+  // is kept as written, one the driver folder does not hold among them: the
+  // digitizer refuses it when started, with its error. An empty device path
+  // reads as the port's default one.
   void Read(const platform::TIniFile& Ini) override;
   void Write(platform::TIniFile& Ini) const override;
   // The digitizer pages (TDigitizerPageI); other dialogs are left alone.

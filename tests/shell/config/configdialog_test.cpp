@@ -11,6 +11,7 @@
 #include "foundation/settings/printcfg.h"
 #include "foundation/settings/settings.h"
 #include "objects/libraries/libcfg.h"
+#include "platform/files/inifile.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/desktop/syscolors.h"
 #include "view/fit/digitizer.h"
@@ -658,6 +659,37 @@ TEST_F(ConfigDialogDigitizer, NoDriverInstalledOpensWithoutAMessage) {
   EXPECT_EQ(d->DriverD->ItemIndex(), -1);
   cfg.FromDialog(*d);
   EXPECT_EQ(cfg.Driver, "tablet.so");
+}
+
+// A driver the folder does not hold, written by hand into the file (here
+// one leading out of the folder to a working driver): the page shows no
+// driver and says nothing, OK keeps the name, and starting the digitizer
+// with it names it in its error.
+TEST_F(ConfigDialogDigitizer, ADriverTheFolderDoesNotHoldIsKeptAndRefusedAtStart) {
+  SetDigitizerDriverFolder(TEST_DRIVER_DIR);
+  const std::string name = "../testdrivers/silentdig.so";
+  const std::string ini = folder / "tolvika.ini";
+  {
+    TIniFile file(ini);
+    file.WriteString("Digitizer", "Driver", name);
+    file.UpdateFile();
+  }
+  TDigitizerCfg cfg;
+  cfg.Read(TIniFile(ini));
+  EXPECT_EQ(cfg.Driver, name);
+  TScriptedResponder responder(Fail);
+  auto d = MakeForm<TConfigDialogI>();
+  cfg.ToDialog(*d);
+  EXPECT_EQ(d->DriverD->ItemIndex(), -1);
+  cfg.FromDialog(*d);
+  EXPECT_EQ(cfg.Driver, name);
+  EXPECT_TRUE(responder.Shown().empty());
+  try {
+    TDigitizer digitizer(cfg.Driver, cfg.Port, cfg.PortDevice(cfg.Port), 0, {});
+    ADD_FAILURE() << "started";
+  } catch (const EDriverError& e) {
+    EXPECT_EQ(std::string(e.what()), "Zła nazwa drivera: " + DigitizerDriverFolder() + name);
+  }
 }
 
 TEST_F(ConfigDialogDigitizer, PagesShowTheDriversAndTakeTheSettingsBack) {

@@ -28,6 +28,7 @@
 #include "foundation/settings/settings.h"
 #include "objects/libraries/linestylelib.h"
 #include "objects/libraries/symbollib.h"
+#include "platform/files/inifile.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
@@ -375,23 +376,35 @@ TEST_F(DigitizerFrameTest, TheViewsFollowTheDigitizerAndAFailedStartReleasesTheB
   EXPECT_EQ(window->View().State & TTvView::kExternalPointer, 0);
   EXPECT_EQ(KrzyzConf().DigitizerOn, 0);
 
-  // A driver that cannot be loaded: the error reaches the user, the button
-  // comes up, the views stay with the mouse.
-  DigitizerCfg().Driver = "brak-sterownika.so";
-  TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
-  responder.AnswerMessageBox(IDOK);
-  frame->DigitizerSB->SetDown(true);
-  frame->DigitizerSBClick();
-  EXPECT_FALSE(frame->DigitizerSB->Down());
-  EXPECT_EQ(frame->Digitizer, nullptr);
-  EXPECT_EQ(window->View().State & TTvView::kExternalPointer, 0);
-  ASSERT_EQ(responder.Shown().size(), 1u);
-  EXPECT_NE(responder.Shown()[0].text.find("Zła nazwa drivera: "), std::string::npos);
-  // From the document menu the same: "&Aktywacja" presses the button.
-  responder.AnswerMessageBox(IDOK);
-  window->DigitizerMenu->Items(1)->Click();
-  EXPECT_FALSE(frame->DigitizerSB->Down());
-  EXPECT_EQ(responder.Shown().size(), 2u);
+  // A driver that cannot be loaded, and one written by hand into the
+  // profile that leads out of the driver folder (to a working driver): the
+  // setting stays as written, the error naming it reaches the user, the
+  // button comes up, the views stay with the mouse.
+  for (const std::string& name : {std::string("brak-sterownika.so"), "../testdrivers/" + driver.Name()}) {
+    SCOPED_TRACE(name);
+    {
+      TIniFile file(scratch / "reczny.ini");
+      file.WriteString("Digitizer", "Driver", name);
+      file.UpdateFile();
+    }
+    DigitizerCfg().Read(TIniFile(scratch / "reczny.ini"));
+    ASSERT_EQ(DigitizerCfg().Driver, name);
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerMessageBox(IDOK);
+    frame->DigitizerSB->SetDown(true);
+    frame->DigitizerSBClick();
+    EXPECT_FALSE(frame->DigitizerSB->Down());
+    EXPECT_EQ(frame->Digitizer, nullptr);
+    EXPECT_EQ(window->View().State & TTvView::kExternalPointer, 0);
+    ASSERT_EQ(responder.Shown().size(), 1u);
+    EXPECT_EQ(responder.Shown()[0].text, "Zła nazwa drivera: " + DigitizerDriverFolder() + name);
+    // From the document menu the same: "&Aktywacja" presses the button.
+    responder.AnswerMessageBox(IDOK);
+    window->DigitizerMenu->Items(1)->Click();
+    EXPECT_FALSE(frame->DigitizerSB->Down());
+    EXPECT_EQ(responder.Shown().size(), 2u);
+    EXPECT_EQ(DigitizerCfg().Driver, name);
+  }
 }
 
 // "Dodaj punkty przez wskazanie": the points are picked on the map, each

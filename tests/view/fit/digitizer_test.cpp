@@ -427,8 +427,15 @@ TEST_F(DigitizerThread, TheOwnerMayDestroyTheObjectInItsReportOrBeforeIt) {
   platform::PumpPostedMessages();
 }
 
+// A name that leads out of the driver folder, or names the folder itself, is
+// refused without loading anything, also when it reaches a working driver
+// ("../testdrivers/silentdig.so" is one, seen from the folder).
 TEST_F(DigitizerThread, ADriverThatDoesNotLoadIsABadDriverName) {
-  for (const char* name : {"brak.so", "incompletedig.so", ""}) {
+  const std::string outside = "../" + std::filesystem::path(kDriverDir).filename().string() + "/silentdig.so";
+  ASSERT_NE(platform::TSharedLibrary::Load(kDriverDir + "/" + outside), nullptr);
+  for (const std::string& name : {std::string("brak.so"), std::string("incompletedig.so"), std::string(), outside,
+                                  kDriverDir + "/silentdig.so", std::string("sub\\silentdig.so"), std::string("."),
+                                  std::string("..")}) {
     try {
       TDigitizer bad(name, 2, line.SlavePath(), window, {});
       ADD_FAILURE() << name << " loaded";
@@ -526,6 +533,18 @@ protected:
     std::fclose(f);
     return name;
   }
+  // Cfg written to a file of its own and read back from it.
+  TDigitizerCfg WrittenAndReadBack(const TDigitizerCfg& Cfg) {
+    const std::string name = folder / "zapis.ini";
+    {
+      platform::TIniFile ini(name);
+      Cfg.Write(ini);
+      ini.UpdateFile();
+    }
+    TDigitizerCfg back;
+    back.Read(platform::TIniFile(name));
+    return back;
+  }
   ScratchFolder folder;
 };
 
@@ -558,30 +577,21 @@ TEST_F(DigitizerSettings, KeysOfTheSectionAndThePortDevices) {
   EXPECT_EQ(cfg.PortDevice(0), "");
 
   // Written and read back.
-  const std::string name = folder / "zapis.ini";
-  {
-    platform::TIniFile ini(name);
-    cfg.Write(ini);
-    ini.UpdateFile();
-  }
-  TDigitizerCfg back;
-  back.Read(platform::TIniFile(name));
+  TDigitizerCfg back = WrittenAndReadBack(cfg);
   EXPECT_FALSE(back.AssignFrom(&cfg)) << "nothing differs";
   EXPECT_EQ(back.PortDevice(1), "/dev/ttyUSB0");
 }
 
-// A hand-edited driver name must not make the digitizer load a library from
-// outside the driver folder: such a name reads as no driver.
-TEST_F(DigitizerSettings, ADriverNameLeadingOutOfTheDriverFolderReadsAsNone) {
-  const struct {
-    const char* Name;
-    const char* Read;
-  } cases[] = {{"../../tmp/obcy.so", ""}, {"/usr/lib/libc.so.6", ""}, {"sub\\x.so", ""}, {"..", ""},
-               {".", ""},               {"tablet.so", "tablet.so"}, {"..tablet.so", "..tablet.so"}};
-  for (const auto& c : cases) {
+// The driver name is kept as written, also one the digitizer will refuse
+// (one leading out of the driver folder): the user's setting does not
+// vanish, and is written back as it was.
+TEST_F(DigitizerSettings, TheDriverNameIsKeptAsWrittenEvenOneLeadingOutOfTheFolder) {
+  for (const char* name : {"../../tmp/obcy.so", "/usr/lib/libc.so.6", "sub\\x.so", "..", ".", "tablet.so",
+                           "..tablet.so", "brak.so"}) {
     TDigitizerCfg cfg;
-    cfg.Read(platform::TIniFile(Ini(std::string("[Digitizer]\nDriver=") + c.Name + "\n")));
-    EXPECT_EQ(cfg.Driver, c.Read) << c.Name;
+    cfg.Read(platform::TIniFile(Ini(std::string("[Digitizer]\nDriver=") + name + "\n")));
+    EXPECT_EQ(cfg.Driver, name);
+    EXPECT_EQ(WrittenAndReadBack(cfg).Driver, name);
   }
 }
 
