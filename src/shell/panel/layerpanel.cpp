@@ -532,9 +532,7 @@ void TWarstwyControl::BuildButtons() {
   FindWarstwa->OnClick = [this](TComponent&) { FindWarstwaClick(FindWarstwa); };
   FindWarstwa->OnMouseDown = [this](TComponent&, TMouseButton Button, TShiftState, int, int) {
     if (Button != TMouseButton::Right || view_ == nullptr) return;
-    pickTool_ = true;
-    view_->StartPointKrzyz([this](TKrzyz* Tool) { return TickPickedLayer(*Tool); },
-                           [this](TKrzyz*, std::int32_t) { PickEnded(); });
+    StartPickTool(&TWarstwyControl::TickPickedLayer);
   };
 }
 
@@ -858,14 +856,17 @@ std::string TWarstwyControl::HintFor(const TTreeNode* Item) {
 
 // --- "Ustal warstwę" ----------------------------------------------------------------
 
+void TWarstwyControl::StartPickTool(bool (TWarstwyControl::*OnPoint)(TKrzyz& Tool)) {
+  pickTool_ = true;
+  // The status line says what the click on the map is for.
+  view_->StartPointKrzyz([this, OnPoint](TKrzyz* Tool) { return (this->*OnPoint)(*Tool); },
+                         [this](TKrzyz*, std::int32_t) { PickEnded(); },
+                         "Wskaż element, którego warstwa ma zostać pokazana w eksploratorze");
+}
+
 void TWarstwyControl::FindWarstwaClick(TToolbarButton* Button) {
   if (view_ == nullptr) return;
-  pickTool_ = true;
-  view_->StartPointKrzyz([this](TKrzyz* Tool) { return SelectPickedLayer(*Tool); },
-                         [this](TKrzyz*, std::int32_t) { PickEnded(); });
-  // The status line says what the click on the map is for.
-  if (auto* tool = dynamic_cast<THintKrzyz*>(view_->Krzyz()))
-    tool->SetHint("Wskaż element, którego warstwa ma zostać pokazana w eksploratorze");
+  StartPickTool(&TWarstwyControl::SelectPickedLayer);
   if (view_->Krzyz() != nullptr) view_->Krzyz()->SetButton(Button != nullptr ? Button : FindWarstwa);
 }
 

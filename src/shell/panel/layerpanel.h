@@ -161,6 +161,10 @@ class TWarstwyControl : public TTreeForm, public TLayerPanelI {
   static std::string HintFor(const platform::TTreeNode* Item);
 
   // --- "Ustal warstwę" ---
+  // Starts the view's pick tool in the pick-tool mode, its hint saying what
+  // to point at, with OnPoint as its point callback (the button's click and
+  // its right button alike).
+  void StartPickTool(bool (TWarstwyControl::*OnPoint)(TKrzyz& Tool));
   // The point callbacks of the pick tool: true ends the tool.
   bool SelectPickedLayer(TKrzyz& Tool);
   bool TickPickedLayer(TKrzyz& Tool);

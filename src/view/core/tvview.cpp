@@ -490,8 +490,8 @@ void TTvView::CancelKrzyz() {
   });
 }
 
-void TTvView::StartPointKrzyz(TKrzyzPointEvent OnPoint, TKrzyzFinishEvent OnFinish) {
-  auto tool = std::make_unique<TWskKoloKrzyz>(status_, std::move(OnPoint));
+void TTvView::StartPointKrzyz(TKrzyzPointEvent OnPoint, TKrzyzFinishEvent OnFinish, std::string Hint) {
+  auto tool = std::make_unique<TWskKoloKrzyz>(status_, std::move(OnPoint), std::move(Hint));
   tool->OnFinish = std::move(OnFinish);
   SetKrzyz(std::move(tool));
   Document().FocusMainForm();

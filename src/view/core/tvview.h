@@ -135,7 +135,9 @@ public:
   void SetDefaultKrzyz();
   void CancelKrzyz();
   void FreeKrzyz();
-  void StartPointKrzyz(TKrzyzPointEvent OnPoint, TKrzyzFinishEvent OnFinish);
+  // Starts the object-pointing tool (the sight box) with Hint on the view
+  // while it waits for the point, and gives the view the focus.
+  void StartPointKrzyz(TKrzyzPointEvent OnPoint, TKrzyzFinishEvent OnFinish, std::string Hint = {});
   void ReleaseToolButton();
   TKrzyz* Krzyz() const { return krzyz_.get(); }
   // The newest tool replaced while it was still inside its callback (null

@@ -1,6 +1,7 @@
 #include "shell/panel/layerpanel.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -399,6 +400,31 @@ TEST_F(LayerPanelTest, PickingAPluginsObjectSelectsThePluginsLayer) {
   v_->view->HandleExternalPointer({0, E::kMoved, TRealPoint{50, 100}});
   v_->view->HandleExternalPointer({1, E::kButton, TRealPoint{50, 100}});
   EXPECT_EQ(panel_->SelectedNode(), plugin);
+}
+
+// "Ustal warstwę" tells on the status line what to point at, whether its
+// button was clicked (the layer found is selected) or pressed with the right
+// button (the layer found is ticked too); the hint goes with the tool.
+TEST_F(LayerPanelTest, ThePickToolTellsWhatToPointAtFromEitherButton) {
+  const std::string idle = v_->view->Hint();
+  const struct {
+    const char* how;
+    std::function<void()> start;
+  } cases[] = {
+      {"click", [this] { panel_->FindWarstwa->Click(); }},
+      {"right button",
+       [this] { panel_->FindWarstwa->OnMouseDown(*panel_->FindWarstwa, platform::TMouseButton::Right, 0, 0, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.start();
+    ASSERT_NE(v_->view->Krzyz(), nullptr);
+    EXPECT_TRUE(panel_->PickToolRunning());
+    EXPECT_EQ(v_->view->Hint(), "Wskaż element, którego warstwa ma zostać pokazana w eksploratorze");
+    v_->view->ResetKrzyz();
+    EXPECT_FALSE(panel_->PickToolRunning());
+    EXPECT_EQ(v_->view->Hint(), idle);
+  }
 }
 
 // A line sublayer whose header is edited in the landed dialog without a
