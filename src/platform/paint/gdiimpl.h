@@ -5,12 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/paint/gdi.h"
 
 class QPaintDevice;
 class QPainter;
 class QImage;
+class QSvgRenderer;
 
 namespace platform {
 
@@ -60,5 +62,15 @@ void RestartCanvas(TCanvas& canvas, QPaintDevice* device, QImage* image);
 const QImage* BitmapImage(const TBitmap& bitmap);
 // The colour of a pixel of image; 0xFFFFFFFF outside it.
 TColor PixelOf(const QImage& image, int x, int y);
+
+// SVG drawings, as pictures (picture.h), button glyphs and list images
+// (svgglyph.h, imagelist.h) draw them. LoadSvg gives renderer the drawing
+// svg: false when the bytes are no SVG drawing. RenderSvg draws svg once,
+// stretched over the rectangle at x, y of width by height (the painter's
+// units), antialiased, at opacity (0 to 1); false, with nothing drawn, when
+// the bytes are no SVG drawing. The painter's state is left as it was.
+bool LoadSvg(QSvgRenderer& renderer, std::string_view svg);
+bool RenderSvg(QPainter& painter, std::string_view svg, double x, double y, double width, double height,
+               double opacity = 1.0);
 
 }  // namespace platform

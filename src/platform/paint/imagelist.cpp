@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include "platform/paint/gdiimpl.h"
 
@@ -122,12 +121,8 @@ int TImageList::AddSvg(const std::vector<TSvgLayer>& layers) {
   image.fill(Qt::transparent);
   {
     QPainter painter(&image);
-    for (const TSvgLayer& layer : layers) {
-      QSvgRenderer renderer(QByteArray(layer.Svg.data(), static_cast<qsizetype>(layer.Svg.size())));
-      if (!renderer.isValid()) return -1;
-      painter.setOpacity(std::clamp(layer.Opacity, 0.0, 1.0));
-      renderer.render(&painter, QRectF(layer.X, layer.Y, layer.Width, layer.Height));
-    }
+    for (const TSvgLayer& layer : layers)
+      if (!RenderSvg(painter, layer.Svg, layer.X, layer.Y, layer.Width, layer.Height, layer.Opacity)) return -1;
   }
   impl_->images.push_back(image.convertToFormat(QImage::Format_ARGB32));
   return Count() - 1;

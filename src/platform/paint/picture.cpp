@@ -5,11 +5,10 @@
 #include <QRectF>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
@@ -17,6 +16,7 @@
 
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/files/smallfile.h"
 #include "platform/paint/gdiimpl.h"
 
 namespace platform {
@@ -138,6 +138,22 @@ std::string WmfToSvg(std::string_view bytes) {
 
 }  // namespace
 
+bool LoadSvg(QSvgRenderer& renderer, std::string_view svg) {
+  return !svg.empty() && renderer.load(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
+}
+
+bool RenderSvg(QPainter& painter, std::string_view svg, double x, double y, double width, double height,
+               double opacity) {
+  QSvgRenderer renderer;
+  if (!LoadSvg(renderer, svg)) return false;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
+  renderer.render(&painter, QRectF(x, y, width, height));
+  painter.restore();
+  return true;
+}
+
 struct TPicture::Impl {
   QSvgRenderer renderer;
 };
@@ -146,25 +162,14 @@ TPicture::TPicture() : impl_(std::make_unique<Impl>()) {}
 TPicture::~TPicture() = default;
 
 std::unique_ptr<TPicture> TPicture::LoadFromFile(const std::string& path, std::string& error) {
-  std::ifstream in(ResolvePath(path), std::ios::binary);
-  if (!in) {
-    error = "Nie można otworzyć pliku rysunku";
-    return nullptr;
-  }
   std::string bytes;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxFileBytes) {
-      error = "Plik rysunku jest za duży";
-      return nullptr;
-    }
+  switch (ReadSmallFile(ResolvePath(path), kMaxFileBytes, bytes)) {
+    case TSmallFileRead::Read: return LoadFromBytes(bytes, error);
+    case TSmallFileRead::CannotOpen: error = "Nie można otworzyć pliku rysunku"; break;
+    case TSmallFileRead::TooLarge: error = "Plik rysunku jest za duży"; break;
+    case TSmallFileRead::ReadFailed: error = "Błąd odczytu pliku rysunku"; break;
   }
-  if (in.bad()) {
-    error = "Błąd odczytu pliku rysunku";
-    return nullptr;
-  }
-  return LoadFromBytes(bytes, error);
+  return nullptr;
 }
 
 std::unique_ptr<TPicture> TPicture::LoadFromBytes(std::string_view bytes, std::string& error) {
@@ -210,8 +215,7 @@ std::unique_ptr<TPicture> TPicture::LoadFromBytes(std::string_view bytes, std::s
     picture->kind_ = TPictureKind::Svg;
     svg.assign(bytes);
   }
-  if (svg.empty() ||
-      !picture->impl_->renderer.load(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())))) {
+  if (!LoadSvg(picture->impl_->renderer, svg)) {
     error = "Nieczytelny rysunek";
     return nullptr;
   }

@@ -1,14 +1,11 @@
 #include "platform/paint/svgglyph.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
-#include <QByteArray>
 #include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
 
+#include "platform/files/smallfile.h"
 #include "platform/paint/gdiimpl.h"
 
 namespace platform {
@@ -23,18 +20,6 @@ constexpr int kMaxGlyphSide = 256;
 const char* const kThemeKinds[] = {"scalable", "symbolic"};
 const char* const kThemeContexts[] = {"actions", "places", "devices", "status", "apps",
                                       "mimetypes", "categories", "emblems", "ui", "legacy"};
-
-std::string ReadSmallFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  if (!in) return {};
-  std::string bytes;
-  char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxThemeIconBytes) return {};
-  }
-  return bytes;
-}
 
 }  // namespace
 
@@ -64,21 +49,20 @@ std::string ThemeIconData(std::string_view Name) {
   if (Name.empty() || Name.size() > 100 || Name.find('/') != std::string_view::npos || Name.front() == '.')
     return {};
   for (const std::string& folder : ThemeIconFolders()) {
-    std::string bytes = ReadSmallFile(folder + "/" + std::string(Name) + ".svg");
-    if (!bytes.empty()) return bytes;
+    std::string bytes;
+    if (ReadSmallFile(folder + "/" + std::string(Name) + ".svg", kMaxThemeIconBytes, bytes) == TSmallFileRead::Read &&
+        !bytes.empty())
+      return bytes;
   }
   return {};
 }
 
 std::unique_ptr<TBitmap> SvgBitmap(std::string_view Svg, int Width, int Height, TColor Behind) {
   if (Width < 1 || Height < 1 || Width > kMaxGlyphSide || Height > kMaxGlyphSide) return nullptr;
-  QSvgRenderer renderer(QByteArray(Svg.data(), static_cast<qsizetype>(Svg.size())));
-  if (!renderer.isValid()) return nullptr;
   auto bitmap = std::make_unique<TBitmap>(Width, Height, Behind);
   {
     QPainter painter(const_cast<QImage*>(BitmapImage(*bitmap)));
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, Width, Height));
+    if (!RenderSvg(painter, Svg, 0, 0, Width, Height)) return nullptr;
   }
   bitmap->Canvas().SetPixel(0, Height - 1, Behind);
   return bitmap;

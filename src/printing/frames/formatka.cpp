@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
 #include <string_view>
 
@@ -16,6 +15,7 @@
 #include "objects/libraries/linestylelib.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
+#include "platform/files/smallfile.h"
 #include "platform/gui/controls/controls_grids.h"
 #include "platform/paint/gdi.h"
 #include "platform/paint/picture.h"
@@ -349,17 +349,9 @@ std::unique_ptr<TFormatka> TFormatka::LoadFromFile(const std::string& FileName, 
                                                    const TRealPoint& Size) {
   std::unique_ptr<TFormatka> f(new TFormatka);
   const std::string path = platform::ResolvePath(FileName);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EFormatkaError("Błąd formatki: Błąd podczas otwierania pliku " + FileName);
   std::string bytes;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxTemplateBytes)
-      throw EFormatkaError("Błąd formatki: Błąd podczas otwierania pliku " + FileName);
-  }
-  if (in.bad()) throw EFormatkaError("Błąd formatki: Błąd podczas otwierania pliku " + FileName);
-  in.close();
+  if (platform::ReadSmallFile(path, kMaxTemplateBytes, bytes) != platform::TSmallFileRead::Read)
+    throw EFormatkaError("Błąd formatki: Błąd podczas otwierania pliku " + FileName);
 
   const std::string folder = platform::ExtractFileDir(path);
   std::size_t at = 0;

@@ -442,9 +442,7 @@ void TMainFormImp::FormCreate() {
     RectMarker->LoadSettings(ini);
     PolygonMarker->LoadSettings(ini);
   }
-  // A tool's status belongs to the document shown: a view going with its
-  // closed window (its tool reset as it goes) leaves the line empty.
-  SetKrzyzStatusProc([this](const std::string& text) { SetStatusPanel(ActiveDocument() != nullptr ? text : ""); });
+  SetKrzyzStatusProc([this](const std::string& text) { ShowToolStatus(text); });
   // The drop-down list always shows the blocks.
   BlockManager().SetNameList(&BlocksList->Items());
   BlocksList->SetItemIndex(std::max(BlockManager().ActiveIndex(), 0));
@@ -540,11 +538,7 @@ void TMainFormImp::UpdateControls() {
   CloseBase->SetEnabled(any);
   AllToIc->SetEnabled(any);
   Ruler->SetVisible(any);
-  // Without a document the status line has no point or tool to tell of.
-  if (!any) {
-    SetStatusPanel("");
-    Application().SetHint("");
-  }
+  if (!any) ClearStatusLine();
   const bool several = documents > 1;
   CascadeM->SetEnabled(several);
   TileM->SetEnabled(several);
@@ -640,6 +634,20 @@ void TMainFormImp::SetStatusPanel(const std::string& Text) {
     StatusBarResize();
   }
   StatusBar->SetPanelText(kPanelTool, Text);
+}
+
+void TMainFormImp::ShowToolStatus(const std::string& Text) {
+  // A tool's status belongs to the document shown: a view going with its
+  // closed window (its tool reset as it goes) leaves the line empty.
+  if (ActiveDocument() != nullptr)
+    SetStatusPanel(Text);
+  else
+    ClearStatusLine();
+}
+
+void TMainFormImp::ClearStatusLine() {
+  SetStatusPanel("");
+  Application().SetHint("");
 }
 
 void TMainFormImp::WorkAreaResized() {

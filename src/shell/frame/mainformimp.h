@@ -166,6 +166,12 @@ public:
   // lamp (0 off, 1 green, 2 red).
   void SetStatusText();
   void SetStatusPanel(const std::string& Text);
+  // A cursor tool's status: panel 1 shows Text while a document is shown;
+  // without one the status line is cleared (ClearStatusLine).
+  void ShowToolStatus(const std::string& Text);
+  // Without a document the status line has no point or tool to tell of:
+  // panel 1 and the hint are emptied.
+  void ClearStatusLine();
   void SetStatusFlag(std::uint8_t State);
   std::uint8_t StatusLamp() const { return statusLamp_; }
   void StatusBarResize();

@@ -266,14 +266,17 @@ TEST_F(MainFrame, ToolPanelWidthFollowsItsTextAndPanelZeroTakesTheRest) {
   EXPECT_EQ(frame->PanelWidth(0), frame->ClientWidth() - 48 - 25);
   EXPECT_EQ(frame->StatusBar->PanelText(1), std::string(32, 'x'));
   // A cursor tool's status text comes through the status procedure while
-  // a document shows; a tool of a view going with its window says nothing.
+  // a document shows; a tool of a view going with its window says nothing,
+  // and the line is left as without a document: no hint either.
   OpenDocument();
   KrzyzStatusProc()("X: 1.00 Y: 2.00");
   EXPECT_EQ(frame->StatusBar->PanelText(1), "X: 1.00 Y: 2.00");
   frame->document = nullptr;
   frame->documents = 0;
+  platform::Application().SetHint("Wskaż element do edycji");
   KrzyzStatusProc()("X: 3.00 Y: 4.00");
   EXPECT_EQ(frame->StatusBar->PanelText(1), "");
+  EXPECT_EQ(frame->StatusBar->PanelText(0), "");
 }
 
 // The lamp panel is drawn by the frame: green for state 1, red for 2,

@@ -36,6 +36,7 @@
 #include "platform/gui/app/help.h"
 #include "platform/paint/gdiimage.h"
 #include "platform/paint/gdiimpl.h"
+#include "platform/paint/imagelist.h"
 
 namespace platform {
 namespace {
@@ -486,16 +487,13 @@ void TSpeedButton::SetGlyph(const TBitmap* glyph) {
     QPainter copy(const_cast<QImage*>(BitmapImage(*glyph_)));
     copy.drawImage(0, 0, *source);
   }
-  // The bottom-left colour is the transparent one.
-  QImage image = source->convertToFormat(QImage::Format_ARGB32);
-  const QRgb key = image.pixel(0, image.height() - 1);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((row[x] & 0x00FFFFFFu) == (key & 0x00FFFFFFu)) row[x] = 0;
-  }
-  button->setIconSize(image.size());
-  button->setIcon(QIcon(QPixmap::fromImage(image)));
+  // The bottom-left colour is the transparent one, as an image list masks it.
+  TImageList masked(glyph->Width(), glyph->Height());
+  const int index = masked.AddMasked(*glyph, PixelOf(*source, 0, source->height() - 1));
+  const auto* image = static_cast<const QImage*>(masked.NativeImage(index));
+  if (image == nullptr) return;
+  button->setIconSize(image->size());
+  button->setIcon(QIcon(QPixmap::fromImage(*image)));
 }
 
 TCheckBox::TCheckBox() {
