@@ -41,14 +41,8 @@ void ObjectSaveRecord::Clear() {
   truncated_ = false;
 }
 
-void ObjectSaveRecord::CheckRange(std::size_t Off, std::size_t Size) const {
-  if (Off > kSize || Size > kSize - Off)
-    throw EInternalError(FormatMessage("Zapis obiektu: pole %zu+%zu poza rekordem", Off, Size));
-}
-
-std::uint8_t ObjectSaveRecord::GetByte(std::size_t Off) const {
-  CheckRange(Off, 1);
-  return bytes_[Off];
+void ObjectSaveRecord::FieldOutside(std::size_t Off, std::size_t Size) {
+  throw EInternalError(FormatMessage("Zapis obiektu: pole %zu+%zu poza rekordem", Off, Size));
 }
 
 void ObjectSaveRecord::SetByte(std::size_t Off, std::uint8_t V) {
@@ -56,19 +50,9 @@ void ObjectSaveRecord::SetByte(std::size_t Off, std::uint8_t V) {
   bytes_[Off] = V;
 }
 
-std::uint16_t ObjectSaveRecord::GetWord(std::size_t Off) const {
-  CheckRange(Off, 2);
-  return GetU16(bytes_.data() + Off);
-}
-
 void ObjectSaveRecord::SetWord(std::size_t Off, std::uint16_t V) {
   CheckRange(Off, 2);
   PutU16(bytes_.data() + Off, V);
-}
-
-std::uint32_t ObjectSaveRecord::GetLong(std::size_t Off) const {
-  CheckRange(Off, 4);
-  return GetU32(bytes_.data() + Off);
 }
 
 void ObjectSaveRecord::SetLong(std::size_t Off, std::uint32_t V) {
@@ -76,21 +60,12 @@ void ObjectSaveRecord::SetLong(std::size_t Off, std::uint32_t V) {
   PutU32(bytes_.data() + Off, V);
 }
 
-float ObjectSaveRecord::GetSingle(std::size_t Off) const { return std::bit_cast<float>(GetLong(Off)); }
-
 void ObjectSaveRecord::SetSingle(std::size_t Off, float V) { SetLong(Off, std::bit_cast<std::uint32_t>(V)); }
-
-double ObjectSaveRecord::GetDouble(std::size_t Off) const {
-  CheckRange(Off, 8);
-  return std::bit_cast<double>(GetU64(bytes_.data() + Off));
-}
 
 void ObjectSaveRecord::SetDouble(std::size_t Off, double V) {
   CheckRange(Off, 8);
   PutU64(bytes_.data() + Off, std::bit_cast<std::uint64_t>(V));
 }
-
-std::uint32_t ObjectSaveRecord::GetIndex() const { return GetLong(kRecIndex) & 0x07FFFFFF; }
 
 void ObjectSaveRecord::SetIndex(std::uint32_t I) { SetLong(kRecIndex, I & 0x07FFFFFF); }
 
@@ -100,18 +75,10 @@ void ObjectSaveRecord::SetLineKind(std::uint8_t Kind, std::uint8_t Thickness) {
   bytes_[kRecKind] = static_cast<std::uint8_t>(Kind | (Thickness << kThicknessShift));
 }
 
-TPointRec ObjectSaveRecord::GetPoint1() const {
-  return TPointRec{GetDouble(kRecP1X), GetDouble(kRecP1Y), GetSingle(kRecZ1)};
-}
-
 void ObjectSaveRecord::SetPoint1(const TPointRec& P) {
   SetDouble(kRecP1X, P.X);
   SetDouble(kRecP1Y, P.Y);
   SetSingle(kRecZ1, P.Z);
-}
-
-TPointRec ObjectSaveRecord::GetPoint2() const {
-  return TPointRec{GetDouble(kRecP2X), GetDouble(kRecP2Y), GetSingle(kRecZ2)};
 }
 
 void ObjectSaveRecord::SetPoint2(const TPointRec& P) {
@@ -141,10 +108,6 @@ TStoreResult ObjectSaveRecord::SetMultiplier(double M) {
 
 bool ObjectSaveRecord::IsSpecial() const {
   return GetStyleNumber() != 0 || (bytes_[kRecKind] & kThicknessMask) != 0;
-}
-
-TRealPoint ObjectSaveRecord::GetAnchor() const {
-  return TRealPoint{GetDouble(kRecAnchorX), GetDouble(kRecAnchorY)};
 }
 
 void ObjectSaveRecord::SetAnchor(const TRealPoint& P) {

@@ -45,6 +45,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,7 @@
 
 #include "foundation/geometry/clip.h"
 #include "foundation/geometry/realgeom.h"
+#include "foundation/storage/bytes.h"
 
 class TEGraphObj;
 
@@ -151,16 +153,30 @@ class ObjectSaveRecord final : public IClipRecord {
   // True when a setter cut a value since the last Clear.
   bool Truncated() const { return truncated_; }
 
-  // Raw fields at an offset; raise EInternalError beyond the record.
-  std::uint8_t GetByte(std::size_t Off) const;
+  // Raw fields at an offset; raise EInternalError beyond the record. The
+  // getters are inline: a load reads a dozen fields of every record, at
+  // offsets the compiler mostly knows, so their checks fold away.
+  std::uint8_t GetByte(std::size_t Off) const {
+    CheckRange(Off, 1);
+    return bytes_[Off];
+  }
   void SetByte(std::size_t Off, std::uint8_t V);
-  std::uint16_t GetWord(std::size_t Off) const;
+  std::uint16_t GetWord(std::size_t Off) const {
+    CheckRange(Off, 2);
+    return GetU16(bytes_.data() + Off);
+  }
   void SetWord(std::size_t Off, std::uint16_t V);
-  std::uint32_t GetLong(std::size_t Off) const;
+  std::uint32_t GetLong(std::size_t Off) const {
+    CheckRange(Off, 4);
+    return GetU32(bytes_.data() + Off);
+  }
   void SetLong(std::size_t Off, std::uint32_t V);
-  float GetSingle(std::size_t Off) const;
+  float GetSingle(std::size_t Off) const { return std::bit_cast<float>(GetLong(Off)); }
   void SetSingle(std::size_t Off, float V);
-  double GetDouble(std::size_t Off) const;
+  double GetDouble(std::size_t Off) const {
+    CheckRange(Off, 8);
+    return std::bit_cast<double>(GetU64(bytes_.data() + Off));
+  }
   void SetDouble(std::size_t Off, double V);
 
   // Common part.
@@ -176,7 +192,7 @@ class ObjectSaveRecord final : public IClipRecord {
   std::uint8_t GetKindByte() const { return bytes_[kRecKind]; }
   void SetKindByte(std::uint8_t V) { bytes_[kRecKind] = V; }
   // Bits 0-26 of the index field.
-  std::uint32_t GetIndex() const;
+  std::uint32_t GetIndex() const { return GetLong(kRecIndex) & 0x07FFFFFF; }
   // Stores I's bits 0-26; bits 27-31 are written 0.
   void SetIndex(std::uint32_t I);
   std::uint32_t GetIdentifier() const { return GetLong(kRecIdent); }
@@ -189,10 +205,10 @@ class ObjectSaveRecord final : public IClipRecord {
   // a kind above 7 or a thickness above 3.
   void SetLineKind(std::uint8_t Kind, std::uint8_t Thickness = kThicknessDefault);
   // X at 12, Y at 20, Z at 52 (line start, arc start, circle centre, point).
-  TPointRec GetPoint1() const;
+  TPointRec GetPoint1() const { return TPointRec{GetDouble(kRecP1X), GetDouble(kRecP1Y), GetSingle(kRecZ1)}; }
   void SetPoint1(const TPointRec& P);
   // X at 28, Y at 36, Z at 56.
-  TPointRec GetPoint2() const;
+  TPointRec GetPoint2() const { return TPointRec{GetDouble(kRecP2X), GetDouble(kRecP2Y), GetSingle(kRecZ2)}; }
   void SetPoint2(const TPointRec& P);
   double GetRadius() const { return GetDouble(kRecRadius); }
   void SetRadius(double R) { SetDouble(kRecRadius, R); }
@@ -209,7 +225,7 @@ class ObjectSaveRecord final : public IClipRecord {
   bool IsSpecial() const;
 
   // Text layer.
-  TRealPoint GetAnchor() const;
+  TRealPoint GetAnchor() const { return TRealPoint{GetDouble(kRecAnchorX), GetDouble(kRecAnchorY)}; }
   void SetAnchor(const TRealPoint& P);
   // The length-prefixed text at 28 in UTF-8 (a fraction's NUL included).
   // Raises EWarstwaError for a length byte above 47 (a damaged record).
@@ -243,7 +259,12 @@ class ObjectSaveRecord final : public IClipRecord {
   TRealPoint SecondPoint() const override;
 
  private:
-  void CheckRange(std::size_t Off, std::size_t Size) const;
+  void CheckRange(std::size_t Off, std::size_t Size) const {
+    if (Off > kSize || Size > kSize - Off) [[unlikely]]
+      FieldOutside(Off, Size);
+  }
+  // Raises the error of a field beyond the record.
+  [[noreturn]] static void FieldOutside(std::size_t Off, std::size_t Size);
 
   std::array<std::uint8_t, kSize> bytes_{};
   bool truncated_ = false;
