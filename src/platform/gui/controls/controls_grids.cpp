@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <tuple>
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -300,6 +302,15 @@ void TTreeNode::SetImageIndex(int index) {
   if (imageIndex_ == index) return;
   imageIndex_ = index;
   if (view_->images_ != nullptr) view_->UpdateStateImage(*this);
+}
+
+std::optional<TColor> TTreeNode::PictureColorAt(int x, int y) const {
+  const QIcon icon = impl_->item->icon(0);
+  const QSize size = icon.availableSizes().value(0);
+  if (icon.isNull() || size.isEmpty() || x < 0 || y < 0 || x >= size.width() || y >= size.height()) return std::nullopt;
+  const QRgb pixel = icon.pixmap(size).toImage().pixel(x, y);
+  if (qAlpha(pixel) == 0) return std::nullopt;
+  return static_cast<TColor>(qRed(pixel) | (qGreen(pixel) << 8) | (qBlue(pixel) << 16));
 }
 
 void TTreeNode::SetStateIndex(int index) {
@@ -758,27 +769,48 @@ QSize TreeIconSize(bool states, const TImageList* images) {
 
 }  // namespace
 
+namespace {
+constexpr std::size_t kMaxCachedIcons = 256;
+}  // namespace
+
+struct TTreeView::TIconCache {
+  // Keyed by the list, whether state marks show, the state index, the
+  // image index and the image's content key (an image replaced in the list
+  // gets a new one).
+  using TKey = std::tuple<const TImageList*, bool, int, int, qint64>;
+  std::map<TKey, QIcon> Icons;
+};
+
 void TTreeView::UpdateStateImage(TTreeNode& node) {
   syncing_ = true;
   QIcon icon;
   if (images_ == nullptr) {
     if (showStateImages_) icon = StateIcon(node.stateIndex_);
   } else {
-    // The state mark and the node image side by side in one picture.
-    const QSize size = TreeIconSize(showStateImages_, images_);
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    int x = 0;
-    if (showStateImages_) {
-      const QIcon state = StateIcon(node.stateIndex_);
-      if (!state.isNull()) p.drawPixmap(0, (size.height() - 16) / 2, state.pixmap(8, 16));
-      x = 10;
+    const auto* image = static_cast<const QImage*>(images_->NativeImage(node.imageIndex_));
+    if (!icons_) icons_ = std::make_unique<TIconCache>();
+    const TIconCache::TKey key{images_, showStateImages_, showStateImages_ ? node.stateIndex_ : 0,
+                               image != nullptr ? node.imageIndex_ : -1, image != nullptr ? image->cacheKey() : 0};
+    auto found = icons_->Icons.find(key);
+    if (found == icons_->Icons.end()) {
+      // Pictures of images replaced since are never asked for again.
+      if (icons_->Icons.size() >= kMaxCachedIcons) icons_->Icons.clear();
+      // The state mark and the node image side by side in one picture.
+      const QSize size = TreeIconSize(showStateImages_, images_);
+      QPixmap pixmap(size);
+      pixmap.fill(Qt::transparent);
+      QPainter p(&pixmap);
+      int x = 0;
+      if (showStateImages_) {
+        const QIcon state = StateIcon(node.stateIndex_);
+        if (!state.isNull()) p.drawPixmap(0, (size.height() - 16) / 2, state.pixmap(8, 16));
+        x = 10;
+      }
+      if (image != nullptr) p.drawImage(x, (size.height() - image->height()) / 2, *image);
+      p.end();
+      found = icons_->Icons.emplace(key, QIcon(pixmap)).first;
     }
-    if (const auto* image = static_cast<const QImage*>(images_->NativeImage(node.imageIndex_)))
-      p.drawImage(x, (size.height() - image->height()) / 2, *image);
-    p.end();
-    icon = QIcon(pixmap);
+    icon = found->second;
   }
   node.impl_->item->setIcon(0, icon);
   syncing_ = false;

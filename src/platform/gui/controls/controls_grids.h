@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +165,9 @@ class TTreeNode {
   // node whether the tree is shown or not.
   int StateIndex() const { return stateIndex_; }
   void SetStateIndex(int index);
+  // The colour of the node's picture (its state mark and list image side
+  // by side) at x, y; none where it is transparent or outside it.
+  std::optional<TColor> PictureColorAt(int x, int y) const;
 
   TTreeView& TreeView() const { return *view_; }
   TTreeNode* Parent() const { return parent_; }
@@ -344,6 +348,11 @@ class TTreeView : public TWinControl {
   bool showStateImages_ = true;
   const TImageList* images_ = nullptr;
   int updateCount_ = 0;
+  // The pictures of state mark and node image side by side, each made once
+  // for its pair (and the image's content): a tree of ten thousand nodes has
+  // a handful of them.
+  struct TIconCache;
+  std::unique_ptr<TIconCache> icons_;
 };
 
 }  // namespace platform

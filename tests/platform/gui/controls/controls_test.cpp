@@ -16,6 +16,8 @@
 #include "platform/gui/forms/forms.h"
 #include "platform/gui/app/modality.h"
 #include "common/scratch_folder.h"
+#include "platform/paint/gdiimage.h"
+#include "platform/paint/imagelist.h"
 
 namespace {
 
@@ -699,6 +701,36 @@ TEST_F(ControlsTest, TreeViewMovesDropsAndLocksPainting) {
   EXPECT_FALSE(tree->Updating());
   tree->SetIndent(35);
   EXPECT_EQ(tree->Indent(), 35);
+}
+
+// A node's picture is its state mark and its list image side by side; the
+// pictures are made once for each pair, so a node whose image changes, and
+// an image replaced in the list, must still show what they now are.
+TEST_F(ControlsTest, TreeNodePicturesFollowTheirImageAndTheListsContent) {
+  auto* tree = form->Create<TTreeView>(form.get(), "Drzewo");
+  TImageList images(16, 16);
+  constexpr TColor kRed = 0x000000FF, kBlue = 0x00FF0000, kGreen = 0x0000FF00, kMask = 0x00FF00FF;
+  ASSERT_EQ(images.AddMasked(TBitmap(16, 16, kRed), kMask), 0);
+  ASSERT_EQ(images.AddMasked(TBitmap(16, 16, kBlue), kMask), 1);
+  tree->SetImages(&images);
+  TTreeNode* a = tree->Add(nullptr, "A");
+  TTreeNode* b = tree->Add(nullptr, "B");
+  a->SetImageIndex(0);
+  b->SetImageIndex(0);
+  // The list image's colour in a node's picture (right of the state mark).
+  const auto shown = [](const TTreeNode* Node) { return Node->PictureColorAt(18, 8); };
+  EXPECT_EQ(shown(a), kRed);
+  EXPECT_EQ(shown(b), kRed);
+  b->SetImageIndex(1);
+  EXPECT_EQ(shown(b), kBlue);
+  b->SetStateIndex(3);
+  EXPECT_EQ(shown(b), kBlue);
+  EXPECT_NE(b->PictureColorAt(1, 8), a->PictureColorAt(1, 8));  // the state mark
+  EXPECT_EQ(shown(a), kRed);
+  ASSERT_TRUE(images.ReplaceMasked(1, TBitmap(16, 16, kGreen), kMask));
+  b->SetImageIndex(0);
+  b->SetImageIndex(1);
+  EXPECT_EQ(shown(b), kGreen);
 }
 
 // A custom control that counts its paints and draws a mark.
