@@ -774,10 +774,9 @@ constexpr std::size_t kMaxCachedIcons = 256;
 }  // namespace
 
 struct TTreeView::TIconCache {
-  // Keyed by the list, whether state marks show, the state index, the
-  // image index and the image's content key (an image replaced in the list
-  // gets a new one).
-  using TKey = std::tuple<const TImageList*, bool, int, int, qint64>;
+  // Keyed by the state index, the image index and the image's content key
+  // (an image replaced in the list gets a new one).
+  using TKey = std::tuple<int, int, qint64>;
   std::map<TKey, QIcon> Icons;
 };
 
@@ -789,8 +788,8 @@ void TTreeView::UpdateStateImage(TTreeNode& node) {
   } else {
     const auto* image = static_cast<const QImage*>(images_->NativeImage(node.imageIndex_));
     if (!icons_) icons_ = std::make_unique<TIconCache>();
-    const TIconCache::TKey key{images_, showStateImages_, showStateImages_ ? node.stateIndex_ : 0,
-                               image != nullptr ? node.imageIndex_ : -1, image != nullptr ? image->cacheKey() : 0};
+    const TIconCache::TKey key{showStateImages_ ? node.stateIndex_ : 0, image != nullptr ? node.imageIndex_ : -1,
+                               image != nullptr ? image->cacheKey() : 0};
     auto found = icons_->Icons.find(key);
     if (found == icons_->Icons.end()) {
       // Pictures of images replaced since are never asked for again.
@@ -819,6 +818,7 @@ void TTreeView::UpdateStateImage(TTreeNode& node) {
 void TTreeView::SetShowStateImages(bool show) {
   if (showStateImages_ == show) return;
   showStateImages_ = show;
+  icons_.reset();
   As<QTreeWidget>(*this)->setIconSize(TreeIconSize(showStateImages_, images_));
   for (TTreeNode* n = GetFirstNode(); n != nullptr; n = n->GetNext()) UpdateStateImage(*n);
 }
@@ -826,6 +826,7 @@ void TTreeView::SetShowStateImages(bool show) {
 void TTreeView::SetImages(const TImageList* list) {
   if (images_ == list) return;
   images_ = list;
+  icons_.reset();
   As<QTreeWidget>(*this)->setIconSize(TreeIconSize(showStateImages_, images_));
   for (TTreeNode* n = GetFirstNode(); n != nullptr; n = n->GetNext()) UpdateStateImage(*n);
 }

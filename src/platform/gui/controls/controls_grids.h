@@ -350,7 +350,8 @@ class TTreeView : public TWinControl {
   int updateCount_ = 0;
   // The pictures of state mark and node image side by side, each made once
   // for its pair (and the image's content): a tree of ten thousand nodes has
-  // a handful of them.
+  // a handful of them. Emptied when the list or the state marks' switch
+  // changes.
   struct TIconCache;
   std::unique_ptr<TIconCache> icons_;
 };

@@ -731,6 +731,12 @@ TEST_F(ControlsTest, TreeNodePicturesFollowTheirImageAndTheListsContent) {
   b->SetImageIndex(0);
   b->SetImageIndex(1);
   EXPECT_EQ(shown(b), kGreen);
+  // Without state marks the list image starts at the left edge.
+  tree->SetShowStateImages(false);
+  EXPECT_EQ(b->PictureColorAt(2, 8), kGreen);
+  tree->SetShowStateImages(true);
+  EXPECT_EQ(shown(b), kGreen);
+  EXPECT_EQ(shown(a), kRed);
 }
 
 // A custom control that counts its paints and draws a mark.
