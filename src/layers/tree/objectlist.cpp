@@ -345,13 +345,19 @@ void TGraphObjList::EndQuery() {
   lock_.unlock();
 }
 
-bool TGraphObjList::CellsMeetQuery(const std::uint8_t* C) const {
+bool TGraphObjList::CellsMeet(const std::uint8_t* C, const std::uint8_t* Q) {
   if (C[2] == 0) {
     const int r = C[3];
-    return IntervalsMeet(C[1] - r, C[1] + r, query_[1], query_[3]) &&
-           IntervalsMeet(C[0] - r, C[0] + r, query_[0], query_[2]);
+    return IntervalsMeet(C[1] - r, C[1] + r, Q[1], Q[3]) && IntervalsMeet(C[0] - r, C[0] + r, Q[0], Q[2]);
   }
-  return C[0] == 0 || (OutCode(C[0], C[1], query_) & OutCode(C[2], C[3], query_)) == 0;
+  return C[0] == 0 || (OutCode(C[0], C[1], Q) & OutCode(C[2], C[3], Q)) == 0;
+}
+
+TGraphObjList::TQueryCells TGraphObjList::QueryCellsAlongX(double Low, double High) const {
+  TQueryCells q{query_[0], query_[1], query_[2], query_[3]};
+  q[0] = std::max(q[0], CellOf((Low - x0_) / dx_));
+  q[2] = std::min(q[2], CellOf((High - x0_) / dx_));
+  return q;
 }
 
 bool TGraphObjList::InQueryWindow(int Index) {

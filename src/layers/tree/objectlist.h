@@ -37,6 +37,7 @@
 // lock. The list owns its objects through FreeItem.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -125,6 +126,14 @@ class TGraphObjList {
   // Drops the parameters and the density grid, leaves the lock.
   void EndQuery();
   bool InQueryWindow(int Index);
+  // The running query's cells narrowed along X to Low .. High (world X), for
+  // drawing the query in bands: EntryMeetsCells(i, Q) then holds for every
+  // entry of the query whose object reaches into that range (and for some
+  // close to it). Both only read: the query's owner and the threads it
+  // lends the query to may call them while it runs.
+  using TQueryCells = std::array<std::uint8_t, 4>;
+  TQueryCells QueryCellsAlongX(double Low, double High) const;
+  bool EntryMeetsCells(int Index, const TQueryCells& Q) const { return CellsMeet(Entry(Index).Cells, Q.data()); }
   // The entries the running query may find, in list order: QueryCount of
   // them, the k-th at position QueryIndex(k). Every entry for which
   // InQueryWindow holds is among them.
@@ -228,7 +237,9 @@ class TGraphObjList {
   void GridMoved(int Index, const std::uint8_t* Before);
   void GatherCandidates();
   // InQueryWindow without counting the entries on the frame's edge.
-  bool CellsMeetQuery(const std::uint8_t* C) const;
+  bool CellsMeetQuery(const std::uint8_t* C) const { return CellsMeet(C, query_); }
+  // Whether an entry's cells C meet the query cells Q.
+  static bool CellsMeet(const std::uint8_t* C, const std::uint8_t* Q);
 
   bool cellsDeferred_ = false;
   bool gridBuilt_ = false;

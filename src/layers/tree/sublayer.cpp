@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "layers/tree/objectlist.h"
 #include "layers/tree/treehost.h"
 #include "objects/grobj.h"
+#include "objects/libraries/banddraw.h"
 #include "objects/saverecord.h"
 #include "platform/gui/controls/controls_grids.h"
 #include "platform/gui/controls/controls_std.h"
@@ -379,17 +381,59 @@ void TPodwarstwa::Draw(TRealCanvas& Canvas) {
   {
     TListQuery query(list, VisibleWorld(Canvas), &Canvas);
     list.PrepareDensity();
-    // Only the entries the list's grid places near the window.
-    const int count = list.QueryCount();
-    for (int k = 0; k < count; ++k) {
-      const int i = list.QueryIndexAhead(k);
-      if (!list.InQueryWindow(i) || !list.DensityAccept(i)) continue;
-      const TEGraphObj* obj = list.Get(i);
-      if (obj->IsSimpleDraw()) Canvas.RestoreCanvasState();
-      obj->Draw(Canvas);
+    if (!DrawInBands(Canvas, list)) {
+      // Only the entries the list's grid places near the window.
+      const int count = list.QueryCount();
+      for (int k = 0; k < count; ++k) {
+        const int i = list.QueryIndexAhead(k);
+        if (!list.InQueryWindow(i) || !list.DensityAccept(i)) continue;
+        const TEGraphObj* obj = list.Get(i);
+        if (obj->IsSimpleDraw()) Canvas.RestoreCanvasState();
+        obj->Draw(Canvas);
+      }
     }
   }
   Canvas.SetDrawOption(doClearAll, false);
+}
+
+bool TPodwarstwa::DrawInBands(TRealCanvas& Canvas, TGrObjList& List) {
+  constexpr int kAbortStride = 1024;
+  auto* view = dynamic_cast<TDefRealCanvas*>(&Canvas);
+  TBandDrawing* bands = view != nullptr ? view->Bands : nullptr;
+  const int count = List.QueryCount();
+  if (bands == nullptr || count < bands->MinObjects() || !DrawsInBands() || !bands->Usable()) return false;
+
+  // The entries to draw are chosen here, in list order, as the loop of one
+  // thread chooses them: the density grid counts what it has let through.
+  std::vector<std::uint64_t> chosen((static_cast<std::size_t>(count) + 63) / 64);
+  for (int k = 0; k < count; ++k) {
+    const int i = List.QueryIndex(k);
+    if (List.InQueryWindow(i) && List.DensityAccept(i))
+      chosen[static_cast<std::size_t>(k) / 64] |= std::uint64_t{1} << (k % 64);
+  }
+  // What this canvas holds goes out first: it lies under this sublayer.
+  Canvas.FlushLines();
+  bands->Prepare([this](TRealCanvas& Band) { PrepareCanvas(Band); });
+  {
+    // The bands write into the view's image: a paint copying it waits.
+    platform::TCanvasLock hold(*Canvas.Canvas);
+    bands->Run([&](int K, TDefRealCanvas& Band) {
+      // The entries' cells tell which objects may reach the band without
+      // touching the objects.
+      const TGraphObjList::TQueryCells cells = List.QueryCellsAlongX(bands->WorldLow(K), bands->WorldHigh(K));
+      for (int k = 0; k < count; ++k) {
+        if (k % kAbortStride == 0 && Canvas.GetAbort()) return;
+        if ((chosen[static_cast<std::size_t>(k) / 64] >> (k % 64) & 1u) == 0) continue;
+        const int i = List.QueryIndex(k);
+        if (!List.EntryMeetsCells(i, cells)) continue;
+        const TEGraphObj* obj = List.Get(i);
+        if (obj->IsSimpleDraw()) Band.RestoreCanvasState();
+        obj->Draw(Band);
+      }
+    });
+  }
+  Canvas.TestAbort();
+  return true;
 }
 
 // --- Node operations ---

@@ -181,6 +181,14 @@ class TPodwarstwa : public TWarstwaImp, public IPodwarstwa {
   platform::TTreeNode* AddTreeNodeWithImage(platform::TTreeView& Items, platform::TTreeNode* Parent, int Image);
   // The common canvas preparation of both kinds (no state saved).
   void PrepareCommon(TRealCanvas& Canvas);
+  // Whether this kind's objects may be drawn on several threads at once:
+  // their drawing only reads them and what the canvas points at, and loads
+  // nothing at its first use. False here.
+  virtual bool DrawsInBands() const { return false; }
+  // Draws the running query's entries of List in the bands of Canvas's
+  // redraw, when it has bands and the query is large enough to share; false
+  // when it drew nothing and the caller draws them itself.
+  bool DrawInBands(TRealCanvas& Canvas, TGrObjList& List);
   // Bounds := Obj's bounds when First, else their union with Obj's.
   void ExtendBounds(const TEGraphObj& Obj, bool First);
   // Closes the file after an error without hiding that error.
@@ -242,6 +250,11 @@ class TPodwarstwaLiniowa : public TPodwarstwa {
   std::unique_ptr<TEGraphObj> CreateObjectFromRecord(const ObjectSaveRecord& Rec) override;
   std::unique_ptr<TEGraphObj> CreateNewObject(const TEGraphObj& Prototype) override;
   void ConfigureNewObjectTool(TNewObjectToolI& Tool) override;
+
+ protected:
+  // Lines, circles and arcs, plain or styled: the styles and their symbols
+  // belong to libraries built before anything is drawn.
+  bool DrawsInBands() const override { return true; }
 };
 
 class TPodwarstwaTextowa : public TPodwarstwa {

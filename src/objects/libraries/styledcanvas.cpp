@@ -274,6 +274,9 @@ TDefRealCanvas::TDefRealCanvas(platform::TCanvas* ACanvas, TKonfiguracja& Konfig
                                TWindowDim* Dims)
     : TNoDefRealCanvas(ACanvas, Dims, Konfiguracja.GetGroup(std::make_unique<TCanvasCfg>())) {}
 
+TDefRealCanvas::TDefRealCanvas(platform::TCanvas* ACanvas, TNullCanvasCfg* Cfg, TWindowDim* Dims)
+    : TNoDefRealCanvas(ACanvas, Dims, Cfg) {}
+
 void TDefRealCanvas::SaveCanvasState() {
   SavedCanvasParams = {FontNumber, Size, Flags, Justification};
   SavedLineStyleFactor = LineStyleFactor;

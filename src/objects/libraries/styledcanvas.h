@@ -18,6 +18,7 @@
 
 class TLine;
 class TLineImp;
+class TBandDrawing;
 
 // The real canvas with what the layers need: text size anchors of the map
 // scales, the layer's current line style, straight lines, circles and arcs
@@ -95,6 +96,8 @@ public:
   // The display settings are Konfiguracja's group of class TCanvasCfg (made
   // there when missing).
   TDefRealCanvas(platform::TCanvas* ACanvas, TKonfiguracja& Konfiguracja, TWindowDim* Dims);
+  // With a settings group of another canvas (a band of a view's image).
+  TDefRealCanvas(platform::TCanvas* ACanvas, TNullCanvasCfg* Cfg, TWindowDim* Dims);
 
   // The text parameters, the style factor, the current style and the pen's
   // mode, style and width; sets the clean bit. Options are not saved.
@@ -123,6 +126,10 @@ public:
   TSavedCanvasParams SavedCanvasParams;
   double SavedLineStyleFactor = 1.0;
   const TLine* SavedLineStyle = nullptr;
+  // While a redraw runs, the bands its large sublayers may be drawn in on
+  // several threads (banddraw.h); none otherwise. Set and cleared by the
+  // thread that draws on the canvas; not owned.
+  TBandDrawing* Bands = nullptr;
 
 private:
   bool ParamsAsSaved() const;

@@ -1,6 +1,6 @@
-// Facts about the system the program runs on, for the About window: its
-// name and version, and the amount of physical memory. Any thread may call
-// these.
+// Facts about the system the program runs on: for the About window its
+// name and version and the amount of physical memory, for the drawing
+// threads the processors the program may run on. Any thread may call these.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +15,9 @@ std::string SystemNameAndVersion();
 
 // The machine's physical memory in bytes; 0 when the system does not say.
 std::uint64_t PhysicalMemoryBytes();
+
+// The processors this process may run on (its affinity mask, so a program
+// pinned to four cores of eight answers 4); at least 1.
+int UsableProcessors();
 
 }  // namespace platform

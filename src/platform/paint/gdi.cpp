@@ -267,6 +267,9 @@ struct TCanvas::Impl {
   QRegion clip;
   QSize area;  // fixed drawing area, or invalid to ask the device
   QPoint brushOrigin;
+  // The rows a canvas over part of an image may draw on, whatever its clip
+  // region; invalid for a canvas over all of its device.
+  QRect limit;
   // A window surface's canvas: the image to paint on, asked at every call,
   // with the painter active only during the call (the window may replace its
   // image between calls).
@@ -285,7 +288,24 @@ struct TCanvas::Impl {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setBrushOrigin(brushOrigin);
-    if (clipping) painter.setClipRegion(clip);
+    if (clipping || limit.isValid()) ApplyClip();
+  }
+  // The clip region, within the limit when there is one. A single rectangle
+  // goes to the painter as one: its lines are then cut pixel by pixel, and
+  // drawn as they are on the whole device.
+  void ApplyClip() {
+    if (!limit.isValid()) {
+      if (clipping)
+        painter.setClipRegion(clip);
+      else
+        painter.setClipping(false);
+      return;
+    }
+    const QRegion allowed = clipping ? clip.intersected(limit) : QRegion(limit);
+    if (allowed.rectCount() == 1)
+      painter.setClipRect(allowed.boundingRect());
+    else
+      painter.setClipRegion(allowed);
   }
   bool RasterOps() const { return target != TCanvasTarget::Printer; }
   QRect Area() const {
@@ -355,6 +375,13 @@ void RestartCanvas(TCanvas& canvas, QPaintDevice* device, QImage* image) {
   impl.image = image;
   impl.painter.begin(device);
   impl.Setup();
+}
+
+void LimitCanvasToRows(TCanvas& canvas, int top, int height) {
+  TCanvasLock lock(canvas);
+  TCanvas::Impl& impl = canvas.Internal();
+  impl.limit = QRect(0, top, impl.Area().width(), height);
+  if (impl.painter.isActive()) impl.ApplyClip();
 }
 
 TCanvas::TCanvas(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -614,13 +641,13 @@ bool TCanvas::PolyPolyline(const TGdiPoint* points, const std::int32_t* counts, 
   // the larger coordinate along the main axis; a segment running the other
   // way is moved one step along itself, which gives the same pixels with the
   // other end left out.
-  // Sized once for every segment the parts hold: a call may carry a whole
-  // layer's segments, and a vector grown step by step would copy them over
-  // and over.
-  qsizetype segments = 0;
-  for (int i = 0; i < parts; ++i) segments += counts[i] - 1;
-  QVector<QLineF> lines;
-  lines.reserve(segments);
+  // The lines go to the toolkit in batches from a buffer on the stack: a
+  // call may carry a whole layer's segments, which would otherwise need a
+  // heap block of their size at every call (on a drawing thread, in an
+  // allocation arena of its own).
+  constexpr int kBatch = 512;
+  QLineF batch[kBatch];
+  int n = 0;
   for (int i = 0; i < parts; ++i) {
     for (int k = 1; k < counts[i]; ++k) {
       TGdiPoint a, b;
@@ -630,16 +657,20 @@ bool TCanvas::PolyPolyline(const TGdiPoint* points, const std::int32_t* counts, 
       if (dx == 0 && dy == 0) continue;
       const std::int64_t major = std::llabs(dx) >= std::llabs(dy) ? dx : dy;
       if (major > 0) {
-        lines.append(QLineF(a.X, a.Y, b.X, b.Y));
+        batch[n++] = QLineF(a.X, a.Y, b.X, b.Y);
       } else {
         double sx = -static_cast<double>(dx) / static_cast<double>(major);
         double sy = -static_cast<double>(dy) / static_cast<double>(major);
-        lines.append(QLineF(a.X - sx, a.Y - sy, b.X - sx, b.Y - sy));
+        batch[n++] = QLineF(a.X - sx, a.Y - sy, b.X - sx, b.Y - sy);
+      }
+      if (n == kBatch) {
+        p.drawLines(batch, n);
+        n = 0;
       }
     }
     part += counts[i];
   }
-  if (!lines.isEmpty()) p.drawLines(lines);
+  if (n > 0) p.drawLines(batch, n);
   return true;
 }
 
@@ -872,12 +903,11 @@ void TCanvas::SelectClipRegion(const TRegion* region) {
   if (region == nullptr) {
     impl_->clipping = false;
     impl_->clip = QRegion();
-    if (impl_->Active()) impl_->painter.setClipping(false);
-    return;
+  } else {
+    impl_->clipping = true;
+    impl_->clip = region->impl_->region;
   }
-  impl_->clipping = true;
-  impl_->clip = region->impl_->region;
-  if (impl_->Active()) impl_->painter.setClipRegion(impl_->clip);
+  if (impl_->Active()) impl_->ApplyClip();
 }
 
 void TCanvas::IntersectClipRect(const TGdiRect& r) {
@@ -885,7 +915,7 @@ void TCanvas::IntersectClipRect(const TGdiRect& r) {
   QRegion rect(n.Left, n.Top, n.Width(), n.Height());
   impl_->clip = impl_->clipping ? impl_->clip.intersected(rect) : rect;
   impl_->clipping = true;
-  if (impl_->Active()) impl_->painter.setClipRegion(impl_->clip);
+  if (impl_->Active()) impl_->ApplyClip();
 }
 
 void TCanvas::ExcludeClipRect(const TGdiRect& r) {
@@ -894,12 +924,13 @@ void TCanvas::ExcludeClipRect(const TGdiRect& r) {
   QRegion rect(n.Left, n.Top, n.Width(), n.Height());
   impl_->clip = (impl_->clipping ? impl_->clip : QRegion(impl_->Area())).subtracted(rect);
   impl_->clipping = true;
-  if (impl_->Active()) impl_->painter.setClipRegion(impl_->clip);
+  if (impl_->Active()) impl_->ApplyClip();
 }
 
 TGdiRect TCanvas::ClipBox() const {
   impl_->Refresh();
   QRect r = impl_->clipping ? impl_->clip.boundingRect() : impl_->Area();
+  if (impl_->limit.isValid()) r &= impl_->limit;
   if (r.isEmpty()) return {};
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }

@@ -97,6 +97,43 @@ TCanvas& TBitmap::Canvas() {
   return *impl_->canvas;
 }
 
+struct TBitmapRows::Impl {
+  QImage image;  // the bitmap's pixels, not owned
+  int top = 0;
+  int height = 0;
+  std::unique_ptr<TCanvas> canvas;
+};
+
+TBitmapRows::TBitmapRows(TBitmap& bitmap, int top, int height) : impl_(std::make_unique<Impl>()) {
+  // The bitmap's own canvas paints from its creation on, so the pixels are
+  // the bitmap's alone (not shared with a copy) before they are read here.
+  TCanvas& own = bitmap.Canvas();
+  TCanvasLock lock(own);
+  QImage& image = bitmap.Internal().image;
+  const int total = image.height();
+  top = std::clamp(top, 0, total - 1);
+  height = std::clamp(height, 1, total - top);
+  // A device of the bitmap's whole size, so that figures are cut at its
+  // edges as the bitmap's own canvas cuts them (the toolkit draws a line cut
+  // at another edge on other pixels); the rows are the canvas's limit. The
+  // constant view does not copy the pixels: the bitmap's canvas keeps
+  // painting on them.
+  auto* pixels = const_cast<uchar*>(image.constBits());
+  impl_->image = QImage(pixels, image.width(), total, image.bytesPerLine(), image.format());
+  impl_->top = top;
+  impl_->height = height;
+  impl_->canvas = MakeCanvas(&impl_->image, &impl_->image, TCanvasTarget::Image);
+  LimitCanvasToRows(*impl_->canvas, top, height);
+}
+
+TBitmapRows::~TBitmapRows() {
+  if (impl_->canvas) EndCanvas(*impl_->canvas);
+}
+
+int TBitmapRows::Top() const { return impl_->top; }
+int TBitmapRows::Height() const { return impl_->height; }
+TCanvas& TBitmapRows::Canvas() { return *impl_->canvas; }
+
 struct TImageSurface::Impl {
   QImage image;
 };

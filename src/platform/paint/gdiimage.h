@@ -43,6 +43,32 @@ class TBitmap {
   std::unique_ptr<Impl> impl_;
 };
 
+// Some rows of a bitmap as a canvas of their own: it takes the bitmap's
+// coordinates and draws what falls on rows Top .. Top + Height - 1 as the
+// bitmap's own canvas draws it, pixel for pixel, and nothing elsewhere.
+// Several threads may so draw at once into one bitmap, each through its own
+// rows, rows apart. It draws into the bitmap's pixels as they are when it is
+// made: it must be freed before the bitmap is resized or freed. Made by the
+// thread that draws on the bitmap's own canvas; then one thread at a time
+// draws through it (the canvas lock). It only draws: reading pixels through
+// it is not supported, and a clip region it is given stays within its rows.
+class TBitmapRows {
+ public:
+  // Top and Height are cut to the bitmap's rows; at least one row is kept.
+  TBitmapRows(TBitmap& bitmap, int top, int height);
+  ~TBitmapRows();
+  TBitmapRows(const TBitmapRows&) = delete;
+  TBitmapRows& operator=(const TBitmapRows&) = delete;
+
+  int Top() const;
+  int Height() const;
+  TCanvas& Canvas();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // A bitmap from a picture file's bytes held in memory (a picture built into
 // the program, in any format the windowing system reads); transparent
 // pixels come out in the colour behind. nullptr when the bytes are no

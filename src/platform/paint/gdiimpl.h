@@ -50,6 +50,11 @@ class TPaintSession {
   bool owns_ = false;
 };
 
+// From here on the canvas draws on rows top .. top + height - 1 of its device
+// only, whatever clip region it is given: the rest of the device belongs to
+// other canvases, drawing at the same time.
+void LimitCanvasToRows(TCanvas& canvas, int top, int height);
+
 // The canvas's readable image, or null.
 QImage* CanvasImage(const TCanvas& canvas);
 // Ends painting: every later drawing call fails with kErrorInvalidHandle.

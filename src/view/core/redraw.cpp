@@ -12,7 +12,9 @@
 #include "foundation/errors.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
+#include "objects/libraries/banddraw.h"
 #include "objects/libraries/styledcanvas.h"
+#include "platform/files/sysinfo.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/controls/controls_custom.h"
 #include "platform/gui/forms/dialogs.h"
@@ -25,6 +27,9 @@ namespace {
 // The text and caption of the box for an error that is no exception object.
 constexpr const char* kUnknownErrorText = "Error";
 constexpr const char* kUnknownErrorCaption = "Unknown exception";
+
+// The most threads a redraw draws a sublayer's bands on.
+constexpr int kMaxBandThreads = 4;
 
 // Half the arm of the cross drawn for the external pointer, in pixels.
 constexpr int kPointerArm = 8;
@@ -53,6 +58,7 @@ std::uint32_t RefreshIntervalMs() {
 TRedrawThread::TRedrawThread(TTvView& View, std::shared_ptr<TRedrawThread> Previous, bool ClearFirst)
     : view_(View),
       canvas_(View.GetCanvas()),
+      backBitmap_(View.backBitmap_.get()),
       root_(View.root_.get()),
       topGroup_(View.topGroup_.get()),
       previous_(std::move(Previous)),
@@ -137,6 +143,18 @@ void TRedrawThread::Execute() {
     // A stop that came while the flag was being cleared is not lost: its
     // terminated flag is seen here, or its abort flag is set after ours.
     if (terminated_.load()) throw EAbort();
+
+    // Large sublayers of this redraw may be drawn in bands on the processors
+    // the program may use, four at most: more threads would add memory of
+    // their own and gain little over the copy of the image to the screen.
+    std::unique_ptr<TBandDrawing> bands;
+    if (backBitmap_ != nullptr)
+      bands = std::make_unique<TBandDrawing>(*backBitmap_, *canvas_, std::min(platform::UsableProcessors(), kMaxBandThreads));
+    struct TBandsOff {
+      TDefRealCanvas& canvas;
+      ~TBandsOff() { canvas.Bands = nullptr; }
+    } bandsOff{*canvas_};
+    canvas_->Bands = bands.get();
 
     if (clearFirst_) PaintBackBuffer();
     for (;;) {

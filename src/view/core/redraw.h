@@ -4,8 +4,10 @@
 // only draws its queued nodes. A new full redraw stops the running thread
 // (its terminated flag and the canvas's abort flag) and starts one chained
 // behind it, which waits for its predecessor to end before it draws, so only
-// one thread draws at a time. A repaint timer of the view invalidates it
-// while the thread runs.
+// one thread draws at a time; it may hand a large sublayer's objects to
+// helper threads drawing bands of the image (banddraw.h), which end before
+// it goes on. A repaint timer of the view invalidates it while the thread
+// runs.
 //
 // Ownership is shared: the view holds its newest thread, each thread its
 // predecessor until it has waited for it, and the running std::thread holds
@@ -25,6 +27,10 @@
 #include <thread>
 
 #include "platform/gui/app/messages.h"
+
+namespace platform {
+class TBitmap;
+}
 
 class TDefRealCanvas;
 class TGrupaWarstw;
@@ -70,6 +76,7 @@ private:
   // What the thread draws on and draws, taken on the GUI thread when the
   // thread is made: the view replaces none of them while a thread lives.
   TDefRealCanvas* canvas_;
+  platform::TBitmap* backBitmap_;
   TGrupaWarstw* root_;
   TGrupaWarstw* topGroup_;
   std::shared_ptr<TRedrawThread> previous_;

@@ -37,6 +37,7 @@
 #include "objects/kinds/fraction.h"
 #include "objects/kinds/layerline.h"
 #include "objects/layerobjects.h"
+#include "objects/libraries/banddraw.h"
 #include "objects/libraries/linestylelib.h"
 #include "objects/kinds/point.h"
 #include "objects/libraries/styledcanvas.h"
@@ -119,17 +120,17 @@ class TRecordingCanvas : public TDefRealCanvas {
   }
 };
 
-// A view canvas over a 200 x 200 window on world (0, 0) - (100, 100).
+// A view canvas over a Side x Side window on world (0, 0) - (100, 100).
 struct ViewCanvas {
-  ViewCanvas() {
+  explicit ViewCanvas(int Side = 200) : bitmap(Side, Side) {
     dims.SetWorldRect(TRealRect{0, 0, 100, 100});
-    dims.SetDeviceSize(200, 200);
+    dims.SetDeviceSize(Side, Side);
     cfg = konf.GetGroup(std::make_unique<TCanvasCfg>());
   }
   TWindowDim dims;
   TKonfiguracja konf;
   TCanvasCfg* cfg = nullptr;
-  TBitmap bitmap{200, 200};
+  TBitmap bitmap;
   TRecordingCanvas canvas{&bitmap.Canvas(), konf, &dims};
 };
 
@@ -700,12 +701,131 @@ TEST_F(SublayerTest, AGriddedWindowDrawsThePixelsOfAWalkOverTheWholeList) {
   EXPECT_GE(seen.size(), 4u);  // the three colours and the sublayer's
 }
 
+class RedrawConcurrencySublayer : public SublayerTest {};
+
+// A sublayer drawn in bands of the view's image, on several threads, gives
+// the image one thread draws: every object in its place and colour. The
+// toolkit places a few pixels of a line by what else it draws in the same
+// call, so single pixels may move, and a lone one may go; no object may be
+// missing or astray (a drawn pixel has one of its colour close by in the
+// other image).
+TEST_F(RedrawConcurrencySublayer, BandsDrawTheImageOfOneThread) {
+  constexpr int kSide = 512;
+  constexpr int kReach = 3;  // a dotted line's dots may shift by a dot
+  const std::uint32_t colours[] = {0x0000FF, 0x00FF00, 0xFF0000, kColourDefault};
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> at(-20, 120), step(-4, 4), tiny(-0.05, 0.05), radius(0.1, 6),
+      crowd(40, 44);
+  for (int i = 0; i < 6000; ++i) {
+    // A crowd of small segments the fast display thins, and lines, arcs and
+    // circles about and across the window's edges.
+    const bool crowded = i % 4 == 1;
+    const double x = crowded ? crowd(rng) : at(rng), y = crowded ? crowd(rng) : at(rng);
+    TEGraphObj* obj = nullptr;
+    if (!crowded && i % 10 == 3) {
+      obj = new TDefSpecLuk(TPointRec{x, y, 0}, TPointRec{x + step(rng), y + step(rng), 0}, radius(rng) + 5);
+    } else if (!crowded && i % 10 == 6) {
+      obj = new TDefSpecOkrag(TPointRec{x, y, 0}, radius(rng));
+    } else {
+      const bool crossing = i % 60 == 0, small = i % 7 == 0;
+      const double dx = crossing ? 90 : (small ? tiny(rng) : step(rng) / (crowded ? 8 : 1));
+      const double dy = crossing ? 40 : (small ? tiny(rng) : step(rng) / (crowded ? 8 : 1));
+      obj = new TDefSpecLinia(TRealPoint{x, y}, TRealPoint{x + dx, y + dy});
+    }
+    obj->ColourWord = colours[i % 4];
+    line.AddObject(obj);
+  }
+  line.ResetSearchCache();
+
+  // Pixels of A with none of their colour within kReach pixels in B.
+  auto astray = [&](const TBitmap& A, const TBitmap& B) {
+    int count = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const TColor p = A.Pixel(x, y);
+        if (p == clWhite || B.Pixel(x, y) == p) continue;
+        bool near = false;
+        for (int v = -kReach; v <= kReach && !near; ++v)
+          for (int u = -kReach; u <= kReach && !near; ++u) near = B.Pixel(x + u, y + v) == p;
+        if (!near) ++count;
+      }
+    return count;
+  };
+
+  struct Case {
+    const char* name;
+    std::uint8_t pen;
+    std::uint8_t width;
+    bool thinning;
+  };
+  const Case cases[] = {
+      {"solid, the crowd thinned", psSolid, 1, true},
+      {"dotted", psDot, 1, false},
+      {"thick", psSolid, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    line.PenStyle = c.pen;
+    line.ScreenWidth = c.width;
+    ViewCanvas one(kSide), shared(kSide);
+    one.canvas.Cfg()->FastDisplay = c.thinning;
+    shared.canvas.Cfg()->FastDisplay = c.thinning;
+    line.Draw(one.canvas);
+    one.canvas.FlushLines();
+
+    TBandDrawing bands(shared.bitmap, shared.canvas, 4);
+    bands.SetMinObjects(1000);
+    ASSERT_TRUE(bands.Usable());
+    ASSERT_GE(bands.Count(), 4);
+    shared.canvas.Bands = &bands;
+    line.Draw(shared.canvas);
+    shared.canvas.FlushLines();
+    shared.canvas.Bands = nullptr;
+
+    int drawn = 0, same = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const TColor p = one.bitmap.Pixel(x, y);
+        if (p == clWhite) continue;
+        ++drawn;
+        same += shared.bitmap.Pixel(x, y) == p;
+      }
+    EXPECT_GT(drawn, kSide * kSide / 40);
+    EXPECT_GE(same, drawn - drawn / 20) << same << " of " << drawn;
+    // A lone pixel the toolkit left out as its neighbour's may go astray.
+    EXPECT_LE(astray(one.bitmap, shared.bitmap), 2);
+    EXPECT_LE(astray(shared.bitmap, one.bitmap), 2);
+  }
+}
+
+// A redraw stopped while a sublayer is drawn in bands ends with the abort,
+// and the bands serve the next drawing.
+TEST_F(RedrawConcurrencySublayer, AnAbortStopsTheBandsAndTheyServeTheNextDrawing) {
+  for (int i = 0; i < 3000; ++i) line.AddObject(new TDefSpecLinia(TRealPoint{0, i % 100 * 1.0}, TRealPoint{100, i % 100 * 1.0}));
+  ViewCanvas shared(256);
+  TBandDrawing bands(shared.bitmap, shared.canvas, 3);
+  bands.SetMinObjects(1000);
+  shared.canvas.Bands = &bands;
+  shared.canvas.SetAbort(true);
+  EXPECT_THROW(line.Draw(shared.canvas), EAbortDraw);
+  shared.canvas.SetAbort(false);
+  line.Draw(shared.canvas);
+  shared.canvas.FlushLines();
+  shared.canvas.Bands = nullptr;
+  // Vertical (dotted) lines across the whole height: every band drew its part.
+  const int x = shared.dims.WorldToDevicePt(TRealPoint{50, 50}).X;
+  for (int k = 0; k < bands.Count(); ++k) {
+    const int top = 256 * k / bands.Count(), bottom = 256 * (k + 1) / bands.Count();
+    int drawn = 0;
+    for (int y = top; y < bottom; ++y) drawn += shared.bitmap.Pixel(x, y) != clWhite;
+    EXPECT_GE(drawn, (bottom - top) / 3) << "band " << k;
+  }
+}
+
 // The view's redraw thread draws the sublayer again and again while the GUI
 // thread adds, replaces, changes, deletes and unloads: no drawing meets a
 // freed object or list (the sanitizers watch; scripts/test runs this suite
 // under ThreadSanitizer too).
-class RedrawConcurrencySublayer : public SublayerTest {};
-
 TEST_F(RedrawConcurrencySublayer, RedrawThreadMeetsEveryKindOfChange) {
   for (int i = 0; i < 20; ++i) line.AddObject(new TProbe(TRealPoint{1.0 * i, 1}, TRealPoint{1.0 * i, 9}));
   std::atomic<bool> stop{false};
@@ -736,6 +856,46 @@ TEST_F(RedrawConcurrencySublayer, RedrawThreadMeetsEveryKindOfChange) {
   line.Unload();
   FreeGraphObj(line.LastAdded);
   EXPECT_EQ(TProbe::Alive, 0);
+}
+
+// The same while the redraw draws the sublayer in bands on helper threads:
+// the changes wait for the bands as they wait for one drawing thread.
+TEST_F(RedrawConcurrencySublayer, BandsMeetEveryKindOfChange) {
+  auto fill = [&] {
+    for (int i = 0; i < 1500; ++i)
+      line.AddObject(new TDefSpecLinia(TRealPoint{i % 97 * 1.0, 0}, TRealPoint{i % 89 * 1.0, 100}));
+  };
+  fill();
+  TBandDrawing bands(view.bitmap, view.canvas, 3);
+  bands.SetMinObjects(1000);
+  ASSERT_TRUE(bands.Usable());
+  view.canvas.Bands = &bands;
+  std::atomic<bool> stop{false};
+  std::atomic<long> drawings{0};
+  std::thread drawer([&] {
+    while (!stop) {
+      line.Draw(view.canvas);
+      ++drawings;
+    }
+  });
+  for (int wait = 0; drawings.load() == 0 && wait < 10000; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int round = 0; round < 200 || (drawings.load() < 5 && round < 100000); ++round) {
+    const double x = round % 90;
+    line.AddObject(new TDefSpecLinia(TRealPoint{x, x}, TRealPoint{x + 1, x + 1}));
+    line.ReplaceAtIndex(0, new TDefSpecLinia(TRealPoint{x, 0}, TRealPoint{x, 5}));
+    line.ObjectChanged(line.GetObjectAt(1));
+    line.DeleteObject(line.GetObjectAt(line.Objects()->Count() - 1));
+    if (round % 100 == 99) {
+      line.Unload();
+      fill();
+    }
+  }
+  stop = true;
+  drawer.join();
+  view.canvas.Bands = nullptr;
+  EXPECT_GT(drawings.load(), 0);
+  line.Unload();
+  FreeGraphObj(line.LastAdded);
 }
 
 TEST_F(SublayerTest, NotDrawnAtThisScaleIsNeitherDrawnNorFound) {

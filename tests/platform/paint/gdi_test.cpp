@@ -985,3 +985,100 @@ TEST(GdiSurface, TheWindowImageIsAskedForAtTheFirstCallNotWhenTheCanvasIsMade) {
   EXPECT_EQ(copy.Pixel(7, 4), clRed);
   EXPECT_EQ(copy.Pixel(8, 4), clWhite);
 }
+
+namespace {
+
+// The same figures (thin and thick, solid and dashed polylines, ellipses and
+// arcs, many of them reaching past the rows' edges and the bitmap's) drawn
+// through the bitmap's own canvas and through its rows cut in four: the rows
+// give the bitmap's pixels, also where a figure crosses from one to the next.
+TEST(GdiBitmapRows, RowsOfABitmapDrawThePixelsOfItsOwnCanvas) {
+  constexpr int kSide = 256;
+  struct Figure {
+    TPen pen;
+    std::vector<TGdiPoint> points;  // a polyline, or an ellipse's or arc's box and rays
+    int kind;                       // 0 polyline, 1 ellipse, 2 arc
+  };
+  std::vector<Figure> figures;
+  std::uint32_t seed = 7;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  const TPenStyle styles[] = {psSolid, psDot, psDash};
+  for (int i = 0; i < 600; ++i) {
+    Figure f;
+    f.kind = i % 3;
+    f.pen = MakePen(RGB(next(256), next(256), next(256)), pmCopy, styles[next(3)], i % 5 == 0 ? 3 : 1);
+    const int n = f.kind == 0 ? 2 + next(4) : (f.kind == 1 ? 2 : 4);
+    for (int k = 0; k < n; ++k) f.points.push_back(TGdiPoint{next(kSide + 40) - 20, next(kSide + 40) - 20});
+    figures.push_back(f);
+  }
+  auto draw = [&](TCanvas& c) {
+    for (const Figure& f : figures) {
+      c.SetPen(f.pen);
+      const auto& p = f.points;
+      if (f.kind == 0)
+        c.Polyline(p.data(), static_cast<int>(p.size()));
+      else if (f.kind == 1)
+        c.Ellipse(TGdiRect{p[0].X, p[0].Y, p[1].X, p[1].Y});
+      else
+        c.Arc(TGdiRect{p[0].X, p[0].Y, p[1].X, p[1].Y}, p[2], p[3]);
+    }
+  };
+  TBitmap whole(kSide, kSide), cut(kSide, kSide);
+  {
+    TCanvasLock lock(whole.Canvas());
+    draw(whole.Canvas());
+  }
+  for (int top = 0; top < kSide; top += kSide / 4) {
+    TBitmapRows rows(cut, top, kSide / 4);
+    EXPECT_EQ(rows.Top(), top);
+    TCanvasLock lock(rows.Canvas());
+    draw(rows.Canvas());
+  }
+  int differing = 0, drawn = 0;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      if (whole.Pixel(x, y) != clWhite) ++drawn;
+      if (whole.Pixel(x, y) != cut.Pixel(x, y)) ++differing;
+    }
+  EXPECT_GT(drawn, kSide * kSide / 10);
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A call carrying more segments than the canvas hands the toolkit at once
+// draws every one of them, in both directions, solid and dotted.
+TEST(GdiLines, ALongCallDrawsEverySegment) {
+  constexpr int kSide = 256;
+  constexpr int kSegments = 2100;  // four full batches and a part
+  std::vector<TGdiPoint> points;
+  for (int i = 0; i < kSegments; ++i) {
+    // Short horizontal segments, apart from each other, every other one
+    // drawn leftwards.
+    const int x = 4 + (i % 20) * 12, y = 2 + (i / 20) * 2;
+    const bool left = i % 2 == 1;
+    points.push_back(TGdiPoint{left ? x + 8 : x, y});
+    points.push_back(TGdiPoint{left ? x : x + 8, y});
+  }
+  const std::vector<std::int32_t> counts(kSegments, 2);
+  for (TPenStyle style : {psSolid, psDot}) {
+    TBitmap bitmap(kSide, kSide);
+    bitmap.Canvas().SetPen(MakePen(clBlack, pmCopy, style));
+    ASSERT_TRUE(bitmap.Canvas().PolyPolyline(points.data(), counts.data(), kSegments));
+    int missing = 0;
+    for (int i = 0; i < kSegments; ++i) {
+      const int x = 4 + (i % 20) * 12, y = 2 + (i / 20) * 2;
+      // A dot pattern starts with a dot: the segment's first pixel.
+      const int first = i % 2 == 1 ? x + 8 : x;
+      missing += bitmap.Pixel(style == psSolid ? x + 4 : first, y) != clBlack;
+    }
+    EXPECT_EQ(missing, 0) << "pen style " << style;
+  }
+}
+
+}  // namespace

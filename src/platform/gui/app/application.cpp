@@ -1,5 +1,6 @@
 #include "platform/gui/app/application.h"
 
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -71,6 +72,11 @@ void FilterToolkitMessage(QtMsgType type, const QMessageLogContext& context, con
 }
 
 void CreateApplication() {
+  // Every thread of the program allocates from one arena: the drawing
+  // threads and the toolkit's allocate little, and an arena of their own
+  // would keep its freed memory apart from the rest, some hundreds of
+  // kilobytes a thread. Set before the toolkit starts a thread of its own.
+  ::mallopt(M_ARENA_MAX, 1);
   if (QCoreApplication::instance() == nullptr) {
     gToolkitHandler = qInstallMessageHandler(FilterToolkitMessage);
     const char* platformName = ::getenv("QT_QPA_PLATFORM");
