@@ -33,20 +33,6 @@ void CheckObject(const TEGraphObj* Obj, const char* Operation) {
   if (Obj == nullptr) throw EInternalError(std::string(Operation) + ": brak obiektu");
 }
 
-// 1 left of, 2 right of, 4 below, 8 above the query cells.
-int OutCode(int X, int Y, const std::uint8_t* Q) {
-  int code = 0;
-  if (X < Q[0]) code |= 1;
-  if (X > Q[2]) code |= 2;
-  if (Y < Q[1]) code |= 4;
-  if (Y > Q[3]) code |= 8;
-  return code;
-}
-
-bool IntervalsMeet(int Lo1, int Hi1, int Lo2, int Hi2) {
-  return std::max(Lo1, Lo2) <= std::min(Hi1, Hi2);
-}
-
 std::int64_t DeviceLength(std::int32_t Pixels) { return std::llabs(static_cast<std::int64_t>(Pixels)); }
 
 // The growth rule without a step: a quarter more above 64 entries, 16 more
@@ -345,14 +331,6 @@ void TGraphObjList::EndQuery() {
   lock_.unlock();
 }
 
-bool TGraphObjList::CellsMeet(const std::uint8_t* C, const std::uint8_t* Q) {
-  if (C[2] == 0) {
-    const int r = C[3];
-    return IntervalsMeet(C[1] - r, C[1] + r, Q[1], Q[3]) && IntervalsMeet(C[0] - r, C[0] + r, Q[0], Q[2]);
-  }
-  return C[0] == 0 || (OutCode(C[0], C[1], Q) & OutCode(C[2], C[3], Q)) == 0;
-}
-
 TGraphObjList::TQueryCells TGraphObjList::QueryCellsAlongX(double Low, double High) const {
   TQueryCells q{query_[0], query_[1], query_[2], query_[3]};
   q[0] = std::max(q[0], CellOf((Low - x0_) / dx_));
@@ -366,6 +344,16 @@ bool TGraphObjList::InQueryWindow(int Index) {
     if (outsideHits_ < std::numeric_limits<std::int32_t>::max()) ++outsideHits_;
   }
   return CellsMeetQuery(c);
+}
+
+void TGraphObjList::ChooseQueryEntries(std::vector<std::uint64_t>& Chosen) {
+  const int count = QueryCount();
+  Chosen.assign((static_cast<std::size_t>(count) + 63) / 64, 0);
+  for (int k = 0; k < count; ++k) {
+    const int i = QueryIndex(k);
+    if (InQueryWindow(i) && DensityAccept(i))
+      Chosen[static_cast<std::size_t>(k) / 64] |= std::uint64_t{1} << (k % 64);
+  }
 }
 
 int TGraphObjList::QueryIndexAhead(int K) const {

@@ -37,6 +37,7 @@
 // lock. The list owns its objects through FreeItem.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -126,6 +127,10 @@ class TGraphObjList {
   // Drops the parameters and the density grid, leaves the lock.
   void EndQuery();
   bool InQueryWindow(int Index);
+  // The running query's entries a walk drawing them takes, as it takes them
+  // (InQueryWindow, then DensityAccept, in list order): bit k of Chosen for
+  // the k-th candidate. The density grid counts them as that walk does.
+  void ChooseQueryEntries(std::vector<std::uint64_t>& Chosen);
   // The running query's cells narrowed along X to Low .. High (world X), for
   // drawing the query in bands: EntryMeetsCells(i, Q) then holds for every
   // entry of the query whose object reaches into that range (and for some
@@ -133,7 +138,11 @@ class TGraphObjList {
   // lends the query to may call them while it runs.
   using TQueryCells = std::array<std::uint8_t, 4>;
   TQueryCells QueryCellsAlongX(double Low, double High) const;
-  bool EntryMeetsCells(int Index, const TQueryCells& Q) const { return CellsMeet(Entry(Index).Cells, Q.data()); }
+  // Index must be a position the query gave (QueryIndex): drawing threads
+  // ask it for every candidate, unchecked.
+  bool EntryMeetsCells(int Index, const TQueryCells& Q) const {
+    return CellsMeet(items_[static_cast<std::size_t>(Index)].Cells, Q.data());
+  }
   // The entries the running query may find, in list order: QueryCount of
   // them, the k-th at position QueryIndex(k). Every entry for which
   // InQueryWindow holds is among them.
@@ -238,8 +247,21 @@ class TGraphObjList {
   void GatherCandidates();
   // InQueryWindow without counting the entries on the frame's edge.
   bool CellsMeetQuery(const std::uint8_t* C) const { return CellsMeet(C, query_); }
-  // Whether an entry's cells C meet the query cells Q.
-  static bool CellsMeet(const std::uint8_t* C, const std::uint8_t* Q);
+  // Whether an entry's cells C meet the query cells Q: the centre form's
+  // square meets them, or the line form's ends do not both lie beyond one
+  // of their sides.
+  static bool CellsMeet(const std::uint8_t* C, const std::uint8_t* Q) {
+    if (C[2] == 0) {
+      const int r = C[3];
+      return IntervalsMeet(C[1] - r, C[1] + r, Q[1], Q[3]) && IntervalsMeet(C[0] - r, C[0] + r, Q[0], Q[2]);
+    }
+    return C[0] == 0 || (OutCode(C[0], C[1], Q) & OutCode(C[2], C[3], Q)) == 0;
+  }
+  // 1 left of, 2 right of, 4 below, 8 above the query cells.
+  static int OutCode(int X, int Y, const std::uint8_t* Q) {
+    return (X < Q[0] ? 1 : 0) | (X > Q[2] ? 2 : 0) | (Y < Q[1] ? 4 : 0) | (Y > Q[3] ? 8 : 0);
+  }
+  static bool IntervalsMeet(int Lo1, int Hi1, int Lo2, int Hi2) { return std::max(Lo1, Lo2) <= std::min(Hi1, Hi2); }
 
   bool cellsDeferred_ = false;
   bool gridBuilt_ = false;

@@ -405,12 +405,8 @@ bool TPodwarstwa::DrawInBands(TRealCanvas& Canvas, TGrObjList& List) {
 
   // The entries to draw are chosen here, in list order, as the loop of one
   // thread chooses them: the density grid counts what it has let through.
-  std::vector<std::uint64_t> chosen((static_cast<std::size_t>(count) + 63) / 64);
-  for (int k = 0; k < count; ++k) {
-    const int i = List.QueryIndex(k);
-    if (List.InQueryWindow(i) && List.DensityAccept(i))
-      chosen[static_cast<std::size_t>(k) / 64] |= std::uint64_t{1} << (k % 64);
-  }
+  std::vector<std::uint64_t> chosen;
+  List.ChooseQueryEntries(chosen);
   // What this canvas holds goes out first: it lies under this sublayer.
   Canvas.FlushLines();
   bands->Prepare([this](TRealCanvas& Band) { PrepareCanvas(Band); });

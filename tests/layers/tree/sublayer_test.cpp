@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <chrono>
@@ -701,7 +702,42 @@ TEST_F(SublayerTest, AGriddedWindowDrawsThePixelsOfAWalkOverTheWholeList) {
   EXPECT_GE(seen.size(), 4u);  // the three colours and the sublayer's
 }
 
-class RedrawConcurrencySublayer : public SublayerTest {};
+class RedrawConcurrencySublayer : public SublayerTest {
+ protected:
+  // Draws the sublayer on a thread of its own again and again while this
+  // thread adds, replaces, changes and deletes objects (made by Make) and,
+  // every UnloadEvery rounds, unloads the sublayer and Refill()s it; the
+  // number of drawings. The changes start once the drawing thread runs and
+  // go on until it has drawn a few times, so that a busy machine cannot let
+  // it miss them all.
+  long ChangeWhileDrawn(const std::function<TEGraphObj*(TRealPoint, TRealPoint)>& Make, int Rounds,
+                        int UnloadEvery, const std::function<void()>& Refill) {
+    std::atomic<bool> stop{false};
+    std::atomic<long> drawings{0};
+    std::thread drawer([&] {
+      while (!stop) {
+        line.Draw(view.canvas);
+        ++drawings;
+      }
+    });
+    for (int wait = 0; drawings.load() == 0 && wait < 10000; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int round = 0; round < Rounds || (drawings.load() < 5 && round < 100000); ++round) {
+      const double x = round % 90;
+      line.AddObject(Make(TRealPoint{x, x}, TRealPoint{x + 1, x + 1}));
+      line.ReplaceAtIndex(0, Make(TRealPoint{x, 0}, TRealPoint{x, 5}));
+      line.ObjectChanged(line.GetObjectAt(1));
+      line.DeleteObject(line.GetObjectAt(line.Objects()->Count() - 1));
+      if (round % UnloadEvery == UnloadEvery - 1) {
+        line.Unload();
+        Refill();
+      }
+    }
+    stop = true;
+    drawer.join();
+    return drawings.load();
+  }
+};
 
 // A sublayer drawn in bands of the view's image, on several threads, gives
 // the image one thread draws: every object in its place and colour. The
@@ -828,31 +864,10 @@ TEST_F(RedrawConcurrencySublayer, AnAbortStopsTheBandsAndTheyServeTheNextDrawing
 // under ThreadSanitizer too).
 TEST_F(RedrawConcurrencySublayer, RedrawThreadMeetsEveryKindOfChange) {
   for (int i = 0; i < 20; ++i) line.AddObject(new TProbe(TRealPoint{1.0 * i, 1}, TRealPoint{1.0 * i, 9}));
-  std::atomic<bool> stop{false};
-  std::atomic<long> drawings{0};
-  std::thread drawer([&] {
-    while (!stop) {
-      line.Draw(view.canvas);
-      ++drawings;
-    }
-  });
-  // The changes start once the drawing thread runs and go on until it has
-  // drawn a few times, so that a busy machine cannot let it miss them all.
-  for (int wait = 0; drawings.load() == 0 && wait < 10000; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  for (int round = 0; round < 300 || (drawings.load() < 5 && round < 100000); ++round) {
-    const double x = round % 90;
-    line.AddObject(new TProbe(TRealPoint{x, x}, TRealPoint{x + 1, x + 1}));
-    line.ReplaceAtIndex(0, new TProbe(TRealPoint{x, 0}, TRealPoint{x, 5}));
-    line.ObjectChanged(line.GetObjectAt(1));
-    line.DeleteObject(line.GetObjectAt(line.Objects()->Count() - 1));
-    if (round % 50 == 49) {
-      line.Unload();
-      line.AddObject(new TProbe(TRealPoint{1, 1}, TRealPoint{2, 2}));
-    }
-  }
-  stop = true;
-  drawer.join();
-  EXPECT_GT(drawings.load(), 0);
+  const long drawings = ChangeWhileDrawn(
+      [](TRealPoint A, TRealPoint B) { return new TProbe(A, B); }, 300, 50,
+      [&] { line.AddObject(new TProbe(TRealPoint{1, 1}, TRealPoint{2, 2})); });
+  EXPECT_GT(drawings, 0);
   line.Unload();
   FreeGraphObj(line.LastAdded);
   EXPECT_EQ(TProbe::Alive, 0);
@@ -870,30 +885,10 @@ TEST_F(RedrawConcurrencySublayer, BandsMeetEveryKindOfChange) {
   bands.SetMinObjects(1000);
   ASSERT_TRUE(bands.Usable());
   view.canvas.Bands = &bands;
-  std::atomic<bool> stop{false};
-  std::atomic<long> drawings{0};
-  std::thread drawer([&] {
-    while (!stop) {
-      line.Draw(view.canvas);
-      ++drawings;
-    }
-  });
-  for (int wait = 0; drawings.load() == 0 && wait < 10000; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  for (int round = 0; round < 200 || (drawings.load() < 5 && round < 100000); ++round) {
-    const double x = round % 90;
-    line.AddObject(new TDefSpecLinia(TRealPoint{x, x}, TRealPoint{x + 1, x + 1}));
-    line.ReplaceAtIndex(0, new TDefSpecLinia(TRealPoint{x, 0}, TRealPoint{x, 5}));
-    line.ObjectChanged(line.GetObjectAt(1));
-    line.DeleteObject(line.GetObjectAt(line.Objects()->Count() - 1));
-    if (round % 100 == 99) {
-      line.Unload();
-      fill();
-    }
-  }
-  stop = true;
-  drawer.join();
+  const long drawings = ChangeWhileDrawn(
+      [](TRealPoint A, TRealPoint B) { return new TDefSpecLinia(A, B); }, 200, 100, fill);
   view.canvas.Bands = nullptr;
-  EXPECT_GT(drawings.load(), 0);
+  EXPECT_GT(drawings, 0);
   line.Unload();
   FreeGraphObj(line.LastAdded);
 }
