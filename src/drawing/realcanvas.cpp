@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::int32_t kBufferPoints = 5120;
 // Half side of the square inside a circle of radius 1.
 constexpr double kInnerSquare = 0.7071;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -79,9 +78,9 @@ bool TAbortEvent::Wait(std::uint32_t Milliseconds) const {
 }
 
 TSimpleRealCanvas::TSimpleRealCanvas(platform::TCanvas* ACanvas, TWindowDim* Dims,
-                                     TNullCanvasCfg* Cfg)
+                                     TNullCanvasCfg* Cfg, std::int32_t BufferPoints)
     : TDrawParamsImp(Cfg, Dims), Canvas(ACanvas), AbortEvent(std::make_unique<TAbortEvent>()),
-      ownLines_(std::make_unique<TListaWektorow>(ACanvas, kBufferPoints, 0, 0)) {
+      ownLines_(std::make_unique<TListaWektorow>(ACanvas, BufferPoints, 0, 0)) {
   Lines = ownLines_.get();
   ReplacePenState(CreatePenState());
   if (Canvas != nullptr) {
@@ -668,8 +667,9 @@ std::unique_ptr<TRealCanvas> TRealCanvas::CreateDeviceCanvas(const TRealPoint&) 
   throw ENotImplemented("TRealCanvas.CreateDeviceCanvas");
 }
 
-TRealCanvas::TRealCanvas(platform::TCanvas* ACanvas, TWindowDim* Dims, TNullCanvasCfg* Cfg)
-    : TSimpleRealCanvas(ACanvas, Dims, Cfg) {}
+TRealCanvas::TRealCanvas(platform::TCanvas* ACanvas, TWindowDim* Dims, TNullCanvasCfg* Cfg,
+                         std::int32_t BufferPoints)
+    : TSimpleRealCanvas(ACanvas, Dims, Cfg, BufferPoints) {}
 
 std::int32_t TRealCanvas::TModuleInterface::QueryInterface(const TGUID&, void** obj) {
   if (obj != nullptr) *obj = nullptr;

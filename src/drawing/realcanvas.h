@@ -106,11 +106,16 @@ private:
 // canvas's after ShareBufferAndPen.
 class TSimpleRealCanvas : public TDrawParamsImp {
 public:
-  // The drawing parameters with Cfg and Dims, a fixed buffer of 5120 points
-  // on ACanvas and a pen made from the platform pen; the brush becomes hollow.
+  // The points of the buffer a canvas has unless it is given another size.
+  static constexpr std::int32_t kBufferPoints = 5120;
+
+  // The drawing parameters with Cfg and Dims, a fixed buffer of BufferPoints
+  // points on ACanvas and a pen made from the platform pen; the brush becomes
+  // hollow.
   // A descendant with a pen of its own replaces it with
   // ReplacePenState(CreatePenState()) in its constructor.
-  TSimpleRealCanvas(platform::TCanvas* ACanvas, TWindowDim* Dims, TNullCanvasCfg* Cfg);
+  TSimpleRealCanvas(platform::TCanvas* ACanvas, TWindowDim* Dims, TNullCanvasCfg* Cfg,
+                    std::int32_t BufferPoints = kBufferPoints);
   // What is left in the buffer is not drawn.
   ~TSimpleRealCanvas() override;
   TSimpleRealCanvas(const TSimpleRealCanvas&) = delete;
@@ -362,7 +367,8 @@ protected:
 // The interface lives as long as the canvas and forwards every call to it.
 class TRealCanvas : public TSimpleRealCanvas {
 public:
-  TRealCanvas(platform::TCanvas* ACanvas, TWindowDim* Dims, TNullCanvasCfg* Cfg);
+  TRealCanvas(platform::TCanvas* ACanvas, TWindowDim* Dims, TNullCanvasCfg* Cfg,
+              std::int32_t BufferPoints = kBufferPoints);
 
   IRealCanvas& Interface() { return interface_; }
 

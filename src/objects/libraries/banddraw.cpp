@@ -11,6 +11,10 @@ namespace {
 // reach into the next band as well.
 constexpr int kMinBandRows = 64;
 
+// A band's buffer of points: a fifth of a whole view's, as a band draws a
+// part of the view's segments; a flush of it still carries hundreds.
+constexpr std::int32_t kBandBufferPoints = 1024;
+
 
 }  // namespace
 
@@ -51,7 +55,7 @@ void TBandDrawing::Prepare(const std::function<void(TRealCanvas&)>& Prepare) {
   for (TBand& band : bands_) {
     if (!band.canvas) {
       band.rows = std::make_unique<platform::TBitmapRows>(image_, band.top, band.height);
-      band.canvas = std::make_unique<TDefRealCanvas>(&band.rows->Canvas(), main_.Cfg(), main_.Dims());
+      band.canvas = std::make_unique<TDefRealCanvas>(&band.rows->Canvas(), main_.Cfg(), main_.Dims(), kBandBufferPoints);
     }
     // Device y = Height - (X - X1) * ScaleX: the world X of the rows about
     // the band, the margin included.

@@ -27,8 +27,8 @@ TRealRect Square(const TRealPoint& C, double Half) {
 // TNoDefRealCanvas
 
 TNoDefRealCanvas::TNoDefRealCanvas(platform::TCanvas* ACanvas, TWindowDim* Dims,
-                                   TNullCanvasCfg* Cfg)
-    : TRealCanvas(ACanvas, Dims, Cfg) {
+                                   TNullCanvasCfg* Cfg, std::int32_t BufferPoints)
+    : TRealCanvas(ACanvas, Dims, Cfg, BufferPoints) {
   LineStyleFactor = 1.0;
   CurrentLineStyle = nullptr;
 }
@@ -274,8 +274,9 @@ TDefRealCanvas::TDefRealCanvas(platform::TCanvas* ACanvas, TKonfiguracja& Konfig
                                TWindowDim* Dims)
     : TNoDefRealCanvas(ACanvas, Dims, Konfiguracja.GetGroup(std::make_unique<TCanvasCfg>())) {}
 
-TDefRealCanvas::TDefRealCanvas(platform::TCanvas* ACanvas, TNullCanvasCfg* Cfg, TWindowDim* Dims)
-    : TNoDefRealCanvas(ACanvas, Dims, Cfg) {}
+TDefRealCanvas::TDefRealCanvas(platform::TCanvas* ACanvas, TNullCanvasCfg* Cfg, TWindowDim* Dims,
+                               std::int32_t BufferPoints)
+    : TNoDefRealCanvas(ACanvas, Dims, Cfg, BufferPoints) {}
 
 void TDefRealCanvas::SaveCanvasState() {
   SavedCanvasParams = {FontNumber, Size, Flags, Justification};

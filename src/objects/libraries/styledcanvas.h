@@ -32,7 +32,8 @@ class TBandDrawing;
 class TNoDefRealCanvas : public TRealCanvas {
 public:
   // LineStyleFactor 1, no current style, anchors (0.5, 1, 2, 5).
-  TNoDefRealCanvas(platform::TCanvas* ACanvas, TWindowDim* Dims, TNullCanvasCfg* Cfg);
+  TNoDefRealCanvas(platform::TCanvas* ACanvas, TWindowDim* Dims, TNullCanvasCfg* Cfg,
+                   std::int32_t BufferPoints = kBufferPoints);
 
   // Raster text: the world length of 8 pixels; else Size times the scale
   // factor.
@@ -96,8 +97,10 @@ public:
   // The display settings are Konfiguracja's group of class TCanvasCfg (made
   // there when missing).
   TDefRealCanvas(platform::TCanvas* ACanvas, TKonfiguracja& Konfiguracja, TWindowDim* Dims);
-  // With a settings group of another canvas (a band of a view's image).
-  TDefRealCanvas(platform::TCanvas* ACanvas, TNullCanvasCfg* Cfg, TWindowDim* Dims);
+  // With a settings group of another canvas and a buffer of BufferPoints
+  // points (a band of a view's image).
+  TDefRealCanvas(platform::TCanvas* ACanvas, TNullCanvasCfg* Cfg, TWindowDim* Dims,
+                 std::int32_t BufferPoints);
 
   // The text parameters, the style factor, the current style and the pen's
   // mode, style and width; sets the clean bit. Options are not saved.
