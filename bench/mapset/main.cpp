@@ -313,14 +313,16 @@ class TOpened {
   TTvView& View() { return *view_; }
 
  private:
-  static void LoadAll(TWarstwaOgolna& Node) {
-    if (auto* layer = dynamic_cast<TWarstwa*>(&Node)) {
-      layer->SetVisible(true);
-      layer->Load(nullptr, nullptr);
-      return;
-    }
-    if (auto* group = dynamic_cast<TGrupaWarstw*>(&Node))
-      for (int i = 0; i < group->GetCount(); ++i) LoadAll(*group->GetItem(i));
+  // As a document window loads a set: every layer shown, the layer files
+  // read on threads of their own.
+  static void LoadAll(TWarstwaOgolna& Root) {
+    const std::vector<TWarstwa*> layers = LayersBelow(Root);
+    for (TWarstwa* layer : layers) layer->SetVisible(true);
+    std::string failed;
+    LoadWholeLayers(
+        layers, WholeLoadThreads(), [](TWarstwa&) {},
+        [&](TWarstwa& Layer, const std::exception& Error) { failed += " " + Layer.Name + ": " + Error.what(); });
+    if (!failed.empty()) throw EInternalError("bench_mapset: layers not loaded:" + failed);
   }
   static void HideAllButSegments(TWarstwaOgolna& Node) {
     if (auto* layer = dynamic_cast<TWarstwa*>(&Node)) {

@@ -30,9 +30,23 @@ bool LessText(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+
+// Generations for the registries' handle checks, never given twice in a
+// run: a registry made where a freed one was does not take its checks.
+std::uint64_t NextGeneration() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+struct TCheckedHandle {
+  const TLayerStore* store = nullptr;
+  std::uint64_t generation = 0;
+  const TWarstwaFile* layer = nullptr;
+};
+
 }  // namespace
 
-TLayerStore::TLayerStore(std::string iniPath) : iniPath_(std::move(iniPath)) {}
+TLayerStore::TLayerStore(std::string iniPath) : generation_(NextGeneration()), iniPath_(std::move(iniPath)) {}
 
 TLayerStore::~TLayerStore() = default;
 
@@ -117,7 +131,7 @@ int TLayerStore::CloseBase(TBaza* handle) {
   if (it == bases_.end()) return kDBNoBase;
   std::unique_ptr<TBaza> closing = std::move(it->second);
   bases_.erase(it);
-  checked_ = nullptr;
+  HandlesDie();
   closing.reset();
   return kDBOk;
 }
@@ -192,11 +206,16 @@ TBaza* TLayerStore::Owner(const TWarstwaFile* layer) const {
   return nullptr;
 }
 
+void TLayerStore::HandlesDie() { generation_.store(NextGeneration(), std::memory_order_release); }
+
 int TLayerStore::Check(const TWarstwaFile* layer) const {
   if (bases_.empty()) return kDBNoBase;
-  if (layer != nullptr && layer == checked_) return kDBOk;
+  thread_local TCheckedHandle last;
+  const std::uint64_t generation = generation_.load(std::memory_order_acquire);
+  if (layer != nullptr && last.layer == layer && last.store == this && last.generation == generation)
+    return kDBOk;
   if (Owner(layer) == nullptr) return kDBBadHandle;
-  checked_ = layer;
+  last = TCheckedHandle{this, generation, layer};
   return kDBOk;
 }
 
@@ -317,7 +336,7 @@ void TLayerStore::DeleteWarstwa(TWarstwaFile* layer) {
   // A file that stays on disk must keep its object: the layer is not gone.
   if (!FileOpener().DeleteFile(path))
     throw EDBWarstwaError(FormatMessage("Nie można usunąć pliku %s", path.c_str()));
-  checked_ = nullptr;
+  HandlesDie();
   base.RemoveFile(layer);
 }
 

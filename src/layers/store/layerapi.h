@@ -10,11 +10,15 @@
 // ("Nie wlogowany") while no database is open. The checked calls (DBInt)
 // pass every code through CheckDBResult.
 //
-// One thread uses the registry at a time (it takes no lock). The registry
-// owns its databases; a database owns its layer-file objects. A layer
-// handle stays valid until DeleteWarstwa or the closing of its database.
+// One thread changes the registry at a time (it takes no lock). While none
+// changes it, several threads may read records, each from layer files of
+// its own (the loading of a set's layers on threads of their own). The
+// registry owns its databases; a database owns its layer-file objects. A
+// layer handle stays valid until DeleteWarstwa or the closing of its
+// database.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -138,10 +142,12 @@ private:
   TBaza& Require(const TWarstwaFile* layer) const;
   // The prologue of an entry that answers a code: kDBOk or the code.
   int Check(const TWarstwaFile* layer) const;
-  // The layer handle Check found valid last (one thread uses the registry):
-  // a scan checks the same handle for every record it reads. Forgotten
-  // before any handle dies (DeleteWarstwa, CloseBase).
-  mutable const TWarstwaFile* checked_ = nullptr;
+  // A scan checks the same handle for every record it reads: each thread
+  // keeps the handle Check found valid last, with the registry and its
+  // generation then. The generation changes before any handle dies
+  // (DeleteWarstwa, CloseBase), so a kept handle is asked anew.
+  void HandlesDie();
+  std::atomic<std::uint64_t> generation_;
 
   std::string iniPath_;
   // Sorted by name, names may repeat.

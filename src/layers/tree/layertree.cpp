@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "drawing/realcanvas.h"
@@ -25,6 +27,7 @@
 #include "platform/gui/controls/controls_grids.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/files/files.h"
+#include "platform/files/sysinfo.h"
 
 namespace {
 
@@ -356,48 +359,60 @@ std::int64_t TWarstwa::StoredLiveRecords() {
 void TWarstwa::ReadIntoSublayers(TCancel* Cancel, bool MarkBeforeClose,
                                  const std::function<int(ObjectSaveRecord&, bool)>& Read,
                                  const std::int64_t* Expected) {
+  OpenForReading();
+  TReadRun run;
+  ReadRecords(Cancel, Read, run);
+  FinishReading(MarkBeforeClose, run, Expected);
+}
+
+void TWarstwa::OpenForReading() {
   OpenAndSync(IsReadOnly());
   SetFlag(kNodeFileOpen);
   loadDamage_.clear();
+}
+
+void TWarstwa::ReadRecords(TCancel* Cancel, const std::function<int(ObjectSaveRecord&, bool)>& Read,
+                           TReadRun& Run) noexcept {
   // Records the layer cannot hold (a damaged file: coordinates that are no
   // number or far off the Earth, a kind without a class, a text longer than
   // its field) are passed over: one of them must neither end the reading nor
   // stretch the extent of the whole set.
   const bool line = Kind == 1;
-  std::int64_t accepted = 0;
-  std::int64_t damaged = 0;
-  bool readError = false;
-  bool canceled = false;
-  const auto tell = [&] {
-    damaged += FileHandle->DamagedRecords();
-    std::string what;
-    const auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
-    if (damaged > 0) add("pominięte uszkodzone rekordy: " + std::to_string(damaged));
-    if (readError) add("odczyt przerwany błędem po " + std::to_string(accepted) + " obiektach");
-    else if (!canceled && Expected != nullptr && *Expected > accepted + damaged)
-      add("wczytane obiekty: " + std::to_string(accepted) + " z " + std::to_string(*Expected) +
-          " zapisanych w nagłówkach podwarstw");
-    if (what.empty()) return;
-    loadDamage_ = "Plik " + ShownPath(FileHandle->Path()) + " (warstwa " + Name + "): " + what;
-  };
+  try {
+    TCancelPoll cancel(Cancel);
+    ObjectSaveRecord rec;
+    int rc = Read(rec, true);
+    for (; rc == kDBOk && !(Run.Canceled = cancel.Canceled()); rc = Read(rec, false)) {
+      if (!RecordFitsLayer(rec, line)) {
+        ++Run.Damaged;
+        continue;
+      }
+      AddRecordToSublayer(rec);
+      ++Run.Accepted;
+    }
+    // A scan ends with kDBEnd; kDBNothing is a read error in the file.
+    Run.ReadError = rc == kDBNothing;
+  } catch (...) {
+    Run.Error = std::current_exception();
+  }
+}
+
+void TWarstwa::FinishReading(bool MarkBeforeClose, TReadRun& Run, const std::int64_t* Expected) {
   // What was read stays and is marked loaded, whether the reading ends, is
   // cancelled or fails; the file is closed in every case.
   try {
     try {
-      TCancelPoll cancel(Cancel);
-      ObjectSaveRecord rec;
-      int rc = Read(rec, true);
-      for (; rc == kDBOk && !(canceled = cancel.Canceled()); rc = Read(rec, false)) {
-        if (!RecordFitsLayer(rec, line)) {
-          ++damaged;
-          continue;
-        }
-        AddRecordToSublayer(rec);
-        ++accepted;
-      }
-      // A scan ends with kDBEnd; kDBNothing is a read error in the file.
-      readError = rc == kDBNothing;
-      tell();
+      if (Run.Error) std::rethrow_exception(Run.Error);
+      const std::int64_t damaged = Run.Damaged + FileHandle->DamagedRecords();
+      std::string what;
+      const auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
+      if (damaged > 0) add("pominięte uszkodzone rekordy: " + std::to_string(damaged));
+      if (Run.ReadError)
+        add("odczyt przerwany błędem po " + std::to_string(Run.Accepted) + " obiektach");
+      else if (!Run.Canceled && Expected != nullptr && *Expected > Run.Accepted + damaged)
+        add("wczytane obiekty: " + std::to_string(Run.Accepted) + " z " + std::to_string(*Expected) +
+            " zapisanych w nagłówkach podwarstw");
+      if (!what.empty()) loadDamage_ = "Plik " + ShownPath(FileHandle->Path()) + " (warstwa " + Name + "): " + what;
     } catch (...) {
       if (MarkBeforeClose) MarkSublayersLoaded();
       throw;
@@ -418,6 +433,101 @@ void TWarstwa::ReadIntoSublayers(TCancel* Cancel, bool MarkBeforeClose,
   }
   ClearFlag(kNodeFileOpen);
   if (!MarkBeforeClose) MarkSublayersLoaded();
+}
+
+void TWarstwa::BeginWholeLoad() {
+  wholeLoad_ = TReadRun{};
+  if (HasFlag(kNodeWalking) && HasFlag(kNodeWalkDone)) {
+    wholeLoad_.Skipped = true;
+    return;
+  }
+  SelectSymbols();
+  OpenForReading();
+  try {
+    ReserveForWholeLoad();
+    wholeLoad_.Expected = StoredLiveRecords();
+  } catch (...) {
+    // Kept for EndWholeLoad, which closes the file and raises it.
+    wholeLoad_.Error = std::current_exception();
+  }
+}
+
+void TWarstwa::ReadWholeLoad() noexcept {
+  if (wholeLoad_.Skipped || wholeLoad_.Error) return;
+  ReadRecords(
+      nullptr,
+      [this](ObjectSaveRecord& rec, bool first) {
+        return first ? DBInt::ReadCurrent(*Store, FileHandle, rec) : DBInt::ReadRecord(*Store, FileHandle, rec);
+      },
+      wholeLoad_);
+}
+
+void TWarstwa::EndWholeLoad() {
+  if (wholeLoad_.Skipped) return;
+  TReadRun run = std::exchange(wholeLoad_, TReadRun{});
+  FinishReading(true, run, &run.Expected);
+  FinishLoad();
+}
+
+int WholeLoadThreads() {
+  // More would mostly wait for the disk and the allocator, and each holds a
+  // file open.
+  constexpr int kMaxThreads = 4;
+  return std::min(platform::UsableProcessors(), kMaxThreads);
+}
+
+std::vector<TWarstwa*> LayersBelow(TWarstwaOgolna& Node) {
+  std::vector<TWarstwa*> layers;
+  const std::function<void(TWarstwaOgolna&)> collect = [&](TWarstwaOgolna& N) {
+    if (auto* layer = dynamic_cast<TWarstwa*>(&N)) {
+      layers.push_back(layer);
+    } else if (auto* group = dynamic_cast<TGrupaWarstw*>(&N)) {
+      for (int i = 0; i < group->GetCount(); ++i) collect(*group->GetItem(i));
+    }
+  };
+  collect(Node);
+  return layers;
+}
+
+void LoadWholeLayers(const std::vector<TWarstwa*>& Layers, int Threads,
+                     const std::function<void(TWarstwa&)>& Loaded,
+                     const std::function<void(TWarstwa&, const std::exception&)>& Failed) {
+  const std::size_t batch = static_cast<std::size_t>(std::max(Threads, 1));
+  // A batch at a time: each layer holds its file open from Begin to End,
+  // and a set may have more layers than the process may open files.
+  for (std::size_t first = 0; first < Layers.size(); first += batch) {
+    std::vector<TWarstwa*> begun;
+    for (std::size_t i = first; i < std::min(first + batch, Layers.size()); ++i) {
+      try {
+        Layers[i]->BeginWholeLoad();
+        begun.push_back(Layers[i]);
+      } catch (const std::exception& error) {
+        Failed(*Layers[i], error);
+      }
+    }
+    {
+      std::vector<std::thread> readers;
+      for (std::size_t i = 1; i < begun.size(); ++i) {
+        try {
+          readers.emplace_back([layer = begun[i]] { layer->ReadWholeLoad(); });
+        } catch (const std::system_error&) {
+          // No thread: this one reads that layer as well.
+          begun[i]->ReadWholeLoad();
+        }
+      }
+      if (!begun.empty()) begun.front()->ReadWholeLoad();
+      for (std::thread& reader : readers) reader.join();
+    }
+    for (TWarstwa* layer : begun) {
+      try {
+        layer->EndWholeLoad();
+      } catch (const std::exception& error) {
+        Failed(*layer, error);
+        continue;
+      }
+      Loaded(*layer);
+    }
+  }
 }
 
 void TWarstwa::Unload() {

@@ -16,9 +16,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "layers/tree/layernode.h"
 
@@ -102,6 +104,21 @@ class TWarstwa : public TGrupaWarstw {
   // file read whole.
   const std::string& LoadDamage() const { return loadDamage_; }
 
+  // A whole load (Load without a filter or a cancel) in three steps, so that
+  // the records of several layers may be read at once, each layer on a
+  // thread of its own. BeginWholeLoad, on the GUI thread, opens the file and
+  // makes the sublayers its headers name (the tree changes here only);
+  // ReadWholeLoad, on any one thread, hands the records to the sublayers and
+  // keeps what went wrong; EndWholeLoad, on the GUI thread, marks the
+  // sublayers loaded, closes the file, sets the extents and raises what
+  // went wrong. Begin may raise (the file is then not open, and End is not
+  // called); End follows every Begin that returned. Between Begin and End
+  // nothing else may use the layer but ReadWholeLoad, and no other thread
+  // may change the registry.
+  void BeginWholeLoad();
+  void ReadWholeLoad() noexcept;
+  void EndWholeLoad();
+
  private:
   class TStatisticsCancel;
   TWarstwa(TLayerStore* Store, TWarstwaFile* Handle, const std::string& Name);
@@ -114,6 +131,22 @@ class TWarstwa : public TGrupaWarstw {
   void ReadIntoSublayers(TCancel* Cancel, bool MarkBeforeClose,
                          const std::function<int(ObjectSaveRecord&, bool)>& Read,
                          const std::int64_t* Expected = nullptr);
+  // ReadIntoSublayers's three parts: the file opened, the records read (what
+  // ended the reading kept in Run, never raised), the reading finished.
+  struct TReadRun {
+    std::int64_t Accepted = 0;
+    std::int64_t Damaged = 0;
+    bool ReadError = false;
+    bool Canceled = false;
+    std::exception_ptr Error;
+    // A whole load in steps: the live records the headers count.
+    std::int64_t Expected = -1;
+    bool Skipped = false;  // the layer was loaded by the walk already
+  };
+  void OpenForReading();
+  void ReadRecords(TCancel* Cancel, const std::function<int(ObjectSaveRecord&, bool)>& Read,
+                   TReadRun& Run) noexcept;
+  void FinishReading(bool MarkBeforeClose, TReadRun& Run, const std::int64_t* Expected);
   // The live records the sublayer headers count; the file is open.
   std::int64_t StoredLiveRecords();
   void MarkSublayersLoaded();
@@ -131,7 +164,25 @@ class TWarstwa : public TGrupaWarstw {
   // The file could only be opened read-only when the layer was built.
   bool fileReadOnly_ = false;
   std::string loadDamage_;
+  // The whole load in steps between BeginWholeLoad and EndWholeLoad.
+  TReadRun wholeLoad_;
 };
+
+// Whole loads of Layers, up to Threads of them at a time, each layer's
+// records read on a thread of its own (one of them on the calling thread);
+// BeginWholeLoad and EndWholeLoad run on the calling thread, the GUI
+// thread, in the layers' order. A layer loaded is handed to Loaded; a layer
+// that fails, to Failed with its error, and the others go on; neither may
+// raise. Threads below 2 loads one layer after another on the calling
+// thread.
+// The threads a set's open loads its layers on: the processors the process
+// may use, four at most.
+int WholeLoadThreads();
+// Every layer at or below Node, in the tree's order.
+std::vector<TWarstwa*> LayersBelow(TWarstwaOgolna& Node);
+void LoadWholeLayers(const std::vector<TWarstwa*>& Layers, int Threads,
+                     const std::function<void(TWarstwa&)>& Loaded,
+                     const std::function<void(TWarstwa&, const std::exception&)>& Failed);
 
 class TKatalogWarstw : public TGrupaWarstw {
  public:

@@ -503,24 +503,20 @@ void TMDIChild::LoadAllLayers() {
 }
 
 void TMDIChild::LoadLayers(TGrupaWarstw& Group) {
-  for (int i = 0; i < Group.GetCount(); ++i) {
-    TWarstwaOgolna* node = Group.GetItem(i);
-    if (auto* layer = dynamic_cast<TWarstwa*>(node)) {
-      // A layer that cannot be read is named and left out, one whose
-      // damaged records were passed over is named and shown.
-      try {
-        layer->Load(nullptr, nullptr);
-        layer->SetVisible(true);
-        if (!layer->LoadDamage().empty()) loadProblems_.push_back(layer->LoadDamage());
-      } catch (const std::exception& error) {
-        const std::string path = layer->FileHandle != nullptr ? ShownPath(layer->FileHandle->Path()) : std::string();
-        loadProblems_.push_back("Plik " + path + " (warstwa " + layer->Name + "): " + error.what() +
+  // The layer files are read on threads of their own, a few at a time. A
+  // layer that cannot be read is named and left out, one whose damaged
+  // records were passed over is named and shown.
+  LoadWholeLayers(
+      LayersBelow(Group), WholeLoadThreads(),
+      [&](TWarstwa& Layer) {
+        Layer.SetVisible(true);
+        if (!Layer.LoadDamage().empty()) loadProblems_.push_back(Layer.LoadDamage());
+      },
+      [&](TWarstwa& Layer, const std::exception& Error) {
+        const std::string path = Layer.FileHandle != nullptr ? ShownPath(Layer.FileHandle->Path()) : std::string();
+        loadProblems_.push_back("Plik " + path + " (warstwa " + Layer.Name + "): " + Error.what() +
                                 " - odczyt warstwy przerwany");
-      }
-    } else if (auto* group = dynamic_cast<TGrupaWarstw*>(node)) {
-      LoadLayers(*group);
-    }
-  }
+      });
 }
 
 // --- What the frame asks -----------------------------------------------------------

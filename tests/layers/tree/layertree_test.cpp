@@ -5,6 +5,7 @@
 // read-only cases.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -805,6 +806,69 @@ TEST_F(LayerTreeTest, DescriptionsStatisticsAndMaintenance) {
   drogi->LayerNumber = 0;
   Catalogue("Sytuacja")->UpdateLayers();
   EXPECT_EQ(drogi->LayerNumber, 11);
+}
+
+// --- Layers loaded on threads of their own ----------------------------------
+
+class LayerLoadThreads : public ExampleTreeTest {
+ protected:
+  std::vector<TWarstwa*> AllLayers() const { return LayersBelow(*root_); }
+  // What the loads left: per layer its loaded flag, the damage it names, its
+  // objects' record numbers and every sublayer's and catalogue's extent.
+  std::vector<std::string> Loaded() {
+    std::vector<std::string> out;
+    const auto rect = [](const TRealRect& r) {
+      char text[160];
+      std::snprintf(text, sizeof text, "%.3f %.3f %.3f %.3f", r.Left, r.Top, r.Right, r.Bottom);
+      return std::string(text);
+    };
+    for (TWarstwa* layer : AllLayers()) {
+      std::string line = layer->Name + (layer->IsLoaded() ? " loaded" : " not loaded") + " [" +
+                         layer->LoadDamage() + "]";
+      for (std::uint32_t n : RecordNumbers(*layer)) line += " " + std::to_string(n);
+      for (int i = 0; i < layer->GetCount(); ++i) line += " | " + rect(layer->Sublayer(i)->GetObszar());
+      out.push_back(line);
+    }
+    for (int i = 0; i < root_->GetCount(); ++i) out.push_back(rect(root_->GetItem(i)->GetObszar()));
+    return out;
+  }
+};
+
+// The set's layers read three at a time, each on a thread of its own, hold
+// what loading them one after another on one thread leaves.
+TEST_F(LayerLoadThreads, LayersReadOnThreadsHoldWhatOneThreadReads) {
+  for (TWarstwa* layer : AllLayers()) layer->Load(nullptr, nullptr);
+  const std::vector<std::string> one = Loaded();
+  ASSERT_GE(one.size(), 9u);
+
+  Open(0);
+  std::vector<std::string> loaded, failed;
+  LoadWholeLayers(
+      AllLayers(), 3, [&](TWarstwa& Layer) { loaded.push_back(Layer.Name); },
+      [&](TWarstwa& Layer, const std::exception& Error) { failed.push_back(Layer.Name + ": " + Error.what()); });
+  EXPECT_EQ(loaded.size(), AllLayers().size());
+  EXPECT_TRUE(failed.empty()) << failed.front();
+  EXPECT_EQ(Loaded(), one);
+  for (TWarstwa* layer : AllLayers()) EXPECT_FALSE(layer->FileHandle->IsOpen()) << layer->Name;
+}
+
+// A layer whose file is gone fails alone: it is named with its error, not
+// loaded and its file not left open; the layers before and after it load.
+TEST_F(LayerLoadThreads, ALayerThatCannotBeReadFailsAlone) {
+  TWarstwa* gone = Layer("BUDYNKI");
+  ASSERT_NE(gone, nullptr);
+  ASSERT_TRUE(fs::remove(PathOf(*gone)));
+  std::vector<std::string> loaded, failed;
+  LoadWholeLayers(
+      AllLayers(), 2, [&](TWarstwa& Layer) { loaded.push_back(Layer.Name); },
+      [&](TWarstwa& Layer, const std::exception&) { failed.push_back(Layer.Name); });
+  EXPECT_EQ(failed, std::vector<std::string>{"BUDYNKI"});
+  EXPECT_EQ(loaded.size() + 1, AllLayers().size());
+  EXPECT_FALSE(gone->IsLoaded());
+  EXPECT_FALSE(gone->FileHandle->IsOpen());
+  EXPECT_TRUE(Layer("DZIALKI")->IsLoaded());
+  EXPECT_TRUE(Layer("OPISY")->IsLoaded());
+  EXPECT_GT(ObjectCount(*Layer("OPISY")), 0);
 }
 
 }  // namespace
