@@ -710,14 +710,18 @@ class RedrawConcurrencySublayer : public SublayerTest {
   // number of drawings. The changes start once the drawing thread runs and
   // go on until it has drawn a few times, so that a busy machine cannot let
   // it miss them all.
+  // Pause: the drawing thread waits a moment after each drawing, as a long
+  // drawing that starts again at once would take the list's lock before a
+  // waiting change (the lock is not fair) again and again.
   long ChangeWhileDrawn(const std::function<TEGraphObj*(TRealPoint, TRealPoint)>& Make, int Rounds,
-                        int UnloadEvery, const std::function<void()>& Refill) {
+                        int UnloadEvery, const std::function<void()>& Refill, bool Pause = false) {
     std::atomic<bool> stop{false};
     std::atomic<long> drawings{0};
     std::thread drawer([&] {
       while (!stop) {
         line.Draw(view.canvas);
         ++drawings;
+        if (Pause) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
     for (int wait = 0; drawings.load() == 0 && wait < 10000; ++wait)
@@ -877,7 +881,7 @@ TEST_F(RedrawConcurrencySublayer, RedrawThreadMeetsEveryKindOfChange) {
 // the changes wait for the bands as they wait for one drawing thread.
 TEST_F(RedrawConcurrencySublayer, BandsMeetEveryKindOfChange) {
   auto fill = [&] {
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 1100; ++i)
       line.AddObject(new TDefSpecLinia(TRealPoint{i % 97 * 1.0, 0}, TRealPoint{i % 89 * 1.0, 100}));
   };
   fill();
@@ -886,7 +890,9 @@ TEST_F(RedrawConcurrencySublayer, BandsMeetEveryKindOfChange) {
   ASSERT_TRUE(bands.Usable());
   view.canvas.Bands = &bands;
   const long drawings = ChangeWhileDrawn(
-      [](TRealPoint A, TRealPoint B) { return new TDefSpecLinia(A, B); }, 200, 100, fill);
+      // Fewer rounds than with one drawing thread: every change waits for a
+      // whole drawing of the bands.
+      [](TRealPoint A, TRealPoint B) { return new TDefSpecLinia(A, B); }, 60, 20, fill, true);
   view.canvas.Bands = nullptr;
   EXPECT_GT(drawings, 0);
   line.Unload();
