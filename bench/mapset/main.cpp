@@ -321,7 +321,9 @@ class TOpened {
     std::string failed;
     LoadWholeLayers(
         layers, WholeLoadThreads(), [](TWarstwa&) {},
-        [&](TWarstwa& Layer, const std::exception& Error) { failed += " " + Layer.Name + ": " + Error.what(); });
+        [&](TWarstwa& Layer, const std::exception& Error) {
+          failed += " " + Layer.Name + ": " + Error.what();
+        });
     if (!failed.empty()) throw EInternalError("bench_mapset: layers not loaded:" + failed);
   }
   static void HideAllButSegments(TWarstwaOgolna& Node) {

@@ -412,7 +412,8 @@ void TWarstwa::FinishReading(bool MarkBeforeClose, TReadRun& Run, const std::int
       else if (!Run.Canceled && Expected != nullptr && *Expected > Run.Accepted + damaged)
         add("wczytane obiekty: " + std::to_string(Run.Accepted) + " z " + std::to_string(*Expected) +
             " zapisanych w nagłówkach podwarstw");
-      if (!what.empty()) loadDamage_ = "Plik " + ShownPath(FileHandle->Path()) + " (warstwa " + Name + "): " + what;
+      if (!what.empty())
+        loadDamage_ = "Plik " + ShownPath(FileHandle->Path()) + " (warstwa " + Name + "): " + what;
     } catch (...) {
       if (MarkBeforeClose) MarkSublayersLoaded();
       throw;

@@ -261,7 +261,9 @@ class TGraphObjList {
   static int OutCode(int X, int Y, const std::uint8_t* Q) {
     return (X < Q[0] ? 1 : 0) | (X > Q[2] ? 2 : 0) | (Y < Q[1] ? 4 : 0) | (Y > Q[3] ? 8 : 0);
   }
-  static bool IntervalsMeet(int Lo1, int Hi1, int Lo2, int Hi2) { return std::max(Lo1, Lo2) <= std::min(Hi1, Hi2); }
+  static bool IntervalsMeet(int Lo1, int Hi1, int Lo2, int Hi2) {
+    return std::max(Lo1, Lo2) <= std::min(Hi1, Hi2);
+  }
 
   bool cellsDeferred_ = false;
   bool gridBuilt_ = false;

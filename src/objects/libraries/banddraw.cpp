@@ -15,7 +15,6 @@ constexpr int kMinBandRows = 64;
 // part of the view's segments; a flush of it still carries hundreds.
 constexpr std::int32_t kBandBufferPoints = 1024;
 
-
 }  // namespace
 
 TBandDrawing::TBandDrawing(platform::TBitmap& Image, TDefRealCanvas& Main, int Threads)
@@ -55,7 +54,8 @@ void TBandDrawing::Prepare(const std::function<void(TRealCanvas&)>& Prepare) {
   for (TBand& band : bands_) {
     if (!band.canvas) {
       band.rows = std::make_unique<platform::TBitmapRows>(image_, band.top, band.height);
-      band.canvas = std::make_unique<TDefRealCanvas>(&band.rows->Canvas(), main_.Cfg(), main_.Dims(), kBandBufferPoints);
+      band.canvas =
+          std::make_unique<TDefRealCanvas>(&band.rows->Canvas(), main_.Cfg(), main_.Dims(), kBandBufferPoints);
     }
     // Device y = Height - (X - X1) * ScaleX: the world X of the rows about
     // the band, the margin included.

@@ -1,9 +1,10 @@
 // Drawing one large sublayer on several threads at once. The view's image is
 // cut into horizontal bands; each band has a canvas of its own over its rows
 // (platform::TBitmapRows) with the view canvas's mapping, settings and
-// drawing parameters, so an object drawn in a band lands on the pixels it
-// would take drawn through the view's canvas, and what falls outside the
-// band's rows is cut away. A band per thread: each scan of the objects costs
+// drawing parameters, so an object drawn in a band lands where it would
+// drawn through the view's canvas, and what falls outside the band's rows is
+// cut away. (The toolkit places a few pixels of a line by the lines it draws
+// with it, so a lone pixel may fall otherwise.) A band per thread: each scan of the objects costs
 // every band a pass over the whole query, so more bands than threads would
 // cost more than they balance. A band draws, in list order, the objects
 // whose grid cells meet its rows.
@@ -42,7 +43,7 @@ class TBandDrawing {
   TBandDrawing(const TBandDrawing&) = delete;
   TBandDrawing& operator=(const TBandDrawing&) = delete;
 
-  // Pixels beyond a band's rows within which an object's box still counts as
+  // Pixels beyond a band's rows within which an object still counts as
   // meeting them: the widest pen, the end marks and the dots of short
   // segments reach that far from the figure.
   static constexpr int kMarginPixels = 32;
@@ -87,7 +88,7 @@ class TBandDrawing {
   void Layout();
   void StartHelpers();
   void Helper();
-  // Draws bands until none is left to take; false when there was none.
+  // Draws bands of the running job until none is left to take.
   void TakeBands();
 
   platform::TBitmap& image_;

@@ -149,7 +149,8 @@ void TRedrawThread::Execute() {
     // their own and gain little over the copy of the image to the screen.
     std::unique_ptr<TBandDrawing> bands;
     if (backBitmap_ != nullptr)
-      bands = std::make_unique<TBandDrawing>(*backBitmap_, *canvas_, std::min(platform::UsableProcessors(), kMaxBandThreads));
+      bands = std::make_unique<TBandDrawing>(*backBitmap_, *canvas_,
+                                             std::min(platform::UsableProcessors(), kMaxBandThreads));
     struct TBandsOff {
       TDefRealCanvas& canvas;
       ~TBandsOff() { canvas.Bands = nullptr; }
