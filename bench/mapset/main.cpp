@@ -77,6 +77,7 @@
 #include "objects/libraries/linestylelib.h"
 #include "objects/saverecord.h"
 #include "objects/libraries/symbollib.h"
+#include "platform/files/sysinfo.h"
 #include "platform/gui/app/messages.h"
 #include "platform/paint/gdi.h"
 #include "platform/paint/gdiimage.h"
@@ -320,7 +321,7 @@ class TOpened {
     for (TWarstwa* layer : layers) layer->SetVisible(true);
     std::string failed;
     LoadWholeLayers(
-        layers, WholeLoadThreads(), [](TWarstwa&) {},
+        layers, platform::WorkerThreads(), [](TWarstwa&) {},
         [&](TWarstwa& Layer, const std::exception& Error) {
           failed += " " + Layer.Name + ": " + Error.what();
         });

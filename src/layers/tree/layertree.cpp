@@ -27,7 +27,6 @@
 #include "platform/gui/controls/controls_grids.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/files/files.h"
-#include "platform/files/sysinfo.h"
 
 namespace {
 
@@ -291,21 +290,19 @@ void TWarstwa::Load(TWarQuery* Filter, TCancel* Cancel) {
     SetFlag(kNodeHistorical | kNodeReadOnly);
     for (int i = 0; i < GetCount(); ++i) Sublayer(i)->SetFlag(kNodeHistorical | kNodeReadOnly);
   }
+  if (Filter == nullptr) {
+    // A whole load: the steps a set's open takes on several threads, here
+    // one after another.
+    BeginWholeLoad();
+    ReadWholeLoad(Cancel);
+    EndWholeLoad();
+    return;
+  }
   SelectSymbols();
-  std::int64_t expected = -1;
-  ReadIntoSublayers(
-      Cancel, true,
-      [&](ObjectSaveRecord& rec, bool first) {
-        if (Filter != nullptr)
-          return first ? DBInt::SeekRecord(*Store, FileHandle, Filter, rec)
-                       : DBInt::ReadRecordAtSeek(*Store, FileHandle, rec);
-        if (first) {
-          ReserveForWholeLoad();
-          expected = StoredLiveRecords();
-        }
-        return first ? DBInt::ReadCurrent(*Store, FileHandle, rec) : DBInt::ReadRecord(*Store, FileHandle, rec);
-      },
-      &expected);
+  ReadIntoSublayers(Cancel, true, [&](ObjectSaveRecord& rec, bool first) {
+    return first ? DBInt::SeekRecord(*Store, FileHandle, Filter, rec)
+                 : DBInt::ReadRecordAtSeek(*Store, FileHandle, rec);
+  });
   FinishLoad();
 }
 
@@ -453,10 +450,10 @@ void TWarstwa::BeginWholeLoad() {
   }
 }
 
-void TWarstwa::ReadWholeLoad() noexcept {
+void TWarstwa::ReadWholeLoad(TCancel* Cancel) noexcept {
   if (wholeLoad_.Skipped || wholeLoad_.Error) return;
   ReadRecords(
-      nullptr,
+      Cancel,
       [this](ObjectSaveRecord& rec, bool first) {
         return first ? DBInt::ReadCurrent(*Store, FileHandle, rec) : DBInt::ReadRecord(*Store, FileHandle, rec);
       },
@@ -468,13 +465,6 @@ void TWarstwa::EndWholeLoad() {
   TReadRun run = std::exchange(wholeLoad_, TReadRun{});
   FinishReading(true, run, &run.Expected);
   FinishLoad();
-}
-
-int WholeLoadThreads() {
-  // More would mostly wait for the disk and the allocator, and each holds a
-  // file open.
-  constexpr int kMaxThreads = 4;
-  return std::min(platform::UsableProcessors(), kMaxThreads);
 }
 
 std::vector<TWarstwa*> LayersBelow(TWarstwaOgolna& Node) {

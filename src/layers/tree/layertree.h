@@ -108,15 +108,15 @@ class TWarstwa : public TGrupaWarstw {
   // the records of several layers may be read at once, each layer on a
   // thread of its own. BeginWholeLoad, on the GUI thread, opens the file and
   // makes the sublayers its headers name (the tree changes here only);
-  // ReadWholeLoad, on any one thread, hands the records to the sublayers and
-  // keeps what went wrong; EndWholeLoad, on the GUI thread, marks the
+  // ReadWholeLoad, on any one thread, hands the records to the sublayers until
+  // the end or Cancel and keeps what went wrong; EndWholeLoad, on the GUI thread, marks the
   // sublayers loaded, closes the file, sets the extents and raises what
   // went wrong. Begin may raise (the file is then not open, and End is not
   // called); End follows every Begin that returned. Between Begin and End
   // nothing else may use the layer but ReadWholeLoad, and no other thread
   // may change the registry.
   void BeginWholeLoad();
-  void ReadWholeLoad() noexcept;
+  void ReadWholeLoad(TCancel* Cancel = nullptr) noexcept;
   void EndWholeLoad();
 
  private:
@@ -175,9 +175,6 @@ class TWarstwa : public TGrupaWarstw {
 // that fails, to Failed with its error, and the others go on; neither may
 // raise. Threads below 2 loads one layer after another on the calling
 // thread.
-// The threads a set's open loads its layers on: the processors the process
-// may use, four at most.
-int WholeLoadThreads();
 // Every layer at or below Node, in the tree's order.
 std::vector<TWarstwa*> LayersBelow(TWarstwaOgolna& Node);
 void LoadWholeLayers(const std::vector<TWarstwa*>& Layers, int Threads,

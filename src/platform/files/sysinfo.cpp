@@ -36,4 +36,9 @@ int UsableProcessors() {
   return online > 0 ? static_cast<int>(online) : 1;
 }
 
+int WorkerThreads() {
+  constexpr int kMostThreads = 4;
+  return std::min(UsableProcessors(), kMostThreads);
+}
+
 }  // namespace platform

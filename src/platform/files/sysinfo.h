@@ -1,6 +1,6 @@
 // Facts about the system the program runs on: for the About window its
-// name and version and the amount of physical memory, for the drawing
-// threads the processors the program may run on. Any thread may call these.
+// name and version and the amount of physical memory, for the drawing and
+// loading threads the processors the program may run on. Any thread may call these.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +19,11 @@ std::uint64_t PhysicalMemoryBytes();
 // The processors this process may run on (its affinity mask, so a program
 // pinned to four cores of eight answers 4); at least 1.
 int UsableProcessors();
+
+// The threads a job that shares its work takes (drawing a map in bands,
+// reading a set's layer files): the processors the process may use, four at
+// most. More would mostly wait for memory and the allocator, and each adds
+// buffers of its own.
+int WorkerThreads();
 
 }  // namespace platform

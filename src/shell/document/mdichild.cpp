@@ -14,6 +14,7 @@
 #include "layers/tree/undo.h"
 #include "layers/tree/walkers.h"
 #include "objtools/tools/newcmds.h"
+#include "platform/files/sysinfo.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/app/keys.h"
@@ -507,7 +508,7 @@ void TMDIChild::LoadLayers(TGrupaWarstw& Group) {
   // layer that cannot be read is named and left out, one whose damaged
   // records were passed over is named and shown.
   LoadWholeLayers(
-      LayersBelow(Group), WholeLoadThreads(),
+      LayersBelow(Group), platform::WorkerThreads(),
       [&](TWarstwa& Layer) {
         Layer.SetVisible(true);
         if (!Layer.LoadDamage().empty()) loadProblems_.push_back(Layer.LoadDamage());

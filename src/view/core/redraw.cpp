@@ -28,9 +28,6 @@ namespace {
 constexpr const char* kUnknownErrorText = "Error";
 constexpr const char* kUnknownErrorCaption = "Unknown exception";
 
-// The most threads a redraw draws a sublayer's bands on.
-constexpr int kMaxBandThreads = 4;
-
 // Half the arm of the cross drawn for the external pointer, in pixels.
 constexpr int kPointerArm = 8;
 
@@ -144,13 +141,10 @@ void TRedrawThread::Execute() {
     // terminated flag is seen here, or its abort flag is set after ours.
     if (terminated_.load()) throw EAbort();
 
-    // Large sublayers of this redraw may be drawn in bands on the processors
-    // the program may use, four at most: more threads would add memory of
-    // their own and gain little over the copy of the image to the screen.
+    // Large sublayers of this redraw may be drawn in bands on worker threads.
     std::unique_ptr<TBandDrawing> bands;
     if (backBitmap_ != nullptr)
-      bands = std::make_unique<TBandDrawing>(*backBitmap_, *canvas_,
-                                             std::min(platform::UsableProcessors(), kMaxBandThreads));
+      bands = std::make_unique<TBandDrawing>(*backBitmap_, *canvas_, platform::WorkerThreads());
     struct TBandsOff {
       TDefRealCanvas& canvas;
       ~TBandsOff() { canvas.Bands = nullptr; }
