@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "drawing/canvascfg.h"
 #include "drawing/drawparams.h"
 #include "drawing/windowdim.h"
 #include "foundation/errors.h"
+#include "foundation/threads/parts.h"
 #include "objects/grobj.h"
+#include "platform/files/sysinfo.h"
 
 namespace {
 
@@ -250,6 +253,24 @@ void TGraphObjList::DeferCells() {
   DropGrid();
 }
 
+void TGraphObjList::BeginPlacing(int N) {
+  Guard g(lock_);
+  if (count_ != 0) throw EInternalError("TGraphObjList.BeginPlacing: lista nie jest pusta");
+  if (N < 0) throw EListError("Pojemność listy poza zakresem (" + std::to_string(N) + ")");
+  cellsDeferred_ = true;
+  DropGrid();
+  // A fresh array: empty entries at every index.
+  std::vector<TGrObjEntry>(static_cast<std::size_t>(N)).swap(items_);
+}
+
+void TGraphObjList::EndPlacing() {
+  Guard g(lock_);
+  const auto kept = std::remove_if(items_.begin(), items_.end(),
+                                   [](const TGrObjEntry& e) { return e.Obj == nullptr; });
+  std::fill(kept, items_.end(), TGrObjEntry{});
+  count_ = static_cast<int>(kept - items_.begin());
+}
+
 void TGraphObjList::FrameTo(const TRealRect& Bounds) {
   Guard g(lock_);
   if (count_ == 0) {
@@ -274,10 +295,26 @@ void TGraphObjList::SetFrame(const TRealRect& frame, std::vector<TRealRect>* Bou
   if (Bounds != nullptr) {
     for (int i = 0; i < count_; ++i) ComputeCellsFromBounds(i, (*Bounds)[static_cast<std::size_t>(i)]);
     std::vector<TRealRect>().swap(*Bounds);
+  } else if (count_ >= kCellsThreadMin && CellsOnThreads()) {
+    ComputeCellsOnThreads();
   } else {
     for (int i = 0; i < count_; ++i) ComputeCells(i);
   }
   CellsRecomputed();
+}
+
+int TGraphObjList::PartsForThreads() const {
+  return std::max(1, std::min(platform::WorkerThreads(), count_ / (kCellsThreadMin / 4)));
+}
+
+void TGraphObjList::ComputeCellsOnThreads() {
+  // Runs of entries, one per thread; the caller holds the list's lock, and
+  // the helpers touch only their own entries and the objects in them.
+  const int parts = PartsForThreads();
+  RunInParts(parts, [this, parts](int Part) {
+    const int end = PartEnd(Part, parts);
+    for (int i = PartEnd(Part - 1, parts); i < end; ++i) ComputeCells(i);
+  });
 }
 
 void TGraphObjList::CellsRecomputed() {
@@ -470,7 +507,7 @@ void SortPositions(std::vector<std::int32_t>& V, std::vector<std::int32_t>& Scra
   }
 }
 
-std::uint32_t TGraphObjList::BucketOf(const std::uint8_t* C) {
+std::uint32_t TGraphObjList::BucketOf(const std::uint8_t* C, int& Span) {
   int lx, hx, ly, hy;
   if (C[2] == 0) {
     // Centre form: the box of the size cell about the centre.
@@ -493,7 +530,7 @@ std::uint32_t TGraphObjList::BucketOf(const std::uint8_t* C) {
   }
   if (hx - lx > kMaxSpan || hy - ly > kMaxSpan) return kWideBucket;
   // The largest span decides how far below its window a query looks.
-  gridSpan_ = std::max({gridSpan_, hx - lx, hy - ly});
+  Span = std::max({Span, hx - lx, hy - ly});
   return static_cast<std::uint32_t>(BucketColumn(lx) + BucketColumn(ly) * kGridSide);
 }
 
@@ -507,19 +544,40 @@ void TGraphObjList::DropGrid() {
 void TGraphObjList::BuildGrid() {
   DropGrid();
   if (cellsDeferred_) return;
+  // A large list on threads: each takes a run of entries, counts its
+  // entries per bucket, and then puts them after the runs before it, so
+  // every bucket holds its positions in ascending order as one pass would.
+  const int parts = count_ >= kCellsThreadMin ? PartsForThreads() : 1;
+  // Each entry's bucket is computed in both passes rather than kept between
+  // them: a list is framed at the end of its load, when the process holds
+  // the most memory it will, and two bytes per entry would add to that.
+  // Per part, per bucket: the count, then the part's first place in it.
+  std::vector<std::vector<std::int32_t>> at(static_cast<std::size_t>(parts),
+                                            std::vector<std::int32_t>(kWideBucket + 1, 0));
+  std::vector<int> spans(static_cast<std::size_t>(parts), 0);
+  RunInParts(parts, [&](int Part) {
+    std::vector<std::int32_t>& sizes = at[static_cast<std::size_t>(Part)];
+    int& span = spans[static_cast<std::size_t>(Part)];
+    const int end = PartEnd(Part, parts);
+    for (int i = PartEnd(Part - 1, parts); i < end; ++i)
+      ++sizes[BucketOf(items_[static_cast<std::size_t>(i)].Cells, span)];
+  });
+  gridSpan_ = *std::max_element(spans.begin(), spans.end());
   std::vector<std::vector<std::int32_t>> buckets(kWideBucket + 1);
-  // Counted first, so that each bucket is allocated once.
-  std::vector<std::int32_t> sizes(kWideBucket + 1, 0);
-  // Each entry's bucket, computed once for both passes.
-  std::vector<std::uint16_t> of(static_cast<std::size_t>(count_));
-  static_assert(kWideBucket <= std::numeric_limits<std::uint16_t>::max());
-  for (int i = 0; i < count_; ++i) {
-    const auto b = static_cast<std::uint16_t>(BucketOf(items_[static_cast<std::size_t>(i)].Cells));
-    of[static_cast<std::size_t>(i)] = b;
-    ++sizes[b];
+  for (std::uint32_t b = 0; b <= kWideBucket; ++b) {
+    std::int32_t size = 0;
+    for (std::vector<std::int32_t>& part : at) size += std::exchange(part[b], size);
+    buckets[b].resize(static_cast<std::size_t>(size));
   }
-  for (std::uint32_t b = 0; b <= kWideBucket; ++b) buckets[b].reserve(static_cast<std::size_t>(sizes[b]));
-  for (int i = 0; i < count_; ++i) buckets[of[static_cast<std::size_t>(i)]].push_back(i);
+  RunInParts(parts, [&](int Part) {
+    std::vector<std::int32_t>& next = at[static_cast<std::size_t>(Part)];
+    int span = 0;
+    const int end = PartEnd(Part, parts);
+    for (int i = PartEnd(Part - 1, parts); i < end; ++i) {
+      const std::uint32_t b = BucketOf(items_[static_cast<std::size_t>(i)].Cells, span);
+      buckets[b][static_cast<std::size_t>(next[b]++)] = i;
+    }
+  });
   buckets_.swap(buckets);
   gridBuilt_ = true;
 }

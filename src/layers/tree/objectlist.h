@@ -34,7 +34,11 @@
 // array (add, insert, put, delete, remove, clear, sort, re-framing) takes it,
 // so a change waits for a running drawing and a drawing never meets an array
 // that moves; the grid and the query's candidates change only under the same
-// lock. The list owns its objects through FreeItem.
+// lock. A large list computes its cells and builds its grid on worker
+// threads made for the call, while the caller holds the lock (each writes
+// entries and counts of its own), and a load may place entries from several
+// threads (BeginPlacing .. EndPlacing) while nothing else uses the list. The
+// list owns its objects through FreeItem.
 #pragma once
 
 #include <algorithm>
@@ -116,6 +120,20 @@ class TGraphObjList {
   // Frames the list to Bounds (the union of its objects' bounds, known to
   // the loader) and computes every entry's cells once.
   void FrameTo(const TRealRect& Bounds);
+  // A load that places its entries itself, several threads at once: an
+  // empty list makes room for N entries and defers its cells
+  // (BeginPlacing, one thread); each thread puts objects at indexes below N
+  // that no other thread puts (Place, without the list's lock: nothing else
+  // may use the list meanwhile); EndPlacing (one thread) closes up the
+  // indexes left empty, keeping the others' order, and counts the entries.
+  // The list owns the objects placed from Place on.
+  void BeginPlacing(int N);
+  void Place(int Index, TEGraphObj* Obj) noexcept {
+    items_[static_cast<std::size_t>(Index)] = TGrObjEntry{Obj, {0, 0, 0, 0}};
+  }
+  // The object placed at Index, or null (between Begin and EndPlacing).
+  TEGraphObj* Placed(int Index) const { return items_[static_cast<std::size_t>(Index)].Obj; }
+  void EndPlacing();
   // Re-frames when Bounds is narrower or lower than half the frame.
   void CheckFrame(const TRealRect& Bounds);
   // The next query re-frames.
@@ -160,6 +178,9 @@ class TGraphObjList {
   bool HasGrid() const { return gridBuilt_; }
   // Lists below this count keep no grid.
   static constexpr int kGridMinCount = 4096;
+  // A list of at least so many entries computes its cells on threads when
+  // it is framed (CellsOnThreads).
+  static constexpr int kCellsThreadMin = 65536;
   // Fast display: the density grid of the running drawing.
   void PrepareDensity();
   bool DensityAccept(int Index);
@@ -186,6 +207,10 @@ class TGraphObjList {
  protected:
   // Computes the cells of entry Index from its object under the frame.
   virtual void ComputeCells(int Index);
+  // ComputeCells of different entries may run at once on several threads
+  // (they read their objects and write their own entry only); a re-framing
+  // of a large list then computes the cells on the worker threads.
+  virtual bool CellsOnThreads() const { return true; }
   // Computes the cells of entry Index, whose GetItemBounds are B, as
   // ComputeCells does. Base: ComputeCells (its bounds are cheap to ask again,
   // or its cells come from the end points).
@@ -207,6 +232,13 @@ class TGraphObjList {
   // Ends a change of every entry's cells under the present frame: the grid
   // built again and the frame marked as made with or without parameters.
   void CellsRecomputed();
+  void ComputeCellsOnThreads();
+  // Threads for the work over every entry of a large list, and where part
+  // Part of Parts ends (part -1 ends at 0).
+  int PartsForThreads() const;
+  int PartEnd(int Part, int Parts) const {
+    return static_cast<int>(static_cast<std::int64_t>(count_) * (Part + 1) / Parts);
+  }
   bool framedWithParams_ = false;
 
   std::vector<TGrObjEntry> items_;  // capacity = size()
@@ -234,9 +266,10 @@ class TGraphObjList {
   static constexpr int kCacheLine = 64;
   static constexpr int kGridSide = 64;
   static constexpr std::uint32_t kWideBucket = kGridSide * kGridSide;
-  // The bucket of an entry with cells C (widens gridSpan_ as needed); the
-  // same cells always give the same bucket.
-  std::uint32_t BucketOf(const std::uint8_t* C);
+  // The bucket of an entry with cells C (widens Span, or gridSpan_, to the
+  // entry's span as needed); the same cells always give the same bucket.
+  static std::uint32_t BucketOf(const std::uint8_t* C, int& Span);
+  std::uint32_t BucketOf(const std::uint8_t* C) { return BucketOf(C, gridSpan_); }
   void BuildGrid();
   // Entry Index joined the array (positions from Index on moved up one).
   void GridInserted(int Index);
@@ -334,6 +367,8 @@ class TTxtGrObjList : public TGrObjList {
 
  protected:
   void ComputeCells(int Index) override;
+  // Texts are measured with the drawing's fonts, one thread at a time.
+  bool CellsOnThreads() const override { return false; }
   void ComputeCellsFromBounds(int Index, const TRealRect& B) override;
   // Text extents cost a measurement of the text: a frame under parameters
   // takes each only once.

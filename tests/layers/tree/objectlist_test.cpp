@@ -1043,6 +1043,34 @@ TEST_F(GridTest, ALoadComputesCellsOnceWhenFramedAndAQueryFramesAnUnfinishedOne)
   EXPECT_DOUBLE_EQ(loading.X0(), 10.0);
 }
 
+// A list large enough to be framed on several threads: every entry's cells
+// are those one thread computes for it (an entry computed again keeps them),
+// and the grid, built on threads too, finds what a walk finds.
+TEST_F(GridTest, ALargeListFramedOnThreadsHoldsTheCellsAndGridOfOneThread) {
+  TGrObjList l;
+  l.DeferCells();
+  std::mt19937 rng(13);
+  TRealRect bounds{};
+  const int n = TGraphObjList::kCellsThreadMin + 3001;
+  for (int i = 0; i < n; ++i) {
+    // The last entry spans more cells than any other: the grid's span must
+    // come from the last thread's run as well.
+    TListObj* o = Append(l, i == n - 1 ? TListObj::Segment(600, 600, 627, 627, static_cast<std::uint32_t>(i + 1))
+                                       : RandomObject(rng, static_cast<std::uint32_t>(i + 1)));
+    bounds = i == 0 ? o->Bounds : UnionRealRect(bounds, o->Bounds);
+  }
+  l.FrameTo(bounds);
+  ASSERT_TRUE(l.HasGrid());
+  const TRealRect nearItsEnd{625, 625, 627, 627};
+  EXPECT_EQ(ThroughGrid(l, nearItsEnd), Walked(l, nearItsEnd));
+  for (int i = 0; i < n; i += 499) {
+    const std::array<int, 4> framed = Cells(l, i);
+    l.UpdateCells(i);
+    EXPECT_EQ(Cells(l, i), framed) << i;
+  }
+  ExpectSameAsWalk(l, "framed on threads");
+}
+
 // A list large enough for the grid: a drawing thread walks the candidates of
 // a small window while this thread inserts, moves, replaces and deletes
 // entries, so that every change of the grid meets running queries.
