@@ -28,6 +28,7 @@ struct TSlabPool::TSlab {
   std::uint32_t Live = 0;
   std::uint32_t Bump = 0;  // slots handed out at least once
   bool Listed = false;     // in the class's list
+  bool Empty = false;      // kept without a slot out (counted in EmptyCount)
 };
 
 namespace {
@@ -95,34 +96,143 @@ TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C) {
   return s;
 }
 
+namespace {
+
+// The cache of this thread, if one lives (TThreadCache).
+thread_local TSlabPool::TThreadCache* t_cache = nullptr;
+
+}  // namespace
+
+TSlabPool::TSlab* TSlabPool::SlabWithRoom(TClass& C) {
+  TSlab* s = C.Partial != nullptr ? C.Partial : NewSlab(C);
+  // A kept empty slab is in use again.
+  if (s->Empty) {
+    s->Empty = false;
+    --C.EmptyCount;
+    emptyBytes_.fetch_sub(kSlabBytes, std::memory_order_relaxed);
+  }
+  return s;
+}
+
+void* TSlabPool::TakeSlot(TClass& C) {
+  TSlab* s = SlabWithRoom(C);
+  void* p;
+  if (s->Free != nullptr) {
+    p = s->Free;
+    TOLVIKA_UNPOISON(p, C.SlotSize);
+    s->Free = *static_cast<void**>(p);
+  } else {
+    p = Slots(s) + static_cast<std::size_t>(s->Bump++) * C.SlotSize;
+    TOLVIKA_UNPOISON(p, C.SlotSize);
+  }
+  if (++s->Live == C.Capacity) Unlink(C, s);
+  ++C.Live;
+  return p;
+}
+
 void* TSlabPool::Allocate(std::size_t Size) {
   if (Size > kMaxSlot) return ::operator new(Size);
-  TClass& c = classes_[ClassIndex(Size == 0 ? 1 : Size)];
+  const std::size_t index = ClassIndex(Size == 0 ? 1 : Size);
+  TClass& c = classes_[index];
+  if (TThreadCache* cache = t_cache; cache != nullptr && &cache->pool_ == this) {
+    TThreadCache::TSlots& slots = cache->slots_[index];
+    if (slots.Next < slots.Count) return slots.Slot[slots.Next++];
+    if (slots.RangeNext < slots.RangeEnd)
+      return Slots(slots.Range) + static_cast<std::size_t>(slots.RangeNext++) * c.SlotSize;
+    return FillCache(c, slots);
+  }
   Lock(c);
   void* p;
   try {
-    TSlab* s = c.Partial != nullptr ? c.Partial : NewSlab(c);
-    // A kept empty slab (one that has had slots out) is in use again.
-    if (s->Live == 0 && s->Bump > 0) {
-      --c.EmptyCount;
-      emptyBytes_.fetch_sub(kSlabBytes, std::memory_order_relaxed);
-    }
-    if (s->Free != nullptr) {
-      p = s->Free;
-      TOLVIKA_UNPOISON(p, c.SlotSize);
-      s->Free = *static_cast<void**>(p);
-    } else {
-      p = Slots(s) + static_cast<std::size_t>(s->Bump++) * c.SlotSize;
-      TOLVIKA_UNPOISON(p, c.SlotSize);
-    }
-    if (++s->Live == c.Capacity) Unlink(c, s);
-    ++c.Live;
+    p = TakeSlot(c);
   } catch (...) {
     Unlock(c);
     throw;
   }
   Unlock(c);
   return p;
+}
+
+void* TSlabPool::FillCache(TClass& C, TThreadCache::TSlots& Cache) {
+  ReturnCache(ClassIndex(C.SlotSize), Cache);
+  Lock(C);
+  try {
+    TSlab* s = SlabWithRoom(C);
+    if (s->Free == nullptr) {
+      // Every slot the slab has never handed out, taken at once: no other
+      // allocation bumps in this slab while the cache holds them.
+      Cache.Range = s;
+      Cache.RangeNext = s->Bump;
+      Cache.RangeEnd = C.Capacity;
+      TOLVIKA_UNPOISON(Slots(s) + static_cast<std::size_t>(s->Bump) * C.SlotSize,
+                       static_cast<std::size_t>(C.Capacity - s->Bump) * C.SlotSize);
+      C.Live += C.Capacity - s->Bump;
+      s->Live += C.Capacity - s->Bump;
+      s->Bump = C.Capacity;
+      Unlink(C, s);
+      Unlock(C);
+      return Slots(s) + static_cast<std::size_t>(Cache.RangeNext++) * C.SlotSize;
+    }
+    while (Cache.Count < kCacheBatch && (Cache.Count == 0 || (C.Partial != nullptr && C.Partial->Free != nullptr)))
+      Cache.Slot[Cache.Count++] = TakeSlot(C);
+  } catch (...) {
+    // What was taken serves; none at all is the caller's failure.
+    if (Cache.Count == 0) {
+      Unlock(C);
+      throw;
+    }
+  }
+  Unlock(C);
+  return Cache.Slot[Cache.Next++];
+}
+
+void TSlabPool::ReturnCache(std::size_t Class, TThreadCache::TSlots& Cache) noexcept {
+  const std::size_t size = (Class + 1) * kGranule;
+  for (std::uint32_t k = Cache.Next; k < Cache.Count; ++k) Release(Cache.Slot[k], size);
+  Cache.Next = Cache.Count = 0;
+  TSlab* s = Cache.Range;
+  if (s == nullptr) return;
+  Cache.Range = nullptr;
+  const std::uint32_t unused = Cache.RangeEnd - Cache.RangeNext;
+  if (unused == 0) return;
+  TClass& c = classes_[Class];
+  Lock(c);
+  // The slab's bump index still stands at the range's end: the slots
+  // never handed out become never used again, their memory untouched.
+  TOLVIKA_POISON(Slots(s) + static_cast<std::size_t>(Cache.RangeNext) * c.SlotSize,
+                 static_cast<std::size_t>(unused) * c.SlotSize);
+  s->Bump -= unused;
+  s->Live -= unused;
+  c.Live -= unused;
+  if (!s->Listed) Link(c, s);
+  const bool drop = s->Live == 0 && SlabEmptied(c, s);
+  Unlock(c);
+  if (drop) FreeSlab(s);
+}
+
+bool TSlabPool::SlabEmptied(TClass& C, TSlab* S) {
+  // The first empty slab of a class stays; further ones while the kept
+  // ones are within the pool's budget.
+  if (C.EmptyCount > 0 && emptyBytes_.load(std::memory_order_relaxed) + kSlabBytes > keepEmptyBytes_) {
+    Unlink(C, S);
+    --C.SlabCount;
+    return true;
+  }
+  S->Empty = true;
+  ++C.EmptyCount;
+  emptyBytes_.fetch_add(kSlabBytes, std::memory_order_relaxed);
+  return false;
+}
+
+void TSlabPool::FreeSlab(TSlab* S) noexcept {
+  while (allBusy_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  if (S->AllPrev != nullptr) S->AllPrev->AllNext = S->AllNext;
+  else all_ = S->AllNext;
+  if (S->AllNext != nullptr) S->AllNext->AllPrev = S->AllPrev;
+  allBusy_.clear(std::memory_order_release);
+  TOLVIKA_UNPOISON(S, kSlabBytes);
+  S->~TSlab();
+  std::free(S);
 }
 
 void TSlabPool::Release(void* P, std::size_t Size) noexcept {
@@ -140,30 +250,16 @@ void TSlabPool::Release(void* P, std::size_t Size) noexcept {
   TOLVIKA_POISON(P, c.SlotSize);
   --c.Live;
   if (!s->Listed) Link(c, s);
-  bool drop = false;
-  if (--s->Live == 0) {
-    // The first empty slab of a class stays; further ones while the kept
-    // ones are within the pool's budget.
-    if (c.EmptyCount > 0 &&
-        emptyBytes_.load(std::memory_order_relaxed) + kSlabBytes > keepEmptyBytes_) {
-      Unlink(c, s);
-      --c.SlabCount;
-      drop = true;
-    } else {
-      ++c.EmptyCount;
-      emptyBytes_.fetch_add(kSlabBytes, std::memory_order_relaxed);
-    }
-  }
+  const bool drop = --s->Live == 0 && SlabEmptied(c, s);
   Unlock(c);
-  if (!drop) return;
-  while (allBusy_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-  if (s->AllPrev != nullptr) s->AllPrev->AllNext = s->AllNext;
-  else all_ = s->AllNext;
-  if (s->AllNext != nullptr) s->AllNext->AllPrev = s->AllPrev;
-  allBusy_.clear(std::memory_order_release);
-  TOLVIKA_UNPOISON(s, kSlabBytes);
-  s->~TSlab();
-  std::free(s);
+  if (drop) FreeSlab(s);
+}
+
+TSlabPool::TThreadCache::TThreadCache(TSlabPool& Pool) : pool_(Pool), outer_(t_cache) { t_cache = this; }
+
+TSlabPool::TThreadCache::~TThreadCache() {
+  t_cache = outer_;
+  for (std::size_t i = 0; i < kClasses; ++i) pool_.ReturnCache(i, slots_[i]);
 }
 
 std::size_t TSlabPool::LiveSlots(std::size_t Size) const {

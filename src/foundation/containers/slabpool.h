@@ -49,6 +49,47 @@ class TSlabPool {
   // P from Allocate with the same Size; nullptr does nothing.
   void Release(void* P, std::size_t Size) noexcept;
 
+  // While one lives on a thread, that thread's allocations from the pool
+  // take their slots without the class's lock at every slot: many
+  // allocations on several threads at once (the objects of one layer file
+  // read on several threads) would otherwise meet there at every object.
+  // Under one lock it takes a batch of up to kCacheBatch freed slots, or,
+  // where its class has none, every slot its slab has never handed out, so
+  // that the objects one thread makes lie side by side as one thread's
+  // would without it. The slots it holds count as out; those it has not
+  // handed out go back to the pool at its end (a slab's untouched slots as
+  // untouched). Made and ended on one thread (an inner one hides an outer
+  // one until it ends), ended before its pool. Any thread may release the
+  // slots it handed out, as any other slot.
+  static constexpr std::uint32_t kCacheBatch = 64;
+
+ private:
+  struct TSlab;
+
+ public:
+  class TThreadCache {
+   public:
+    explicit TThreadCache(TSlabPool& Pool);
+    ~TThreadCache();
+    TThreadCache(const TThreadCache&) = delete;
+    TThreadCache& operator=(const TThreadCache&) = delete;
+
+   private:
+    friend class TSlabPool;
+    struct TSlots {
+      void* Slot[kCacheBatch];
+      std::uint32_t Next = 0;  // Slot[Next .. Count - 1] are still to hand out
+      std::uint32_t Count = 0;
+      // The never used slots of one slab, from RangeNext on.
+      std::uint32_t RangeNext = 0;
+      std::uint32_t RangeEnd = 0;
+      TSlab* Range = nullptr;
+    };
+    TSlabPool& pool_;
+    TThreadCache* outer_;
+    TSlots slots_[kMaxSlot / kGranule];
+  };
+
   // For tests and measurements: the slots out and the slabs held by the
   // class that serves Size (both 0 for a size the pool does not serve).
   std::size_t LiveSlots(std::size_t Size) const;
@@ -60,7 +101,6 @@ class TSlabPool {
   std::size_t SlabBytes() const;
 
  private:
-  struct TSlab;
   struct TClass {
     mutable std::atomic_flag Busy = ATOMIC_FLAG_INIT;
     std::size_t SlotSize = 0;
@@ -78,6 +118,19 @@ class TSlabPool {
   static void Link(TClass& C, TSlab* S);
   static void Unlink(TClass& C, TSlab* S);
   TSlab* NewSlab(TClass& C);
+  // One slot of C; C is locked.
+  void* TakeSlot(TClass& C);
+  // C is locked: the slab to take a slot from (made when none has one).
+  TSlab* SlabWithRoom(TClass& C);
+  // Gives Cache freed slots or a slab's never used ones, at least one (or
+  // std::bad_alloc); answers the first of them, handed out.
+  void* FillCache(TClass& C, TThreadCache::TSlots& Cache);
+  // Slots the cache has not handed out back to the pool.
+  void ReturnCache(std::size_t Class, TThreadCache::TSlots& Cache) noexcept;
+  // C is locked and slab S has just lost its last slot out: whether S goes
+  // back to the heap (unlinked and uncounted already) or is kept.
+  bool SlabEmptied(TClass& C, TSlab* S);
+  void FreeSlab(TSlab* S) noexcept;
 
   TClass classes_[kClasses];
   const std::size_t keepEmptyBytes_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -151,15 +152,20 @@ TEST(SlabPoolTest, TotalsCountSlotsOutAndSlabsHeldOverEveryClass) {
 }
 
 // Threads make and free at once, and free what another thread made (the
-// GUI thread frees objects a load made, a redraw frees its clones).
+// GUI thread frees objects a load made, a redraw frees its clones); with and
+// without a cache of their own on the making threads.
 TEST(SlabPoolTest, ThreadsAllocateAndFreeEachOthersSlots) {
+  for (const bool cached : {false, true}) {
+  SCOPED_TRACE(cached ? "cached" : "plain");
   TSlabPool pool(0);
   constexpr int kThreads = 4;
   constexpr int kPerThread = 20000;
   std::vector<std::vector<TSlot>> made(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&pool, &made, t] {
+    threads.emplace_back([&pool, &made, t, cached] {
+      std::optional<TSlabPool::TThreadCache> cache;
+      if (cached) cache.emplace(pool);
       std::vector<TSlot>& mine = made[static_cast<std::size_t>(t)];
       for (int i = 0; i < kPerThread; ++i) {
         const std::size_t size = 56 + 8 * static_cast<std::size_t>(i % 3);
@@ -192,6 +198,66 @@ TEST(SlabPoolTest, ThreadsAllocateAndFreeEachOthersSlots) {
     EXPECT_EQ(pool.LiveSlots(size), 0u) << size;
     EXPECT_EQ(pool.Slabs(size), 1u) << size;
   }
+  }
+}
+
+// A thread's cache hands out the never used slots of a slab side by side,
+// as one thread alone would get them, the freed slots of its class before
+// them, and gives back at its end what it did not hand out: the never used
+// slots as never used (the next allocation gets the next slot), the freed
+// ones as free. A slab emptied through a cache is kept or given back as any
+// other, and a kept one is counted once when it is used again.
+TEST(SlabPoolTest, AThreadCacheHandsOutSlotsSideBySideAndGivesBackTheRest) {
+  TSlabPool pool(0);
+  std::vector<void*> made;
+  {
+    TSlabPool::TThreadCache cache(pool);
+    for (int i = 0; i < 1000; ++i) made.push_back(pool.Allocate(64));
+    for (std::size_t i = 1; i < made.size(); ++i)
+      EXPECT_EQ(static_cast<char*>(made[i]) - static_cast<char*>(made[i - 1]), 64) << i;
+    EXPECT_GT(pool.LiveSlots(64), 1000u);  // the rest of the slab is the cache's
+  }
+  EXPECT_EQ(pool.LiveSlots(64), 1000u);
+  EXPECT_EQ(pool.Slabs(64), 1u);
+  void* next = pool.Allocate(64);
+  EXPECT_EQ(static_cast<char*>(next) - static_cast<char*>(made.back()), 64);
+  made.push_back(next);
+
+  // Freed slots come first, as a batch; those not handed out stay free.
+  std::set<void*> live(made.begin(), made.end());
+  std::set<void*> freed;
+  for (std::size_t i = 0; i < 200; i += 2) {
+    pool.Release(made[i], 64);
+    live.erase(made[i]);
+    freed.insert(made[i]);
+  }
+  {
+    TSlabPool::TThreadCache cache(pool);
+    for (int i = 0; i < 10; ++i) {
+      void* p = pool.Allocate(64);
+      EXPECT_EQ(freed.count(p), 1u) << i;
+      live.insert(p);
+    }
+  }
+  EXPECT_EQ(pool.LiveSlots(64), live.size());
+
+  // Everything freed: the slab is kept (the first empty one of its class),
+  // used again through a cache, and counted as empty once.
+  for (void* p : live) pool.Release(p, 64);
+  live.clear();
+  EXPECT_EQ(pool.LiveSlots(64), 0u);
+  {
+    TSlabPool::TThreadCache cache(pool);
+    for (int i = 0; i < 10; ++i) live.insert(pool.Allocate(64));
+  }
+  EXPECT_EQ(pool.LiveSlots(64), 10u);
+  for (void* p : live) pool.Release(p, 64);
+  EXPECT_EQ(pool.LiveSlots(64), 0u);
+  EXPECT_EQ(pool.Slabs(64), 1u);
+  // A cache that hands out nothing returns the whole slab untouched.
+  { TSlabPool::TThreadCache cache(pool); }
+  EXPECT_EQ(pool.LiveSlots(64), 0u);
+  EXPECT_EQ(pool.SlabBytes(), TSlabPool::kSlabBytes);
 }
 
 // A pool that goes while slots are still out frees its slabs with them
