@@ -1,11 +1,12 @@
 // Layer files: a file of the input opened as a line or a text layer, its
 // layer and sublayer headers read, every record read by number, the three
 // scans run to their end (the rectangle scan over a whole and a small
-// window), the statistics counted, the index rebuild's cell steps run over
-// every packet; then, when asked, the headers repaired, a record added,
-// rewritten and archived, and the file reopened. The reads must end with a
-// result code or an error of the store; a record that the store added must
-// read back as written.
+// window), the live scan read again in runs of packets, the statistics
+// counted, the index rebuild's cell steps run over every packet; then, when
+// asked, the headers repaired, a record added, rewritten and archived, and
+// the file reopened. The reads must end with a result code or an error of
+// the store; the runs must give the records the live scan gives; a record
+// that the store added must read back as written.
 //
 // Input: one choice byte (bit 0 text layer, bit 1 write, bits 2-7 the small
 // window's corner in tenths of the unit), then the file.
@@ -71,6 +72,30 @@ void ReadAll(TNewTextLinWarstwaFile& f, double corner) {
   }
 }
 
+// The live scan once more, in runs of packets as a load on several threads
+// reads it: the runs, taken in order up to the first that ends early or
+// fails, give the records the one scan gives, in its order.
+void RunsMatchTheScan(TNewTextLinWarstwaFile& f) {
+  std::vector<std::uint32_t> scanned;
+  ObjectSaveRecord rec;
+  int rc = f.ReadCurrent(rec);
+  bool scanFailed = false;
+  for (; rc == 0 && scanned.size() < kMaxReads; rc = f.ReadRecord(rec)) scanned.push_back(rec.GetIndex());
+  scanFailed = rc == kDBNothing;
+  if (rc == 0) return;  // too many for a comparison
+  const std::int64_t packets = f.StartLiveRuns();
+  std::vector<std::uint32_t> runs;
+  bool runFailed = false;
+  for (std::int64_t first = 0; first < packets && !runFailed; first += 2) {
+    TNewTextLinWarstwaFile::TLiveRun run(f, first, std::min<std::int64_t>(first + 2, packets));
+    for (rc = run.Next(rec); rc == 0 && runs.size() < kMaxReads; rc = run.Next(rec)) runs.push_back(rec.GetIndex());
+    fuzz::Check(rc != 0, "a run read more records than the scan");
+    runFailed = rc == kDBNothing;
+    if (run.EndedEarly()) break;
+  }
+  if (!scanFailed && !runFailed) fuzz::Check(runs == scanned, "runs read other records than the scan");
+}
+
 // The extent and cells of every packet the bytes hold, as the index rebuild
 // makes them: a live line record's first point always gets cells.
 void CellSteps(TNewTextLinWarstwaFile& f, const std::uint8_t* data, std::size_t size) {
@@ -130,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadAll(*f, corner);
   } catch (const EDBError&) {
   }
+  RunsMatchTheScan(*f);
   CellSteps(*f, c.Rest(), c.RestSize());
   if (write) {
     try {

@@ -174,6 +174,56 @@ public:
   // 0 to the highest); raises ECanceled through the list's cancel check.
   void Statystyka(TDBStatystykaList& list) override;
 
+ private:
+  // Where a scan stands: the slots read into the buffer and the packets
+  // still to read. The file's own scans keep one; a TLiveRun keeps its own.
+  struct TScanCursor {
+    std::vector<std::uint8_t> buffer;
+    std::int64_t bufIndex = 0;
+    std::int64_t bufCount = 0;
+    std::int64_t bufFirst = 1;    // record number of buffer record 0
+    std::int64_t nextPacket = 0;  // packet the refill takes next
+    std::int64_t endPacket = 0;   // the first packet the scan does not read
+    bool packetOpen = false;      // a packet with cells is being read
+    std::int64_t packetIndex = 0;
+    std::int64_t packetUsed = 0;
+    std::int64_t slot = 0;
+    std::vector<std::uint8_t> candidate;
+    std::int64_t fileSize = 0;
+    std::int64_t damaged = 0;  // slots passed over that are no record
+    // The file's records ended before endPacket: a packet not full, or the
+    // end of the file.
+    bool endedEarly = false;
+  };
+
+ public:
+  // The live records of the packets First to End - 1, as ReadRecord gives
+  // them, read with a buffer of the run's own. Several runs may read one
+  // open file at once, each on a thread of its own, while nothing else
+  // uses the file (the file is not changed, no scan of its own runs). The
+  // file stays open while its runs read.
+  class TLiveRun {
+   public:
+    TLiveRun(TNewTextLinWarstwaFile& File, std::int64_t First, std::int64_t End);
+    // kDBOk with a record, kDBEnd at the run's end, kDBNothing after a
+    // read error (the run reads nothing after it).
+    int Next(ObjectSaveRecord& rec);
+    // The file's records ended within the run (a packet not full, the end
+    // of the file): no later packet holds a record of the file's.
+    bool EndedEarly() const { return at_.endedEarly; }
+    // The slots passed over so far that are no record (stray state bits).
+    std::int64_t Damaged() const { return at_.damaged; }
+
+   private:
+    TNewTextLinWarstwaFile& file_;
+    TScanCursor at_;
+    bool failed_ = false;
+  };
+  // Before runs read the open file: ends any scan of the file's own and
+  // answers the packets the file holds (0 while no record address is
+  // known, as for a file whose slot count was lost).
+  std::int64_t StartLiveRuns();
+
   // --- Whole-file maintenance (layermaint.cpp) ---
   // The operations on a closed file open it themselves with exclusive
   // sharing, which fails at once (no waiting) while anyone else has the file
@@ -338,9 +388,17 @@ private:
   // Scans.
   void StartScan(Scan kind);
   void EndScan();
-  int Refill(Reader reader);
+  void StartCursor(TScanCursor& c, std::int64_t first, std::int64_t end) const;
+  // Fills c's buffer with the next run of slots: answers the records read,
+  // 0 at the end, -1 on a read error. Only the Cells reader changes the
+  // file's own state (the query cells); the Occupied reader may run on
+  // several cursors at once.
+  int Refill(Reader reader, TScanCursor& c);
   void DecodeNumbered(const std::uint8_t* f, std::int64_t n, ObjectSaveRecord& rec) const;
   int NextStored(ObjectSaveRecord& rec, Scan kind, Reader reader);
+  // The next record of scan kind in c: kDBOk, kDBEnd, or kDBNothing after
+  // a read error.
+  int NextInCursor(ObjectSaveRecord& rec, Scan kind, Reader reader, TScanCursor& c);
   bool RectMissesPacket(const layerfmt::PacketHeader& p) const;
 
   ILayerBase* base_;
@@ -356,15 +414,5 @@ private:
   Scan scan_ = Scan::None;
   TLayerRect rect_;
   TWarQuery* query_ = nullptr;
-  std::vector<std::uint8_t> buffer_;
-  std::int64_t bufIndex_ = 0;
-  std::int64_t bufCount_ = 0;
-  std::int64_t bufFirst_ = 1;    // record number of buffer record 0
-  std::int64_t nextPacket_ = 0;  // packet the refill takes next
-  bool packetOpen_ = false;      // a packet with cells is being read
-  std::int64_t packetIndex_ = 0;
-  std::int64_t packetUsed_ = 0;
-  std::int64_t slot_ = 0;
-  std::vector<std::uint8_t> candidate_;
-  std::int64_t fileSize_ = 0;
+  TScanCursor scanAt_;
 };

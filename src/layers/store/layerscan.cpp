@@ -2,6 +2,7 @@
 // (occupied runs), the query scan (every slot) and the statistics count.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "foundation/storage/bytes.h"
 #include "layers/store/dberrors.h"
@@ -22,24 +23,31 @@ constexpr std::int64_t kLookAhead = 16;
 constexpr std::uint32_t kRecStrayBits = 0x3FFFFFE0u;
 }  // namespace
 
+void TNewTextLinWarstwaFile::StartCursor(TScanCursor& c, std::int64_t first, std::int64_t end) const {
+  c.buffer.resize(static_cast<std::size_t>(kRecordsPerPacket * recSize_));
+  c.bufIndex = c.bufCount = 0;
+  c.bufFirst = 1;
+  c.nextPacket = first;
+  c.endPacket = end;
+  c.packetOpen = false;
+  c.fileSize = file_.Size();
+  c.damaged = 0;
+  c.endedEarly = false;
+}
+
 void TNewTextLinWarstwaFile::StartScan(Scan kind) {
   scan_ = kind;
-  buffer_.resize(static_cast<std::size_t>(kRecordsPerPacket * recSize_));
-  bufIndex_ = bufCount_ = 0;
-  bufFirst_ = 1;
-  nextPacket_ = 0;
-  packetOpen_ = false;
-  fileSize_ = file_.Size();
+  StartCursor(scanAt_, 0, std::numeric_limits<std::int64_t>::max());
   damagedRecords_ = 0;
 }
 
 void TNewTextLinWarstwaFile::EndScan() {
   scan_ = Scan::None;
   query_ = nullptr;
-  packetOpen_ = false;
-  bufIndex_ = bufCount_ = 0;
-  std::vector<std::uint8_t>().swap(buffer_);
-  candidate_.clear();
+  scanAt_.packetOpen = false;
+  scanAt_.bufIndex = scanAt_.bufCount = 0;
+  std::vector<std::uint8_t>().swap(scanAt_.buffer);
+  scanAt_.candidate.clear();
 }
 
 void TNewTextLinWarstwaFile::DecodeRecord(const std::uint8_t* f, ObjectSaveRecord& rec) const {
@@ -58,19 +66,21 @@ bool TNewTextLinWarstwaFile::RectMissesPacket(const PacketHeader& p) const {
   return misses(rect_.X1, rect_.X2, p.x0, p.dx) || misses(rect_.Y1, rect_.Y2, p.y0, p.dy);
 }
 
-// Fills the buffer with the next run of slots: answers the records read, 0
-// at the end, -1 on a read error.
-int TNewTextLinWarstwaFile::Refill(Reader reader) {
+int TNewTextLinWarstwaFile::Refill(Reader reader, TScanCursor& c) {
   if (!SlotsKnown()) return -1;  // no record address is known yet
   const std::int64_t P = PacketSize(recSize_);
   const std::int64_t base = DataStart(slots_);
   for (;;) {
-    if (!packetOpen_) {
-      const std::int64_t start = base + nextPacket_ * P;
-      if (fileSize_ < 0) return -1;
-      if (start >= fileSize_) return 0;
-      packetIndex_ = nextPacket_;
-      ++nextPacket_;
+    if (!c.packetOpen) {
+      if (c.nextPacket >= c.endPacket) return 0;
+      const std::int64_t start = base + c.nextPacket * P;
+      if (c.fileSize < 0) return -1;
+      if (start >= c.fileSize) {
+        c.endedEarly = true;
+        return 0;
+      }
+      c.packetIndex = c.nextPacket;
+      ++c.nextPacket;
       bool whole = true;
       if (reader != Reader::Plain && indexInUse_) {
         PacketHeader p;
@@ -80,39 +90,45 @@ int TNewTextLinWarstwaFile::Refill(Reader reader) {
           if (reader == Reader::Cells && !passOver)
             passOver = RectMissesPacket(p) && (p.flags & kPacketOutside) == 0;
           if (passOver) {
-            if (!p.Full()) return 0;
+            if (!p.Full()) {
+              c.endedEarly = true;
+              return 0;
+            }
             continue;
           }
           if (reader == Reader::Cells || (p.flags & kPacketZeroCell) != 0) {
             whole = false;
-            packetUsed_ = p.Used();
-            std::vector<std::uint8_t> cells(static_cast<std::size_t>(packetUsed_ * 4));
+            c.packetUsed = p.Used();
+            std::vector<std::uint8_t> cells(static_cast<std::size_t>(c.packetUsed * 4));
             if (!cells.empty() &&
                 file_.ReadAt(static_cast<std::uint64_t>(start + kPacketHeaderSlot), cells.data(),
                              cells.size()) != static_cast<std::int64_t>(cells.size()))
               return -1;
             if (reader == Reader::Cells) SetQueryCells(rect_, p);
-            candidate_.assign(static_cast<std::size_t>(packetUsed_), 0);
-            for (std::int64_t i = 0; i < packetUsed_; ++i) {
+            c.candidate.assign(static_cast<std::size_t>(c.packetUsed), 0);
+            for (std::int64_t i = 0; i < c.packetUsed; ++i) {
               const std::uint32_t e = GetU32(&cells[static_cast<std::size_t>(i * 4)]);
-              candidate_[static_cast<std::size_t>(i)] =
+              c.candidate[static_cast<std::size_t>(i)] =
                   e != 0 && (reader == Reader::Occupied || EntryInQuery(e));
             }
-            slot_ = 0;
-            packetOpen_ = true;
+            c.slot = 0;
+            c.packetOpen = true;
           }
         }
       }
       if (whole) {
         const std::int64_t got =
-            file_.ReadAt(static_cast<std::uint64_t>(start + kPacketOverhead), buffer_.data(),
+            file_.ReadAt(static_cast<std::uint64_t>(start + kPacketOverhead), c.buffer.data(),
                          static_cast<std::size_t>(kRecordsPerPacket * recSize_));
         if (got < 0) return -1;
-        bufFirst_ = packetIndex_ * kRecordsPerPacket + 1;
-        bufIndex_ = 0;
-        bufCount_ = got / recSize_;
-        if (bufCount_ == 0) return 0;
-        return static_cast<int>(bufCount_);
+        c.bufFirst = c.packetIndex * kRecordsPerPacket + 1;
+        c.bufIndex = 0;
+        c.bufCount = got / recSize_;
+        if (c.bufCount == 0) {
+          c.endedEarly = true;
+          return 0;
+        }
+        return static_cast<int>(c.bufCount);
       }
     }
     // A packet with cells, read through a look-ahead window over the next
@@ -122,38 +138,44 @@ int TNewTextLinWarstwaFile::Refill(Reader reader) {
     // so a gap of fewer than 16 non-candidates is read through; once the
     // packet's slots are used up, the slots still in the window join the
     // run. Records read through are tested exactly like the candidates.
-    if (slot_ >= packetUsed_) {
+    if (c.slot >= c.packetUsed) {
       // Only a full packet has a packet after it.
-      if (packetUsed_ < kRecordsPerPacket) return 0;
-      packetOpen_ = false;
+      if (c.packetUsed < kRecordsPerPacket) {
+        c.endedEarly = true;
+        return 0;
+      }
+      c.packetOpen = false;
       continue;
     }
-    auto cand = [&](std::int64_t i) { return candidate_[static_cast<std::size_t>(i)] != 0; };
-    auto remain = [&] { return slot_ + kLookAhead < packetUsed_; };
+    auto cand = [&](std::int64_t i) { return c.candidate[static_cast<std::size_t>(i)] != 0; };
+    auto remain = [&] { return c.slot + kLookAhead < c.packetUsed; };
     auto windowHolds = [&] {
-      const std::int64_t end = std::min(slot_ + kLookAhead, packetUsed_);
-      for (std::int64_t i = slot_; i < end; ++i)
+      const std::int64_t end = std::min(c.slot + kLookAhead, c.packetUsed);
+      for (std::int64_t i = c.slot; i < end; ++i)
         if (cand(i)) return true;
       return false;
     };
-    while (remain() && !cand(slot_)) ++slot_;
+    while (remain() && !cand(c.slot)) ++c.slot;
     if (!windowHolds()) {
-      slot_ = packetUsed_;
+      c.slot = c.packetUsed;
       continue;
     }
-    const std::int64_t first = slot_;
-    while (remain() && windowHolds()) ++slot_;
-    if (!remain()) slot_ = packetUsed_;
-    const std::int64_t run = slot_ - first;
-    const std::int64_t at = base + packetIndex_ * P + kPacketOverhead + first * recSize_;
-    const std::int64_t got = file_.ReadAt(static_cast<std::uint64_t>(at), buffer_.data(),
+    const std::int64_t first = c.slot;
+    while (remain() && windowHolds()) ++c.slot;
+    if (!remain()) c.slot = c.packetUsed;
+    const std::int64_t run = c.slot - first;
+    const std::int64_t at = base + c.packetIndex * P + kPacketOverhead + first * recSize_;
+    const std::int64_t got = file_.ReadAt(static_cast<std::uint64_t>(at), c.buffer.data(),
                                           static_cast<std::size_t>(run * recSize_));
     if (got < 0) return -1;
-    bufFirst_ = packetIndex_ * kRecordsPerPacket + first + 1;
-    bufIndex_ = 0;
-    bufCount_ = got / recSize_;
-    if (bufCount_ == 0) return 0;
-    return static_cast<int>(bufCount_);
+    c.bufFirst = c.packetIndex * kRecordsPerPacket + first + 1;
+    c.bufIndex = 0;
+    c.bufCount = got / recSize_;
+    if (c.bufCount == 0) {
+      c.endedEarly = true;
+      return 0;
+    }
+    return static_cast<int>(c.bufCount);
   }
 }
 
@@ -164,23 +186,19 @@ void TNewTextLinWarstwaFile::DecodeNumbered(const std::uint8_t* f, std::int64_t 
   PutU32(&s[kRecIndex], static_cast<std::uint32_t>(n));
 }
 
-int TNewTextLinWarstwaFile::NextStored(ObjectSaveRecord& rec, Scan kind, Reader reader) {
-  if (!open_ || scan_ != kind) return kDBNothing;
+int TNewTextLinWarstwaFile::NextInCursor(ObjectSaveRecord& rec, Scan kind, Reader reader, TScanCursor& c) {
   for (;;) {
-    if (bufIndex_ >= bufCount_) {
-      const int got = Refill(reader);
-      if (got <= 0) {
-        EndScan();
-        return got < 0 ? kDBNothing : kDBEnd;
-      }
+    if (c.bufIndex >= c.bufCount) {
+      const int got = Refill(reader, c);
+      if (got <= 0) return got < 0 ? kDBNothing : kDBEnd;
     }
-    const std::uint8_t* f = &buffer_[static_cast<std::size_t>(bufIndex_ * recSize_)];
-    const std::int64_t n = bufFirst_ + bufIndex_;
-    ++bufIndex_;
+    const std::uint8_t* f = &c.buffer[static_cast<std::size_t>(c.bufIndex * recSize_)];
+    const std::int64_t n = c.bufFirst + c.bufIndex;
+    ++c.bufIndex;
     const std::uint32_t state = GetU32(f);
     if ((state & kRecInUse) == 0) continue;
     if ((state & kRecStrayBits) != 0) {
-      ++damagedRecords_;
+      ++c.damaged;
       continue;
     }
     if (kind == Scan::Query) {
@@ -194,6 +212,37 @@ int TNewTextLinWarstwaFile::NextStored(ObjectSaveRecord& rec, Scan kind, Reader 
     DecodeNumbered(f, n, rec);
     return kDBOk;
   }
+}
+
+int TNewTextLinWarstwaFile::NextStored(ObjectSaveRecord& rec, Scan kind, Reader reader) {
+  if (!open_ || scan_ != kind) return kDBNothing;
+  const int rc = NextInCursor(rec, kind, reader, scanAt_);
+  damagedRecords_ = scanAt_.damaged;
+  if (rc != kDBOk) EndScan();
+  return rc;
+}
+
+std::int64_t TNewTextLinWarstwaFile::StartLiveRuns() {
+  EndScan();
+  damagedRecords_ = 0;
+  if (!open_ || !SlotsKnown()) return 0;
+  const std::int64_t size = file_.Size();
+  const std::int64_t base = DataStart(slots_);
+  const std::int64_t P = PacketSize(recSize_);
+  if (size <= base) return 0;
+  return (size - base + P - 1) / P;
+}
+
+TNewTextLinWarstwaFile::TLiveRun::TLiveRun(TNewTextLinWarstwaFile& File, std::int64_t First, std::int64_t End)
+    : file_(File) {
+  file_.StartCursor(at_, First, End);
+}
+
+int TNewTextLinWarstwaFile::TLiveRun::Next(ObjectSaveRecord& rec) {
+  if (failed_) return kDBNothing;
+  const int rc = file_.NextInCursor(rec, Scan::Live, Reader::Occupied, at_);
+  if (rc == kDBNothing) failed_ = true;
+  return rc;
 }
 
 int TNewTextLinWarstwaFile::SeekFirst(const TLayerRect& rect, ObjectSaveRecord& rec) {
@@ -244,13 +293,13 @@ void TNewTextLinWarstwaFile::Statystyka(TDBStatystykaList& list) {
   StartScan(Scan::Live);
   try {
     for (;;) {
-      if (bufIndex_ >= bufCount_) {
-        const int got = Refill(Reader::Occupied);
+      if (scanAt_.bufIndex >= scanAt_.bufCount) {
+        const int got = Refill(Reader::Occupied, scanAt_);
         if (got < 0) throw EDBError(kBadFileStructure);
         if (got == 0) break;
       }
-      const std::uint8_t* f = &buffer_[static_cast<std::size_t>(bufIndex_ * recSize_)];
-      ++bufIndex_;
+      const std::uint8_t* f = &scanAt_.buffer[static_cast<std::size_t>(scanAt_.bufIndex * recSize_)];
+      ++scanAt_.bufIndex;
       const std::uint32_t state = GetU32(f);
       if ((state & kRecInUse) == 0 || (state & kRecArchivedBit) != 0) continue;
       const int sub = f[kRecSublayerByte] > highest ? 0 : f[kRecSublayerByte];
