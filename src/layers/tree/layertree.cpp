@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "drawing/realcanvas.h"
@@ -431,94 +429,6 @@ void TWarstwa::FinishReading(bool MarkBeforeClose, TReadRun& Run, const std::int
   }
   ClearFlag(kNodeFileOpen);
   if (!MarkBeforeClose) MarkSublayersLoaded();
-}
-
-void TWarstwa::BeginWholeLoad() {
-  wholeLoad_ = TReadRun{};
-  if (HasFlag(kNodeWalking) && HasFlag(kNodeWalkDone)) {
-    wholeLoad_.Skipped = true;
-    return;
-  }
-  SelectSymbols();
-  OpenForReading();
-  try {
-    ReserveForWholeLoad();
-    wholeLoad_.Expected = StoredLiveRecords();
-  } catch (...) {
-    // Kept for EndWholeLoad, which closes the file and raises it.
-    wholeLoad_.Error = std::current_exception();
-  }
-}
-
-void TWarstwa::ReadWholeLoad(TCancel* Cancel) noexcept {
-  if (wholeLoad_.Skipped || wholeLoad_.Error) return;
-  ReadRecords(
-      Cancel,
-      [this](ObjectSaveRecord& rec, bool first) {
-        return first ? DBInt::ReadCurrent(*Store, FileHandle, rec) : DBInt::ReadRecord(*Store, FileHandle, rec);
-      },
-      wholeLoad_);
-}
-
-void TWarstwa::EndWholeLoad() {
-  if (wholeLoad_.Skipped) return;
-  TReadRun run = std::exchange(wholeLoad_, TReadRun{});
-  FinishReading(true, run, &run.Expected);
-  FinishLoad();
-}
-
-std::vector<TWarstwa*> LayersBelow(TWarstwaOgolna& Node) {
-  std::vector<TWarstwa*> layers;
-  const std::function<void(TWarstwaOgolna&)> collect = [&](TWarstwaOgolna& N) {
-    if (auto* layer = dynamic_cast<TWarstwa*>(&N)) {
-      layers.push_back(layer);
-    } else if (auto* group = dynamic_cast<TGrupaWarstw*>(&N)) {
-      for (int i = 0; i < group->GetCount(); ++i) collect(*group->GetItem(i));
-    }
-  };
-  collect(Node);
-  return layers;
-}
-
-void LoadWholeLayers(const std::vector<TWarstwa*>& Layers, int Threads,
-                     const std::function<void(TWarstwa&)>& Loaded,
-                     const std::function<void(TWarstwa&, const std::exception&)>& Failed) {
-  const std::size_t batch = static_cast<std::size_t>(std::max(Threads, 1));
-  // A batch at a time: each layer holds its file open from Begin to End,
-  // and a set may have more layers than the process may open files.
-  for (std::size_t first = 0; first < Layers.size(); first += batch) {
-    std::vector<TWarstwa*> begun;
-    for (std::size_t i = first; i < std::min(first + batch, Layers.size()); ++i) {
-      try {
-        Layers[i]->BeginWholeLoad();
-        begun.push_back(Layers[i]);
-      } catch (const std::exception& error) {
-        Failed(*Layers[i], error);
-      }
-    }
-    {
-      std::vector<std::thread> readers;
-      for (std::size_t i = 1; i < begun.size(); ++i) {
-        try {
-          readers.emplace_back([layer = begun[i]] { layer->ReadWholeLoad(); });
-        } catch (const std::system_error&) {
-          // No thread: this one reads that layer as well.
-          begun[i]->ReadWholeLoad();
-        }
-      }
-      if (!begun.empty()) begun.front()->ReadWholeLoad();
-      for (std::thread& reader : readers) reader.join();
-    }
-    for (TWarstwa* layer : begun) {
-      try {
-        layer->EndWholeLoad();
-      } catch (const std::exception& error) {
-        Failed(*layer, error);
-        continue;
-      }
-      Loaded(*layer);
-    }
-  }
 }
 
 void TWarstwa::Unload() {

@@ -115,9 +115,29 @@ class TWarstwa : public TGrupaWarstw {
   // called); End follows every Begin that returned. Between Begin and End
   // nothing else may use the layer but ReadWholeLoad, and no other thread
   // may change the registry.
-  void BeginWholeLoad();
+  //
+  // A large file may be read in runs of its packets, each run on a thread:
+  // BeginWholeLoad(Runs) with Runs above 1 splits the file into at most
+  // Runs runs when it is large enough and the layer holds no object yet,
+  // and WholeLoadRuns() tells how many (0: ReadWholeLoad reads it all).
+  // Then CountWholeLoadRun for every run, at once on any threads;
+  // PlaceWholeLoadRuns once, on any thread, after every count; then
+  // FillWholeLoadRun for every run, at once on any threads; then
+  // EndWholeLoad. The objects come out as one thread's reading makes them:
+  // the same objects in the same order, the same bounds, and the same end
+  // where the file fails or its records end early (what lies beyond is
+  // let go). No cancel is asked.
+  void BeginWholeLoad(int Runs = 1);
   void ReadWholeLoad(TCancel* Cancel = nullptr) noexcept;
+  int WholeLoadRuns() const { return static_cast<int>(runs_.size()); }
+  void CountWholeLoadRun(int Run) noexcept;
+  void PlaceWholeLoadRuns() noexcept;
+  void FillWholeLoadRun(int Run) noexcept;
   void EndWholeLoad();
+  // The fewest packets of 4,096 records a run reads: a file of fewer than
+  // twice as many is read by one thread. Set for tests.
+  static constexpr int kMinPacketsPerRun = 16;
+  static void SetMinPacketsPerRun(int N);
 
  private:
   class TStatisticsCancel;
@@ -166,10 +186,36 @@ class TWarstwa : public TGrupaWarstw {
   std::string loadDamage_;
   // The whole load in steps between BeginWholeLoad and EndWholeLoad.
   TReadRun wholeLoad_;
+  // A whole load read in runs of packets: what each run counted and made.
+  struct TPacketRun {
+    std::int64_t First = 0;  // packets First to End - 1
+    std::int64_t End = 0;
+    // Per sublayer: the records the count found, the run's first index in
+    // the sublayer's list, the indexes it filled, its objects' bounds.
+    std::vector<std::int64_t> Counted;
+    std::vector<std::int64_t> At;
+    std::vector<std::int64_t> Filled;
+    std::vector<TRealRect> Bounds;
+    std::vector<char> Bounded;
+    bool CountError = false;  // the count met a read error
+    bool EndedEarly = false;  // the file's records ended within the run
+    bool Overflow = false;    // more records than counted (the file changed)
+    TReadRun Read;            // the fill's accepted, damaged and errors
+  };
+  std::vector<TPacketRun> runs_;
+  std::vector<TPodwarstwa*> runSublayers_;  // the sublayers, for the runs' threads
+  std::vector<char> placing_;               // per sublayer: BeginPlacing done
+  // Splits the open file into runs (Begin); false: read it in one.
+  bool PlanRuns(int Runs);
+  int RunSublayer(const ObjectSaveRecord& Rec) const;
+  // The runs joined into wholeLoad_ (End): the objects past the first run
+  // that failed or ended early let go, every list closed up and bounded.
+  void MergeRuns() noexcept;
 };
 
 // Whole loads of Layers, up to Threads of them at a time, each layer's
-// records read on a thread of its own (one of them on the calling thread);
+// records read on a thread of its own, a large file's in runs on several
+// (Threads threads in all, the calling thread one of them);
 // BeginWholeLoad and EndWholeLoad run on the calling thread, the GUI
 // thread, in the layers' order. A layer loaded is handed to Loaded; a layer
 // that fails, to Failed with its error, and the others go on; neither may

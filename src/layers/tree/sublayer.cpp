@@ -343,6 +343,29 @@ void TPodwarstwa::ReserveObjects(int N) {
   if (objects_->Capacity() < N) objects_->SetCapacity(N);
 }
 
+void TPodwarstwa::BeginPlacing(int N) {
+  if (!objects_) CreateObjectList();
+  objects_->BeginPlacing(N);
+}
+
+void TPodwarstwa::PlaceLoaded(int Index, std::unique_ptr<TEGraphObj> Obj) noexcept {
+  TEGraphObj* placed = Obj.release();
+  placed->MarkInList();
+  objects_->Place(Index, placed);
+}
+
+std::unique_ptr<TEGraphObj> TPodwarstwa::TakePlaced(int Index) noexcept {
+  std::unique_ptr<TEGraphObj> obj(objects_->Placed(Index));
+  objects_->Place(Index, nullptr);
+  TEGraphObj::UnmarkInList(obj.get());
+  return obj;
+}
+
+void TPodwarstwa::EndPlacing(const TRealRect* PlacedBounds) {
+  objects_->EndPlacing();
+  if (PlacedBounds != nullptr) Bounds = *PlacedBounds;
+}
+
 int TPodwarstwa::GetSublayerCount() const { return Owner != nullptr ? Owner->GetCount() : Number + 1; }
 
 // --- Canvas and drawing ---

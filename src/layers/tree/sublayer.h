@@ -96,6 +96,17 @@ class TPodwarstwa : public TWarstwaImp, public IPodwarstwa {
   void MarkLoaded();
   // Makes the list (when there is none) with room for at least N objects.
   void ReserveObjects(int N);
+  // A whole load whose records several threads read at once: BeginPlacing
+  // (one thread) gives the empty list room for N objects; PlaceLoaded puts
+  // an object made from a record at Index, which no other thread puts (no
+  // lock is taken: nothing else may use the sublayer meanwhile); EndPlacing
+  // (one thread) closes up the indexes left empty and takes Bounds, the
+  // union of the placed objects' bounds (null when none was placed).
+  void BeginPlacing(int N);
+  void PlaceLoaded(int Index, std::unique_ptr<TEGraphObj> Obj) noexcept;
+  // The object placed at Index, taken back (the caller frees it).
+  std::unique_ptr<TEGraphObj> TakePlaced(int Index) noexcept;
+  void EndPlacing(const TRealRect* PlacedBounds);
 
   // --- IPodwarstwa ---
   int GetNumber() const override { return Number; }

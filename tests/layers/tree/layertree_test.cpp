@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -812,7 +815,56 @@ TEST_F(LayerTreeTest, DescriptionsStatisticsAndMaintenance) {
 
 class LayerLoadThreads : public ExampleTreeTest {
  protected:
+  void TearDown() override {
+    TWarstwa::SetMinPacketsPerRun(TWarstwa::kMinPacketsPerRun);
+    ExampleTreeTest::TearDown();
+  }
   std::vector<TWarstwa*> AllLayers() const { return LayersBelow(*root_); }
+  // The layer's file grown by Records records: segments and arcs of every
+  // sublayer and of one the layer lacks (they go to sublayer 0), every 97th
+  // archived, every 1001st with a coordinate no layer holds (damaged). The
+  // tree is built again.
+  void Grow(const std::string& Name, int Records) {
+    TWarstwa* layer = Layer(Name);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(DBInt::OpenWarstwa(*store_, layer->FileHandle, false), kDBOk);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> at(0, 400), step(-5, 5), radius(1, 8);
+    const int sublayers = layer->GetCount() + 1;
+    for (int i = 0; i < Records; ++i) {
+      ObjectSaveRecord r;
+      const double x = 5601300 + at(rng), y = 5823400 + at(rng);
+      if (i % 3 == 0) {
+        const double rad = radius(rng);
+        r.SetLineKind(kLineKindArc);
+        r.SetDouble(kRecP1X, x + rad);
+        r.SetDouble(kRecP1Y, y);
+        r.SetDouble(kRecP2X, x);
+        r.SetDouble(kRecP2Y, y + rad);
+        r.SetRadius(rad);
+      } else {
+        r.SetLineKind(kLineKindLine);
+        r.SetDouble(kRecP1X, i % 1001 == 500 ? 1e300 : x);
+        r.SetDouble(kRecP1Y, y);
+        r.SetDouble(kRecP2X, x + step(rng));
+        r.SetDouble(kRecP2Y, y + step(rng));
+      }
+      r.SetSublayer(static_cast<std::uint8_t>(i % sublayers));
+      r.SetIdentifier(77);
+      const std::int64_t n = store_->AddRecord(layer->FileHandle, r);
+      if (i % 97 == 96) store_->MoveToArch(layer->FileHandle, n, 77);
+    }
+    DBInt::CloseWarstwa(*store_, layer->FileHandle);
+    Open(0);
+  }
+  // Every layer loaded on Threads threads; the failures named.
+  std::vector<std::string> LoadOnThreads(int Threads) {
+    std::vector<std::string> failed;
+    LoadWholeLayers(
+        AllLayers(), Threads, [](TWarstwa&) {},
+        [&](TWarstwa& Layer, const std::exception& Error) { failed.push_back(Layer.Name + ": " + Error.what()); });
+    return failed;
+  }
   // What the loads left: per layer its loaded flag, the damage it names, its
   // objects' record numbers and every sublayer's and catalogue's extent.
   std::vector<std::string> Loaded() {
@@ -850,6 +902,123 @@ TEST_F(LayerLoadThreads, LayersReadOnThreadsHoldWhatOneThreadReads) {
   EXPECT_TRUE(failed.empty()) << failed.front();
   EXPECT_EQ(Loaded(), one);
   for (TWarstwa* layer : AllLayers()) EXPECT_FALSE(layer->FileHandle->IsOpen()) << layer->Name;
+}
+
+// A file of many packets read in runs on several threads (each run's
+// records counted, then placed straight into the lists) holds what one
+// thread's reading holds: the same objects of every sublayer in the same
+// order, the same extents, the same damaged records told.
+TEST_F(LayerLoadThreads, AFileReadInRunsHoldsWhatOneThreadReads) {
+  ASSERT_NO_FATAL_FAILURE(Grow("BUDYNKI", 5 * 4096 + 700));
+  for (TWarstwa* layer : AllLayers()) layer->Load(nullptr, nullptr);
+  const std::vector<std::string> one = Loaded();
+  EXPECT_NE(Layer("BUDYNKI")->LoadDamage().find("pominięte uszkodzone rekordy: 13"), std::string::npos)
+      << "[" << Layer("BUDYNKI")->LoadDamage() << "]";
+  TWarstwa::SetMinPacketsPerRun(1);
+  for (const int threads : {2, 4, 7}) {
+    SCOPED_TRACE(threads);
+    Open(0);
+    TWarstwa* budynki = Layer("BUDYNKI");
+    budynki->BeginWholeLoad(threads);
+    EXPECT_EQ(budynki->WholeLoadRuns(), std::min(threads, 6));
+    budynki->EndWholeLoad();  // nothing read: the layer holds no object
+    EXPECT_EQ(ObjectCount(*budynki), 0);
+    Open(0);
+    const std::vector<std::string> failed = LoadOnThreads(threads);
+    EXPECT_TRUE(failed.empty()) << failed.front();
+    EXPECT_EQ(Loaded(), one);
+  }
+}
+
+// The steps of a load in runs, the counts and the fills each taken on
+// threads of their own and in any order, give the layer one thread gives.
+TEST_F(LayerLoadThreads, RunsCountedAndFilledInAnyOrderGiveTheSameLayer) {
+  ASSERT_NO_FATAL_FAILURE(Grow("BUDYNKI", 4 * 4096 + 10));
+  Layer("BUDYNKI")->Load(nullptr, nullptr);
+  const std::vector<std::uint32_t> one = RecordNumbers(*Layer("BUDYNKI"));
+  ASSERT_GT(one.size(), 15000u);
+  TWarstwa::SetMinPacketsPerRun(1);
+  Open(0);
+  TWarstwa* budynki = Layer("BUDYNKI");
+  budynki->BeginWholeLoad(4);
+  ASSERT_EQ(budynki->WholeLoadRuns(), 4);
+  const auto onThreads = [&](const std::vector<int>& Order, void (TWarstwa::*Step)(int) noexcept) {
+    std::vector<std::thread> threads;
+    for (const int run : Order) threads.emplace_back([=] { (budynki->*Step)(run); });
+    for (std::thread& t : threads) t.join();
+  };
+  onThreads({3, 1, 0, 2}, &TWarstwa::CountWholeLoadRun);
+  budynki->PlaceWholeLoadRuns();
+  onThreads({2, 3, 0, 1}, &TWarstwa::FillWholeLoadRun);
+  budynki->EndWholeLoad();
+  EXPECT_EQ(RecordNumbers(*budynki), one);
+  EXPECT_TRUE(budynki->IsLoaded());
+  EXPECT_FALSE(budynki->FileHandle->IsOpen());
+}
+
+// A file cut short in a middle packet: the runs after the cut read nothing,
+// and the layer holds, and tells, what one thread's reading does.
+TEST_F(LayerLoadThreads, AFileCutShortReadInRunsHoldsWhatOneThreadReads) {
+  ASSERT_NO_FATAL_FAILURE(Grow("BUDYNKI", 6 * 4096));
+  const std::string path = PathOf(*Layer("BUDYNKI"));
+  fs::resize_file(path, fs::file_size(path) / 2 + 333);
+  Open(0);
+  Layer("BUDYNKI")->Load(nullptr, nullptr);
+  const std::vector<std::string> one = Loaded();
+  EXPECT_NE(Layer("BUDYNKI")->LoadDamage().find("wczytane obiekty: "), std::string::npos)
+      << Layer("BUDYNKI")->LoadDamage();
+  TWarstwa::SetMinPacketsPerRun(1);
+  Open(0);
+  const std::vector<std::string> failed = LoadOnThreads(4);
+  EXPECT_TRUE(failed.empty()) << failed.front();
+  const std::vector<std::string> runs = Loaded();
+  ASSERT_EQ(runs.size(), one.size());
+  const auto budynkiLine = [](const std::vector<std::string>& Lines) {
+    for (const std::string& l : Lines)
+      if (l.rfind("BUDYNKI ", 0) == 0) return l;
+    return std::string();
+  };
+  EXPECT_EQ(budynkiLine(runs), budynkiLine(one));
+}
+
+// A read that fails in one run ends the layer's reading there as it ends
+// one thread's: the layer holds every record before some point of the file
+// and none after it, and tells the error with the count of what it holds.
+TEST_F(LayerLoadThreads, AReadErrorInARunKeepsOnlyTheRecordsBeforeIt) {
+  ASSERT_NO_FATAL_FAILURE(Grow("BUDYNKI", 6 * 4096));
+  Layer("BUDYNKI")->Load(nullptr, nullptr);
+  const std::vector<std::uint32_t> whole = RecordNumbers(*Layer("BUDYNKI"));
+  TWarstwa::SetMinPacketsPerRun(1);
+  // The reads of a whole load in runs (the file's open and headers first,
+  // the counts' next, the fills' last), to fail one in the counts or fills.
+  std::uint32_t reads = 0;
+  {
+    Open(0);
+    platform::FaultScope count({platform::FaultOp::Read, 1000000, false, "BUDYNKI", 1});
+    LoadOnThreads(4);
+    reads = platform::FaultCalls();
+  }
+  ASSERT_GT(reads, 15u);
+  for (const std::uint32_t nth : {reads - 1, reads - 3, reads - 6, reads - 8, reads - 11}) {
+    SCOPED_TRACE(nth);
+    Open(0);
+    {
+      platform::FaultScope fault({platform::FaultOp::Read, nth, false, "BUDYNKI", 1});
+      const std::vector<std::string> failed = LoadOnThreads(4);
+      EXPECT_TRUE(failed.empty()) << failed.front();
+      EXPECT_TRUE(platform::FaultStruck());
+    }
+    TWarstwa* budynki = Layer("BUDYNKI");
+    const std::vector<std::uint32_t> kept = RecordNumbers(*budynki);
+    const std::uint32_t last = kept.empty() ? 0 : *std::max_element(kept.begin(), kept.end());
+    std::vector<std::uint32_t> before;
+    std::copy_if(whole.begin(), whole.end(), std::back_inserter(before), [&](std::uint32_t n) { return n <= last; });
+    EXPECT_EQ(kept, before);
+    EXPECT_LT(kept.size(), whole.size());
+    EXPECT_NE(budynki->LoadDamage().find("odczyt przerwany błędem po " + std::to_string(kept.size()) + " obiektach"),
+              std::string::npos)
+        << budynki->LoadDamage();
+  }
 }
 
 // A layer whose file is gone fails alone: it is named with its error, not
