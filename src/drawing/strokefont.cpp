@@ -131,7 +131,7 @@ TFontManager::TFontManager(std::string Folder) : folder_(std::move(Folder)) {}
 TFontManager::~TFontManager() { Clear(); }
 
 void TFontManager::SetFolder(const std::string& Folder) {
-  std::lock_guard guard(lock_);
+  std::unique_lock guard(lock_);
   folder_ = Folder;
   littFont_.reset();
   Clear();
@@ -142,8 +142,19 @@ std::string TFontManager::FilePath(const char* Name) const {
 }
 
 void TFontManager::EnsureFont(const TStrokeFontChoice& Font) {
-  std::lock_guard guard(lock_);
+  std::unique_lock guard(lock_);
   ActiveFont(Font);
+}
+
+const TStrokeFont* TFontManager::LoadedFont(const TStrokeFontChoice& Font) const {
+  // As ActiveFont loads them: the numbered font always, "litt.ch1" for the
+  // default font.
+  if (!Font.Second && !littFont_) return nullptr;
+  for (std::int32_t i = 0; i < Count(); ++i) {
+    const TStrokeFont* font = ItemAs<TStrokeFont>(i);
+    if (font->FontNumber == Font.Number) return Font.Second ? font : littFont_.get();
+  }
+  return nullptr;
 }
 
 const TStrokeFont& TFontManager::ActiveFont(const TStrokeFontChoice& Font) {
@@ -162,28 +173,38 @@ const TStrokeFont& TFontManager::ActiveFont(const TStrokeFontChoice& Font) {
   return Font.Second ? *numbered : *littFont_;
 }
 
+template <class TRead>
+auto TFontManager::WithFont(const TStrokeFontChoice& Font, const TRead& Read) {
+  {
+    std::shared_lock reading(lock_);
+    if (const TStrokeFont* font = LoadedFont(Font)) return Read(*font);
+  }
+  std::unique_lock loading(lock_);
+  return Read(ActiveFont(Font));
+}
+
 std::unique_ptr<TVectorChar> TFontManager::Build(const TStrokeFontChoice& Font,
                                                  std::string_view Text, bool Strokes) {
-  std::lock_guard guard(lock_);
-  const TStrokeFont& font = ActiveFont(Font);
   const std::string codes = platform::Utf8ToCp1250(Text);
-  const std::int32_t capacity = Strokes ? static_cast<std::int32_t>(codes.size()) * 8 : 0;
-  auto result = std::make_unique<TVectorChar>(capacity, 16, 0);
-  std::int32_t x = 0;
-  for (char code : codes) {
-    const TStrokeChar& c = font.GetChar(static_cast<std::uint8_t>(code));
-    if (Strokes && c.Strokes().PointCount() > 0) result->AppendOffset(c.Strokes(), TPoint{x, 0});
-    x += c.AdvanceWidth;
-  }
-  const std::int32_t h = font.CellHeight;
-  result->Height = h;
-  result->LineHeight = h;
-  result->Width = x;
-  result->Depth = h - font.Descent;
-  result->BaseOffset = h - font.Descent2;
-  result->TopOffset = h - font.Leading;
-  result->WidthFactor = font.Aspect / 65536.0;
-  return result;
+  return WithFont(Font, [&](const TStrokeFont& font) {
+    const std::int32_t capacity = Strokes ? static_cast<std::int32_t>(codes.size()) * 8 : 0;
+    auto result = std::make_unique<TVectorChar>(capacity, 16, 0);
+    std::int32_t x = 0;
+    for (char code : codes) {
+      const TStrokeChar& c = font.GetChar(static_cast<std::uint8_t>(code));
+      if (Strokes && c.Strokes().PointCount() > 0) result->AppendOffset(c.Strokes(), TPoint{x, 0});
+      x += c.AdvanceWidth;
+    }
+    const std::int32_t h = font.CellHeight;
+    result->Height = h;
+    result->LineHeight = h;
+    result->Width = x;
+    result->Depth = h - font.Descent;
+    result->BaseOffset = h - font.Descent2;
+    result->TopOffset = h - font.Leading;
+    result->WidthFactor = font.Aspect / 65536.0;
+    return result;
+  });
 }
 
 std::unique_ptr<TVectorChar> TFontManager::BuildText(const TStrokeFontChoice& Font,
@@ -199,7 +220,6 @@ std::unique_ptr<TVectorChar> TFontManager::MeasureText(const TStrokeFontChoice& 
 std::unique_ptr<TVectorChar> TFontManager::Fraction(const TStrokeFontChoice& Font,
                                                     std::string_view Upper,
                                                     std::string_view Lower, bool Strokes) {
-  std::lock_guard guard(lock_);
   std::unique_ptr<TVectorChar> u = Build(Font, Upper, Strokes);
   const std::unique_ptr<TVectorChar> l = Build(Font, Lower, Strokes);
   if (l->Width > u->Width) u->Width = l->Width;
@@ -222,13 +242,13 @@ std::unique_ptr<TVectorChar> TFontManager::MeasureFraction(const TStrokeFontChoi
 }
 
 TPoint TFontManager::Extent(const TStrokeFontChoice& Font, std::string_view Text) {
-  std::lock_guard guard(lock_);
-  const TStrokeFont& font = ActiveFont(Font);
-  std::int64_t sum = 0;
-  for (char code : platform::Utf8ToCp1250(Text))
-    sum += font.GetChar(static_cast<std::uint8_t>(code)).AdvanceWidth;
-  return TPoint{static_cast<std::int32_t>((sum * font.Aspect) >> 16),
-                static_cast<std::int32_t>(font.MetricA - font.Descent)};
+  const std::string codes = platform::Utf8ToCp1250(Text);
+  return WithFont(Font, [&](const TStrokeFont& font) {
+    std::int64_t sum = 0;
+    for (char code : codes) sum += font.GetChar(static_cast<std::uint8_t>(code)).AdvanceWidth;
+    return TPoint{static_cast<std::int32_t>((sum * font.Aspect) >> 16),
+                  static_cast<std::int32_t>(font.MetricA - font.Descent)};
+  });
 }
 
 TPoint TFontManager::TextExtent(const TStrokeFontChoice& Font, std::string_view Text) {
@@ -237,15 +257,13 @@ TPoint TFontManager::TextExtent(const TStrokeFontChoice& Font, std::string_view 
 
 TPoint TFontManager::FractionExtent(const TStrokeFontChoice& Font, std::string_view Upper,
                                     std::string_view Lower) {
-  std::lock_guard guard(lock_);
   const TPoint e1 = Extent(Font, Upper);
   const TPoint e2 = Extent(Font, Lower);
   return TPoint{e1.X > e2.X ? e1.X : e2.X, e1.Y + e2.Y};
 }
 
 std::int32_t TFontManager::GetHeight(const TStrokeFontChoice& Font) {
-  std::lock_guard guard(lock_);
-  return ActiveFont(Font).CellHeight;
+  return WithFont(Font, [](const TStrokeFont& font) { return font.CellHeight; });
 }
 
 TFontManager& FontManager() {

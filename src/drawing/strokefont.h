@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,9 +131,11 @@ struct TStrokeFontChoice {
 // The stroke fonts of the program: "litt.ch1" and one "font.ch1" font per
 // font number asked for, loaded on first use and kept until the folder
 // changes. Owns the fonts. Any thread: the manager keeps no font of its own
-// choosing; every operation is given the font it builds in and holds the
-// manager's lock while it loads or reads fonts, so a redraw thread and the
-// GUI thread may build texts in different fonts at the same time.
+// choosing; every operation is given the font it builds in. An operation
+// reads fonts loaded already under a shared lock, so that the threads of one
+// drawing build their texts at once, and loads a font or changes the folder
+// under the lock alone; a redraw thread and the GUI thread may build texts
+// in different fonts at the same time.
 class TFontManager : public TObjList {
 public:
   // Folder holding the font files; empty means the program folder.
@@ -161,8 +164,14 @@ public:
   std::int32_t GetHeight(const TStrokeFontChoice& Font);
 
 private:
-  // The font to build in, loaded when needed; the lock is held.
+  // The font to build in, loaded when needed; the lock is held alone.
   const TStrokeFont& ActiveFont(const TStrokeFontChoice& Font);
+  // The font when what Font needs is loaded, else null; the lock is held.
+  const TStrokeFont* LoadedFont(const TStrokeFontChoice& Font) const;
+  // Read(the font) under the shared lock when the font is loaded, else
+  // under the lock alone after loading it.
+  template <class TRead>
+  auto WithFont(const TStrokeFontChoice& Font, const TRead& Read);
   std::unique_ptr<TVectorChar> Build(const TStrokeFontChoice& Font, std::string_view Text,
                                      bool Strokes);
   std::unique_ptr<TVectorChar> Fraction(const TStrokeFontChoice& Font, std::string_view Upper,
@@ -170,7 +179,7 @@ private:
   TPoint Extent(const TStrokeFontChoice& Font, std::string_view Text);
   std::string FilePath(const char* Name) const;
 
-  std::recursive_mutex lock_;
+  std::shared_mutex lock_;
   std::string folder_;
   std::unique_ptr<TStrokeFont> littFont_;
 };
