@@ -184,6 +184,12 @@ class TEGraphObj : public ITopologySource {
   virtual TRealRect GetBoundsFor(const TDrawParamsImp* Params) const;
   // Base: true (the sublayer restores its canvas state before the object draws).
   virtual bool IsSimpleDraw() const;
+  // Whether the object draws the same wherever it falls among the objects of
+  // its sublayer: its drawing reads no canvas state an earlier object of a
+  // text sublayer may have left (it restores or sets all it reads), and
+  // leaves none the next such object reads. A text sublayer whose drawing
+  // holds only such objects may draw them in bands. Base: false.
+  virtual bool DrawsAlone() const { return false; }
   // Abstract: raises ENotImplemented.
   virtual void BendAroundCircle(double R, double A0);
   // Tol: half width (X) and half height (Y) of the box around P. Base: false.

@@ -430,6 +430,23 @@ bool TPodwarstwa::DrawInBands(TRealCanvas& Canvas, TGrObjList& List) {
   // thread chooses them: the density grid counts what it has let through.
   std::vector<std::uint64_t> chosen;
   List.ChooseQueryEntries(chosen);
+  const auto isChosen = [&chosen](int K) { return (chosen[static_cast<std::size_t>(K) / 64] >> (K % 64) & 1u) != 0; };
+  if (BandsNeedObjectsAlone()) {
+    bool alone = true;
+    for (int k = 0; k < count && alone; ++k)
+      if (isChosen(k)) alone = List.Get(List.QueryIndex(k))->DrawsAlone();
+    if (!alone) {
+      // One of them draws by what the objects before it left: all of them
+      // in their order on this canvas (the density grid has counted them).
+      for (int k = 0; k < count; ++k) {
+        if (!isChosen(k)) continue;
+        const TEGraphObj* obj = List.Get(List.QueryIndexAhead(k));
+        if (obj->IsSimpleDraw()) Canvas.RestoreCanvasState();
+        obj->Draw(Canvas);
+      }
+      return true;
+    }
+  }
   // What this canvas holds goes out first: it lies under this sublayer.
   Canvas.FlushLines();
   bands->Prepare([this](TRealCanvas& Band) { PrepareCanvas(Band); });
@@ -442,7 +459,7 @@ bool TPodwarstwa::DrawInBands(TRealCanvas& Canvas, TGrObjList& List) {
       const TGraphObjList::TQueryCells cells = List.QueryCellsAlongX(bands->WorldLow(K), bands->WorldHigh(K));
       for (int k = 0; k < count; ++k) {
         if (k % kAbortStride == 0 && Canvas.GetAbort()) return;
-        if ((chosen[static_cast<std::size_t>(k) / 64] >> (k % 64) & 1u) == 0) continue;
+        if (!isChosen(k)) continue;
         const int i = List.QueryIndex(k);
         if (!List.EntryMeetsCells(i, cells)) continue;
         const TEGraphObj* obj = List.Get(i);

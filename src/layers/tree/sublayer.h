@@ -196,9 +196,14 @@ class TPodwarstwa : public TWarstwaImp, public IPodwarstwa {
   // their drawing only reads them and what the canvas points at, and loads
   // nothing at its first use. False here.
   virtual bool DrawsInBands() const { return false; }
+  // Whether a drawing in bands also needs every object drawn to draw alone
+  // (TEGraphObj::DrawsAlone): the objects of this kind leave canvas state
+  // that the next ones may read. False here.
+  virtual bool BandsNeedObjectsAlone() const { return false; }
   // Draws the running query's entries of List in the bands of Canvas's
-  // redraw, when it has bands and the query is large enough to share; false
-  // when it drew nothing and the caller draws them itself.
+  // redraw, when it has bands and the query is large enough to share (or,
+  // once chosen, on Canvas alone when an object must be drawn in its
+  // order); false when it drew nothing and the caller draws them itself.
   bool DrawInBands(TRealCanvas& Canvas, TGrObjList& List);
   // Bounds := Obj's bounds when First, else their union with Obj's.
   void ExtendBounds(const TEGraphObj& Obj, bool First);
@@ -311,4 +316,9 @@ class TPodwarstwaTextowa : public TPodwarstwa {
 
  protected:
   void CreateObjectList() override;
+  // Texts are drawn in strokes of the fonts, which belong to the font
+  // manager, built before anything is drawn; a text may leave its size and
+  // colour to the next.
+  bool DrawsInBands() const override { return true; }
+  bool BandsNeedObjectsAlone() const override { return true; }
 };

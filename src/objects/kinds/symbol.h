@@ -39,6 +39,9 @@ class TGrSymbol : public TNapis {
   // A TWysKatSymbol.
   std::unique_ptr<TEGraphObj> ToExtendedClass() const override;
   void Draw(TRealCanvas& Canvas) const override;
+  // A symbol draws with its own pens and styles: not among the texts that
+  // draw alone.
+  bool DrawsAlone() const override { return false; }
   // The symbol's bounds moved to the anchor; without Symbol as a text.
   TRealRect GetBounds() const override;
   bool HitDistance(const TRealPoint& P, const TRealPoint& Tol, const TDrawParamsImp* Params,

@@ -123,6 +123,10 @@ void TNapis::Draw(TRealCanvas& Canvas) const {
   Canvas.VectorTextOutSimple(Text, Position, 0.0f);
 }
 
+bool TNapis::DrawsAlone() const {
+  return (ColourWord & kColourModeMask) == 0 && GetHighlightIndex() == 0;
+}
+
 void TNapis::Transform(const TAffineMatrix& M) { Position = AffineTransformPoint(M, Position); }
 
 void TNapis::Move(const TRealPoint& D) {

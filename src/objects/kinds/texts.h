@@ -82,6 +82,10 @@ class TNapis : public TLinTextObj {
   // A TWysKatOdnNapisW with this text's fields.
   std::unique_ptr<TEGraphObj> ToExtendedClass() const override;
   void Draw(TRealCanvas& Canvas) const override;
+  // A plain colour of its own (colour modes 1 and 2 and the highlights take
+  // the pen as the objects before left it): the sublayer's state is
+  // restored before it draws, and the colour is all it changes.
+  bool DrawsAlone() const override;
   void Transform(const TAffineMatrix& M) override;
   void Move(const TRealPoint& D) override;
   // The square of half side 2 per character about the anchor.
@@ -166,6 +170,10 @@ class TWysNapis : public TNapisT {
   // The size set to Height (0 included): n x size.
   TRealRect GetBoundsFor(const TDrawParamsImp* Params) const override;
   bool IsSimpleDraw() const override { return false; }
+  // A height of its own (a text of height 0 takes the size the text before
+  // it set) and a plain colour: it sets the colour, justification, under-
+  // and overline and size it draws with, and changes nothing else.
+  bool DrawsAlone() const override { return Height != 0.0f && TNapis::DrawsAlone(); }
   void SaveToRecord(ObjectSaveRecord& Rec) const override;
   void FillInfo(IGrObjInfo& Info) const override;
   // The underline in the fourth entry when the underline bit is set.
@@ -233,6 +241,8 @@ class TWysKatOdnNapis : public TWysKatNapis {
   std::unique_ptr<TEGraphObj> CreateNew() const override { return std::make_unique<TWysKatOdnNapis>(); }
   bool FitsStoredLayout() const override;
   void Draw(TRealCanvas& Canvas) const override;
+  // It draws a reference line as well: not among the texts that draw alone.
+  bool DrawsAlone() const override { return false; }
   // The text square joined with the rectangle of anchor and reference point.
   TRealRect GetBoundsFor(const TDrawParamsImp* Params) const override;
   // The text strokes, and always the reference line.

@@ -838,6 +838,93 @@ TEST_F(RedrawConcurrencySublayer, BandsDrawTheImageOfOneThread) {
   }
 }
 
+// Texts draw alone (so that a text sublayer may draw them in bands) only when
+// they set all they draw with: a colour of their own and, beyond the plain
+// text, a height of their own; a referenced text and a symbol draw more.
+TEST_F(SublayerTest, OnlyTextsWithTheirOwnColourAndHeightDrawAlone) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<TEGraphObj> obj;
+    std::uint32_t colour;
+    bool alone;
+  };
+  Case cases[] = {
+      {"plain text", std::make_unique<TNapis>(TRealPoint{1, 1}, "I"), 0x0000FF, true},
+      {"plain text, pen as left", std::make_unique<TNapis>(TRealPoint{1, 1}, "I"), 0x02000000, false},
+      {"plain text, highlighted", std::make_unique<TNapis>(TRealPoint{1, 1}, "I"), 0x08000000, false},
+      {"high text", std::make_unique<TWysNapis>(TRealPoint{1, 1}, "I", 2.5, 7, false), 0x00FF00, true},
+      {"high text of height 0", std::make_unique<TWysNapis>(TRealPoint{1, 1}, "I", 0, 7, false), 0x00FF00, false},
+      {"angled text", std::make_unique<TWysKatNapis>(TRealPoint{1, 1}, "I", 2.5, 7, true, 0.5f), 0, true},
+      {"referenced text",
+       std::make_unique<TWysKatOdnNapis>(TRealPoint{1, 1}, "I", 2.5, 7, false, 0.5f, TRealPoint{5, 5}), 0, false},
+      {"symbol", std::make_unique<TGrSymbol>(TRealPoint{1, 1}, nullptr), 0, false},
+      {"line", std::make_unique<TDefSpecLinia>(TRealPoint{1, 1}, TRealPoint{2, 2}), 0, false},
+  };
+  for (Case& c : cases) {
+    c.obj->ColourWord = c.colour;
+    EXPECT_EQ(c.obj->DrawsAlone(), c.alone) << c.name;
+  }
+}
+
+// A text sublayer drawn in bands gives the image one thread draws, when every
+// text draws alone; a text that takes the size the one before it left (height
+// 0) has all of them drawn in their order on the view's canvas, the image
+// exactly one thread's.
+TEST_F(RedrawConcurrencySublayer, TextsDrawnInBandsGiveTheImageOfOneThread) {
+  constexpr int kSide = 384;
+  for (const bool heightZero : {false, true}) {
+    SCOPED_TRACE(heightZero ? "a text of height 0" : "every text of its own height");
+    TPodwarstwaTextowa text(nullptr, nullptr, 0, &view.canvas);
+    text.SetVisible(true);
+    text.Height = 2.5;
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> at(-10, 110), height(1.5, 4), angle(0, 6.28);
+    const std::uint32_t colours[] = {0x0000FF, 0x00AA00, 0xCC0000};
+    for (int i = 0; i < 3000; ++i) {
+      const TRealPoint p = i == 1001 ? TRealPoint{50, 50} : TRealPoint{at(rng), at(rng)};
+      const std::string s(static_cast<std::size_t>(1 + i % 4), 'I');
+      TEGraphObj* obj;
+      if (i % 5 == 0)
+        obj = new TNapis(p, s);
+      else if (i % 5 == 1)
+        obj = new TWysNapis(p, s, heightZero && i == 1001 ? 0.0 : height(rng), static_cast<std::uint8_t>(1 + i % 9), i % 7 == 0);
+      else
+        obj = new TWysKatNapis(p, s, height(rng), static_cast<std::uint8_t>(1 + i % 9), false, static_cast<float>(angle(rng)));
+      obj->ColourWord = colours[i % 3];
+      text.AddObject(obj);
+    }
+    text.ResetSearchCache();
+    ViewCanvas one(kSide), shared(kSide);
+    text.Draw(one.canvas);
+    one.canvas.FlushLines();
+    TBandDrawing bands(shared.bitmap, shared.canvas, 4);
+    bands.SetMinObjects(1000);
+    ASSERT_TRUE(bands.Usable());
+    shared.canvas.Bands = &bands;
+    text.Draw(shared.canvas);
+    shared.canvas.FlushLines();
+    shared.canvas.Bands = nullptr;
+    // The plain texts restore the sublayer's state before they draw: on the
+    // view's canvas only when it drew them itself.
+    EXPECT_EQ(shared.canvas.Restores > 0, heightZero);
+
+    int drawn = 0, same = 0, differ = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const TColor p = one.bitmap.Pixel(x, y);
+        differ += shared.bitmap.Pixel(x, y) != p;
+        if (p == clWhite) continue;
+        ++drawn;
+        same += shared.bitmap.Pixel(x, y) == p;
+      }
+    EXPECT_GT(drawn, kSide * kSide / 50);
+    if (heightZero)
+      EXPECT_EQ(differ, 0);
+    else
+      EXPECT_GE(same, drawn - drawn / 20) << same << " of " << drawn;
+  }
+}
+
 // A redraw stopped while a sublayer is drawn in bands ends with the abort,
 // and the bands serve the next drawing.
 TEST_F(RedrawConcurrencySublayer, AnAbortStopsTheBandsAndTheyServeTheNextDrawing) {
