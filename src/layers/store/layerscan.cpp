@@ -68,6 +68,21 @@ bool TNewTextLinWarstwaFile::RectMissesPacket(const PacketHeader& p) const {
 
 int TNewTextLinWarstwaFile::Refill(Reader reader, TScanCursor& c) {
   if (!SlotsKnown()) return -1;  // no record address is known yet
+  // Count slots read at At into the buffer, the first of them record First:
+  // the records read, 0 when the file ends there, -1 on a read error.
+  const auto readSlots = [&](std::int64_t At, std::int64_t Count, std::int64_t First) {
+    const std::int64_t got = file_.ReadAt(static_cast<std::uint64_t>(At), c.buffer.data(),
+                                          static_cast<std::size_t>(Count * recSize_));
+    if (got < 0) return -1;
+    c.bufFirst = First;
+    c.bufIndex = 0;
+    c.bufCount = got / recSize_;
+    if (c.bufCount == 0) {
+      c.endedEarly = true;
+      return 0;
+    }
+    return static_cast<int>(c.bufCount);
+  };
   const std::int64_t P = PacketSize(recSize_);
   const std::int64_t base = DataStart(slots_);
   for (;;) {
@@ -116,20 +131,8 @@ int TNewTextLinWarstwaFile::Refill(Reader reader, TScanCursor& c) {
           }
         }
       }
-      if (whole) {
-        const std::int64_t got =
-            file_.ReadAt(static_cast<std::uint64_t>(start + kPacketOverhead), c.buffer.data(),
-                         static_cast<std::size_t>(kRecordsPerPacket * recSize_));
-        if (got < 0) return -1;
-        c.bufFirst = c.packetIndex * kRecordsPerPacket + 1;
-        c.bufIndex = 0;
-        c.bufCount = got / recSize_;
-        if (c.bufCount == 0) {
-          c.endedEarly = true;
-          return 0;
-        }
-        return static_cast<int>(c.bufCount);
-      }
+      if (whole)
+        return readSlots(start + kPacketOverhead, kRecordsPerPacket, c.packetIndex * kRecordsPerPacket + 1);
     }
     // A packet with cells, read through a look-ahead window over the next
     // 16 slots (fewer at the end of the used slots): the slots before the
@@ -163,19 +166,8 @@ int TNewTextLinWarstwaFile::Refill(Reader reader, TScanCursor& c) {
     const std::int64_t first = c.slot;
     while (remain() && windowHolds()) ++c.slot;
     if (!remain()) c.slot = c.packetUsed;
-    const std::int64_t run = c.slot - first;
-    const std::int64_t at = base + c.packetIndex * P + kPacketOverhead + first * recSize_;
-    const std::int64_t got = file_.ReadAt(static_cast<std::uint64_t>(at), c.buffer.data(),
-                                          static_cast<std::size_t>(run * recSize_));
-    if (got < 0) return -1;
-    c.bufFirst = c.packetIndex * kRecordsPerPacket + first + 1;
-    c.bufIndex = 0;
-    c.bufCount = got / recSize_;
-    if (c.bufCount == 0) {
-      c.endedEarly = true;
-      return 0;
-    }
-    return static_cast<int>(c.bufCount);
+    return readSlots(base + c.packetIndex * P + kPacketOverhead + first * recSize_, c.slot - first,
+                     c.packetIndex * kRecordsPerPacket + first + 1);
   }
 }
 

@@ -316,9 +316,9 @@ class TPodwarstwaTextowa : public TPodwarstwa {
 
  protected:
   void CreateObjectList() override;
-  // Texts are drawn in strokes of the fonts, which belong to the font
-  // manager, built before anything is drawn; a text may leave its size and
-  // colour to the next.
+  // Texts are drawn in strokes of the font manager's fonts, which threads
+  // read at once (a font is loaded under the manager's lock at its first
+  // use); a text may leave its size and colour to the next.
   bool DrawsInBands() const override { return true; }
   bool BandsNeedObjectsAlone() const override { return true; }
 };
