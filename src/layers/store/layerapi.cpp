@@ -30,7 +30,6 @@ bool LessText(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
-
 // Generations for the registries' handle checks, never given twice in a
 // run: a registry made where a freed one was does not take its checks.
 std::uint64_t NextGeneration() {

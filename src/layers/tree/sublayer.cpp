@@ -425,28 +425,18 @@ bool TPodwarstwa::DrawInBands(TRealCanvas& Canvas, TGrObjList& List) {
   TBandDrawing* bands = view != nullptr ? view->Bands : nullptr;
   const int count = List.QueryCount();
   if (bands == nullptr || count < bands->MinObjects() || !DrawsInBands() || !bands->Usable()) return false;
+  // An object that draws by what the one before it left keeps the query
+  // on this canvas, in its order (the objects the query offers are asked,
+  // before the density grid counts any).
+  if (BandsNeedObjectsAlone())
+    for (int k = 0; k < count; ++k)
+      if (!List.Get(List.QueryIndex(k))->DrawsAlone()) return false;
 
   // The entries to draw are chosen here, in list order, as the loop of one
   // thread chooses them: the density grid counts what it has let through.
   std::vector<std::uint64_t> chosen;
   List.ChooseQueryEntries(chosen);
   const auto isChosen = [&chosen](int K) { return (chosen[static_cast<std::size_t>(K) / 64] >> (K % 64) & 1u) != 0; };
-  if (BandsNeedObjectsAlone()) {
-    bool alone = true;
-    for (int k = 0; k < count && alone; ++k)
-      if (isChosen(k)) alone = List.Get(List.QueryIndex(k))->DrawsAlone();
-    if (!alone) {
-      // One of them draws by what the objects before it left: all of them
-      // in their order on this canvas (the density grid has counted them).
-      for (int k = 0; k < count; ++k) {
-        if (!isChosen(k)) continue;
-        const TEGraphObj* obj = List.Get(List.QueryIndexAhead(k));
-        if (obj->IsSimpleDraw()) Canvas.RestoreCanvasState();
-        obj->Draw(Canvas);
-      }
-      return true;
-    }
-  }
   // What this canvas holds goes out first: it lies under this sublayer.
   Canvas.FlushLines();
   bands->Prepare([this](TRealCanvas& Band) { PrepareCanvas(Band); });

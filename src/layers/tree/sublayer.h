@@ -201,9 +201,9 @@ class TPodwarstwa : public TWarstwaImp, public IPodwarstwa {
   // that the next ones may read. False here.
   virtual bool BandsNeedObjectsAlone() const { return false; }
   // Draws the running query's entries of List in the bands of Canvas's
-  // redraw, when it has bands and the query is large enough to share (or,
-  // once chosen, on Canvas alone when an object must be drawn in its
-  // order); false when it drew nothing and the caller draws them itself.
+  // redraw, when it has bands, the query is large enough to share and (where
+  // asked) each of its objects draws alone; false when it drew nothing and
+  // the caller draws them itself.
   bool DrawInBands(TRealCanvas& Canvas, TGrObjList& List);
   // Bounds := Obj's bounds when First, else their union with Obj's.
   void ExtendBounds(const TEGraphObj& Obj, bool First);

@@ -4,9 +4,9 @@
 // drawing parameters, so an object drawn in a band lands where it would
 // drawn through the view's canvas, and what falls outside the band's rows is
 // cut away. (The toolkit places a few pixels of a line by the lines it draws
-// with it, so a lone pixel may fall otherwise.) A band per thread: each scan of the objects costs
-// every band a pass over the whole query, so more bands than threads would
-// cost more than they balance. A band draws, in list order, the objects
+// with it, so a lone pixel may fall otherwise.) A band per thread: each scan
+// of the objects costs every band a pass over the whole query, so more bands
+// than threads would cost more than they balance. A band draws, in list order, the objects
 // whose grid cells meet its rows.
 //
 // Threads: made, used and freed by the one thread that draws on the view's
