@@ -1,0 +1,73 @@
+// What the loading service of a parcels base asks of the parcels group that
+// owns it, and of a record filter. The group (in the cadastral library) and
+// the tests' fakes implement these; the service only calls them.
+//
+// GUI thread only, as the service. Neither interface owns anything the
+// service gives it; the group outlives its service.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/geometry/realgeom.h"
+
+class TCancel;
+class TDataBaseService;
+struct TLotRecord;
+struct TPointRecord;
+
+// A filter plug-in as the loading service uses it: one question per record,
+// put as the record's tagged text.
+class TRecordFilterI {
+public:
+  virtual ~TRecordFilterI() = default;
+  // Whether the record described by TaggedText takes part.
+  virtual bool PassFilter(std::string_view TaggedText) = 0;
+};
+
+class TLoadGroupI {
+public:
+  virtual ~TLoadGroupI() = default;
+
+  // The group's name, shown in the cancel windows of its loads.
+  virtual std::string GroupName() const = 0;
+  // The document's "Długość tablicy mieszającej" (section "Działki"): the
+  // connection table's capacity less 100, 0 for the size from the point count.
+  virtual std::int32_t HashTableLength() const = 0;
+  // Whether the group's parcels are being edited (the parcel editor holds
+  // edit states that refer to the loaded lists).
+  virtual bool EditingLots() const = 0;
+
+  // The number-text layer attached to the group: whether there is one, its
+  // name, and its whole load, its load in an extent and its unload.
+  virtual bool HasTextLayer() const = 0;
+  virtual std::string TextLayerName() const = 0;
+  virtual void LoadTextLayer(TCancel* Cancel) = 0;
+  virtual void LoadTextLayerInWindow(const TRealRect& Extent, TCancel* Cancel) = 0;
+  virtual void UnloadTextLayer() = 0;
+
+  // The group's flags: points loaded one by one, an area loaded, the base
+  // shown as at a past date.
+  virtual void SetPointsLoadedSingly(bool On) = 0;
+  virtual void SetAreaLoaded(bool On) = 0;
+  virtual void SetArchiveState(bool On) = 0;
+
+  // Where the query interfaces of the group work ("\"-terminated), and the
+  // identifier text the group gives them.
+  virtual std::string InterfaceDirectory() const = 0;
+  virtual std::string InterfaceId() const = 0;
+
+  // The tagged texts of a parcel and a point record, put to the filters.
+  virtual std::string LotTaggedText(const TLotRecord& Lot, std::int32_t RecNo) = 0;
+  virtual std::string PointTaggedText(const TPointRecord& Point, std::int32_t RecNo) = 0;
+
+  // The selection window over Service, for SelectAndLoad's How 0 (shown
+  // modally; its result, AnalysisOn := its adjacency-analysis box), 2 (its
+  // "remove everything", not shown) and 3 (its "load everything" with
+  // Cancel, not shown). The answer is the window's modal result for How 0
+  // and 0 otherwise.
+  virtual int RunSelectionWindow(TDataBaseService& Service, int How, bool& AnalysisOn,
+                                 TCancel* Cancel) = 0;
+};
