@@ -884,6 +884,17 @@ void BatchFiles() {
                                                      "nieznana\r\nx\r\n**\r\n  żółta \r\n\r\nD 7\r\n8"));
 }
 
+// List files as users and query-interface programs write them: comments,
+// parcel and point lines with ranges and prefixes, a kind word, junk before
+// the kind letter, Polish letters, a bad line and an empty one, CR LF line
+// ends; LF and lone CR line ends with no final line end.
+void ListFiles() {
+  Seed("listfile", "seed-0",
+       platform::Utf8ToCp1250("; wybór działek\r\nd 12\r\nDzialka 12/3 reszta\r\np 12:15\r\nD 12*\r\n"
+                              "P 1.*\r\n  -- p Ł-7\r\nx 12\r\n\r\nD\r\nPunkt: 1-5/ą\r\n"));
+  Seed("listfile", "seed-1", platform::Utf8ToCp1250("d 1\np 2\rd\t3 \r\rPunkt żółty 15:17"));
+}
+
 // Menu lists as the menu pages write them, with an empty value, a third
 // part, a value without a comma and an empty name.
 void NamedFileLists() {
@@ -1134,6 +1145,10 @@ void CadServiceFiles() {
   Seed("cadservices", "base-checked", input('\x20', true));
   Seed("cadservices", "base-new-indexes", input('\x05', true));
   Seed("cadservices", "base-index-files", input('\x0A', false));
+  // The loading service in each of its modes after the operations.
+  Seed("cadservices", "base-load-parcel-choice", input('\x40', true));
+  Seed("cadservices", "base-load-point-choice", input('\x80', true));
+  Seed("cadservices", "base-load-archive-date", input('\xC0', true));
   {
     TDataBase base(dir.string(), 1, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
     Require(base.Error == 0, "opening the parcel base");
@@ -1574,6 +1589,7 @@ int main(int argc, char** argv) {
   EndpointRecords();
   QueryFiles();
   BatchFiles();
+  ListFiles();
   InterfaceFiles();
   FormatkaFiles();
   FrameAnswerFiles();

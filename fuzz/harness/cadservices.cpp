@@ -23,10 +23,20 @@
 // may break the index's invariants) only the checks that need no sound tree
 // are made.
 //
+// Then the loading service (cadbase/loading/dataservice.h) loads from the
+// same base into a group of its own: everything, a region, and the name
+// expressions "*", "1:9" and "1*" for parcels and points. Oracles: it ends
+// with 0 or one of its codes; in layer mode every loaded point and parcel is
+// a record of its file and the tables point at it, every connection joins
+// loaded points and parcels and is in the connection table once; in a
+// choice every record number is a record of its file, chosen once.
+//
 // Input: one choice byte (bits 0-1 Punkty.idx, bits 2-3 Dzialki.idx: 0 or 3
 // keys listed by the input, 1 missing and made anew by the open, 2 the
 // input's bytes; bit 4 the record files' record sizes as given, not put
-// right; bit 5 the changes check the lock file), then six parts, each a u16
+// right; bit 5 the changes check the lock file; bits 6-7 the loading mode:
+// layer, parcel choice, point choice, layer at an archive date), then six
+// parts, each a u16
 // length and its bytes: Dzialki.dat, Punkty.dat, Polaczen.dat, PunktDz.dat,
 // Dzialki.idx, Punkty.idx. An index of listed keys is a run of entries: i32
 // record number, a length byte, a number text (code page 1250), made into
@@ -42,6 +52,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cadbase/files/basefiles.h"
@@ -50,11 +61,15 @@
 #include "cadbase/files/links.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/files/numbers.h"
+#include "cadbase/loading/dataservice.h"
+#include "cadbase/loading/loadgroup.h"
 #include "cadbase/services/pointsservice.h"
 #include "foundation/errors.h"
+#include "foundation/geometry/clip.h"
 #include "foundation/storage/btree.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/recordfile.h"
+#include "foundation/text/datetime.h"
 #include "fuzz_common.h"
 #include "platform/files/codepage.h"
 #include "store_common.h"
@@ -523,6 +538,140 @@ class Session {
   TLotsService lots_;
 };
 
+// The loading service's group: no text layer, no window, no filters.
+class FuzzLoadGroup : public TLoadGroupI {
+ public:
+  std::string GroupName() const override { return "DZIAŁKI"; }
+  std::int32_t HashTableLength() const override { return 0; }
+  bool EditingLots() const override { return false; }
+  bool HasTextLayer() const override { return false; }
+  std::string TextLayerName() const override { return {}; }
+  void LoadTextLayer(TCancel*) override {}
+  void LoadTextLayerInWindow(const TRealRect&, TCancel*) override {}
+  void UnloadTextLayer() override {}
+  void SetPointsLoadedSingly(bool) override {}
+  void SetAreaLoaded(bool) override {}
+  void SetArchiveState(bool) override {}
+  std::string InterfaceDirectory() const override { return {}; }
+  std::string InterfaceId() const override { return {}; }
+  std::string LotTaggedText(const TLotRecord& Lot, std::int32_t) override { return Lot.Number; }
+  std::string PointTaggedText(const TPointRecord& Point, std::int32_t) override { return Point.Number; }
+  int RunSelectionWindow(TDataBaseService&, int, bool&, TCancel*) override { return 0; }
+};
+
+// One load into a group's lists of its own, then the oracles.
+class LoadRun {
+ public:
+  LoadRun(TDataBase& Base, std::int32_t Mode, TPackedDateTime Date)
+      : base_(Base), service_(Base, colours_, indexes_, group_) {
+    service_.ShowMessages = false;
+    service_.ArchiveDate = Date;
+    service_.Attach(lots_, points_, connections_, lotRecords_, pointRecords_, Mode);
+    service_.PrepareTables();
+    if (Mode != kModeLayer) service_.ResetChoice();
+  }
+
+  TDataBaseService& Service() { return service_; }
+
+  void Check(const std::string& What) {
+    static const std::int32_t known[] = {0, kLoadErrTableFull, kLoadErrMemory, kLoadErrDisk, kLoadErrRing,
+                                         kLoadErrRecord};
+    fuzz::Check(std::find(std::begin(known), std::end(known), service_.ErrorCode) != std::end(known),
+                What + " ended with " + std::to_string(service_.ErrorCode));
+    if (service_.Mode == kModeLayer) {
+      CheckLayer(What);
+    } else {
+      CheckChoice(lotRecords_, base_.Lots, What + ": chosen parcels");
+      CheckChoice(pointRecords_, base_.Points, What + ": chosen points");
+    }
+  }
+
+ private:
+  static bool InFile(const TDataFile& File, std::int32_t RecNo) { return RecNo >= 1 && RecNo < FileLen(File); }
+
+  void CheckLayer(const std::string& What) {
+    const TInt* map = service_.PointMap.get();
+    const TBit* loaded = service_.LoadedLots.get();
+    fuzz::Check(map != nullptr && loaded != nullptr && service_.ConnectionTable != nullptr,
+                What + " left no tables");
+    for (std::int32_t i = 0; i < points_.Count(); ++i) {
+      const std::int32_t recNo = points_.ItemAs<TMPointG>(i)->RecNo;
+      fuzz::Check(InFile(base_.Points, recNo), What + ": a point outside Punkty.dat");
+      fuzz::Check(map->Get(recNo) == i, What + ": the point map misses a loaded point");
+    }
+    for (std::int32_t i = 0; i < lots_.Count(); ++i) {
+      const std::int32_t recNo = lots_.ItemAs<TMLot>(i)->RecNo;
+      fuzz::Check(InFile(base_.Lots, recNo), What + ": a parcel outside Dzialki.dat");
+      fuzz::Check(loaded->Get(recNo) != 0, What + ": a loaded parcel is not marked");
+    }
+    fuzz::Check(lotRecords_.Count() == lots_.Count() && pointRecords_.Count() == points_.Count(),
+                What + ": the record lists differ from the loaded lists");
+    std::set<std::pair<std::int32_t, std::int32_t>> pairs;
+    for (std::int32_t i = 0; i < connections_.Count(); ++i) {
+      const TMConnection& c = *connections_.ItemAs<TMConnection>(i);
+      fuzz::Check(c.PointLo >= 0 && c.PointLo <= c.PointHi && c.PointHi < points_.Count(),
+                  What + ": a connection of points not loaded");
+      fuzz::Check(c.LotA >= 0 && c.LotA < lots_.Count() && c.LotB < lots_.Count(),
+                  What + ": a connection of parcels not loaded");
+      fuzz::Check(pairs.insert({c.PointLo, c.PointHi}).second, What + ": a segment loaded twice");
+    }
+    fuzz::Check(service_.ConnectionTable->Count == connections_.Count(),
+                What + ": the connection table differs from the connections");
+  }
+
+  void CheckChoice(const TIntList& Records, const TDataFile& File, const std::string& What) {
+    std::set<std::int32_t> seen;
+    for (std::int32_t i = 0; i < Records.Count(); ++i) {
+      fuzz::Check(InFile(File, Records.Get(i)), What + " outside the file");
+      fuzz::Check(seen.insert(Records.Get(i)).second, What + " twice");
+    }
+  }
+
+  TDataBase& base_;
+  TObjList lots_;
+  TObjList points_;
+  TObjList connections_;
+  TIntList lotRecords_;
+  TIntList pointRecords_;
+  TColorMng colours_;
+  std::uint8_t indexes_[4] = {1, 2, 3, 4};
+  FuzzLoadGroup group_;
+  TDataBaseService service_;
+};
+
+// The loaders over the base as the session left it. The archive date is
+// the last change of point record 1 (so the input steers it to a version's
+// edge), or the middle of 2030 when that record has none.
+void Loads(TDataBase& Base, std::uint8_t Choice) {
+  static const std::int32_t modes[] = {kModeLayer, kModeLotChoice, kModePointChoice, kModeLayer};
+  const std::int32_t mode = modes[Choice >> 6];
+  TPackedDateTime date = 0;
+  if ((Choice >> 6) == 3) {
+    TPointRecord first;
+    if (ReadPointRecord(Base.Points, 1, first)) date = first.Changed;
+    if (date == 0) PackDateTime(date, TDateTimeRec{2030, 6, 15, 12, 0, 0});
+  }
+  {
+    LoadRun run(Base, mode, date);
+    std::unique_ptr<TCancel> none;
+    run.Service().LoadAll(none);
+    run.Check("LoadAll");
+  }
+  {
+    LoadRun run(Base, mode, date);
+    run.Service().LoadInRegion(TRectClip(-1e12, -1e12, 1e12, 1e12), true, nullptr);
+    run.Check("LoadInRegion");
+  }
+  for (const char* name : {"*", "1:9", "1*"}) {
+    for (const bool isLot : {true, false}) {
+      LoadRun run(Base, mode, date);
+      std::unique_ptr<TCancel> none;
+      run.Service().ParseName(name, isLot, none, true);
+      run.Check(std::string("ParseName ") + name + (isLot ? " (parcels)" : " (points)"));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -579,5 +728,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (base->Error != 0) return 0;
   const bool sound = pointIndex != TIndexKind::Image && lotIndex != TIndexKind::Image;
   Session(*base, in, sound, check).Run();
+  Loads(*base, choice);
   return 0;
 }

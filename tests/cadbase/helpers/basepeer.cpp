@@ -12,6 +12,9 @@
 //                                    leaves it <ms> later -> released
 //   lockpt <number>                  locks a point number through the points
 //                                    service -> ok <locked 0|1> <error>
+//   addpt <number> <x> <y>           appends an active point without links
+//                                    and its key in one write transaction
+//                                    -> ok <record number> (failed <error>)
 //   hold <write 0|1> <ms>            begins a transaction over all four
 //                                    files -> ok; ends it <ms> later
 //                                    -> released (failed <error> when
@@ -107,6 +110,24 @@ int main() {
       std::cout << "ok " << locked << ' ' << points.Error << std::endl;
     } else if (command == "keys") {
       std::cout << "ok " << PointIndexRecords(*base).size() << std::endl;
+    } else if (command == "addpt") {
+      TPointRecord point;
+      in >> point.Number >> point.X >> point.Y;
+      std::string key;
+      std::int32_t recNo = 0;
+      bool ok = FormatNumberFieldEx(point.Number, base->PointFormat, key);
+      base->LockFiles(true);
+      ok = ok && AddPointRecord(base->Points, point, recNo);
+      if (ok) {
+        AddKey(base->PointIndex, recNo, key);
+        ok = DBOk && DBErrorCode == DBErrNone;
+      }
+      ok = base->UnlockFiles(true) && ok;
+      if (ok) {
+        std::cout << "ok " << recNo << std::endl;
+      } else {
+        std::cout << "failed " << base->Error << std::endl;
+      }
     } else if (command == "hold") {
       int write = 0;
       int ms = 0;
