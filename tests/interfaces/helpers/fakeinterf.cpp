@@ -16,7 +16,8 @@
 //                        "exit3": write the answer, exit 3;
 //                        "select": a selection window's answer: line 1 "0",
 //                        line 2 the path of a list file made beside the
-//                        answer file, holding the query's item lines;
+//                        answer file, holding the query's item lines (or
+//                        FAKEINTERF_SELECT_LIST's);
 //                        "frame": a frame program's answer: line 1 the
 //                        query's first line (its token), line 2
 //                        FAKEINTERF_TEMPLATE (empty when unset);
@@ -27,6 +28,9 @@
 //                        "query <path>" for each 1105, "1107", "1108".
 //   FAKEINTERF_DELAY_MS  a wait before writing each answer.
 //   FAKEINTERF_TEMPLATE  the template path a frame program answers (UTF-8).
+//   FAKEINTERF_SELECT_LIST  the lines of the list file of mode "select",
+//                        separated by "|", in place of the query's item lines
+//                        (a selection window's query has none).
 //   FAKEINTERF_QUERY_COPY  a file that gets the query's bytes as read, before
 //                        the answer is written (the editor deletes the query
 //                        once answered).
@@ -158,7 +162,15 @@ bool Answer(const std::string& QueryPath, const std::string& Mode) {
   } else if (Mode == "select") {
     const std::string listPath = std::string(answerPath) + ".lst";
     std::string list;
-    for (const std::string& item : items) list += item + "\r\n";
+    const std::string given = Env("FAKEINTERF_SELECT_LIST");
+    if (!given.empty()) {
+      std::size_t start = 0;
+      for (std::size_t bar; (bar = given.find('|', start)) != std::string::npos; start = bar + 1)
+        list += given.substr(start, bar - start) + "\r\n";
+      list += given.substr(start) + "\r\n";
+    } else {
+      for (const std::string& item : items) list += item + "\r\n";
+    }
     char listCp[IFK_MAX_LINE + 1];
     if (!WriteFile(listPath, list) ||
         ifk_utf8_to_cp1250(listPath.data(), listPath.size(), listCp, sizeof listCp) != IFK_OK) {
