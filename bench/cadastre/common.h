@@ -60,6 +60,37 @@ struct TBaseData {
 // Made on first use, kept for the run.
 const TBaseData& BaseData(int lots);
 
+// --- Loading into the in-memory model (load-*/<n>) -------------------------------
+
+// The ways of loading the benchmark compares: the whole base (LoadAll), every
+// parcel by "*" in key order, the parcels with a point in a region of 1 % of
+// the base's area, and kListedPoints point numbers by list (each point with
+// its parcels).
+enum class LoadKind { All, Star, Region, List };
+inline constexpr int kListedPoints = 1000;
+
+// What a load must give: loaded parcels, points and connections.
+struct TLoadCounts {
+  int Lots = 0;
+  int Points = 0;
+  int Connections = 0;
+  friend bool operator==(const TLoadCounts&, const TLoadCounts&) = default;
+};
+
+// The region: the columns 400 to 499 of the 1,000 and a tenth of the rows
+// (at least one) from the middle on, as a rectangle that holds every corner
+// of those cells and none of the others.
+struct TLoadRegion {
+  double MinX = 0;
+  double MaxX = 0;
+  double MinY = 0;
+  double MaxY = 0;
+};
+TLoadRegion LoadRegion(const TBaseData& d);
+// The points of the list (the first kListedPoints random probes).
+std::vector<int> ListedPoints(const TBaseData& d);
+TLoadCounts ExpectedLoad(const TBaseData& d, LoadKind kind);
+
 // Scratch folders: Disk under the temp folder (TMPDIR or /tmp), Memory under
 // /dev/shm. Each run makes a folder of its own there; RemoveScratch deletes
 // both with everything in them.

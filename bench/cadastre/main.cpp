@@ -9,6 +9,13 @@
 //                   the caller's (against the same SELECTs);
 //   ring/<n>        the rings of 10,000 random parcels read with their points,
 //                   against one prepared join per ring;
+//   load-all/<n>, load-star/<n>, load-region/<n>, load-list/<n>
+//                   the loading service filling the in-memory model in layer
+//                   mode (parcels, points, connections and their table):
+//                   the whole base, every parcel by "*", the parcels with a
+//                   point in a region of 1 % of the area, 1,000 point numbers
+//                   by list; against the same rows read from the tables into
+//                   the same model in one SQLite read transaction;
 //   add-point/<m>, modify-lot/<m>
 //                   one change as a workstation makes it (guard, transaction,
 //                   flushes) against one SQLite transaction at its default
@@ -34,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 
 #include <sys/wait.h>
@@ -165,6 +173,39 @@ const TBaseData& BaseData(int lots) {
   for (int k = 0; k < kLookups; ++k) d.LotProbes.push_back(anyLot(rng));
   for (int k = 0; k < kRingReads; ++k) d.RingProbes.push_back(anyLot(rng));
   return d;
+}
+
+// --- Loading into the model -------------------------------------------------------
+
+TLoadRegion LoadRegion(const TBaseData& d) {
+  const int rows = std::max(1, d.Lots / 1000);
+  const int band = std::max(1, rows / 10);
+  const int first = rows / 2 - band / 2;
+  TLoadRegion r;
+  r.MinX = 5000000.0 + 400 * 100.0;
+  r.MaxX = 5000000.0 + 500 * 100.0 - 1;
+  r.MinY = 6000000.0 + first * 100.0;
+  r.MaxY = 6000000.0 + (first + band) * 100.0 - 1;
+  return r;
+}
+
+std::vector<int> ListedPoints(const TBaseData& d) {
+  const auto n = std::min<std::size_t>(kListedPoints, d.PointProbes.size());
+  return {d.PointProbes.begin(), d.PointProbes.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
+TLoadCounts ExpectedLoad(const TBaseData& d, LoadKind kind) {
+  int lots = d.Lots;
+  if (kind == LoadKind::Region) {
+    const int rows = std::max(1, d.Lots / 1000);
+    lots = 100 * std::max(1, rows / 10);
+  } else if (kind == LoadKind::List) {
+    std::set<int> parcels;
+    for (const int j : ListedPoints(d)) parcels.insert(j / kPointsPerLot);
+    lots = static_cast<int>(parcels.size());
+  }
+  // Every parcel has five corners of its own and five sides.
+  return {lots, lots * kPointsPerLot, lots * kPointsPerLot};
 }
 
 // --- Scratch folders --------------------------------------------------------------
@@ -346,6 +387,10 @@ void RegisterAll() {
     pair("find-lot", std::to_string(kLookups) + " lookups, " + base);
     pair("find-lot-bracketed", std::to_string(kLookups) + " lookups, each in one read transaction (ours), " + base);
     pair("ring", std::to_string(kRingReads) + " rings of 6 entries, " + base);
+    pair("load-all", "the whole base into the model, layer mode, " + base);
+    pair("load-star", "every parcel by \"*\" in key order, with its ring points, " + base);
+    pair("load-region", "the parcels of the points in 1 % of the area, " + base);
+    pair("load-list", std::to_string(kListedPoints) + " point numbers by list, each with its parcels, " + base);
   }
   // The check, the repair and the parcel numbers of texts, each against the
   // plain read of the same files (run once per size, before them).

@@ -18,6 +18,7 @@
 
 #include "cadastre/common.h"
 #include "cadbase/database.h"
+#include "cadbase/loading/dataservice.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
 #include "foundation/containers/sortedlist.h"
@@ -554,6 +555,92 @@ void AssignNumbers(benchmark::State& state, int lots) {
   MemoryReport(state);
 }
 
+// --- Loading into the in-memory model ---------------------------------------------------
+
+// A parcels group without a text layer, a window or filters: the loads ask
+// it only for its name and the connection table's setting.
+class BenchGroup : public TLoadGroupI {
+ public:
+  std::string GroupName() const override { return "DZIAŁKI"; }
+  std::int32_t HashTableLength() const override { return 0; }
+  bool EditingLots() const override { return false; }
+  bool HasTextLayer() const override { return false; }
+  std::string TextLayerName() const override { return {}; }
+  void LoadTextLayer(TCancel*) override {}
+  void LoadTextLayerInWindow(const TRealRect&, TCancel*) override {}
+  void UnloadTextLayer() override {}
+  void SetPointsLoadedSingly(bool) override {}
+  void SetAreaLoaded(bool) override {}
+  void SetArchiveState(bool) override {}
+  std::string InterfaceDirectory() const override { return {}; }
+  std::string InterfaceId() const override { return {}; }
+  std::string LotTaggedText(const TLotRecord&, std::int32_t) override { return {}; }
+  std::string PointTaggedText(const TPointRecord&, std::int32_t) override { return {}; }
+  int RunSelectionWindow(TDataBaseService&, int, bool&, TCancel*) override { return 0; }
+};
+
+// The group's lists and colours.
+struct OurModel {
+  TObjList Lots;
+  TObjList Points;
+  TObjList Connections;
+  TIntList LotRecords;
+  TIntList PointRecords;
+  TColorMng Colours;
+  std::uint8_t Indexes[4] = {3, 4, 5, 6};
+  BenchGroup Group;
+};
+
+// One load in layer mode as the group asks for it: the whole base as the
+// selection window's "load everything" runs it, the others through
+// SelectAndLoad.
+void LoadModel(benchmark::State& state, int lots, LoadKind kind) {
+  const TBaseData& d = BaseData(lots);
+  auto base = OpenLookupBase(state, lots);
+  if (!base) return;
+  const TLoadCounts want = ExpectedLoad(d, kind);
+  const TLoadRegion r = LoadRegion(d);
+  TStrList listed;
+  for (const int j : ListedPoints(d)) listed.Add(d.PointNumbers[static_cast<std::size_t>(j)]);
+  MemoryStart();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto m = std::make_unique<OurModel>();
+    auto service = std::make_unique<TDataBaseService>(*base, m->Colours, m->Indexes, m->Group);
+    state.ResumeTiming();
+    bool analysis = false;
+    std::unique_ptr<TCancel> none;
+    auto load = [&](const TLoadArg& arg, int how) {
+      service->SelectAndLoad(m->Lots, m->Points, m->Connections, m->LotRecords, m->PointRecords, kModeLayer,
+                             analysis, arg, how, none);
+    };
+    switch (kind) {
+      case LoadKind::All:
+        service->Attach(m->Lots, m->Points, m->Connections, m->LotRecords, m->PointRecords, kModeLayer);
+        service->PrepareTables();
+        service->LoadAll(none);
+        break;
+      case LoadKind::Star: load(TLoadName{true, false, "*"}, kHowName); break;
+      case LoadKind::Region: load(TLoadExtent{r.MinX, r.MaxX, r.MinY, r.MaxY}, kHowRegion); break;
+      case LoadKind::List: load(&listed, kHowList); break;
+    }
+    state.PauseTiming();
+    const TLoadCounts got{m->Lots.Count(), m->Points.Count(), m->Connections.Count()};
+    const std::int32_t error = service->ErrorCode;
+    service.reset();
+    m.reset();
+    state.ResumeTiming();
+    if (error != 0 || !(got == want)) {
+      state.SkipWithError(("load gave " + std::to_string(got.Lots) + " parcels, " + std::to_string(got.Points) +
+                           " points, " + std::to_string(got.Connections) + " connections, error " +
+                           std::to_string(error))
+                              .c_str());
+      break;
+    }
+  }
+  MemoryReport(state);
+}
+
 struct Registrar {
   Registrar() {
     TSides& s = OurSide();
@@ -562,6 +649,10 @@ struct Registrar {
     s.BySize["find-lot"] = FindLots;
     s.BySize["find-lot-bracketed"] = FindLotsBracketed;
     s.BySize["ring"] = Rings;
+    s.BySize["load-all"] = [](benchmark::State& state, int lots) { LoadModel(state, lots, LoadKind::All); };
+    s.BySize["load-star"] = [](benchmark::State& state, int lots) { LoadModel(state, lots, LoadKind::Star); };
+    s.BySize["load-region"] = [](benchmark::State& state, int lots) { LoadModel(state, lots, LoadKind::Region); };
+    s.BySize["load-list"] = [](benchmark::State& state, int lots) { LoadModel(state, lots, LoadKind::List); };
     s.BySize["plain-read"] = [](benchmark::State& state, int lots) { PlainRead(state, lots, false); };
     s.BySize["plain-read-blocks"] = [](benchmark::State& state, int lots) { PlainRead(state, lots, true); };
     s.BySize["check"] = CheckBase;

@@ -21,9 +21,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 
 #include "cadastre/common.h"
 #include "cadbase/files/numbers.h"
+#include "cadbase/services/lotmodel.h"
 #include "foundation/storage/btree.h"
 #include "foundation/text/datetime.h"
 
@@ -540,6 +542,244 @@ void ModifyLots(benchmark::State& state, Medium m) {
   }
 }
 
+// --- Loading into the in-memory model ---------------------------------------------------
+//
+// The same model as ours (TMLot, TMPointG, TMConnection in TObjLists, the
+// connection table THashTable sized as ours sizes it), filled from the
+// tables in one read transaction: a point is found loaded by its key where
+// ours looks at its record number's entry, a parcel likewise.
+
+// The statements of the loads.
+struct Loader {
+  sqlite3_stmt* AllPoints;
+  sqlite3_stmt* AllLots;
+  sqlite3_stmt* AllRings;
+  sqlite3_stmt* Ring;
+  sqlite3_stmt* Point;
+  sqlite3_stmt* Lot;
+  sqlite3_stmt* Links;
+  explicit Loader(Db& db)
+      : AllPoints(db.Prepare("SELECT k, rec FROM points")),
+        AllLots(db.Prepare("SELECT k, rec FROM lots")),
+        AllRings(db.Prepare("SELECT lot, point FROM rings ORDER BY lot, pos")),
+        Ring(db.Prepare("SELECT p.k, p.rec FROM rings r JOIN points p ON p.k = r.point WHERE r.lot = ?1"
+                        " ORDER BY r.pos")),
+        Point(db.Prepare("SELECT rec FROM points WHERE k = ?1")),
+        Lot(db.Prepare("SELECT rec FROM lots WHERE k = ?1")),
+        Links(db.Prepare("SELECT lot FROM links WHERE point = ?1")) {}
+};
+
+std::string ColumnText(sqlite3_stmt* s, int i) {
+  return {reinterpret_cast<const char*>(sqlite3_column_text(s, i)), static_cast<std::size_t>(sqlite3_column_bytes(s, i))};
+}
+
+// The model and what finds its items by key.
+struct SqlModel {
+  explicit SqlModel(int pointRows) : Table(pointRows + pointRows * 50 / 100 + 100) {}
+  TObjList Lots;
+  TObjList Points;
+  TObjList Connections;
+  THashTable Table;
+  std::unordered_map<std::string, std::int32_t> PointAt;
+  std::unordered_map<std::string, std::int32_t> LotAt;
+  bool Failed = false;
+
+  // The position of the point of the current row (key column k, record
+  // column k + 1), added when it is not loaded; -1 for an archived one.
+  std::int32_t PointRow(sqlite3_stmt* s, int k) {
+    std::string key = ColumnText(s, k);
+    const auto found = PointAt.find(key);
+    if (found != PointAt.end()) return found->second;
+    if (sqlite3_column_bytes(s, k + 1) != PointRecSize) {
+      Failed = true;
+      return -1;
+    }
+    TPointRecord p;
+    DecodePointRecord(static_cast<const std::uint8_t*>(sqlite3_column_blob(s, k + 1)), p);
+    if (p.Archive != RecordActive) return -1;
+    const std::int32_t at = Points.Add(std::make_unique<TMPointG>(p, Points.Count() + 1, 4, 5));
+    PointAt.emplace(std::move(key), at);
+    return at;
+  }
+
+  // The parcel of a record, added.
+  std::int32_t AddLot(std::string key, const void* bytes, int size) {
+    if (size != LotRecSize) {
+      Failed = true;
+      return -1;
+    }
+    TLotRecord l;
+    DecodeLotRecord(static_cast<const std::uint8_t*>(bytes), l);
+    if (l.Archive != RecordActive) return -1;
+    const std::int32_t at = Lots.Add(std::make_unique<TMLot>(l, Lots.Count() + 1, 6));
+    LotAt.emplace(std::move(key), at);
+    return at;
+  }
+
+  // A boundary segment as the loading service adds it: the connection
+  // already there between the two points gains the parcel, else a new one.
+  void AddConnection(std::int32_t a, std::int32_t b, std::int32_t lot) {
+    if (a > b) std::swap(a, b);
+    std::int32_t slot = Table.Hash(a, b);
+    for (std::int32_t v = Table.Slots.Get(slot); v != THashTable::kEmptySlot; v = Table.Slots.Get(slot)) {
+      if (v >= 0) {
+        auto* c = Connections.ItemAs<TMConnection>(v);
+        if (c->PointLo == a && c->PointHi == b) {
+          c->AddLot(lot);
+          return;
+        }
+      }
+      slot = Table.NextProbe();
+    }
+    const std::int32_t at = Connections.Add(std::make_unique<TMConnection>(a, b, lot, 3));
+    if (!Table.Store(slot, at)) Failed = true;
+  }
+
+  // The parcel's ring with its points, bound as key.
+  void LoadRing(sqlite3_stmt* ring, const std::string& key, std::int32_t lot) {
+    BindText(ring, 1, key);
+    std::int32_t previous = -1;
+    while (sqlite3_step(ring) == SQLITE_ROW) {
+      const std::int32_t p = PointRow(ring, 0);
+      if (previous >= 0 && p >= 0) AddConnection(previous, p, lot);
+      previous = p;
+    }
+    sqlite3_reset(ring);
+  }
+
+  // A parcel by key with its ring, unless it is loaded.
+  void LoadLotByKey(Loader& l, const std::string& key) {
+    if (LotAt.count(key) != 0) return;
+    BindText(l.Lot, 1, key);
+    std::int32_t lot = -1;
+    if (sqlite3_step(l.Lot) == SQLITE_ROW) lot = AddLot(key, sqlite3_column_blob(l.Lot, 0), sqlite3_column_bytes(l.Lot, 0));
+    sqlite3_reset(l.Lot);
+    if (lot >= 0) LoadRing(l.Ring, key, lot);
+  }
+
+  // The parcels a point belongs to; false when it belongs to none.
+  bool LoadLinkedLots(Loader& l, const std::string& pointKey) {
+    BindText(l.Links, 1, pointKey);
+    std::vector<std::string> lots;
+    while (sqlite3_step(l.Links) == SQLITE_ROW) lots.push_back(ColumnText(l.Links, 0));
+    sqlite3_reset(l.Links);
+    for (const std::string& key : lots) LoadLotByKey(l, key);
+    return !lots.empty();
+  }
+};
+
+void LoadEverything(SqlModel& m, Loader& l) {
+  while (sqlite3_step(l.AllPoints) == SQLITE_ROW) m.PointRow(l.AllPoints, 0);
+  sqlite3_reset(l.AllPoints);
+  while (sqlite3_step(l.AllLots) == SQLITE_ROW)
+    m.AddLot(ColumnText(l.AllLots, 0), sqlite3_column_blob(l.AllLots, 1), sqlite3_column_bytes(l.AllLots, 1));
+  sqlite3_reset(l.AllLots);
+  std::string lotKey;
+  std::int32_t lot = -1;
+  std::int32_t previous = -1;
+  while (sqlite3_step(l.AllRings) == SQLITE_ROW) {
+    std::string key = ColumnText(l.AllRings, 0);
+    if (key != lotKey) {
+      const auto found = m.LotAt.find(key);
+      lot = found != m.LotAt.end() ? found->second : -1;
+      lotKey = std::move(key);
+      previous = -1;
+    }
+    const auto point = m.PointAt.find(ColumnText(l.AllRings, 1));
+    const std::int32_t p = point != m.PointAt.end() ? point->second : -1;
+    if (lot >= 0 && previous >= 0 && p >= 0) m.AddConnection(previous, p, lot);
+    previous = p;
+  }
+  sqlite3_reset(l.AllRings);
+}
+
+void LoadByStar(SqlModel& m, Loader& l) {
+  while (sqlite3_step(l.AllLots) == SQLITE_ROW) {
+    std::string key = ColumnText(l.AllLots, 0);
+    if (m.LotAt.count(key) != 0) continue;
+    const std::int32_t lot = m.AddLot(key, sqlite3_column_blob(l.AllLots, 1), sqlite3_column_bytes(l.AllLots, 1));
+    if (lot >= 0) m.LoadRing(l.Ring, key, lot);
+  }
+  sqlite3_reset(l.AllLots);
+}
+
+void LoadRegionRows(SqlModel& m, Loader& l, const TLoadRegion& r) {
+  while (sqlite3_step(l.AllPoints) == SQLITE_ROW) {
+    if (sqlite3_column_bytes(l.AllPoints, 1) != PointRecSize) {
+      m.Failed = true;
+      break;
+    }
+    TPointRecord p;
+    DecodePointRecord(static_cast<const std::uint8_t*>(sqlite3_column_blob(l.AllPoints, 1)), p);
+    if (p.Archive != RecordActive || p.X < r.MinX || p.X > r.MaxX || p.Y < r.MinY || p.Y > r.MaxY) continue;
+    // The links live in their table here (the record images keep a link
+    // count of 0): a point without rows there is loaded alone.
+    if (!m.LoadLinkedLots(l, ColumnText(l.AllPoints, 0))) m.PointRow(l.AllPoints, 0);
+  }
+  sqlite3_reset(l.AllPoints);
+}
+
+void LoadListed(SqlModel& m, Loader& l, const std::vector<std::string>& numbers) {
+  for (const std::string& number : numbers) {
+    std::string key;
+    if (!FormatNumberFieldEx(number, kDefaultPointNumberFormat, key)) continue;
+    BindText(l.Point, 1, key);
+    bool found = false;
+    if (sqlite3_step(l.Point) == SQLITE_ROW && m.PointAt.count(key) == 0 &&
+        sqlite3_column_bytes(l.Point, 0) == PointRecSize) {
+      TPointRecord p;
+      DecodePointRecord(static_cast<const std::uint8_t*>(sqlite3_column_blob(l.Point, 0)), p);
+      found = p.Archive == RecordActive;
+      if (found) m.PointAt.emplace(key, m.Points.Add(std::make_unique<TMPointG>(p, m.Points.Count() + 1, 4, 5)));
+    } else {
+      found = m.PointAt.count(key) != 0;
+    }
+    sqlite3_reset(l.Point);
+    if (found) m.LoadLinkedLots(l, key);
+  }
+}
+
+void LoadModel(benchmark::State& state, int lots, LoadKind kind) {
+  const TBaseData& d = BaseData(lots);
+  if (!Ready(state, lots)) return;
+  const TLoadCounts want = ExpectedLoad(d, kind);
+  const TLoadRegion region = LoadRegion(d);
+  std::vector<std::string> listed;
+  for (const int j : ListedPoints(d)) listed.push_back(d.PointNumbers[static_cast<std::size_t>(j)]);
+  Db db(LookupPath(lots));
+  Loader l(db);
+  sqlite3_stmt* begin = db.Prepare("BEGIN");
+  sqlite3_stmt* commit = db.Prepare("COMMIT");
+  if (!db.Prepared()) {
+    state.SkipWithError("prepare failed");
+    return;
+  }
+  MemoryStart();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto m = std::make_unique<SqlModel>(d.Points);
+    state.ResumeTiming();
+    bool ok = Done(begin);
+    switch (kind) {
+      case LoadKind::All: LoadEverything(*m, l); break;
+      case LoadKind::Star: LoadByStar(*m, l); break;
+      case LoadKind::Region: LoadRegionRows(*m, l, region); break;
+      case LoadKind::List: LoadListed(*m, l, listed); break;
+    }
+    ok = Done(commit) && ok;
+    state.PauseTiming();
+    const TLoadCounts got{m->Lots.Count(), m->Points.Count(), m->Connections.Count()};
+    ok = ok && !m->Failed;
+    m.reset();
+    state.ResumeTiming();
+    if (!ok || !(got == want)) {
+      state.SkipWithError("load missed rows or failed");
+      break;
+    }
+  }
+  MemoryReport(state);
+}
+
 struct Registrar {
   Registrar() {
     TSides& s = SqliteSide();
@@ -548,6 +788,10 @@ struct Registrar {
     s.BySize["find-lot"] = FindLots;
     s.BySize["find-lot-bracketed"] = FindLots;
     s.BySize["ring"] = Rings;
+    s.BySize["load-all"] = [](benchmark::State& state, int lots) { LoadModel(state, lots, LoadKind::All); };
+    s.BySize["load-star"] = [](benchmark::State& state, int lots) { LoadModel(state, lots, LoadKind::Star); };
+    s.BySize["load-region"] = [](benchmark::State& state, int lots) { LoadModel(state, lots, LoadKind::Region); };
+    s.BySize["load-list"] = [](benchmark::State& state, int lots) { LoadModel(state, lots, LoadKind::List); };
     s.ByMedium["add-point"] = AddPoints;
     s.ByMedium["modify-lot"] = ModifyLots;
   }
