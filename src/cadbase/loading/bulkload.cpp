@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -21,6 +22,7 @@
 
 #include "cadbase/files/basefiles.h"
 #include "cadbase/files/numbers.h"
+#include "cadbase/loading/loadsteps.h"
 #include "foundation/errors.h"
 #include "foundation/storage/btree.h"
 #include "foundation/storage/bytes.h"
@@ -32,9 +34,6 @@ namespace {
 
 // Records read at a time by the scans.
 constexpr std::int32_t kBulkScanBlock = 1000;
-// Records taken between two services of the cancel window (its flag is
-// looked at after every record).
-constexpr std::int32_t kBulkCancelStride = 64;
 // Delay of a cancel window made for the text layer alone.
 constexpr std::uint32_t kTextLayerCancelDelay = 2000;
 
@@ -101,71 +100,22 @@ bool BulkPointValid(const TDataBaseService& Service, const std::uint8_t* Bytes) 
 bool BulkLotValid(const TDataBaseService& Service, const std::uint8_t* Bytes) {
   return Service.IsValidAtDate(GetU32(Bytes + kBulkLotChangedByte), GetU32(Bytes + kBulkLotArchivedByte));
 }
-// Whether a scan takes a point record: at the current state one not
-// archived, at a date one valid then.
+// Whether a scan takes a point or parcel record: at the current state one
+// not archived, at a date one valid then.
 bool BulkPointTaken(const TDataBaseService& Service, const std::uint8_t* Bytes) {
   return Service.ArchiveDate == 0 ? Bytes[kBulkPointArchiveByte] != RecordArchived
                                   : BulkPointValid(Service, Bytes);
 }
+bool BulkLotTaken(const TDataBaseService& Service, const std::uint8_t* Bytes) {
+  return Service.ArchiveDate == 0 ? Bytes[kBulkLotArchiveByte] != RecordArchived
+                                  : BulkLotValid(Service, Bytes);
+}
+// Whether an archive flag is one of the two a record can have.
+bool BulkArchiveFlagSound(std::uint8_t Flag) { return Flag == RecordActive || Flag == RecordArchived; }
 
 // A block buffer for one scan of a file of RecSize-byte records.
 std::vector<std::uint8_t> BulkBlock(std::uint16_t RecSize) {
   return std::vector<std::uint8_t>(static_cast<std::size_t>(kBulkScanBlock) * RecSize);
-}
-
-// Polls a cancel window (none: never cancelled) after each record taken:
-// its flag every time, the window itself every kBulkCancelStride records,
-// the first time at once.
-class TBulkCancelPoll {
-public:
-  explicit TBulkCancelPoll(TCancel* Cancel) : cancel_(Cancel) {}
-  bool Canceled() {
-    if (cancel_ == nullptr) return false;
-    if (cancel_->Canceled()) return true;
-    if (count_++ % kBulkCancelStride != 0) return false;
-    try {
-      cancel_->CheckCanceled();
-    } catch (const ECanceled&) {
-      return true;
-    }
-    return false;
-  }
-
-private:
-  TCancel* cancel_;
-  std::int32_t count_ = 0;
-};
-
-// A read transaction of the base for one loader's run: the data files, or
-// with Indexes all four files. Released on every path; End reports a failed
-// release.
-class TBulkReadScope {
-public:
-  TBulkReadScope(TDataBase& Base, bool Indexes) : base_(Base), indexes_(Indexes) {
-    if (indexes_) {
-      base_.LockFiles(false);
-    } else {
-      base_.LockDataFiles(false);
-    }
-  }
-  ~TBulkReadScope() { End(); }
-  TBulkReadScope(const TBulkReadScope&) = delete;
-  TBulkReadScope& operator=(const TBulkReadScope&) = delete;
-
-  bool End() {
-    if (!open_) return true;
-    open_ = false;
-    return indexes_ ? base_.UnlockFiles(false) : base_.UnlockDataFiles(false);
-  }
-
-private:
-  TDataBase& base_;
-  bool indexes_;
-  bool open_ = true;
-};
-
-bool BulkRecordInFile(const TDataFile& File, std::int64_t RecNo) {
-  return RecNo >= 1 && RecNo < FileLen(File);
 }
 
 // Whether Key lies in Low .. High in the indexes' order (code-page bytes);
@@ -173,6 +123,47 @@ bool BulkRecordInFile(const TDataFile& File, std::int64_t RecNo) {
 bool BulkKeyInRange(const std::string& Key, const std::string& Low, const std::string& High) {
   return platform::CompareOrdinal(Key, Low) >= 0 &&
          (High.empty() || platform::CompareOrdinal(Key, High) <= 0);
+}
+
+// The scan of a key range: every record of Dzialki.dat (IsLot) or Punkty.dat
+// valid at the service's date whose number's key lies in Low .. High is
+// loaded to Depth. Archive flags are not looked at.
+void BulkLoadKeyRange(TDataBaseService& Service, bool IsLot, const std::string& Low,
+                      const std::string& High, TCancel* Cancel, std::int32_t Depth) {
+  if (Service.ErrorCode > 0) return;
+  TDataBase& base = Service.DataBase;
+  TLoadCancelPoll cancel(Cancel);
+  try {
+    std::vector<std::uint8_t> block = BulkBlock(IsLot ? LotRecSize : PointRecSize);
+    const auto visit = [&](std::int32_t RecNo, const std::uint8_t* Bytes) {
+      if (!(IsLot ? BulkLotValid(Service, Bytes) : BulkPointValid(Service, Bytes))) return true;
+      std::string number;
+      if (IsLot) {
+        TLotRecord record;
+        DecodeLotRecord(Bytes, record);
+        number = std::move(record.Number);
+      } else {
+        TPointRecord record;
+        DecodePointRecord(Bytes, record);
+        number = std::move(record.Number);
+      }
+      std::string key;
+      if (!LoadNumberKey(base, IsLot, number, key) || !BulkKeyInRange(key, Low, High)) return true;
+      if (IsLot) {
+        Service.LoadLot(RecNo, Depth);
+      } else {
+        Service.LoadPoint(RecNo, Depth);
+      }
+      if (Service.ErrorCode > 0) return false;
+      return !cancel.Canceled();
+    };
+    if (BulkScanRecords(IsLot ? base.Lots : base.Points, block, visit) == TBulkScan::Failed)
+      Service.ErrorCode = kLoadErrDisk;
+  } catch (const std::bad_alloc&) {
+    Service.ErrorCode = kLoadErrMemory;
+  } catch (const EOutOfMemory&) {
+    Service.ErrorCode = kLoadErrMemory;
+  }
 }
 
 // Polaczen.dat whole as its u32 entries; false when it could not be read
@@ -214,28 +205,15 @@ int TDataBaseService::SelectAndLoad(TObjList& Lots, TObjList& Points, TObjList& 
   // The choice tables live only for this call, whatever way it ends.
   struct TChoiceEnd {
     TDataBaseService& Service;
-    ~TChoiceEnd() {
-      Service.ChosenPoints.reset();
-      Service.ChosenLots.reset();
-    }
+    ~TChoiceEnd() { Service.EndChoice(); }
   } choiceEnd{*this};
   // How 5 answers 1 until a name was understood.
   int result = How == kHowName ? 1 : 0;
 
   try {
     PrepareTables();
-    if (ErrorCode == 0 && this->Mode == kModeLotChoice && LoadedLots) {
-      // A parcel choice starts with the parcels on the map chosen.
-      CollectLoadedLots();
-      ChosenLots = std::make_unique<TBit>(*LoadedLots);
-      LotChoiceLength = LoadedLotsLength;
-      ChoiceStale = BaseChanged;
-    } else if (ErrorCode == 0 && this->Mode == kModePointChoice && PointMap) {
-      CollectLoadedPoints();
-      ChosenPoints = std::make_unique<TBit>(TBit::CreateFromInt(*PointMap));
-      PointChoiceLength = PointMapLength;
-      ChoiceStale = BaseChanged;
-    }
+    // A choice starts with what the map holds chosen.
+    if (ErrorCode == 0) ChooseLoaded();
   } catch (const std::bad_alloc&) {
     ErrorCode = kLoadErrMemory;
   } catch (const EOutOfMemory&) {
@@ -244,7 +222,7 @@ int TDataBaseService::SelectAndLoad(TObjList& Lots, TObjList& Points, TObjList& 
   if (ErrorCode != 0) return result;
 
   {
-    TBulkReadScope read(DataBase, false);
+    TLoadReadScope read(DataBase, false);
     RefreshCounts();
     if (!read.End() && ErrorCode <= 0) ErrorCode = kLoadErrDisk;
   }
@@ -311,10 +289,10 @@ void TDataBaseService::LoadAll(std::unique_ptr<TCancel>& Cancel) {
   const bool layer = Mode == kModeLayer;
   const bool pointChoice = Mode == kModePointChoice;
   const bool lotChoice = Mode == kModeLotChoice;
-  TBulkCancelPoll cancel(Cancel.get());
+  TLoadCancelPoll cancel(Cancel.get());
   bool canceled = false;
   try {
-    TBulkReadScope read(DataBase, false);
+    TLoadReadScope read(DataBase, false);
     // Polaczen.dat is written only inside write transactions: its length
     // holds while this one stands.
     const std::int64_t ringBytes = DataBase.RingFile.Size();
@@ -339,13 +317,11 @@ void TDataBaseService::LoadAll(std::unique_ptr<TCancel>& Cancel) {
     // Every point taken first, so that the rings find theirs in PointMap.
     if (layer || pointChoice) {
       const auto visit = [&](std::int32_t RecNo, const std::uint8_t* Bytes) {
-        const std::uint8_t flag = Bytes[kBulkPointArchiveByte];
-        if (flag != RecordActive && flag != RecordArchived) {
+        if (!BulkArchiveFlagSound(Bytes[kBulkPointArchiveByte])) {
           ErrorCode = kLoadErrRecord;
           return false;
         }
-        const bool taken = ArchiveDate == 0 ? flag != RecordArchived : BulkPointValid(*this, Bytes);
-        if (!taken) return true;
+        if (!BulkPointTaken(*this, Bytes)) return true;
         if (layer) {
           if (RecNo >= PointMap->Count()) {
             ErrorCode = kLoadErrRecord;
@@ -353,21 +329,13 @@ void TDataBaseService::LoadAll(std::unique_ptr<TCancel>& Cancel) {
           }
           TPointRecord record;
           DecodePointRecord(Bytes, record);
-          auto point = std::make_unique<TMPointG>(record, RecNo, ColorIndexes[1], ColorIndexes[2]);
-          PointRecords->Add(RecNo);
-          try {
-            AddLoadedPoint(std::move(point));
-          } catch (...) {
-            PointRecords->Delete(PointRecords->Count() - 1);
-            throw;
-          }
+          AddLoadedPoint(std::make_unique<TMPointG>(record, RecNo, ColorIndexes[1], ColorIndexes[2]), true);
         } else {
           if (RecNo >= ChosenPoints->BitCount()) {
             ErrorCode = kLoadErrRecord;
             return false;
           }
-          ChosenPoints->Put(RecNo, 1);
-          PointRecords->Add(RecNo);
+          ChoosePoint(RecNo);
         }
         canceled = cancel.Canceled();
         return !canceled;
@@ -379,20 +347,17 @@ void TDataBaseService::LoadAll(std::unique_ptr<TCancel>& Cancel) {
     if (Cancel && !canceled) Cancel->SetMessage(text + kCancelConnections);
     if ((layer || lotChoice) && ErrorCode <= 0 && !canceled) {
       const auto visit = [&](std::int32_t RecNo, const std::uint8_t* Bytes) {
-        const std::uint8_t flag = Bytes[kBulkLotArchiveByte];
-        if (flag != RecordActive && flag != RecordArchived) {
+        if (!BulkArchiveFlagSound(Bytes[kBulkLotArchiveByte])) {
           ErrorCode = kLoadErrRecord;
           return false;
         }
-        const bool taken = ArchiveDate == 0 ? flag != RecordArchived : BulkLotValid(*this, Bytes);
-        if (!taken) return true;
+        if (!BulkLotTaken(*this, Bytes)) return true;
         if (lotChoice) {
           if (RecNo >= ChosenLots->BitCount()) {
             ErrorCode = kLoadErrRecord;
             return false;
           }
-          ChosenLots->Put(RecNo, 1);
-          LotRecords->Add(RecNo);
+          ChooseLot(RecNo);
           canceled = cancel.Canceled();
           return !canceled;
         }
@@ -403,29 +368,19 @@ void TDataBaseService::LoadAll(std::unique_ptr<TCancel>& Cancel) {
         TLotRecord record;
         DecodeLotRecord(Bytes, record);
         const std::int32_t position = AddLoadedLot(std::make_unique<TMLot>(record, RecNo, ColorIndexes[3]));
-        // The ring must lie within Polaczen.dat, be closed and name points
-        // of Punkty.dat.
+        // The ring must lie within Polaczen.dat; LoadRing checks that it is
+        // closed and names points of Punkty.dat. Its points are loaded
+        // already, except those the scan did not take, which LoadPoint
+        // reads now (an archived one at the current state is 10008).
         const std::uint64_t first = record.RingOffset / RingEntrySize;
         const std::uint64_t count = record.RingCount;
-        const auto ringFailed = [&]() {
+        if (first + count > ring.size()) {
           ErrorCode = kLoadErrRing;
           LastMessage = record.Number;
           return false;
-        };
-        if (first + count > ring.size()) return ringFailed();
-        if (count > 0 && ring[first] != ring[first + count - 1]) return ringFailed();
-        for (std::uint64_t i = 0; i + 1 < count; ++i) {
-          const std::uint32_t p = ring[first + i];
-          const std::uint32_t q = ring[first + i + 1];
-          if (!BulkRecordInFile(DataBase.Points, p) || !BulkRecordInFile(DataBase.Points, q))
-            return ringFailed();
-          const auto a = static_cast<std::int32_t>(p);
-          const auto b = static_cast<std::int32_t>(q);
-          if (PointMap->Get(a) == -1) LoadPoint(a, 0);
-          if (ErrorCode <= 0 && PointMap->Get(b) == -1) LoadPoint(b, 0);
-          if (ErrorCode <= 0) AddConnection(PointMap->Get(a), PointMap->Get(b), position);
-          if (ErrorCode > 0) return false;
         }
+        LoadRing(record.Number, std::span<const std::uint32_t>(ring).subspan(first, count), position, 0);
+        if (ErrorCode > 0) return false;
         canceled = cancel.Canceled();
         return !canceled;
       };
@@ -449,10 +404,10 @@ void TDataBaseService::LoadInRegion(const TClip& Clip, bool Neighbours, TCancel*
   if (!Lots || !Points || !Connections || !LotRecords || !PointRecords) return;
   const bool pointChoice = Mode == kModePointChoice;
   const std::int32_t depth = Neighbours ? 2 : 1;
-  TBulkCancelPoll cancel(Cancel);
+  TLoadCancelPoll cancel(Cancel);
   bool canceled = false;
   try {
-    TBulkReadScope read(DataBase, false);
+    TLoadReadScope read(DataBase, false);
     std::vector<std::uint8_t> block = BulkBlock(PointRecSize);
     RefreshCounts();
     if (ErrorCode > 0) return;
@@ -464,17 +419,7 @@ void TDataBaseService::LoadInRegion(const TClip& Clip, bool Neighbours, TCancel*
       if (record.LinkCount == 0 || pointChoice) {
         LoadPoint(RecNo, 0);
       } else {
-        std::vector<std::uint32_t> links;
-        const bool whole = ReadPointLinks(record, DataBase.LinkFile, links);
-        for (const std::uint32_t link : links) {
-          if (!BulkRecordInFile(DataBase.Lots, link)) {
-            ErrorCode = kLoadErrRecord;
-            return false;
-          }
-          LoadLot(static_cast<std::int32_t>(link), depth);
-          if (ErrorCode > 0) return false;
-        }
-        if (!whole) ErrorCode = kLoadErrDisk;
+        LoadLinkedLots(record, depth);
       }
       if (ErrorCode > 0) return false;
       canceled = cancel.Canceled();
@@ -519,9 +464,9 @@ void TDataBaseService::LoadControlNetwork(const TLoadExtent& Extent, TCancel* Ca
   const double maxX = std::max(Extent.MinX, Extent.MaxX);
   const double minY = std::min(Extent.MinY, Extent.MaxY);
   const double maxY = std::max(Extent.MinY, Extent.MaxY);
-  TBulkCancelPoll cancel(Cancel);
+  TLoadCancelPoll cancel(Cancel);
   try {
-    TBulkReadScope read(DataBase, false);
+    TLoadReadScope read(DataBase, false);
     std::vector<std::uint8_t> block = BulkBlock(PointRecSize);
     RefreshCounts();
     if (ErrorCode > 0) return;
@@ -548,28 +493,20 @@ void TDataBaseService::LoadControlNetwork(const TLoadExtent& Extent, TCancel* Ca
 void TDataBaseService::LoadList(const TStrList& Texts) {
   ErrorCode = 0;
   try {
-    TBulkReadScope read(DataBase, true);
+    TLoadReadScope read(DataBase, true);
     RefreshCounts();
     for (std::int32_t i = 0; i < Texts.Count() && ErrorCode <= 0; ++i) {
       std::string key;
       // A text that is no point number of this base's format is skipped.
-      if (!FormatNumberFieldEx(Texts.Get(i), DataBase.PointFormat, key)) continue;
+      if (!LoadNumberKey(DataBase, false, Texts.Get(i), key)) continue;
       if (ArchiveDate != 0) {
         LoadPointsInKeyRange(key, key, nullptr, 1);
         continue;
       }
       std::int32_t recNo = 0;
       FindKey(DataBase.PointIndex, recNo, key);
-      if (DBErrorCode != DBErrNone) {
-        ErrorCode = kLoadErrDisk;
-        break;
-      }
-      if (!DBOk) continue;
-      if (!BulkRecordInFile(DataBase.Points, recNo)) {
-        ErrorCode = kLoadErrRecord;
-        break;
-      }
-      LoadPoint(recNo, 1);
+      if (LoadIndexFailed(ErrorCode)) break;
+      if (DBOk) LoadPoint(recNo, 1);
     }
     if (!read.End() && ErrorCode <= 0) ErrorCode = kLoadErrDisk;
   } catch (const std::bad_alloc&) {
@@ -581,52 +518,10 @@ void TDataBaseService::LoadList(const TStrList& Texts) {
 
 void TDataBaseService::LoadLotsInKeyRange(const std::string& Low, const std::string& High, TCancel* Cancel,
                                           std::int32_t Depth) {
-  if (ErrorCode > 0) return;
-  TBulkCancelPoll cancel(Cancel);
-  try {
-    std::vector<std::uint8_t> block = BulkBlock(LotRecSize);
-    const auto visit = [&](std::int32_t RecNo, const std::uint8_t* Bytes) {
-      if (!BulkLotValid(*this, Bytes)) return true;
-      TLotRecord record;
-      DecodeLotRecord(Bytes, record);
-      std::string key;
-      if (!FormatNumberField(record.Number, DataBase.LotFormat, key) || !BulkKeyInRange(key, Low, High))
-        return true;
-      LoadLot(RecNo, Depth);
-      if (ErrorCode > 0) return false;
-      return !cancel.Canceled();
-    };
-    const TBulkScan scan = BulkScanRecords(DataBase.Lots, block, visit);
-    if (scan == TBulkScan::Failed) ErrorCode = kLoadErrDisk;
-  } catch (const std::bad_alloc&) {
-    ErrorCode = kLoadErrMemory;
-  } catch (const EOutOfMemory&) {
-    ErrorCode = kLoadErrMemory;
-  }
+  BulkLoadKeyRange(*this, true, Low, High, Cancel, Depth);
 }
 
 void TDataBaseService::LoadPointsInKeyRange(const std::string& Low, const std::string& High, TCancel* Cancel,
                                             std::int32_t Depth) {
-  if (ErrorCode > 0) return;
-  TBulkCancelPoll cancel(Cancel);
-  try {
-    std::vector<std::uint8_t> block = BulkBlock(PointRecSize);
-    const auto visit = [&](std::int32_t RecNo, const std::uint8_t* Bytes) {
-      if (!BulkPointValid(*this, Bytes)) return true;
-      TPointRecord record;
-      DecodePointRecord(Bytes, record);
-      std::string key;
-      if (!FormatNumberFieldEx(record.Number, DataBase.PointFormat, key) || !BulkKeyInRange(key, Low, High))
-        return true;
-      LoadPoint(RecNo, Depth);
-      if (ErrorCode > 0) return false;
-      return !cancel.Canceled();
-    };
-    const TBulkScan scan = BulkScanRecords(DataBase.Points, block, visit);
-    if (scan == TBulkScan::Failed) ErrorCode = kLoadErrDisk;
-  } catch (const std::bad_alloc&) {
-    ErrorCode = kLoadErrMemory;
-  } catch (const EOutOfMemory&) {
-    ErrorCode = kLoadErrMemory;
-  }
+  BulkLoadKeyRange(*this, false, Low, High, Cancel, Depth);
 }

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "cadbase/files/numbers.h"
+#include "cadbase/loading/loadsteps.h"
 #include "cadbase/services/pointsservice.h"
 #include "foundation/errors.h"
+#include "foundation/storage/recordfile.h"
+#include "foundation/threads/cancel.h"
 
 namespace {
 
@@ -33,9 +36,24 @@ std::int32_t ServiceDataRecords(const TDataFile& File) {
   return len > 1 ? len - 1 : 0;
 }
 
-// Whether RecNo names a data record of File (1 .. FileLen - 1).
-bool ServiceRecordInFile(const TDataFile& File, std::int64_t RecNo) {
-  return RecNo >= 1 && RecNo < FileLen(File);
+bool ServiceReadRecord(TDataFile& File, std::int32_t RecNo, TLotRecord& Record) {
+  return ReadLotRecord(File, RecNo, Record);
+}
+bool ServiceReadRecord(TDataFile& File, std::int32_t RecNo, TPointRecord& Record) {
+  return ReadPointRecord(File, RecNo, Record);
+}
+
+// Reads record RecNo of File for a loader: a record that cannot be read, or
+// that is archived while the current state is loaded, is 10008.
+template <typename TRecord>
+bool ServiceTakeRecord(TDataFile& File, std::int32_t RecNo, TPackedDateTime ArchiveDate,
+                       TRecord& Record, std::int32_t& ErrorCode) {
+  if (!ServiceReadRecord(File, RecNo, Record) ||
+      (ArchiveDate == 0 && Record.Archive != RecordActive)) {
+    ErrorCode = kLoadErrRecord;
+    return false;
+  }
+  return true;
 }
 
 // Whether a loaded parcel counts as a parcel of the base when the layer's
@@ -67,6 +85,49 @@ bool SameConnectionPair(const TMConnection& C, std::int32_t A, std::int32_t B) {
 }
 
 }  // namespace
+
+// --- Steps shared by the loading files ---------------------------------------------
+
+bool LoadRecordInFile(const TDataFile& File, std::int64_t RecNo) {
+  return RecNo >= 1 && RecNo < FileLen(File);
+}
+
+bool LoadNumberKey(const TDataBase& Base, bool IsLot, std::string_view Text, std::string& Key) {
+  return IsLot ? FormatNumberField(Text, Base.LotFormat, Key)
+               : FormatNumberFieldEx(Text, Base.PointFormat, Key);
+}
+
+bool LoadIndexFailed(std::int32_t& ErrorCode) {
+  if (DBErrorCode == DBErrNone) return false;
+  if (ErrorCode <= 0) ErrorCode = kLoadErrRecord;
+  return true;
+}
+
+TLoadReadScope::TLoadReadScope(TDataBase& Base, bool Indexes) : base_(Base), indexes_(Indexes) {
+  if (indexes_) {
+    base_.LockFiles(false);
+  } else {
+    base_.LockDataFiles(false);
+  }
+}
+
+bool TLoadReadScope::End() {
+  if (!open_) return true;
+  open_ = false;
+  return indexes_ ? base_.UnlockFiles(false) : base_.UnlockDataFiles(false);
+}
+
+bool TLoadCancelPoll::Canceled() {
+  if (cancel_ == nullptr) return false;
+  if (cancel_->Canceled()) return true;
+  if (count_++ % kStride != 0) return false;
+  try {
+    cancel_->CheckCanceled();
+  } catch (const ECanceled&) {
+    return true;
+  }
+  return false;
+}
 
 // --- Creation ---------------------------------------------------------------------
 
@@ -109,9 +170,17 @@ std::int32_t TDataBaseService::AddLoadedLot(std::unique_ptr<TMLot> Lot) {
   return position;
 }
 
-std::int32_t TDataBaseService::AddLoadedPoint(std::unique_ptr<TMPointG> Point) {
+std::int32_t TDataBaseService::AddLoadedPoint(std::unique_ptr<TMPointG> Point, bool WithRecord) {
   const std::int32_t recNo = Point->RecNo;
-  const std::int32_t position = Points->Add(std::move(Point));
+  // The record number first and taken back when the point cannot be added.
+  if (WithRecord) PointRecords->Add(recNo);
+  std::int32_t position = 0;
+  try {
+    position = Points->Add(std::move(Point));
+  } catch (...) {
+    if (WithRecord) PointRecords->Delete(PointRecords->Count() - 1);
+    throw;
+  }
   if (PointMap && recNo >= 0 && recNo < PointMap->Count()) PointMap->Put(recNo, position);
   return position;
 }
@@ -138,6 +207,38 @@ std::int32_t TDataBaseService::AddLoadedConnection(std::unique_ptr<TMConnection>
   const std::int32_t position = Connections->Add(std::move(Connection));
   ConnectionTable->Store(slot, position);
   return position;
+}
+
+void TDataBaseService::ChooseLot(std::int32_t RecNo) {
+  // The number first: a failure leaves no bit without its number.
+  LotRecords->Add(RecNo);
+  ChosenLots->Put(RecNo, 1);
+}
+
+void TDataBaseService::ChoosePoint(std::int32_t RecNo) {
+  PointRecords->Add(RecNo);
+  ChosenPoints->Put(RecNo, 1);
+}
+
+void TDataBaseService::ChooseLoaded() {
+  if (Mode == kModeLotChoice) {
+    CollectLoadedLots();
+    ChosenLots = LoadedLots ? std::make_unique<TBit>(*LoadedLots)
+                            : std::make_unique<TBit>(FileLen(DataBase.Lots));
+    LotChoiceLength = ChosenLots->BitCount();
+    ChoiceStale = BaseChanged;
+  } else if (Mode == kModePointChoice) {
+    CollectLoadedPoints();
+    ChosenPoints = PointMap ? std::make_unique<TBit>(TBit::CreateFromInt(*PointMap))
+                            : std::make_unique<TBit>(FileLen(DataBase.Points));
+    PointChoiceLength = ChosenPoints->BitCount();
+    ChoiceStale = BaseChanged;
+  }
+}
+
+void TDataBaseService::EndChoice() {
+  ChosenPoints.reset();
+  ChosenLots.reset();
 }
 
 void TDataBaseService::EmptyLoadedLists() {
@@ -176,7 +277,7 @@ void TDataBaseService::LoadLot(std::int32_t RecNo, std::int32_t Depth) {
   if (d < 0) return;
   if (!Lots || !LotRecords) return;
   // A link read from a file is checked before it indexes a bit set.
-  if (!ServiceRecordInFile(DataBase.Lots, RecNo)) {
+  if (!LoadRecordInFile(DataBase.Lots, RecNo)) {
     ErrorCode = kLoadErrRecord;
     return;
   }
@@ -201,65 +302,34 @@ void TDataBaseService::LoadLot(std::int32_t RecNo, std::int32_t Depth) {
 
     TLotRecord record;
     bool haveRecord = false;
-    auto readRecord = [&]() {
-      if (!ReadLotRecord(DataBase.Lots, RecNo, record)) {
-        ErrorCode = kLoadErrRecord;
-        return false;
-      }
-      if (ArchiveDate == 0 && record.Archive != RecordActive) {
-        ErrorCode = kLoadErrRecord;
-        return false;
-      }
-      haveRecord = true;
-      return true;
-    };
-
     std::int32_t position = -1;
     if (isNew) {
       if (layer || d > 0 || LotFilter != nullptr) {
-        if (!readRecord()) return;
+        haveRecord = ServiceTakeRecord(DataBase.Lots, RecNo, ArchiveDate, record, ErrorCode);
+        if (!haveRecord) return;
         if (LotFilter != nullptr && !LotFilter->PassFilter(Group.LotTaggedText(record, RecNo))) return;
       }
       if (layer) {
         position = AddLoadedLot(std::make_unique<TMLot>(record, RecNo, ColorIndexes[3]));
       } else {
-        LotRecords->Add(RecNo);
-        ChosenLots->Put(RecNo, 1);
+        ChooseLot(RecNo);
       }
     } else {
       if (d <= 0) return;
-      if (!readRecord()) return;
+      haveRecord = ServiceTakeRecord(DataBase.Lots, RecNo, ArchiveDate, record, ErrorCode);
+      if (!haveRecord) return;
     }
     if (lotChoice && d == 0) return;
     if (!haveRecord) return;
 
-    // The ring: it must lie in Polaczen.dat and be closed.
+    // The ring: it must lie in Polaczen.dat.
     std::vector<std::uint32_t> ring;
-    const TRingResult result = ReadRing(DataBase.RingFile, record.RingOffset, record.RingCount, ring);
-    if (result != TRingResult::Ok) {
+    if (ReadRing(DataBase.RingFile, record.RingOffset, record.RingCount, ring) == TRingResult::Unreadable) {
       ErrorCode = kLoadErrRing;
       LastMessage = record.Number;
       return;
     }
-    const auto n = static_cast<std::int32_t>(ring.size());
-    const std::int32_t pointRecs = FileLen(DataBase.Points);
-    for (std::int32_t i = 0; i + 1 < n; ++i) {
-      const std::uint32_t entry = ring[static_cast<std::size_t>(i)];
-      if (entry < 1 || entry >= static_cast<std::uint32_t>(std::max(pointRecs, 0))) {
-        ErrorCode = kLoadErrRing;
-        LastMessage = record.Number;
-        return;
-      }
-      LoadPoint(static_cast<std::int32_t>(entry), d);
-      if (ErrorCode > 0) return;
-      if (layer && i > 0 && position != -1)
-        AddConnection(PointMap->Get(static_cast<std::int32_t>(ring[static_cast<std::size_t>(i - 1)])),
-                      PointMap->Get(static_cast<std::int32_t>(entry)), position);
-    }
-    if (layer && n >= 2 && position != -1)
-      AddConnection(PointMap->Get(static_cast<std::int32_t>(ring[static_cast<std::size_t>(n - 2)])),
-                    PointMap->Get(static_cast<std::int32_t>(ring[static_cast<std::size_t>(n - 1)])),
-                    position);
+    LoadRing(record.Number, ring, position, d);
   } catch (const std::bad_alloc&) {
     ErrorCode = kLoadErrMemory;
   } catch (const EOutOfMemory&) {
@@ -273,7 +343,7 @@ void TDataBaseService::LoadPoint(std::int32_t RecNo, std::int32_t Depth) {
   const bool pointChoice = Mode == kModePointChoice;
   if (!layer && ChoiceStale) return;
   if (!Points || !PointRecords) return;
-  if (!ServiceRecordInFile(DataBase.Points, RecNo)) {
+  if (!LoadRecordInFile(DataBase.Points, RecNo)) {
     ErrorCode = kLoadErrRecord;
     return;
   }
@@ -303,22 +373,10 @@ void TDataBaseService::LoadPoint(std::int32_t RecNo, std::int32_t Depth) {
 
     TPointRecord record;
     bool haveRecord = false;
-    auto readRecord = [&]() {
-      if (!ReadPointRecord(DataBase.Points, RecNo, record)) {
-        ErrorCode = kLoadErrRecord;
-        return false;
-      }
-      if (ArchiveDate == 0 && record.Archive != RecordActive) {
-        ErrorCode = kLoadErrRecord;
-        return false;
-      }
-      haveRecord = true;
-      return true;
-    };
-
     if (isNew) {
       if (layer || d > 0 || PointFilter != nullptr) {
-        if (!readRecord()) return;
+        haveRecord = ServiceTakeRecord(DataBase.Points, RecNo, ArchiveDate, record, ErrorCode);
+        if (!haveRecord) return;
         // A boundary point of a parcel is not filtered in layer mode.
         if (PointFilter != nullptr && (record.LinkCount == 0 || pointChoice) &&
             !PointFilter->PassFilter(Group.PointTaggedText(record, RecNo)))
@@ -344,49 +402,68 @@ void TDataBaseService::LoadPoint(std::int32_t RecNo, std::int32_t Depth) {
           auto point = std::make_unique<TMPointG>(record, RecNo, ColorIndexes[1], ColorIndexes[2]);
           PointNames.Insert(at, new TPName(record.Number, Points->Count()));
           try {
-            AddLoadedPoint(std::move(point));
+            AddLoadedPoint(std::move(point), false);
           } catch (...) {
             PointNames.Delete(at);
             throw;
           }
         }
       } else if (layer) {
-        auto point = std::make_unique<TMPointG>(record, RecNo, ColorIndexes[1], ColorIndexes[2]);
-        PointRecords->Add(RecNo);
-        try {
-          AddLoadedPoint(std::move(point));
-        } catch (...) {
-          PointRecords->Delete(PointRecords->Count() - 1);
-          throw;
-        }
+        AddLoadedPoint(std::make_unique<TMPointG>(record, RecNo, ColorIndexes[1], ColorIndexes[2]), true);
       } else if (pointChoice) {
-        PointRecords->Add(RecNo);
-        ChosenPoints->Put(RecNo, 1);
+        ChoosePoint(RecNo);
       }
     } else {
       if (d <= 0) return;
-      if (!readRecord()) return;
+      haveRecord = ServiceTakeRecord(DataBase.Points, RecNo, ArchiveDate, record, ErrorCode);
+      if (!haveRecord) return;
     }
     if (d == 0 || !haveRecord) return;
-
-    // The point's parcels: inline links, or a chain in PunktDz.dat.
-    if (record.LinkCount <= MaxInlineLinks) {
-      for (std::uint16_t k = 0; k < record.LinkCount && ErrorCode <= 0; ++k)
-        LoadLot(static_cast<std::int32_t>(std::min<std::uint32_t>(record.Links[k], std::numeric_limits<std::int32_t>::max())), d);
-      return;
-    }
-    std::vector<TLinkChainItem> chain;
-    const bool whole = ReadLinkChain(DataBase.LinkFile, record.Links[0], record.LinkCount, chain);
-    for (const TLinkChainItem& item : chain) {
-      if (ErrorCode > 0) return;
-      LoadLot(static_cast<std::int32_t>(std::min<std::uint32_t>(item.Node.Lot, std::numeric_limits<std::int32_t>::max())), d);
-    }
-    if (!whole && ErrorCode <= 0) ErrorCode = kLoadErrDisk;
+    LoadLinkedLots(record, d);
   } catch (const std::bad_alloc&) {
     ErrorCode = kLoadErrMemory;
   } catch (const EOutOfMemory&) {
     ErrorCode = kLoadErrMemory;
   }
+}
+
+// --- Steps the loaders share -----------------------------------------------------------
+
+void TDataBaseService::LoadRing(const std::string& Number, std::span<const std::uint32_t> Ring,
+                                std::int32_t Position, std::int32_t Depth) {
+  const auto ringFailed = [&] {
+    ErrorCode = kLoadErrRing;
+    LastMessage = Number;
+  };
+  const std::size_t n = Ring.size();
+  if (n > 0 && Ring.front() != Ring.back()) return ringFailed();
+  const bool connect = Mode == kModeLayer && Position != -1;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    // Checked before it indexes the map; the last entry is the first.
+    if (!LoadRecordInFile(DataBase.Points, Ring[i])) return ringFailed();
+    LoadPoint(static_cast<std::int32_t>(Ring[i]), Depth);
+    if (ErrorCode > 0) return;
+    if (connect && i > 0) AddConnection(LoadedPointAt(Ring[i - 1]), LoadedPointAt(Ring[i]), Position);
+  }
+  // The closing segment.
+  if (connect && n >= 2) AddConnection(LoadedPointAt(Ring[n - 2]), LoadedPointAt(Ring[n - 1]), Position);
+}
+
+void TDataBaseService::LoadLinkedLots(const TPointRecord& Point, std::int32_t Depth) {
+  std::vector<std::uint32_t> lots;
+  const bool whole = ReadPointLinks(Point, DataBase.LinkFile, lots);
+  for (const std::uint32_t lot : lots) {
+    if (ErrorCode > 0) return;
+    // A number beyond the 32-bit range is outside the file as well.
+    LoadLot(static_cast<std::int32_t>(std::min<std::uint32_t>(lot, std::numeric_limits<std::int32_t>::max())),
+            Depth);
+  }
+  if (!whole && ErrorCode <= 0) ErrorCode = kLoadErrDisk;
+}
+
+std::int32_t TDataBaseService::LoadedPointAt(std::uint32_t RecNo) const {
+  if (!PointMap || RecNo >= static_cast<std::uint32_t>(PointMap->Count())) return -1;
+  return PointMap->Get(static_cast<std::int32_t>(RecNo));
 }
 
 // --- Connections --------------------------------------------------------------------
@@ -474,14 +551,16 @@ void TDataBaseService::CheckBaseChanged() {
   const std::int32_t points = FileLen(DataBase.Points);
   if (lots == LoadedLotsLength && points == PointMapLength) return;
   try {
-    LoadedLotsLength = lots;
     const std::int32_t old = PointMap->Count();
     if (points > old) {
       PointMap->SetCount(points);
       PointMap->FillFrom(old, 0xFF);
     }
-    PointMapLength = points;
     if (!BaseChanged) BuildLoadedPointNames();
+    // The counts are noted only once the map and the names follow them: a
+    // failure above leaves them different, so the next call tries again.
+    LoadedLotsLength = lots;
+    PointMapLength = points;
     BaseChanged = true;
   } catch (const std::bad_alloc&) {
     ErrorCode = kLoadErrMemory;
@@ -533,23 +612,25 @@ void TDataBaseService::PrepareTables() {
 void TDataBaseService::ResetChoice() {
   ErrorCode = 0;
   try {
+    // The new tables are made before anything is emptied: when they cannot
+    // be, what is loaded or chosen stays as it was, lists and tables in step.
     if (Mode == kModeLayer) {
-      BaseChanged = false;
-      EmptyLoadedLists();
       MakeTables();
+      EmptyLoadedLists();
+      BaseChanged = false;
       if (Group.HasTextLayer()) Group.UnloadTextLayer();
     } else if (Mode == kModePointChoice) {
-      ChoiceStale = false;
       const std::int32_t points = FileLen(DataBase.Points);
       ChosenPoints = std::make_unique<TBit>(points);
       PointChoiceLength = points;
       if (PointRecords) PointRecords->Clear();
-    } else if (Mode == kModeLotChoice) {
       ChoiceStale = false;
+    } else if (Mode == kModeLotChoice) {
       const std::int32_t lots = FileLen(DataBase.Lots);
       ChosenLots = std::make_unique<TBit>(lots);
       LotChoiceLength = lots;
       if (LotRecords) LotRecords->Clear();
+      ChoiceStale = false;
     }
   } catch (const std::bad_alloc&) {
     ErrorCode = kLoadErrMemory;
@@ -579,8 +660,7 @@ void TDataBaseService::SetVisual(bool On) {
       Mode = kModeLayer;
       CollectLoadedLots();
       CollectLoadedPoints();
-      ChosenPoints.reset();
-      ChosenLots.reset();
+      EndChoice();
       // The map is loaded into from now on: its tables must follow the
       // base (resized and the names built when the counts moved on).
       if (!LoadedLots || !PointMap || !ConnectionTable) {
@@ -592,19 +672,7 @@ void TDataBaseService::SetVisual(bool On) {
     }
     Mode = SavedMode;
     ErrorCode = 0;
-    if (Mode == kModeLotChoice) {
-      CollectLoadedLots();
-      ChosenLots = LoadedLots ? std::make_unique<TBit>(*LoadedLots)
-                              : std::make_unique<TBit>(FileLen(DataBase.Lots));
-      LotChoiceLength = ChosenLots->BitCount();
-      ChoiceStale = BaseChanged;
-    } else if (Mode == kModePointChoice) {
-      CollectLoadedPoints();
-      ChosenPoints = PointMap ? std::make_unique<TBit>(TBit::CreateFromInt(*PointMap))
-                              : std::make_unique<TBit>(FileLen(DataBase.Points));
-      PointChoiceLength = ChosenPoints->BitCount();
-      ChoiceStale = BaseChanged;
-    }
+    ChooseLoaded();
   } catch (const std::bad_alloc&) {
     ErrorCode = kLoadErrMemory;
   } catch (const EOutOfMemory&) {
@@ -666,16 +734,6 @@ bool TDataBaseService::UpdateLoadedPoint(const TPointRecord& Old, const TPointRe
       if (!locked || service.Error != 0 || conflicts.Count() > 0) return false;
       service.UnlockPointName(Old.Number);
     }
-    try {
-      // The new name first, so that no memory failure loses the point's name.
-      std::int32_t to = 0;
-      PointNames.Find(New.Number, to);
-      PointNames.Insert(to, new TPName(New.Number, j));
-      PointNames.Delete(to <= at ? at + 1 : at);
-    } catch (const std::bad_alloc&) {
-      ErrorCode = kLoadErrMemory;
-      return true;
-    }
   }
   // The record the new number has now.
   std::int32_t recNo = old->RecNo;
@@ -686,10 +744,22 @@ bool TDataBaseService::UpdateLoadedPoint(const TPointRecord& Old, const TPointRe
   }
   if (PointMap && recNo >= PointMap->Count()) CheckBaseChanged();
   try {
+    // The point is made before the name moves, and the new name goes in
+    // before the old one goes: a memory failure leaves the names and the
+    // points in step.
     auto point = std::make_unique<TMPointG>(New, recNo, old->PointColour, old->NumberColour);
     point->State = old->State;
+    if (New.Number != Old.Number) {
+      std::int32_t to = 0;
+      PointNames.Find(New.Number, to);
+      PointNames.Insert(to, new TPName(New.Number, j));
+      PointNames.Delete(to <= at ? at + 1 : at);
+    }
     PutLoadedPoint(j, std::move(point));
   } catch (const std::bad_alloc&) {
+    ErrorCode = kLoadErrMemory;
+    return true;
+  } catch (const EOutOfMemory&) {
     ErrorCode = kLoadErrMemory;
     return true;
   }

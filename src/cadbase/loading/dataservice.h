@@ -20,10 +20,15 @@
 // parcel or point record number outside its file is a failed read (10008),
 // a ring outside Polaczen.dat or naming a point beyond Punkty.dat is 10007.
 //
-// Threads: the GUI thread only. The loaded lists and the tables change only
-// through the few private functions under "Changes of the loaded model", so
-// that whoever draws the model from another thread can be kept out of them in
-// one place. The cancel windows run on their own threads and are only polled.
+// Threads: the GUI thread only. What a drawing reads, the items of Lots,
+// Points and Connections, is added, replaced and removed only by the private
+// functions under "Changes of the loaded model"; besides them only
+// AddConnection (a listed connection's second parcel, count and state) and
+// UpdateLoadedPoint (a listed point's fields) change a listed item in place.
+// Those are the places a guard against a drawing thread goes. The tables
+// (PointMap, LoadedLots, ConnectionTable, PointNames, the choice sets) are
+// the service's own and read by nobody else. The cancel windows run on their
+// own threads and are only polled.
 // Transactions: the callers of LoadLot and LoadPoint hold a read
 // transaction of the base (data files for scans, data and index files where
 // indexes are searched); every loader below that is an entry of its own
@@ -38,6 +43,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -214,13 +220,37 @@ public:
   TRecordFilterI* LotFilter = nullptr;
 
 private:
-  // --- Changes of the loaded model: the only places the five lists and the
-  // tables are written. -------------------------------------------------------
+  // --- Changes of the loaded model: the only places items are added to,
+  // replaced in or removed from the five lists. ---------------------------------
   std::int32_t AddLoadedLot(std::unique_ptr<TMLot> Lot);
-  std::int32_t AddLoadedPoint(std::unique_ptr<TMPointG> Point);
+  // Appends Point and maps its record; WithRecord: its record number goes
+  // to PointRecords too.
+  std::int32_t AddLoadedPoint(std::unique_ptr<TMPointG> Point, bool WithRecord);
   // Puts Point at position Index of Points, freeing the one there.
   void PutLoadedPoint(std::int32_t Index, std::unique_ptr<TMPointG> Point);
   std::int32_t AddLoadedConnection(std::unique_ptr<TMConnection> Connection);
+  // A record taken into the current choice: its bit (inside the choice
+  // table, the caller checks) and its number in the records list.
+  void ChooseLot(std::int32_t RecNo);
+  void ChoosePoint(std::int32_t RecNo);
+  // The choice of the current choice mode made of what the map holds: the
+  // records list collected, the choice table a copy of the loaded ones.
+  void ChooseLoaded();
+  // Frees both choice tables.
+  void EndChoice();
   void EmptyLoadedLists();
   void MakeTables();
+
+  // --- Steps the loaders share (dataservice.cpp) ------------------------------
+  // The points of a parcel's ring, loaded to Depth, and in layer mode its
+  // segments as connections of the parcel at Position (-1: none). A ring
+  // that is not closed or names a point outside Punkty.dat is 10007 with
+  // the parcel's Number in LastMessage.
+  void LoadRing(const std::string& Number, std::span<const std::uint32_t> Ring,
+                std::int32_t Position, std::int32_t Depth);
+  // LoadLot(each parcel Point links to, Depth): the inline links or the
+  // chain in PunktDz.dat (a short chain: 10002 after the links read).
+  void LoadLinkedLots(const TPointRecord& Point, std::int32_t Depth);
+  // The position in Points of the loaded point of record RecNo, or -1.
+  std::int32_t LoadedPointAt(std::uint32_t RecNo) const;
 };

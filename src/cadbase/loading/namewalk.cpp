@@ -11,7 +11,7 @@
 #include "cadbase/files/numbers.h"
 #include "cadbase/loading/dataservice.h"
 #include "cadbase/loading/listfile.h"
-#include "cadbase/services/changescope.h"
+#include "cadbase/loading/loadsteps.h"
 #include "foundation/errors.h"
 #include "foundation/storage/btree.h"
 #include "foundation/storage/recordfile.h"
@@ -48,13 +48,6 @@ void NameMessage(TDataBaseService& Service, std::unique_ptr<TCancel>& Cancel, st
   platform::MessageBox(Service.LastMessage, Caption, Flags);
 }
 
-// The index key of a parcel or point number; false when it does not fit
-// the base's number format.
-bool NameKey(const TDataBase& Base, bool IsLot, std::string_view Text, std::string& Key) {
-  return IsLot ? FormatNumberField(Text, Base.LotFormat, Key)
-               : FormatNumberFieldEx(Text, Base.PointFormat, Key);
-}
-
 // The loader depth of a named parcel or point: neighbours one level further;
 // a point named in point choice alone, elsewhere with its parcels.
 std::int32_t NameDepth(const TDataBaseService& Service, bool IsLot, bool Neighbours) {
@@ -89,29 +82,8 @@ TIndexFile& NameIndex(TDataBaseService& Service, bool IsLot) {
   return IsLot ? Service.DataBase.LotIndex : Service.DataBase.PointIndex;
 }
 
-// Whether the user cancelled; polled between records. The cancel window
-// raises ECanceled once; its flag stays set for the callers.
-bool NameWalkCancelled(TCancel* Cancel) {
-  if (Cancel == nullptr) return false;
-  if (Cancel->Canceled()) return true;
-  try {
-    Cancel->CheckCanceled();
-  } catch (const ECanceled&) {
-    return true;
-  }
-  return false;
-}
-
-// After an index operation: an error of the engine (a damaged index) is a
-// failed read, which ends the walk as every load failure does.
-bool NameIndexFailed(TDataBaseService& Service) {
-  if (DBErrorCode == DBErrNone) return false;
-  if (Service.ErrorCode <= 0) Service.ErrorCode = kLoadErrRecord;
-  return true;
-}
-
 // Key and RecNo := the item after the one they name; false at the end of
-// the index or on an error (NameIndexFailed then set the code). When something
+// the index or on an error (LoadIndexFailed then set the code). When something
 // searched the index between two steps, the item is found again from its
 // key first (keys are unique in the base's indexes).
 bool NextNamedItem(TDataBaseService& Service, TIndexFile& Index, std::string& Key,
@@ -120,7 +92,7 @@ bool NextNamedItem(TDataBaseService& Service, TIndexFile& Index, std::string& Ke
     std::string at = Key;
     std::int32_t recNo = 0;
     SearchKey(Index, recNo, at);
-    if (NameIndexFailed(Service) || !DBOk) return false;
+    if (LoadIndexFailed(Service.ErrorCode) || !DBOk) return false;
     if (at != Key) {
       // The item is gone; the one found is the next.
       Key = std::move(at);
@@ -129,7 +101,7 @@ bool NextNamedItem(TDataBaseService& Service, TIndexFile& Index, std::string& Ke
     }
   }
   NextKey(Index, RecNo, Key);
-  return !NameIndexFailed(Service) && DBOk;
+  return !LoadIndexFailed(Service.ErrorCode) && DBOk;
 }
 
 // Loads every item of the index from Key (RecNo) on, in key order, up to and
@@ -139,11 +111,12 @@ void WalkNamedItems(TDataBaseService& Service, bool IsLot, std::string Key, std:
                     bool Bounded, const std::string& BoundKey, TCancel* Cancel,
                     std::int32_t Depth) {
   TIndexFile& index = NameIndex(Service, IsLot);
+  TLoadCancelPoll cancel(Cancel);
   for (;;) {
     // A damaged index could step past the bound without meeting it.
     if (Bounded && platform::CompareOrdinal(Key, BoundKey) > 0) return;
     LoadNamed(Service, IsLot, RecNo, Depth);
-    if (Service.ErrorCode > 0 || (Bounded && Key == BoundKey) || NameWalkCancelled(Cancel)) return;
+    if (Service.ErrorCode > 0 || (Bounded && Key == BoundKey) || cancel.Canceled()) return;
     if (!NextNamedItem(Service, index, Key, RecNo)) return;
   }
 }
@@ -154,8 +127,8 @@ bool ParseNamedRange(TDataBaseService& Service, bool IsLot, const std::string& L
   TDataBase& base = Service.DataBase;
   std::string lowKey;
   std::string highKey;
-  const bool lowFits = NameKey(base, IsLot, Low, lowKey);
-  if (!lowFits || !NameKey(base, IsLot, High, highKey)) {
+  const bool lowFits = LoadNumberKey(base, IsLot, Low, lowKey);
+  if (!lowFits || !LoadNumberKey(base, IsLot, High, highKey)) {
     NameMessage(Service, Cancel, kNameBadBound + (lowFits ? High : Low), kNameErrorCaption,
                 kNameStopBox);
     return false;
@@ -169,7 +142,7 @@ bool ParseNamedRange(TDataBaseService& Service, bool IsLot, const std::string& L
   }
   const std::int32_t depth = NameDepth(Service, IsLot, Neighbours);
 
-  TReadScope transaction(base, TChangeScope::TFiles::All);
+  TLoadReadScope transaction(base, true);
   Service.RefreshCounts();
   if (Service.ErrorCode > 0) return true;
   if (Service.ArchiveDate != 0) {
@@ -183,19 +156,19 @@ bool ParseNamedRange(TDataBaseService& Service, bool IsLot, const std::string& L
   std::string boundKey = highKey;
   std::int32_t boundRec = 0;
   SearchKey(index, boundRec, boundKey);
-  if (NameIndexFailed(Service)) return true;
+  if (LoadIndexFailed(Service.ErrorCode)) return true;
   const bool bounded = DBOk;
   bool empty = false;
   if (bounded && NormalizeNumberText(boundKey) != NormalizeNumberText(High)) {
     PrevKey(index, boundRec, boundKey);
-    if (NameIndexFailed(Service)) return true;
+    if (LoadIndexFailed(Service.ErrorCode)) return true;
     empty = !DBOk;
   }
 
   std::string key = lowKey;
   std::int32_t recNo = 0;
   SearchKey(index, recNo, key);
-  if (NameIndexFailed(Service)) return true;
+  if (LoadIndexFailed(Service.ErrorCode)) return true;
   if (!DBOk || empty || platform::CompareOrdinal(key, highKey) > 0 ||
       (bounded && platform::CompareOrdinal(key, boundKey) > 0)) {
     // Closed before a box can keep the other workstations waiting.
@@ -242,26 +215,26 @@ bool TDataBaseService::ParseName(const std::string& Name, bool IsLot,
     }
 
     std::string key;
-    if (!NameKey(DataBase, IsLot, Name, key)) {
+    if (!LoadNumberKey(DataBase, IsLot, Name, key)) {
       NameMessage(*this, Cancel, kNameBadFormat + Name, kNameErrorCaption, kNameStopBox);
       return false;
     }
     const std::int32_t depth = NameDepth(*this, IsLot, Neighbours);
     if (ArchiveDate != 0) {
-      TReadScope transaction(DataBase, TChangeScope::TFiles::All);
+      TLoadReadScope transaction(DataBase, true);
       RefreshCounts();
       if (ErrorCode <= 0) LoadNamedKeyRange(*this, IsLot, key, key, Cancel.get(), depth);
       return true;
     }
     std::int32_t recNo = 0;
     FindKey(NameIndex(*this, IsLot), recNo, key);
-    if (NameIndexFailed(*this)) return true;
+    if (LoadIndexFailed(ErrorCode)) return true;
     if (!DBOk) {
       NameMessage(*this, Cancel, (IsLot ? kNameLotMissing : kNamePointMissing) + Name,
                   kNameErrorCaption, kNameStopBox);
       return false;
     }
-    TReadScope transaction(DataBase, TChangeScope::TFiles::All);
+    TLoadReadScope transaction(DataBase, true);
     RefreshCounts();
     LoadNamed(*this, IsLot, recNo, depth);
     return true;
@@ -289,7 +262,7 @@ bool TDataBaseService::ParseWildcard(const std::string& Name, bool IsLot,
     if (Name == "*") {
       // The whole base in key order; neighbours would add nothing.
       const std::int32_t depth = NameDepth(*this, IsLot, false);
-      TReadScope transaction(DataBase, TChangeScope::TFiles::All);
+      TLoadReadScope transaction(DataBase, true);
       RefreshCounts();
       if (ErrorCode > 0) return true;
       // The empty key is below every key: the walk starts at the first one.
@@ -300,7 +273,7 @@ bool TDataBaseService::ParseWildcard(const std::string& Name, bool IsLot,
       }
       std::int32_t recNo = 0;
       SearchKey(NameIndex(*this, IsLot), recNo, key);
-      if (NameIndexFailed(*this)) return true;
+      if (LoadIndexFailed(ErrorCode)) return true;
       if (!DBOk) {
         // An empty index: nothing is shown, the text is there for a caller
         // that reports names it could not load.
@@ -321,7 +294,7 @@ bool TDataBaseService::ParseWildcard(const std::string& Name, bool IsLot,
 
     bool found = false;
     {
-      TReadScope transaction(DataBase, TChangeScope::TFiles::All);
+      TLoadReadScope transaction(DataBase, true);
       RefreshCounts();
       std::string key;
       if (letterOrDigit) {
@@ -329,7 +302,7 @@ bool TDataBaseService::ParseWildcard(const std::string& Name, bool IsLot,
         // 1299 ... while the number still fits its component.
         std::string p = prefix;
         for (std::int32_t k = 0;
-             k < kNameMaxDigits && ErrorCode <= 0 && NameKey(DataBase, IsLot, p, key); ++k) {
+             k < kNameMaxDigits && ErrorCode <= 0 && LoadNumberKey(DataBase, IsLot, p, key); ++k) {
           if (IsLot ? ParseLotRange(p, p, Cancel, k, Neighbours)
                     : ParsePointRange(p, p, Cancel, k, Neighbours)) {
             found = true;
@@ -342,7 +315,7 @@ bool TDataBaseService::ParseWildcard(const std::string& Name, bool IsLot,
         // whatever follows, as one range up to the widest number that fits.
         std::string high = prefix;
         std::int32_t k = 0;
-        while (k < kNameMaxDigits && NameKey(DataBase, IsLot, high + '0', key)) {
+        while (k < kNameMaxDigits && LoadNumberKey(DataBase, IsLot, high + '0', key)) {
           high += '0';
           ++k;
         }

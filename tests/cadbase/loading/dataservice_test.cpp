@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "cadbase/services/pointsservice.h"
 #include "cadbase/small_base.h"
 #include "common/scratch_folder.h"
+#include "foundation/threads/cancel.h"
 #include "platform/gui/app/application.h"
 
 namespace dataservice_tests {
@@ -731,6 +733,27 @@ TEST_F(DataBaseServiceUpdateRenamed, TheNewNumberIsLockedAndThePointReplaced) {
   EXPECT_EQ(static_cast<TPName*>(s.Service->PointNames.Items(at))->Index, position);
 }
 
+TEST_F(DataBaseServiceUpdateRenamed, APointNotBeingEditedIsRenamedWithoutALock) {
+  s.LoadedPoint("1-9")->State = 0;
+  // Another client's lock on the new number does not matter then.
+  auto other = std::make_unique<TDataBase>(s.Dir.Path(), 8, true, true, true, kDefaultLotNumberFormat,
+                                           kDefaultPointNumberFormat);
+  ASSERT_EQ(other->Error, 0);
+  TPointsService there(*other);
+  TObjList conflicts;
+  ASSERT_TRUE(there.LockPointName("1-19", conflicts, nullptr));
+  TObjList locks;
+  bool touched = false;
+  EXPECT_TRUE(s.Service->UpdateLoadedPoint(old, renamed, touched, &locks));
+  EXPECT_TRUE(touched);
+  EXPECT_EQ(locks.Count(), 0);
+  EXPECT_TRUE(OwnLocks().empty());
+  const TMPointG* point = s.Model.Points.ItemAs<TMPointG>(position);
+  EXPECT_EQ(point->Number, "1-19");
+  EXPECT_EQ(point->RecNo, newRec);
+  EXPECT_EQ(s.Service->PointMap->Get(newRec), position);
+}
+
 TEST_F(DataBaseServiceUpdateRenamed, ALockHeldByAnotherClientRefusesIt) {
   auto other = std::make_unique<TDataBase>(s.Dir.Path(), 8, true, true, true, kDefaultLotNumberFormat,
                                            kDefaultPointNumberFormat);
@@ -857,6 +880,43 @@ TEST(DataBaseServiceModes, ResetChoiceClearLoadedAndDropAfterLoadError) {
   s.Service->ErrorCode = 0;
   s.LoadLot("2-3", 1);
   EXPECT_EQ(s.LotNumbers(), Texts{"2-3"});
+}
+
+// Tables that cannot be made (a connection table beyond what can be
+// allocated) leave the loaded model as it was, its lists and tables in step,
+// so that an editor keeping it after the error finds it whole.
+TEST(DataBaseServiceModes, AResetThatCannotMakeItsTablesKeepsTheModelWhole) {
+  TScene s;
+  s.LoadLot("2-1", 2);
+  s.Model.Group.HashLength = std::numeric_limits<std::int32_t>::max();
+  s.Model.Group.Editing = true;
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "load everything" : "reset");
+    if (all) {
+      std::unique_ptr<TCancel> none;
+      s.Service->LoadAll(none);
+    } else {
+      s.Service->ResetChoice();
+    }
+    EXPECT_EQ(s.Service->ErrorCode, kLoadErrMemory);
+    EXPECT_FALSE(s.Service->DropAfterLoadError());
+    EXPECT_EQ(s.LotNumbers(), (Texts{"2-1", "2-2"}));
+    EXPECT_EQ(s.PointNumbers(), kRings2122);
+    EXPECT_EQ(s.Model.Connections.Count(), 7);
+    for (std::int32_t i = 0; i < s.Model.Points.Count(); ++i) {
+      const auto* point = s.Model.Points.ItemAs<TMPointG>(i);
+      EXPECT_EQ(s.Service->PointMap->Get(point->RecNo), i) << point->Number;
+    }
+    for (std::int32_t i = 0; i < s.Model.Lots.Count(); ++i)
+      EXPECT_NE(s.Service->LoadedLots->Get(s.Model.Lots.ItemAs<TMLot>(i)->RecNo), 0) << i;
+    ASSERT_NE(s.Connection("1-2", "1-3"), nullptr);
+    EXPECT_EQ(s.Connection("1-2", "1-3")->Users(), 2);
+  }
+  // Loading goes on from there: nothing twice.
+  s.Service->ErrorCode = 0;
+  s.LoadLot("2-3", 1);
+  EXPECT_EQ(s.LotNumbers(), (Texts{"2-1", "2-2", "2-3"}));
+  EXPECT_EQ(s.Model.Connections.Count(), 10);
 }
 
 TEST(DataBaseServiceModes, Counts) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cadbase/base_peer.h"
+#include "cadbase/files/basefiles.h"
 #include "cadbase/loading/dataservice.h"
 #include "cadbase/loading/fake_group.h"
 #include "cadbase/small_base.h"
@@ -135,6 +136,76 @@ TEST_F(LoadingPeers, ALoadsReadTransactionMakesAnotherWorkstationsWriterWait) {
     EXPECT_EQ(peer.Read(), "ok");
     EXPECT_EQ(peer.Read(), "released");
     EXPECT_GT(model.Points.Count(), 0);
+  }
+}
+
+// A load that ends with a failure has released its transaction: the other
+// workstation's writer is granted at once afterwards.
+TEST_F(LoadingPeers, ALoadThatFailsReleasesItsReadTransaction) {
+  // Parcel 1-2's ring left open, and the lone point 1-7 linked to a parcel
+  // record beyond Dzialki.dat.
+  std::uint32_t offset = 0;
+  base->LockFiles(true);
+  const std::vector<std::uint32_t> open = {2, 5, 6, 3};
+  ASSERT_TRUE(AppendRing(base->RingFile, open, offset));
+  TLotRecord lot;
+  ASSERT_TRUE(ReadLotRecord(base->Lots, 2, lot));
+  lot.RingOffset = offset;
+  lot.RingCount = static_cast<std::uint16_t>(open.size());
+  ASSERT_TRUE(WriteLotRecord(base->Lots, 2, lot));
+  TPointRecord lone;
+  ASSERT_TRUE(ReadPointRecord(base->Points, 7, lone));
+  lone.LinkCount = 1;
+  lone.Links[0] = 99;
+  ASSERT_TRUE(WritePointRecord(base->Points, 7, lone));
+  ASSERT_TRUE(base->UnlockFiles(true));
+
+  TStrList list;
+  list.Add(P(7));
+  std::unique_ptr<TCancel> none;
+  struct Case {
+    const char* name;
+    std::function<void(TDataBaseService&)> load;
+    std::int32_t error;
+  };
+  const Case cases[] = {
+      {"everything", [&](TDataBaseService& S) { S.LoadAll(none); }, kLoadErrRing},
+      {"region", [](TDataBaseService& S) { S.LoadInRegion(TRectClip(49, 49, 51, 51), false, nullptr); },
+       kLoadErrRecord},
+      {"list", [&](TDataBaseService& S) { S.LoadList(list); }, kLoadErrRecord},
+      {"a number", [&](TDataBaseService& S) { S.ParseName(P(2), true, none, false); }, kLoadErrRing},
+      {"a range", [&](TDataBaseService& S) { S.ParseName(P(1) + ":" + P(2), true, none, false); },
+       kLoadErrRing},
+      {"a prefix", [&](TDataBaseService& S) { S.ParseName("1-*", true, none, false); }, kLoadErrRing},
+      {"a number at a date",
+       [&](TDataBaseService& S) {
+         S.ArchiveDate = 1;
+         S.ParseName(P(2), true, none, false);
+         S.ArchiveDate = 0;
+       },
+       kLoadErrRing},
+      {"everything with a ring file of a broken length",
+       [&](TDataBaseService& S) {
+         ASSERT_EQ(base->RingFile.WriteAt(base->RingFile.Size(), "ab", 2), 2);
+         S.LoadAll(none);
+       },
+       kLoadErrDisk},
+  };
+  BasePeer peer;
+  ASSERT_EQ(peer.Ask("open " + dir.Path()), "ok 0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service->ClearLoaded();
+    service->PrepareTables();
+    c.load(*service);
+    EXPECT_EQ(service->ErrorCode, c.error);
+    peer.Send("hold 1 0");
+    const std::string granted = peer.Read(3000);
+    if (granted != "ok") {
+      peer.Kill();
+      FAIL() << "the writer waited after the load: " << granted;
+    }
+    EXPECT_EQ(peer.Read(), "released");
   }
 }
 
