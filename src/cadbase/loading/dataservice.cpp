@@ -348,6 +348,9 @@ void TDataBaseService::LoadPoint(std::int32_t RecNo, std::int32_t Depth) {
     return;
   }
   const std::int32_t d = Depth;
+  // The ring's points read ahead are this call's alone.
+  const TRingPoints* ringPoints = RingPoints_;
+  RingPoints_ = nullptr;
   try {
     if (layer && (!LoadedLots || !PointMap || !ConnectionTable)) PrepareTables();
     if (pointChoice && !ChosenPoints) {
@@ -375,7 +378,16 @@ void TDataBaseService::LoadPoint(std::int32_t RecNo, std::int32_t Depth) {
     bool haveRecord = false;
     if (isNew) {
       if (layer || d > 0 || PointFilter != nullptr) {
-        haveRecord = ServiceTakeRecord(DataBase.Points, RecNo, ArchiveDate, record, ErrorCode);
+        const auto ahead = ringPoints != nullptr
+                               ? std::find(ringPoints->RecNos.begin(), ringPoints->RecNos.end(), RecNo)
+                               : std::vector<std::int32_t>::const_iterator{};
+        if (ringPoints != nullptr && ahead != ringPoints->RecNos.end()) {
+          record = ringPoints->Records[static_cast<std::size_t>(ahead - ringPoints->RecNos.begin())];
+          haveRecord = ArchiveDate != 0 || record.Archive == RecordActive;
+          if (!haveRecord) ErrorCode = kLoadErrRecord;
+        } else {
+          haveRecord = ServiceTakeRecord(DataBase.Points, RecNo, ArchiveDate, record, ErrorCode);
+        }
         if (!haveRecord) return;
         // A boundary point of a parcel is not filtered in layer mode.
         if (PointFilter != nullptr && (record.LinkCount == 0 || pointChoice) &&
@@ -438,15 +450,37 @@ void TDataBaseService::LoadRing(const std::string& Number, std::span<const std::
   const std::size_t n = Ring.size();
   if (n > 0 && Ring.front() != Ring.back()) return ringFailed();
   const bool connect = Mode == kModeLayer && Position != -1;
+  TRingPoints read;
+  ReadRingPoints(Ring, read);
   for (std::size_t i = 0; i + 1 < n; ++i) {
     // Checked before it indexes the map; the last entry is the first.
     if (!LoadRecordInFile(DataBase.Points, Ring[i])) return ringFailed();
+    RingPoints_ = &read;
     LoadPoint(static_cast<std::int32_t>(Ring[i]), Depth);
+    RingPoints_ = nullptr;
     if (ErrorCode > 0) return;
     if (connect && i > 0) AddConnection(LoadedPointAt(Ring[i - 1]), LoadedPointAt(Ring[i]), Position);
   }
   // The closing segment.
   if (connect && n >= 2) AddConnection(LoadedPointAt(Ring[n - 2]), LoadedPointAt(Ring[n - 1]), Position);
+}
+
+void TDataBaseService::ReadRingPoints(std::span<const std::uint32_t> Ring, TRingPoints& Read) {
+  if (Mode != kModeLayer || !PointMap || Ring.size() < 2) return;
+  for (std::size_t i = 0; i + 1 < Ring.size(); ++i) {
+    const std::uint32_t entry = Ring[i];
+    // Entries outside the file or the map are left to the walk, which
+    // reports or follows them one by one.
+    if (!LoadRecordInFile(DataBase.Points, entry) || LoadedPointAt(entry) != -1) continue;
+    const auto recNo = static_cast<std::int32_t>(entry);
+    if (std::find(Read.RecNos.begin(), Read.RecNos.end(), recNo) == Read.RecNos.end()) Read.RecNos.push_back(recNo);
+  }
+  // A list that cannot be read whole is dropped: the walk then reads each
+  // record alone and meets the failure where it lies.
+  if (Read.RecNos.size() < 2 || !ReadPointRecords(DataBase.Points, Read.RecNos, Read.Records)) {
+    Read.RecNos.clear();
+    Read.Records.clear();
+  }
 }
 
 void TDataBaseService::LoadLinkedLots(const TPointRecord& Point, std::int32_t Depth) {

@@ -47,6 +47,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "cadbase/database.h"
 #include "cadbase/loading/loadgroup.h"
@@ -253,4 +254,15 @@ private:
   void LoadLinkedLots(const TPointRecord& Point, std::int32_t Depth);
   // The position in Points of the loaded point of record RecNo, or -1.
   std::int32_t LoadedPointAt(std::uint32_t RecNo) const;
+
+  // The records of a ring's points not loaded yet, read in layer mode as one
+  // list (one lock question for all of them) before the ring is walked. The
+  // next LoadPoint takes its record from here when it is one of them and
+  // hides the list from the loads it starts itself.
+  struct TRingPoints {
+    std::vector<std::int32_t> RecNos;
+    std::vector<TPointRecord> Records;
+  };
+  void ReadRingPoints(std::span<const std::uint32_t> Ring, TRingPoints& Read);
+  const TRingPoints* RingPoints_ = nullptr;
 };

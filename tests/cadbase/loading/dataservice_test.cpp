@@ -268,6 +268,21 @@ TEST(DataBaseServiceLoading, EdgeCases) {
          s.LoadPoint("1-30", 1);
        },
        kLoadErrRecord, {}, {"1-30"}, "", {}},
+      {"a ring naming an archived point, current state: 10008 at that point", kModeLayer,
+       [](TScene& s) {
+         TPointRecord old;
+         old.Number = "1-33";
+         old.Archive = RecordArchived;
+         std::int32_t recNo = 0;
+         s.Base->LockFiles(true);
+         EXPECT_TRUE(AddPointRecord(s.Base->Points, old, recNo));
+         EXPECT_TRUE(s.Base->UnlockFiles(true));
+         s.P["1-33"] = recNo;
+         s.PutRawLot("2-12", s.Ring({"1-1", "1-33", "1-2", "1-1"}));
+         s.StartOver();
+         s.LoadLot("2-12", 1);
+       },
+       kLoadErrRecord, {"2-12"}, {"1-1"}, "", {}},
       {"a link to an archived parcel at a past date loads it", kModeLayer,
        [](TScene& s) {
          const std::int32_t lot = s.PutRawLot("2-9", s.Ring({"1-1", "1-2", "1-3", "1-1"}), RecordArchived);
