@@ -91,6 +91,20 @@ private:
   bool on_ = true;
 };
 
+// Whether the user cancelled the load of a list file. Polled between lines,
+// it also shows and serves the cancel window: the load of a single name
+// never polls it, so a long list of single names would show none.
+bool SelListCancelled(TCancel* Cancel) {
+  if (Cancel == nullptr) return false;
+  if (Cancel->Canceled()) return true;
+  try {
+    Cancel->CheckCanceled();
+  } catch (const ECanceled&) {
+    return true;
+  }
+  return false;
+}
+
 // The current directory as a data line of a query.
 std::string SelCurrentDirectory() {
   std::error_code error;
@@ -198,14 +212,18 @@ void TSelWindow::BuildControls() {
   LotsRecordsNumber = label("LotsRecordsNumber", "", 240, 36, 90);
   label("PointsRecordsLabel", "Ilość punktów łącznie z archiwalnymi:", 0, 54, 236);
   PointsRecordsNumber = label("PointsRecordsNumber", "", 240, 54, 90);
+  // "działek: <n>, punktów: <m>": the parcel count stands right against its
+  // comma, and each count has room for seven digits.
   label("AllSelectedLabel", "Ogólnie zaznaczono działek: ", 0, 78, 168);
-  AllSelectedLotsNumber = label("AllSelectedLotsNumber", "", 170, 78, 60);
-  label("AllSelectedPointsLabel", ", punktów:", 232, 78, 56);
-  AllSelectedPointsNumber = label("AllSelectedPointsNumber", "", 290, 78, 40);
+  AllSelectedLotsNumber = label("AllSelectedLotsNumber", "", 168, 78, 56);
+  AllSelectedLotsNumber->SetAlignment(TAlignment::RightJustify);
+  label("AllSelectedPointsLabel", ", punktów:", 224, 78, 56);
+  AllSelectedPointsNumber = label("AllSelectedPointsNumber", "", 280, 78, 50);
   label("LastSelectedLabel", "Ostatnio zaznaczono działek:", 0, 96, 168);
-  LastSelectedLotsNumber = label("LastSelectedLotsNumber", "", 170, 96, 60);
-  label("LastSelectedPointsLabel", ", punktów:", 232, 96, 56);
-  LastSelectedPointsNumber = label("LastSelectedPointsNumber", "", 290, 96, 40);
+  LastSelectedLotsNumber = label("LastSelectedLotsNumber", "", 168, 96, 56);
+  LastSelectedLotsNumber->SetAlignment(TAlignment::RightJustify);
+  label("LastSelectedPointsLabel", ", punktów:", 224, 96, 56);
+  LastSelectedPointsNumber = label("LastSelectedPointsNumber", "", 280, 96, 50);
   label("SelectedLabel", "Dotychczasowy wybór:", 0, 120, 236);
   SelectedList = Create<TListBox>(CountsPanel, "SelectedList");
   SelectedList->SetBounds(0, 138, 330, 266);
@@ -636,7 +654,7 @@ void TSelWindow::ReadListFile(const std::string& FileName) {
           break;
         }
       }
-      if (cancel_ != nullptr && cancel_->Canceled()) break;
+      if (SelListCancelled(cancel_.get())) break;
     }
     cancel_.reset();
   }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 #include "foundation/text/datetime.h"
 #include "interfaces/protocol.h"
 #include "interfaces/run_fixture.h"
+#include "platform/files/paths.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/controls/controls_std.h"
@@ -43,6 +47,8 @@ using Texts = std::vector<std::string>;
 constexpr char kLotPrompt[] = "Podaj numer działki";
 constexpr char kPointPrompt[] = "Podaj numer punktu";
 constexpr char kMore[] = "\r\nPokazywać dalsze komunikaty obłędach ?";
+// The delay of the cancel window of the loads.
+constexpr int kCancelDelayMs = 2000;
 
 // Points 1-1 .. 1-4 on a square and 1-5, 1-6 beside it; parcel 11 on the
 // square, parcel 12 beside it over 1-2 .. 1-3; parcel 20 far away on 2-1 ..
@@ -366,6 +372,71 @@ TEST_F(SelWindow, AListFileLoadsItsLinesAndAsksAboutBadOnes) {
   EXPECT_EQ(boxes[0].text, "Nie można otworzyć zbioru");
   EXPECT_EQ(boxes[0].caption, "Błąd");
   EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
+}
+
+// The group of the list-file test: Loaded runs after each point line has
+// loaded (the window sets the group's flag of individually loaded points).
+class TPointLineGroup : public TFakeLoadGroup {
+public:
+  void SetPointsLoadedSingly(bool On) override {
+    TFakeLoadGroup::SetPointsLoadedSingly(On);
+    if (On && Loaded) Loaded();
+  }
+  std::function<void()> Loaded;
+};
+
+// The visible cancel window of the loads, or null.
+TForm* ShownLoadCancel() {
+  for (TForm* form : VisibleForms())
+    if (form->Caption() == "Ładowanie działek") return form;
+  return nullptr;
+}
+
+// Notes, for every message box, whether the cancel window was in sight.
+class TCancelWatchResponder : public TScriptedResponder {
+public:
+  using TScriptedResponder::TScriptedResponder;
+  std::optional<TAnswer> Take(TModalKind Kind, const std::string& Caption, const std::string& Text) override {
+    if (Kind == TModalKind::MessageBox) CancelShown.push_back(ShownLoadCancel() != nullptr);
+    return TScriptedResponder::Take(Kind, Caption, Text);
+  }
+  std::vector<bool> CancelShown;
+};
+
+// A long list file of single names: the cancel window appears after its
+// delay between two lines, steps aside for a question about a bad line, and
+// cancelling it stops the reading before the next line.
+TEST_F(SelWindow, AListFileCanBeCancelledBetweenLines) {
+  const std::string list = dir.Put("lista.txt", "p 12\r\nx 1\r\np 13\r\nD 11\r\nD 20\r\n");
+  TPointLineGroup group;
+  group.Window = model.Group.Window;
+  service = std::make_unique<TDataBaseService>(*base, model.Colours, model.ColorIndexes, group);
+  int pointLines = 0;
+  bool shownBeforeCancel = false;
+  group.Loaded = [&] {
+    if (++pointLines == 1) {
+      // The cancel window's delay passes while the first line loads.
+      std::this_thread::sleep_for(std::chrono::milliseconds(kCancelDelayMs + 100));
+      return;
+    }
+    TForm* cancel = ShownLoadCancel();
+    shownBeforeCancel = cancel != nullptr;
+    if (cancel != nullptr) cancel->Close();  // its close box cancels
+  };
+  TCancelWatchResponder responder(Fail);
+  Show(responder, kModeLayer, [&](TSelWindow& w) {
+    responder.AnswerMessageBox(IDYES);
+    w.ReadListFile(list);
+    EXPECT_EQ(Lines(w), (Texts{"<lista.txt>"}));
+    w.BitBtn1->Click();
+  });
+  EXPECT_EQ(pointLines, 2);
+  EXPECT_TRUE(shownBeforeCancel);
+  EXPECT_EQ(responder.CancelShown, (std::vector<bool>{false}));
+  EXPECT_TRUE(LoadedLots().empty());
+  EXPECT_EQ(LoadedPoints(), (Texts{"12", "13"}));
+  EXPECT_EQ(ShownLoadCancel(), nullptr);
+  EXPECT_EQ(responder.Pending(), 0);
 }
 
 // "&Archiwum" (F7) asks for a date: none given is "Zła data" and the state
@@ -833,7 +904,38 @@ TEST_F(SelWindowInterface, TheInterfaceProgramsListLoadsAndTheWindowWaitsForIt) 
   EXPECT_EQ(query, "0\r\n" + answer + "\r\n" + dir.Path() + "/\r\n" +
                        std::filesystem::current_path().string() + "/\r\n**\r\n");
   EXPECT_EQ(answer.substr(0, platform::TempFolder().size()), platform::TempFolder());
+  const std::string answerName = platform::ExtractFileName(answer);
+  EXPECT_EQ(answerName.substr(0, 4), "tv_a");
+  EXPECT_EQ(answerName.substr(answerName.size() - 3), ".no");
   EXPECT_FALSE(runfixture::Exists(answer));
+  EXPECT_EQ(responder.Pending(), 0);
+}
+
+// Exchange files that cannot be made (the temporary folder cannot exist: a
+// file stands in its path) are said, no program starts and the window can
+// be closed at once.
+TEST_F(SelWindowInterface, ExchangeFilesThatCannotBeMadeAreSaidAndTheWindowClosesAgain) {
+  Keep("TMPDIR", platform::JoinPath(scratch.Put("plik", ""), "tmp"));
+  TInterfaceList interfaces;
+  interfaces.push_back(std::make_unique<TInterfaceDescr>());
+  interfaces.back()->Kind = TInterfaceDescr::kSelection;
+  interfaces.back()->Name = "Wybór";
+  interfaces.back()->Program = HELPER_FAKEINTERF;
+  context.Interfaces = &interfaces;
+  TScriptedResponder responder(Fail);
+  const int result = Show(responder, kModeLayer, [&](TSelWindow& w) {
+    responder.AnswerMessageBox(IDOK);
+    w.RunInterface->Click();
+    EXPECT_FALSE(w.InterfaceRunning());
+    Key(w, VK_F10);
+  });
+  EXPECT_EQ(result, mrOk);
+  const std::vector<TShownModal> boxes = Boxes(responder);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Nie można utworzyć pliku - zapytania lub odpowiedzi");
+  EXPECT_EQ(boxes[0].caption, "Błąd");
+  EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
+  EXPECT_TRUE(LogLines().empty());
   EXPECT_EQ(responder.Pending(), 0);
 }
 
