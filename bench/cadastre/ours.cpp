@@ -557,27 +557,6 @@ void AssignNumbers(benchmark::State& state, int lots) {
 
 // --- Loading into the in-memory model ---------------------------------------------------
 
-// A parcels group without a text layer, a window or filters: the loads ask
-// it only for its name and the connection table's setting.
-class BenchGroup : public TLoadGroupI {
- public:
-  std::string GroupName() const override { return "DZIAŁKI"; }
-  std::int32_t HashTableLength() const override { return 0; }
-  bool EditingLots() const override { return false; }
-  bool HasTextLayer() const override { return false; }
-  std::string TextLayerName() const override { return {}; }
-  void LoadTextLayer(TCancel*) override {}
-  void LoadTextLayerInWindow(const TRealRect&, TCancel*) override {}
-  void UnloadTextLayer() override {}
-  void SetPointsLoadedSingly(bool) override {}
-  void SetAreaLoaded(bool) override {}
-  void SetArchiveState(bool) override {}
-  std::string InterfaceDirectory() const override { return {}; }
-  std::string InterfaceId() const override { return {}; }
-  std::string LotTaggedText(const TLotRecord&, std::int32_t) override { return {}; }
-  std::string PointTaggedText(const TPointRecord&, std::int32_t) override { return {}; }
-  int RunSelectionWindow(TDataBaseService&, int, bool&, TCancel*) override { return 0; }
-};
 
 // The group's lists and colours.
 struct OurModel {
@@ -588,7 +567,7 @@ struct OurModel {
   TIntList PointRecords;
   TColorMng Colours;
   std::uint8_t Indexes[4] = {3, 4, 5, 6};
-  BenchGroup Group;
+  TBareLoadGroup Group;
 };
 
 // One load in layer mode as the group asks for it: the whole base as the

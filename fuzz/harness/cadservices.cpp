@@ -538,27 +538,6 @@ class Session {
   TLotsService lots_;
 };
 
-// The loading service's group: no text layer, no window, no filters.
-class FuzzLoadGroup : public TLoadGroupI {
- public:
-  std::string GroupName() const override { return "DZIAŁKI"; }
-  std::int32_t HashTableLength() const override { return 0; }
-  bool EditingLots() const override { return false; }
-  bool HasTextLayer() const override { return false; }
-  std::string TextLayerName() const override { return {}; }
-  void LoadTextLayer(TCancel*) override {}
-  void LoadTextLayerInWindow(const TRealRect&, TCancel*) override {}
-  void UnloadTextLayer() override {}
-  void SetPointsLoadedSingly(bool) override {}
-  void SetAreaLoaded(bool) override {}
-  void SetArchiveState(bool) override {}
-  std::string InterfaceDirectory() const override { return {}; }
-  std::string InterfaceId() const override { return {}; }
-  std::string LotTaggedText(const TLotRecord& Lot, std::int32_t) override { return Lot.Number; }
-  std::string PointTaggedText(const TPointRecord& Point, std::int32_t) override { return Point.Number; }
-  int RunSelectionWindow(TDataBaseService&, int, bool&, TCancel*) override { return 0; }
-};
-
 // One load into a group's lists of its own, then the oracles.
 class LoadRun {
  public:
@@ -635,7 +614,7 @@ class LoadRun {
   TIntList pointRecords_;
   TColorMng colours_;
   std::uint8_t indexes_[4] = {1, 2, 3, 4};
-  FuzzLoadGroup group_;
+  TBareLoadGroup group_;
   TDataBaseService service_;
 };
 

@@ -827,3 +827,6 @@ std::int32_t TDataBaseService::ChosenPointCount() const {
   if (Mode == kModeLayer) return Points ? Points->Count() : 0;
   return 0;
 }
+
+std::string TBareLoadGroup::LotTaggedText(const TLotRecord& Lot, std::int32_t) { return Lot.Number; }
+std::string TBareLoadGroup::PointTaggedText(const TPointRecord& Point, std::int32_t) { return Point.Number; }

@@ -71,3 +71,27 @@ public:
   virtual int RunSelectionWindow(TDataBaseService& Service, int How, bool& AnalysisOn,
                                  TCancel* Cancel) = 0;
 };
+
+// A group with nothing beside its base: no text layer, no selection window,
+// no interfaces, the connection table sized from the point count, the
+// record's number as its tagged text. What the programs without a map (the
+// benchmarks, the fuzz harnesses) load with.
+class TBareLoadGroup : public TLoadGroupI {
+public:
+  std::string GroupName() const override { return "DZIAŁKI"; }
+  std::int32_t HashTableLength() const override { return 0; }
+  bool EditingLots() const override { return false; }
+  bool HasTextLayer() const override { return false; }
+  std::string TextLayerName() const override { return {}; }
+  void LoadTextLayer(TCancel*) override {}
+  void LoadTextLayerInWindow(const TRealRect&, TCancel*) override {}
+  void UnloadTextLayer() override {}
+  void SetPointsLoadedSingly(bool) override {}
+  void SetAreaLoaded(bool) override {}
+  void SetArchiveState(bool) override {}
+  std::string InterfaceDirectory() const override { return {}; }
+  std::string InterfaceId() const override { return {}; }
+  std::string LotTaggedText(const TLotRecord& Lot, std::int32_t) override;
+  std::string PointTaggedText(const TPointRecord& Point, std::int32_t) override;
+  int RunSelectionWindow(TDataBaseService&, int, bool&, TCancel*) override { return 0; }
+};
