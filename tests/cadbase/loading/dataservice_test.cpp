@@ -121,12 +121,7 @@ struct TScene {
       for (std::int32_t i = 0; i < Model.Lots.Count(); ++i) out.push_back(Model.Lots.ItemAs<TMLot>(i)->Number);
       return out;
     }
-    for (std::int32_t i = 0; i < Model.LotRecords.Count(); ++i) {
-      TLotRecord lot;
-      EXPECT_TRUE(ReadLotRecord(Base->Lots, Model.LotRecords.Get(i), lot));
-      out.push_back(lot.Number);
-    }
-    return out;
+    return LotRecordNumbers(*Base, Model.LotRecords);
   }
   // The loaded or chosen points' numbers, sorted.
   Texts PointNumbers() {
@@ -134,11 +129,7 @@ struct TScene {
     if (Service->Mode == kModeLayer) {
       for (std::int32_t i = 0; i < Model.Points.Count(); ++i) out.push_back(Model.Points.ItemAs<TMPointG>(i)->Number);
     } else {
-      for (std::int32_t i = 0; i < Model.PointRecords.Count(); ++i) {
-        TPointRecord point;
-        EXPECT_TRUE(ReadPointRecord(Base->Points, Model.PointRecords.Get(i), point));
-        out.push_back(point.Number);
-      }
+      out = PointRecordNumbers(*Base, Model.PointRecords);
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "cadbase/files/basefiles.h"
 #include "cadbase/loading/dataservice.h"
 #include "cadbase/loading/loadgroup.h"
@@ -81,3 +83,24 @@ struct TLoadedModel {
   std::uint8_t ColorIndexes[4] = {3, 4, 5, 6};
   TFakeLoadGroup Group;
 };
+
+// The number texts of the parcel (point) records a list names, in list
+// order; a record that cannot be read fails the test.
+inline std::vector<std::string> LotRecordNumbers(TDataBase& Base, const TIntList& RecNos) {
+  std::vector<std::string> out;
+  for (std::int32_t i = 0; i < RecNos.Count(); ++i) {
+    TLotRecord lot;
+    EXPECT_TRUE(ReadLotRecord(Base.Lots, RecNos.Get(i), lot));
+    out.push_back(lot.Number);
+  }
+  return out;
+}
+inline std::vector<std::string> PointRecordNumbers(TDataBase& Base, const TIntList& RecNos) {
+  std::vector<std::string> out;
+  for (std::int32_t i = 0; i < RecNos.Count(); ++i) {
+    TPointRecord point;
+    EXPECT_TRUE(ReadPointRecord(Base.Points, RecNos.Get(i), point));
+    out.push_back(point.Number);
+  }
+  return out;
+}

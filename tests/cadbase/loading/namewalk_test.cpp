@@ -83,24 +83,8 @@ struct TNameScene {
   }
 
   // The parcels and points taken, by number, in the order taken.
-  Texts Lots() {
-    Texts out;
-    for (std::int32_t i = 0; i < Model.LotRecords.Count(); ++i) {
-      TLotRecord lot;
-      EXPECT_TRUE(ReadLotRecord(Base->Lots, Model.LotRecords.Get(i), lot));
-      out.push_back(lot.Number);
-    }
-    return out;
-  }
-  Texts Points() {
-    Texts out;
-    for (std::int32_t i = 0; i < Model.PointRecords.Count(); ++i) {
-      TPointRecord point;
-      EXPECT_TRUE(ReadPointRecord(Base->Points, Model.PointRecords.Get(i), point));
-      out.push_back(point.Number);
-    }
-    return out;
-  }
+  Texts Lots() { return LotRecordNumbers(*Base, Model.LotRecords); }
+  Texts Points() { return PointRecordNumbers(*Base, Model.PointRecords); }
 
   ScratchFolder Dir;
   std::unique_ptr<TDataBase> Base;
