@@ -18,6 +18,7 @@
 
 #include "common/defwrite.h"
 #include "common/picturebytes.h"
+#include "cadastre/group/landcodes.h"
 #include "cadbase/files/basefiles.h"
 #include "cadbase/database.h"
 #include "cadbase/services/lotsservice.h"
@@ -820,6 +821,24 @@ void WindowAreaFiles() {
        platform::Utf8ToCp1250("A 100 200 50 300\r\nB 1 2 3\r\nC 0 0 10 x\r\n\tŁąka -5.5 7 -10 2 reszta\n"));
 }
 
+// "Kody_U.ini" of a parcel base, written by the ini writer (the program only
+// reads it): a quoted replacement and codes of several keys; then a bare
+// Polish letter, empty values and items, and a key written twice.
+void LandCodeFiles() {
+  const std::string path = Work(kLandCodesFile);
+  {
+    platform::TIniFile ini(path);
+    ini.WriteString("Ustawienia", "Zastąp /", "\"_\"");
+    ini.WriteString("Kontury klasyfikacyjne", "R", "I,II,IIIa,IIIb");
+    ini.WriteString("Kontury klasyfikacyjne", "Ł", "III,IV");
+    ini.WriteString("Kontury klasyfikacyjne", "Ls", "");
+  }
+  Seed("landcodes", "seed-0", ReadAll(path));
+  Seed("landcodes", "seed-1",
+       platform::Utf8ToCp1250("[Ustawienia]\r\nZastąp /=ś\r\n[Kontury klasyfikacyjne]\r\nPs=,V,\r\n"
+                              "R= I ,,VI\r\nr=II\r\n=x\r\n"));
+}
+
 // Local-system definition files of the sheet sections (no writer in the
 // program): one chain of two factors with comments and blanks in its
 // prefixes, two chains, none; each behind its zone byte.
@@ -1581,6 +1600,7 @@ int main(int argc, char** argv) {
   ViewSettingsFiles();
   MainSettingsFiles();
   WindowAreaFiles();
+  LandCodeFiles();
   LocalSectionsFiles();
   PointPairFiles();
   GodloTexts();

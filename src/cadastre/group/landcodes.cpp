@@ -1,0 +1,86 @@
+#include "cadastre/group/landcodes.h"
+
+#include <string_view>
+
+#include "foundation/containers/objlist.h"
+#include "foundation/storage/fileopener.h"
+#include "foundation/text/textsplit.h"
+#include "foundation/text/textutil.h"
+#include "platform/files/codepage.h"
+#include "platform/files/inifile.h"
+
+namespace {
+
+constexpr std::string_view kLandSettingsSection = "Ustawienia";
+constexpr std::string_view kLandSlashKey = "Zastąp /";
+constexpr std::string_view kLandCodesSection = "Kontury klasyfikacyjne";
+
+// The code point of the character at byte i of Text (a blank past the end).
+// The ini reader gives well-formed UTF-8; a stray byte stands for itself.
+char32_t SlashCharAt(std::string_view Text, std::size_t i) {
+  const std::size_t length = platform::Utf8CharLength(Text, i);
+  if (length == 0) return U' ';
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(Text[i + k]); };
+  if (length == 1) return byte(0);
+  char32_t cp = byte(0) & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (byte(k) & 0x3F);
+  return cp;
+}
+
+// The byte where the character after the one at byte i starts.
+std::size_t SlashNextChar(std::string_view Text, std::size_t i) {
+  const std::size_t length = platform::Utf8CharLength(Text, i);
+  return i + (length == 0 ? 1 : length);
+}
+
+}  // namespace
+
+void LandCodesFromIni(const platform::TIniFile& Ini, TLandCodes& Codes) {
+  Codes = TLandCodes();
+  // Two blanks appended, so that an empty value or a lone quote gives a blank.
+  const std::string slash = Ini.ReadString(kLandSettingsSection, kLandSlashKey, "") + "  ";
+  Codes.SlashReplacement =
+      slash.front() == '"' ? SlashCharAt(slash, SlashNextChar(slash, 0)) : SlashCharAt(slash, 0);
+
+  TStrList items;
+  for (const auto& [key, value] : Ini.ReadSectionKeyValues(kLandCodesSection)) {
+    // An empty value gives no items; an empty item between commas gives the
+    // key alone.
+    SplitText(value, items, 0, true);
+    for (std::int32_t i = 0; i < items.Count(); ++i) Codes.Codes.push_back(key + items.Get(i));
+  }
+}
+
+bool ReadLandCodes(const std::string& BaseDir, TLandCodes& Codes) {
+  return ReadLandCodes(FileOpener(), BaseDir, Codes);
+}
+
+bool ReadLandCodes(TFileOpener& Opener, const std::string& BaseDir, TLandCodes& Codes) {
+  Codes = TLandCodes();
+  const std::string path = AddBackslash(BaseDir) + kLandCodesFile;
+  const bool marked = HasAccountMark(path);
+  {
+    // The opener refuses a marked name it cannot take under the bound account.
+    platform::File file = Opener.FileOpen(path, fmOpenRead | fmShareDenyNone);
+    if (!file.IsOpen()) return false;
+    const std::int64_t size = file.Size();
+    if (size < 0 || size > kMaxLandCodesFileSize) return false;
+  }
+  if (!marked) {
+    LandCodesFromIni(platform::TIniFile(path), Codes);
+    return true;
+  }
+  // The ini object opens the file itself: the whole read runs under the
+  // bound account, and never under the program's own identity.
+  if (!Opener.IsNT() || (!Opener.HasToken() && Opener.LastLogonError() == 0)) return false;
+  Opener.Impersonate();
+  try {
+    LandCodesFromIni(platform::TIniFile(StripAccountMark(path)), Codes);
+  } catch (...) {
+    Opener.Revert();
+    Codes = TLandCodes();
+    throw;
+  }
+  Opener.Revert();
+  return true;
+}
