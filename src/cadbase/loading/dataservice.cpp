@@ -161,6 +161,7 @@ std::int32_t TDataBaseService::AddLoadedLot(std::unique_ptr<TMLot> Lot) {
   LotRecords->Add(recNo);
   std::int32_t position = 0;
   try {
+    auto lock = LockModel();
     position = Lots->Add(std::move(Lot));
   } catch (...) {
     LotRecords->Delete(LotRecords->Count() - 1);
@@ -176,6 +177,7 @@ std::int32_t TDataBaseService::AddLoadedPoint(std::unique_ptr<TMPointG> Point, b
   if (WithRecord) PointRecords->Add(recNo);
   std::int32_t position = 0;
   try {
+    auto lock = LockModel();
     position = Points->Add(std::move(Point));
   } catch (...) {
     if (WithRecord) PointRecords->Delete(PointRecords->Count() - 1);
@@ -186,6 +188,7 @@ std::int32_t TDataBaseService::AddLoadedPoint(std::unique_ptr<TMPointG> Point, b
 }
 
 void TDataBaseService::PutLoadedPoint(std::int32_t Index, std::unique_ptr<TMPointG> Point) {
+  auto lock = LockModel();
   auto* old = Points->ItemAs<TMPointG>(Index);
   const std::int32_t recNo = Point->RecNo;
   Points->Put(Index, Point.release());
@@ -204,7 +207,11 @@ std::int32_t TDataBaseService::AddLoadedConnection(std::unique_ptr<TMConnection>
     ErrorCode = kLoadErrTableFull;
     return -1;
   }
-  const std::int32_t position = Connections->Add(std::move(Connection));
+  std::int32_t position = 0;
+  {
+    auto lock = LockModel();
+    position = Connections->Add(std::move(Connection));
+  }
   ConnectionTable->Store(slot, position);
   return position;
 }
@@ -241,10 +248,18 @@ void TDataBaseService::EndChoice() {
   ChosenLots.reset();
 }
 
+std::unique_lock<std::shared_mutex> TDataBaseService::LockModel() {
+  std::shared_mutex* lock = Group.ModelLock();
+  return lock != nullptr ? std::unique_lock<std::shared_mutex>(*lock) : std::unique_lock<std::shared_mutex>();
+}
+
 void TDataBaseService::EmptyLoadedLists() {
-  if (Points) Points->Clear();
-  if (Lots) Lots->Clear();
-  if (Connections) Connections->Clear();
+  {
+    auto lock = LockModel();
+    if (Points) Points->Clear();
+    if (Lots) Lots->Clear();
+    if (Connections) Connections->Clear();
+  }
   if (LotRecords) LotRecords->Clear();
   if (PointRecords) PointRecords->Clear();
   // The names point into the loaded points.
@@ -520,6 +535,7 @@ void TDataBaseService::AddConnection(std::int32_t PointA, std::int32_t PointB, s
       if (value >= 0) {
         TMConnection* c = TableSlotConnection(*Connections, value);
         if (c != nullptr && SameConnectionPair(*c, a, b) && c->State() != kLoadConnDeleted) {
+          auto lock = LockModel();
           c->AddLot(Lot);
           return;
         }
@@ -533,6 +549,7 @@ void TDataBaseService::AddConnection(std::int32_t PointA, std::int32_t PointB, s
       // A hidden connection is used again; the visible twin that stood for
       // it is hidden in its place.
       const std::uint8_t hidden = c->State();
+      auto lock = LockModel();
       c->AddLot(Lot);
       c->SetState(hidden == kLoadConnHiddenA ? kLoadConnReusedA : kLoadConnReusedB);
       table.Slots.Put(slot, index);
@@ -739,6 +756,7 @@ bool TDataBaseService::UpdateLoadedPoint(const TPointRecord& Old, const TPointRe
     for (std::int32_t i = 0; i < Points->Count(); ++i) {
       auto* point = Points->ItemAs<TMPointG>(i);
       if (point->Number != Old.Number) continue;
+      auto lock = LockModel();
       point->X = New.X;
       point->Y = New.Y;
       point->NumberX = New.NumberX;

@@ -25,9 +25,11 @@
 // functions under "Changes of the loaded model"; besides them only
 // AddConnection (a listed connection's second parcel, count and state) and
 // UpdateLoadedPoint (a listed point's fields) change a listed item in place.
-// Those are the places a guard against a drawing thread goes. The tables
-// (PointMap, LoadedLots, ConnectionTable, PointNames, the choice sets) are
-// the service's own and read by nobody else. The cancel windows run on their
+// Each of them holds the group's model lock (TLoadGroupI::ModelLock)
+// exclusively while it changes the lists or an item, so that a drawing
+// thread reading under the shared lock never meets a half-made change. The
+// tables (PointMap, LoadedLots, ConnectionTable, PointNames, the choice
+// sets) are the service's own and read by nobody else. The cancel windows run on their
 // own threads and are only polled.
 // Transactions: the callers of LoadLot and LoadPoint hold a read
 // transaction of the base (data files for scans, data and index files where
@@ -43,6 +45,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -241,6 +245,8 @@ private:
   void EndChoice();
   void EmptyLoadedLists();
   void MakeTables();
+  // The group's model lock taken exclusively (an empty lock without one).
+  std::unique_lock<std::shared_mutex> LockModel();
 
   // --- Steps the loaders share (dataservice.cpp) ------------------------------
   // The points of a parcel's ring, loaded to Depth, and in layer mode its

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,12 @@ public:
   // and 0 otherwise.
   virtual int RunSelectionWindow(TDataBaseService& Service, int How, bool& AnalysisOn,
                                  TCancel* Cancel) = 0;
+
+  // The lock a drawing thread reads the loaded lists under: the service
+  // holds it exclusively while it adds, replaces, changes or removes a
+  // listed item (never while it waits for anything else). Null: nobody
+  // else reads the lists.
+  virtual std::shared_mutex* ModelLock() { return nullptr; }
 };
 
 // A group with nothing beside its base: no text layer, no selection window,
