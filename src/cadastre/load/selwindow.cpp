@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cadastre/load/loaderror.h"
 #include "cadastre/windows/colorswnd.h"
 #include "cadbase/files/numbers.h"
 #include "cadbase/loading/dataservice.h"
@@ -50,28 +51,6 @@ constexpr std::uint32_t kSelCancelDelay = 2000;
 // The record kinds of the filters, also their bits in a filter's kinds.
 constexpr int kSelLotKind = 1;
 constexpr int kSelPointKind = 2;
-
-// The message, caption and icon of a load error code.
-struct TSelLoadMessage {
-  std::string Text;
-  std::string Caption;
-  unsigned Flags = kSelStop;
-};
-
-TSelLoadMessage SelLoadMessage(std::int32_t Code, const std::string& LastMessage) {
-  switch (Code) {
-    case kLoadErrTableFull: return {"Tablica połączeń została zapełniona", kSelErrorCaption, kSelStop};
-    case kLoadErrMemory: return {"Brak pamięci", "", MB_OK};
-    case kLoadErrDisk: return {"Nieudana operacja dyskowa", kSelErrorCaption, kSelStop};
-    case kLoadErrRing:
-      return {"Błąd podczas odczytu połączeń dla działki: " + LastMessage, kSelErrorCaption, kSelStop};
-    case kLoadErrRecord:
-      return {"Błąd podczas odczytu działek lub punktów, spowodowany prawdopodobnie częściowym zniszczeniem "
-              "plików indeksowych lub plików z danymi",
-              kSelErrorCaption, kSelStop};
-    default: return {"", kSelErrorCaption, kSelStop};
-  }
-}
 
 // The hourglass while a load runs, the normal cursor afterwards (also when
 // the load raises).
@@ -481,7 +460,7 @@ void TSelWindow::DropCancel() {
 bool TSelWindow::ShowLoadError() {
   DropCancel();
   const std::int32_t code = service_.ErrorCode;
-  const TSelLoadMessage message = SelLoadMessage(code, service_.LastMessage);
+  const TLoadErrorMessage message = LoadErrorMessage(code, service_.LastMessage);
   MessageBox(message.Text, message.Caption, message.Flags);
   bool cleared = true;
   if (code > 0) {
