@@ -45,17 +45,26 @@ struct TLayerInfo {
   bool TransformEnabled = false;  // the transform button
   std::string I1c, I1v;           // first caption and value
   std::string I2c, I2v;           // second caption and value
-  enum class TPage { None, Lines, Texts };
+  // Lines and Texts: a sublayer's pages; LotConnections, LotPoints and
+  // LotTexts: the pages of a parcels group's sublayers; GridLines and
+  // GridNames: the sheet grid's pages "Sekcje/Krzyże" and "Godła".
+  enum class TPage { None, Lines, Texts, LotConnections, LotPoints, LotTexts, GridLines, GridNames };
   TPage Page = TPage::None;
-  // Line page: the sample line and the width radio buttons.
+  // Line pages: the sample line and the width radio buttons (the parcels'
+  // connections have no default width: 1 thin, 2 thick). The points page
+  // fills its sample with SampleColour.
   const TLine* SampleStyle = nullptr;  // none: the default style
   std::uint32_t SampleColour = 0;
   int SampleWidth = 1;                 // pixels
   std::string StyleName;               // selected in the style list
   int WidthMode = 0;                   // WWidthD, WWidthC, WWidthG: 0, 1, 2
-  // Text page: the sample's font colour and the italic check box.
+  // Text pages: the sample's font colour and the italic check box.
   std::uint32_t FontColour = 0;
   bool Italic = false;
+  // Grid pages: the scales of the sheet sections and the one selected
+  // (written with no decimals).
+  std::vector<std::string> Scales;
+  std::string Scale;
 };
 
 // The layer panel as the tree calls it.

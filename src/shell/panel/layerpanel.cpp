@@ -645,6 +645,20 @@ void TWarstwyControl::ShowInfoRecord(const TLayerInfo& I) {
     f.Color = I.FontColour;
     WTypTextu->SetFont(f);
     WTextItalic->SetChecked(I.Italic);
+  } else if (I.Page == TLayerInfo::TPage::LotConnections) {
+    JnTypLini->SetKolor(I.SampleColour);
+    JnTypLini->SetNazwa(I.StyleName);
+    JnTypLini->SetLineWidth(I.SampleWidth);
+    JnTypLiniNazwa->SetText(I.StyleName);
+    JnWidthC->SetChecked(I.WidthMode != 2);
+    JnWidthG->SetChecked(I.WidthMode == 2);
+  } else if (I.Page == TLayerInfo::TPage::LotPoints) {
+    JnTypPunktu->SetColor(I.SampleColour);
+  } else if (I.Page == TLayerInfo::TPage::LotTexts) {
+    TLabelFont f = JnTypTextu->Font();
+    f.Color = I.FontColour;
+    JnTypTextu->SetFont(f);
+    JnTextItalic->SetChecked(I.Italic);
   }
 }
 

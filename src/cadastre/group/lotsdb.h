@@ -1,0 +1,319 @@
+// One open parcels base as a group node of a map view's layer tree. The group
+// owns the base, its points, parcels and loading services, the parcels,
+// points and connections loaded from it, the colour table of its sublayers
+// and six (in a contours group four) sublayers, one per aspect shown and
+// hidden on its own: connections, parcel or contour numbers, points,
+// point numbers, stabilised points and control-point numbers. Walks,
+// searches, loading and drawing of the tree reach the parcels through it;
+// the shell's cadastral toolbars reach it as a TLotsDBI and the loading
+// service as its TLoadGroupI.
+//
+// Kinds: 0 the main base, 1 a classification-contours base, 2 an extra
+// parcel base, 3 a main base whose folder holds "Kody_U.ini" (set at
+// creation). Kinds 0 and 3 are the main kinds.
+//
+// Threads: built, changed and freed on the GUI thread. The view's redraw
+// thread runs Draw and the sublayers' drawing passes, and the GUI thread's
+// searches run the same loops; they read the loaded lists, the inserted
+// numbers, the display state and the colour table under ModelLock held
+// shared for the whole loop. Every change of those (the loading service's
+// adds, replacements and clearing, the setters below, ApplyConfig) holds it
+// exclusively for as long as the change; nobody waits for the redraw thread
+// while holding it. The walk draw marks and the done-in-this-walk flag are
+// atomic: walks set them on the GUI thread, the passes clear them on the
+// redraw thread. The settings record is the active document's copy, read at
+// every drawing.
+//
+// Ownership: the group owns the base, the services, the lists and what they
+// hold, the colour table, the land codes, the named windows and its
+// children. The view, the settings record, the survey-document service and
+// the number text layer are the view's and outlive the group.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "cadbase/files/identlist.h"
+#include "cadbase/loading/loadgroup.h"
+#include "cadbase/services/lotmodel.h"
+#include "foundation/containers/objlist.h"
+#include "layers/tree/layernode.h"
+#include "shell/document/cadastral.h"
+
+class TDataBase;
+class TDataBaseService;
+class TLine;
+class TLotsService;
+class TLotsViewI;
+class TPointsService;
+class TWarstwa;
+struct TConfig;
+struct TLoadExtent;
+
+// Group kinds.
+inline constexpr std::int32_t kLotsMain = 0;
+inline constexpr std::int32_t kLotsContours = 1;
+inline constexpr std::int32_t kLotsExtra = 2;
+inline constexpr std::int32_t kLotsMainWithCodes = 3;
+
+// Sublayer kinds, the index of each one's shown flag.
+inline constexpr int kSubPoints = 0;
+inline constexpr int kSubStabilised = 1;
+inline constexpr int kSubPointNumbers = 2;
+inline constexpr int kSubControlNumbers = 3;
+inline constexpr int kSubConnections = 4;
+inline constexpr int kSubLotNumbers = 5;
+
+// Colour slots of the group.
+inline constexpr int kSlotConnections = 0;
+inline constexpr int kSlotPoints = 1;
+inline constexpr int kSlotPointNumbers = 2;
+inline constexpr int kSlotLotNumbers = 3;
+
+// Italic flags of the group.
+inline constexpr int kItalicLotNumbers = 0;
+inline constexpr int kItalicPointNumbers = 1;
+inline constexpr int kItalicControlNumbers = 2;
+
+// The image of the layer panel's list for a parcels node: visible, loaded,
+// main or extra base (11 to 16).
+int LotsImageIndex(bool Visible, bool Loaded, bool MainOrExtra);
+
+// The connection line style, colours and flags of one group kind in the
+// settings: the defaults RestoreOriginal gives back.
+struct TLotsKindDefaults {
+  std::array<std::uint32_t, 4> Colours{};  // by colour slot
+  const TLine* Line = nullptr;
+  std::string LineName;
+};
+TLotsKindDefaults LotsKindDefaults(const TConfig& Settings, std::int32_t Kind);
+
+class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
+ public:
+  // The group of one open base (see Create of the file comment). View and
+  // Settings must outlive the group. NumberTextLayerPath: "catalogue\layer"
+  // of a text layer holding parcel numbers as texts (empty: none).
+  TLotsDB(std::unique_ptr<TDataBase> Base, std::int32_t Kind, std::string InterfaceDir,
+          std::string InterfaceId, TLotsViewI& View, TConfig& Settings, std::string Name,
+          const std::string& NumberTextLayerPath);
+  ~TLotsDB() override;
+
+  // --- Loading -------------------------------------------------------------------
+  // The loading service's last error code (0 none).
+  std::int32_t GetLoadError() const;
+  // Shows the message of the last error code.
+  void ReportLoadError();
+  // Re-reads the italic flags, the colours of the four slots and the
+  // connection line style from the settings.
+  void ApplyConfig();
+  // (Re)reads "okno.inf" (main kinds).
+  void ReadWindowSettings();
+  // (Re)reads "Kody_U.ini" (kind 3).
+  void ReadLandCodes();
+  // Tells the owner that the group's visibility may have changed.
+  void PropagateVisibility();
+  // The layer named "catalogue\layer" (or "catalogue/layer") among the
+  // root's catalogues, type mask sharing a bit with Mask; null: none.
+  static TWarstwa* FindTextLayer(TGrupaWarstw* Root, const std::string& Path, std::uint32_t Mask);
+
+  // --- The layer node --------------------------------------------------------------
+  TRealRect GetObszar() override;
+  bool IsVisible() const override;
+  bool IsLoaded() const override;
+  bool IsShown() const override;
+  std::uint32_t GetColor() const override;
+  void Draw(TRealCanvas& Canvas) override;
+  void UpdateShownFlag() override;
+  void ShowInfo(TLayerInfo& Panel) override;
+  int GetImageIndex() const override;
+  void Unload() override;
+  void Load(TWarQuery* Filter, TCancel* Cancel) override;
+  void LoadInWindow(const TRealRect& Window, TCancel* Cancel) override;
+  std::string GetSortName() const override;
+  void PassCanvas(TRealCanvas* Canvas) override;
+  void Transform(const TAffineMatrix& M, const std::string& Target, TCancel* Cancel) override;
+  void BeginWalk() override;
+  void EndWalk() override;
+  // Only the ray and matching searches reach the sublayers through a group
+  // search; Search itself is the group's (each child in turn).
+
+  // --- TLotsDBI ----------------------------------------------------------------------
+  int Kind() const override { return kind_; }
+  bool Option(int Index) const override;
+  void SetOption(int Index, bool Value) override;
+  int PointNumberForm() const override;
+  void SetPointNumberForm(int Form) override;
+  int LotNumberForm() const override;
+  void SetLotNumberForm(int Form) override;
+  void Redraw() override;
+  void ToggleEditWithoutSaving(TToolbarButton& Button) override;
+  TPTObjectI& Points() override;
+  TLTObjectI& Lots() override;
+  TETObjectI& Editor() override;
+
+  // --- TLoadGroupI ---------------------------------------------------------------------
+  std::string GroupName() const override { return Name; }
+  std::int32_t HashTableLength() const override;
+  bool EditingLots() const override { return false; }
+  bool HasTextLayer() const override { return numberTextLayer_ != nullptr; }
+  std::string TextLayerName() const override;
+  void LoadTextLayer(TCancel* Cancel) override;
+  void LoadTextLayerInWindow(const TRealRect& Extent, TCancel* Cancel) override;
+  void UnloadTextLayer() override;
+  void SetPointsLoadedSingly(bool On) override { pointsOnlyExtent_[0] = On; }
+  void SetAreaLoaded(bool On) override { areaLoaded_ = On; }
+  void SetArchiveState(bool On) override { archiveState_ = On; }
+  std::string InterfaceDirectory() const override { return interfaceDir_; }
+  std::string InterfaceId() const override { return interfaceId_; }
+  std::string LotTaggedText(const TLotRecord& Lot, std::int32_t RecNo) override;
+  std::string PointTaggedText(const TPointRecord& Point, std::int32_t RecNo) override;
+  int RunSelectionWindow(TDataBaseService& Service, int How, bool& AnalysisOn, TCancel* Cancel) override;
+  std::shared_mutex* ModelLock() override { return &modelLock_; }
+
+  // --- What the passes, the sublayers and the tests read ------------------------------
+  // The lock over the loaded lists, the inserted numbers, the display state
+  // and the colour table (see the file comment).
+  std::shared_mutex& Lock() const { return modelLock_; }
+
+  TDataBase& Base() { return *base_; }
+  const TDataBase& Base() const { return *base_; }
+  TDataBaseService& Service() { return *service_; }
+  TPointsService& PointsService() { return *points_; }
+  TLotsService& LotsService() { return *lots_; }
+  TLotsViewI& View() const { return view_; }
+  const TConfig& Settings() const { return settings_; }
+  // Whether the loaded lists exist (the loading service opened without an
+  // error).
+  bool HasLists() const { return loadedLots_ != nullptr; }
+  // The loaded lists (of TMPointG, TMLot, TMConnection, TMLotP) and the
+  // chosen record numbers; the first five exist only with HasLists.
+  TObjList* LoadedPoints() const { return loadedPoints_.get(); }
+  TObjList* LoadedLots() const { return loadedLots_.get(); }
+  TObjList* LoadedConnections() const { return loadedConnections_.get(); }
+  TObjList& InsertedNumbers() const { return *insertedNumbers_; }
+  TIntList* ChosenPoints() const { return chosenPoints_.get(); }
+  TIntList* ChosenLots() const { return chosenLots_.get(); }
+
+  // Display state (read under the shared lock; the setters take it
+  // exclusively and answer whether the value changed).
+  bool Shown(int SubKind) const { return shown_[static_cast<std::size_t>(SubKind)]; }
+  bool SetShown(int SubKind, bool On);
+  int PointMode() const { return pointMode_; }
+  int LotMode() const { return lotMode_; }
+  const std::string& PointCutPrefix() const { return pointCutPrefix_; }
+  const std::string& LotCutPrefix() const { return lotCutPrefix_; }
+  void SetPointCutPrefix(std::string Prefix);
+  void SetLotCutPrefix(std::string Prefix);
+  bool Thick() const { return thick_; }
+  bool SetThick(bool On);
+  const TLine* LineStyle() const { return lineStyle_; }
+  const std::string& LineStyleName() const { return lineStyleName_; }
+  bool SetLineStyle(const TLine* Style, std::string Name);
+  bool Italic(int Which) const { return italic_[static_cast<std::size_t>(Which)]; }
+  bool SetItalic(int Which, bool On);
+  bool Analysis() const { return analysis_; }
+  void SetAnalysis(bool On);
+  // The colour of slot Slot (through the colour table), the slot's entry,
+  // and the entry given at creation.
+  std::uint32_t SlotColour(int Slot) const;
+  std::uint8_t SlotEntry(int Slot) const { return colourSlots_[static_cast<std::size_t>(Slot)]; }
+  std::uint8_t InitialSlotEntry(int Slot) const { return initialSlots_[static_cast<std::size_t>(Slot)]; }
+  bool SetSlotEntry(int Slot, std::uint8_t Entry);
+  // Writes C into the colour table at slot Slot's entry.
+  bool SetSlotColour(int Slot, std::uint32_t C);
+  const TColorMng& Colours() const { return *colours_; }
+  TColorMng& Colours() { return *colours_; }
+  char32_t SlashReplacement() const { return slashReplacement_; }
+  const std::vector<std::string>& LandCodes() const { return landCodes_; }
+  // The named windows of "okno.inf"; none when the file could not be read.
+  const std::optional<std::vector<TIdent>>& NamedWindows() const { return namedWindows_; }
+  TWarstwa* NumberTextLayer() const { return numberTextLayer_; }
+  std::int32_t ProjectionZone() const { return zone_; }
+  bool PointsOnlyExtent() const { return pointsOnlyExtent_[0] || pointsOnlyExtent_[1]; }
+  void SetControlNetworkRead(bool On) { pointsOnlyExtent_[1] = On; }
+  bool AreaLoaded() const { return areaLoaded_; }
+  bool ArchiveState() const { return archiveState_; }
+
+  // The walk draw marks (0 points, 1 point numbers): a pass that finds its
+  // mark set, or runs outside a walk, draws and clears it.
+  bool TakeDrawMark(int Which);
+  bool Walking() const { return HasFlag(kNodeWalking); }
+
+ private:
+  void MakeChildren();
+  void TakeConfig(bool Initial);
+  // Once per walk: whether a load operation should run now.
+  bool TakeWalkTurn();
+  // SelectAndLoad in layer mode; Extent for How 1 (a region), else null.
+  void LoadHow(int How, const TLoadExtent* Extent, TCancel* Cancel);
+
+  mutable std::shared_mutex modelLock_;
+  std::int32_t kind_ = kLotsMain;
+  TLotsViewI& view_;
+  TConfig& settings_;
+  std::string interfaceDir_;
+  std::string interfaceId_;
+  std::int32_t zone_ = 0;
+
+  std::array<std::atomic<bool>, 2> drawMarks_{};
+  std::atomic<bool> doneInWalk_{false};
+  std::array<bool, 6> shown_{true, true, false, false, true, false};
+  int pointMode_ = 0;
+  std::string pointCutPrefix_;
+  int lotMode_ = 0;
+  std::string lotCutPrefix_;
+  bool thick_ = false;
+  const TLine* lineStyle_ = nullptr;
+  std::string lineStyleName_;
+  std::array<bool, 3> italic_{};
+  bool analysis_ = false;
+  std::array<bool, 2> pointsOnlyExtent_{};
+  bool areaLoaded_ = false;
+  bool archiveState_ = false;
+  char32_t slashReplacement_ = U' ';
+  std::vector<std::string> landCodes_;
+  std::optional<std::vector<TIdent>> namedWindows_;
+  TWarstwa* numberTextLayer_ = nullptr;
+  TOperatServiceI* surveyDocuments_ = nullptr;
+
+  std::unique_ptr<TColorMng> colours_;
+  std::array<std::uint8_t, 4> initialSlots_{};
+  std::array<std::uint8_t, 4> colourSlots_{};
+
+  std::unique_ptr<TDataBase> base_;
+  std::unique_ptr<TPointsService> points_;
+  std::unique_ptr<TLotsService> lots_;
+  std::unique_ptr<TDataBaseService> service_;
+  std::unique_ptr<TObjList> loadedPoints_;
+  std::unique_ptr<TObjList> loadedLots_;
+  std::unique_ptr<TObjList> loadedConnections_;
+  std::unique_ptr<TIntList> chosenPoints_;
+  std::unique_ptr<TIntList> chosenLots_;
+  std::unique_ptr<TObjList> insertedNumbers_;
+
+  // The command objects of the main kinds, do-nothing until the view's
+  // commands come; other kinds answer the same do-nothing objects.
+  std::unique_ptr<TPTObjectI> pointTools_;
+  std::unique_ptr<TLTObjectI> lotTools_;
+  std::unique_ptr<TETObjectI> editor_;
+};
+
+// The plain group of a view's extra parcel bases (kind 0) or contour bases
+// (kind 1); each base in it is a TLotsDB.
+class TLotsGroup : public TGrupaWarstw {
+ public:
+  TLotsGroup(std::string Name, std::uint32_t Kind, TLotsViewI& View);
+  int GetImageIndex() const override;
+  std::string GetSortName() const override;
+  std::uint32_t GroupKind() const { return kind_; }
+
+ private:
+  std::uint32_t kind_;
+  TLotsViewI& view_;
+};
