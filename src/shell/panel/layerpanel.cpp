@@ -659,7 +659,27 @@ void TWarstwyControl::ShowInfoRecord(const TLayerInfo& I) {
     f.Color = I.FontColour;
     JnTypTextu->SetFont(f);
     JnTextItalic->SetChecked(I.Italic);
+  } else if (I.Page == TLayerInfo::TPage::GridLines) {
+    if (I.SampleStyle != nullptr) grdLine->SetLineDef(I.SampleStyle);
+    grdLine->SetKolor(I.SampleColour);
+    grdLine->SetLineWidth(I.SampleWidth);
+    grdLineName->SetText(I.StyleName);
+    grdLineC->SetChecked(I.WidthMode != 2);
+    grdLineG->SetChecked(I.WidthMode == 2);
+    ShowGridScales(*grdScale, I);
+  } else if (I.Page == TLayerInfo::TPage::GridNames) {
+    TLabelFont f = grdName->Font();
+    f.Color = I.FontColour;
+    grdName->SetFont(f);
+    grdNameItalic->SetChecked(I.Italic);
+    ShowGridScales(*grdGodloScale, I);
   }
+}
+
+void TWarstwyControl::ShowGridScales(TComboBox& Box, const TLayerInfo& I) {
+  Box.Items().Clear();
+  for (const std::string& scale : I.Scales) Box.Items().Add(scale);
+  Box.SetItemIndex(Box.Items().IndexOf(I.Scale));
 }
 
 void TWarstwyControl::ShowSelected() {

@@ -286,6 +286,8 @@ class TWarstwyControl : public TTreeForm, public TLayerPanelI {
   void BuildButtons();
   void PaintSamples();
   void ShowInfoRecord(const TLayerInfo& Info);
+  // The scales of the sheet sections in Box, the node's selected.
+  void ShowGridScales(platform::TComboBox& Box, const TLayerInfo& I);
   void ApplyPages(std::uint32_t Mask);
   void Gone();
 

@@ -483,8 +483,9 @@ bool TSections::GetCrossSizes(double Scale, double& Spacing, double& Arm) const 
 // --- A view's sections ---
 
 void TTvView::SetSheetSections(std::unique_ptr<TSections> Sections) {
-  // A redraw may be reading the sections that go.
-  if (sheetSections_) WaitForRedraw(true);
+  // A redraw may be reading the sections that go, or the pointer itself
+  // (the sheet grid asks the view for its sections as it draws).
+  WaitForRedraw(true);
   sheetSections_ = std::move(Sections);
 }
 

@@ -22,10 +22,10 @@ namespace {
 constexpr const char* kEnterPointHint = "Wprowadź punkt";
 constexpr const char* kUndoAddName = "Dodanie";
 constexpr const char* kSaveMarkerUndoName = "Zapis markera na warstwę";
-constexpr const char* kNoActiveLayer = "Brak warstwy aktywnej";
+constexpr const char* kPointNoActiveLayer = "Brak warstwy aktywnej";
 // The point tool's own box for a sublayer released meanwhile.
 constexpr const char* kNoActiveLayerBox = "Brak aktywnej warstwy";
-constexpr const char* kErrorCaption = "Blad";
+constexpr const char* kPointErrorCaption = "Blad";
 constexpr const char* kTooFewMarkerPoints = "Obrys markera musi mieć co najmniej 3 punkty";
 constexpr const char* kAddNoSublayer = "TTvView.AddToWarstwa: Brak warstwy aktywnej";
 constexpr const char* kAddWrongKind = "TTvView.AddToWarstwa: Zły typ";
@@ -38,7 +38,7 @@ void TTvView::CmdEnterPoint() {
   if (ActiveLine == nullptr) throw ETvError(TolvikaErrorCode::NoActiveLayer);
   auto tool = std::make_unique<TLWskPunktKrzyz>(0, [this](TKrzyz* Sender) {
     if (ActiveLine == nullptr) {
-      platform::MessageBox(kNoActiveLayerBox, kErrorCaption, platform::MB_OK);
+      platform::MessageBox(kNoActiveLayerBox, kPointErrorCaption, platform::MB_OK);
       return true;
     }
     auto& latch = dynamic_cast<TLatchKrzyz&>(*Sender);
@@ -60,7 +60,7 @@ void TTvView::CmdEnterPoint() {
 }
 
 void TTvView::CmdSaveMarkerToLayer(const TRealPointsList& Points) {
-  if (ActiveLine == nullptr) throw ETvError(kNoActiveLayer);
+  if (ActiveLine == nullptr) throw ETvError(kPointNoActiveLayer);
   // Fewer than three points outline nothing: a closing line of two points
   // would only double the first one.
   if (Points.Count() < 3) throw ETvError(kTooFewMarkerPoints);

@@ -31,9 +31,9 @@ using namespace platform;
 
 // A snapping tool bound to a view without being attached to it; it counts
 // the window's goodbyes.
-class TTestTool : public TLatchKrzyz {
+class TLatchTestTool : public TLatchKrzyz {
 public:
-  TTestTool() : TLatchKrzyz(0, {}) {}
+  TLatchTestTool() : TLatchKrzyz(0, {}) {}
   void UseView(TTvView* View) { view_ = View; }
   void ResetState() override {
     ++Resets;
@@ -123,7 +123,7 @@ protected:
   double savedFullAngle = 360.0;
   std::int32_t savedDecimals = 2;
   std::unique_ptr<TTvView> view;
-  TTestTool tool;
+  TLatchTestTool tool;
 };
 
 TEST_F(LatchDialogTest, ButtonsNeedingPreviousPointsFollowThePointIndex) {
