@@ -257,11 +257,29 @@ void DrawPoint(TPointPass& Pass, const TMPointG& P) {
 }
 
 struct TNumberPass {
+  TNumberPass(const TLotsDB& G, const TConfig& Settings, TRealCanvas& C)
+      : Group(G), S(Settings), Canvas(C), window(*C.Dims()), charReach(kCharReach * C.Size * C.GetScaleFactor()) {}
+
+  // Whether a number of Bytes bytes at (X, Y) may reach the window, tested
+  // before its text is made: the canvas would drop a text whose box misses
+  // the window only after it was measured, and most numbers of a large
+  // model lie outside a zoomed window.
+  bool MayShow(double X, double Y, std::size_t Bytes) const {
+    const double reach = charReach * static_cast<double>(Bytes + 1);
+    return X + reach > window.X1 && X - reach < window.X2 && Y + reach > window.Y1 && Y - reach < window.Y2;
+  }
+
   const TLotsDB& Group;
   const TConfig& S;
   TRealCanvas& Canvas;
   // Reused for every number.
   std::string Text;
+
+ private:
+  // No glyph of a stroke font is wider than twice the text height.
+  static constexpr double kCharReach = 2.0;
+  const TWindowDim& window;
+  double charReach;
 };
 
 // The pass's text at (X, Y), justified by the absolute value of
@@ -294,6 +312,7 @@ void DrawPointNumber(TNumberPass& Pass, const TMPointG& P) {
   if (control ? !group.Shown(kSubPointNumbers) && !group.Shown(kSubControlNumbers)
               : !group.Shown(kSubPointNumbers))
     return;
+  if (!Pass.MayShow(P.NumberX, P.NumberY, P.Number.size())) return;
   Pass.Canvas.SetUnderline(UnderlineNumber(group, P.Feature, P.Justification));
   Pass.Canvas.SetItalic(PointNumberItalic(group, P.Feature));
   Pass.Text.clear();
@@ -406,7 +425,7 @@ void DrawLotNumbers(TLotsDB& Group, TRealCanvas& Canvas) {
   Canvas.SetItalic(Group.Italic(kItalicLotNumbers));
   if (Group.Analysis()) return;
 
-  TNumberPass pass{Group, s, Canvas, {}};
+  TNumberPass pass(Group, s, Canvas);
   if (const TObjList* lots = Group.LoadedLots(); lots != nullptr) {
     for (std::int32_t i = 0; i < lots->Count(); ++i) {
       if (i % kAbortStride == 0) Canvas.TestAbort();
@@ -419,6 +438,7 @@ void DrawLotNumbers(TLotsDB& Group, TRealCanvas& Canvas) {
         case 4: continue;
         default: break;
       }
+      if (!pass.MayShow(lot.NumberX, lot.NumberY, lot.Number.size())) continue;
       Canvas.SetUnderline(lot.Justification < 0);
       pass.Text.clear();
       LotDisplayName(Group, lot.Number, pass.Text);
@@ -434,6 +454,7 @@ void DrawLotNumbers(TLotsDB& Group, TRealCanvas& Canvas) {
     // The byte as a parcel keeps it; the position rectangle holds the
     // number's place and the leader's target.
     const auto justification = static_cast<std::int8_t>(n.Justification);
+    if (!pass.MayShow(n.Position.Left, n.Position.Top, n.Number.size())) continue;
     Canvas.SetUnderline(justification < 0);
     pass.Text.clear();
     LotDisplayName(Group, n.Number, pass.Text);
@@ -449,7 +470,7 @@ void DrawPointNumbers(TLotsDB& Group, TRealCanvas& Canvas) {
   if (!PassesCondition(Canvas, aspect.Condition)) return;
   std::shared_lock lock(Group.Lock());
   PrepareNumbers(Canvas, aspect, s.PointNumberHeight);
-  TNumberPass pass{Group, s, Canvas, {}};
+  TNumberPass pass(Group, s, Canvas);
   ForEachShownPoint(Group, Canvas, [&](const TMPointG& P) { DrawPointNumber(pass, P); });
 }
 

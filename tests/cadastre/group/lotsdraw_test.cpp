@@ -657,6 +657,27 @@ TEST(LotsDraw, InsertedNumbersOnlyWithTheViewsSwitch) {
 
 // --- Point numbers ---------------------------------------------------------------------
 
+// Numbers far outside the window are passed over before their text is
+// made; one whose text may still reach into the window is drawn, and a
+// state that keeps the previous colour keeps that of a number passed over.
+TEST(LotsDraw, NumbersOutsideTheWindowArePassedOverBeforeTheirText) {
+  Scene s;
+  s.G().SetShown(kSubPointNumbers, true);
+  s.G().SetShown(kSubLotNumbers, true);
+  // The window is (0, 0) - (100, 100); numbers 2 high (the point numbers'
+  // height), their positions 1 and 2 beyond their points.
+  s.Point("in", 50, 50);
+  s.Point("edge", -4, 50);           // its number at (-3, 52): 3 outside, within reach
+  s.Point("far", -500, 50, 1);       // edited colour, passed over
+  s.Point("kept", 50, 60, 5);        // state 5 keeps the colour before it
+  s.Point("far2", 50, 5000);
+  DrawPointNumbers(s.G(), s.canvas);
+  EXPECT_EQ(s.canvas.Texts(), (std::vector<std::string>{"in", "edge", "kept"}));
+  const auto texts = s.canvas.Of(TCall::kText);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[2].Colour, 0x000008u) << "the colour of the passed-over edited number";
+}
+
 TEST(LotsDraw, PointNumbersByStateFlagsAndControlClass) {
   const struct {
     const char* Name;
