@@ -6,6 +6,7 @@
 // field by field after their layouts in the headers (tools/common/defwrite.h). Every seed of a harness
 // that takes choice bytes starts with them.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,8 @@
 #include "cadastre/group/landcodes.h"
 #include "cadbase/files/basefiles.h"
 #include "cadbase/database.h"
+#include "cadbase/operats/operatfiles.h"
+#include "cadbase/operats/operatservice.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
 #include "controls/toolbars/dock.h"
@@ -105,6 +108,50 @@ void Require(bool ok, const char* what) {
 }
 
 // --- Record and index files ------------------------------------------------
+
+// The survey-document base: documents of every kind added by the service,
+// a designation with blanks, Polish letters and a quote, one described;
+// then Operat.dat behind its u16 length and Operat.idx as bytes (choice 0),
+// missing (1) or as listed entries (2).
+void OperatFiles() {
+  const std::string folder = Work("operaty");
+  {
+    TOperatService service;
+    service.Open(folder);
+    Require(service.Opened, "opening the survey-document base");
+    for (const char* ref : {"1#ZM_5_2001", "2#P_12/3", "3#B-17/96", "4#Szkic_łąki", "5#Inny_\"A\"",
+                            "1#A", "1#ABCDEFGHIJKLMNOPQRSTUVWXY"})
+      Require(service.FindOrAddOperatByRef(ref) > 0, "adding a document");
+    TOperatRec record;
+    Require(service.ReadOperat(3, record), "reading a document");
+    record.Descr = "Pomiar";
+    record.Remark = "uwagi";
+    std::array<std::uint8_t, OperatRecSize> bytes{};
+    EncodeOperatRec(record, bytes.data());
+    service.LockFiles(true);
+    PutRec(service.Data, 3, bytes.data());
+    Require(DBErrorCode == DBErrNone, "describing a document");
+    Require(service.UnlockFiles(true), "ending the sequence");
+  }
+  DBMultiUser = false;
+  const std::string data = ReadAll(fs::path(folder) / OperatDataFileName);
+  const std::string index = ReadAll(fs::path(folder) / OperatIndexFileName);
+  std::string length(2, '\0');
+  PutU16(reinterpret_cast<std::uint8_t*>(length.data()), static_cast<std::uint16_t>(data.size()));
+  Seed("operats", "index", std::string(1, '\0') + length + data + index);
+  Seed("operats", "missing-index", std::string(1, '\1') + length + data);
+  std::string entries;
+  for (std::int32_t n = 1; n <= 7; ++n) {
+    TOperatRec record;
+    DecodeOperatRec(reinterpret_cast<const std::uint8_t*>(data.data()) + n * OperatRecSize, record);
+    const std::string key = platform::Utf8ToCp1250(MakeOperatKey(record.Kind, record.Base));
+    std::string entry(5, '\0');
+    PutI32(reinterpret_cast<std::uint8_t*>(entry.data()), n == 7 ? 0 : n);
+    entry[4] = static_cast<char>(key.size());
+    entries += entry + key;
+  }
+  Seed("operats", "listed-index", std::string(1, '\2') + length + data + entries);
+}
 
 // Choice byte: bit 0 shared, bit 1 append-only, bit 2 lock anchor.
 void RecordFiles() {
@@ -1620,6 +1667,7 @@ int main(int argc, char** argv) {
   BaseCheckFiles();
   LockFiles();
   DatabaseFiles();
+  OperatFiles();
   KeystrokeTexts();
   DigitizerSettingsFiles();
   MarkerSettingsFiles();

@@ -322,6 +322,14 @@ class TFakeOperats final : public TOperatServiceI {
     log_.Add(who_ + ".GetActiveOperat");
     return 1;
   }
+  std::string OperatRefText(int Number) override {
+    log_.Add(who_ + ".OperatRefText " + std::to_string(Number));
+    return "_";
+  }
+  int FindOrAddOperatByRef(const std::string& Ref) override {
+    log_.Add(who_ + ".FindOrAddOperatByRef " + Ref);
+    return 0;
+  }
 
  private:
   TCadastralLog& log_;

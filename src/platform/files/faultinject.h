@@ -16,8 +16,9 @@
 //   Unlock    UnlockRange returns false with kErrorGeneralFailure; the range
 //             is really released (the kernel call is made), so a test leaves
 //             no lock behind
-//   Rename    RenameFile returns false with kErrorAccessDenied, both names
-//             unchanged (the path filter is matched against the old name)
+//   Rename    RenameFile and MoveFileNoReplace return false with
+//             kErrorAccessDenied, both names unchanged (the path filter is
+//             matched against the old name)
 //
 // Cost when disarmed: one relaxed atomic load per File call. Arming, counting
 // and disarming are guarded by a mutex; the switch is process-wide and meant

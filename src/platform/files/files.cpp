@@ -505,6 +505,27 @@ bool RenameFile(std::string_view oldPath, std::string_view newPath) {
   return true;
 }
 
+bool MoveFileNoReplace(std::string_view oldPath, std::string_view newPath) {
+  const std::string from = ResolvePath(oldPath);
+  const std::string to = ResolvePath(newPath);
+  if (ShouldFail(FaultOp::Rename, from)) return Fail(kErrorAccessDenied);
+  // A hard link takes the name only while it is free, in one step.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return Fail(kErrorFileExists);
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return Fail(kErrorFileExists);
+  // A file system without hard links: the name is taken by renaming, after
+  // the look above (a missing file or folder fails here as it would there).
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    const int renameErr = errno;
+    return Fail(CodeFromErrno(renameErr, ::lstat(from.c_str(), &st) == 0 ? to : from));
+  }
+  return true;
+}
+
 bool CreateDirectory(std::string_view path) {
   std::string resolved = ResolvePath(path);
   if (::mkdir(resolved.c_str(), 0777) != 0) {
@@ -579,17 +600,13 @@ bool CopyFileByName(std::string_view from, std::string_view to, bool overwrite) 
   if (MakeTempFile(ExtractFileDir(target), "cp", temp) == 0) return false;
   bool ok = FillCopy(source, temp);
   if (ok && !overwrite) {
-    // The target may have appeared while the copy was written: a hard link
-    // takes the name only while it is free. A file system without hard
-    // links gets the name by renaming, after one more look.
-    if (::link(temp.c_str(), target.c_str()) == 0) {
-      ::unlink(temp.c_str());
-      return true;
-    }
-    if (errno == EEXIST) ok = Fail(kErrorFileExists);
-    else if (::stat(target.c_str(), &st) == 0) ok = Fail(kErrorFileExists);
+    // The target may have appeared while the copy was written: the copy
+    // takes the name only while it is free.
+    if (MoveFileNoReplace(temp, target)) return true;
+    ok = false;
+  } else if (ok) {
+    ok = RenameFile(temp, target);
   }
-  if (ok) ok = RenameFile(temp, target);
   if (!ok) {
     const std::uint32_t error = LastError();
     ::unlink(temp.c_str());

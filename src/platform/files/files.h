@@ -150,6 +150,15 @@ bool DeleteFile(std::string_view path);
 // temporary one in its folder, flushing it and renaming it over the file).
 // Open handles of the replaced file keep reading the old file.
 bool RenameFile(std::string_view oldPath, std::string_view newPath);
+// Moves the file oldPath to newPath only while no file of that name exists
+// (in any letter case): of several processes that move files to one free
+// name at once exactly one succeeds, and the others fail with
+// kErrorFileExists, their files left under their old names. The name is
+// taken in one step (a hard link, then the old name removed); on a file
+// system without hard links it is taken by renaming after one more look,
+// which leaves a short race. Both names are unchanged on a failure. The
+// fault switch's Rename faults apply, matched against oldPath.
+bool MoveFileNoReplace(std::string_view oldPath, std::string_view newPath);
 // Creates one folder; an existing one fails with kErrorAlreadyExists.
 bool CreateDirectory(std::string_view path);
 // Creates the folder and every missing folder above it; true when it exists

@@ -55,6 +55,8 @@ class TNullOperats final : public TOperatServiceI {
   void ChooseOperat() override {}
   void RefreshActiveCaption() override {}
   int GetActiveOperat() override { return 0; }
+  std::string OperatRefText(int) override { return "_"; }
+  int FindOrAddOperatByRef(const std::string&) override { return 0; }
 };
 
 class TNullCadastralView final : public TCadastralViewI {

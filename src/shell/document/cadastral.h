@@ -250,6 +250,12 @@ class TOperatServiceI {
   virtual void RefreshActiveCaption() = 0;
   // The active document's number (0: the document base is closed).
   virtual int GetActiveOperat() = 0;
+  // The reference text that names document Number in exchange files ("_":
+  // no such document, or the document base is closed).
+  virtual std::string OperatRefText(int Number) = 0;
+  // The number of the document a reference text names, added to the base
+  // when missing (0: a malformed text, a closed base or a failed add).
+  virtual int FindOrAddOperatByRef(const std::string& Ref) = 0;
 };
 
 // ---------------------------------------------------------------------------

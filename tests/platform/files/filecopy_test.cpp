@@ -1,6 +1,8 @@
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -97,6 +99,7 @@ TEST_F(FileCopyTest, FailedCopyLeavesTheTargetAsItWas) {
       {"flush fails, replacing", FaultOp::Flush, true, true},
       {"read fails, replacing", FaultOp::Read, true, true},
       {"rename fails, replacing", FaultOp::Rename, true, true},
+      {"rename fails, new target", FaultOp::Rename, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,6 +118,90 @@ TEST_F(FileCopyTest, FailedCopyLeavesTheTargetAsItWas) {
       EXPECT_FALSE(fs::exists(dir / "kat/cel.ini"));
     }
     EXPECT_EQ(Names(dir / "kat").size(), c.existing ? 1u : 0u) << "no temporary left";
+  }
+}
+
+// A file takes a name only while no file of that name exists, in any
+// letter case; otherwise, or when the move fails, both names stay as they were.
+TEST_F(FileCopyTest, MoveWithoutReplacingTakesOnlyAFreeName) {
+  struct Case {
+    const char* name;
+    const char* existing;  // a file in the target folder before the move, nullptr: none
+    const char* target;
+    bool fault;
+    bool moved;
+    std::uint32_t error;
+  };
+  const Case cases[] = {
+      {"free name", nullptr, "kat/cel.dat", false, true, 0},
+      {"free name, folder written the Windows way", nullptr, "KAT\\cel.dat", false, true, 0},
+      {"name taken", "cel.dat", "kat/cel.dat", false, false, platform::kErrorFileExists},
+      {"name taken in another case", "CEL.DAT", "kat/cel.dat", false, false, platform::kErrorFileExists},
+      {"folder missing", nullptr, "brak/cel.dat", false, false, platform::kErrorPathNotFound},
+      {"move refused", nullptr, "kat/cel.dat", true, false, platform::kErrorAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder dir;
+    const std::string from = dir.Put("nowy.tmp", "nowy");
+    fs::create_directories(dir / "kat");
+    if (c.existing != nullptr) dir.Put(std::string("kat/") + c.existing, "stary");
+    if (c.fault) platform::ArmFault(FaultPlan{FaultOp::Rename, 1, false, "nowy.tmp"});
+    const bool ok = platform::MoveFileNoReplace(from, dir / c.target);
+    if (c.fault) {
+      EXPECT_TRUE(platform::FaultStruck());
+      platform::DisarmFault();
+    }
+    EXPECT_EQ(ok, c.moved);
+    if (!ok) {
+      EXPECT_EQ(platform::LastError(), c.error);
+    }
+    EXPECT_EQ(fs::exists(from), !c.moved);
+    if (c.existing != nullptr) {
+      EXPECT_EQ(ScratchFolder::Get(dir / (std::string("kat/") + c.existing)), "stary");
+      EXPECT_EQ(Names(dir / "kat").size(), 1u);
+    } else if (c.moved) {
+      EXPECT_EQ(ScratchFolder::Get(dir / "kat/cel.dat"), "nowy");
+    }
+  }
+}
+
+// Several threads move their own files to one free name at once: exactly
+// one takes it, and every other file stays under its own name.
+TEST_F(FileCopyTest, MovesToOneNameAtOnceLetExactlyOneWin) {
+  constexpr int kMovers = 8;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    ScratchFolder dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < kMovers; ++i) files.push_back(dir.Put("n" + std::to_string(i) + ".tmp", std::to_string(i)));
+    std::atomic<int> ready{0};
+    std::vector<int> won(kMovers, 0);
+    std::vector<std::uint32_t> errors(kMovers, 0);
+    std::vector<std::thread> movers;
+    for (int i = 0; i < kMovers; ++i) {
+      movers.emplace_back([&, i] {
+        ++ready;
+        while (ready.load() < kMovers) {
+        }
+        won[i] = platform::MoveFileNoReplace(files[i], dir / "Operat.dat") ? 1 : 0;
+        if (won[i] == 0) errors[i] = platform::LastError();
+      });
+    }
+    for (std::thread& t : movers) t.join();
+    int winner = -1;
+    for (int i = 0; i < kMovers; ++i) {
+      if (won[i] == 0) {
+        EXPECT_EQ(errors[i], platform::kErrorFileExists);
+        EXPECT_TRUE(fs::exists(files[i]));
+      } else {
+        EXPECT_EQ(winner, -1) << "a second winner";
+        winner = i;
+      }
+    }
+    ASSERT_NE(winner, -1);
+    EXPECT_EQ(ScratchFolder::Get(dir / "Operat.dat"), std::to_string(winner));
+    EXPECT_EQ(Names(dir.Path()).size(), static_cast<std::size_t>(kMovers));
   }
 }
 

@@ -1,0 +1,535 @@
+#include "cadbase/operats/operatservice.h"
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <utility>
+
+#include "controls/progressbar.h"
+#include "controls/smallwnd.h"
+#include "foundation/errors.h"
+#include "platform/files/codepage.h"
+#include "platform/files/files.h"
+#include "platform/gui/forms/dialogs.h"
+#include "platform/gui/forms/forms.h"
+
+namespace {
+
+const char kNoActiveOperat[] = "<brak aktywnego operatu>";
+const char kCreateFailed[] = "Nie można utworzyć bazy operat";
+const char kIndexFailed[] = "Nie można zaindeksować bazy operat";
+const char kWriteFailed[] = "Błąd podczas zapisu na dysk";
+const char kBadFormat[] = "Nieodpowiedni format plików bazy operat";
+const char kOpenFailed[] = "Błąd przy otwieraniu bazy operat";
+const char kExportFailed[] = "Błąd podczas eksportu";
+
+// How long an open waits for another workstation to finish making or
+// indexing the base, and how often it looks again.
+constexpr auto kSettleTime = std::chrono::seconds(2);
+constexpr auto kSettlePause = std::chrono::milliseconds(10);
+
+constexpr std::int32_t kIndexProgressStep = 10;
+constexpr std::int32_t kExportProgressStep = 50;
+
+// Prefixes of the temporary files of a new base and of a new index.
+const char kNewDataPrefix[] = "op";
+const char kNewIndexPrefix[] = "oi";
+
+std::string OperatDirectoryOf(const std::string& Directory) {
+  if (Directory.empty() || Directory.back() == '/' || Directory.back() == '\\') return Directory;
+  return Directory + "/";
+}
+
+// The last open failed because another handle holds the file exclusively.
+bool SharingViolation() {
+  return DBErrorCode == DBErrOpen && platform::LastError() == platform::kErrorSharingViolation;
+}
+
+// Closes one hold of a sequence; false when the close reported a failure.
+// The error word keeps an earlier failure nobody has looked at yet.
+template <typename TClose>
+bool CloseOperatHold(TClose Close) {
+  const std::uint16_t before = DBErrorCode;
+  DBErrorCode = DBErrNone;
+  Close();
+  const std::uint16_t failure = DBErrorCode;
+  DBErrorCode = before != DBErrNone ? before : failure;
+  return failure == DBErrNone;
+}
+
+// Runs F when the scope ends, also on an exception.
+template <typename F>
+class TOperatScopeExit {
+public:
+  explicit TOperatScopeExit(F f) : f_(std::move(f)) {}
+  ~TOperatScopeExit() { f_(); }
+  TOperatScopeExit(const TOperatScopeExit&) = delete;
+  TOperatScopeExit& operator=(const TOperatScopeExit&) = delete;
+
+private:
+  F f_;
+};
+
+bool KeyOfKind(const std::string& Key, int Kind) {
+  return !Key.empty() && static_cast<unsigned char>(Key[0]) == Kind;
+}
+
+void DeleteIfThere(const std::string& Path) {
+  if (!Path.empty() && platform::FileExists(Path)) platform::DeleteFile(Path);
+}
+
+}  // namespace
+
+TOperatService::TOperatService(TOperatHooks Hooks) : Hooks_(std::move(Hooks)) {}
+
+TOperatService::~TOperatService() { Close(); }
+
+std::string TOperatService::PathOf(const char* Name) const { return Directory_ + Name; }
+
+void TOperatService::ShowError(const std::string& Text) {
+  ShowBaseMessage(Hooks_.MessageBox, Text, "", platform::MB_OK | platform::MB_ICONERROR);
+}
+
+void TOperatService::ShowProgress(TProgressWnd& Window) {
+  if (Hooks_.Progress) Hooks_.Progress(Window);
+}
+
+// --- Opening -------------------------------------------------------------------
+
+void TOperatService::Open(const std::string& Directory) {
+  if (Opened) Close();
+  Active = -1;
+  // Multi-user locking stays on for the whole program.
+  DBMultiUser = true;
+  Directory_ = OperatDirectoryOf(Directory);
+  const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
+  for (;;) {
+    std::string busyMessage;
+    if (TryOpen(busyMessage) != TStep::Busy) return;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ShowError(busyMessage);
+      return;
+    }
+    std::this_thread::sleep_for(kSettlePause);
+  }
+}
+
+TOperatService::TStep TOperatService::TryOpen(std::string& BusyMessage) {
+  TStep step = TStep::Done;
+  if (!platform::FileExists(PathOf(OperatDataFileName))) {
+    step = CreateBase(BusyMessage);
+  } else if (!platform::FileExists(PathOf(OperatIndexFileName))) {
+    step = IndexBase(BusyMessage);
+  }
+  if (step != TStep::Done) return step;
+  return OpenFiles(BusyMessage);
+}
+
+TOperatService::TStep TOperatService::CreateBase(std::string& BusyMessage) {
+  const std::string folder = Directory_.empty() ? std::string(".") : Directory_;
+  std::string dataTemp;
+  std::string indexTemp;
+  auto failed = [&] {
+    DeleteIfThere(dataTemp);
+    DeleteIfThere(indexTemp);
+    ShowError(kCreateFailed);
+    return TStep::Failed;
+  };
+  if (!platform::ForceDirectories(folder)) return failed();
+  if (platform::MakeTempFile(folder, kNewDataPrefix, dataTemp) == 0) return failed();
+  if (platform::MakeTempFile(folder, kNewIndexPrefix, indexTemp) == 0) return failed();
+
+  TDataFile data;
+  MakeFile(data, nullptr, dataTemp, OperatRecSize, true, false);
+  bool made = DBErrorCode == DBErrNone;
+  CloseFile(data);
+  made = made && DBErrorCode == DBErrNone;
+  if (made) {
+    TIndexFile index;
+    MakeIndex(index, nullptr, indexTemp, OperatKeyLength, false, true);
+    made = DBErrorCode == DBErrNone;
+    CloseIndex(index);
+    made = made && DBErrorCode == DBErrNone;
+  }
+  if (!made) return failed();
+
+  // Held exclusively until both names are taken: nobody opens or indexes
+  // the new base before its index is in place.
+  platform::File guard;
+  if (!guard.Open(dataTemp, platform::FileAccess::Read, platform::FileShare::Exclusive)) return failed();
+  if (Hooks_.BeforeNewBasePlaced) Hooks_.BeforeNewBasePlaced();
+  if (!platform::MoveFileNoReplace(dataTemp, PathOf(OperatDataFileName))) {
+    const bool lost = platform::LastError() == platform::kErrorFileExists;
+    guard.Close();
+    if (!lost) return failed();
+    // Another workstation made the base meanwhile: open that one.
+    DeleteIfThere(dataTemp);
+    DeleteIfThere(indexTemp);
+    BusyMessage = kCreateFailed;
+    return TStep::Busy;
+  }
+  dataTemp.clear();
+  // An index left from an earlier base does not belong to the new one; no
+  // workstation can be making one while the new data file is held.
+  if (!platform::RenameFile(indexTemp, PathOf(OperatIndexFileName))) return failed();
+  return TStep::Done;
+}
+
+TOperatService::TStep TOperatService::IndexBase(std::string& BusyMessage) {
+  // The data file alone, held exclusively for the whole pass (no anchor:
+  // the share rules would refuse the exclusive open beside it).
+  TDataFile data;
+  OpenFile(data, nullptr, PathOf(OperatDataFileName), OperatRecSize, true, false, true);
+  if (DBErrorCode != DBErrNone) {
+    const bool busy = SharingViolation();
+    CloseFile(data);
+    if (busy) {
+      BusyMessage = kIndexFailed;
+      return TStep::Busy;
+    }
+    ShowError(kIndexFailed);
+    return TStep::Failed;
+  }
+  // Made by another workstation before this one got the file.
+  if (platform::FileExists(PathOf(OperatIndexFileName))) {
+    CloseFile(data);
+    return TStep::Done;
+  }
+  const std::string folder = Directory_.empty() ? std::string(".") : Directory_;
+  std::string temp;
+  TStep step = TStep::Failed;
+  if (platform::MakeTempFile(folder, kNewIndexPrefix, temp) != 0) {
+    TIndexFile index;
+    MakeIndex(index, &data, temp, OperatKeyLength, false, true);
+    if (DBErrorCode == DBErrNone) {
+      step = RunIndexPass(data, index);
+    } else {
+      CloseIndex(index);
+      ShowError(kIndexFailed);
+    }
+  } else {
+    ShowError(kIndexFailed);
+  }
+  // The new index takes its name only after a whole pass, and only while
+  // the data file is still held.
+  if (step == TStep::Done && !platform::MoveFileNoReplace(temp, PathOf(OperatIndexFileName)) &&
+      platform::LastError() != platform::kErrorFileExists) {
+    ShowError(kIndexFailed);
+    step = TStep::Failed;
+  }
+  DeleteIfThere(temp);
+  CloseFile(data);
+  return step;
+}
+
+TOperatService::TStep TOperatService::RunIndexPass(TDataFile& File, TIndexFile& NewIndex) {
+  bool ok = true;
+  {
+    auto wnd = platform::MakeForm<TProgressWnd>("Indeksowanie bazy operat...", FileLen(File));
+    wnd->Show();
+    ShowProgress(*wnd);
+    LockIndexFile(NewIndex, true, true);
+    LockDataFile(File, true, true);
+    TOperatScopeExit done([&] {
+      ok = CloseOperatHold([&] { LockIndexFile(NewIndex, false, true); }) && ok;
+      ok = CloseOperatHold([&] { LockDataFile(File, false, true); }) && ok;
+      wnd.reset();
+    });
+    TOperatRec record;
+    std::string key;
+    ok = ForEachRecordImage(File, [&](std::int32_t RecNo, const std::uint8_t* Bytes) {
+      if (RecNo % kIndexProgressStep == 0) {
+        wnd->Bar->SetPosition(RecNo);
+        ShowProgress(*wnd);
+      }
+      // A record that cannot be read ends the pass: an index without it
+      // would be taken for a whole one.
+      if (Bytes == nullptr) return false;
+      if (Bytes[0] == DBRecDeleted) return true;
+      DecodeOperatRec(Bytes, record);
+      key = MakeOperatKey(record.Kind, record.Base);
+      AddKey(NewIndex, RecNo, key);
+      return DBErrorCode == DBErrNone;
+    });
+  }
+  CloseIndex(NewIndex);
+  ok = ok && DBErrorCode == DBErrNone;
+  if (ok) return TStep::Done;
+  ShowError(kWriteFailed);
+  return TStep::Failed;
+}
+
+TOperatService::TStep TOperatService::OpenFiles(std::string& BusyMessage) {
+  const std::string dataPath = PathOf(OperatDataFileName);
+  bool busy = false;
+  OpenFileShared(Anchor, dataPath, OperatRecSize);
+  std::uint16_t error = DBErrorCode;
+  busy = SharingViolation();
+  if (error == DBErrNone) {
+    OpenFile(Data, &Anchor, dataPath, OperatRecSize, true, false, false);
+    error = DBErrorCode;
+    busy = SharingViolation();
+    OpenIndex(Index, &Anchor, PathOf(OperatIndexFileName), OperatKeyLength, false, true);
+    if (DBErrorCode != DBErrNone) {
+      error = DBErrorCode;
+      busy = false;
+    }
+  }
+  if (error == DBErrNone) {
+    ReadOnly = Data.ReadOnly || Index.ReadOnly;
+    Opened = true;
+    return TStep::Done;
+  }
+  CloseFiles();
+  if (busy) {
+    BusyMessage = kOpenFailed;
+    return TStep::Busy;
+  }
+  ShowError(error == DBErrRecSizeDiffers || error == DBErrPageSizeDiffers ? kBadFormat : kOpenFailed);
+  return TStep::Failed;
+}
+
+void TOperatService::CloseFiles() {
+  CloseIndex(Index);
+  CloseFile(Data);
+  CloseFileHandle(Anchor);
+}
+
+void TOperatService::Close() {
+  if (!Opened) return;
+  CloseFiles();
+  Opened = false;
+}
+
+// --- Sequences -----------------------------------------------------------------
+
+void TOperatService::LockFiles(bool Write) {
+  LockIndexFile(Index, true, Write);
+  LockDataFile(Data, true, Write);
+}
+
+bool TOperatService::UnlockFiles(bool Write) {
+  bool ok = CloseOperatHold([&] { LockIndexFile(Index, false, Write); });
+  return CloseOperatHold([&] { LockDataFile(Data, false, Write); }) && ok;
+}
+
+// --- Documents -----------------------------------------------------------------
+
+bool TOperatService::ReadOperat(std::int32_t Number, TOperatRec& Record) {
+  if (!Opened || Number < 1) return false;
+  std::array<std::uint8_t, OperatRecSize> bytes{};
+  DBErrorCode = DBErrNone;
+  GetRec(Data, Number, bytes.data());
+  if (DBErrorCode != DBErrNone || bytes[0] == DBRecDeleted) return false;
+  DecodeOperatRec(bytes.data(), Record);
+  return true;
+}
+
+void TOperatService::RefreshActiveCaption() {
+  std::string caption = kNoActiveOperat;
+  TOperatRec record;
+  if (Opened && Active > 0 && ReadOperat(Active, record)) caption = record.Base;
+  if (Hooks_.ActiveCaption) Hooks_.ActiveCaption(caption);
+}
+
+void TOperatService::ChooseOperat() {
+  if (!Opened) return;
+  if (Hooks_.ChooseWindow) Hooks_.ChooseWindow(*this);
+  // Showing the window settles the question for this opening.
+  if (Active < 0) Active = 0;
+}
+
+std::int32_t TOperatService::GetActiveOperat() {
+  if (!Opened) return 0;
+  if (Active < 0) ChooseOperat();
+  return Active < 0 ? 0 : Active;
+}
+
+void TOperatService::SetActiveOperat(std::int32_t Number) {
+  if (!Opened) return;
+  Active = Number;
+  RefreshActiveCaption();
+}
+
+void TOperatService::ShowOperatInfo(std::int32_t Number, const TOperatRec* Record) {
+  if (!Hooks_.InfoWindow) return;
+  if (Record != nullptr) {
+    Hooks_.InfoWindow(*this, Number, *Record);
+    return;
+  }
+  TOperatRec record;
+  if (ReadOperat(Number, record)) Hooks_.InfoWindow(*this, Number, record);
+}
+
+std::string TOperatService::OperatRefText(std::int32_t Number) {
+  TOperatRec record;
+  if (!ReadOperat(Number, record)) return "_";
+  return FormatOperatRef(record);
+}
+
+std::int32_t TOperatService::FindOperatByRef(const std::string& Ref) {
+  std::uint8_t kind = 0;
+  std::string designation;
+  if (!Opened || !ParseOperatRef(Ref, kind, designation)) return 0;
+  std::string key = MakeOperatKey(kind, designation);
+  std::int32_t recNo = 0;
+  FindKey(Index, recNo, key);
+  return DBOk && DBErrorCode == DBErrNone && recNo > 0 ? recNo : -1;
+}
+
+std::int32_t TOperatService::FindOrAddOperatByRef(const std::string& Ref) {
+  std::uint8_t kind = 0;
+  std::string designation;
+  if (!Opened || !ParseOperatRef(Ref, kind, designation)) return 0;
+  const std::string key = MakeOperatKey(kind, designation);
+  std::int32_t result = 0;
+  std::int32_t added = 0;
+  LockFiles(true);
+  try {
+    std::string found = key;
+    std::int32_t recNo = 0;
+    FindKey(Index, recNo, found);
+    if (DBOk && DBErrorCode == DBErrNone && recNo > 0) {
+      result = recNo;
+    } else if (DBErrorCode == DBErrNone) {
+      std::string newKey = key;
+      added = AddOperat(kind, designation, newKey);
+      result = added;
+    }
+  } catch (...) {
+    UnlockFiles(true);
+    throw;
+  }
+  // A sequence that could not write what it changed (the index's pages, the
+  // headers) stored no document for sure: it is taken away again.
+  if (!UnlockFiles(true) && added > 0) {
+    RemoveOperat(added, key);
+    return 0;
+  }
+  return result;
+}
+
+std::int32_t TOperatService::AddOperat(std::uint8_t Kind, const std::string& Designation, std::string& Key) {
+  TOperatRec record;
+  record.Kind = Kind;
+  record.Base = Designation;
+  std::array<std::uint8_t, OperatRecSize> bytes{};
+  EncodeOperatRec(record, bytes.data());
+  std::int32_t recNo = 0;
+  DBErrorCode = DBErrNone;
+  AddRecInUse(Data, recNo, bytes.data());
+  if (DBErrorCode != DBErrNone || recNo < 1) return 0;
+  // The record reaches the file before a key names it; when it cannot, the
+  // engine keeps nothing of it.
+  if (!WriteOutKeptBack(Data)) return 0;
+  AddKey(Index, recNo, Key);
+  if (DBOk && DBErrorCode == DBErrNone) return recNo;
+  // No key names the record: it is freed again rather than left where no
+  // search finds it.
+  DeleteRec(Data, recNo);
+  return 0;
+}
+
+void TOperatService::RemoveOperat(std::int32_t Number, std::string Key) {
+  LockFiles(true);
+  try {
+    // The key is taken away only when it still names this record: another
+    // workstation may have added the same document once the sequence ended.
+    std::string found = Key;
+    std::int32_t recNo = 0;
+    FindKey(Index, recNo, found);
+    bool named = DBOk && DBErrorCode == DBErrNone && recNo == Number;
+    if (named) {
+      DeleteKey(Index, recNo, Key);
+      named = !(DBOk && DBErrorCode == DBErrNone);
+    }
+    // A record its key still names stays a whole document.
+    if (!named) DeleteRec(Data, Number);
+  } catch (...) {
+    UnlockFiles(true);
+    throw;
+  }
+  UnlockFiles(true);
+}
+
+// --- Export --------------------------------------------------------------------
+
+void TOperatService::ExportOperats(const std::string& FileName, const std::set<int>& Kinds) {
+  if (!Opened) return;
+  bool failed = false;
+  {
+    platform::File out;
+    if (!out.Open(FileName, platform::FileAccess::Write, platform::FileShare::DenyWrite,
+                  platform::FileCreation::CreateAlways)) {
+      ShowError("Nie można utworzyć pliku: " + FileName);
+      return;
+    }
+    std::uint64_t offset = 0;
+    auto writeLine = [&](std::string Line) {
+      Line += "\r\n";
+      if (out.WriteAt(offset, Line.data(), Line.size()) != static_cast<std::int64_t>(Line.size())) {
+        failed = true;
+        return false;
+      }
+      offset += Line.size();
+      return true;
+    };
+
+    auto wnd = platform::MakeForm<TProgressWnd>("", RecordCount());
+    wnd->Show();
+    ShowProgress(*wnd);
+    LockFiles(false);
+    TOperatScopeExit done([&] {
+      UnlockFiles(false);
+      wnd.reset();
+    });
+    // A damaged index cannot make the walk longer than its pages can hold.
+    const std::int64_t stepLimit = std::int64_t{FileLen(Index)} * IndexPageItems + 1;
+    std::int64_t steps = 0;
+    std::int32_t counter = 0;
+    std::array<std::uint8_t, OperatRecSize> bytes{};
+    TOperatRec record;
+    for (int kind = OperatMinKind; kind <= OperatMaxKind && !failed; ++kind) {
+      if (Kinds.count(kind) == 0) continue;
+      std::string key = MakeOperatKey(static_cast<std::uint8_t>(kind), "");
+      std::int32_t recNo = 0;
+      SearchKey(Index, recNo, key);
+      if (DBErrorCode != DBErrNone) {
+        failed = true;
+        break;
+      }
+      if (!DBOk || !KeyOfKind(key, kind)) continue;
+      const std::string name = OperatKindNames[static_cast<std::size_t>(kind - 1)];
+      if (!writeLine("****") || !writeLine(platform::Utf8ToCp1250(name)) || !writeLine("**")) break;
+      wnd->SetCaption(name);
+      ShowProgress(*wnd);
+      while (!failed) {
+        if (++steps > stepLimit) {
+          failed = true;
+          break;
+        }
+        ++counter;
+        if (counter % kExportProgressStep == 0) {
+          wnd->Bar->SetPosition(counter);
+          ShowProgress(*wnd);
+        }
+        DBErrorCode = DBErrNone;
+        if (recNo >= 1) GetRec(Data, recNo, bytes.data());
+        if (recNo < 1 || DBErrorCode != DBErrNone) {
+          failed = true;
+          break;
+        }
+        DecodeOperatRec(bytes.data(), record);
+        if (!writeLine(OperatExportLine(record))) break;
+        NextKey(Index, recNo, key);
+        if (DBErrorCode != DBErrNone) {
+          failed = true;
+          break;
+        }
+        if (!DBOk || !KeyOfKind(key, kind)) break;
+      }
+    }
+  }
+  if (failed) throw Exception(kExportFailed);
+}
