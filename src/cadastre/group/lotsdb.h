@@ -22,7 +22,9 @@
 // while holding it. The walk draw marks and the done-in-this-walk flag are
 // atomic: walks set them on the GUI thread, the passes clear them on the
 // redraw thread. The settings record is the active document's copy, read at
-// every drawing.
+// every drawing. The search indexes (SearchIndex) are built by the searches
+// under the lock held shared and their own mutex, and made again after the
+// lock was held exclusively (lotsindex.h).
 //
 // Ownership: the group owns the base, the services, the lists and what they
 // hold, the colour table, the land codes, the named windows and its
@@ -35,10 +37,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
+#include "cadastre/group/lotsindex.h"
 #include "cadbase/files/identlist.h"
 #include "cadbase/loading/loadgroup.h"
 #include "cadbase/services/lotmodel.h"
@@ -174,12 +176,19 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   std::string LotTaggedText(const TLotRecord& Lot, std::int32_t RecNo) override;
   std::string PointTaggedText(const TPointRecord& Point, std::int32_t RecNo) override;
   int RunSelectionWindow(TDataBaseService& Service, int How, bool& AnalysisOn, TCancel* Cancel) override;
-  std::shared_mutex* ModelLock() override { return &modelLock_; }
+  TModelLock* ModelLock() override { return &modelLock_; }
 
   // --- What the passes, the sublayers and the tests read ------------------------------
   // The lock over the loaded lists, the inserted numbers, the display state
   // and the colour table (see the file comment).
-  std::shared_mutex& Lock() const { return modelLock_; }
+  TModelLock& Lock() const { return modelLock_; }
+  // The search index of Kind over the loaded lists as they are now; the
+  // caller holds Lock shared (and keeps it while it reads the index).
+  const TLotsIndex& SearchIndex(TLotsIndexKind Kind) const { return indexes_.Fresh(*this, Kind); }
+  // How many times a search index was built so far.
+  std::uint64_t SearchIndexBuilds() const { return indexes_.Builds(); }
+  // Off: the searches walk the whole lists (for comparisons); on at first.
+  void SetSearchIndexesUsed(bool On) { indexes_.SetUsed(On); }
 
   TDataBase& Base() { return *base_; }
   const TDataBase& Base() const { return *base_; }
@@ -253,7 +262,8 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   // SelectAndLoad in layer mode; Extent for How 1 (a region), else null.
   void LoadHow(int How, const TLoadExtent* Extent, TCancel* Cancel);
 
-  mutable std::shared_mutex modelLock_;
+  mutable TModelLock modelLock_;
+  mutable TLotsIndexes indexes_;
   std::int32_t kind_ = kLotsMain;
   TLotsViewI& view_;
   TConfig& settings_;

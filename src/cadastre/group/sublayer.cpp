@@ -7,9 +7,11 @@
 #include <shared_mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/group/lotsdraw.h"
+#include "cadastre/group/lotsindex.h"
 #include "cadastre/group/lotsview.h"
 #include "cadbase/database.h"
 #include "cadbase/files/basetexts.h"
@@ -100,6 +102,28 @@ int ItalicOf(int Kind) {
 }
 
 // --- The passes of the nearest search ---------------------------------------------
+//
+// Each pass walks the candidates its index gives for the search (ascending
+// list order, every item that could pass the pass's own tests among them)
+// instead of the whole list, so that it decides as a walk over the whole
+// list would, the first of equally near items included.
+
+// The items of Kind's index whose box may meet R, into Out.
+void Candidates(const TLotsDB& Group, TLotsIndexKind Kind, const TRealRect& R, std::vector<std::int32_t>& Out) {
+  Group.SearchIndex(Kind).Boxes.Query(R, Out);
+}
+
+// The rectangle around the search point that the position of a number (or
+// the box of the number and the point its leader leads to) meets whenever
+// NearLabel may answer true for a number of at most Longest bytes drawn
+// Height high.
+TRealRect LabelQuery(const TDoSearch& S, std::size_t Longest, double Height) {
+  const double chars = static_cast<double>(Longest) * static_cast<double>(kShownBytesPerByte);
+  const double reach = std::fabs((chars + 2.0) * kLabelReachPerChar * Height);
+  const double rx = reach + std::fabs(S.Tolerance.X);
+  const double ry = reach + std::fabs(S.Tolerance.Y);
+  return TRealRect{S.Point.X - rx, S.Point.Y - ry, S.Point.X + rx, S.Point.Y + ry};
+}
 
 // Every loaded point in the tolerance rectangle, nearest first taken: a
 // symbol of its control class or a point object. A stabilised point belongs
@@ -109,7 +133,10 @@ void PointPass(const TLotsDB& Group, TDoSearch& S, int ThisKind, TNearest& Best)
   const TObjList* points = Group.LoadedPoints();
   if (points == nullptr) return;
   const TRealRect rect = S.SearchRect();
-  for (std::int32_t i = 0; i < points->Count(); ++i) {
+  std::vector<std::int32_t> candidates;
+  Candidates(Group, TLotsIndexKind::Points, rect, candidates);
+  for (const std::int32_t i : candidates) {
+    if (i >= points->Count()) continue;
     const auto& p = *points->ItemAs<TMPointG>(i);
     const TRealPoint at{p.X, p.Y};
     if (!RealRectContainsPoint(rect, at)) continue;
@@ -183,7 +210,11 @@ void PointNumberPass(const TLotsDB& Group, TDoSearch& S, int ThisKind, TNearest&
                                    Group.Kind() == kLotsContours ? s.ContourPointNumberFactors : s.PointNumberFactors);
   const double reach = std::fmax(params->GetSize(), height);
   std::string text;
-  for (std::int32_t i = 0; i < points->Count(); ++i) {
+  std::vector<std::int32_t> candidates;
+  const TLotsIndex& index = Group.SearchIndex(TLotsIndexKind::PointNumbers);
+  index.Boxes.Query(LabelQuery(S, index.LongestNumber, reach), candidates);
+  for (const std::int32_t i : candidates) {
+    if (i >= points->Count()) continue;
     const auto& p = *points->ItemAs<TMPointG>(i);
     const TRealPoint at{p.NumberX, p.NumberY};
     const TRealPoint target{p.X, p.Y};
@@ -214,7 +245,11 @@ void LotNumberPass(const TLotsDB& Group, TDoSearch& S, TNearest& Best) {
                                    Group.Kind() == kLotsContours ? s.ContourNumberFactors : s.ParcelNumberFactors);
   const double reach = std::fmax(params->GetSize(), height);
   std::string text;
-  for (std::int32_t i = 0; i < lots->Count(); ++i) {
+  std::vector<std::int32_t> candidates;
+  const TLotsIndex& index = Group.SearchIndex(TLotsIndexKind::LotNumbers);
+  index.Boxes.Query(LabelQuery(S, index.LongestNumber, reach), candidates);
+  for (const std::int32_t i : candidates) {
+    if (i >= lots->Count()) continue;
     const auto& lot = *lots->ItemAs<TMLot>(i);
     if (lot.State != 0 && lot.State != 1) continue;
     const TRealPoint at{lot.NumberX, lot.NumberY};
@@ -262,7 +297,10 @@ void ConnectionPass(const TLotsDB& Group, TDoSearch& S, TNearest& Best) {
   if (connections == nullptr || points == nullptr) return;
   const TRealRect rect = S.SearchRect();
   const bool analysis = Group.Analysis();
-  for (std::int32_t i = 0; i < connections->Count(); ++i) {
+  std::vector<std::int32_t> candidates;
+  Candidates(Group, TLotsIndexKind::Connections, rect, candidates);
+  for (const std::int32_t i : candidates) {
+    if (i >= connections->Count()) continue;
     const auto& c = *connections->ItemAs<TMConnection>(i);
     if (analysis && c.Users() == 2) continue;
     if (!PickableState(c.State())) continue;
@@ -542,7 +580,13 @@ void TLotSubLayer::SearchField(TDoSearch& S, TSearchHit& Hit) {
     const double sx = S.Point.X + lotsub::kRayShift;
     const double sy = S.Point.Y;
     std::int32_t winner = -1;
-    for (std::int32_t i = 0; i < connections->Count(); ++i) {
+    // Only a connection whose box reaches the ray between the start and
+    // the search's distance can be met (a distance without bound, or NaN,
+    // asks for every connection).
+    std::vector<std::int32_t> candidates;
+    lotsub::Candidates(*g, TLotsIndexKind::Connections, TRealRect{sx, sy, sx, sy + best}, candidates);
+    for (const std::int32_t i : candidates) {
+      if (i >= connections->Count()) continue;
       const auto& c = *connections->ItemAs<TMConnection>(i);
       if (!lotsub::BoundaryState(c.State())) continue;
       const TMPointG* a = lotsub::PointAt(*points, c.PointLo);

@@ -248,9 +248,9 @@ void TDataBaseService::EndChoice() {
   ChosenLots.reset();
 }
 
-std::unique_lock<std::shared_mutex> TDataBaseService::LockModel() {
-  std::shared_mutex* lock = Group.ModelLock();
-  return lock != nullptr ? std::unique_lock<std::shared_mutex>(*lock) : std::unique_lock<std::shared_mutex>();
+std::unique_lock<TModelLock> TDataBaseService::LockModel() {
+  TModelLock* lock = Group.ModelLock();
+  return lock != nullptr ? std::unique_lock<TModelLock>(*lock) : std::unique_lock<TModelLock>();
 }
 
 void TDataBaseService::EmptyLoadedLists() {

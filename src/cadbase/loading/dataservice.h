@@ -46,7 +46,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -246,7 +245,7 @@ private:
   void EmptyLoadedLists();
   void MakeTables();
   // The group's model lock taken exclusively (an empty lock without one).
-  std::unique_lock<std::shared_mutex> LockModel();
+  std::unique_lock<TModelLock> LockModel();
 
   // --- Steps the loaders share (dataservice.cpp) ------------------------------
   // The points of a parcel's ring, loaded to Depth, and in layer mode its

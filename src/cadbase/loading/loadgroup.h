@@ -6,6 +6,7 @@
 // service gives it; the group outlives its service.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
@@ -18,6 +19,39 @@ class TCancel;
 class TDataBaseService;
 struct TLotRecord;
 struct TPointRecord;
+
+// The lock of a group's loaded model: a shared mutex (std::unique_lock and
+// std::shared_lock take it as they take one) that counts its exclusive
+// holds. Every exclusive hold may change the model, so a reader that keeps
+// something derived from the model (the group's search indexes) keeps the
+// generation it was made at and makes it again once the generation moved
+// on. The generation only changes under the exclusive hold, so it is stable
+// for as long as anyone holds the lock shared.
+//
+// Any thread; the owner of the model owns its lock.
+class TModelLock {
+public:
+  void lock() {
+    mutex_.lock();
+    generation_.fetch_add(1, std::memory_order_relaxed);
+  }
+  bool try_lock() {
+    if (!mutex_.try_lock()) return false;
+    generation_.fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }
+  void unlock() { mutex_.unlock(); }
+  void lock_shared() { mutex_.lock_shared(); }
+  bool try_lock_shared() { return mutex_.try_lock_shared(); }
+  void unlock_shared() { mutex_.unlock_shared(); }
+
+  // How many exclusive holds began so far.
+  std::uint64_t Generation() const { return generation_.load(std::memory_order_relaxed); }
+
+private:
+  std::shared_mutex mutex_;
+  std::atomic<std::uint64_t> generation_{0};
+};
 
 // A filter plug-in as the loading service uses it: one question per record,
 // put as the record's tagged text.
@@ -76,7 +110,7 @@ public:
   // holds it exclusively while it adds, replaces, changes or removes a
   // listed item (never while it waits for anything else). Null: nobody
   // else reads the lists.
-  virtual std::shared_mutex* ModelLock() { return nullptr; }
+  virtual TModelLock* ModelLock() { return nullptr; }
 };
 
 // A group with nothing beside its base: no text layer, no selection window,

@@ -130,7 +130,7 @@ class TRecordingCanvas : public TDefRealCanvas {
  private:
   TCall State(TCall::TWhat W) {
     if (LockProbe != nullptr) {
-      std::shared_mutex& m = LockProbe->Lock();
+      TModelLock& m = LockProbe->Lock();
       LockFree.push_back(std::async(std::launch::async, [&m] {
                            const bool writer = m.try_lock();
                            if (writer) m.unlock();

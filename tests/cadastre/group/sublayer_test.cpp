@@ -8,14 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
+#include <random>
 #include <shared_mutex>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "cadastre/group/lots_fixture.h"
@@ -965,6 +972,177 @@ TEST(LotSubLayer, ThePanelShowsEachSublayersPage) {
   panel->SetView(nullptr);
   LayerTreeHost().Panel = nullptr;
   panel.reset();
+}
+
+// --- The search indexes ---------------------------------------------------------------
+
+// The nearest hit of every sublayer of the fixture's base follows the model
+// through unloading, loading again and an item moved under the lock: the
+// indexes are made again after every exclusive hold of the lock, and only
+// then.
+TEST(LotSubLayer, SearchesFollowTheModelThroughEveryChange) {
+  TLotsScene lots;
+  TLotsDB& g = *lots.Group;
+  lots.LoadAll();
+  ASSERT_NE(lots.Point("1-9"), nullptr);
+  auto sub = [&](int Kind) -> TLotSubLayer& {
+    for (int i = 0; i < g.GetCount(); ++i) {
+      auto* n = dynamic_cast<TLotSubLayer*>(g.GetItem(i));
+      if (n != nullptr && n->Kind() == Kind) return *n;
+    }
+    throw std::runtime_error("no sublayer");
+  };
+  for (int k = 0; k < 6; ++k) g.SetShown(k, k == kSubPoints || k == kSubConnections);
+  // Whether a point (a connection) is found within 1 of At.
+  auto pointAt = [&](const TRealPoint& At) {
+    Found f;
+    Nearest(sub(kSubPoints), At, 1, f);
+    return f.Hit().Object != nullptr;
+  };
+  auto connectionAt = [&](const TRealPoint& At) {
+    Found f;
+    Nearest(sub(kSubConnections), At, 1, f);
+    return f.Hit().Object != nullptr;
+  };
+  EXPECT_TRUE(pointAt({50, 50}));
+  const std::uint64_t built = g.SearchIndexBuilds();
+  EXPECT_TRUE(pointAt({50.5, 50}));
+  EXPECT_FALSE(pointAt({60, 60}));
+  EXPECT_EQ(g.SearchIndexBuilds(), built) << "searches under one generation share the index";
+
+  g.Unload();
+  EXPECT_FALSE(pointAt({50, 50}));
+  EXPECT_FALSE(connectionAt({5, 0}));
+  lots.LoadAll();
+  EXPECT_TRUE(pointAt({50, 50}));
+  EXPECT_TRUE(connectionAt({5, 0}));
+
+  // 1-9 moves to (70, 70), 1-1 to (0, -40): the point is found where it is
+  // now, and so are the connections from 1-1.
+  EXPECT_FALSE(connectionAt({0, -30}));
+  {
+    std::unique_lock lock(g.Lock());
+    lots.Point("1-9")->X = 70;
+    lots.Point("1-9")->Y = 70;
+    lots.Point("1-1")->Y = -40;
+  }
+  EXPECT_FALSE(pointAt({50, 50}));
+  EXPECT_TRUE(pointAt({70, 70}));
+  EXPECT_TRUE(connectionAt({0, -30}));
+  EXPECT_TRUE(connectionAt({5, -20}));
+  EXPECT_FALSE(connectionAt({5, 0}));
+}
+
+// What a hit of a search is, to compare two searches' hits.
+struct THitPrint {
+  bool Found = false;
+  const TPodwarstwa* Sublayer = nullptr;
+  double Distance = 0;
+  std::uint32_t TypeMask = 0;
+  std::string Kind;
+  TRealRect Bounds{};
+  std::uint32_t Index = 0;
+  std::string Text;
+
+  explicit THitPrint(const TSearchHit& H) {
+    Found = H.Object != nullptr;
+    Sublayer = H.Sublayer;
+    if (!Found) return;
+    Distance = H.Distance;
+    TypeMask = H.TypeMask;
+    const TEGraphObj& o = *H.Object;
+    Kind = typeid(o).name();
+    Bounds = o.GetBounds();
+    Index = o.GetIndex();
+    if (const auto* t = dynamic_cast<const TWysNapis*>(&o)) Text = t->Text;
+  }
+  bool operator==(const THitPrint& B) const {
+    const auto same = [](double A, double C) { return A == C || (A != A && C != C); };
+    return Found == B.Found && Sublayer == B.Sublayer && same(Distance, B.Distance) && TypeMask == B.TypeMask &&
+           Kind == B.Kind && same(Bounds.Left, B.Bounds.Left) && same(Bounds.Top, B.Bounds.Top) &&
+           same(Bounds.Right, B.Bounds.Right) && same(Bounds.Bottom, B.Bounds.Bottom) && Index == B.Index &&
+           Text == B.Text;
+  }
+};
+
+std::ostream& operator<<(std::ostream& Out, const THitPrint& H) {
+  if (!H.Found) return Out << "(none)";
+  return Out << H.Kind << " '" << H.Text << "' #" << H.Index << " at " << H.Bounds.Left << "," << H.Bounds.Top
+             << " d=" << H.Distance << " mask=" << H.TypeMask;
+}
+
+// A scrambled model on a coarse lattice (many items at equal distances from
+// the search points, duplicates, leaders, control points, every connection
+// and parcel state, items with a NaN or a point that is not loaded): every
+// search gives the same hit with the indexes as with a walk over the whole
+// lists.
+TEST(LotSubLayer, SearchesWithTheIndexesMatchAWalkOverTheWholeLists) {
+  SubScene s;
+  s.ControlTable(nullptr);
+  std::mt19937 rng(4242);
+  auto pick = [&](int N) { return static_cast<int>(rng() % static_cast<unsigned>(N)); };
+  const std::int8_t justifications[] = {7, -7, 1, -3, 5};
+  std::vector<std::int32_t> points;
+  for (int i = 0; i < 300; ++i) {
+    std::string number = std::to_string(pick(100000) >> pick(17));
+    if (pick(10) == 0) number = "1/" + number;
+    const std::int32_t p = s.Point(number, pick(21), pick(21), pick(5) == 0 ? 1 : 0,
+                                   pick(6) == 0 ? kControlFeature : 0, justifications[pick(5)]);
+    points.push_back(p);
+    std::unique_lock lock(s.G().Lock());
+    auto& m = *s.G().LoadedPoints()->ItemAs<TMPointG>(p);
+    m.NumberX = m.X + pick(5) - 2;
+    m.NumberY = m.Y + pick(5) - 2;
+    if (i % 97 == 5) m.X = std::numeric_limits<double>::quiet_NaN();
+    if (i % 101 == 7) m.NumberY = std::numeric_limits<double>::infinity();
+  }
+  for (int i = 0; i < 80; ++i) s.Lot(std::to_string(pick(500)), pick(21), pick(21), pick(4), justifications[pick(5)]);
+  for (int i = 0; i < 300; ++i) {
+    const std::int32_t a = points[static_cast<std::size_t>(pick(300))];
+    const std::int32_t b = i % 50 == 0 ? 100000 : points[static_cast<std::size_t>(pick(300))];
+    s.Connection(a, b, static_cast<std::uint8_t>(pick(13)), static_cast<std::uint8_t>(1 + pick(2)));
+  }
+  const std::vector<std::vector<int>> shows = {
+      {kSubPoints, kSubStabilised, kSubPointNumbers, kSubControlNumbers, kSubConnections, kSubLotNumbers},
+      {kSubStabilised, kSubControlNumbers},
+      {kSubPoints, kSubPointNumbers, kSubConnections}};
+  // Hits of each sublayer kind, so that the comparison is not one of
+  // empty answers.
+  std::array<int, 6> hits{};
+  for (int q = 0; q < 300; ++q) {
+    const TRealPoint at{pick(41) * 0.5 - 0.5, pick(41) * 0.5 - 0.5};
+    const double tolerances[] = {0.5, 1, 2, 3.5};
+    const double tol = tolerances[pick(4)];
+    const double start = pick(3) == 0 ? 1.7e308 : pick(30) * 0.5;
+    const auto& show = shows[static_cast<std::size_t>(q % 3)];
+    for (int k = 0; k < 6; ++k)
+      s.G().SetShown(k, std::find(show.begin(), show.end(), k) != show.end());
+    s.G().SetAnalysis(q % 7 == 0);
+    SCOPED_TRACE(testing::Message() << "search " << q << " at " << at.X << "," << at.Y << " tol " << tol);
+    for (int k = 0; k < 6; ++k) {
+      TLotSubLayer* sub = s.Sub(k);
+      std::vector<THitPrint> prints[2];
+      for (const bool indexed : {true, false}) {
+        s.G().SetSearchIndexesUsed(indexed);
+        Found near, point;
+        Nearest(*sub, at, tol, near);
+        Nearest(*sub, at, tol, point, true);
+        TDoSearch ray(at, TRealPoint{tol, tol});
+        ray.Hit.Distance = start;
+        THitScope field;
+        sub->SearchField(ray, field.Hit);
+        auto& p = prints[indexed ? 0 : 1];
+        p.emplace_back(near.Hit());
+        p.emplace_back(point.Hit());
+        p.emplace_back(field.Hit);
+      }
+      s.G().SetSearchIndexesUsed(true);
+      for (const THitPrint& p : prints[0]) hits[static_cast<std::size_t>(k)] += p.Found ? 1 : 0;
+      for (std::size_t i = 0; i < prints[0].size(); ++i)
+        EXPECT_EQ(prints[0][i], prints[1][i]) << "sublayer " << k << ", search " << i;
+    }
+  }
+  for (int k = 0; k < 6; ++k) EXPECT_GT(hits[static_cast<std::size_t>(k)], 20) << "sublayer " << k;
 }
 
 }  // namespace lot_sublayer_tests
