@@ -1,8 +1,9 @@
-// Shared by the parcel-base benchmark's two sides: the generated base (the
-// numbers, coordinates and rings of its parcels and points, the order they
-// are added in, the numbers looked up), the scratch folders on the disk and
-// on the memory file system, peak memory, and the table of medians printed
-// after the run. Everything runs on the benchmark's single thread.
+// Shared by the parcel-base benchmark's two sides: the generated base
+// (basedata.h: the numbers, coordinates and rings of its parcels and points,
+// the order they are added in, the numbers looked up), the scratch folders
+// on the disk and on the memory file system, peak memory, and the table of
+// medians printed after the run. Everything runs on the benchmark's single
+// thread.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -14,51 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "cadastre/basedata.h"
 #include "cadbase/files/basefiles.h"
 #include "common/peak_memory.h"
 
 namespace cadbench {
 
-// Points per parcel: every parcel has five corners of its own, its ring the
-// five and the first again.
-inline constexpr int kPointsPerLot = 5;
-inline constexpr int kRingEntries = kPointsPerLot + 1;
-// Random exact lookups of each kind, and parcels whose rings are read, per run.
-inline constexpr int kLookups = 100000;
-inline constexpr int kRingReads = 10000;
 // Parcels of the base the single changes are made in.
 inline constexpr int kChangeBaseLots = 10000;
-
-// A base of Lots parcels and 5 x Lots points. Parcel i owns points 5i .. 5i+4.
-struct TBaseData {
-  int Lots = 0;
-  int Points = 0;
-  std::vector<std::string> LotNumbers;    // number texts, by parcel
-  std::vector<std::string> LotKeys;       // their 25-character keys
-  std::vector<std::string> PointNumbers;  // by point
-  std::vector<std::string> PointKeys;     // their 19-character keys
-  std::vector<int> PointOrder;            // the order points are added in (random)
-  std::vector<int> LotOrder;              // the order parcels are added in (random)
-  std::vector<int> PointProbes;           // kLookups random points
-  std::vector<int> LotProbes;             // kLookups random parcels
-  std::vector<int> RingProbes;            // kRingReads random parcels
-
-  double PointX(int j) const;
-  double PointY(int j) const;
-  double LotX(int i) const;
-  double LotY(int i) const;
-  // The record a service is given to add (stamps and links are the service's).
-  TPointRecord PointToAdd(int j) const;
-  TLotRecord LotToAdd(int i) const;
-  // The ring as the parcels service takes it: number texts, first repeated.
-  std::vector<std::string> Ring(int i) const;
-  // The ring after the significant change of the change workload: the fourth
-  // corner dropped.
-  std::vector<std::string> SmallerRing(int i) const;
-};
-
-// Made on first use, kept for the run.
-const TBaseData& BaseData(int lots);
 
 // --- Loading into the in-memory model (load-*/<n>) -------------------------------
 

@@ -48,7 +48,6 @@
 #include <unistd.h>
 
 #include "cadastre/common.h"
-#include "cadbase/files/numbers.h"
 #include "common/benchmain.h"
 #include "platform/files/paths.h"
 
@@ -66,114 +65,9 @@ int& Reps() {
   return reps;
 }
 
-std::string Text(const char* format, int a, int b, int c) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  return text;
-}
-
 }  // namespace
 
 int Repetitions() { return Reps(); }
-
-// --- The generated base ----------------------------------------------------------
-
-// Parcels lie on a grid of 100 m cells, 1,000 to a row; parcel i's corners
-// are its cell's 90 m square with a fifth corner at the middle of its top,
-// in ring order: bottom left, bottom right, top right, top middle, top left.
-double TBaseData::PointX(int j) const {
-  const int i = j / kPointsPerLot;
-  static constexpr double dx[kPointsPerLot] = {0, 90, 90, 45, 0};
-  return 5000000.0 + (i % 1000) * 100.0 + dx[j % kPointsPerLot];
-}
-double TBaseData::PointY(int j) const {
-  const int i = j / kPointsPerLot;
-  static constexpr double dy[kPointsPerLot] = {0, 0, 90, 95, 90};
-  return 6000000.0 + (i / 1000) * 100.0 + dy[j % kPointsPerLot];
-}
-double TBaseData::LotX(int i) const { return 5000000.0 + (i % 1000) * 100.0 + 45.0; }
-double TBaseData::LotY(int i) const { return 6000000.0 + (i / 1000) * 100.0 + 45.0; }
-
-TPointRecord TBaseData::PointToAdd(int j) const {
-  TPointRecord p;
-  p.Number = PointNumbers[static_cast<std::size_t>(j)];
-  p.X = PointX(j);
-  p.Y = PointY(j);
-  p.NumberX = p.X + 1;
-  p.NumberY = p.Y + 1;
-  p.Stabilised = static_cast<std::uint8_t>(j % 2);
-  p.Feature = static_cast<std::uint8_t>(j % 7);
-  return p;
-}
-
-TLotRecord TBaseData::LotToAdd(int i) const {
-  TLotRecord l;
-  l.Number = LotNumbers[static_cast<std::size_t>(i)];
-  l.X = LotX(i);
-  l.Y = LotY(i);
-  l.NumberX = l.X;
-  l.NumberY = l.Y;
-  return l;
-}
-
-std::vector<std::string> TBaseData::Ring(int i) const {
-  std::vector<std::string> ring;
-  for (int k = 0; k < kPointsPerLot; ++k) ring.push_back(PointNumbers[static_cast<std::size_t>(kPointsPerLot * i + k)]);
-  ring.push_back(ring.front());
-  return ring;
-}
-
-std::vector<std::string> TBaseData::SmallerRing(int i) const {
-  std::vector<std::string> ring = Ring(i);
-  ring.erase(ring.begin() + 3);
-  return ring;
-}
-
-const TBaseData& BaseData(int lots) {
-  static std::map<int, std::unique_ptr<TBaseData>> made;
-  std::unique_ptr<TBaseData>& slot = made[lots];
-  if (slot) return *slot;
-  slot = std::make_unique<TBaseData>();
-  TBaseData& d = *slot;
-  d.Lots = lots;
-  d.Points = lots * kPointsPerLot;
-  // Parcels "p.o-n" and every third with a denominator ("p.o-n/k"); points
-  // "p.s-n". Both unique by construction, in the default number formats.
-  for (int i = 0; i < lots; ++i) {
-    std::string number = Text("%d.%d-%d", 1 + i / 50000, 1 + (i % 50000) / 10000, 1 + i % 10000);
-    if (i % 3 == 0) number += "/" + std::to_string(1 + i % 7);
-    std::string key;
-    if (!FormatNumberField(number, kDefaultLotNumberFormat, key) || key.size() != kLotKeyLength) {
-      std::fprintf(stderr, "parcel number %s makes no key\n", number.c_str());
-      std::exit(2);
-    }
-    d.LotNumbers.push_back(number);
-    d.LotKeys.push_back(key);
-  }
-  for (int j = 0; j < d.Points; ++j) {
-    std::string number = Text("%d.%d-%d", 1 + j / 100000, 1 + (j / 10000) % 10, 1 + j % 10000);
-    std::string key;
-    if (!FormatNumberFieldEx(number, kDefaultPointNumberFormat, key) || key.size() != kPointKeyLength) {
-      std::fprintf(stderr, "point number %s makes no key\n", number.c_str());
-      std::exit(2);
-    }
-    d.PointNumbers.push_back(number);
-    d.PointKeys.push_back(key);
-  }
-  std::mt19937_64 rng(20261212 + static_cast<unsigned>(lots));
-  d.PointOrder.resize(static_cast<std::size_t>(d.Points));
-  for (int j = 0; j < d.Points; ++j) d.PointOrder[static_cast<std::size_t>(j)] = j;
-  std::shuffle(d.PointOrder.begin(), d.PointOrder.end(), rng);
-  d.LotOrder.resize(static_cast<std::size_t>(lots));
-  for (int i = 0; i < lots; ++i) d.LotOrder[static_cast<std::size_t>(i)] = i;
-  std::shuffle(d.LotOrder.begin(), d.LotOrder.end(), rng);
-  std::uniform_int_distribution<int> anyPoint(0, d.Points - 1);
-  std::uniform_int_distribution<int> anyLot(0, lots - 1);
-  for (int k = 0; k < kLookups; ++k) d.PointProbes.push_back(anyPoint(rng));
-  for (int k = 0; k < kLookups; ++k) d.LotProbes.push_back(anyLot(rng));
-  for (int k = 0; k < kRingReads; ++k) d.RingProbes.push_back(anyLot(rng));
-  return d;
-}
 
 // --- Loading into the model -------------------------------------------------------
 

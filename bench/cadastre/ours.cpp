@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cadastre/common.h"
+#include "cadastre/ourbase.h"
 #include "cadbase/database.h"
 #include "cadbase/loading/dataservice.h"
 #include "cadbase/services/lotsservice.h"
@@ -28,70 +29,7 @@ namespace cadbench {
 
 namespace {
 
-constexpr std::uint16_t kClient = 7;
-
 std::string BaseDir(Medium medium, const std::string& name) { return ScratchPath(medium, name) + "/"; }
-
-std::unique_ptr<TDataBase> OpenBase(const std::string& dir, bool services) {
-  auto base = std::make_unique<TDataBase>(dir, kClient, true, true, services, kDefaultLotNumberFormat,
-                                          kDefaultPointNumberFormat);
-  if (base->Error != 0) base.reset();
-  return base;
-}
-
-// An empty base made anew in dir (outside the timing).
-bool MakeEmpty(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  std::filesystem::create_directories(dir, ec);
-  TDataBase made(dir, kClient, true, false, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
-  return made.Error == 0;
-}
-
-// Adds every point, then every parcel, in one outer write transaction, and
-// closes the base; an empty text, or what went wrong.
-std::string Fill(std::unique_ptr<TDataBase> base, const TBaseData& d) {
-  TPointsService points(*base);
-  TLotsService lots(*base);
-  base->LockFiles(true);
-  std::string why;
-  for (const int j : d.PointOrder) {
-    TPointRecord p = d.PointToAdd(j);
-    const int result = points.AddPoint(p, 0, false, nullptr, 0);
-    if (result != kPointWritten) {
-      why = "AddPoint " + p.Number + ": " + std::to_string(result) + ", error " + std::to_string(points.Error);
-      break;
-    }
-  }
-  for (std::size_t k = 0; why.empty() && k < d.LotOrder.size(); ++k) {
-    const int i = d.LotOrder[k];
-    TLotRecord l = d.LotToAdd(i);
-    const int result = lots.AddLot(l, d.Ring(i), false, nullptr, 0);
-    if (result != kLotWritten) why = "AddLot " + l.Number + ": " + std::to_string(result) + ", error " + std::to_string(lots.Error);
-  }
-  if (!base->UnlockFiles(true) && why.empty()) why = "transaction end failed, error " + std::to_string(base->Error);
-  base.reset();
-  if (why.empty() && DBErrorCode != 0) why = "close failed, error " + std::to_string(DBErrorCode);
-  return why;
-}
-
-// Whether the base in dir holds exactly the generated parcels and points.
-std::string Counted(const std::string& dir, const TBaseData& d) {
-  auto base = OpenBase(dir, false);
-  if (!base) return "base does not open";
-  if (base->LotCount() != d.Lots || base->PointCount() != d.Points)
-    return "base holds " + std::to_string(base->LotCount()) + " parcels and " + std::to_string(base->PointCount()) +
-           " points";
-  return "";
-}
-
-std::string BuildOnce(const std::string& dir, const TBaseData& d) {
-  if (!MakeEmpty(dir)) return "base not made";
-  auto base = OpenBase(dir, false);
-  if (!base) return "base does not open";
-  std::string why = Fill(std::move(base), d);
-  return why.empty() ? Counted(dir, d) : why;
-}
 
 // The base the lookups read, built by the build workload or here.
 std::map<int, bool>& Built() {
