@@ -639,7 +639,10 @@ void TSelWindow::ReadListFile(const std::string& FileName) {
   }
   // A load error that cleared the map leaves no choice to name.
   if (cleared) return;
-  SelectedList->Items().Add("<" + ExtractFileName(FileName) + ">");
+  std::string shown = "<";
+  shown += ExtractFileName(FileName);
+  shown += '>';
+  SelectedList->Items().Add(shown);
   ShowCounts();
   NoteStartCounts();
 }

@@ -396,7 +396,9 @@ TCheckBox* TCreatorWnd::BuildFormatRow(TGroupBox& Box, const std::string& Name, 
   static constexpr const char* kBetween[] = {".", "-", "/"};
   int left = 240;
   for (int i = 0; i < 4; ++i) {
-    auto* edit = Create<TIntegerEdit>(&Box, "F" + std::to_string(FirstEdit + i));
+    std::string name = "F";
+    name += std::to_string(FirstEdit + i);
+    auto* edit = Create<TIntegerEdit>(&Box, name);
     edit->SetMin(static_cast<int>(MinFormatWidth));
     edit->SetMax(Max);
     edit->SetMaxLength(2);
