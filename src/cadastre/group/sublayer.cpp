@@ -197,6 +197,24 @@ TObjPtr LabelCandidate(TDoSearch& S, const TSimpleDrawParams& Params, double Hei
   return obj;
 }
 
+// What a number search sets up once: the search's draw parameters at the
+// numbers' height, slant and proportions, the reach of a label per
+// character, and the candidates its index gives for the search rectangle
+// widened by the longest number's reach.
+struct TLabelScan {
+  TLabelScan(const TLotsDB& Group, const TDoSearch& S, double H, const TFourReals& Factors, TLotsIndexKind Kind)
+      : Height(H), Params(NumberParams(S, H, Group.Settings().ItalicNumbers, Factors)),
+        Reach(std::fmax(Params->GetSize(), H)) {
+    const TLotsIndex& index = Group.SearchIndex(Kind);
+    index.Boxes.Query(LabelQuery(S, index.LongestNumber, Reach), Candidates);
+  }
+
+  double Height;
+  std::unique_ptr<TSimpleDrawParams> Params;
+  double Reach;
+  std::vector<std::int32_t> Candidates;
+};
+
 // Every loaded point's number label. The number of a control point (class
 // 1 to 4) belongs to the control-number sublayer and is taken while either
 // number aspect is shown; any other to the searching sublayer while point
@@ -205,24 +223,20 @@ void PointNumberPass(const TLotsDB& Group, TDoSearch& S, int ThisKind, TNearest&
   const TObjList* points = Group.LoadedPoints();
   if (points == nullptr) return;
   const TConfig& s = Group.Settings();
-  const double height = s.PointNumberHeight;
-  const auto params = NumberParams(S, height, s.ItalicNumbers,
-                                   Group.Kind() == kLotsContours ? s.ContourPointNumberFactors : s.PointNumberFactors);
-  const double reach = std::fmax(params->GetSize(), height);
+  const TLabelScan scan(Group, S, s.PointNumberHeight,
+                        Group.Kind() == kLotsContours ? s.ContourPointNumberFactors : s.PointNumberFactors,
+                        TLotsIndexKind::PointNumbers);
   std::string text;
-  std::vector<std::int32_t> candidates;
-  const TLotsIndex& index = Group.SearchIndex(TLotsIndexKind::PointNumbers);
-  index.Boxes.Query(LabelQuery(S, index.LongestNumber, reach), candidates);
-  for (const std::int32_t i : candidates) {
+  for (const std::int32_t i : scan.Candidates) {
     if (i >= points->Count()) continue;
     const auto& p = *points->ItemAs<TMPointG>(i);
     const TRealPoint at{p.NumberX, p.NumberY};
     const TRealPoint target{p.X, p.Y};
-    if (!NearLabel(S, at, p.Number.size(), reach, p.Justification < 0, target)) continue;
+    if (!NearLabel(S, at, p.Number.size(), scan.Reach, p.Justification < 0, target)) continue;
     text.clear();
     PointDisplayName(Group, p.Number, text);
     double d = 0;
-    TObjPtr obj = LabelCandidate(S, *params, height, text, at, p.Justification,
+    TObjPtr obj = LabelCandidate(S, *scan.Params, scan.Height, text, at, p.Justification,
                                  UnderlineNumber(Group, p.Feature, p.Justification), target, Best.Distance, d);
     if (!obj) continue;
     if (IsControlPoint(Group, p)) {
@@ -240,26 +254,23 @@ void LotNumberPass(const TLotsDB& Group, TDoSearch& S, TNearest& Best) {
   const TObjList* lots = Group.LoadedLots();
   if (lots == nullptr) return;
   const TConfig& s = Group.Settings();
-  const double height = s.ParcelNumberHeight;
-  const auto params = NumberParams(S, height, s.ItalicNumbers,
-                                   Group.Kind() == kLotsContours ? s.ContourNumberFactors : s.ParcelNumberFactors);
-  const double reach = std::fmax(params->GetSize(), height);
+  const TLabelScan scan(Group, S, s.ParcelNumberHeight,
+                        Group.Kind() == kLotsContours ? s.ContourNumberFactors : s.ParcelNumberFactors,
+                        TLotsIndexKind::LotNumbers);
   std::string text;
-  std::vector<std::int32_t> candidates;
-  const TLotsIndex& index = Group.SearchIndex(TLotsIndexKind::LotNumbers);
-  index.Boxes.Query(LabelQuery(S, index.LongestNumber, reach), candidates);
-  for (const std::int32_t i : candidates) {
+  for (const std::int32_t i : scan.Candidates) {
     if (i >= lots->Count()) continue;
     const auto& lot = *lots->ItemAs<TMLot>(i);
     if (lot.State != 0 && lot.State != 1) continue;
     const TRealPoint at{lot.NumberX, lot.NumberY};
     const TRealPoint target{lot.X, lot.Y};
     const bool leader = lot.Justification < 0;
-    if (!NearLabel(S, at, lot.Number.size(), reach, leader, target)) continue;
+    if (!NearLabel(S, at, lot.Number.size(), scan.Reach, leader, target)) continue;
     text.clear();
     LotDisplayName(Group, lot.Number, text);
     double d = 0;
-    TObjPtr obj = LabelCandidate(S, *params, height, text, at, lot.Justification, leader, target, Best.Distance, d);
+    TObjPtr obj =
+        LabelCandidate(S, *scan.Params, scan.Height, text, at, lot.Justification, leader, target, Best.Distance, d);
     if (obj) Best.Take(std::move(obj), d, kSubLotNumbers);
   }
 }
