@@ -1,7 +1,6 @@
 #include "cadastre/group/lotsdb.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <mutex>
 #include <utility>
@@ -23,6 +22,7 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/treehost.h"
 #include "objects/libraries/linestylelib.h"
+#include "platform/files/codepage.h"
 #include "platform/gui/forms/dialogs.h"
 #include "shell/config/config.h"
 #include "shell/document/windowareas.h"
@@ -88,14 +88,6 @@ class TIdleEditor final : public TETObjectI {
 };
 
 bool MainKind(std::int32_t Kind) { return Kind == kLotsMain || Kind == kLotsMainWithCodes; }
-
-bool SameTextIgnoringCase(const std::string& A, const std::string& B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(A[i])) != std::tolower(static_cast<unsigned char>(B[i])))
-      return false;
-  return true;
-}
 
 }  // namespace
 
@@ -275,7 +267,7 @@ TWarstwa* TLotsDB::FindTextLayer(TGrupaWarstw* Root, const std::string& Path, st
   const std::string layer = path.substr(cut + 1);
   for (int i = 0; i < Root->GetCount(); ++i) {
     auto* k = dynamic_cast<TKatalogWarstw*>(Root->GetItem(i));
-    if (k == nullptr || (k->GetTypeMask() & Mask) == 0 || !SameTextIgnoringCase(k->Name, catalogue)) continue;
+    if (k == nullptr || (k->GetTypeMask() & Mask) == 0 || !platform::SameText(k->Name, catalogue)) continue;
     for (int j = 0; j < k->GetCount(); ++j) {
       auto* w = dynamic_cast<TWarstwa*>(k->GetItem(j));
       if (w != nullptr && (w->GetTypeMask() & Mask) != 0 && w->Name == layer) return w;

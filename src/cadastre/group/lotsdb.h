@@ -36,6 +36,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,7 +189,10 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   // How many times a search index was built so far.
   std::uint64_t SearchIndexBuilds() const { return indexes_.Builds(); }
   // Off: the searches walk the whole lists (for comparisons); on at first.
-  void SetSearchIndexesUsed(bool On) { indexes_.SetUsed(On); }
+  void SetSearchIndexesUsed(bool On) {
+    std::unique_lock lock(modelLock_);
+    indexes_.SetUsed(On);
+  }
 
   TDataBase& Base() { return *base_; }
   const TDataBase& Base() const { return *base_; }

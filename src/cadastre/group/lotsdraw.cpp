@@ -327,6 +327,8 @@ void PrepareNumbers(TRealCanvas& Canvas, const TAspectSettings& A, double Height
   Canvas.SetScaleAnchors(A.Factors);
   ResetOptions(Canvas);
   Canvas.SetSize(Height);
+  // Copy, not the mode numbered 0, which on this canvas is the black pen
+  // and would hide the colours by state.
   Canvas.Pen->SetMode(platform::pmCopy);
   Canvas.Pen->SetStyle(platform::psSolid);
   Canvas.Pen->SetWidth(1);

@@ -182,15 +182,20 @@ void TBoxIndex::Build(const std::vector<TIndexedBox>& Entries) {
   const std::size_t cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
   cellStart_.assign(cells + 1, 0);
   std::vector<bool> spread(gridded.size(), false);
+  // The cells' lists hold at most this many entries in all (their offsets
+  // are 32-bit); an entry that would pass it is a candidate of every query.
+  const std::int64_t itemCap = 4 * static_cast<std::int64_t>(gridded.size()) + kMaxCells;
+  std::int64_t items = 0;
   for (std::size_t k = 0; k < gridded.size(); ++k) {
     const TRealRect& b = gridded[k]->Box;
     const std::int32_t x0 = Column(b.Left), x1 = Column(b.Right);
     const std::int32_t y0 = Row(b.Top), y1 = Row(b.Bottom);
     const std::int64_t span = (std::int64_t{x1} - x0 + 1) * (std::int64_t{y1} - y0 + 1);
-    if (span > kMaxCellsPerEntry) {
+    if (span > kMaxCellsPerEntry || items + span > itemCap) {
       spread[k] = true;
       continue;
     }
+    items += span;
     for (std::int32_t y = y0; y <= y1; ++y)
       for (std::int32_t x = x0; x <= x1; ++x) ++cellStart_[static_cast<std::size_t>(y) * nx_ + x + 1];
   }

@@ -13,7 +13,9 @@
 // Threads: GUI thread, except Draw (the redraw thread). The searches and
 // Draw hold the group's lock shared while they read the group; the setters
 // change the group's state through its setters (which take the lock
-// exclusively) and never while holding it.
+// exclusively) and never while holding it. A search's Accept runs while the
+// lock is held shared: it must not load, clear or restyle the group, nor
+// wait for anything that does.
 // Ownership: the group owns its sublayers; a sublayer owns its hit stand-in.
 // A search hit's object belongs to the hit (ClearSearchHit frees it).
 #pragma once

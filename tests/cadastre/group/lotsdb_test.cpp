@@ -12,6 +12,8 @@
 #include "cadastre/group/lots_fixture.h"
 #include "cadastre/group/sublayer.h"
 #include "cadbase/loading/dataservice.h"
+#include "layers/store/layerfile.h"
+#include "layers/tree/layertree.h"
 #include "layers/tree/treehost.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/forms/dialogs.h"
@@ -305,6 +307,36 @@ TEST(LotsGroupFiles, NamedWindowsFromTheBaseFolder) {
   const auto& windows = *scene.Group->NamedWindows();
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows[0].Name, "B");
+}
+
+}  // namespace
+
+namespace {
+
+// The number text layer is found by "catalogue\layer" (or "/"), the
+// catalogue's name without regard to case, Polish letters included, and
+// only among text layers.
+TEST(LotsGroupFiles, TheNumberTextLayerByCatalogueAndName) {
+  platform::EnsureApplication();
+  TBazaWarstw root("Widok");
+  auto catalogue = std::make_unique<TKatalogWarstw>(nullptr, "Działki", nullptr, "", "", nullptr);
+  TKatalogWarstw* cat = catalogue.get();
+  root.AddChild(std::move(catalogue));
+  TMainWarstwaHeader text;
+  text.Kind = 0;
+  auto numbers = std::make_unique<TWarstwa>(nullptr, nullptr, text, "Numery", nullptr);
+  TWarstwa* layer = numbers.get();
+  cat->AddChild(std::move(numbers));
+  TMainWarstwaHeader lines;
+  lines.Kind = 1;
+  cat->AddChild(std::make_unique<TWarstwa>(nullptr, nullptr, lines, "Linie", nullptr));
+
+  EXPECT_EQ(TLotsDB::FindTextLayer(&root, "DZIAŁKI\\Numery", kMaskText), layer);
+  EXPECT_EQ(TLotsDB::FindTextLayer(&root, "działki/Numery", kMaskText), layer);
+  EXPECT_EQ(TLotsDB::FindTextLayer(&root, "Działki\\numery", kMaskText), nullptr);  // the layer's case counts
+  EXPECT_EQ(TLotsDB::FindTextLayer(&root, "Działki\\Linie", kMaskText), nullptr);
+  EXPECT_EQ(TLotsDB::FindTextLayer(&root, "Numery", kMaskText), nullptr);
+  EXPECT_EQ(TLotsDB::FindTextLayer(nullptr, "Działki\\Numery", kMaskText), nullptr);
 }
 
 }  // namespace
