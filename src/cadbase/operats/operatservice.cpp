@@ -530,6 +530,8 @@ void TOperatService::ExportOperats(const std::string& FileName, const std::set<i
         if (!DBOk || !KeyOfKind(key, kind)) break;
       }
     }
+    // What the system still holds of the file must reach it too.
+    if (!failed && (!out.Flush() || !out.Close())) failed = true;
   }
   if (failed) throw Exception(kExportFailed);
 }

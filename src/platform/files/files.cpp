@@ -511,14 +511,24 @@ bool MoveFileNoReplace(std::string_view oldPath, std::string_view newPath) {
   if (ShouldFail(FaultOp::Rename, from)) return Fail(kErrorAccessDenied);
   // A hard link takes the name only while it is free, in one step.
   if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
+    // The file keeps a second name when the first cannot be dropped: the
+    // move did not end as asked.
+    if (::unlink(from.c_str()) != 0) return Fail(CodeFromErrno(errno, from));
     return true;
   }
   if (errno == EEXIST) return Fail(kErrorFileExists);
+  // A file system without hard links: a rename that refuses an existing
+  // name, where the system has one.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return Fail(kErrorFileExists);
   struct stat st;
+  if (errno != EINVAL && errno != ENOSYS) {
+    const int err = errno;
+    return Fail(CodeFromErrno(err, ::lstat(from.c_str(), &st) == 0 ? to : from));
+  }
   if (::lstat(to.c_str(), &st) == 0) return Fail(kErrorFileExists);
-  // A file system without hard links: the name is taken by renaming, after
-  // the look above (a missing file or folder fails here as it would there).
+  // Neither: the name is taken by renaming, after the look above (a missing
+  // file or folder fails here as it would there).
   if (::rename(from.c_str(), to.c_str()) != 0) {
     const int renameErr = errno;
     return Fail(CodeFromErrno(renameErr, ::lstat(from.c_str(), &st) == 0 ? to : from));

@@ -469,6 +469,8 @@ void TGGridElem::DrawKind(TRealCanvas& Canvas) {
       if (g->PrimaryScale() == 0 || !g->CrossesAvailable() || !CrossesUsable(sheets, spacing, arm, *dims)) return;
       PrepareLines(Canvas, look.Color, look.Thick, PrintLook(s, kind_));
       WalkCrosses(sheets, spacing, *dims, [&](const TRealPoint& C) {
+        // A fine lattice gives millions of crosses: a stopped redraw ends here.
+        Canvas.TestAbort();
         DrawSegment(Canvas, TRealPoint{C.X, C.Y - arm}, TRealPoint{C.X, C.Y + arm}, look.Style);
         DrawSegment(Canvas, TRealPoint{C.X - arm, C.Y}, TRealPoint{C.X + arm, C.Y}, look.Style);
         return false;
