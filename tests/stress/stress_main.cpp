@@ -22,7 +22,9 @@
 // locked and unlock it after its next transaction; --crash-at makes the first
 // worker kill itself at that point of a transaction (the N-th time it gets
 // there). --stall sets how long no transaction may end before the run counts
-// as hung (20 s).
+// as hung (20 s) while a worker is inside a hold; while every worker stands
+// outside its holds (starting, between transactions, ending) the run waits
+// two minutes before it says so.
 //
 // What a kill leaves behind. The engine keeps no journal: each file of a
 // transaction reaches the disk when its own hold closes (the data file first,
@@ -65,6 +67,10 @@
 
 namespace stress {
 namespace {
+
+// How long workers that all stand outside their holds may end no
+// transaction before the run counts as hung.
+constexpr int kQuietStallSeconds = 120;
 
 struct DriverOptions {
   double Seconds = 4;
@@ -311,6 +317,20 @@ class Driver {
     }
   }
 
+  // How long no transaction may end before the run counts as hung. A worker
+  // inside a hold may wait only for the engine's locks: the stall window.
+  // Workers that all stand outside their holds are starting (a sanitized
+  // process takes a while on a loaded machine), between transactions, or
+  // past the deadline and ending (the leak check at exit scans the heap);
+  // none of that waits for another worker, so they get the long window.
+  std::int64_t StallLimitMs() const {
+    for (int s = 0; s < o_.Workers; ++s) {
+      const std::int32_t phase = slots_[s].Phase;
+      if (slots_[s].Pid > 0 && phase != kIdle && phase != kAfterHold) return std::int64_t{o_.StallSeconds} * 1000;
+    }
+    return std::int64_t{kQuietStallSeconds} * 1000;
+  }
+
   // Reaps ended workers; true when all ended, false after a stall.
   bool Supervise() {
     std::size_t next = 0;
@@ -334,7 +354,7 @@ class Driver {
       if (count != lastCount) {
         lastCount = count;
         lastProgress = now;
-      } else if (!pidSlot_.empty() && now - lastProgress > o_.StallSeconds * 1000) {
+      } else if (!pidSlot_.empty() && now - lastProgress > StallLimitMs()) {
         std::string where;
         for (int s = 0; s < o_.Workers; ++s)
           if (slots_[s].Pid > 0)
