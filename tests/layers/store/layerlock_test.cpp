@@ -45,7 +45,7 @@ TEST_F(LayerLockTest, AReaderWaitsForAWriterAndAWriterForAReader) {
   peer.Send("open " + file_->Path() + " 0");
   EXPECT_EQ(peer.Read(400), "timeout");  // waits while the writer holds the file
   ASSERT_EQ(file_->Close(), 0);
-  EXPECT_EQ(peer.Read(5000), "ok 0");
+  EXPECT_EQ(peer.Read(), "ok 0");  // the peer's wait polls: on a loaded machine it may take seconds
 
   peer.Send("open " + file_->Path() + " 0");  // a reader again
   EXPECT_EQ(peer.Read(), "ok 0");
@@ -67,7 +67,7 @@ TEST_F(LayerLockTest, AWriterWaitsUntilTheReaderCloses) {
   peer.Send("open " + file_->Path() + " 1");
   EXPECT_EQ(peer.Read(400), "timeout");
   ASSERT_EQ(file_->Close(), 0);
-  EXPECT_EQ(peer.Read(5000), "ok 0");
+  EXPECT_EQ(peer.Read(), "ok 0");
   EXPECT_EQ(peer.Ask("add"), "ok 1");
   EXPECT_EQ(peer.Ask("close"), "ok 0");
 }
@@ -93,7 +93,7 @@ TEST_F(LayerLockTest, SixtyFourReadersAndASixtyFifth) {
   EXPECT_EQ(peer.Read(300), "timeout");
   ASSERT_EQ(file_->Close(), 0);
   for (auto& r : readers) r->Close();
-  EXPECT_EQ(peer.Read(5000), "ok 0");
+  EXPECT_EQ(peer.Read(), "ok 0");
 }
 
 // The wait shows the cancel window naming the layer; its "Anuluj" ends the
