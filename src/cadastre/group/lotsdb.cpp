@@ -227,7 +227,7 @@ void TLotsDB::ReportLoadError() {
 
 void TLotsDB::ApplyConfig() {
   const TLotsKindDefaults d = LotsKindDefaults(settings_, kind_);
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   italic_.fill(settings_.ItalicNumbers);
   for (int slot = 0; slot < 4; ++slot)
     colours_->SetColor(colourSlots_[static_cast<std::size_t>(slot)], d.Colours[static_cast<std::size_t>(slot)]);
@@ -248,7 +248,7 @@ void TLotsDB::ReadWindowSettings() {
 void TLotsDB::ReadLandCodes() {
   TLandCodes codes;
   ::ReadLandCodes(base_->Directory, codes);
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   landCodes_ = std::move(codes.Codes);
   slashReplacement_ = codes.SlashReplacement;
 }
@@ -423,7 +423,7 @@ bool TLotsDB::TakeDrawMark(int Which) {
 // --- Display state -------------------------------------------------------------------
 
 bool TLotsDB::SetShown(int SubKind, bool On) {
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   bool& flag = shown_[static_cast<std::size_t>(SubKind)];
   const bool changed = flag != On;
   flag = On;
@@ -431,24 +431,24 @@ bool TLotsDB::SetShown(int SubKind, bool On) {
 }
 
 void TLotsDB::SetPointCutPrefix(std::string Prefix) {
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   pointCutPrefix_ = std::move(Prefix);
 }
 
 void TLotsDB::SetLotCutPrefix(std::string Prefix) {
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   lotCutPrefix_ = std::move(Prefix);
 }
 
 bool TLotsDB::SetThick(bool On) {
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   const bool changed = thick_ != On;
   thick_ = On;
   return changed;
 }
 
 bool TLotsDB::SetLineStyle(const TLine* Style, std::string StyleName) {
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   const bool changed = lineStyle_ != Style;
   lineStyle_ = Style;
   lineStyleName_ = std::move(StyleName);
@@ -456,7 +456,7 @@ bool TLotsDB::SetLineStyle(const TLine* Style, std::string StyleName) {
 }
 
 bool TLotsDB::SetItalic(int Which, bool On) {
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   bool& flag = italic_[static_cast<std::size_t>(Which)];
   const bool changed = flag != On;
   flag = On;
@@ -464,7 +464,7 @@ bool TLotsDB::SetItalic(int Which, bool On) {
 }
 
 void TLotsDB::SetAnalysis(bool On) {
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   analysis_ = On;
 }
 
@@ -473,7 +473,7 @@ std::uint32_t TLotsDB::SlotColour(int Slot) const {
 }
 
 bool TLotsDB::SetSlotEntry(int Slot, std::uint8_t Entry) {
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   std::uint8_t& e = colourSlots_[static_cast<std::size_t>(Slot)];
   const bool changed = e != Entry;
   e = Entry;
@@ -481,7 +481,7 @@ bool TLotsDB::SetSlotEntry(int Slot, std::uint8_t Entry) {
 }
 
 bool TLotsDB::SetSlotColour(int Slot, std::uint32_t C) {
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   const std::uint8_t entry = colourSlots_[static_cast<std::size_t>(Slot)];
   const bool changed = colours_->GetColor(entry) != C;
   colours_->SetColor(entry, C);
@@ -508,7 +508,7 @@ int TLotsDB::PointNumberForm() const {
 }
 
 void TLotsDB::SetPointNumberForm(int Form) {
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   pointMode_ = Form;
 }
 
@@ -518,7 +518,7 @@ int TLotsDB::LotNumberForm() const {
 }
 
 void TLotsDB::SetLotNumberForm(int Form) {
-  std::unique_lock lock(modelLock_);
+  TModelLock::TStyleHold hold(modelLock_);
   lotMode_ = Form;
 }
 

@@ -24,7 +24,8 @@
 // redraw thread. The settings record is the active document's copy, read at
 // every drawing. The search indexes (SearchIndex) are built by the searches
 // under the lock held shared and their own mutex, and made again after the
-// lock was held exclusively (lotsindex.h).
+// lock was held exclusively for a change of the lists (lotsindex.h); the
+// display setters hold it exclusively without moving its generation.
 //
 // Ownership: the group owns the base, the services, the lists and what they
 // hold, the colour table, the land codes, the named windows and its

@@ -48,6 +48,20 @@ public:
   // How many exclusive holds began so far.
   std::uint64_t Generation() const { return generation_.load(std::memory_order_relaxed); }
 
+  // An exclusive hold for a change of how the model is shown (flags,
+  // colours, styles), not of the model itself: readers wait as for lock(),
+  // but the generation stays, so what was derived from the model stays too.
+  class TStyleHold {
+  public:
+    explicit TStyleHold(TModelLock& Lock) : lock_(Lock) { lock_.mutex_.lock(); }
+    ~TStyleHold() { lock_.mutex_.unlock(); }
+    TStyleHold(const TStyleHold&) = delete;
+    TStyleHold& operator=(const TStyleHold&) = delete;
+
+  private:
+    TModelLock& lock_;
+  };
+
 private:
   std::shared_mutex mutex_;
   std::atomic<std::uint64_t> generation_{0};

@@ -1009,6 +1009,13 @@ TEST(LotSubLayer, SearchesFollowTheModelThroughEveryChange) {
   EXPECT_TRUE(pointAt({50.5, 50}));
   EXPECT_FALSE(pointAt({60, 60}));
   EXPECT_EQ(g.SearchIndexBuilds(), built) << "searches under one generation share the index";
+  // Showing, colouring or restyling changes no position: the indexes stay.
+  g.SetShown(kSubPointNumbers, true);
+  g.SetItalic(kItalicPointNumbers, true);
+  g.SetSlotColour(kSlotPoints, 0x123456);
+  g.ApplyConfig();
+  EXPECT_TRUE(pointAt({50.5, 50}));
+  EXPECT_EQ(g.SearchIndexBuilds(), built) << "a change of style keeps the indexes";
 
   g.Unload();
   EXPECT_FALSE(pointAt({50, 50}));
