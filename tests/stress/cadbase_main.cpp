@@ -288,6 +288,16 @@ private:
     return true;
   }
 
+  // How long no change or read may end before the run counts as hung: the
+  // stall window, or two minutes while a worker is still starting (a
+  // sanitized process opening the base takes a while on a loaded machine,
+  // and it waits for nobody's names yet).
+  std::int64_t StallLimitMs() const {
+    for (int p = 0; p < o_.Workers; ++p)
+      if (sh_->Workers[p].Pid > 0 && sh_->Workers[p].Phase == kStarting) return std::int64_t{120} * 1000;
+    return std::int64_t{o_.StallSeconds} * 1000;
+  }
+
   void Spawn(int place) {
     if (nextInc_ >= static_cast<std::uint32_t>(kMaxIncarnations)) return;
     const std::uint32_t inc = nextInc_++;
@@ -404,7 +414,7 @@ private:
       if (count != lastCount) {
         lastCount = count;
         lastProgress = now;
-      } else if (!pidPlace_.empty() && now - lastProgress > o_.StallSeconds * 1000) {
+      } else if (!pidPlace_.empty() && now - lastProgress > StallLimitMs()) {
         std::string where;
         for (int p = 0; p < o_.Workers; ++p)
           if (sh_->Workers[p].Pid > 0)
