@@ -799,7 +799,8 @@ void TSelWindow::ColorsClick() {
     choice[i + 4] = context_.DefaultColors != nullptr ? context_.DefaultColors[i] : choice[i];
   }
   {
-    auto window = MakeForm<TColorsWnd>(service_.ColorManager, std::span<std::uint8_t, 8>(choice));
+    auto window = MakeForm<TColorsWnd>(service_.ColorManager, std::span<std::uint8_t, 8>(choice),
+                                       service_.Group.ModelLock());
     window->ShowModal();
   }
   // Closed other than with OK the window has put the choice back.

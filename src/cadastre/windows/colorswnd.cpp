@@ -1,15 +1,18 @@
 #include "cadastre/windows/colorswnd.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "cadbase/loading/loadgroup.h"
 #include "cadbase/services/lotmodel.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
 
 using namespace platform;
 
-TColorsWnd::TColorsWnd(TColorMng& Table, std::span<std::uint8_t, 8> Choice) : table_(Table), choice_(Choice) {
+TColorsWnd::TColorsWnd(TColorMng& Table, std::span<std::uint8_t, 8> Choice, TModelLock* Lock)
+    : table_(Table), lock_(Lock), choice_(Choice) {
   std::copy(choice_.begin(), choice_.end(), opened_.begin());
   SetCaption("Ustawienia kolorów");
   SetBorderStyle(TFormBorderStyle::Dialog);
@@ -91,8 +94,14 @@ void TColorsWnd::ShowKind(int Kind) {
 void TColorsWnd::ConnectionClick(int Kind) {
   dialog_->SetColor(table_.GetColor(choice_[static_cast<std::size_t>(Kind)]));
   if (!dialog_->Execute()) return;
-  // Every confirmed choice takes a new entry, the same colour again too.
-  const std::uint8_t entry = table_.AddColour(dialog_->Color());
+  // Every confirmed choice takes a new entry, the same colour again too,
+  // while the group's drawing passes stand aside.
+  std::uint8_t entry = TColorMng::kNoEntry;
+  {
+    std::optional<TModelLock::TStyleHold> hold;
+    if (lock_ != nullptr) hold.emplace(*lock_);
+    entry = table_.AddColour(dialog_->Color());
+  }
   if (entry == TColorMng::kNoEntry) {
     MessageBox("Dalsze zmiany kolorów są niemożliwe", "", MB_OK | MB_ICONERROR);
     return;

@@ -12,6 +12,10 @@
 //
 // GUI thread only. Whoever makes the window owns it; it owns its controls.
 // The colour table and the choice are the group's and outlive the window.
+// The group's drawing passes read the table on the redraw thread under the
+// group's model lock held shared: every entry the window takes is written
+// with that lock held exclusively (TModelLock::TStyleHold, which leaves the
+// model's generation as it is).
 #pragma once
 
 #include <array>
@@ -21,6 +25,7 @@
 #include "platform/gui/forms/forms.h"
 
 class TColorMng;
+class TModelLock;
 
 namespace platform {
 class TButton;
@@ -37,7 +42,9 @@ public:
   static constexpr int kPointNumbers = 2;
   static constexpr int kLotNumbers = 3;
 
-  TColorsWnd(TColorMng& Table, std::span<std::uint8_t, 8> Choice);
+  // Lock: the model lock of the group whose table Table is; null only for a
+  // table no drawing pass reads.
+  TColorsWnd(TColorMng& Table, std::span<std::uint8_t, 8> Choice, TModelLock* Lock = nullptr);
   // Not closed with OK: the choice as it was when the window opened.
   ~TColorsWnd() override;
 
@@ -69,6 +76,7 @@ private:
   void ShowKind(int Kind);
 
   TColorMng& table_;
+  TModelLock* lock_ = nullptr;
   std::span<std::uint8_t, 8> choice_;
   std::array<std::uint8_t, 8> opened_{};
   std::array<platform::TCheckBox*, 4> defaults_{};

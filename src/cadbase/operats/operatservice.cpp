@@ -196,6 +196,14 @@ TOperatService::TStep TOperatService::IndexBase(std::string& BusyMessage) {
     CloseFile(data);
     return TStep::Done;
   }
+  // A data file this workstation may only read cannot be indexed: the pass
+  // holds it for writing and ends by writing its header. It is left as it
+  // is, and no base opens without an index.
+  if (data.ReadOnly) {
+    CloseFile(data);
+    ShowError(kIndexFailed);
+    return TStep::Failed;
+  }
   const std::string folder = Directory_.empty() ? std::string(".") : Directory_;
   std::string temp;
   TStep step = TStep::Failed;
@@ -382,11 +390,20 @@ std::int32_t TOperatService::FindOrAddOperatByRef(const std::string& Ref) {
   std::uint8_t kind = 0;
   std::string designation;
   if (!Opened || !ParseOperatRef(Ref, kind, designation)) return 0;
+  if (ReadOnly) return FindInReadOnlyBase(Ref);
   const std::string key = MakeOperatKey(kind, designation);
   std::int32_t result = 0;
-  std::int32_t added = 0;
+  bool addFailed = false;
+  bool indexHeld = true;
+  bool dataHeld = true;
   LockFiles(true);
-  try {
+  // Only an exception leaves a hold open here.
+  TOperatScopeExit release([&] {
+    if (indexHeld) CloseOperatHold([&] { LockIndexFile(Index, false, true); });
+    if (dataHeld) CloseOperatHold([&] { LockDataFile(Data, false, true); });
+  });
+  bool added = false;
+  {
     std::string found = key;
     std::int32_t recNo = 0;
     FindKey(Index, recNo, found);
@@ -394,20 +411,44 @@ std::int32_t TOperatService::FindOrAddOperatByRef(const std::string& Ref) {
       result = recNo;
     } else if (DBErrorCode == DBErrNone) {
       std::string newKey = key;
-      added = AddOperat(kind, designation, newKey);
-      result = added;
+      result = AddOperat(kind, designation, newKey);
+      added = result > 0;
+      addFailed = !added;
     }
-  } catch (...) {
-    UnlockFiles(true);
-    throw;
   }
-  // A sequence that could not write what it changed (the index's pages, the
-  // headers) stored no document for sure: it is taken away again.
-  if (!UnlockFiles(true) && added > 0) {
-    RemoveOperat(added, key);
-    return 0;
+  // The index is released first: its pages and header are written while
+  // the data file's hold, bound to the same anchor, still keeps the
+  // sequence exclusive. A new key that could not be written is taken back
+  // with its record before any other workstation can see either.
+  indexHeld = false;
+  bool ended = CloseOperatHold([&] { LockIndexFile(Index, false, true); });
+  if (!ended && added) {
+    RemoveOperat(result, key);
+    result = 0;
+    addFailed = true;
   }
+  // Once the data file is released other workstations may find the new
+  // document: a failure from here on takes nothing back; it is reported,
+  // and the number is not answered.
+  dataHeld = false;
+  ended = CloseOperatHold([&] { LockDataFile(Data, false, true); }) && ended;
+  if (!ended) result = 0;
+  if (addFailed || !ended) ShowError(kWriteFailed);
   return result;
+}
+
+std::int32_t TOperatService::FindInReadOnlyBase(const std::string& Ref) {
+  LockFiles(false);
+  std::int32_t found = 0;
+  {
+    TOperatScopeExit release([&] {
+      if (!UnlockFiles(false)) found = 0;
+    });
+    found = FindOperatByRef(Ref);
+  }
+  if (found > 0) return found;
+  ShowError(kWriteFailed);
+  return 0;
 }
 
 std::int32_t TOperatService::AddOperat(std::uint8_t Kind, const std::string& Designation, std::string& Key) {
@@ -432,25 +473,21 @@ std::int32_t TOperatService::AddOperat(std::uint8_t Kind, const std::string& Des
 }
 
 void TOperatService::RemoveOperat(std::int32_t Number, std::string Key) {
-  LockFiles(true);
-  try {
-    // The key is taken away only when it still names this record: another
-    // workstation may have added the same document once the sequence ended.
-    std::string found = Key;
-    std::int32_t recNo = 0;
-    FindKey(Index, recNo, found);
-    bool named = DBOk && DBErrorCode == DBErrNone && recNo == Number;
-    if (named) {
-      DeleteKey(Index, recNo, Key);
-      named = !(DBOk && DBErrorCode == DBErrNone);
-    }
-    // A record its key still names stays a whole document.
-    if (!named) DeleteRec(Data, Number);
-  } catch (...) {
-    UnlockFiles(true);
-    throw;
+  // Each index operation here is a hold of its own on the index, nested in
+  // the data file's hold on the anchor: the key's removal is written when
+  // DeleteKey ends, and a failure to write it is its error word.
+  std::string found = Key;
+  std::int32_t recNo = 0;
+  FindKey(Index, recNo, found);
+  // An index that cannot be searched may still name the record on disk.
+  if (DBErrorCode != DBErrNone) return;
+  if (DBOk && recNo == Number) {
+    DeleteKey(Index, recNo, Key);
+    // A removal that did not reach the file may leave the key there: the
+    // record it names stays in use.
+    if (!DBOk || DBErrorCode != DBErrNone) return;
   }
-  UnlockFiles(true);
+  DeleteRec(Data, Number);
 }
 
 // --- Export --------------------------------------------------------------------

@@ -19,9 +19,13 @@
 // index is in place too: nobody opens or indexes a base whose index is not
 // there yet. A missing index is built from the data file held exclusively
 // into a temporary file, which takes the name Operat.idx only when the pass
-// has gone through; a failed pass leaves no index behind. An open that meets
-// another workstation in the middle of such a step (a file held exclusively,
-// a base just put in place) tries again for a short while.
+// has gone through; a failed pass leaves no index behind. A data file this
+// workstation may only read is not indexed (the pass writes its header):
+// the opening fails and the file stays as it was. A base with both files
+// opens even when either can only be read (ReadOnly); the service adds
+// nothing to it. An open that meets another workstation in the middle of
+// such a step (a file held exclusively, a base just put in place) tries
+// again for a short while.
 //
 // The windows above this service (the survey-document window, the document
 // information window, the main window's panel) and the user's messages are
@@ -121,10 +125,16 @@ public:
   // it.
   std::int32_t FindOperatByRef(const std::string& Ref);
   // As FindOperatByRef, in an exclusive sequence of its own, adding a
-  // document (empty description and remarks) when none is stored. 0 also
-  // when adding failed: the record could not be written, or its key could
-  // not be added or written (the record is freed again then), so a number
-  // answered always names a document its key finds.
+  // document (empty description and remarks) when none is stored. 0 with
+  // the message "Błąd podczas zapisu na dysk" when adding failed: the
+  // record could not be written, or its key could not be added or written
+  // (the record is freed again then, inside the same sequence), so a
+  // number answered always names a document its key finds. 0 with that
+  // message also when the sequence could not be ended (its header or flush
+  // or release failed): a document added then stays, for other
+  // workstations may have found it already. A read-only base is searched
+  // in a shared sequence; a document it lacks is not added (0, the
+  // message) and nothing is written.
   std::int32_t FindOrAddOperatByRef(const std::string& Ref);
 
   // Writes the documents of the kinds given (1 to 5) to the text file
@@ -161,10 +171,16 @@ private:
   TStep RunIndexPass(TDataFile& File, TIndexFile& NewIndex);
   TStep OpenFiles(std::string& BusyMessage);
   void CloseFiles();
+  // FindOrAddOperatByRef in a base that can only be read.
+  std::int32_t FindInReadOnlyBase(const std::string& Ref);
   // Adds a new document and its key inside the caller's exclusive
   // sequence; its number, or 0 with nothing stored.
   std::int32_t AddOperat(std::uint8_t Kind, const std::string& Designation, std::string& Key);
-  // Takes a document added in a sequence that failed to end away again.
+  // Takes away again a document whose key could not be written, inside the
+  // add's sequence: the index's hold ended, the data file's still open.
+  // The record is freed only once its key is known to be gone from the
+  // file; otherwise it stays in use (a key left in the file never names a
+  // free record).
   void RemoveOperat(std::int32_t Number, std::string Key);
   void ShowError(const std::string& Text);
   void ShowProgress(TProgressWnd& Window);

@@ -1,12 +1,19 @@
 #include "cadastre/windows/colorswnd.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cadbase/loading/loadgroup.h"
 #include "cadbase/services/lotmodel.h"
 #include "common/accelerators.h"
 #include "common/fail.h"
@@ -109,6 +116,45 @@ TEST_F(ColorsWndTest, ChangeTakesANewEntryEachTimeAndDefaultGoesBack) {
   EXPECT_EQ(w->ConColor->Color(), 0x0000FFu);
   // A group's colour table never gives an entry back.
   EXPECT_EQ(table.NextFree, TColorMng::kFirstFree + 2);
+  EXPECT_EQ(responder.Pending(), 0);
+}
+
+// The table is a parcels group's: its drawing passes read it on the redraw
+// thread under the group's model lock held shared. A confirmed "Zmień"
+// while a pass holds the lock writes the new entry only once the pass has
+// let go, so the pass reads one table throughout; and the hold leaves the
+// lock's generation alone (nothing derived from the model is made again
+// for a change of colour).
+TEST_F(ColorsWndTest, NewEntryWaitsForTheDrawingPassAndLeavesTheGenerationAlone) {
+  TModelLock lock;
+  auto w = MakeForm<TColorsWnd>(table, std::span<std::uint8_t, 8>(choice), &lock);
+  TScriptedResponder responder(Fail);
+  responder.AnswerDialog([](TCommonDialog& dialog) {
+    dynamic_cast<TColorDialog&>(dialog).SetColor(0x00AA00);
+    return true;
+  });
+  const std::uint64_t generation = lock.Generation();
+  std::atomic<bool> holding{false};
+  std::int32_t nextAtStart = 0;
+  std::int32_t nextAtEnd = 0;
+  TColor entryAtEnd = 0;
+  std::thread pass([&] {
+    std::shared_lock hold(lock);
+    holding.store(true);
+    nextAtStart = table.NextFree;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    nextAtEnd = table.NextFree;
+    entryAtEnd = table.GetColor(TColorMng::kFirstFree);
+  });
+  while (!holding.load()) std::this_thread::yield();
+  w->Connection->Click();
+  pass.join();
+  EXPECT_EQ(nextAtStart, TColorMng::kFirstFree);
+  EXPECT_EQ(nextAtEnd, TColorMng::kFirstFree) << "written while the pass held the lock";
+  EXPECT_EQ(entryAtEnd, 0u);
+  EXPECT_EQ(choice[0], TColorMng::kFirstFree);
+  EXPECT_EQ(table.GetColor(TColorMng::kFirstFree), 0x00AA00u);
+  EXPECT_EQ(lock.Generation(), generation);
   EXPECT_EQ(responder.Pending(), 0);
 }
 

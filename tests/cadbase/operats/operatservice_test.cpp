@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -14,6 +19,7 @@
 #include "common/file_bytes.h"
 #include "common/peer_process.h"
 #include "common/scratch_folder.h"
+#include "common/unprivileged_child.h"
 #include "controls/progressbar.h"
 #include "controls/smallwnd.h"
 #include "foundation/errors.h"
@@ -74,6 +80,36 @@ bool HasTemporaries(const std::string& folder) {
   for (const std::string& name : FolderNames(folder))
     if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") return true;
   return false;
+}
+
+// The change counter in a file's header.
+std::uint16_t ChangeCount(const std::string& path) {
+  const Bytes bytes = ReadBytes(path);
+  return bytes.size() >= 16 ? GetU16(bytes.data() + 14) : 0;
+}
+
+// Runs Check in a forked child that is no superuser (when the tests run as
+// root it takes user 65534), so that permission bits bind it as they bind a
+// surveyor's account, and gives back the text Check answered; "no user"
+// when the child could not drop its rights.
+std::string AnswerUnprivileged(const std::function<std::string()>& Check) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  const int code = RunUnprivileged([&] {
+    ::close(fds[0]);
+    const std::string answer = Check();
+    const bool written = ::write(fds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+    ::close(fds[1]);
+    return written ? 0 : 1;
+  });
+  ::close(fds[1]);
+  std::string answer;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  if (code == kNoUnprivilegedUser) return "no user";
+  if (code != 0) return "child ended with " + std::to_string(code);
+  return answer;
 }
 
 class OperatServiceTest : public ::testing::Test {
@@ -367,6 +403,137 @@ TEST_F(OperatReindexTest, IndexIsNotBuiltWhileAnotherWorkstationHasTheBaseOpen) 
   ExpectWholeIndex(*s);
 }
 
+// --- Bases that cannot be written ------------------------------------------------------
+
+// The base's folder and files with permission bits that a child process
+// that is no superuser must obey (see AnswerUnprivileged); every mode is
+// given back when the test ends.
+class OperatReadOnlyTest : public OperatReindexTest {
+ protected:
+  void TearDown() override {
+    GiveRightsBack();
+    OperatReindexTest::TearDown();
+  }
+  void SetModes(mode_t folder, mode_t data, mode_t index) {
+    ASSERT_EQ(::chmod(dir.Path().c_str(), folder), 0);
+    ASSERT_EQ(::chmod(DataPath().c_str(), data), 0);
+    if (platform::FileExists(IndexPath())) {
+      ASSERT_EQ(::chmod(IndexPath().c_str(), index), 0);
+    }
+  }
+  void GiveRightsBack() {
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(DataPath().c_str(), 0644);
+    ::chmod(IndexPath().c_str(), 0644);
+  }
+  // How the service stands after an opening, and the messages shown.
+  std::string Observed(const TOperatService& s) const {
+    std::string text = s.Opened ? (s.ReadOnly ? "open read-only:" : "open:") : "closed:";
+    for (const std::string& message : shown) text += " " + message;
+    return text;
+  }
+};
+
+// A base whose index is missing and which this workstation cannot write
+// (the data file, the folder, or both): the index cannot be built, for the
+// pass holds the data file for writing and ends by writing its header, and
+// a base is not opened without an index. The opening fails with the
+// indexing message, the data file keeps its bytes and nothing is left
+// behind; with the rights back the next opening builds the index whole.
+TEST_F(OperatReadOnlyTest, BaseThatCannotBeWrittenIsNotIndexed) {
+  MakeBase();
+  ASSERT_TRUE(platform::DeleteFile(IndexPath()));
+  const Bytes before = ReadBytes(DataPath());
+  struct Case {
+    const char* name;
+    mode_t folder;
+    mode_t data;
+    bool folderDenied;  // else the data file is
+  };
+  const Case cases[] = {
+      {"data file read-only", 0777, 0444, false},
+      {"folder read-only", 0555, 0666, true},
+      {"both read-only", 0555, 0444, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetModes(c.folder, c.data, 0);
+    const std::string answer = AnswerUnprivileged([&]() -> std::string {
+      if (::access(c.folderDenied ? dir.Path().c_str() : DataPath().c_str(), W_OK) == 0) return "rights";
+      auto s = OpenBase(dir.Path());
+      return Observed(*s);
+    });
+    GiveRightsBack();
+    if (answer == "no user" || answer == "rights") GTEST_SKIP() << "running with rights that write every file";
+    EXPECT_EQ(answer, std::string("closed: ") + kIndexFailed);
+    EXPECT_EQ(ReadBytes(DataPath()), before);
+    EXPECT_EQ(FolderNames(dir.Path()), std::set<std::string>{"Operat.dat"});
+  }
+  auto s = OpenBase(dir.Path());
+  ASSERT_TRUE(s->Opened);
+  EXPECT_TRUE(shown.empty());
+  ExpectWholeIndex(*s);
+}
+
+// A base with its index that this workstation may only read, whichever file
+// it is: it opens read-only, its documents are found, read and exported;
+// finding a stored document answers its number, adding one answers 0 with
+// the writing message; neither file is written.
+TEST_F(OperatReadOnlyTest, BaseThatCanOnlyBeReadIsReadAndAddsNothing) {
+  MakeBase();
+  const Bytes dataBefore = ReadBytes(DataPath());
+  const Bytes indexBefore = ReadBytes(IndexPath());
+  ScratchFolder out;
+  ASSERT_EQ(::chmod(out.Path().c_str(), 0777), 0);
+  struct Case {
+    const char* name;
+    mode_t data;
+    mode_t index;
+  };
+  const Case cases[] = {
+      {"both files read-only", 0444, 0444},
+      {"data file read-only", 0444, 0666},
+      {"index read-only", 0666, 0444},
+  };
+  // "4#D_3" is document 3, designated "D 3"; the 25 keys of five kinds
+  // export as 40 lines.
+  const std::string expected = "open read-only: find 3 " + refs[2] +
+                               " read D 3 lines 40 found 1 added 0 then -1 shown " + kWriteFailed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetModes(0555, c.data, c.index);
+    const std::string answer = AnswerUnprivileged([&]() -> std::string {
+      if (::access((c.data == 0444 ? DataPath() : IndexPath()).c_str(), W_OK) == 0) return "rights";
+      auto s = OpenBase(dir.Path());
+      std::ostringstream seen;
+      seen << Observed(*s);
+      if (!s->Opened) return seen.str();
+      TOperatRec record;
+      seen << " find " << s->FindOperatByRef(refs[2]) << " " << s->OperatRefText(3) << " read "
+           << (s->ReadOperat(3, record) ? record.Base : "-");
+      const std::string file = out / "Operaty.txt";
+      try {
+        s->ExportOperats(file, {1, 2, 3, 4, 5});
+        const std::string text = ScratchFolder::Get(file);
+        seen << " lines " << std::count(text.begin(), text.end(), '\n');
+      } catch (const Exception& e) {
+        seen << " export " << e.Message();
+      }
+      shown.clear();
+      seen << " found " << s->FindOrAddOperatByRef(refs[0]);
+      seen << " added " << s->FindOrAddOperatByRef("1#Nowy") << " then " << s->FindOperatByRef("1#Nowy");
+      seen << " shown";
+      for (const std::string& message : shown) seen << " " << message;
+      return seen.str();
+    });
+    GiveRightsBack();
+    if (answer == "no user" || answer == "rights") GTEST_SKIP() << "running with rights that write every file";
+    EXPECT_EQ(answer, expected);
+    EXPECT_EQ(ReadBytes(DataPath()), dataBefore);
+    EXPECT_EQ(ReadBytes(IndexPath()), indexBefore);
+  }
+}
+
 // --- Documents ------------------------------------------------------------------------
 
 TEST_F(OperatServiceTest, ReferenceTextsNameDocumentsBothWays) {
@@ -404,9 +571,10 @@ TEST_F(OperatServiceTest, FindOrAddTwiceMakesOneDocument) {
   EXPECT_EQ(s->OperatRefText(1), "2#P_12/3");
 }
 
-// An add whose record or key cannot be stored answers 0 and leaves no
-// document that no search finds: the record is freed again and taken by
-// the next add.
+// An add whose record or key cannot be stored answers 0 with a message and
+// leaves no document that no search finds: the record is freed again, in
+// the add's own sequence (the data file's change counter moves once), and
+// taken by the next add.
 TEST_F(OperatServiceTest, FailedAddAnswersZeroAndKeepsNoDocumentUnfound) {
   struct Case {
     const char* name;
@@ -415,7 +583,6 @@ TEST_F(OperatServiceTest, FailedAddAnswersZeroAndKeepsNoDocumentUnfound) {
   };
   const Case cases[] = {
       {"record not written", platform::FaultOp::Write, "Operat.dat"},
-      {"record not flushed", platform::FaultOp::Flush, "Operat.dat"},
       {"key not written", platform::FaultOp::Write, "Operat.idx"},
       {"key not flushed", platform::FaultOp::Flush, "Operat.idx"},
   };
@@ -425,11 +592,17 @@ TEST_F(OperatServiceTest, FailedAddAnswersZeroAndKeepsNoDocumentUnfound) {
     auto s = OpenBase(folder.Path());
     ASSERT_TRUE(s->Opened);
     ASSERT_EQ(s->FindOrAddOperatByRef("1#Stary"), 1);
+    const std::uint16_t counter = ChangeCount(folder / OperatDataFileName);
+    shown.clear();
     {
       platform::FaultScope fault({c.op, 1, false, c.path});
       EXPECT_EQ(s->FindOrAddOperatByRef("1#Nowy"), 0);
       EXPECT_TRUE(platform::FaultStruck());
     }
+    EXPECT_EQ(shown, std::vector<std::string>{kWriteFailed});
+    EXPECT_EQ(ChangeCount(folder / OperatDataFileName), static_cast<std::uint16_t>(counter + 1))
+        << "one exclusive sequence";
+    EXPECT_EQ(s->Anchor.LockDepth, 0);
     EXPECT_EQ(s->FindOperatByRef("1#Nowy"), -1);
     EXPECT_EQ(CheckInvariants(s->Index), "");
     EXPECT_EQ(s->FindOrAddOperatByRef("1#Nowy"), 2);
@@ -439,6 +612,78 @@ TEST_F(OperatServiceTest, FailedAddAnswersZeroAndKeepsNoDocumentUnfound) {
     // Another workstation sees the same.
     auto other = OpenBase(folder.Path());
     EXPECT_EQ(other->FindOperatByRef("1#Nowy"), 2);
+    EXPECT_EQ(CheckDataFileInvariants(other->Data), "");
+  }
+}
+
+// An index that cannot be written at all: neither the new key nor its
+// removal reaches the file, so the file may still name the new record. The
+// record is not freed (a key on disk naming a free record would name the
+// next document put there); it stays, unfound, and the next add takes a
+// record of its own.
+TEST_F(OperatServiceTest, RecordWhoseKeyRemovalCannotBeWrittenIsNotFreed) {
+  auto s = OpenBase(dir.Path());
+  ASSERT_TRUE(s->Opened);
+  ASSERT_EQ(s->FindOrAddOperatByRef("1#Stary"), 1);
+  {
+    platform::FaultScope fault({platform::FaultOp::Write, 1, true, "Operat.idx"});
+    EXPECT_EQ(s->FindOrAddOperatByRef("1#Nowy"), 0);
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{kWriteFailed});
+  EXPECT_EQ(s->Anchor.LockDepth, 0);
+  TOperatRec r;
+  ASSERT_TRUE(s->ReadOperat(2, r));
+  EXPECT_EQ(r.Base, "Nowy");
+  EXPECT_EQ(s->Data.Header.FreeCount, 0);
+  EXPECT_EQ(s->FindOperatByRef("1#Nowy"), -1);
+  EXPECT_EQ(s->FindOrAddOperatByRef("1#Nowy"), 3);
+  EXPECT_EQ(CheckInvariants(s->Index), "");
+  EXPECT_EQ(CheckDataFileInvariants(s->Data), "");
+}
+
+// Once the data file's hold ends, other workstations may find what the
+// sequence wrote: a failure of that end (the data file not flushed, its
+// region not released) answers 0 with a message, and takes nothing back.
+// The document stays whole, its key naming it, and is found afterwards.
+TEST_F(OperatServiceTest, SequenceThatFailsToEndAnswersZeroAndTakesNothingBack) {
+  struct Case {
+    const char* name;
+    platform::FaultOp op;
+    bool stored;  // the document is there before; else the call adds it
+  };
+  const Case cases[] = {
+      {"new document, data file not flushed", platform::FaultOp::Flush, false},
+      {"new document, region not released", platform::FaultOp::Unlock, false},
+      {"stored document, data file not flushed", platform::FaultOp::Flush, true},
+      {"stored document, region not released", platform::FaultOp::Unlock, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    auto s = OpenBase(folder.Path());
+    ASSERT_TRUE(s->Opened);
+    ASSERT_EQ(s->FindOrAddOperatByRef("1#Stary"), 1);
+    if (c.stored) {
+      ASSERT_EQ(s->FindOrAddOperatByRef("1#Nowy"), 2);
+    }
+    shown.clear();
+    {
+      platform::FaultScope fault({c.op, 1, false, "Operat.dat"});
+      EXPECT_EQ(s->FindOrAddOperatByRef("1#Nowy"), 0);
+      EXPECT_TRUE(platform::FaultStruck());
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{kWriteFailed});
+    EXPECT_EQ(s->Anchor.LockDepth, 0);
+    EXPECT_EQ(s->FindOperatByRef("1#Nowy"), 2);
+    EXPECT_EQ(s->OperatRefText(2), "1#Nowy");
+    EXPECT_EQ(s->RecordCount(), 3) << "no other document is made";
+    shown.clear();
+    EXPECT_EQ(s->FindOrAddOperatByRef("1#Nowy"), 2);
+    EXPECT_TRUE(shown.empty());
+    s.reset();
+    auto other = OpenBase(folder.Path());
+    EXPECT_EQ(other->FindOperatByRef("1#Nowy"), 2);
+    EXPECT_EQ(CheckInvariants(other->Index), "");
     EXPECT_EQ(CheckDataFileInvariants(other->Data), "");
   }
 }
@@ -456,6 +701,7 @@ TEST_F(OperatServiceTest, RecordWhoseKeyCannotBeAddedIsFreedAgain) {
   ASSERT_TRUE(s->UnlockFiles(true));
   EXPECT_EQ(s->FindOperatByRef("1#X"), -1);
   EXPECT_EQ(s->FindOrAddOperatByRef("1#X"), 0);
+  EXPECT_EQ(shown, std::vector<std::string>{kWriteFailed});
   EXPECT_EQ(s->Data.Header.FreeCount, 1);
   EXPECT_EQ(s->FindOrAddOperatByRef("1#Y"), 2);
   EXPECT_EQ(s->RecordCount(), 3);
