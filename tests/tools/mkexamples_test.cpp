@@ -4,9 +4,13 @@
 // an object of its class with its symbol and line style found in the set's
 // libraries, the definition files load through the engine's own loaders as
 // "tolvika.ini" names them, the parcel and contour bases open and are whole
-// (indexes, rings, links) and follow the map's layers, the cadastral bases
-// can be added alone to a set built without them, and the output is the
-// same on every run.
+// (indexes, rings, links) and follow the map's layers, the survey-document
+// base opens through the program's service under the set's key with
+// documents of every kind, and every record of the set names one of them,
+// the cadastral bases can be added alone to a set built without them (into
+// the set's own survey-document base when it has one), the example
+// visibility menu loads the set's parcel base when the set is opened, and
+// the output is the same on every run.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,6 +26,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +38,8 @@
 #include "cadbase/services/keywalk.h"
 #include "cadbase/files/links.h"
 #include "cadbase/files/numbers.h"
+#include "cadbase/operats/operatfiles.h"
+#include "cadbase/operats/operatservice.h"
 #include "drawing/strokefont.h"
 #include "foundation/text/datetime.h"
 #include "foundation/settings/settings.h"
@@ -51,6 +59,7 @@
 #include "objects/kinds/texts.h"
 #include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
+#include "ui/usermenu.h"
 #include "common/scratch_folder.h"
 #include "common/layer_classes.h"
 
@@ -120,6 +129,44 @@ public:
 private:
   fs::path saved_;
 };
+
+// A survey-document service whose every message fails the test.
+TOperatHooks QuietOperatHooks() {
+  TOperatHooks hooks;
+  hooks.MessageBox = [](const std::string& text, const std::string&, unsigned) {
+    ADD_FAILURE() << text;
+    return 1;
+  };
+  return hooks;
+}
+
+// The documents of the survey-document base in Dir, by number, read
+// through the program's service from a copy (so that opening it leaves the
+// set's bytes alone).
+std::map<std::int32_t, TOperatRec> ReadDocuments(const fs::path& dir) {
+  ScratchFolder copy;
+  fs::copy(dir, copy.Path(), fs::copy_options::recursive);
+  TOperatService service(QuietOperatHooks());
+  service.Open(copy.Path());
+  std::map<std::int32_t, TOperatRec> documents;
+  EXPECT_TRUE(service.Opened) << dir;
+  for (std::int32_t n = 1; service.Opened && n < service.RecordCount(); ++n) {
+    TOperatRec r;
+    EXPECT_TRUE(service.ReadOperat(n, r)) << n;
+    documents[n] = r;
+  }
+  return documents;
+}
+
+// Makes a survey-document base in Dir holding the documents of the
+// reference texts, in that order (numbers 1, 2, ...).
+void MakeDocuments(const fs::path& dir, const std::vector<std::string>& refs) {
+  TOperatService service(QuietOperatHooks());
+  service.Open(dir.string());
+  ASSERT_TRUE(service.Opened);
+  std::int32_t expected = 0;
+  for (const std::string& ref : refs) EXPECT_EQ(service.FindOrAddOperatByRef(ref), ++expected) << ref;
+}
 
 // One set built for the whole suite, in "set" of a scratch folder that also
 // holds a settings file of the user's before the build.
@@ -295,6 +342,9 @@ TEST_F(ExampleSet, OpensThroughTheLayerInterfaceAndEveryRecordReadsBack) {
 
   TPackedDateTime surveyDate = 0;
   PackDateTime(surveyDate, TDateTimeRec{2019, 5, 14, 9, 30, 0});
+  // Every record is written under a document of the set's base.
+  const std::map<std::int32_t, TOperatRec> documents = ReadDocuments("operaty");
+  std::set<std::uint32_t> identifiers;
   std::map<TRecordClass, int> classes;
   std::size_t live = 0, archived = 0;
   for (const Layer& l : layers) {
@@ -326,6 +376,7 @@ TEST_F(ExampleSet, OpensThroughTheLayerInterfaceAndEveryRecordReadsBack) {
     for (int r = DBInt::ReadCurrent(store, l.File, rec); r == kDBOk; r = DBInt::ReadRecord(store, l.File, rec)) {
       ++count;
       numbers.push_back(rec.GetIndex());
+      identifiers.insert(rec.GetIdentifier() & 0x7FFFFFFFu);
       ASSERT_LE(rec.GetSublayer(), h.Highest);
       ++seen[rec.GetSublayer()];
       EXPECT_FALSE(rec.IsArchived());
@@ -384,6 +435,9 @@ TEST_F(ExampleSet, OpensThroughTheLayerInterfaceAndEveryRecordReadsBack) {
                          TRecordClass::LicznikMianownik, TRecordClass::WysKatSymbol})
     EXPECT_GT(classes[c], 0) << RecordClassName(c);
   EXPECT_EQ(DBInt::CloseBase(store, baza), kDBOk);
+  EXPECT_FALSE(identifiers.empty());
+  for (std::uint32_t id : identifiers)
+    EXPECT_EQ(documents.count(static_cast<std::int32_t>(id)), 1u) << "the layers name no document " << id;
   EXPECT_TRUE(libs.Errors.empty()) << libs.Errors.front();
   (void)symbols;
 }
@@ -420,6 +474,17 @@ bool ParseBaseCounts(const std::string& output, TBaseCounts& parcels, TBaseCount
                      "points; contour base kontury: %zu contours, %zu points",
                      &parcels.Lots, &parcels.ArchivedLots, &parcels.Points, &parcels.ArchivedPoints,
                      &contours.Lots, &contours.Points) == 6;
+}
+
+// The survey-document counts of the builder's summary line: the example
+// documents the base holds and how many the run added ({0, 0}: none).
+std::pair<std::size_t, std::size_t> DocumentCounts(const std::string& output) {
+  const std::size_t at = output.find("survey-document base:");
+  std::pair<std::size_t, std::size_t> counts{0, 0};
+  if (at != std::string::npos)
+    std::sscanf(output.c_str() + at, "survey-document base: %zu example documents, %zu of them added", &counts.first,
+                &counts.second);
+  return counts;
 }
 
 // Every record of an open base, read inside one read transaction (record
@@ -729,10 +794,123 @@ TEST_F(ExampleSet, ParcelBaseFollowsTheMapAndKeepsItsHistory) {
   EXPECT_TRUE(libs.Errors.empty()) << libs.Errors.front();
 }
 
+// The survey-document base opens through the program's service under the
+// set's key, read from the set's folder as the program reads it; its
+// index holds every document under its kind and designation, each reference
+// text finds its document, and every kind has a few documents with their
+// descriptions.
+TEST_F(ExampleSet, SurveyDocumentBaseOpensUnderTheSetsKeyWithDocumentsOfEveryKind) {
+  const platform::TIniFile baza(Set() + "/baza.ini");
+  const std::string key = baza.ReadString("Przyklad", "Operaty", "");
+  EXPECT_EQ(key, "operaty\\");
+  ScratchFolder copy;
+  fs::copy(fs::path(Set()) / "operaty", copy / "operaty", fs::copy_options::recursive);
+  InFolder in(copy.Path());
+  TOperatService service(QuietOperatHooks());
+  service.Open(key);
+  ASSERT_TRUE(service.Opened);
+  EXPECT_FALSE(service.ReadOnly);
+
+  std::map<std::int32_t, std::string> keys;
+  std::map<int, int> kinds;
+  service.LockFiles(false);
+  for (std::int32_t n = 1; n < service.RecordCount(); ++n) {
+    TOperatRec r;
+    ASSERT_TRUE(service.ReadOperat(n, r)) << n;
+    SCOPED_TRACE(r.Base);
+    EXPECT_EQ(r.Status, 0);
+    ASSERT_TRUE(r.Kind >= OperatMinKind && r.Kind <= OperatMaxKind);
+    ++kinds[r.Kind];
+    EXPECT_FALSE(r.Base.empty());
+    EXPECT_FALSE(r.Descr.empty());
+    EXPECT_EQ(r.Base.find('_'), std::string::npos) << "a reference text would read it back as a blank";
+    EXPECT_EQ(service.FindOperatByRef(FormatOperatRef(r)), n);
+    keys[n] = MakeOperatKey(r.Kind, r.Base);
+  }
+  // The list of documents as the browser walks it: kind by kind.
+  std::map<std::int32_t, std::string> indexed;
+  std::vector<int> kindOrder;
+  service.Index.PathDepth = 0;
+  std::string k;
+  std::int32_t recNo = 0;
+  for (NextKey(service.Index, recNo, k); KeyFound(); NextKey(service.Index, recNo, k)) {
+    EXPECT_TRUE(indexed.emplace(recNo, k).second) << "two keys of document " << recNo;
+    if (kindOrder.empty() || kindOrder.back() != static_cast<unsigned char>(k[0]))
+      kindOrder.push_back(static_cast<unsigned char>(k[0]));
+  }
+  EXPECT_TRUE(service.UnlockFiles(false));
+  EXPECT_EQ(indexed, keys);
+  EXPECT_EQ(kindOrder, (std::vector<int>{1, 2, 3, 4, 5}));
+  for (int kind = OperatMinKind; kind <= OperatMaxKind; ++kind)
+    EXPECT_GE(kinds[kind], 2) << OperatKindNames[static_cast<std::size_t>(kind - 1)];
+}
+
+// Every point and parcel of both bases, active or archived, is written
+// under a document of the set's base: what the update of 2023 changed
+// under a document of 2023, the rest under older ones; between them the
+// records name documents of every kind.
+TEST_F(ExampleSet, EveryCadastralRecordNamesADocumentOfTheSetsBase) {
+  const std::map<std::int32_t, TOperatRec> documents = ReadDocuments(fs::path(Set()) / "operaty");
+  ASSERT_FALSE(documents.empty());
+  const TPackedDateTime update = Packed(2023, 10, 3, 13, 15);
+  std::set<int> kinds;
+  for (const char* dir : {"dzialki", "kontury"}) {
+    SCOPED_TRACE(dir);
+    CopiedBase copied(fs::path(Set()) / dir);
+    ASSERT_EQ(copied.Base->Error, 0);
+    const TBaseRecords r = ReadRecords(*copied.Base);
+    // Number, document, active, date of the last change.
+    std::vector<std::tuple<std::string, std::uint32_t, bool, TPackedDateTime>> records;
+    for (const TPointRecord& p : r.Points)
+      records.emplace_back(p.Number, p.Document, p.Archive == RecordActive, p.Changed);
+    for (const TLotRecord& l : r.Lots)
+      records.emplace_back(l.Number, l.Document, l.Archive == RecordActive, l.Changed);
+    ASSERT_FALSE(records.empty());
+    for (const auto& [number, document, active, changed] : records) {
+      SCOPED_TRACE(number);
+      const auto d = documents.find(static_cast<std::int32_t>(document));
+      ASSERT_NE(d, documents.end()) << "no document " << document;
+      kinds.insert(d->second.Kind);
+      if (!active) continue;
+      EXPECT_EQ(d->second.Base.find("2023") != std::string::npos, changed == update) << d->second.Base;
+    }
+  }
+  EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5}));
+}
+
+// The example visibility menu reads without an error, and for the example
+// set (its name in "baza.ini") its "AutoStart" item loads the main parcel
+// base whole: the group the cadastral view names "Główna baza" and every
+// layer in it. Other sets get nothing from it.
+TEST_F(ExampleSet, ExampleVisibilityMenuLoadsTheSetsParcelBaseWhenTheSetOpens) {
+  const fs::path menuFile =
+      fs::path(TEST_DATA_DIR).parent_path().parent_path().parent_path() / "examples" / "Menu" / "widocz.mnu";
+  TVMenu menu;
+  menu.LoadFromFile(menuFile.string(), false);
+  ASSERT_EQ(menu.ErrorCode, 0) << MenuErrorText(menu);
+  const platform::TIniFile baza(Set() + "/baza.ini");
+  const std::vector<std::string> sets = baza.ReadSection("baza");
+  ASSERT_EQ(sets, (std::vector<std::string>{"Przyklad"}));
+  auto* item = dynamic_cast<TVMenuItem*>(menu.GetAutoStartItem(sets[0]));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->NextItem, nullptr);
+  ASSERT_NE(item->Actions, nullptr);
+  ASSERT_EQ(item->Actions->size(), 1u);
+  const TVItem& action = *item->Actions->front();
+  EXPECT_EQ(action.Action, vaLoadWhole);
+  EXPECT_EQ(action.LayerKind, vkMainBase);
+  EXPECT_EQ(action.Path, platform::UpperCase("Główna baza") + "\\*");
+  EXPECT_EQ(menu.GetAutoStartItem("Inny"), nullptr);
+  // The menu's other buttons stay first.
+  ASSERT_FALSE(menu.Popups.empty());
+  EXPECT_TRUE(SameMenuName(menu.Popups.back()->Name, "AutoStart"));
+}
+
 // The adding of the cadastral bases alone: on the set without its bases
-// and their keys it gives back the whole set byte for byte and changes
-// nothing else; a set that has them (or one of them, or their keys), and a
-// folder without a set, are refused with nothing changed.
+// (the survey-document base too) and their keys it gives back the whole
+// set byte for byte and changes nothing else; a set that has them (or one
+// of them, or their keys), a folder without a set, and one whose
+// survey-document folder is a file, are refused with nothing changed.
 TEST_F(ExampleSet, AddingTheCadastralBasesAloneToASetWithoutThem) {
   const auto full = Snapshot(Set());
   ScratchFolder scratch;
@@ -740,10 +918,12 @@ TEST_F(ExampleSet, AddingTheCadastralBasesAloneToASetWithoutThem) {
   fs::copy(Set(), without, fs::copy_options::recursive);
   fs::remove_all(without / "dzialki");
   fs::remove_all(without / "kontury");
+  fs::remove_all(without / "operaty");
   {
     platform::TIniFile baza((without / "baza.ini").string());
     baza.DeleteKey("Przyklad", "Dzialki");
     baza.DeleteKey("Przyklad", "Kontury klasyfikacyjne1");
+    baza.DeleteKey("Przyklad", "Operaty");
     baza.UpdateFile();
   }
   const auto before = Snapshot(without);
@@ -761,6 +941,8 @@ TEST_F(ExampleSet, AddingTheCadastralBasesAloneToASetWithoutThem) {
   ASSERT_TRUE(ParseBaseCounts(ReadAll(scratch / "output.txt"), addedParcels, addedContours));
   EXPECT_EQ(addedParcels, parcels);
   EXPECT_EQ(addedContours, contours);
+  EXPECT_EQ(DocumentCounts(ReadAll(*folder_ / "output.txt")), (std::pair<std::size_t, std::size_t>{12, 12}));
+  EXPECT_EQ(DocumentCounts(ReadAll(scratch / "output.txt")), (std::pair<std::size_t, std::size_t>{12, 12}));
 
   // Refused: the complete set, a set whose base folder is gone but whose
   // key stays, one whose key is gone but whose folder stays, no set at all.
@@ -775,11 +957,23 @@ TEST_F(ExampleSet, AddingTheCadastralBasesAloneToASetWithoutThem) {
     baza.UpdateFile();
   }
   fs::create_directories(empty);
+  const fs::path operatsFile = scratch / "operatsfile";
+  fs::copy(Set(), operatsFile, fs::copy_options::recursive);
+  fs::remove_all(operatsFile / "dzialki");
+  fs::remove_all(operatsFile / "kontury");
+  fs::remove_all(operatsFile / "operaty");
+  {
+    platform::TIniFile baza((operatsFile / "baza.ini").string());
+    baza.DeleteKey("Przyklad", "Dzialki");
+    baza.DeleteKey("Przyklad", "Kontury klasyfikacyjne1");
+    baza.UpdateFile();
+  }
+  std::ofstream(operatsFile / "operaty") << "nie katalog";
   const struct {
     fs::path Folder;
     const char* Message;
   } refused[] = {{without, "already names"}, {noFolder, "already names"}, {noKey, "already exists"},
-                 {empty, "is missing"}};
+                 {empty, "is missing"}, {operatsFile, "is no folder"}};
   for (const auto& c : refused) {
     SCOPED_TRACE(c.Folder.string());
     const auto unchanged = Snapshot(c.Folder);
@@ -789,6 +983,103 @@ TEST_F(ExampleSet, AddingTheCadastralBasesAloneToASetWithoutThem) {
     EXPECT_TRUE(Snapshot(c.Folder) == unchanged);
   }
   EXPECT_EQ(RunBuilder(empty, scratch / "usage.txt", "--add-everything").exitCode, 2);
+}
+
+// Every point and parcel of a base, in record order, as its number and the
+// designation of the document it is written under ("0012-7: SZ 12/2019";
+// "?" for a number the base lacks).
+std::vector<std::string> RecordDesignations(const fs::path& base, const std::map<std::int32_t, TOperatRec>& documents) {
+  CopiedBase copied(base);
+  EXPECT_EQ(copied.Base->Error, 0);
+  if (copied.Base->Error != 0) return {};
+  const TBaseRecords r = ReadRecords(*copied.Base);
+  std::vector<std::string> designations;
+  auto add = [&](const std::string& number, std::uint32_t document) {
+    const auto d = documents.find(static_cast<std::int32_t>(document));
+    designations.push_back(number + ": " + (d != documents.end() ? d->second.Base : "?"));
+  };
+  for (const TPointRecord& p : r.Points) add(p.Number, p.Document);
+  for (const TLotRecord& l : r.Lots) add(l.Number, l.Document);
+  return designations;
+}
+
+// The cadastral bases added to a set that has a survey-document base go
+// into that base: its documents stay as they were, under their numbers (an
+// example document it held already, texts and all), the example documents
+// it lacks are added after them, and every record names the same document
+// as in the set built whole, under the kept base's numbers. The key is
+// written only when the set had none; a key naming another folder is
+// followed there.
+TEST_F(ExampleSet, AddingTheCadastralBasesKeepsTheSetsSurveyDocumentBase) {
+  const std::map<std::int32_t, TOperatRec> fullDocuments = ReadDocuments(fs::path(Set()) / "operaty");
+  std::map<std::string, std::vector<std::string>> fullDesignations;
+  for (const char* dir : {"dzialki", "kontury"})
+    fullDesignations[dir] = RecordDesignations(fs::path(Set()) / dir, fullDocuments);
+  ASSERT_FALSE(fullDesignations["dzialki"].empty());
+
+  const struct {
+    const char* Name;
+    const char* Key;     // the set's "Operaty" before; nullptr: none
+    const char* Folder;  // where its base lies, from the set's folder
+  } cases[] = {
+      {"its base under its key", "operaty\\", "operaty"},
+      {"its base without a key", nullptr, "operaty"},
+      {"a key naming another folder", "Dokumenty\\Operaty\\", "Dokumenty/Operaty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchFolder scratch;
+    const fs::path set = scratch / "set";
+    fs::copy(Set(), set, fs::copy_options::recursive);
+    for (const char* dir : {"dzialki", "kontury", "operaty"}) fs::remove_all(set / dir);
+    {
+      platform::TIniFile baza((set / "baza.ini").string());
+      baza.DeleteKey("Przyklad", "Dzialki");
+      baza.DeleteKey("Przyklad", "Kontury klasyfikacyjne1");
+      if (c.Key == nullptr)
+        baza.DeleteKey("Przyklad", "Operaty");
+      else
+        baza.WriteString("Przyklad", "Operaty", c.Key);
+      baza.UpdateFile();
+    }
+    // A document of the user's, and one of the example's stored bare.
+    const fs::path operats = set / c.Folder;
+    MakeDocuments(operats, {"1#ZM_5_2001", "4#SZ_13/2019"});
+    const std::map<std::int32_t, TOperatRec> before = ReadDocuments(operats);
+    ASSERT_EQ(before.size(), 2u);
+
+    const TRun added = RunBuilder(set, scratch / "errors.txt", "--add-cadastral", scratch / "output.txt");
+    ASSERT_EQ(added.exitCode, 0) << added.errors;
+    EXPECT_EQ(DocumentCounts(ReadAll(scratch / "output.txt")), (std::pair<std::size_t, std::size_t>{12, 11}));
+    const std::map<std::int32_t, TOperatRec> after = ReadDocuments(operats);
+    EXPECT_EQ(after.size(), 13u);
+    for (const auto& [number, document] : before) {
+      ASSERT_EQ(after.count(number), 1u);
+      EXPECT_EQ(after.at(number), document) << number;
+    }
+    // The documents added are the example's, with their texts.
+    std::map<std::string, TOperatRec> byDesignation;
+    for (const auto& [number, document] : after) byDesignation[document.Base] = document;
+    for (const auto& [number, document] : fullDocuments) {
+      ASSERT_EQ(byDesignation.count(document.Base), 1u) << document.Base;
+      if (document.Base != "SZ 13/2019") {
+        EXPECT_EQ(byDesignation[document.Base], document);
+      }
+    }
+    for (const char* dir : {"dzialki", "kontury"}) {
+      const std::vector<std::string> got = RecordDesignations(set / dir, after);
+      const std::vector<std::string>& want = fullDesignations[dir];
+      EXPECT_EQ(got.size(), want.size()) << dir;
+      const auto [g, w] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+      EXPECT_TRUE(g == got.end() && w == want.end())
+          << dir << ": " << (g != got.end() ? *g : "-") << " instead of " << (w != want.end() ? *w : "-");
+    }
+
+    const platform::TIniFile baza((set / "baza.ini").string());
+    EXPECT_EQ(baza.ReadString("Przyklad", "Operaty", ""), c.Key != nullptr ? c.Key : "operaty\\");
+    EXPECT_EQ(fs::exists(set / "operaty"), std::string(c.Folder) == "operaty");
+    EXPECT_FALSE(fs::exists(set / ".mkexamples.tmp"));
+  }
 }
 
 }  // namespace

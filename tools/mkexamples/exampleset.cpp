@@ -1,6 +1,7 @@
 #include "mkexamples/exampleset.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,8 @@
 #include "cadbase/database.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/files/numbers.h"
+#include "cadbase/operats/operatfiles.h"
+#include "cadbase/operats/operatservice.h"
 #include "cadbase/services/pointsservice.h"
 #include "common/defwrite.h"
 #include "foundation/text/datetime.h"
@@ -36,6 +39,8 @@
 #include "objects/kinds/texts.h"
 #include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
+#include "platform/files/paths.h"
+#include "platform/gui/forms/dialogs.h"
 #include "tools/oldlayer.h"
 
 // The code tables of examples/ (cechy.wzr, kody_u.wzr), built in from the
@@ -107,10 +112,62 @@ TPackedDateTime Date(int year, int month, int day, int hour, int minute) {
   return d;
 }
 
-// The survey the map was made from and the later update, as the records'
-// survey-document identifiers, users and dates.
-constexpr std::uint32_t kSurveyOperat = 2019015;
-constexpr std::uint32_t kUpdateOperat = 2023042;
+// --- Survey documents ----------------------------------------------------------
+
+// The documents of the set's survey-document base, a few of every kind, in
+// the order a new base numbers them (the first is record 1).
+struct ExampleOperat {
+  std::uint8_t Kind;   // 1 to 5 (OperatKindNames)
+  const char* Base;    // the designation; no "_", which a reference text turns into a blank
+  const char* Descr;   // at most 40 characters
+  const char* Remark;  // at most 65 characters
+};
+
+enum OperatId : std::size_t {
+  kOpSurvey2019,
+  kOpRenewal2021,
+  kOpUpdate2023,
+  kOpVectorMap2016,
+  kOpClassification2017,
+  kOpTechnical1998,
+  kOpControl2005,
+  kOpSketchWest2019,
+  kOpSketchEast2019,
+  kOpSketch2023,
+  kOpDivision2018,
+  kOpDeed2022,
+  kOperatCount
+};
+
+constexpr ExampleOperat kOperats[kOperatCount] = {
+    {1, "P.1425.2019.15", "Modernizacja ewidencji obrębu 0012", "Pomiar z 14.05.2019, przyjęty do zasobu 12.06.2019"},
+    {1, "P.1425.2021.8", "Wznowienie znaków granicznych", "Zgłoszenie z 8.03.2021; współrzędne punktów bez zmian"},
+    {1, "P.1425.2023.42", "Aktualizacja ewidencji obrębu 0012",
+     "Pomiar z 3.10.2023: przesunięte punkty, nowy numer działki"},
+    {2, "PRZ 0012/2016/1", "Mapa ewidencyjna (wektoryzacja 2016)", "Zastąpiona modernizacją z 2019 r."},
+    {2, "PRZ 0012/2017/4", "Gleboznawcza klasyfikacja gruntów", "Kontury działek 0012-101 - 0012-103, 2017 r."},
+    {3, "B-0012/1998", "Operat techniczny obrębu 0012 z 1998 r.",
+     "Granice działek w starym formacie (warstwa GRANICE)"},
+    {3, "B-0012/2005", "Osnowa pomiarowa obrębu 0012", "Punkty 0012-9001 - 0012-9004, pomiar z 2005 r."},
+    {4, "SZ 12/2019", "Szkic polowy, część zachodnia", "Do operatu P.1425.2019.15, 14.05.2019"},
+    {4, "SZ 13/2019", "Szkic polowy, część wschodnia", "Do operatu P.1425.2019.15, 14.05.2019"},
+    {4, "SZ 7/2023", "Szkic polowy przesunięcia punktów", "Do operatu P.1425.2023.42, 3.10.2023"},
+    {5, "GN.6831.4.2018", "Decyzja zatwierdzająca podział działek", "Wydana 20.11.2018, ostateczna 7.12.2018"},
+    {5, "Rep. A 1520/2022", "Akt notarialny: umowa sprzedaży", "Sporządzony 15.09.2022"},
+};
+
+// The number of every example document in the base the records are
+// written under (a new base numbers them 1, 2, ... in table order; a base
+// that held documents before may give others).
+using OperatNumbers = std::array<std::uint32_t, kOperatCount>;
+
+constexpr std::uint32_t NewBaseNumber(OperatId id) { return static_cast<std::uint32_t>(id) + 1; }
+
+// The survey the map was made from and the later update, as the layer
+// records' survey documents (the registry documents of the new base the set
+// is built with), users and dates.
+constexpr std::uint32_t kSurveyOperat = NewBaseNumber(kOpSurvey2019);
+constexpr std::uint32_t kUpdateOperat = NewBaseNumber(kOpUpdate2023);
 constexpr std::uint16_t kSurveyUser = 1;
 constexpr std::uint16_t kUpdateUser = 2;
 const TPackedDateTime kSurveyDate = Date(2019, 5, 14, 9, 30);
@@ -1405,8 +1462,14 @@ TPointRecord BoundaryPointRecord(const PlanPoint& p) {
 }
 
 // dzialki/: the survey of 2019 (points, control points, parcels), then the
-// update of 2023 (the moved points, the renumbered strip).
-TCadastralSummary ParcelBase(const fs::path& dir, const CadastralPlan& plan) {
+// update of 2023 (the moved points, the renumbered strip). The records are
+// written under the documents of Docs: the boundary points under the field
+// sketch of their half of the sheet, the control points under the base
+// document of the control network, the parcels under the registry survey
+// of 2019 and the divided strips' under the division decision; the moved
+// points under the field sketch of 2023, the renumbered parcel under the
+// registry update of 2023.
+TCadastralSummary ParcelBase(const fs::path& dir, const CadastralPlan& plan, const OperatNumbers& docs) {
   CadastralBase base(dir);
   WriteBytes(dir / "cechy.cnf", FeaturesFile());
   WriteBytes(dir / "osnowy.cnf", ControlClassesFile());
@@ -1418,7 +1481,7 @@ TCadastralSummary ParcelBase(const fs::path& dir, const CadastralPlan& plan) {
       r.X += kMovedBy[0];
       r.Y += kMovedBy[1];
     }
-    base.AddPoint(r, kSurveyOperat);
+    base.AddPoint(r, docs[p.U < kWidth / 2 ? kOpSketchWest2019 : kOpSketchEast2019]);
   }
   for (const ControlPoint& c : kControlPoints) {
     TPointRecord r;
@@ -1430,15 +1493,16 @@ TCadastralSummary ParcelBase(const fs::path& dir, const CadastralPlan& plan) {
     r.Justification = static_cast<std::int8_t>(kLeftBottom);
     r.Stabilised = 1;
     r.Feature = c.Feature;
-    base.AddPoint(r, kSurveyOperat);
+    base.AddPoint(r, docs[kOpControl2005]);
   }
   for (const PlanStrip& s : plan.Strips) {
     const std::string number = kPrecinct + std::to_string(s.Number);
     if (s.Divided) {
-      base.AddLot(number + "/1", W(s.NumberU, s.FrontV).X, W(s.NumberU, s.FrontV).Y, s.Front, kSurveyOperat);
-      base.AddLot(number + "/2", W(s.NumberU, s.BackV).X, W(s.NumberU, s.BackV).Y, s.Back, kSurveyOperat);
+      const std::uint32_t division = docs[kOpDivision2018];
+      base.AddLot(number + "/1", W(s.NumberU, s.FrontV).X, W(s.NumberU, s.FrontV).Y, s.Front, division);
+      base.AddLot(number + "/2", W(s.NumberU, s.BackV).X, W(s.NumberU, s.BackV).Y, s.Back, division);
     } else {
-      base.AddLot(number, W(s.NumberU, s.WholeV).X, W(s.NumberU, s.WholeV).Y, s.Whole, kSurveyOperat);
+      base.AddLot(number, W(s.NumberU, s.WholeV).X, W(s.NumberU, s.WholeV).Y, s.Whole, docs[kOpSurvey2019]);
     }
   }
   base.Settle(kSurveyDate);
@@ -1448,20 +1512,21 @@ TCadastralSummary ParcelBase(const fs::path& dir, const CadastralPlan& plan) {
     const auto p = std::find_if(plan.Points.begin(), plan.Points.end(),
                                 [n](const PlanPoint& q) { return q.Number == n; });
     if (p == plan.Points.end()) throw std::logic_error("a moved point is not on the map");
-    base.MovePoint(kPrecinct + std::to_string(n), W(p->U, p->V).X, W(p->U, p->V).Y, kUpdateOperat);
+    base.MovePoint(kPrecinct + std::to_string(n), W(p->U, p->V).X, W(p->U, p->V).Y, docs[kOpSketch2023]);
   }
   for (const PlanStrip& s : plan.Strips) {
     if (s.Number != plan.Renumbered || s.Divided) continue;
     const std::string number = kPrecinct + std::to_string(s.Number);
-    base.RenumberLot(number, number + "/3", s.Whole, kUpdateOperat);
+    base.RenumberLot(number, number + "/3", s.Whole, docs[kOpUpdate2023]);
   }
   base.Settle(kUpdateDate);
   return base.Close();
 }
 
 // kontury/: the contours of the first strips, the plot's and the field's,
-// with their own points (numbered as the parcel base's), all of the survey.
-TCadastralSummary ContourBase(const fs::path& dir, const CadastralPlan& plan) {
+// with their own points (numbered as the parcel base's), all of the survey,
+// written under the document of the land classification.
+TCadastralSummary ContourBase(const fs::path& dir, const CadastralPlan& plan, const OperatNumbers& docs) {
   CadastralBase base(dir);
   WriteBytes(dir / "Kody_U.ini",
              std::string(reinterpret_cast<const char*>(tolvika_kody_u_wzr), tolvika_kody_u_wzr_size));
@@ -1481,23 +1546,126 @@ TCadastralSummary ContourBase(const fs::path& dir, const CadastralPlan& plan) {
     TPointRecord r = BoundaryPointRecord(p);
     r.Stabilised = 0;
     r.Feature = 0;
-    base.AddPoint(r, kSurveyOperat);
+    base.AddPoint(r, docs[kOpClassification2017]);
   }
   for (const auto& [s, c] : strips) {
     const std::string number = kPrecinct + std::to_string(s->Number) + "/";
     base.AddLot(number + c->Front, W(s->NumberU, s->FrontContourV).X, W(s->NumberU, s->FrontContourV).Y,
-                s->Front, kSurveyOperat);
+                s->Front, docs[kOpClassification2017]);
     base.AddLot(number + c->Back, W(s->NumberU, s->BackContourV).X, W(s->NumberU, s->BackContourV).Y, s->Back,
-                kSurveyOperat);
+                docs[kOpClassification2017]);
   }
   base.Settle(kSurveyDate);
   return base.Close();
 }
 
-// Both bases in Root, from the map's plan.
-void CadastralBases(const fs::path& root, const CadastralPlan& plan, TExampleSetSummary& summary) {
-  summary.Parcels = ParcelBase(root / "dzialki", plan);
-  summary.Contours = ContourBase(root / "kontury", plan);
+// Both bases in Root, from the map's plan, under the documents of Docs.
+void CadastralBases(const fs::path& root, const CadastralPlan& plan, const OperatNumbers& docs,
+                    TExampleSetSummary& summary) {
+  summary.Parcels = ParcelBase(root / "dzialki", plan, docs);
+  summary.Contours = ContourBase(root / "kontury", plan, docs);
+}
+
+// One sequence of the survey-document base, released when the scope ends
+// (also on an exception); Release tells whether the release went through.
+class OperatSequence {
+public:
+  OperatSequence(TOperatService& service, bool write) : service_(service), write_(write) {
+    service_.LockFiles(write_);
+  }
+  ~OperatSequence() {
+    if (held_) service_.UnlockFiles(write_);
+  }
+  OperatSequence(const OperatSequence&) = delete;
+  OperatSequence& operator=(const OperatSequence&) = delete;
+  bool Release() {
+    held_ = false;
+    return service_.UnlockFiles(write_);
+  }
+
+private:
+  TOperatService& service_;
+  bool write_;
+  bool held_ = true;
+};
+
+// Gives the document Number, just added by the service with its kind and
+// designation only, the description and remarks of Doc, and reads it back.
+void WriteOperatTexts(TOperatService& service, std::int32_t number, const TOperatRec& doc, const fs::path& dir) {
+  auto failed = [&](const std::string& what) {
+    throw std::runtime_error(dir.string() + ": document " + doc.Base + " " + what + " (error " +
+                             std::to_string(DBErrorCode) + ")");
+  };
+  {
+    OperatSequence sequence(service, true);
+    std::array<std::uint8_t, OperatRecSize> bytes{};
+    DBErrorCode = DBErrNone;
+    GetRec(service.Data, number, bytes.data());
+    if (DBErrorCode != DBErrNone) failed("not read");
+    TOperatRec stored;
+    DecodeOperatRec(bytes.data(), stored);
+    if (stored.Status != 0 || stored.Kind != doc.Kind || stored.Base != doc.Base) failed("not the one added");
+    stored.Descr = doc.Descr;
+    stored.Remark = doc.Remark;
+    EncodeOperatRec(stored, bytes.data());
+    PutRec(service.Data, number, bytes.data());
+    if (DBErrorCode != DBErrNone) failed("not written");
+    if (!sequence.Release()) failed("not written");
+  }
+  // The texts fit their fields: nothing was cut.
+  TOperatRec check;
+  if (!service.ReadOperat(number, check) || check != doc) failed("does not read back as written");
+}
+
+// The example documents in the survey-document base of Dir, through the
+// program's service: the base is made when Dir holds none; a document
+// stored already (same kind and designation) is taken as it is, one
+// missing is added with its texts. Their numbers, in table order; Summary
+// counts them and those added.
+OperatNumbers OperatBase(const fs::path& dir, TOperatSummary& summary) {
+  std::string message;
+  TOperatHooks hooks;
+  hooks.MessageBox = [&message](const std::string& text, const std::string&, unsigned) {
+    message = text;
+    return platform::IDOK;
+  };
+  TOperatService service(std::move(hooks));
+  service.Open(dir.string());
+  if (!service.Opened)
+    throw std::runtime_error(dir.string() + ": " +
+                             (message.empty() ? "the survey-document base does not open" : message));
+  if (service.ReadOnly) throw std::runtime_error(dir.string() + ": the survey-document base is read-only");
+  OperatNumbers numbers{};
+  summary = TOperatSummary{};
+  for (std::size_t i = 0; i < kOperatCount; ++i) {
+    const ExampleOperat& e = kOperats[i];
+    TOperatRec doc;
+    doc.Kind = e.Kind;
+    doc.Base = e.Base;
+    doc.Descr = e.Descr;
+    doc.Remark = e.Remark;
+    const std::string ref = FormatOperatRef(doc);
+    std::int32_t number = 0;
+    {
+      OperatSequence sequence(service, false);
+      number = service.FindOperatByRef(ref);
+      if (!sequence.Release()) number = 0;
+    }
+    if (number < 0) {
+      number = service.FindOrAddOperatByRef(ref);
+      if (number > 0) {
+        WriteOperatTexts(service, number, doc, dir);
+        ++summary.Added;
+      }
+    }
+    if (number < 1)
+      throw std::runtime_error(dir.string() + ": document " + doc.Base + " not found nor added (error " +
+                               std::to_string(DBErrorCode) + ")");
+    numbers[i] = static_cast<std::uint32_t>(number);
+    ++summary.Documents;
+  }
+  service.Close();
+  return numbers;
 }
 
 // The set's keys of the two bases, as the database configuration writes
@@ -1511,6 +1679,17 @@ void CadastralKeys(const fs::path& path) {
   platform::TIniFile ini(path.string());
   ini.WriteString(kSetSection, kLotsKey, "dzialki\\,,EGIB-0012,Ewidencja\\NUMERY");
   ini.WriteString(kSetSection, std::string(kContoursKey) + "1", "kontury\\,,Kontury obrębu 0012,,");
+  ini.UpdateFile();
+}
+
+// The set's key of its survey-document base: the folder "operaty" beside
+// the parcel base, relative as the other keys are.
+constexpr char kOperatsKey[] = "Operaty";
+constexpr char kOperatsEntry[] = "operaty";
+
+void OperatsKey(const fs::path& path) {
+  platform::TIniFile ini(path.string());
+  ini.WriteString(kSetSection, kOperatsKey, std::string(kOperatsEntry) + "\\");
   ini.UpdateFile();
 }
 
@@ -1529,9 +1708,10 @@ void BazaIni(const fs::path& path) {
 }
 
 // The top-level entries the builder makes; none may exist beforehand.
-const char* const kEntries[] = {"mapa",     "nk1.sym", "nk1l.lin", "litt.ch1",
-                                "font.ch1", "dzialki", "kontury",  "baza.ini"};
-// Those the adding of the cadastral bases makes.
+const char* const kEntries[] = {"mapa",    "nk1.sym", "nk1l.lin", "litt.ch1", "font.ch1",
+                                "dzialki", "kontury", "operaty",  "baza.ini"};
+// Those the adding of the cadastral bases makes (and "operaty" when the set
+// has no survey-document base yet).
 const char* const kBaseEntries[] = {"dzialki", "kontury"};
 
 // The map's layers into Work, whose line-style library "nk1l.lin" is
@@ -1588,9 +1768,16 @@ TExampleSetSummary BuildExampleSet(const std::string& Folder) {
     BuildMap(work, summary, plan);
     OldFormatLayer(work / "mapa" / "sytuacja" / "GRANICE-.--l", summary);
     CatalogueFiles(work);
-    CadastralBases(work, plan, summary);
+    // The layer records carry the numbers a new base gives the documents.
+    const OperatNumbers docs = OperatBase(work / kOperatsEntry, summary.Operats);
+    for (std::size_t i = 0; i < kOperatCount; ++i)
+      if (docs[i] != NewBaseNumber(static_cast<OperatId>(i)))
+        throw std::logic_error("the new survey-document base numbered document " + std::string(kOperats[i].Base) +
+                               " " + std::to_string(docs[i]));
+    CadastralBases(work, plan, docs, summary);
     BazaIni(work / "baza.ini");
     CadastralKeys(work / "baza.ini");
+    OperatsKey(work / "baza.ini");
     for (const char* entry : kEntries) fs::rename(work / entry, folder / entry);
     fs::remove_all(work);
   } catch (...) {
@@ -1614,6 +1801,9 @@ TExampleSetSummary AddCadastralBases(const std::string& Folder) {
   if (!fs::is_regular_file(bazaIni))
     throw std::runtime_error(bazaIni.string() +
                              " is missing: no example set to add the bases to; nothing was written");
+  // The set's survey-document base: the one its key names (from Folder, as
+  // the program reads it there), else "operaty" of Folder.
+  std::string namedOperats;
   {
     const platform::TIniFile ini(bazaIni.string());
     if (!ini.ValueExists("baza", kSetSection))
@@ -1621,10 +1811,20 @@ TExampleSetSummary AddCadastralBases(const std::string& Folder) {
     if (NamesCadastralBase(ini))
       throw std::runtime_error(bazaIni.string() +
                                " already names a parcel or contour base of the set; nothing was written");
+    namedOperats = ini.ReadString(kSetSection, kOperatsKey, "");
   }
   for (const char* entry : kBaseEntries)
     if (fs::exists(folder / entry))
       throw std::runtime_error((folder / entry).string() + " already exists; nothing was written");
+  // Resolved as the platform resolves the set's names (any letter case).
+  const fs::path operats = platform::ResolvePath(platform::JoinPath(
+      folder.string(), namedOperats.empty() ? std::string(kOperatsEntry)
+                                            : platform::NormalizeSeparators(namedOperats)));
+  // An existing base is used where it is (its documents stay); a new one is
+  // made with the others and moved in place with them.
+  const bool operatsExist = fs::exists(operats);
+  if (operatsExist && !fs::is_directory(operats))
+    throw std::runtime_error(operats.string() + " already exists and is no folder; nothing was written");
 
   // The map is built again in the scratch folder, for its geometry only:
   // the same code gives the same layers as the set's.
@@ -1638,12 +1838,20 @@ TExampleSetSummary AddCadastralBases(const std::string& Folder) {
     WriteBytes(work / "nk1l.lin", LineStyleLibrary());
     CadastralPlan plan;
     BuildMap(work, layers, plan);
-    CadastralBases(work, plan, summary);
+    const fs::path madeOperats = work / kOperatsEntry;
+    const OperatNumbers docs = OperatBase(operatsExist ? operats : madeOperats, summary.Operats);
+    CadastralBases(work, plan, docs, summary);
     for (const char* entry : kBaseEntries) {
       fs::rename(work / entry, folder / entry);
       moved.push_back(folder / entry);
     }
+    if (!operatsExist) {
+      fs::create_directories(operats.parent_path());
+      fs::rename(madeOperats, operats);
+      moved.push_back(operats);
+    }
     CadastralKeys(bazaIni);
+    if (namedOperats.empty()) OperatsKey(bazaIni);
     fs::remove_all(work);
   } catch (...) {
     std::error_code ec;

@@ -37,10 +37,28 @@
 //                        files: the contours "0012-101/RIIIa" ... of the
 //                        first strips and their points; "Kody_U.ini"
 //                        (the code table examples/kody_u.wzr)
+//   operaty/             the survey-document base (Operat.dat, Operat.idx)
+//                        made through the program's survey-document
+//                        service: two or three documents of every kind
+//                        (registry surveys of 2019, 2021 and 2023,
+//                        transitional and base documents, field sketches,
+//                        a division decision and a deed), numbered 1 ... in
+//                        that order. Every record of the set is written
+//                        under one of them: the layer records under the
+//                        registry survey of 2019 or the update of 2023; the
+//                        boundary points under the field sketch of their
+//                        half of the sheet, the control points under the
+//                        control network's base document, the parcels
+//                        under the survey of 2019 or, divided, under the
+//                        division decision; the moved points under the
+//                        sketch of 2023, the renumbered parcel under the
+//                        update of 2023; the contours and their points
+//                        under the land classification
 //   baza.ini             also, in the set's section, "Dzialki" (the parcel
 //                        base, the identifier "EGIB-0012" and the layer
-//                        "Ewidencja\NUMERY" of the parcel numbers) and
-//                        "Kontury klasyfikacyjne1" (the contour base)
+//                        "Ewidencja\NUMERY" of the parcel numbers),
+//                        "Kontury klasyfikacyjne1" (the contour base) and
+//                        "Operaty" (the survey-document base, "operaty\")
 //
 // The output depends on nothing but the code: fixed pseudo-random sequence,
 // fixed record dates and user numbers. The bases are written through their
@@ -63,25 +81,43 @@ struct TCadastralSummary {
   std::size_t ArchivedPoints = 0;
 };
 
+// The example documents in the survey-document base, and how many of them
+// the run added (all of them to a new base).
+struct TOperatSummary {
+  std::size_t Documents = 0;
+  std::size_t Added = 0;
+};
+
 struct TExampleSetSummary {
   std::size_t Layers = 0;
   std::size_t LiveRecords = 0;
   std::size_t ArchivedRecords = 0;
   TCadastralSummary Parcels;   // dzialki/
   TCadastralSummary Contours;  // kontury/
+  TOperatSummary Operats;      // operaty/
 };
 
 // Builds the set in Folder (created when missing). A folder that already
-// holds "baza.ini", one of the layer files or one of the bases is refused
+// holds "baza.ini", one of the layer files or one of the bases (the
+// survey-document base "operaty" too) is refused
 // with an exception and nothing is changed; any failed write raises (the
 // store's exceptions, std::runtime_error for the text and definition files
 // and the bases).
 TExampleSetSummary BuildExampleSet(const std::string& Folder);
 
 // Adds only the two cadastral bases and their keys in "baza.ini" to a set
-// built without them (by an earlier builder): the layers, libraries, fonts
-// and "tolvika.ini" are not touched. Refused with an exception, nothing
-// changed, when Folder holds no "baza.ini" naming the set "Przyklad", when
-// the set's section names a parcel or contour base already, or when
-// "dzialki" or "kontury" exist. The summary counts the bases only.
+// built without them (by an earlier builder), with the survey-document base
+// their records are written under: the layers, libraries, fonts and
+// "tolvika.ini" are not touched. That base is the one the set's key
+// "Operaty" names (a relative path from Folder, as the program reads it
+// there), else "operaty" of Folder; a base found there is kept with its
+// documents, and an example document it lacks is added to it (the records
+// take the numbers that base gives the documents); without one a new base
+// is made, and the key "Operaty" is written when the set had none. Refused
+// with an exception, nothing changed, when Folder holds no "baza.ini"
+// naming the set "Przyklad", when the set's section names a parcel or
+// contour base already, when "dzialki" or "kontury" exist, or when the
+// survey-document base's path is a file. A failure later on takes back
+// what was made, except documents added to a base that was kept. The
+// summary counts the bases only.
 TExampleSetSummary AddCadastralBases(const std::string& Folder);

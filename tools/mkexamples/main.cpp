@@ -1,7 +1,9 @@
 // mkexamples FOLDER: builds the example database set (exampleset.h) in
 // FOLDER and says what it wrote.
 // mkexamples --add-cadastral FOLDER: adds only the parcel and contour bases
-// and their keys to a set built without them.
+// and their keys to a set built without them, with the survey-document base
+// (and its key) their records are written under, or into the set's own
+// survey-document base when it has one.
 // mkexamples --lines FILE: reads a line layer file with the program's own
 // reader and prints one line per live record: the sublayer, the record's
 // index and its two points ("1 17 5234.5 6120.25 5240 6120.25"), so that
@@ -23,9 +25,10 @@ namespace {
 
 void PrintBases(const TExampleSetSummary& s, const char* folder) {
   std::printf("mkexamples: parcel base dzialki: %zu active and %zu archived parcels, %zu active and %zu archived "
-              "points; contour base kontury: %zu contours, %zu points in %s\n",
+              "points; contour base kontury: %zu contours, %zu points; survey-document base: %zu example "
+              "documents, %zu of them added in %s\n",
               s.Parcels.Lots, s.Parcels.ArchivedLots, s.Parcels.Points, s.Parcels.ArchivedPoints, s.Contours.Lots,
-              s.Contours.Points, folder);
+              s.Contours.Points, s.Operats.Documents, s.Operats.Added, folder);
 }
 
 // The live records of the line layer file Path, as the header says.
