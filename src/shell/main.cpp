@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "cadastre/view/ntvview.h"
 #include "foundation/settings/printcfg.h"
 #include "foundation/settings/profile.h"
 #include "foundation/settings/settings.h"
@@ -55,6 +56,8 @@ int Run(bool AutomationStart) {
   InstallBaseLineDialog();
   InstallLayerFiltrBlock();
   InstallPrintClipFactory();
+  // Every document window shows its set through the cadastral view.
+  InstallCadastralView();
   // The settings window lists the digitizer drivers installed (none is no
   // error there).
   InstallDigitizerDriverLister();

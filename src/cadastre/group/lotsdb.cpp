@@ -149,7 +149,10 @@ TLotsDB::TLotsDB(std::unique_ptr<TDataBase> Base, std::int32_t Kind, std::string
 
   points_ = std::make_unique<TPointsService>(*base_);
   lots_ = std::make_unique<TLotsService>(*base_);
-  service_ = std::make_unique<TDataBaseService>(*base_, *colours_, initialSlots_.data(), *this);
+  // Areas are reduced for the projection zone of the view's set.
+  lots_->Zone = zone_;
+  loadSlots_ = initialSlots_;
+  service_ = std::make_unique<TDataBaseService>(*base_, *colours_, loadSlots_.data(), *this);
   if (service_->ErrorCode == 0) {
     loadedPoints_ = std::make_unique<TObjList>();
     loadedPoints_->GrowStep = kLoadedGrowStep;
@@ -551,6 +554,35 @@ void TLotsDB::UnloadTextLayer() {
 std::string TLotsDB::LotTaggedText(const TLotRecord& Lot, std::int32_t) { return Lot.Number; }
 
 std::string TLotsDB::PointTaggedText(const TPointRecord& Point, std::int32_t) { return Point.Number; }
+
+void TLotsDB::Selection() {
+  LoadHow(kHowWindow, nullptr, nullptr);
+  if (Owner != nullptr) Owner->ExtendExtent(*this);
+}
+
+void TLotsDB::ShowSelection() {
+  if (!MainKind(kind_) || !HasLists()) return;
+  constexpr std::int32_t kFewItems = 30;
+  if (loadedLots_->Count() < kFewItems) {
+    SetShown(kSubLotNumbers, true);
+    view_.SyncLotDisplayButtons(kSubLotNumbers);
+  }
+  if (loadedPoints_->Count() < kFewItems) {
+    SetShown(kSubPointNumbers, true);
+    SetShown(kSubControlNumbers, true);
+    view_.SyncLotDisplayButtons(kSubPointNumbers);
+    view_.SyncLotDisplayButtons(kSubControlNumbers);
+  }
+}
+
+bool TLotsDB::FindLot(const std::string& LotName) { return lots_->FindLot(LotName) >= 0; }
+
+bool TLotsDB::LotArea(const std::string& LotName, double& Area, double& AreaP) {
+  const std::int32_t recNo = lots_->FindLot(LotName);
+  TLotRecord lot;
+  if (recNo < 0 || !lots_->ReadLot(recNo, lot)) return false;
+  return lots_->LotArea(lot, Area, AreaP);
+}
 
 int TLotsDB::RunSelectionWindow(TDataBaseService& Service, int How, bool& AnalysisOn, TCancel* Cancel) {
   TSelWindowContext context;

@@ -160,6 +160,17 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   TPTObjectI& Points() override;
   TLTObjectI& Lots() override;
   TETObjectI& Editor() override;
+  TPointsService* CoordinatePoints() override { return points_.get(); }
+  bool FindLot(const std::string& LotName) override;
+  bool LotArea(const std::string& LotName, double& Area, double& AreaP) override;
+  // Parcel numbers shown when fewer than 30 parcels are loaded, point and
+  // control-point numbers when fewer than 30 points are, their buttons
+  // following.
+  void ShowSelection() override;
+
+  // The selection window over the base (what to load), then the owner's
+  // extent widened by the group's.
+  void Selection();
 
   // --- TLoadGroupI ---------------------------------------------------------------------
   std::string GroupName() const override { return Name; }
@@ -299,6 +310,10 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
 
   std::unique_ptr<TColorMng> colours_;
   std::array<std::uint8_t, 4> initialSlots_{};
+  // The colour entries the loading service gives newly loaded items (the
+  // selection window's colour choice changes them); they start as the
+  // creation entries, which stay the defaults.
+  std::array<std::uint8_t, 4> loadSlots_{};
   std::array<std::uint8_t, 4> colourSlots_{};
 
   std::unique_ptr<TDataBase> base_;

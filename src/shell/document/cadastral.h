@@ -32,6 +32,7 @@
 struct TBatchExtent;
 struct TBatchLine;
 class TInterfaceLotsBaseI;
+class TPointsService;
 class TToolbar;
 class TToolbarButton;
 class TTvView;
@@ -156,6 +157,9 @@ class TLotsDBI {
   virtual TETObjectI& Editor() = 0;
   // The base as the query interfaces search it (null: not searchable).
   virtual TInterfaceLotsBaseI* InterfaceBase() { return nullptr; }
+  // The points service through which the window-coordinates dialog looks
+  // up typed point numbers (null: none).
+  virtual TPointsService* CoordinatePoints() { return nullptr; }
 
   // --- The automation object's questions (none known without a base) ---
   // Whether the base has the parcel LotName.
@@ -256,6 +260,9 @@ class TOperatServiceI {
   // The number of the document a reference text names, added to the base
   // when missing (0: a malformed text, a closed base or a failed add).
   virtual int FindOrAddOperatByRef(const std::string& Ref) = 0;
+  // The designation of document Number, shown in information windows (the
+  // number itself when it cannot be read).
+  virtual std::string OperatDesignation(int Number) { return std::to_string(Number); }
 };
 
 // ---------------------------------------------------------------------------
@@ -279,6 +286,13 @@ class TCadastralViewI {
   virtual void EndLotEditOnClose() = 0;
   // The current configuration applied to every parcels base.
   virtual void ApplySettings() = 0;
+  // After an attach and the layer order: the auto-start entries of the
+  // visibility menus for the set. Base: nothing.
+  virtual void RunAutoStartMenus() {}
+  // The set's identifier and data directory for the interface programs as
+  // the view read them at the attach; false: the view keeps none (the
+  // document window reads "baza.ini" itself).
+  virtual bool InterfaceKeys(std::string& Id, std::string& DataDir) { return false; }
 
   // --- Helpers of the toolbar commands ---
   // Option Index (0 or 2 take 1 or 3 along) of every contour base := Value;

@@ -8,6 +8,7 @@
 #include "cadbase/files/numbers.h"
 #include "cadbase/services/pointsservice.h"
 #include "controls/toolbars/toolbarbutton.h"
+#include "shell/document/cadastral.h"
 #include "foundation/errors.h"
 #include "foundation/text/numtext.h"
 #include "foundation/text/textutil.h"
@@ -346,7 +347,11 @@ bool TCoordinatePrintArea::AskPrintArea(TTvView& View, TRealRect& Rect, std::str
   TCoordinateWndSources sources = ProgramCoordinateSources();
   sources.OwnSections.reset();
   sources.Sections = View.SheetSections();
-  auto dialog = MakeForm<TCoordinateWnd>(nullptr, "0", "0", "0", "0", std::move(sources));
+  // Point numbers typed in the dialog are looked up in the view's main
+  // parcels base.
+  TLotsDBI* lots = CadastralOf(&View).LotsDB();
+  auto dialog = MakeForm<TCoordinateWnd>(MakeCoordinatePoints(lots != nullptr ? lots->CoordinatePoints() : nullptr),
+                                         "0", "0", "0", "0", std::move(sources));
   if (dialog->ShowModal() != mrOk) return false;
   Rect = RealRect(dialog->GetX1(), dialog->GetY1(), dialog->GetX2(), dialog->GetY2());
   Ident = dialog->Ident->Text();

@@ -19,6 +19,7 @@
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/app/keys.h"
 #include "printing/dialog/viewprint.h"
+#include "shell/document/cadastral.h"
 #include "shell/document/coordinatewnd.h"
 #include "shell/panel/layerpanel.h"
 #include "shell/document/skrecenie.h"
@@ -473,6 +474,7 @@ void TMDIChild::OpenDatabase(TLayerStore& Store, TBaza* Handle) {
   SetCaption(caption.empty() ? id : caption);
   view_->AttachBaza(&Store, Handle);
   view_->LoadLayerOrder();
+  CadastralOf(view_.get()).RunAutoStartMenus();
   // The view's caption hook may have renamed the window: the description
   // wins, as the set is known by it.
   SetCaption(caption.empty() ? id : caption);

@@ -808,6 +808,7 @@ TInterfaceKeys ReadInterfaceKeys(const TIniFile& Ini, const std::string& BaseId)
 }
 
 void TNMDIChild::ReadInterfaceKeys(const std::string& IniPath, const std::string& BaseId) {
+  if (Cadastral().InterfaceKeys(InterfaceId, InterfaceDataDir)) return;
   const TIniFile ini(IniPath);
   TInterfaceKeys keys = ::ReadInterfaceKeys(ini, BaseId);
   InterfaceId = std::move(keys.Id);

@@ -159,6 +159,19 @@ std::int32_t TMainFormImp::TFrameViewServices::CoordinateDecimals() {
   return TViewServicesI::CoordinateDecimals();
 }
 
+std::uint32_t TMainFormImp::TFrameViewServices::ActiveSurveyDocument() {
+  TNMDIChild* document = ActiveNMDIChild();
+  if (document == nullptr) return 0;
+  const int number = document->Cadastral().Operats().GetActiveOperat();
+  return number > 0 ? static_cast<std::uint32_t>(number) : 0;
+}
+
+std::string TMainFormImp::TFrameViewServices::SurveyDocumentName(std::uint32_t Number) {
+  TNMDIChild* document = ActiveNMDIChild();
+  if (document == nullptr) return TViewServicesI::SurveyDocumentName(Number);
+  return document->Cadastral().Operats().OperatDesignation(static_cast<int>(Number));
+}
+
 bool TMainFormImp::TFrameViewServices::PluginsCanClose(TTvView& View) {
   auto it = plugins_.find(&View);
   return it == plugins_.end() || it->second->CanClose();

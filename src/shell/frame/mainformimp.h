@@ -439,6 +439,9 @@ private:
     // The fit windows' decimals: the active document's settings, or the
     // main form's when no document is open.
     std::int32_t CoordinateDecimals() override;
+    // The survey documents of the active document window's cadastral view.
+    std::uint32_t ActiveSurveyDocument() override;
+    std::string SurveyDocumentName(std::uint32_t Number) override;
 
   private:
     TMainFormImp& frame_;

@@ -290,6 +290,7 @@ void TTvView::AttachBaza(TLayerStore* Store, TBaza* Base) {
   undo_.reset();
   ViewServices().RemoveViewBlocks(*this);
   ViewServices().ResetPlugins(*this);
+  FreeLayerGroups();
   FreeTree();
   // Never without a root, whatever fails below.
   root_ = std::make_unique<TBazaWarstw>(std::string());

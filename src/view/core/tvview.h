@@ -196,6 +196,9 @@ public:
 
   // --- Hooks of the cadastral view and the later commands ---
   virtual void ShowRasterValueAt(const TRealPoint& Point) {}
+  // An attach: after the set's layers were loaded, the view adds its own
+  // groups; before the old tree is freed (the redraw stopped), it lets go
+  // of what refers to the old groups.
   virtual void CreateLayerGroups() {}
   virtual void FreeLayerGroups() {}
   // The active topographic object's elements as (layer number, record
