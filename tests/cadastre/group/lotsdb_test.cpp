@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -340,3 +341,20 @@ TEST(LotsGroupFiles, TheNumberTextLayerByCatalogueAndName) {
 }
 
 }  // namespace
+
+// The colour entries newly loaded items get are the loading service's own:
+// a colour chosen in the selection window changes them, never the entries
+// the group was made with, which stay the defaults the sublayers go back to.
+TEST(LotsGroupCreation, AChosenLoadColourLeavesTheDefaultsAlone) {
+  TLotsScene main(kLotsMain);
+  std::array<std::uint8_t, 4> initial{};
+  for (int slot = 0; slot < 4; ++slot) initial[static_cast<std::size_t>(slot)] = main.Group->InitialSlotEntry(slot);
+  std::uint8_t* load = main.Group->Service().ColorIndexes;
+  ASSERT_NE(load, nullptr);
+  for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(load[slot], initial[static_cast<std::size_t>(slot)]);
+  for (int slot = 0; slot < 4; ++slot) load[slot] = static_cast<std::uint8_t>(load[slot] + 1);
+  for (int slot = 0; slot < 4; ++slot) {
+    EXPECT_EQ(main.Group->InitialSlotEntry(slot), initial[static_cast<std::size_t>(slot)]);
+    EXPECT_EQ(main.Group->SlotEntry(slot), initial[static_cast<std::size_t>(slot)]);
+  }
+}
