@@ -171,6 +171,15 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   // The selection window over the base (what to load), then the owner's
   // extent widened by the group's.
   void Selection();
+  // One batch-control line: the parcel (with its neighbours when asked) or
+  // the point of that name loaded, the service's own message boxes off
+  // meanwhile. Not found: NotFound with the service's text; a load error:
+  // Failed with its message, everything loaded dropped after a positive
+  // code. The view keeps no marker sets yet: Mark and Extent stay as given.
+  TBatchLoad LoadBatchLine(const TBatchLine& Line, bool Neighbours, bool& Mark, TBatchExtent& Extent,
+                           std::string& Message) override;
+  void UnloadGroup() override;
+  TRealRect LoadedExtent() override { return GetObszar(); }
 
   // --- TLoadGroupI ---------------------------------------------------------------------
   std::string GroupName() const override { return Name; }

@@ -17,6 +17,7 @@
 #include "layers/tree/layertree.h"
 #include "layers/tree/treehost.h"
 #include "platform/gui/app/responder.h"
+#include "shell/remote/batchfile.h"
 #include "platform/gui/forms/dialogs.h"
 
 namespace {
@@ -356,5 +357,49 @@ TEST(LotsGroupCreation, AChosenLoadColourLeavesTheDefaultsAlone) {
   for (int slot = 0; slot < 4; ++slot) {
     EXPECT_EQ(main.Group->InitialSlotEntry(slot), initial[static_cast<std::size_t>(slot)]);
     EXPECT_EQ(main.Group->SlotEntry(slot), initial[static_cast<std::size_t>(slot)]);
+  }
+}
+
+// Batch control's lines: a parcel alone or with its neighbours, a point, and
+// names the base does not have, each answered without a box of the
+// service's own (the caller asks whether to go on).
+TEST(LotsGroupBatch, EachLineLoadsItsItemOrSaysWhatWasNotFound) {
+  const struct {
+    TBatchItemKind Kind;
+    const char* Number;
+    bool Neighbours;
+    TLotsDBI::TBatchLoad Load;
+    int Lots;
+    const char* Message;
+  } cases[] = {
+      {TBatchItemKind::Parcel, "2-2", false, TLotsDBI::TBatchLoad::Loaded, 1, ""},
+      {TBatchItemKind::Parcel, "2-2", true, TLotsDBI::TBatchLoad::Loaded, 3, ""},
+      {TBatchItemKind::Point, "1-9", false, TLotsDBI::TBatchLoad::Loaded, 0, ""},
+      {TBatchItemKind::Parcel, "12/3", false, TLotsDBI::TBatchLoad::NotFound, 0, "Działki nie znaleziono: 12/3"},
+      {TBatchItemKind::Point, "7-7", false, TLotsDBI::TBatchLoad::NotFound, 0, "Punktu nie znaleziono: 7-7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Number);
+    TLotsScene scene;
+    // A box of the service's own would be an unexpected modal.
+    platform::TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    TBatchLine line;
+    line.Kind = c.Kind;
+    line.Number = c.Number;
+    line.Text = c.Number;
+    bool mark = false;
+    TBatchExtent extent;
+    std::string message;
+    EXPECT_EQ(scene.Group->LoadBatchLine(line, c.Neighbours, mark, extent, message), c.Load);
+    EXPECT_EQ(message, c.Message);
+    EXPECT_EQ(scene.Group->LoadedLots()->Count(), c.Lots);
+    if (c.Kind == TBatchItemKind::Point && c.Load == TLotsDBI::TBatchLoad::Loaded) {
+      EXPECT_NE(scene.Point(c.Number), nullptr);
+      EXPECT_TRUE(scene.Group->PointsOnlyExtent());
+    }
+    if (c.Lots > 0) {
+      EXPECT_NE(scene.Lot(c.Number), nullptr);
+    }
+    EXPECT_TRUE(scene.Group->Service().ShowMessages) << "the service's boxes are on again";
   }
 }

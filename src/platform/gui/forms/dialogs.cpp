@@ -98,6 +98,11 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
     buttons.emplace_back(box.addButton(QString::fromUtf8(label), role), id);
   }
   if (def < buttons.size()) box.setDefaultButton(buttons[def].first);
+  // Escape and the close box give "Anuluj" where the box has it: with two
+  // rejecting buttons ("Nie" and "Anuluj") the toolkit picks none itself
+  // and would ignore both.
+  for (const auto& [button, id] : buttons)
+    if (id == IDCANCEL) box.setEscapeButton(button);
   box.exec();
   for (const auto& [button, id] : buttons)
     if (box.clickedButton() == button) return id;
