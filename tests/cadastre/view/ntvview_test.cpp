@@ -908,4 +908,40 @@ TEST_F(CadastralViewTest, TheExampleSetOpensLoadsDrawsAndMeasuresItsParcels) {
   Close(window);
 }
 
+
+// The view's redraw thread draws the parcels groups while the GUI thread
+// attaches the set again (the old groups and bases freed, new ones made),
+// restyles the groups and the grid after the settings, and loads and drops
+// the parcels. Run under ThreadSanitizer by scripts/test.
+using CadastralViewRedraw = CadastralViewTest;
+
+TEST_F(CadastralViewRedraw, AttachAndSettingsWhileTheParcelsAreDrawn) {
+  TScriptedResponder responder(Fail);
+  TNMDIChild* window = Open("Przyklad");
+  ASSERT_NE(window, nullptr);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    TNTvView& view = ViewOf(*window);
+    TLotsDB* group = view.MainGroup();
+    ASSERT_NE(group, nullptr);
+    group->Load(nullptr, nullptr);
+    view.StartRedraw();
+    // Restyled while the redraw runs: the groups' colours and the grid's
+    // record change under the view's rules.
+    window->WindowConfig.ConnectionColour = 0x0000ff + static_cast<std::uint32_t>(round);
+    window->WindowConfig.GridPrimaryVisible = round % 2 == 0;
+    view.ApplySettingsToGroups();
+    view.StartRedraw();
+    group->Unload();
+    view.StartRedraw();
+    group->Load(nullptr, nullptr);
+    view.StartRedraw();
+    // The set attached again while that redraw may still run.
+    ASSERT_EQ(Open("Przyklad", window), window);
+    ASSERT_NE(ViewOf(*window).MainGroup(), nullptr);
+  }
+  ViewOf(*window).WaitForRedraw(false);
+  Close(window);
+}
+
 }  // namespace ntvview_test
