@@ -5,9 +5,12 @@
 # file naming the set by its description in upper case (Polish letters, code
 # page 1250) written under another name and renamed to wsad.txt; the set
 # opens in a document window inside the frame within a few polls, and the
-# frame's area over the map shows it. Switched off again (Alt+B, T), a new
-# drop file naming no set (which would close the window) changes nothing.
-# The program ends with 0. Skipped without the set builder.
+# frame's area over the map shows it. The file's parcel "12/3" is looked up
+# in the set's parcel base, which has no such parcel: the box "Błąd" says
+# so and asks whether to show further messages; Escape answers "Anuluj"
+# and closes it. Switched off again (Alt+B, T), a new drop file naming no
+# set (which would close the window) changes nothing. The program ends
+# with 0. Skipped without the set builder.
 check_batch_control() {
   local builder set n
   builder="$(dirname "$program")/mkexamples"
@@ -30,7 +33,7 @@ check_batch_control() {
   key alt+b t
   sleep 0.5
   # "OBRĘB 0012 NOWA WIEŚ (PRZYKŁAD)" in code page 1250, a line not used,
-  # a parcel the set may not have (no parcels base: only read), the end.
+  # a parcel the set's parcel base does not have, the end.
   printf 'OBR\xcaB 0012 NOWA WIE\x8c (PRZYK\xa3AD)\r\nokno\r\n12/3\r\n**\r\n' >"$set/wsad.tmp"
   mv "$set/wsad.tmp" "$set/wsad.txt"
   batch_opened() {
@@ -38,6 +41,14 @@ check_batch_control() {
     [ "$(differ batch-before batch-poll 50 120 900 500)" -ge 10000 ]
   }
   wait_for 100 batch_opened || fail "the drop file did not open the set (batch control from Alt+B, T)"
+  local box
+  wait_for 100 visible Błąd || fail "no box \"Błąd\" on the parcel \"12/3\", which the set's parcel base does not have"
+  box=$(visible Błąd | head -n1)
+  timeout 10 xdotool windowactivate --sync "$box" || fail "the box \"Błąd\" cannot be activated"
+  sleep 0.3
+  check_window_shows "$box" batch-notfound "the box \"Błąd\" on the parcel not found"
+  key Escape
+  wait_for 100 no_window Błąd || fail "Escape left the box \"Błąd\" on the parcel not found open"
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
   mouse_to 1000 20
   settled batch-opened

@@ -179,7 +179,7 @@ check_print() {
 # The controls of "Współrzędne okna" in its client area: x y width height.
 declare -A coordinate_rects=(
   [X1]="36 40 124 21" [Y1]="196 40 124 21" [X2]="36 68 124 21" [Y2]="196 68 124 21"
-  [Ident]="8 122 312 21" [OK]="72 214 80 27" [Anuluj]="176 214 80 27"
+  [Ident]="8 122 312 21" [Point]="168 176 152 21" [OK]="72 214 80 27" [Anuluj]="176 214 80 27"
 )
 # Pixels differing between the screenshots $1 and $2 over the control $3 of
 # "Współrzędne okna", or over its whole client area for "all".
@@ -205,17 +205,17 @@ region_print() {
 }
 
 # Tab through "Współrzędne okna" from X1 (where the focus starts): X1, Y1,
-# X2, Y2, the identifier box, OK, "Anuluj" and round to X1 (the
-# point-number edit is off: the print asks for no point numbers); each Tab
+# X2, Y2, the identifier box, "Podaj pierwszy punkt" (on: the set's parcel
+# base gives the point numbers), OK, "Anuluj" and round to X1; each Tab
 # changes the control it leaves and the one it reaches and nothing else.
 # OK, the default button, is framed as focused all the time, so the focus
 # coming to it or going from it shows only on the other control (that it is
-# OK that follows the identifier box, the space bar shows in
+# OK that follows the point-number edit, the space bar shows in
 # enter_print_area). With the focus in the identifier box the four edits
 # show the same single "0".
 check_coordinate_tabs() {
   local edit sig width x y w h first=""
-  walk_tab_order "Współrzędne okna" coordinate_differ area-tab OK -- X1 Y1 X2 Y2 Ident OK Anuluj X1
+  walk_tab_order "Współrzędne okna" coordinate_differ area-tab OK -- X1 Y1 X2 Y2 Ident Point OK Anuluj X1
   # area-tab-4: the focus in the identifier box; each edit's inside (its
   # border left out) the same, with a text one digit wide on it.
   for edit in X1 Y1 X2 Y2; do
@@ -230,11 +230,12 @@ check_coordinate_tabs() {
 
 # "W&prowadzony obszar" (Alt+M, W, P) with the area's coordinates typed and
 # the identifier. With $1 "unknown", Enter in the identifier box says
-# "Nieznany identyfikator obszaru" and the dialog stays; Tab goes on to OK,
-# which the space bar presses. Otherwise Enter in Y2 (the default button,
-# OK). Either opens "Drukuj", where the scale 500 and the example frame and Enter open
-# "Parametry formatki"; the name typed for "Wykonał" and Enter show
-# "Podgląd" (its client corner in wx, wy; the window in $win).
+# "Nieznany identyfikator obszaru" and the dialog stays; two Tabs go on
+# past "Podaj pierwszy punkt" to OK, which the space bar presses. Otherwise
+# Enter in Y2 (the default button, OK). Either opens "Drukuj", where the
+# scale 500 and the example frame and Enter open "Parametry formatki"; the
+# name typed for "Wykonał" and Enter show "Podgląd" (its client corner in
+# wx, wy; the window in $win).
 enter_print_area() {
   local field i
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
@@ -254,9 +255,9 @@ enter_print_area() {
     key Return
     wait_for 100 no_window Błąd || fail "Enter left the message \"Błąd\" open"
     take_window "Współrzędne okna" "after the message on the unknown identifier"
-    key Tab space
+    key Tab Tab space
     wait_for 100 no_window "Współrzędne okna" ||
-      fail "Tab from the identifier box and the space bar (OK) left \"Współrzędne okna\" open"
+      fail "two Tabs from the identifier box and the space bar (OK) left \"Współrzędne okna\" open"
   else
     key shift+Tab Return
     wait_for 100 no_window "Współrzędne okna" || fail "Enter in Y2 left \"Współrzędne okna\" open"

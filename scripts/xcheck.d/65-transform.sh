@@ -1,6 +1,8 @@
 # The layer panel's "Transformacja współrzędnych" on a fresh example set:
-# F4 in the document opens the panel "Eksplorator"; Home, "*" and Downs
-# select the first layer, whose information enables the button; its click
+# F4 in the document opens the panel "Eksplorator"; Home and "*" open the
+# tree and the layer BUDYNKI is chosen by its typed name (the parcel
+# bases' groups, whose sublayers leave the button disabled, come first in
+# the tree); the layer's information enables the button; its click
 # opens the dialog "Transformacja" (checked on a screenshot) with the focus
 # in the coefficient a; typing into the focused edit and Tab walks the six
 # coefficient edits row by row (a, b, c, then d, e, f: each changes on the
@@ -26,8 +28,8 @@ check_transform_dialog() {
   timeout 10 xdotool windowmove --sync "$panel" 430 350 || true
   timeout 10 xdotool windowactivate --sync "$panel" || fail "the layer panel cannot be activated"
   sleep 0.5
-  key Home asterisk Down Down
-  sleep 0.5
+  key Home asterisk
+  choose_layer "$panel" BUDYNKI
   panel_button 19
   wait_for 100 tr_dialog || fail "\"Transformacja współrzędnych\" of the layer panel did not open \"Transformacja\""
   dialog=$(tr_dialog)

@@ -60,7 +60,7 @@ check_snap_text() {
 
   # BUDYNKI/0 active; the item starts a chain of lines, whose window is
   # "Wprowadzanie linii" as that of "Li&nia ciągła" (Escape takes it back).
-  click_at 215 716
+  activity_button "$amenu_linie"
   sleep 0.5
   key Down Down Return
   sleep 0.5
@@ -137,7 +137,7 @@ check_snap_text() {
   key Prior
   mouse_to 1000 20
   settled names-before
-  click_at 262 716
+  activity_button "$amenu_teksty"
   sleep 0.5
   key Down Down Return
   sleep 0.5

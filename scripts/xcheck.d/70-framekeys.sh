@@ -4,8 +4,9 @@
 # shows the whole set again); "Ek&splorator" (Alt+W, S) opens the layer
 # panel; "&Ustal warstwę" (F5) and "Akt&ywuj warstwę" (Alt+W, Y; T is the plug-ins' "Wtyczka &testowa") say in the
 # status line that the map is to be pointed at, and Escape takes that text
-# away again; "Szukaj &działki" of "Marker &1" (Alt+M, M, 1, D) says that
-# there is no parcels base, and Enter closes its box; a line drawn and
+# away again; "Szukaj &działki" of "Marker &1" (Alt+M, M, 1, D), with the
+# set's parcel base open but the view's parcel search not built yet, opens
+# no window (no error) and leaves the map as it was; a line drawn and
 # picked with "&Informacja" (Alt+W, E, I) shows "Informacja" below the
 # frame's menu bar, wide and tall enough for its rows (no scroll bar);
 # "Usu&ń" (the tenth item from the end of "&Edycja") and a pick take the
@@ -32,7 +33,6 @@ fk_other_window() {
   done
   return 1
 }
-fk_no_other_window() { ! fk_other_window >/dev/null; }
 
 check_frame_keys() {
   local set="$scratch/fkset" n info wx wy ww wh fy hint_shot dialog name
@@ -52,7 +52,11 @@ check_frame_keys() {
   settled fk-nodoc
   open_set Przyklad
 
-  # "&Skala" by its letters.
+  # "&Skala" by its letters. The parcel base that the visibility menu's
+  # "AutoStart" loads comes in after the document's first view was fitted
+  # and widens the set's extent: "&Całość" first, so that the reference
+  # shows the whole set as "&Całość" fits it.
+  key alt+s c
   mouse_to 1000 20
   settled fk-opened
   key alt+s w
@@ -95,16 +99,18 @@ check_frame_keys() {
     [ "$n" -le 5 ] || fail "the hint of \"$1\" stayed in the status line after Escape ($n pixels)"
   done
 
-  # "Szukaj &działki" without a parcels base says so.
+  # "Szukaj &działki" with the set's parcel base: the view's parcel search
+  # is not built yet, so no message comes (that one is for a set without a
+  # parcel base), the menus close and the empty marker draws nothing.
+  mouse_to 500 400
+  settled fk-search-before
   key alt+m m 1 d
-  wait_for 100 fk_other_window || fail "\"Szukaj działki\" without a parcels base said nothing"
-  dialog=$(fk_other_window)
-  timeout 10 xdotool windowactivate --sync "$dialog" || true
-  sleep 0.3
-  check_window_shows "$dialog" fk-noparcels "the message of \"Szukaj działki\""
-  key Return
-  wait_for 100 fk_no_other_window || fail "Enter left the message of \"Szukaj działki\" open"
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  wait_for 20 fk_other_window &&
+    fail "\"Szukaj działki\" with a parcel base opened a window: \"$(timeout 5 xdotool getwindowname "$(fk_other_window)")\""
+  mouse_to 500 400
+  settled fk-searched
+  n=$(differ fk-search-before fk-searched 50 120 900 500)
+  [ "$n" -le 5 ] || fail "\"Szukaj działki\" with a parcel base changed the map ($n pixels)"
 
   # A line drawn, its information, then deleted.
   activate_line_sublayer

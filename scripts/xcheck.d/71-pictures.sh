@@ -93,7 +93,8 @@ check_pictures() {
   info=$(timeout 5 xwininfo -id "$panel") || fail "the layer panel cannot be measured"
   px=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
   py=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-  key Home asterisk Home Down Down
+  key Home asterisk
+  choose_layer "$panel" BUDYNKI
   timeout 5 xdotool mousemove 5 5
   sleep 0.7
   shot panel-shown
@@ -113,7 +114,7 @@ check_pictures() {
   # The tree's node images: the eyes of the visible nodes (blue pupils).
   n=$(colour_count_screen panel-shown "250x300+$((px + 4))+$((py + 40))" '#0000C8')
   [ "$n" -ge 40 ] || fail "the layer tree shows no node images ($n pixels of the eyes)"
-  # "Widoczna" of BUDYNKI (root, catalogue, layer), then hidden and shown.
+  # "Widoczna" of BUDYNKI (chosen by its typed name), then hidden and shown.
   shot box-visible
   key alt+w
   sleep 0.5
