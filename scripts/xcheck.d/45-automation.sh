@@ -4,8 +4,9 @@
 # command-line client beside it (tolvika-info) about a parcel of a fresh
 # example set named by its batch identifier in lower case; the set opens in
 # a document window inside the frame (screenshots compared over the map)
-# and the client gets its answer (without a parcels base the refusal
-# "W bazie: przyklad nie ma bazy działek"). With the About window open
+# and the client gets its answer from the set's parcel base: parcel "1" is
+# not there, parcel "0012-106" is, in the main base, with its area and the
+# area reduced for the set's zone. With the About window open
 # (Alt+P, O),
 # the next question is refused because of the modal window.
 check_automation() {
@@ -40,12 +41,14 @@ check_automation() {
   run=0
   TOLVIKA_BUS="$address" timeout 60 "$client" LotExists przyklad 1 >"$scratch/client.out" 2>"$scratch/client.err" ||
     run=$?
-  case "$run" in
-    0) grep -q -E '^[012] ex' "$scratch/client.out" || fail "the client printed: $(cat "$scratch/client.out")" ;;
-    2) grep -q -F -x "W bazie: przyklad nie ma bazy działek" "$scratch/client.err" ||
-      fail "the object refused: $(cat "$scratch/client.err")" ;;
-    *) fail "the client ended with $run: $(cat "$scratch/client.err")" ;;
-  esac
+  [ "$run" -eq 0 ] || fail "the client ended with $run: $(cat "$scratch/client.err")"
+  grep -q -x '0 exLotNotExists' "$scratch/client.out" || fail "the client printed: $(cat "$scratch/client.out")"
+  run=0
+  TOLVIKA_BUS="$address" timeout 60 "$client" LotArea przyklad 0012-106 >"$scratch/client.out" \
+    2>"$scratch/client.err" || run=$?
+  [ "$run" -eq 0 ] || fail "the area: the client ended with $run: $(cat "$scratch/client.err")"
+  grep -q -E '^1 exMainLot [0-9.]+ [0-9.]+$' "$scratch/client.out" && ! grep -q -E ' 0 ' "$scratch/client.out" ||
+    fail "the area: the client printed: $(cat "$scratch/client.out")"
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
   mouse_to 1000 20
   settled after-automation
