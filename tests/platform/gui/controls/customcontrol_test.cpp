@@ -300,12 +300,14 @@ TEST_F(PaintingWaitTest, TickInvalidatesAndTheControlsAreLookedUpEachRound) {
   };
   control->Invalidate();
   doomed->Invalidate();
+  // The third tick ends the wait (a deadline would leave the count to the
+  // machine's load: a slow first paint could outlast it).
   int ticks = 0;
-  SignalAfter(200);
   WaitForEventPumpingPaint(done, [&] {
     ++ticks;
     control->Invalidate();
     hidden->Invalidate();
+    if (ticks == 3) done.SetEvent();
   }, 20);
   EXPECT_EQ(doomed, nullptr);
   EXPECT_GE(ticks, 3);
