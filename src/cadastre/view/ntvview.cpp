@@ -56,10 +56,6 @@ bool HasPrefix(const std::string& Key, std::string_view Prefix) {
   return Key.size() >= Prefix.size() && platform::SameText(std::string_view(Key).substr(0, Prefix.size()), Prefix);
 }
 
-int ShowMessage(const std::string& Text, const std::string& Caption, unsigned Flags) {
-  return platform::MessageBox(Text, Caption, Flags);
-}
-
 // What the program's bases ask of their neighbours: the symbols of the
 // control-network classes.
 TDataBaseNeighbours ProgramNeighbours() {
@@ -257,15 +253,15 @@ bool TNTvView::OpenLotsDatabase(const platform::TIniFile* Ini, bool OpenExisting
     base.reset();
     if (OpenExisting) {
       if (error == 1003 || error == 1004)
-        ShowMessage("Nieodpowiedni format plików bazy", kOpenCaption, platform::MB_OK | platform::MB_ICONERROR);
+        platform::MessageBox("Nieodpowiedni format plików bazy", kOpenCaption, platform::MB_OK | platform::MB_ICONERROR);
       else if (error == kBaseErrFormat)
-        ShowMessage("Nieodpowiedni dodatkowy nagłówek w plikach bazy", kOpenCaption,
+        platform::MessageBox("Nieodpowiedni dodatkowy nagłówek w plikach bazy", kOpenCaption,
                     platform::MB_OK | platform::MB_ICONERROR);
       else
-        ShowMessage(kOpenCaption, "", platform::MB_OK | platform::MB_ICONERROR);
+        platform::MessageBox(kOpenCaption, "", platform::MB_OK | platform::MB_ICONERROR);
       failedBaseDir_ = f[0];
     } else {
-      ShowMessage("Baza działek nie została utworzona", kOpenCaption, platform::MB_OK | platform::MB_ICONERROR);
+      platform::MessageBox("Baza działek nie została utworzona", kOpenCaption, platform::MB_OK | platform::MB_ICONERROR);
     }
     return false;
   }
@@ -283,7 +279,7 @@ bool TNTvView::OpenLotsDatabase(const platform::TIniFile* Ini, bool OpenExisting
   if (interfaceDir_.empty()) interfaceDir_ = raw->Directory;
   OpenExtraLotsDatabases(*Ini);
   OpenContourDatabases(*Ini);
-  if (TCadastralToolsI* tools = ToolsOf(Window())) tools->UpdateSpeedButtons(false);
+  // The caller enables the parcel menus, which brings the buttons along.
   return true;
 }
 
@@ -322,7 +318,7 @@ void TNTvView::OpenExtraBases(const platform::TIniFile& Ini, bool Contours) {
     node->AddChild(std::move(group));
   }
   if (failed)
-    ShowMessage(Contours ? "Błąd przy otwieraniu conajmniej jednej z baz konturów klasyfikacyjnych"
+    platform::MessageBox(Contours ? "Błąd przy otwieraniu conajmniej jednej z baz konturów klasyfikacyjnych"
                          : "Błąd przy otwieraniu conajmniej jednej z dodatkowych baz działek",
                 "", platform::MB_OK | platform::MB_ICONERROR);
   if (list.empty()) return;
@@ -424,7 +420,6 @@ void TNTvView::CanClose(bool& CanClose) {
 void TNTvView::EndLotEditOnClose() {
   // The main group's editor holds no locks of this client while nothing of
   // the parcels is edited: there is no edit to end.
-  if (mainGroup_ == nullptr) return;
 }
 
 // --- A new base -------------------------------------------------------------------------------
@@ -439,7 +434,7 @@ bool TNTvView::NewLotsDatabase() {
       break;
     }
   if (all &&
-      ShowMessage("W katalogu " + dir + " istnieje już baza działek. Utworzyć nową bazę na podstawie istniejących plików ?",
+      platform::MessageBox("W katalogu " + dir + " istnieje już baza działek. Utworzyć nową bazę na podstawie istniejących plików ?",
                   "", platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES) {
     // Adding the group stopped the redraw: the view is drawn again with it.
     const bool opened = OpenLotsDatabase(nullptr, true, nullptr, nullptr);
@@ -452,12 +447,12 @@ bool TNTvView::NewLotsDatabase() {
 bool TNTvView::CreateLotsDatabase(const std::string& Dir) {
   for (const char* name : kBaseFiles) {
     if (!platform::FileExists(Dir + name)) continue;
-    if (ShowMessage("Plik " + Dir + name + " istnieje. Kontynuacja spowoduje utratę danych w nim zawartych. Kontynuować ?",
+    if (platform::MessageBox("Plik " + Dir + name + " istnieje. Kontynuacja spowoduje utratę danych w nim zawartych. Kontynuować ?",
                     "", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION) != platform::IDYES)
       return false;
   }
   if (!Dir.empty() && !platform::ForceDirectories(Dir)) {
-    ShowMessage("Nie można utworzyć katalogu " + Dir, "", platform::MB_OK | platform::MB_ICONERROR);
+    platform::MessageBox("Nie można utworzyć katalogu " + Dir, "", platform::MB_OK | platform::MB_ICONERROR);
     return false;
   }
   auto dialog = platform::MakeForm<TNewLotsWnd>();
@@ -466,7 +461,7 @@ bool TNTvView::CreateLotsDatabase(const std::string& Dir) {
   if (dialog->BaseKind() == TNewLotsWnd::kLotsBase) {
     platform::CopyFileByName(program + "cechy.wzr", Dir + "cechy.cnf", true);
   } else if (!platform::CopyFileByName(program + "kody_u.wzr", Dir + "Kody_U.ini", true)) {
-    ShowMessage("Błąd podczas kopiowania pliku: kody_u.wzr", "", platform::MB_OK | platform::MB_ICONERROR);
+    platform::MessageBox("Błąd podczas kopiowania pliku: kody_u.wzr", "", platform::MB_OK | platform::MB_ICONERROR);
   }
   const TNumberFormat lotFormat = dialog->LotFormat();
   const TNumberFormat pointFormat = dialog->PointFormat();
