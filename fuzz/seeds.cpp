@@ -981,6 +981,13 @@ void EndpointRecords() {
   Seed("selectionanswer", "seed-0", ExchangeFileBytes({"0", "/tmp/lista.txt"}));
   Seed("selectionanswer", "seed-1", ExchangeFileBytes({"1 2 3", "/tmp/wybór ą.txt", "**"}));
   Seed("selectionanswer", "seed-2", "0\n/tmp/l");
+  // Search interfaces' answers: parcels two lines each, parcels of another
+  // base one line each with Polish letters, points with LF line ends, an
+  // unknown type.
+  Seed("searchanswer", "seed-0", ExchangeFileBytes({"0 1", "**", "5", "7", "6", "12/3"}));
+  Seed("searchanswer", "seed-1", ExchangeFileBytes({"3 12", "/bazy/łąka", "opis", "**", "0012-106", "12/RIIa"}));
+  Seed("searchanswer", "seed-2", "0 13\n**\n1-1\n1-2\n");
+  Seed("searchanswer", "seed-3", "1 5\r\n**\r\n1\r\n");
   // Information answers: code page 1250 with its option, two blocks with the
   // markup; Mazovia letters, LF line ends and no closing "**"; a first line
   // with the option on it and no blocks.

@@ -399,6 +399,10 @@ class TFakeCadastralView final : public TCadastralViewI {
   TOperatServiceI& Operats() override { return operats_; }
   TOLVIKA_FAKE_OP_VIEW(Selection)
   TOLVIKA_FAKE_OP_VIEW(SelectionByMouse)
+  TOLVIKA_FAKE_OP_VIEW(LockPoints)
+  TOLVIKA_FAKE_OP_VIEW(LockLots)
+  TOLVIKA_FAKE_OP_VIEW(UnlockPoints)
+  TOLVIKA_FAKE_OP_VIEW(UnlockLots)
   TOLVIKA_FAKE_OP_VIEW(ShowPointViewer)
   TOLVIKA_FAKE_OP_VIEW(ShowLotViewer)
   TOLVIKA_FAKE_OP_VIEW(ExportPoints)

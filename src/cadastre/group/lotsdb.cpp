@@ -561,42 +561,6 @@ void TLotsDB::Selection() {
   if (Owner != nullptr) Owner->ExtendExtent(*this);
 }
 
-TLotsDBI::TBatchLoad TLotsDB::LoadBatchLine(const TBatchLine& Line, bool Neighbours, bool&, TBatchExtent&,
-                                             std::string& Message) {
-  if (!HasLists()) {
-    Message = LoadErrorMessage(service_->ErrorCode, service_->LastMessage).Text;
-    return TBatchLoad::Failed;
-  }
-  const bool isLot = Line.Kind == TBatchItemKind::Parcel;
-  // The caller shows what goes wrong, with its own question whether to go
-  // on: the service's boxes stay off, also when the load raises.
-  struct TQuiet {
-    TDataBaseService& Service;
-    bool Was;
-    ~TQuiet() { Service.ShowMessages = Was; }
-  } quiet{*service_, service_->ShowMessages};
-  service_->ShowMessages = false;
-  service_->LastMessage.clear();
-  bool analysis = analysis_;
-  std::unique_ptr<TCancel> none;
-  const int result =
-      service_->SelectAndLoad(*loadedLots_, *loadedPoints_, *loadedConnections_, *chosenLots_, *chosenPoints_,
-                              kModeLayer, analysis, TLoadArg(TLoadName{isLot, isLot && Neighbours, Line.Number}),
-                              kHowName, none);
-  if (!isLot) pointsOnlyExtent_[0] = true;
-  if (service_->ErrorCode != 0) {
-    Message = LoadErrorMessage(service_->ErrorCode, service_->LastMessage).Text;
-    if (service_->ErrorCode > 0) LoadHow(kHowRemoveAll, nullptr, nullptr);
-    return TBatchLoad::Failed;
-  }
-  if (Owner != nullptr) Owner->ExtendExtent(*this);
-  if (result != 0) {
-    Message = service_->LastMessage;
-    return TBatchLoad::NotFound;
-  }
-  return TBatchLoad::Loaded;
-}
-
 void TLotsDB::UnloadGroup() {
   LoadHow(kHowRemoveAll, nullptr, nullptr);
   if (Owner != nullptr) Owner->RecalcExtent();

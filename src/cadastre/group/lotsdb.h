@@ -56,9 +56,13 @@ class TLine;
 class TLotsService;
 class TLotsViewI;
 class TPointsService;
+class TViewMarkerI;
 class TWarstwa;
 struct TConfig;
 struct TLoadExtent;
+// Parcel lookups on the map.
+class TClip;
+class TSortedList;
 
 // Group kinds.
 inline constexpr std::int32_t kLotsMain = 0;
@@ -175,11 +179,63 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   // the point of that name loaded, the service's own message boxes off
   // meanwhile. Not found: NotFound with the service's text; a load error:
   // Failed with its message, everything loaded dropped after a positive
-  // code. The view keeps no marker sets yet: Mark and Extent stay as given.
+  // code. With Mark, the parcel loaded gets a point of the view's current
+  // marker set; a parcel the base does not have but whose number is a text
+  // of the number text layer is marked there (the set emptied first and
+  // Mark switched on when it was off) and Extent takes the text's point
+  // (lotcommands.cpp).
   TBatchLoad LoadBatchLine(const TBatchLine& Line, bool Neighbours, bool& Mark, TBatchExtent& Extent,
                            std::string& Message) override;
   void UnloadGroup() override;
   TRealRect LoadedExtent() override { return GetObszar(); }
+
+  // --- Loaded parcels and points marked by number (markers.cpp) -------------------
+  // GUI thread; they read the loaded lists without the lock (the GUI thread
+  // is their only writer). The first loaded parcel of Number whose state is
+  // neither 3 nor 4 gets a point of Marker at its parcel point, and Extent
+  // becomes its extent; else, with a number text layer, the first text of
+  // that layer equal to Number gets the point at its first point, and Extent
+  // becomes that point. False (Extent as given): neither.
+  bool MarkLot(TViewMarkerI& Marker, const std::string& Number, TExtent& Extent);
+  // The first loaded point of Number (any state) gets a point of Marker.
+  bool MarkPoint(TViewMarkerI& Marker, const std::string& Number);
+  // Every loaded point whose control class (I, II, III, the survey class)
+  // is switched on gets a point of Marker; a base without a control-network
+  // table marks nothing. True when anything was marked.
+  bool MarkControlPoints(TViewMarkerI& Marker, bool Class1, bool Class2, bool Class3, bool Survey);
+
+  // --- Marking and locking commands (lotcommands.cpp) ---------------------------------
+  // GUI thread only.
+  // The parcels of Rect loaded under the cancel window "Ładowanie działek"
+  // (after 2 s), a load error shown and, for a positive code, everything
+  // loaded dropped; then the owner's extent widened and the group and its
+  // number text layer redrawn. True: the rectangle tool ends.
+  bool LoadAreaPicked(const TRealRect& Rect);
+  // The selection window in point (parcel) choice; the chosen records'
+  // numbers locked for this workstation, the lock all of a call or none.
+  // The numbers other holders had already are reported (ReportLocks) after
+  // the others were locked in one more such call, so that the report is
+  // true; a refused call shows its error ("Zbyt dużo punktów do
+  // zablokowania" or an empty box, captioned "Błąd").
+  void LockPoints();
+  void LockLots();
+  // Every point (parcel) lock of this workstation released; a failed lock
+  // file is shown as an empty box captioned "Błąd".
+  void UnlockPoints();
+  void UnlockLots();
+  void ExtendOwnerExtent() override;
+  // The view's current marker set (the last of its view markers) emptied;
+  // its points inside the window flagged and the set redrawn.
+  void ClearMarkers() override;
+  void RefreshMarkers() override;
+  // How the lock commands report the numbers held already: Message ("3
+  // punktów było już wcześniej zablokowane"), then the numbers. Until the
+  // lock window exists: a box captioned "Blokada" with the message and the
+  // numbers one a line. Tests install their own; an empty report brings
+  // the box back.
+  using TLockReport = std::function<void(const std::string& Message, const std::vector<std::string>& Numbers)>;
+  static void SetLockReport(TLockReport Report);
+  static void ReportLocks(const std::string& Message, const std::vector<std::string>& Numbers);
 
   // --- TLoadGroupI ---------------------------------------------------------------------
   std::string GroupName() const override { return Name; }
@@ -279,6 +335,57 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   bool TakeDrawMark(int Which);
   bool Walking() const { return HasFlag(kNodeWalking); }
 
+  // --- Parcel lookups on the map (lookups.cpp) ---------------------------------------
+  // GUI thread only. They read the loaded lists without taking the lock for
+  // that (the GUI thread is their only writer) and hold it shared only while
+  // they ask a search index, whose contract wants it; nothing under that
+  // hold waits for a writer. Records come from the services; LotAtPosition
+  // and LotsInArea read inside a read transaction of the base's data files,
+  // released on every way out, exceptions included. Missing lists, hidden
+  // aspects and unreadable records give false or an empty list; nothing is
+  // shown. The lists returned hold the group's loaded objects: the caller
+  // owns the list, never the objects.
+
+  // The loaded point nearest to (X, Y) among those not of state 3 inside
+  // Box (Left..Right the X range, Top..Bottom the Y range, borders in), the
+  // first in list order among equally near ones, while points or stabilised
+  // points are shown. Loaded: that point (null: none). True when, besides,
+  // its record was read into Point (a current point by its number, else by
+  // its record number; an archived one by its record number).
+  bool PickPoint(const TRealRect& Box, TPointRecord& Point, double X, double Y, TMPointG*& Loaded);
+  // The parcel at Position: the nearest number hit within Tolerance on the
+  // view's canvas while parcel numbers are shown and Tolerance is not
+  // (0, 0); else, while connections are shown outside an adjacency analysis,
+  // the parcel of the first loaded connection met by the ray towards +Y
+  // (0.00012345 to the right of Position) whose boundary ring holds it.
+  // Loaded: the loaded parcel found (null: none); true when its record was
+  // read into Lot.
+  bool LotAtPosition(const TRealPoint& Position, const TRealPoint& Tolerance, TLotRecord& Lot, TMLot*& Loaded);
+  // The loaded points not of state 3 that Area contains, while points or
+  // stabilised points are shown, in list order.
+  std::vector<TMPointG*> PointsInArea(const TClip& Area);
+  // The loaded parcels of state other than 3 and 4 touching Area, while
+  // connections are shown outside an adjacency analysis, in list order: an
+  // archived one by its parcel point, a current one by any point of its
+  // ring as the base holds it.
+  std::vector<TMLot*> LotsInArea(const TClip& Area);
+  // Gives every text of Items (TTextElem sorted by X) inside a parcel of
+  // the base that parcel's number and Tag (the caller's name of this
+  // group), under a progress window captioned with the group's name; the
+  // window goes also when the service raises. Answers the service's count
+  // of hits.
+  std::int32_t AssignLotNumbers(TSortedList& Items, std::int32_t Tag);
+  // Kind 3 only: the land code after the first "/" of Number must be one of
+  // "Kody_U.ini" (letter case aside), and Number takes the code as the file
+  // writes it (cut to 25 characters). True for other kinds, for a number
+  // without "/" and for a known code; false leaves Number as it was.
+  bool CheckLandCode(std::string& Number) const;
+  // The group as the query builders search it (owned by the group).
+  TInterfaceLotsBaseI* InterfaceBase() override;
+  // The canvas the number hit tests take their draw parameters from; null
+  // (the default): the view's own canvas when the view is a map view.
+  void SetLabelCanvas(TRealCanvas* Canvas) { labelCanvas_ = Canvas; }
+
  private:
   void MakeChildren();
   void TakeConfig(bool Initial);
@@ -341,6 +448,19 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   std::unique_ptr<TPTObjectI> pointTools_;
   std::unique_ptr<TLTObjectI> lotTools_;
   std::unique_ptr<TETObjectI> editor_;
+
+  // Parcel lookups on the map: the canvas of the number hit tests (null:
+  // the view's), the builders' adapter (made on first use), and the
+  // highest loaded Y of a point at the lock's generation rayTopGeneration_
+  // (the ray search's bound).
+  TRealCanvas* labelCanvas_ = nullptr;
+  std::shared_ptr<TInterfaceLotsBaseI> interfaceBase_;
+  std::uint64_t rayTopGeneration_ = 0;
+  bool rayTopKnown_ = false;
+  double rayTop_ = 0;
+  // The highest finite Y among the loaded points (the caller holds the lock
+  // shared).
+  double RayTop();
 };
 
 // The plain group of a view's extra parcel bases (kind 0) or contour bases

@@ -12,6 +12,7 @@
 #include "foundation/containers/objlist.h"
 #include "foundation/text/textsplit.h"
 #include "interfaces/processes.h"
+#include "layers/tree/layertree.h"
 #include "objects/libraries/styledcanvas.h"
 #include "objects/libraries/symbollib.h"
 #include "platform/files/codepage.h"
@@ -150,6 +151,8 @@ void TNTvView::FreeParts() {
 }
 
 void TNTvView::FreeLayerGroups() {
+  // An interface search's answer that comes after this belongs to the old set.
+  ++attaches_;
   FreeParts();
   // The tree goes next with the groups and their bases. An attach cancelled
   // while the new set's layers load makes no new ones: nothing may still
@@ -501,6 +504,34 @@ void TNTvView::Selection() {
   mainGroup_->Selection();
   if (ZoomAllOnce()) mainGroup_->ShowSelection();
   StartRedraw();
+}
+
+void TNTvView::SelectionByMouse() {
+  if (mainGroup_ == nullptr) return;
+  StartZoomRect(
+      false,
+      [this](TKrzyz* Sender) {
+        // The group may have gone with an attach while the tool waited.
+        if (mainGroup_ == nullptr) return true;
+        return mainGroup_->LoadAreaPicked(static_cast<TZoomRect*>(Sender)->Rect());
+      },
+      "Wskaż obszar z którego będą odczytane działki");
+}
+
+void TNTvView::LockPoints() {
+  if (mainGroup_ != nullptr) mainGroup_->LockPoints();
+}
+
+void TNTvView::LockLots() {
+  if (mainGroup_ != nullptr) mainGroup_->LockLots();
+}
+
+void TNTvView::UnlockPoints() {
+  if (mainGroup_ != nullptr) mainGroup_->UnlockPoints();
+}
+
+void TNTvView::UnlockLots() {
+  if (mainGroup_ != nullptr) mainGroup_->UnlockLots();
 }
 
 void TNTvView::ShowRasterWnd() {

@@ -35,20 +35,30 @@
 #include <string>
 #include <vector>
 
+#include "cadastre/dialogs/baselist.h"
 #include "cadastre/group/lotsview.h"
+#include "cadastre/view/searchanswer.h"
 #include "cadastre/view/viewparts.h"
 #include "cadbase/files/numbers.h"
 #include "shell/config/config.h"
 #include "shell/document/cadastral.h"
 #include "view/core/tvview.h"
 #include "view/sheets/grid.h"
+#include "view/tools/texttools.h"
 
 class TDataBase;
+class TDataBaseService;
 class TGGrid;
+class TKrzyz;
+class TLWskPunktKrzyz;
+class TRealCanvas;
 class TLotsDB;
 class TLotsGroup;
+class TLotsService;
 class TNMDIChild;
 class TOperatService;
+class TPointsService;
+class TWarstwa;
 class TZoneScaleCorrection;
 namespace platform {
 class TIniFile;
@@ -130,15 +140,21 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   bool InterfaceKeys(std::string& Id, std::string& DataDir) override;
   void UpdateLotTools(bool Value, int Index) override {}
   void SetContoursVisible(int Form) override {}
-  void GetCoordinateTool(TToolbarButton& Button) override {}
-  void AddPointToGetCoordWnd(int ScreenX, int ScreenY) override {}
+  void GetCoordinateTool(TToolbarButton& Button) override;
+  void AddPointToGetCoordWnd(int ScreenX, int ScreenY) override;
   bool RasterPicking() const override { return rasterPart_ != nullptr && rasterPart_->Picking(); }
   TLNTObjectI& LotNumbers() override { return NullCadastralView().LotNumbers(); }
   TObjectsI& Objects() override;
   TOperatServiceI& Operats() override;
   // The selection window of the main group, then a redraw.
   void Selection() override;
-  void SelectionByMouse() override {}
+  // The zoom-rectangle tool loading the parcels of the rectangle into the
+  // main group; the four lock commands of the main group.
+  void SelectionByMouse() override;
+  void LockPoints() override;
+  void LockLots() override;
+  void UnlockPoints() override;
+  void UnlockLots() override;
   void ShowPointViewer() override {}
   void ShowLotViewer() override {}
   void ExportPoints() override {}
@@ -167,7 +183,71 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   void SelectContoursByMouse() override {}
   void ShowRasterWnd() override;
   void ShowFillWnd() override;
-  void GetCoordSelect(platform::TMenuItem& Item) override {}
+  void GetCoordSelect(platform::TMenuItem& Item) override;
+
+  // --- Pick tools and moving numbers (GUI thread) ---
+  // Each starter makes its tool with the view's tool status and the
+  // callbacks, gives it Data (the tool's Extra, handed back with the tool
+  // in its callbacks) and Prompt as its hint, and installs it, which
+  // finishes and frees the previous tool; the installed tool is answered
+  // and belongs to the view. With ReturnOnly (and for the text-placing
+  // tool always) the tool goes to the caller instead and the current tool
+  // stays in place; the starters that install then answer null.
+  TWskPunktKrzyz* StartWskPunktKrzyz(std::uint32_t Data, TKrzyzPointEvent OnPoint, const std::string& Prompt);
+  std::unique_ptr<TLWskPunktKrzyz> StartLWskPunktKrzyz(std::uint32_t Data, bool ReturnOnly,
+                                                       TKrzyzPointEvent OnPoint, const std::string& Prompt);
+  TTwoShot* StartTwoShot(std::uint32_t Data, TKrzyzPointEvent OnPoint, TShotSearchEvent Search,
+                         const std::string& Prompt);
+  TChainShot* StartChainShot(std::uint32_t Data, TKrzyzPointEvent OnPoint, TShotSearchEvent Search,
+                             const std::string& Prompt);
+  TWskKoloKrzyz* StartWskKoloKrzyz(std::uint32_t Data, TKrzyzPointEvent OnPoint, const std::string& Prompt);
+  TWskKoloPunktKrzyz* StartWskKoloPunktKrzyz(std::uint32_t Data, TKrzyzPointEvent OnPoint,
+                                             const std::string& Prompt);
+  // Size, FontNumber and Style: how the moved text is drawn; OnPoint takes
+  // the new position, Search finds the text under the sight.
+  TMoveNapisKrzyz* StartMoveNapisKrzyz(std::uint32_t Data, float Size, std::uint16_t FontNumber,
+                                       const TTextStyleParams& Style, TKrzyzPointEvent OnPoint,
+                                       TNapisSearchEvent Search, TKrzyzFinishEvent OnFinish,
+                                       const std::string& Prompt);
+  // Text with its flags, size, font and style, and the end of its leader
+  // line (TargetX, TargetY); OnPoint takes the insertion point.
+  std::unique_ptr<TWskNapisKrzyz> StartWskNapisKrzyz(const std::string& Text, std::uint8_t TextFlag,
+                                                     std::uint8_t Flag4, float Size, std::uint16_t FontNumber,
+                                                     const TTextStyleParams& Style, double TargetX,
+                                                     double TargetY, TKrzyzPointEvent OnPoint,
+                                                     TKrzyzFinishEvent OnFinish, const std::string& Prompt);
+  std::unique_ptr<TZoomRect> StartZoomRect(bool ReturnOnly, TKrzyzPointEvent OnPoint, const std::string& Prompt);
+  TRectKrzyz* StartRectKrzyz(std::uint32_t Data, TKrzyzPointEvent OnPoint, const std::string& Prompt);
+  // One point or parcel number of Group drawn while it is moved: Text,
+  // shortened by the group's display state, at (NumberX, NumberY) in the
+  // colour and height given, justified by the absolute value of
+  // Justification; a negative one draws the stroke text with a leader line
+  // to the point the number refers to, (X, Y). Underline and Italic are
+  // the text's flags, Style its size factors. It draws on the view's tool
+  // surface, where the tools' figures are (inverting, so a second call
+  // erases it), never on the image the redraw thread paints, and
+  // invalidates the window unless the tools' figures are being repainted.
+  void DrawLotNumber(const TLotsDB& Group, bool IsPoint, double X, double Y, double NumberX, double NumberY,
+                     const std::string& Text, std::uint32_t Colour, double Height, std::int8_t Justification,
+                     std::uint8_t Underline, std::uint8_t Italic, const TTextStyleParams& Style);
+  // The drawing of DrawLotNumber on Canvas, without flushing it.
+  static void PaintLotNumber(TRealCanvas& Canvas, const TLotsDB& Group, bool IsPoint, double X, double Y,
+                             double NumberX, double NumberY, const std::string& Text, std::uint32_t Colour,
+                             double Height, std::int8_t Justification, std::uint8_t Underline, std::uint8_t Italic,
+                             const TTextStyleParams& Style);
+
+  // --- Get-coordinates command (GUI thread; getcoord.cpp) ---
+  // The command lasts while the main form's GetCoordBtn is down: pointing
+  // (the snapping point tool, whose Data is the button's tag) opens the
+  // get-coordinates window at every point; "Z bloku" shows the active
+  // block's points in it at once. The window's end button, Escape and the
+  // end of the tool raise the button.
+  bool GetCoordPicked(TKrzyz* Tool);
+  void GetCoordFinished(TKrzyz* Tool);
+  void GetCoordFromBlock();
+  void ShowGetCoordMenu(int ScreenX, int ScreenY);
+  // The parcels groups the window's "Szukaj" looks in: main, extra, contours.
+  std::vector<const TLotsDB*> GetCoordGroups() const;
 
   // --- TLotsViewI ---
   std::int32_t ProjectionZone() const override { return zone_; }
@@ -180,6 +260,69 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   void ContoursState(bool& Shown, bool& Loaded) override;
   TGrupaWarstw* LayerRoot() override;
   void QueueRedraw(TWarstwaOgolna* Node) override;
+
+  // --- Searches of the markers' menus, the typed area, the sheet pick and
+  // the search interface (searches.cpp) ---
+  // A parcel, a point or control points of the view's parcels groups, asked
+  // for in "Szukaj działki", "Szukaj punktu" or "Szukaj osnowy", marked in
+  // Marker, which then shows them.
+  void SearchLot(TViewMarkerI& Marker) override;
+  void SearchPoint(TViewMarkerI& Marker) override;
+  void SearchControlPoints(TViewMarkerI& Marker) override;
+  // Starts the chosen search interface's program; its answer is marked in
+  // Marker when it comes (ReadSearchAnswer). Marker is one of the view's.
+  void SearchByInterface(TViewMarkerI& Marker) override;
+  // The area typed in "Współrzędne okna" (all zeros unless one was), the
+  // rectangle marker named after it.
+  void ZoomToTypedArea(TRealRect& R) override;
+  // Starts pointing at a sheet (SectionPicked); R is all zeros.
+  void PickSection(TRealRect& R) override;
+  // The sheet at the point of Tool (a TWskPunktKrzyz), its designation
+  // confirmed by the user, becomes the rectangle marker. False: the point
+  // is not taken (the designation was not given or is unknown).
+  bool SectionPicked(TKrzyz* Tool);
+  // The run window's callback: the answer in AnswerFile of the search
+  // started at attach Attach. An answer of an earlier attach, of a search
+  // that a later one replaced, or of a search whose group has gone, is
+  // dropped unread.
+  void ReadSearchAnswer(std::uint64_t Attach, const std::string& AnswerFile);
+  // The answer's items marked in the search marker: parcels with Lots,
+  // points with Points; Loading (the searched group's service: only loaded
+  // items, and numbers not loaded on NumberTexts) or none (another base:
+  // every item found). True when anything was marked (the marker then
+  // named "Interfejs szukający" and zoomed to).
+  bool ShowSearchResults(const TSearchAnswer& Answer, TLotsService* Lots, TPointsService* Points,
+                         TDataBaseService* Loading, TWarstwa* NumberTexts);
+  bool SearchLotsInCurrentDB(const TSearchAnswer& Answer);
+  bool SearchLotsInExternalDB(const TSearchAnswer& Answer);
+  bool SearchPointsInCurrentDB(const TSearchAnswer& Answer);
+  bool SearchPointsInExternalDB(const TSearchAnswer& Answer);
+  // Name appended to List, after a comma when List is not empty.
+  static void JoinCategory(std::string& List, const std::string& Name);
+  // How many times a set was attached to the view (counted when the old
+  // one is let go).
+  std::uint64_t Attaches() const { return attaches_; }
+  // The exchange of the running interface search (empty: none).
+  const std::string& SearchAnswerFile() const { return search_.AnswerFile; }
+
+ private:
+  // The groups of the view in the lists' order (main, extra, contours).
+  TLotsBaseList SearchBases() const;
+  // Whether Group is one of the view's groups now.
+  bool HasGroup(const TLotsDB* Group) const;
+  // What an interface search keeps until its answer: the answer file, the
+  // marker, the group (null: the view's own interface keys), the attach it
+  // was started at. The run window's callback holds alive_ weakly: it goes
+  // with the view.
+  struct TInterfaceSearch {
+    std::string AnswerFile;
+    TViewMarkerI* Marker = nullptr;
+    TLotsDB* Group = nullptr;
+    std::uint64_t Attach = 0;
+  };
+  TInterfaceSearch search_;
+  std::uint64_t attaches_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
  private:
   // The document window when it is the cadastral one (null in bare tests).

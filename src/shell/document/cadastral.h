@@ -177,8 +177,8 @@ class TLotsDBI {
     Failed,    // the base reported an error code; Message is its text
   };
   // Loads the parcel or point of Line into the group, a parcel with its
-  // neighbours when Neighbours. With Mark, every loaded parcel of that
-  // number is added to the view's current marker set (a point never is).
+  // neighbours when Neighbours. With Mark, the parcel of that number loaded
+  // last is added to the view's current marker set (a point never is).
   // A parcel the base does not have but that is written as a number on the
   // map: Mark switched on (the marker set emptied first when it was off),
   // the text added to the marker set and its two corners taken into
@@ -316,6 +316,12 @@ class TCadastralViewI {
   // parcels base) ---
   virtual void Selection() = 0;
   virtual void SelectionByMouse() = 0;
+  // Point and parcel locks: the chosen ones locked for this workstation,
+  // every lock of this workstation released. Base: nothing.
+  virtual void LockPoints() {}
+  virtual void LockLots() {}
+  virtual void UnlockPoints() {}
+  virtual void UnlockLots() {}
   virtual void ShowPointViewer() = 0;
   virtual void ShowLotViewer() = 0;
   virtual void ExportPoints() = 0;

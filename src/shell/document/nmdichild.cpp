@@ -194,6 +194,10 @@ void TNMDIChild::BuildCadastralMenus() {
   Dziaki1->Add("-");
   command(Dziaki1, "Do&czytanie osnowy z dodatkowych baz", "ReadExtraOsnowa", true,
           view(&TCadastralViewI::ReadExtraOsnowaByMouse));
+  // Point locks: letters no other item of the menu has.
+  command(Dziaki1, "&Zablokuj punkty...", "MarkPoints", true, [](TNMDIChild& Window) { Window.MarkPointsClick(); });
+  command(Dziaki1, "O&dblokuj punkty tego stanowiska", "RemoveMarkPoints", true,
+          [](TNMDIChild& Window) { Window.RemoveMarkPointsClick(); });
 
   // "&Działki".
   Dziaki2 = Register(bar.Add("&Działki"), "Dziaki2");
@@ -253,6 +257,10 @@ void TNMDIChild::BuildCadastralMenus() {
   twin(landTools, "Pokaż &całe numery konturów klasyfikacyjnych", 255, "WholeLandLotName");
   twin(landTools, "P&okaż tylko właściwe numery konturów klasyfikacyjnych", 256, "CutLandLotNumber");
   twin(landTools, "Pok&aż tylko oznaczenie konturów klasyfikacyjnych", 257, "LandLandLotName");
+  // Parcel locks: "j" and "g" are the only letters the menu has left.
+  command(Dziaki2, "Zabloku&j działki...", "MarkLots", true, [](TNMDIChild& Window) { Window.MarkLotsClick(); });
+  command(Dziaki2, "Odblokuj działki te&go stanowiska", "RemoveMarkLots", true,
+          [](TNMDIChild& Window) { Window.RemoveMarkLotsClick(); });
 
   // "&Warstwy": the layer exchange, the coordinates and the user menus.
   Warstwy1->Add("-");
@@ -584,7 +592,8 @@ void TNMDIChild::EnableLotsMenus(bool Enabled) {
                            "PointsImport", "LotsImport", "SmallAngle", "ReadOsnowa", "Reservation", "PrintLotArea",
                            "PrintLP", "PrintPointCoord", "CrossCompute", "ExportArea", "LotsToLayers",
                            "LayersToLots", "DelPoints", "ChangeNumbers", "DelArchive", "NearPointsList",
-                           "PointUnification", "LotsControl"})
+                           "PointUnification", "LotsControl", "MarkPoints", "RemoveMarkPoints", "MarkLots",
+                           "RemoveMarkLots"})
     EnableItem(Item(name), Enabled);
   TCadastralViewI& cadastral = Cadastral();
   NewLotsDB->SetEnabled(!Enabled && !cadastral.FailedBaseDirectory().empty());
@@ -610,6 +619,10 @@ void TNMDIChild::EditObjectClick(TMenuItem& Sender) {
 }
 
 void TNMDIChild::SelectionClick() { Guarded([this] { Cadastral().Selection(); }); }
+void TNMDIChild::MarkPointsClick() { Guarded([this] { Cadastral().LockPoints(); }); }
+void TNMDIChild::MarkLotsClick() { Guarded([this] { Cadastral().LockLots(); }); }
+void TNMDIChild::RemoveMarkPointsClick() { Guarded([this] { Cadastral().UnlockPoints(); }); }
+void TNMDIChild::RemoveMarkLotsClick() { Guarded([this] { Cadastral().UnlockLots(); }); }
 void TNMDIChild::DrawRasterClick() { Guarded([this] { Cadastral().ShowRasterWnd(); }); }
 void TNMDIChild::FilledAreaClick() { Guarded([this] { Cadastral().ShowFillWnd(); }); }
 

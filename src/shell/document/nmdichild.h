@@ -160,6 +160,12 @@ public:
   void DrawRasterClick() override;
   void FilledAreaClick() override;
   void NewLotsDBClick();
+  // Locking the chosen points or parcels for this workstation, and
+  // releasing every lock of this workstation.
+  void MarkPointsClick();
+  void MarkLotsClick();
+  void RemoveMarkPointsClick();
+  void RemoveMarkLotsClick();
   // Object editing through the active cadastral window (Tag of Item).
   void EditObjectClick(platform::TMenuItem& Item);
 

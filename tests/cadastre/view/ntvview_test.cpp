@@ -24,6 +24,7 @@
 
 #include "cadastre/dialogs/newlots.h"
 #include "cadastre/group/lotsdb.h"
+#include "cadastre/view/example_window.h"
 #include "cadbase/database.h"
 #include "cadbase/scalecorrection.h"
 #include "cadbase/small_base.h"
@@ -64,7 +65,7 @@ namespace ntvview_test {
 using namespace platform;
 namespace fs = std::filesystem;
 
-using TEntries = std::vector<std::pair<std::string, std::string>>;
+using TEntries = TExampleFrame::TEntries;
 
 constexpr char kOpenCaption[] = "Błąd przy otwieraniu bazy działek";
 
@@ -135,65 +136,10 @@ struct TCountingProcesses : TProcesses {
   int Changes = 0;
 };
 
-class CadastralViewTest : public ::testing::Test {
+class CadastralViewTest : public TExampleFrame {
  protected:
-  void SetUp() override {
-    // Every view saves its layer order into the user's registry.
-    config_.emplace("XDG_CONFIG_HOME", scratch_ / "config");
-    exampleSet_.emplace(scratch_ / "set");
-    {
-      TIniFile settings("tolvika.ini");
-      settings.WriteInteger("Okno", "RozmiarX", 300);
-      settings.WriteInteger("Okno", "RozmiarY", 200);
-      settings.UpdateFile();
-    }
-    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>("tolvika.ini"));
-    savedServices_ = ConfigFileServices();
-    InstallCadastralView();
-    frame = MakeForm<TMainForm>();
-    frame->BazaFile = "baza.ini";
-    frame->ProfileIni = "tolvika.ini";
-    Application().SetMainForm(frame.get());
-    frame->Show();
-    Application().ProcessMessages();
-  }
-  void TearDown() override {
-    Application().SetMainForm(nullptr);
-    frame.reset();
-    PumpPostedMessages();
-    SetViewFactory({});
-    ViewPartFactories() = {};
-    SetConfigFileServices(savedServices_);
-    ReleaseSymbolManager();
-    ReleaseLineManager();
-    FreeGlobalnaKonfiguracja();
-    exampleSet_.reset();
-    config_.reset();
-  }
-
-  // A base folder of the scratch folder (not made).
-  std::string Dir(const std::string& Name) const { return scratch_ / ("bazy/" + Name); }
-
-  // Set Name in "baza.ini" (written anew): the example set's layer
-  // catalogues, then Entries in their order.
-  static void WriteSet(const std::string& Name, const TEntries& Entries) {
-    TIniFile ini("baza.ini");
-    ini.EraseSection(Name);
-    ini.WriteString("baza", Name, "Zestaw " + Name);
-    for (const std::string& key : ini.ReadSection("Przyklad"))
-      if (key.starts_with("Kat")) ini.WriteString(Name, key, ini.ReadString("Przyklad", key, ""));
-    for (const auto& [key, value] : Entries) ini.WriteString(Name, key, value);
-    ini.UpdateFile();
-  }
-
-  // Set Name opened in a new document window (or in Into).
-  TNMDIChild* Open(const std::string& Name, TNMDIChild* Into = nullptr) {
-    EXPECT_TRUE(frame->OpenDatabaseSet(Name, Into)) << Name;
-    Application().ProcessMessages();
-    return Into != nullptr ? Into : ActiveNMDIChild();
-  }
-
-  static TNTvView& ViewOf(TNMDIChild& Window) { return dynamic_cast<TNTvView&>(Window.View()); }
+  void SetUp() override { SetUpFrame(false); }
+  void TearDown() override { TearDownFrame(); }
 
   // The visibility menus of the main form: one file of Text.
   void LoadVisibilityMenu(const std::string& Text) {
@@ -206,18 +152,6 @@ class CadastralViewTest : public ::testing::Test {
     frame->LoadUserMenu(kVisibilityMenus, frame->VMenus);
     ASSERT_EQ(frame->VMenus.size(), 1u);
   }
-
-  static void Close(TNMDIChild* Window) {
-    Window->Close();
-    Application().ProcessMessages();
-    PumpPostedMessages();
-  }
-
-  ScratchFolder scratch_;
-  std::optional<EnvValue> config_;
-  std::optional<ExampleSetFolder> exampleSet_;
-  TConfigFileServices savedServices_;
-  std::unique_ptr<TMainForm> frame;
 };
 
 // A set without a usable "Dzialki" entry shows its layers without parcels,

@@ -22,7 +22,9 @@
 //                        query's first line (its token), line 2
 //                        FAKEINTERF_TEMPLATE (empty when unset);
 //                        "framewrong": the same with the token plus one
-//                        (65535 gives 0).
+//                        (65535 gives 0);
+//                        "search": a search interface's answer: the bytes
+//                        of the file FAKEINTERF_SEARCH_ANSWER as they are.
 //   FAKEINTERF_LOG       a file that gets one line per event, flushed at
 //                        once: "start <pid> <query path> <database id or ->",
 //                        "query <path>" for each 1105, "1107", "1108".
@@ -31,6 +33,7 @@
 //   FAKEINTERF_SELECT_LIST  the lines of the list file of mode "select",
 //                        separated by "|", in place of the query's item lines
 //                        (a selection window's query has none).
+//   FAKEINTERF_SEARCH_ANSWER  the prepared answer of mode "search".
 //   FAKEINTERF_QUERY_COPY  a file that gets the query's bytes as read, before
 //                        the answer is written (the editor deletes the query
 //                        once answered).
@@ -159,6 +162,12 @@ bool Answer(const std::string& QueryPath, const std::string& Mode) {
       return false;
     }
     answer = std::to_string(token) + "\r\n" + nameCp + "\r\n";
+  } else if (Mode == "search") {
+    const std::string prepared = Env("FAKEINTERF_SEARCH_ANSWER");
+    if (!ReadFile(prepared, answer)) {
+      std::fprintf(stderr, "fakeinterf: cannot read %s\n", prepared.c_str());
+      return false;
+    }
   } else if (Mode == "select") {
     const std::string listPath = std::string(answerPath) + ".lst";
     std::string list;
@@ -257,7 +266,8 @@ int main(int argc, char** argv) {
     if (!announced) return 2;
     return answered && closed ? 0 : 1;
   }
-  if (mode != "answer" && mode != "exit3" && mode != "select" && mode != "frame" && mode != "framewrong") {
+  if (mode != "answer" && mode != "exit3" && mode != "select" && mode != "frame" && mode != "framewrong" &&
+      mode != "search") {
     std::fprintf(stderr, "fakeinterf: unknown mode %s\n", mode.c_str());
     return 2;
   }

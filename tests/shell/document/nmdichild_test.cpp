@@ -445,7 +445,8 @@ TEST_F(NMDIChildTest, EnableLotsMenusAndTheNewBaseItem) {
                                "SmallAngle",   "ReadOsnowa",       "Reservation",     "PrintLotArea",
                                "PrintLP",      "PrintPointCoord",  "CrossCompute",    "ExportArea",
                                "LotsToLayers", "LayersToLots",     "DelPoints",       "ChangeNumbers",
-                               "DelArchive",   "NearPointsList",   "PointUnification", "LotsControl"};
+                               "DelArchive",   "NearPointsList",   "PointUnification", "LotsControl",
+                               "MarkPoints",   "RemoveMarkPoints", "MarkLots",        "RemoveMarkLots"};
   const char* extraItems[] = {"SelectionExtraByMouse", "SelectionExtra", "ReadExtraOsnowa", "SelectionLand"};
 
   window->EnableLotsMenus(true);
@@ -545,6 +546,8 @@ TEST_F(NMDIChildTest, TheCadastralMenuTree) {
       {0, "Unifi&kacja punktów", 0, true},
       {0, "-", 0, false},
       {0, "Do&czytanie osnowy z dodatkowych baz", 0, true},
+      {0, "&Zablokuj punkty...", 0, true},
+      {0, "O&dblokuj punkty tego stanowiska", 0, true},
   };
   const TMenuRow dzialki[] = {
       {0, "&Wybieranie działek", 0, true},
@@ -593,6 +596,8 @@ TEST_F(NMDIChildTest, TheCadastralMenuTree) {
       {1, "Pokaż &całe numery konturów klasyfikacyjnych", 255, true},
       {1, "P&okaż tylko właściwe numery konturów klasyfikacyjnych", 256, true},
       {1, "Pok&aż tylko oznaczenie konturów klasyfikacyjnych", 257, true},
+      {0, "Zabloku&j działki...", 0, true},
+      {0, "Odblokuj działki te&go stanowiska", 0, true},
   };
   const TMenuRow obiekty[] = {
       {0, "Lista &narzędziowa", 0, false},
@@ -702,6 +707,10 @@ TEST_F(NMDIChildTest, EveryPlainCommandReachesItsOperation) {
       {"NearPointsList", "view.NearPointsList"},
       {"PointUnification", "view.PointUnification"},
       {"LotsControl", "view.LotsControl"},
+      {"MarkPoints", "view.LockPoints"},
+      {"RemoveMarkPoints", "view.UnlockPoints"},
+      {"MarkLots", "view.LockLots"},
+      {"RemoveMarkLots", "view.UnlockLots"},
       {"Raster1", "view.ShowRasterWnd"},
       {"Szrafury1", "view.ShowFillWnd"},
       {"Operats", "operat.ChooseOperat"},
