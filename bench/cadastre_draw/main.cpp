@@ -29,6 +29,24 @@
 //                       sublayer) at the same place: the hit is the
 //                       parcel's side through that corner 0.1 m away.
 // The searches take their draw parameters from the canvas of the 1 % window.
+// The group's lookups, one call per iteration, the places drawn before the
+// timing (a fixed seed) and the answers checked after it:
+//   lot-at-position/100000
+//                       TLotsDB::LotAtPosition at 1,000 random places, the
+//                       numbers shown and hit-tested on the 1 % window's
+//                       canvas within 0.5 m first, then the boundary: nine
+//                       in ten inside a random parcel (the answer is that
+//                       parcel), one in ten in the gap above a parcel (no
+//                       answer: the ray meets the next row's parcel, whose
+//                       ring does not hold the place);
+//   pick-point/100000   TLotsDB::PickPoint at 1,000 random places 0.3 m and
+//                       0.2 m from a random corner, the box half a metre
+//                       each way: the answer is that corner, its record
+//                       read from the base;
+//   points-in-area/100000
+//                       TLotsDB::PointsInArea over a rectangle of 1 % of
+//                       the model's area at its middle (100 x 10 cells:
+//                       5,000 points), every point of it in list order.
 //
 // Checks: the model's counts and extent before the timing; after each
 // drawing case, that the image holds drawn pixels and differs from the same
@@ -43,6 +61,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,6 +77,7 @@
 #include "common/viewcheck.h"
 #include "drawing/canvascfg.h"
 #include "drawing/windowdim.h"
+#include "foundation/geometry/clip.h"
 #include "foundation/settings/settings.h"
 #include "layers/tree/searches.h"
 #include "objects/kinds/point.h"
@@ -313,6 +333,7 @@ class TScene {
 
   TLotsDB& Group() { return *group_; }
   TDefRealCanvas& Canvas() { return *canvas_; }
+  TRealRect Extent() const { return extent_; }
 
  private:
   TExampleSetFolder folder_{"tolvika-cadastre-draw-bench-"};
@@ -372,18 +393,150 @@ void SearchCase(benchmark::State& State, bool PointsOnly) {
   if (!why.empty()) State.SkipWithError(why.c_str());
 }
 
+// The lookups' places: 1,000 of each kind, drawn once with a fixed seed,
+// with the answers they should give.
+constexpr int kPlaces = 1000;
+constexpr double kClickTolerance = 0.5;
+
+struct TLotPlace {
+  TRealPoint At;
+  int Lot = -1;  // the parcel's index in the base data (-1: none)
+};
+struct TPointPlace {
+  TRealPoint At;
+  int Point = 0;
+};
+
+const std::vector<TLotPlace>& LotPlaces() {
+  static const std::vector<TLotPlace> places = [] {
+    const cadbench::TBaseData& d = cadbench::BaseData(kLots);
+    std::mt19937_64 rng(20261215);
+    std::uniform_int_distribution<int> lot(0, d.Lots - 1000 - 1);
+    std::uniform_real_distribution<double> inside(1.0, 89.0);
+    std::uniform_real_distribution<double> gap(96.0, 99.0);
+    std::vector<TLotPlace> made;
+    for (int k = 0; k < kPlaces; ++k) {
+      const int i = lot(rng);
+      const double cellX = d.PointX(cadbench::kPointsPerLot * i);
+      const double cellY = d.PointY(cadbench::kPointsPerLot * i);
+      if (k % 10 == 9)
+        made.push_back(TLotPlace{TRealPoint{cellX + inside(rng), cellY + gap(rng)}, -1});
+      else
+        made.push_back(TLotPlace{TRealPoint{cellX + inside(rng), cellY + inside(rng)}, i});
+    }
+    return made;
+  }();
+  return places;
+}
+
+const std::vector<TPointPlace>& PointPlaces() {
+  static const std::vector<TPointPlace> places = [] {
+    const cadbench::TBaseData& d = cadbench::BaseData(kLots);
+    std::mt19937_64 rng(20261216);
+    std::uniform_int_distribution<int> point(0, d.Points - 1);
+    std::vector<TPointPlace> made;
+    for (int k = 0; k < kPlaces; ++k) {
+      const int j = point(rng);
+      made.push_back(TPointPlace{TRealPoint{d.PointX(j) + 0.3, d.PointY(j) - 0.2}, j});
+    }
+    return made;
+  }();
+  return places;
+}
+
+void LotAtPositionCase(benchmark::State& State) {
+  TScene& s = benchmain::Fixture<TScene>();
+  if (!s.Ready(State)) return;
+  s.Show(TShown::Window);
+  s.Group().SetLabelCanvas(&s.Canvas());
+  const std::vector<TLotPlace>& places = LotPlaces();
+  std::vector<TMLot*> found(places.size(), nullptr);
+  std::vector<char> read(places.size(), 0);
+  std::size_t k = 0;
+  TLotRecord record;
+  for (auto _ : State) {
+    const std::size_t at = k++ % places.size();
+    TMLot* loaded = nullptr;
+    read[at] = s.Group().LotAtPosition(places[at].At, TRealPoint{kClickTolerance, kClickTolerance}, record, loaded);
+    found[at] = loaded;
+  }
+  s.Group().SetLabelCanvas(nullptr);
+  const cadbench::TBaseData& d = cadbench::BaseData(kLots);
+  for (std::size_t i = 0; i < places.size() && i < k; ++i) {
+    const int want = places[i].Lot;
+    const bool right = want < 0 ? found[i] == nullptr && !read[i]
+                                : found[i] != nullptr && read[i] &&
+                                      found[i]->Number == d.LotNumbers[static_cast<std::size_t>(want)];
+    if (!right) {
+      State.SkipWithError(("a wrong parcel at place " + std::to_string(i)).c_str());
+      return;
+    }
+  }
+}
+
+void PickPointCase(benchmark::State& State) {
+  TScene& s = benchmain::Fixture<TScene>();
+  if (!s.Ready(State)) return;
+  const std::vector<TPointPlace>& places = PointPlaces();
+  std::vector<TMPointG*> found(places.size(), nullptr);
+  std::vector<char> read(places.size(), 0);
+  std::size_t k = 0;
+  TPointRecord record;
+  for (auto _ : State) {
+    const std::size_t at = k++ % places.size();
+    const TRealPoint p = places[at].At;
+    TMPointG* loaded = nullptr;
+    const TRealRect box{p.X - kClickTolerance, p.Y - kClickTolerance, p.X + kClickTolerance, p.Y + kClickTolerance};
+    read[at] = s.Group().PickPoint(box, record, p.X, p.Y, loaded);
+    found[at] = loaded;
+  }
+  const cadbench::TBaseData& d = cadbench::BaseData(kLots);
+  for (std::size_t i = 0; i < places.size() && i < k; ++i) {
+    if (found[i] == nullptr || !read[i] ||
+        found[i]->Number != d.PointNumbers[static_cast<std::size_t>(places[i].Point)]) {
+      State.SkipWithError(("a wrong point at place " + std::to_string(i)).c_str());
+      return;
+    }
+  }
+}
+
+void PointsInAreaCase(benchmark::State& State) {
+  TScene& s = benchmain::Fixture<TScene>();
+  if (!s.Ready(State)) return;
+  const cadbench::TBaseData& d = cadbench::BaseData(kLots);
+  // 100 x 10 cells at the middle of the 1,000 x 100 cells: 1 % of the area.
+  const TRectClip area(d.PointX(0) + 450 * 100.0 - 1, d.PointY(0) + 45 * 100.0 - 1, d.PointX(0) + 550 * 100.0 - 1,
+                       d.PointY(0) + 55 * 100.0 - 1);
+  // The points it holds, counted from the data.
+  std::vector<std::string> want;
+  for (int j = 0; j < d.Points; ++j)
+    if (area.ContainsPoint(TRealPoint{d.PointX(j), d.PointY(j)}))
+      want.push_back(d.PointNumbers[static_cast<std::size_t>(j)]);
+  std::vector<TMPointG*> found;
+  for (auto _ : State) found = s.Group().PointsInArea(area);
+  std::vector<std::string> got;
+  for (const TMPointG* p : found) got.push_back(p->Number);
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  if (got != want || want.size() != 5000u)
+    State.SkipWithError(
+        ("points in the area: " + std::to_string(got.size()) + " of " + std::to_string(want.size())).c_str());
+  State.counters["points"] = static_cast<double>(found.size());
+}
+
 double Statistic(const std::vector<double>& V, bool Largest) {
   if (V.empty()) return 0;
   return Largest ? *std::max_element(V.begin(), V.end()) : *std::min_element(V.begin(), V.end());
 }
 
-void Register(const char* Name, int Iterations, std::function<void(benchmark::State&)> Case) {
+void Register(const char* Name, int Iterations, std::function<void(benchmark::State&)> Case,
+              benchmark::TimeUnit Unit = benchmark::kMillisecond) {
   benchmark::RegisterBenchmark(Name, std::move(Case))
       ->Iterations(Iterations)
       ->Repetitions(Reps())
       ->ComputeStatistics("min", [](const std::vector<double>& v) { return Statistic(v, false); })
       ->ComputeStatistics("max", [](const std::vector<double>& v) { return Statistic(v, true); })
-      ->Unit(benchmark::kMillisecond)
+      ->Unit(Unit)
       ->UseRealTime();
 }
 
@@ -392,6 +545,9 @@ void RegisterAll() {
   Register("draw-window/100000", 10, [](benchmark::State& s) { DrawCase(s, TShown::Window); });
   Register("search-point/100000", 20, [](benchmark::State& s) { SearchCase(s, true); });
   Register("search-nearest/100000", 20, [](benchmark::State& s) { SearchCase(s, false); });
+  Register("lot-at-position/100000", kPlaces, LotAtPositionCase, benchmark::kMicrosecond);
+  Register("pick-point/100000", kPlaces, PickPointCase, benchmark::kMicrosecond);
+  Register("points-in-area/100000", 20, PointsInAreaCase, benchmark::kMicrosecond);
 }
 
 }  // namespace

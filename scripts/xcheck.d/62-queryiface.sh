@@ -177,17 +177,7 @@ check_query_interface() {
   export FAKEINTERF_LOG="$log" FAKEINTERF_ANSWER_COPY="$scratch/fakeinterf-answer" CUPS_SERVER="$scratch/no-cups"
   open_fresh_set queryset $'[Interfejsy pytaj\xb9ce]\r\n1=3,Opisy,'"$fake"$',1,1,Courier New,10,238,,-1\r\n'
   unset FAKEINTERF_LOG FAKEINTERF_ANSWER_COPY CUPS_SERVER
-  mouse_to 1000 20
-  settled query-before
-  key alt+m l i
-  mouse_to 1000 20
-  settled query-toolbar
-  # The new row: the first strip under the menu bar that changed at the left.
-  for y in $(seq 30 2 110); do
-    n=$(differ query-before query-toolbar 0 "$y" 300 2)
-    [ "$n" -ge 20 ] && { top=$y; break; }
-  done
-  [ -n "$top" ] || fail "\"Pokaż listwę interfejsów\" showed no toolbar"
+  show_interface_toolbar query
   n=$(colours query-toolbar "200x20+$((ox + 0))+$((oy + top + 2))")
   [ "$n" -ge 3 ] || fail "the toolbar \"Interfejsy pytające\" shows no buttons ($n colours)"
 
@@ -208,12 +198,7 @@ check_query_interface() {
   click_at 650 520
   timeout 5 xdotool mousemove --window "$map" 44 $((top + 12)) click 1
   sleep 0.4
-  wait_for 150 visible Informacja || fail "the program's answer did not open \"Informacja\""
-  answer=$(visible Informacja | head -n1)
-  timeout 10 xdotool windowactivate --sync "$answer" || fail "the answer window cannot be activated"
-  sleep 0.5
-  check_window_shows "$answer" query-answer "the answer window"
-  grep -q "^start " "$log" || fail "the interface program was not started: $(cat "$log" 2>/dev/null)"
+  answer_window query "$log"
   check_print_setup "$answer"
   check_answer_printout "$answer"
   timeout 10 xdotool windowactivate --sync "$answer" || fail "the answer window cannot be activated after printing"

@@ -5,8 +5,8 @@
 # panel; "&Ustal warstwę" (F5) and "Akt&ywuj warstwę" (Alt+W, Y; T is the plug-ins' "Wtyczka &testowa") say in the
 # status line that the map is to be pointed at, and Escape takes that text
 # away again; "Szukaj &działki" of "Marker &1" (Alt+M, M, 1, D), with the
-# set's parcel base open but the view's parcel search not built yet, opens
-# no window (no error) and leaves the map as it was; a line drawn and
+# set's parcel base open, opens the parcel search "Szukaj działki" (no
+# error), which Escape closes leaving the map as it was; a line drawn and
 # picked with "&Informacja" (Alt+W, E, I) shows "Informacja" below the
 # frame's menu bar, wide and tall enough for its rows (no scroll bar);
 # "Usu&ń" (the tenth item from the end of "&Edycja") and a pick take the
@@ -99,14 +99,15 @@ check_frame_keys() {
     [ "$n" -le 5 ] || fail "the hint of \"$1\" stayed in the status line after Escape ($n pixels)"
   done
 
-  # "Szukaj &działki" with the set's parcel base: the view's parcel search
-  # is not built yet, so no message comes (that one is for a set without a
-  # parcel base), the menus close and the empty marker draws nothing.
+  # "Szukaj &działki" with the set's parcel base: the parcel search's
+  # window, not the message of a set without a parcel base; Escape closes
+  # it, and the empty marker draws nothing.
   mouse_to 500 400
   settled fk-search-before
   key alt+m m 1 d
-  wait_for 20 fk_other_window &&
-    fail "\"Szukaj działki\" with a parcel base opened a window: \"$(timeout 5 xdotool getwindowname "$(fk_other_window)")\""
+  wait_for 100 visible "Szukaj działki" ||
+    fail "\"Szukaj działki\" with a parcel base did not open its window"
+  escape_window "Szukaj działki" fk-search-window
   mouse_to 500 400
   settled fk-searched
   n=$(differ fk-search-before fk-searched 50 120 900 500)

@@ -29,24 +29,6 @@ cad_selection="Podaj numery punktów lub działek"
 cad_map=(10 75 980 600)
 cad_beside=(280 75 420 255)
 
-# Pixels not white on the screenshot $1 in the frame's region x $2, y $3,
-# $4 wide and $5 high.
-cad_ink() {
-  timeout 20 convert "$scratch/$1.png[${4}x${5}+$((ox + $2))+$((oy + $3))]" +repage -alpha off \
-    -fill black +opaque white -format '%[fx:int((1-mean)*w*h+0.5)]' info: 2>/dev/null || echo 0
-}
-# The box of what is not white on the screenshot $1 in the frame's region
-# ($2 to $5 as for cad_ink): "left top right bottom" in frame coordinates.
-cad_box() {
-  local box
-  box=$(timeout 20 convert "$scratch/$1.png[${4}x${5}+$((ox + $2))+$((oy + $3))]" +repage -alpha off \
-    -fill black +opaque white -bordercolor white -border 1 -format '%@' info: 2>/dev/null) ||
-    fail "the map on $1 cannot be measured"
-  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "nothing drawn on the map of $1 ($box)"
-  echo "$(($2 + BASH_REMATCH[3] - 1)) $(($3 + BASH_REMATCH[4] - 1))" \
-    "$(($2 + BASH_REMATCH[3] + BASH_REMATCH[1] - 2)) $(($3 + BASH_REMATCH[4] + BASH_REMATCH[2] - 2))"
-}
-
 # F4 opens the layer panel, moved to the lower right so that the map shows
 # beside it; $panel is the panel, pwx, pwy its client corner.
 cad_open_panel() {
@@ -175,8 +157,8 @@ cad_parcels_in_panel() {
   settled cad-parcels
   n=$(differ cad-opened cad-parcels "${cad_beside[@]}")
   [ "$n" -ge 2000 ] || fail "hiding \"Ewidencja\" and \"Sytuacja\" in the layer panel changed little ($n pixels)"
-  ink_all=$(cad_ink cad-opened "${cad_beside[@]}")
-  ink_parcels=$(cad_ink cad-parcels "${cad_beside[@]}")
+  ink_all=$(map_ink cad-opened "${cad_beside[@]}")
+  ink_parcels=$(map_ink cad-parcels "${cad_beside[@]}")
   [ "$ink_parcels" -ge 1000 ] && [ "$ink_parcels" -lt "$ink_all" ] ||
     fail "no parcels on the map once the catalogues are hidden ($ink_parcels pixels drawn, $ink_all with them)"
 
@@ -242,7 +224,7 @@ cad_selection_window() {
   local n sel swx swy all one
   mouse_to 1000 20
   settled cad-all
-  all=($(cad_box cad-all "${cad_map[@]}"))
+  all=($(map_box cad-all "${cad_map[@]}"))
   [ $((all[2] - all[0])) -ge 200 ] && [ $((all[3] - all[1])) -ge 300 ] ||
     fail "the parcels do not spread over the map (drawn in ${all[*]})"
   key alt+d Return
@@ -293,7 +275,7 @@ cad_selection_window() {
   settled cad-one
   n=$(differ cad-all cad-one "${cad_map[@]}")
   [ "$n" -ge 2000 ] || fail "the map did not change after one parcel was chosen ($n pixels)"
-  one=($(cad_box cad-one "${cad_map[@]}"))
+  one=($(map_box cad-one "${cad_map[@]}"))
   [ $((one[2] - one[0])) -le 200 ] && [ $((one[3] - one[1])) -le 120 ] ||
     fail "more than one parcel shows after 0012-101/1 alone was chosen (drawn in ${one[*]})"
   [ "${one[0]}" -ge "${all[0]}" ] && [ "${one[1]}" -ge "${all[1]}" ] &&
