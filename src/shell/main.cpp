@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "cadastre/filters/filterdescr.h"
 #include "cadastre/view/ntvview.h"
 #include "foundation/settings/printcfg.h"
 #include "foundation/settings/profile.h"
@@ -73,8 +74,11 @@ int Run(bool AutomationStart) {
     mainForm = platform::MakeForm<TMainForm>();
     mainForm->AutomationStart = AutomationStart;
     mainForm->FormCreate();
+    // Filter plug-ins: the descriptors of the main form's filter libraries.
+    InstallFilterDescrs(mainForm->Plugins.FilterDlls);
   }
   if (mainForm->EndAtOnce()) {
+    ReleaseFilterDescrs();  // filter plug-ins: before their libraries go
     mainForm.reset();
     DiscardGlobalnaKonfiguracja();
     ClearProfile();
@@ -106,6 +110,7 @@ int Run(bool AutomationStart) {
     mainForm->Hide();
   }
   application.SetMainForm(nullptr);
+  ReleaseFilterDescrs();  // filter plug-ins: before their libraries go
   mainForm.reset();
   FreeGlobalnaKonfiguracja();
   ClearProfile();

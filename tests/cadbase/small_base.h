@@ -28,13 +28,15 @@ inline std::unique_ptr<TDataBase> MakeSmallBase(const std::string& Dir, std::uin
                                      kDefaultPointNumberFormat);
 }
 
-// Appends an active point and its key; its record number, 0 on a failure
-// (reported to the test).
-inline std::int32_t PutSmallPoint(TDataBase& Base, const std::string& Number, double X, double Y) {
+// Appends an active point (of feature Feature) and its key; its record
+// number, 0 on a failure (reported to the test).
+inline std::int32_t PutSmallPoint(TDataBase& Base, const std::string& Number, double X, double Y,
+                                  std::uint8_t Feature = 0) {
   TPointRecord point;
   point.Number = Number;
   point.X = X;
   point.Y = Y;
+  point.Feature = Feature;
   std::string key;
   EXPECT_TRUE(FormatNumberFieldEx(Number, Base.PointFormat, key)) << Number;
   std::int32_t recNo = 0;

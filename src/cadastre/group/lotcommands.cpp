@@ -138,6 +138,11 @@ bool TLotsDB::LoadAreaPicked(const TRealRect& Rect) {
   cancel.SetMessage(lotcommands::kMainBaseText);
   LoadHow(kHowRegion, &extent, &cancel);
   hourGlass.Restore();
+  FinishAreaLoad();
+  return true;
+}
+
+void TLotsDB::FinishAreaLoad() {
   if (HasLists() && GetLoadError() != 0) {
     const std::int32_t error = GetLoadError();
     ReportLoadError();
@@ -146,7 +151,6 @@ bool TLotsDB::LoadAreaPicked(const TRealRect& Rect) {
   if (Owner != nullptr) Owner->ExtendExtent(*this);
   view_.QueueRedraw(this);
   if (numberTextLayer_ != nullptr) view_.QueueRedraw(numberTextLayer_);
-  return true;
 }
 
 // --- Batch control -----------------------------------------------------------------------

@@ -5,9 +5,11 @@
 #include <mutex>
 #include <utility>
 
+#include "cadastre/filters/filterdescr.h"
 #include "cadastre/group/basetransform.h"
 #include "cadastre/group/landcodes.h"
 #include "cadastre/group/lotsdraw.h"
+#include "cadastre/group/lottools.h"
 #include "cadastre/group/lotsview.h"
 #include "cadastre/group/sublayer.h"
 #include "cadastre/load/loaderror.h"
@@ -19,6 +21,7 @@
 #include "drawing/realcanvas.h"
 #include "foundation/errors.h"
 #include "foundation/threads/cancel.h"
+#include "foundation/users/users.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/treehost.h"
 #include "objects/libraries/linestylelib.h"
@@ -172,8 +175,9 @@ TLotsDB::TLotsDB(std::unique_ptr<TDataBase> Base, std::int32_t Kind, std::string
     kind_ = kLotsMainWithCodes;
     ReadLandCodes();
   }
-  pointTools_ = std::make_unique<TIdlePoints>();
-  lotTools_ = std::make_unique<TIdleLots>();
+  // Only the main base answers the point and parcel toolbars.
+  pointTools_ = MainKind(kind_) ? MakePointTools(*this) : std::make_unique<TIdlePoints>();
+  lotTools_ = MainKind(kind_) ? MakeLotTools(*this) : std::make_unique<TIdleLots>();
   editor_ = std::make_unique<TIdleEditor>();
   if (MainKind(kind_)) ReadWindowSettings();
 
@@ -552,9 +556,16 @@ void TLotsDB::UnloadTextLayer() {
   if (numberTextLayer_ != nullptr) numberTextLayer_->Unload();
 }
 
-std::string TLotsDB::LotTaggedText(const TLotRecord& Lot, std::int32_t) { return Lot.Number; }
+// Filter plug-ins: a descriptor's texts carry the items of its mask.
+std::string TLotsDB::LotTaggedText(const TLotRecord& Lot, std::int32_t) {
+  auto* filter = dynamic_cast<TFilterDescr*>(service_->LotFilter);
+  return filter != nullptr ? LotRecordText(Lot, filter->FieldMask(), filter->Services) : Lot.Number;
+}
 
-std::string TLotsDB::PointTaggedText(const TPointRecord& Point, std::int32_t) { return Point.Number; }
+std::string TLotsDB::PointTaggedText(const TPointRecord& Point, std::int32_t) {
+  auto* filter = dynamic_cast<TFilterDescr*>(service_->PointFilter);
+  return filter != nullptr ? PointRecordText(Point, filter->FieldMask(), filter->Services) : Point.Number;
+}
 
 void TLotsDB::Selection() {
   LoadHow(kHowWindow, nullptr, nullptr);
@@ -594,6 +605,9 @@ int TLotsDB::RunSelectionWindow(TDataBaseService& Service, int How, bool& Analys
   TSelWindowContext context;
   context.PointsService = points_.get();
   context.DefaultColors = initialSlots_.data();
+  // Filter plug-ins: offered to a user with their right.
+  context.FilterRight = UserManager().UserHasRight(LayerTreeHost().LoggedUser, kRightFilterPlugins);
+  context.Filters = &SelectionFilters();
   const int result = ::RunSelectionWindow(Service, context, How, AnalysisOn, Cancel);
   if (How == kHowWindow) SetAnalysis(AnalysisOn);
   return result;

@@ -211,6 +211,13 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   // loaded dropped; then the owner's extent widened and the group and its
   // number text layer redrawn. True: the rectangle tool ends.
   bool LoadAreaPicked(const TRealRect& Rect);
+  // Loading of an extra or contour group in a rectangle (lottools.cpp):
+  // the parcels of Extent with their points, or with ControlOnly its
+  // control network (the group's extent then taken from its points), under
+  // the caller's Cancel; a load error shown and, for a positive code,
+  // everything loaded dropped; the owner's extent widened and the group and
+  // its number text layer queued for drawing. GUI thread only.
+  void LoadInArea(const TLoadExtent& Extent, bool ControlOnly, TCancel& Cancel);
   // The selection window in point (parcel) choice; the chosen records'
   // numbers locked for this workstation, the lock all of a call or none.
   // The numbers other holders had already are reported (ReportLocks) after
@@ -236,6 +243,95 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   using TLockReport = std::function<void(const std::string& Message, const std::vector<std::string>& Numbers)>;
   static void SetLockReport(TLockReport Report);
   static void ReportLocks(const std::string& Message, const std::vector<std::string>& Numbers);
+
+  // --- Small-angle check and control-network reading (smallangles.cpp) -------------
+  // GUI thread only.
+  // The window that asks the limit angle of the small-angle check. Execute
+  // shows it with the unit label ("stopni" or "gradów") and LimitText (the
+  // caller's default first) and answers whether it was confirmed, LimitText
+  // then as entered. The program installs none until that window exists:
+  // the command is then not offered (SmallAnglesOffered false, SmallAngles
+  // does nothing); tests install their own. The maker's window is the
+  // command's for one run.
+  class TSmallAngleWndI {
+   public:
+    virtual ~TSmallAngleWndI() = default;
+    virtual bool Execute(const std::string& UnitLabel, std::string& LimitText) = 0;
+  };
+  using TSmallAngleWndMaker = std::function<std::unique_ptr<TSmallAngleWndI>()>;
+  static void SetSmallAngleWindow(TSmallAngleWndMaker Maker);
+  static bool SmallAnglesOffered();
+  // The parcels chosen in the selection window (parcel choice) checked for
+  // boundary angles below the limit of the window above (degrees or grads
+  // by the settings): every such vertex is written to a report file (the
+  // number right-aligned in 20 characters, X and Y in 18 with the settings'
+  // decimals) and as "d <number>" to a list file, both chosen in save
+  // dialogs ("Plik z raportem", "Plik wejściowy"), code page 1250 with CR LF
+  // line ends. Nothing found: both files erased, nothing said; else the
+  // report is offered in the text editor. A file that cannot be opened or
+  // written is said so and neither file is left behind. Parcels that cannot
+  // be read, or whose ring is shorter than 2, are passed over.
+  void SmallAngles();
+  // The first step of "read the control network of a pointed area": false
+  // after the message "Niewłaściwy format lub brak pliku konfiguracyjnego
+  // osnowy" when the base has no control-network class table; true: the
+  // caller installs the view's rectangle tool with kReadOsnowaPrompt, whose
+  // completion calls ReadOsnowaPicked.
+  static constexpr const char* kReadOsnowaPrompt = "Wskaż obszar z którego będzie doczytana osnowa";
+  bool ReadOsnowa();
+  // The control-network points inside Rect loaded (no parcels) under the
+  // cancel window "Ładowanie osnowy", a load error shown (a positive code
+  // drops everything loaded); the group's extent is then taken from its
+  // points, the owner's extent widened and the group redrawn. True: the
+  // tool ends.
+  bool ReadOsnowaPicked(const TRealRect& Rect);
+
+  // --- Intersection launch and dump to layers (lotsdump.cpp) --------------------------
+  // GUI thread only.
+  // The windows of the intersection, which belong to the parcel operations.
+  // The program leaves them unset until those exist (CrossCompute then does
+  // nothing); the tests put fakes in.
+  struct TCrossWindows {
+    // "Obliczanie przecięcia" asking what to intersect, shown modally: true
+    // when confirmed; List := the lines of its list.
+    std::function<bool(TLotsDB& Group, std::vector<std::string>& List)> ComputeBase;
+    // The intersection window over List and Group, its proposed number of
+    // divisions set to Count, shown modally.
+    std::function<void(TLotsDB& Group, const std::vector<std::string>& List, int Count)> Cross;
+    // Whether the view's topographic-object databases are open; closing
+    // them. Unset: never open.
+    std::function<bool()> ObjectDatabasesOpen;
+    std::function<void()> CloseObjectDatabases;
+  };
+  static void SetCrossWindows(TCrossWindows Windows);
+  static bool CrossWindowsSet();
+  // The proposed number of divisions for Chosen chosen parcels: one per
+  // started 200, at most 99.
+  static int ProposedDivisions(std::int64_t Chosen);
+  // "Obliczanie przecięcia": what to intersect, then the parcels chosen in
+  // the selection window (parcel choice; they stay chosen), then the
+  // intersection window. A cancel, an empty list, a failed or empty choice
+  // end it silently; object databases opened meanwhile are closed again.
+  void CrossCompute();
+  // The options of "Zrzut zaznaczonych działek na warstwy", named as its
+  // check boxes.
+  struct TDumpFlags {
+    bool CutLotNumbers = false;       // parcel numbers after the first "-"
+    bool CutPointNumbers = false;     // point numbers after the first "-"
+    bool CutLandLotNumbers = false;   // contours groups: contour numbers after the first "/"
+    bool MoveAllConnections = false;  // also connections inside one parcel (state 0)
+    bool ChangePointsCoord = false;   // point numbers without a leader at the point
+    bool CutConnections = false;      // lines stop at the edge of round point symbols
+    bool DefLineType = false;         // plain segments in the target's line style
+  };
+  // Copies what the group has loaded onto the target sublayers as ordinary
+  // layer objects: parcel numbers and point numbers as texts, point symbols
+  // as symbols, connections as lines. A null target skips its part. Every
+  // object made is handed to its target's AddObject, which owns it. The
+  // group and the base do not change. The caller refuses it while parcels
+  // are being edited.
+  void LotsToLayers(TPodwarstwa* LotNumbers, TPodwarstwa* PointNumbers, TPodwarstwa* PointSymbols,
+                    TPodwarstwa* Connections, const TDumpFlags& Flags);
 
   // --- TLoadGroupI ---------------------------------------------------------------------
   std::string GroupName() const override { return Name; }
@@ -391,6 +487,10 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   void TakeConfig(bool Initial);
   // Once per walk: whether a load operation should run now.
   bool TakeWalkTurn();
+  // After an area was loaded: a load error shown (everything loaded
+  // dropped after a positive code), the owner's extent widened, the group
+  // and its number text layer queued for drawing.
+  void FinishAreaLoad();
   // SelectAndLoad in layer mode; Extent for How 1 (a region), else null.
   void LoadHow(int How, const TLoadExtent* Extent, TCancel* Cancel);
 

@@ -30,7 +30,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,7 @@
 #include "view/sheets/grid.h"
 #include "view/tools/texttools.h"
 
+class TCancel;
 class TDataBase;
 class TDataBaseService;
 class TGGrid;
@@ -138,8 +141,12 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   void EndLotEditOnClose() override;
   void ApplySettings() override { ApplySettingsToGroups(); }
   bool InterfaceKeys(std::string& Id, std::string& DataDir) override;
-  void UpdateLotTools(bool Value, int Index) override {}
-  void SetContoursVisible(int Form) override {}
+  // Display switches of the contour groups (viewcommands.cpp): flag Index
+  // (0 takes 1 along, 2 takes 3) := Value in every contour group, each
+  // queued for drawing when switched on, one full redraw when off; the
+  // parcel-number form of every contour group, then a full redraw.
+  void UpdateLotTools(bool Value, int Index) override;
+  void SetContoursVisible(int Form) override;
   void GetCoordinateTool(TToolbarButton& Button) override;
   void AddPointToGetCoordWnd(int ScreenX, int ScreenY) override;
   bool RasterPicking() const override { return rasterPart_ != nullptr && rasterPart_->Picking(); }
@@ -162,12 +169,18 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   void ImportPoints() override {}
   void ImportLots() override {}
   void SmallAngles() override {}
-  void ReadOsnowa() override {}
+  // The main group's control-network reading: its class-table check, then
+  // the rectangle tool (viewcommands.cpp).
+  void ReadOsnowa() override;
   void PrintPointCoords() override {}
   void PrintLotAreas(bool Print) override {}
   void PrintLotsPoints() override {}
   void CrossCompute() override {}
-  void LotsToLayers() override {}
+  // The dump of the loaded parcels of every group onto ordinary layers:
+  // refused while parcels are edited, else "Zrzut zaznaczonych działek na
+  // warstwy" asked and, on OK, the main, extra and contour groups dumped to
+  // its sublayers (viewcommands.cpp).
+  void LotsToLayers() override;
   void LayersToLots() override {}
   void ModifyLandCodes() override {}
   void DeleteIsolatedPoints() override {}
@@ -178,9 +191,18 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   void LotsControl() override {}
   void ShowReservations() override {}
   void SelectExtraLots() override {}
-  void SelectExtraLotsByMouse() override {}
-  void ReadExtraOsnowaByMouse() override {}
-  void SelectContoursByMouse() override {}
+  // The zoom-rectangle tool loading the extra groups (their parcels, or
+  // their control network) or the contour groups in the rectangle
+  // (viewcommands.cpp).
+  void SelectExtraLotsByMouse() override;
+  void ReadExtraOsnowaByMouse() override;
+  void SelectContoursByMouse() override;
+  // The loading of those tools in Rect, group after group under one cancel
+  // window, until the user cancels. AfterGroup, when set, runs after each
+  // group with the cancel window (the tests cancel through it).
+  void LoadLotsInArea(const TRealRect& Rect, bool ControlOnly);
+  void LoadContoursInArea(const TRealRect& Rect);
+  std::function<void(std::size_t Index, TCancel& Cancel)> AfterAreaGroup;
   void ShowRasterWnd() override;
   void ShowFillWnd() override;
   void GetCoordSelect(platform::TMenuItem& Item) override;

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,6 +83,18 @@ struct TLotsScene {
     L["2-3"] = PutSmallLot(*base, "2-3", Ring({"1-5", "1-7", "1-8", "1-6", "1-5"}));
     for (const auto& [name, text] : Files) Dir.Put(name, text);
     Group = std::make_unique<TLotsDB>(std::move(base), Kind, "", "ID", View, Config, "Główna baza", "");
+  }
+
+  // The scene with its group made by Make (a test's own group class) over
+  // the same base, reopened; Make may add records to the base first.
+  using TGroupMaker =
+      std::function<std::unique_ptr<TLotsDB>(std::unique_ptr<TDataBase> Base, TLotsViewI& View, TConfig& Config)>;
+  explicit TLotsScene(const TGroupMaker& Make) : TLotsScene() {
+    Group.reset();
+    auto base = std::make_unique<TDataBase>(Dir.Path(), 7, true, true, true, kDefaultLotNumberFormat,
+                                            kDefaultPointNumberFormat);
+    EXPECT_EQ(base->Error, 0);
+    Group = Make(std::move(base), View, Config);
   }
 
   std::vector<std::uint32_t> Ring(const std::vector<std::string>& Numbers) const {

@@ -1,0 +1,144 @@
+// The test filter plug-ins of the filter tests: one source built as one
+// shared object per variant (FILTERPLUGIN_<variant> defined).
+//
+// - recfilter: a record filter of parcels and points (kind 3); refuses a
+//   record whose text holds the text set by FilterTestRefuse;
+// - fillfilter: a fill filter of parcels and layer elements (kind 0x500);
+//   its OpenFillFilter fills the entries and answers the count set by
+//   FilterTestLegend;
+// - noinfo: the record entries without GetFilterInfo;
+// - nofill: GetFilterInfo and the record entries, declaring a fill kind too
+//   (kind 0x401) without the fill entries.
+//
+// FilterTestReset returns to the state at loading. Every filter answers the mask FilterTestSetMask gave (0 at first) and,
+// once opened, the mask FilterTestSetOpenMask gave; its open refuses while
+// FilterTestSetOpen(0) holds. FilterTestLastText answers the last text it
+// was passed, FilterTestCalls the calls so far as letters (I info, O open,
+// P pass, C close, F fill open, Q fill pass, E fill close).
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "cadastre/filters/filterplugin.h"
+
+namespace {
+
+#if defined(FILTERPLUGIN_recfilter)
+const char kDescription[] = "Filtr dzia\xB3\x65k testowy";  // "Filtr działek testowy"
+const std::uint32_t kKind = 0x3;
+#define HAS_INFO 1
+#define HAS_RECORD 1
+#elif defined(FILTERPLUGIN_fillfilter)
+const char kDescription[] = "Wype\xB3nienie testowe";  // "Wypełnienie testowe"
+const std::uint32_t kKind = 0x500;
+#define HAS_INFO 1
+#define HAS_FILL 1
+#elif defined(FILTERPLUGIN_noinfo)
+#define HAS_RECORD 1
+#elif defined(FILTERPLUGIN_nofill)
+const char kDescription[] = "Bez wype\xB3nienia";
+const std::uint32_t kKind = 0x401;
+#define HAS_INFO 1
+#define HAS_RECORD 1
+#else
+#error "no FILTERPLUGIN_<variant> defined"
+#endif
+
+std::uint32_t gMask = 0;
+std::uint32_t gOpenMask = 0;
+bool gOpened = false;
+std::int32_t gOpenAnswer = 1;
+std::string gRefuse;
+std::string gLastText;
+std::string gCalls;
+std::int32_t gFilled = 0;
+std::int32_t gAnswerCount = 0;
+std::uint32_t gFirstIndex = 0;
+
+}  // namespace
+
+extern "C" {
+
+// Back to the state at loading.
+__attribute__((visibility("default"))) void FilterTestReset() {
+  gMask = gOpenMask = 0;
+  gOpened = false;
+  gOpenAnswer = 1;
+  gRefuse.clear();
+  gLastText.clear();
+  gCalls.clear();
+  gFilled = gAnswerCount = 0;
+  gFirstIndex = 0;
+}
+
+__attribute__((visibility("default"))) void FilterTestSetMask(std::uint32_t Mask) { gMask = Mask; }
+__attribute__((visibility("default"))) void FilterTestSetOpenMask(std::uint32_t Mask) { gOpenMask = Mask; }
+__attribute__((visibility("default"))) void FilterTestSetOpen(std::int32_t Answer) { gOpenAnswer = Answer; }
+__attribute__((visibility("default"))) void FilterTestRefuse(const char* Text) { gRefuse = Text; }
+__attribute__((visibility("default"))) const char* FilterTestLastText() { return gLastText.c_str(); }
+__attribute__((visibility("default"))) const char* FilterTestCalls() { return gCalls.c_str(); }
+// Filled entries, the count answered, the palette index of the first entry.
+__attribute__((visibility("default"))) void FilterTestLegend(std::int32_t Filled, std::int32_t Count,
+                                                             std::uint32_t FirstIndex) {
+  gFilled = Filled;
+  gAnswerCount = Count;
+  gFirstIndex = FirstIndex;
+}
+
+#if defined(HAS_INFO)
+__attribute__((visibility("default"))) void GetFilterInfo(char* Description, std::uint32_t* Kind,
+                                                          std::uint32_t* FieldMask) {
+  gCalls += 'I';
+  std::strcpy(Description, kDescription);
+  *Kind = kKind;
+  *FieldMask = gOpened ? gOpenMask : gMask;
+}
+#endif
+
+#if defined(HAS_RECORD)
+__attribute__((visibility("default"))) std::int32_t OpenFilter(void) {
+  gCalls += 'O';
+  gOpened = gOpenAnswer != 0;
+  return gOpenAnswer;
+}
+__attribute__((visibility("default"))) std::int32_t PassFilter(const char* Text) {
+  gCalls += 'P';
+  gLastText = Text;
+  return gRefuse.empty() || gLastText.find(gRefuse) == std::string::npos ? 1 : 0;
+}
+__attribute__((visibility("default"))) void CloseFilter(void) {
+  gCalls += 'C';
+  gOpened = false;
+}
+#endif
+
+#if defined(HAS_FILL)
+__attribute__((visibility("default"))) std::int32_t OpenFillFilter(TolvikaFilterLegendEntry* Legend,
+                                                                   std::int32_t* Count) {
+  gCalls += 'F';
+  if (gOpenAnswer == 0) return 0;
+  gOpened = true;
+  for (std::int32_t i = 0; i < gFilled && i < TOLVIKA_FILTER_LEGEND_SIZE; ++i) {
+    Legend[i].PaletteIndex = i == 0 ? gFirstIndex : static_cast<std::uint32_t>(i);
+    Legend[i].Colour = 0x100u + static_cast<std::uint32_t>(i);
+    Legend[i].Description = "opis";
+  }
+  *Count = gAnswerCount;
+  return 1;
+}
+// Lets through a text holding "[Num]", with colour index 7 and style 2.
+__attribute__((visibility("default"))) std::int32_t PassFillFilter(const char* Text, std::int32_t* ColourIndex,
+                                                                   std::int32_t* Style) {
+  gCalls += 'Q';
+  gLastText = Text;
+  if (std::strstr(Text, "[LEl]") == nullptr && std::strstr(Text, "[Num]") == nullptr) return 0;
+  *ColourIndex = 7;
+  *Style = 2;
+  return 1;
+}
+__attribute__((visibility("default"))) void CloseFillFilter(void) {
+  gCalls += 'E';
+  gOpened = false;
+}
+#endif
+}

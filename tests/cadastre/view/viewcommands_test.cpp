@@ -1,0 +1,374 @@
+// The display buttons of the point, parcel and contour toolbars driven
+// through the main form's toolbar dispatch against the real view of a set
+// with a main base, three extra bases and two contour bases: which groups'
+// flags and number forms each button changes, the redraws of the contour
+// switches, the contour-information button, the display buttons following
+// the sublayers, the contours' designation form, the cut patterns, and the
+// loading of the extra groups in a rectangle (cancelled midway, and a
+// control network where there is none), and the dump to layers cancelled.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cadastre/dialogs/lotstolayers.h"
+#include "cadastre/group/lotsdb.h"
+#include "cadastre/group/lottools.h"
+#include "cadastre/group/numbertexts.h"
+#include "cadastre/group/sublayer.h"
+#include "cadastre/view/example_window.h"
+#include "cadbase/locks/lockmanager.h"
+#include "common/fail.h"
+#include "controls/smallwnd.h"
+#include "controls/toolbars/toolbarbutton.h"
+#include "foundation/containers/objlist.h"
+#include "foundation/threads/cancel.h"
+#include "platform/gui/app/responder.h"
+#include "platform/gui/controls/controls_std.h"
+#include "shell/document/cadastral.h"
+
+// Named, not anonymous: the unity build puts this file beside others.
+namespace viewcommands_test {
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+// Which groups a button changes.
+constexpr unsigned kMain = 1;
+constexpr unsigned kExtra = 2;
+constexpr unsigned kContours = 4;
+
+// The display state of one group.
+struct TState {
+  std::array<bool, 6> Flags{};
+  int PointForm = 0;
+  int LotForm = 0;
+  std::string PointCut;
+  std::string LotCut;
+  bool operator==(const TState&) const = default;
+};
+
+TState StateOf(const TLotsDB& Group) {
+  TState s;
+  for (int k = 0; k < 6; ++k) s.Flags[static_cast<std::size_t>(k)] = Group.Option(k);
+  s.PointForm = Group.PointNumberForm();
+  s.LotForm = Group.LotNumberForm();
+  s.PointCut = Group.PointCutPrefix();
+  s.LotCut = Group.LotCutPrefix();
+  return s;
+}
+
+std::string Describe(const TState& S) {
+  std::string text = "flags ";
+  for (bool f : S.Flags) text += f ? '1' : '0';
+  return text + " point form " + std::to_string(S.PointForm) + " lot form " + std::to_string(S.LotForm) +
+         " cuts '" + S.PointCut + "' '" + S.LotCut + "'";
+}
+
+int Count(const TObjList* List) { return List != nullptr ? List->Count() : 0; }
+
+TLotSubLayer* SubLayer(TLotsDB& Group, int Kind) {
+  for (int i = 0; i < Group.GetCount(); ++i)
+    if (auto* sub = dynamic_cast<TLotSubLayer*>(Group.GetItem(i)); sub != nullptr && sub->Kind() == Kind) return sub;
+  return nullptr;
+}
+
+class ViewCommandsTest : public ExampleWindowTest {
+ protected:
+  // The example set with copies of its parcels base as three extra bases
+  // and of its contours base as a second contours base.
+  TNTvView* OpenSet() {
+    for (const char* dir : {"extra1", "extra2", "extra3"})
+      fs::copy("dzialki", dir, fs::copy_options::recursive);
+    fs::copy("kontury", "kontury2", fs::copy_options::recursive);
+    for (const char* dir : {"extra1", "extra2", "extra3", "kontury2"})
+      fs::remove(fs::path(dir) / std::string(kLockFileName));
+    WriteSet("Zestaw", {{"Dzialki", "dzialki\\,,EGIB-0012,Ewidencja\\NUMERY"},
+                        {"Dodatkowe dzialki1", "extra1\\,,Pierwsza"},
+                        {"Dodatkowe dzialki2", "extra2\\,,Druga"},
+                        {"Dodatkowe dzialki3", "extra3\\,,Trzecia"},
+                        {"Kontury klasyfikacyjne1", "kontury\\,,Kontury A,,"},
+                        {"Kontury klasyfikacyjne2", "kontury2\\,,Kontury B,,"}});
+    window_ = Open("Zestaw");
+    if (window_ == nullptr) return nullptr;
+    TNTvView& view = ViewOf(*window_);
+    EXPECT_NE(view.MainGroup(), nullptr);
+    EXPECT_EQ(view.ExtraBases().size(), 3u);
+    EXPECT_EQ(view.ContourBases().size(), 2u);
+    return &view;
+  }
+
+  TCadastralToolsI& Tools() { return *CadastralToolsOf(frame.get()); }
+
+  TToolbarButton* Button(int Tag) {
+    if (Tag < 200) return Tools().PointButton(Tag - 100);
+    if (Tag < 250) return Tools().LotButton(Tag - 200);
+    return Tools().LandButton(Tag - 250);
+  }
+
+  // The button of Tag set to Down and clicked, as the toolbar does.
+  void Press(int Tag, bool Down) {
+    TToolbarButton* button = Button(Tag);
+    ASSERT_NE(button, nullptr) << Tag;
+    button->SetDown(Down);
+    Tools().ButtonClick(*button);
+  }
+
+  // Main, extra groups, contour groups, with the mask bit of each.
+  static std::vector<std::pair<TLotsDB*, unsigned>> Groups(const TNTvView& View) {
+    std::vector<std::pair<TLotsDB*, unsigned>> groups{{View.MainGroup(), kMain}};
+    for (const TExtraLotsDB& e : View.ExtraBases()) groups.push_back({e.Group, kExtra});
+    for (const TExtraLotsDB& c : View.ContourBases()) groups.push_back({c.Group, kContours});
+    return groups;
+  }
+
+  TNMDIChild* window_ = nullptr;
+};
+
+TEST(CutPatternTest, AnswersBecomePatternsWithTheirDashWithinTheLimit) {
+  const struct {
+    std::string answer;
+    std::size_t limit;
+    std::string pattern;
+  } cases[] = {
+      {"", 19, "-"},  // also what a cancelled question gives
+      {"12", 19, "12-"},
+      {"12-", 19, "12-"},
+      {"123456789012345678", 19, "123456789012345678-"},
+      // The dash added goes again when the answer fills the limit.
+      {"1234567890123456789", 19, "1234567890123456789"},
+      {"1234567890123456789012345", 25, "1234567890123456789012345"},
+      {"12345678901234567890123456789", 25, "1234567890123456789012345"},
+      // Characters are counted, not bytes.
+      {"ąąąąąąąąąąąąąąąąąąąą", 19, "ąąąąąąąąąąąąąąąąąąą"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutPatternOf(c.answer, c.limit), c.pattern) << c.answer;
+}
+
+TEST_F(ViewCommandsTest, EveryDisplayButtonSwitchesItsGroups) {
+  TScriptedResponder responder(Fail);
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  const struct {
+    int tag;
+    bool down;
+    unsigned groups;
+    std::vector<int> flags;  // flags := down
+    int pointForm = -1;      // -1: unchanged
+    int lotForm = -1;
+    const char* answer = nullptr;  // the cut question's answer
+    const char* cut = nullptr;     // the pattern it gives
+  } cases[] = {
+      {101, false, kMain | kExtra, {0}}, {101, true, kMain | kExtra, {0}},
+      {102, false, kMain | kExtra, {1}}, {102, true, kMain | kExtra, {1}},
+      {103, true, kMain | kExtra, {2}},  {103, false, kMain | kExtra, {2}},
+      {104, true, kMain | kExtra, {3}},  {104, false, kMain | kExtra, {3}},
+      {201, false, kMain | kExtra, {4}}, {201, true, kMain | kExtra, {4}},
+      {202, true, kMain | kExtra, {5}},  {202, false, kMain | kExtra, {5}},
+      {106, true, kMain | kExtra, {}, 1},
+      {105, true, kMain | kExtra, {}, 0},
+      // The cuts and the designation form stay with the main group.
+      {107, true, kMain, {}, 2, -1, "12", "12-"},
+      {105, true, kMain | kExtra, {}, 0},
+      {204, true, kMain | kExtra, {}, -1, 1},
+      {203, true, kMain | kExtra, {}, -1, 0},
+      {205, true, kMain, {}, -1, 2, "0012", "0012-"},
+      {208, true, kMain, {}, -1, 3},
+      {203, true, kMain | kExtra, {}, -1, 0},
+      // The contour switches reach the contour groups only; the points and
+      // the point numbers take their second flag along.
+      {251, false, kContours, {4}},      {251, true, kContours, {4}},
+      {252, true, kContours, {5}},       {252, false, kContours, {5}},
+      {253, false, kContours, {0, 1}},   {253, true, kContours, {0, 1}},
+      {254, true, kContours, {2, 3}},    {254, false, kContours, {2, 3}},
+      {256, true, kContours, {}, -1, 1}, {257, true, kContours, {}, -1, 3},
+      {255, true, kContours, {}, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tag) + (c.down ? " down" : " up"));
+    const auto groups = Groups(*view);
+    std::vector<TState> expected;
+    for (const auto& [group, bit] : groups) {
+      TState s = StateOf(*group);
+      if ((c.groups & bit) != 0) {
+        for (int f : c.flags) s.Flags[static_cast<std::size_t>(f)] = c.down;
+        if (c.pointForm >= 0) s.PointForm = c.pointForm;
+        if (c.lotForm >= 0) s.LotForm = c.lotForm;
+        if (c.cut != nullptr) (c.tag == 107 ? s.PointCut : s.LotCut) = c.cut;
+      }
+      expected.push_back(s);
+    }
+    if (c.answer != nullptr)
+      responder.AnswerForm([&](TForm& form) {
+        EXPECT_EQ(form.Caption(), c.tag == 107 ? "Obcinanie numerów punktów" : "Obcinanie numerów działek");
+        auto& input = dynamic_cast<TInputWnd&>(form);
+        EXPECT_EQ(input.LabelText->Caption(), "Podaj obcinaną część numeru");
+        EXPECT_EQ(input.Value->Text(), "");
+        input.Value->SetText(c.answer);
+        form.SetModalResult(mrOk);
+      });
+    Press(c.tag, c.down);
+    EXPECT_EQ(responder.Pending(), 0);
+    for (std::size_t i = 0; i < groups.size(); ++i)
+      EXPECT_EQ(StateOf(*groups[i].first), expected[i])
+          << "group " << i << ": " << Describe(StateOf(*groups[i].first)) << " wanted " << Describe(expected[i]);
+  }
+  Close(window_);
+}
+
+TEST_F(ViewCommandsTest, CancelledCutQuestionLeavesTheCutFormWithTheDash) {
+  TScriptedResponder responder(Fail);
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  responder.AnswerCancel();
+  Press(205, true);
+  EXPECT_EQ(view->MainGroup()->LotNumberForm(), TLotsDBI::kCut);
+  EXPECT_EQ(view->MainGroup()->LotCutPrefix(), "-");
+  Close(window_);
+}
+
+TEST_F(ViewCommandsTest, ContourPointsShownQueueTheGroupsHiddenRedrawTheView) {
+  TScriptedResponder responder(Fail);
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  Press(253, false);
+  for (const TExtraLotsDB& c : view->ContourBases()) {
+    EXPECT_FALSE(c.Group->Option(TLotsDBI::kPoints));
+    EXPECT_FALSE(c.Group->Option(TLotsDBI::kStabilisedPoints));
+  }
+
+  int full = view->FullRedraws();
+  int queued = view->QueuedRedraws();
+  Press(253, true);
+  for (const TExtraLotsDB& c : view->ContourBases()) {
+    EXPECT_TRUE(c.Group->Option(TLotsDBI::kPoints));
+    EXPECT_TRUE(c.Group->Option(TLotsDBI::kStabilisedPoints));
+  }
+  EXPECT_GE(view->QueuedRedraws() - queued, 2) << "each contour group drawn over the picture";
+  EXPECT_EQ(view->FullRedraws(), full);
+
+  full = view->FullRedraws();
+  Press(253, false);
+  for (const TExtraLotsDB& c : view->ContourBases()) {
+    EXPECT_FALSE(c.Group->Option(TLotsDBI::kPoints));
+    EXPECT_FALSE(c.Group->Option(TLotsDBI::kStabilisedPoints));
+  }
+  EXPECT_GT(view->FullRedraws(), full) << "hidden points must leave the picture";
+  Close(window_);
+}
+
+TEST_F(ViewCommandsTest, ContourConnectionsUpDisableContourInformation) {
+  TScriptedResponder responder(Fail);
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  TToolbarButton* info = Button(258);
+  ASSERT_NE(info, nullptr);
+  Press(251, false);
+  EXPECT_FALSE(info->Enabled());
+  for (const TExtraLotsDB& c : view->ContourBases()) EXPECT_FALSE(c.Group->Option(TLotsDBI::kConnections));
+  Press(251, true);
+  EXPECT_TRUE(info->Enabled());
+  Close(window_);
+}
+
+TEST_F(ViewCommandsTest, ShowPointRisesOnlyWhenTheLastGroupHidesItsPoints) {
+  TScriptedResponder responder(Fail);
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  TToolbarButton* showPoint = Button(101);
+  std::vector<TLotsDB*> groups{view->MainGroup()};
+  for (const TExtraLotsDB& e : view->ExtraBases()) groups.push_back(e.Group);
+  for (TLotsDB* g : groups) g->SetOption(TLotsDBI::kPoints, true);
+  showPoint->SetDown(true);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    SCOPED_TRACE(i);
+    TLotSubLayer* points = SubLayer(*groups[i], kSubPoints);
+    ASSERT_NE(points, nullptr);
+    points->SetVisible(false);
+    EXPECT_EQ(showPoint->Down(), i + 1 < groups.size());
+  }
+  SubLayer(*groups[2], kSubPoints)->SetVisible(true);
+  EXPECT_TRUE(showPoint->Down()) << "one group showing points again presses the button";
+  Close(window_);
+}
+
+TEST_F(ViewCommandsTest, DesignationFormShowsContoursWithoutTheirParcelPart) {
+  TScriptedResponder responder(Fail);
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  Press(257, true);
+  for (const TExtraLotsDB& c : view->ContourBases()) {
+    const TLotsDB& g = *c.Group;
+    ASSERT_EQ(g.LotNumberForm(), TLotsDBI::kDesignation);
+    std::string shown;
+    LotDisplayText("0012-101/RIIIa", g.Kind(), g.SlashReplacement(), g.LotNumberForm(), g.LotCutPrefix(), shown);
+    EXPECT_EQ(shown, "RIIIa");
+    LotDisplayText("0012-101", g.Kind(), g.SlashReplacement(), g.LotNumberForm(), g.LotCutPrefix(), shown);
+    EXPECT_EQ(shown, "0012-101") << "a number without a designation stays whole";
+  }
+  EXPECT_EQ(view->MainGroup()->LotNumberForm(), TLotsDBI::kWhole) << "the main group keeps its form";
+  Close(window_);
+}
+
+TEST_F(ViewCommandsTest, AreaLoadingStopsAfterTheGroupDuringWhichTheUserCancelled) {
+  TScriptedResponder responder(Fail);
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  for (const TExtraLotsDB& e : view->ExtraBases()) e.Group->UnloadGroup();
+  std::vector<std::string> asked;
+  view->AfterAreaGroup = [&](std::size_t Index, TCancel& Cancel) {
+    asked.push_back(Cancel.Message());
+    if (Index == 1) Cancel.SetCanceled();
+  };
+  const int queued = view->QueuedRedraws();
+  view->LoadLotsInArea(RealRect(-1e9, -1e9, 1e9, 1e9), false);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Pierwsza", "Druga"}));
+  const auto& extras = view->ExtraBases();
+  EXPECT_GT(Count(extras[0].Group->LoadedLots()), 0);
+  EXPECT_GT(Count(extras[1].Group->LoadedLots()), 0);
+  EXPECT_EQ(Count(extras[2].Group->LoadedLots()), 0) << "the group after the cancel is not loaded";
+  EXPECT_EQ(Count(extras[2].Group->LoadedPoints()), 0);
+  EXPECT_GE(view->QueuedRedraws() - queued, 2) << "the loaded groups are drawn";
+  view->AfterAreaGroup = {};
+  Close(window_);
+}
+
+TEST_F(ViewCommandsTest, ControlNetworkOfAnEmptyAreaAsksEveryGroupAndLoadsNothing) {
+  TScriptedResponder responder(Fail);
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  for (const TExtraLotsDB& e : view->ExtraBases()) e.Group->UnloadGroup();
+  std::vector<std::string> asked;
+  view->AfterAreaGroup = [&](std::size_t, TCancel& Cancel) { asked.push_back(Cancel.Message()); };
+  view->LoadLotsInArea(RealRect(0, 0, 10, 10), true);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Pierwsza", "Druga", "Trzecia"}));
+  for (const TExtraLotsDB& e : view->ExtraBases()) {
+    EXPECT_EQ(Count(e.Group->LoadedLots()), 0) << e.Name;
+    EXPECT_EQ(Count(e.Group->LoadedPoints()), 0) << e.Name;
+  }
+  EXPECT_TRUE(responder.Shown().empty()) << "no message";
+  view->AfterAreaGroup = {};
+  Close(window_);
+}
+
+TEST_F(ViewCommandsTest, DumpToLayersAsksForItsTargetsAndCancelledDumpsNothing) {
+  TScriptedResponder responder(Fail);
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  bool asked = false;
+  responder.AnswerForm([&](TForm& form) {
+    asked = true;
+    EXPECT_EQ(form.Caption(), TLotsToLayersWnd::kCaption);
+    form.SetModalResult(mrCancel);
+  });
+  const int queued = view->QueuedRedraws();
+  view->LotsToLayers();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(responder.Pending(), 0);
+  EXPECT_EQ(view->QueuedRedraws(), queued) << "nothing dumped, nothing drawn";
+  Close(window_);
+}
+
+}  // namespace viewcommands_test
