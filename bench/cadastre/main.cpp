@@ -16,6 +16,11 @@
 //                   point in a region of 1 % of the area, 1,000 point numbers
 //                   by list; against the same rows read from the tables into
 //                   the same model in one SQLite read transaction;
+//   load-star-filtered/<n>
+//                   load-star through a filter plug-in passing every parcel,
+//                   each parcel's text built with the full mask, against
+//                   our load-star (the whole-base load of "load everything"
+//                   asks no filter);
 //   add-point/<m>, modify-lot/<m>
 //                   one change as a workstation makes it (guard, transaction,
 //                   flushes) against one SQLite transaction at its default
@@ -283,6 +288,13 @@ void RegisterAll() {
     pair("ring", std::to_string(kRingReads) + " rings of 6 entries, " + base);
     pair("load-all", "the whole base into the model, layer mode, " + base);
     pair("load-star", "every parcel by \"*\" in key order, with its ring points, " + base);
+    // Filter plug-ins: the same load through a filter passing every parcel,
+    // its text built with the full mask.
+    RegisterAgainst(
+        "load-star-filtered" + size,
+        "load-star through a pass-everything filter, full mask, against load-star, " + base, 1,
+        benchmark::kMillisecond, [lots](benchmark::State& s) { OurSide().BySize.at("load-star-filtered")(s, lots); },
+        "load-star" + size + "/ours");
     pair("load-region", "the parcels of the points in 1 % of the area, " + base);
     pair("load-list", std::to_string(kListedPoints) + " point numbers by list, each with its parcels, " + base);
   }

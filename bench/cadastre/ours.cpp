@@ -11,18 +11,23 @@
 // the parcel numbers of texts read the lookups' base (the repair a copy of
 // it), each against a plain read of the same files.
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cadastre/common.h"
+#include "cadastre/filters/filterdescr.h"
 #include "cadastre/ourbase.h"
 #include "cadbase/database.h"
 #include "cadbase/loading/dataservice.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
 #include "foundation/containers/sortedlist.h"
+#include "interfaces/plugins.h"
+#include "platform/files/sharedlib.h"
 #include "platform/gui/forms/dialogs.h"
 
 namespace cadbench {
@@ -496,6 +501,59 @@ void AssignNumbers(benchmark::State& state, int lots) {
 // --- Loading into the in-memory model ---------------------------------------------------
 
 
+// Filter plug-ins: a filter passing every record, with the full parcel
+// mask, as an in-process library (the loader's table for tests), and the
+// group that builds the parcels' texts for it.
+namespace passall {
+std::int64_t Passed = 0;
+std::string LastText;
+void Info(char* Description, std::uint32_t* Kind, std::uint32_t* Mask) {
+  std::strcpy(Description, "Wszystko");
+  *Kind = TOLVIKA_FILTER_LOTS;
+  *Mask = 0xFFFF;
+}
+std::int32_t Open() { return 1; }
+void Close() {}
+std::int32_t Pass(const char* Text) {
+  ++Passed;
+  if (Passed == 1) LastText = Text;
+  return 1;
+}
+}  // namespace passall
+
+class TFilteredGroup : public TBareLoadGroup {
+ public:
+  TFilterDescr* Filter = nullptr;
+  std::string LotTaggedText(const TLotRecord& Lot, std::int32_t RecNo) override {
+    return Filter != nullptr ? LotRecordText(Lot, Filter->FieldMask(), Filter->Services)
+                             : TBareLoadGroup::LotTaggedText(Lot, RecNo);
+  }
+};
+
+// The pass-everything filter, loaded once.
+TFilterDescr& PassAllFilter() {
+  static std::unique_ptr<TFilterLibrary> library;
+  static std::unique_ptr<TFilterDescr> descr;
+  if (!descr) {
+    platform::SetLibraryTableForTests([](const std::string&) -> platform::TSymbolTable {
+      return [](const char* name) -> void* {
+        const std::string n = name;
+        if (n == "GetFilterInfo") return reinterpret_cast<void*>(&passall::Info);
+        if (n == "OpenFilter") return reinterpret_cast<void*>(&passall::Open);
+        if (n == "CloseFilter") return reinterpret_cast<void*>(&passall::Close);
+        if (n == "PassFilter") return reinterpret_cast<void*>(&passall::Pass);
+        return nullptr;
+      };
+    });
+    library = std::make_unique<TFilterLibrary>(platform::TSharedLibrary::Load("/passall.so"), "passall.so");
+    platform::SetLibraryTableForTests({});
+    descr = TFilterDescr::Create(*library);
+    descr->Services.UserName = [](std::uint16_t N) { return "U" + std::to_string(N); };
+    descr->OpenFilter();
+  }
+  return *descr;
+}
+
 // The group's lists and colours.
 struct OurModel {
   TObjList Lots;
@@ -505,13 +563,13 @@ struct OurModel {
   TIntList PointRecords;
   TColorMng Colours;
   std::uint8_t Indexes[4] = {3, 4, 5, 6};
-  TBareLoadGroup Group;
+  TFilteredGroup Group;
 };
 
 // One load in layer mode as the group asks for it: the whole base as the
 // selection window's "load everything" runs it, the others through
 // SelectAndLoad.
-void LoadModel(benchmark::State& state, int lots, LoadKind kind) {
+void LoadModel(benchmark::State& state, int lots, LoadKind kind, bool Filtered = false) {
   const TBaseData& d = BaseData(lots);
   auto base = OpenLookupBase(state, lots);
   if (!base) return;
@@ -524,6 +582,11 @@ void LoadModel(benchmark::State& state, int lots, LoadKind kind) {
     state.PauseTiming();
     auto m = std::make_unique<OurModel>();
     auto service = std::make_unique<TDataBaseService>(*base, m->Colours, m->Indexes, m->Group);
+    if (Filtered) {
+      m->Group.Filter = &PassAllFilter();
+      service->LotFilter = m->Group.Filter;
+      passall::Passed = 0;
+    }
     state.ResumeTiming();
     bool analysis = false;
     std::unique_ptr<TCancel> none;
@@ -547,6 +610,10 @@ void LoadModel(benchmark::State& state, int lots, LoadKind kind) {
     service.reset();
     m.reset();
     state.ResumeTiming();
+    if (Filtered && (passall::Passed != d.Lots || passall::LastText.find("|[Are]") == std::string::npos)) {
+      state.SkipWithError(("the filter saw " + std::to_string(passall::Passed) + " parcels").c_str());
+      break;
+    }
     if (error != 0 || !(got == want)) {
       state.SkipWithError(("load gave " + std::to_string(got.Lots) + " parcels, " + std::to_string(got.Points) +
                            " points, " + std::to_string(got.Connections) + " connections, error " +
@@ -567,6 +634,9 @@ struct Registrar {
     s.BySize["find-lot-bracketed"] = FindLotsBracketed;
     s.BySize["ring"] = Rings;
     s.BySize["load-all"] = [](benchmark::State& state, int lots) { LoadModel(state, lots, LoadKind::All); };
+    s.BySize["load-star-filtered"] = [](benchmark::State& state, int lots) {
+      LoadModel(state, lots, LoadKind::Star, true);
+    };
     s.BySize["load-star"] = [](benchmark::State& state, int lots) { LoadModel(state, lots, LoadKind::Star); };
     s.BySize["load-region"] = [](benchmark::State& state, int lots) { LoadModel(state, lots, LoadKind::Region); };
     s.BySize["load-list"] = [](benchmark::State& state, int lots) { LoadModel(state, lots, LoadKind::List); };
