@@ -15,7 +15,7 @@ run_exchange() {
   dir=$(dirname "$program")
   out="$scratch/runwnd-$mode-${keyname:-answer}.log"
   mkdir -p "$scratch/run" && chmod 700 "$scratch/run"
-  (cd "$work" && XDG_RUNTIME_DIR="$scratch/run" FAKEINTERF_MODE="$mode" FAKEINTERF_DELAY_MS=1500 \
+  (cd "$work" && XDG_RUNTIME_DIR="$scratch/run" FAKEINTERF_MODE="$mode" FAKEINTERF_DELAY_MS=6000 \
     exec "$dir/interfaces_runwndshow" "$dir/interfaces_fakeinterf") >"$out" 2>&1 &
   pid=$!
   pids+=("$pid")
@@ -25,8 +25,10 @@ run_exchange() {
   sleep 0.3
   check_window_shows "$window" "runwnd-$mode" "the run window"
   [ -n "$keyname" ] && key "$keyname"
-  # The poll sees the abort within half a second; an answer comes after 1.5 s.
-  wait_for 100 ended "$pid" || fail "the exchange did not end ($mode, ${keyname:-answer})"
+  # The poll sees the abort within half a second; an answer comes 6 s after
+  # the program started, so that the window is still there for its check
+  # on a loaded machine (with 1.5 s it had once gone before its screenshot).
+  wait_for 150 ended "$pid" || fail "the exchange did not end ($mode, ${keyname:-answer})"
   wait "$pid" || fail "the exchange ended badly ($mode, ${keyname:-answer}): $(cat "$out")"
   grep -qx "$expected" "$out" || fail "the exchange printed \"$(cat "$out")\", not \"$expected\""
   visible Interfejs >/dev/null && fail "the run window stayed on the screen"
