@@ -328,25 +328,6 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   const std::string& SearchAnswerFile() const { return search_.AnswerFile; }
 
  private:
-  // The groups of the view in the lists' order (main, extra, contours).
-  TLotsBaseList SearchBases() const;
-  // Whether Group is one of the view's groups now.
-  bool HasGroup(const TLotsDB* Group) const;
-  // What an interface search keeps until its answer: the answer file, the
-  // marker, the group (null: the view's own interface keys), the attach it
-  // was started at. The run window's callback holds alive_ weakly: it goes
-  // with the view.
-  struct TInterfaceSearch {
-    std::string AnswerFile;
-    TViewMarkerI* Marker = nullptr;
-    TLotsDB* Group = nullptr;
-    std::uint64_t Attach = 0;
-  };
-  TInterfaceSearch search_;
-  std::uint64_t attaches_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-
- private:
   // The document window when it is the cadastral one (null in bare tests).
   TNMDIChild* Window() const;
   // The path of the profile's "baza.ini" (empty: no main form).
@@ -361,8 +342,26 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   void FreeParts();
   bool CreateLotsDatabase(const std::string& Dir);
   void FillGridSettings();
+  // The groups of the view in the lists' order (main, extra, contours).
+  TLotsBaseList SearchBases() const;
+  // Whether Group is one of the view's groups now.
+  bool HasGroup(const TLotsDB* Group) const;
 
   class TOperatsAdapter;
+
+  // What an interface search keeps until its answer: the answer file, the
+  // marker, the group (null: the view's own interface keys), the attach it
+  // was started at. The run window's callback holds alive_ weakly: it goes
+  // with the view.
+  struct TInterfaceSearch {
+    std::string AnswerFile;
+    TViewMarkerI* Marker = nullptr;
+    TLotsDB* Group = nullptr;
+    std::uint64_t Attach = 0;
+  };
+  TInterfaceSearch search_;
+  std::uint64_t attaches_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::string rasterDir_;
   std::string interfaceDir_;

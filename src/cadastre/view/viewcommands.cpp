@@ -14,6 +14,8 @@
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/forms/forms.h"
+#include "shell/document/nmdichild.h"
+#include "shell/frame/mainform.h"
 #include "view/tools/hinttools.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
@@ -136,7 +138,11 @@ void TNTvView::LotsToLayers() {
                          platform::MB_OK | platform::MB_ICONERROR);
     return;
   }
-  auto wnd = platform::MakeForm<TLotsToLayersWnd>(*this, Settings(), nullptr);
+  // The point symbol dialog copies its choice into the main window's record
+  // too, so that later windows and the profile written at exit keep it.
+  TNMDIChild* const window = Window();
+  TConfig* const mainSettings = window != nullptr ? &window->Main().Settings.Config : nullptr;
+  auto wnd = platform::MakeForm<TLotsToLayersWnd>(*this, Settings(), mainSettings);
   if (wnd->ShowModal() != platform::mrOk) return;
   TLotsDB::TDumpFlags flags;
   flags.CutLotNumbers = wnd->CutLotNumbers->Checked();

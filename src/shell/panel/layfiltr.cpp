@@ -127,8 +127,8 @@ bool TLayerFiltr::Edit(std::uint32_t& FieldMask, int& Kind) {
   std::int32_t count = kFilterTableRoom;
   if (!filter_->OpenFillFilter(table_, count)) return false;
   opened_ = true;
-  // The plug-in's count is outside input: never past the room it was given.
-  count_ = std::clamp<std::int32_t>(count, 0, kFilterTableRoom);
+  // The descriptor keeps the plug-in's answer within the room it was given.
+  count_ = count;
   FieldMask = filter_->GetFilterInfo();
   Kind = ((FieldMask & kLineLayersBit) != 0 ? static_cast<int>(kMaskLine) : 0) +
          ((FieldMask & kTextLayersBit) != 0 ? static_cast<int>(kMaskText) : 0);

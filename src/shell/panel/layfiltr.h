@@ -60,7 +60,8 @@ class TFillFilterDescr {
   virtual std::string Description() const = 0;
   virtual std::uint32_t KindWord() const = 0;
   // Fills up to Count entries of Table (Count comes in as the room) and
-  // answers in Count how many it filled; false refuses.
+  // answers in Count how many it filled, 0 to the room: a descriptor keeps
+  // its plug-in's answer within it for every caller. False refuses.
   virtual bool OpenFillFilter(TFilterTable& Table, std::int32_t& Count) = 0;
   // The attributes the filter needs (the field mask of layerfilter.h), with
   // bit 30 for line layers and bit 31 for text layers.

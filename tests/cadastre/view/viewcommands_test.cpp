@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cadastre/dialogs/lotstolayers.h"
+#include "cadastre/dialogs/pointsymbols.h"
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/group/lottools.h"
 #include "cadastre/group/numbertexts.h"
@@ -368,6 +369,37 @@ TEST_F(ViewCommandsTest, DumpToLayersAsksForItsTargetsAndCancelledDumpsNothing) 
   EXPECT_TRUE(asked);
   EXPECT_EQ(responder.Pending(), 0);
   EXPECT_EQ(view->QueuedRedraws(), queued) << "nothing dumped, nothing drawn";
+  Close(window_);
+}
+
+// "Konfiguracja symboli punktów" of the dump window writes the chosen symbol
+// into the document window's record and into the main window's, so the
+// choice outlives the document and reaches the profile at exit.
+TEST_F(ViewCommandsTest, PointSymbolsChosenForTheDumpReachTheMainWindowsSettings) {
+  TScriptedResponder responder(Fail);
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  std::string chosen;
+  responder.AnswerForm([&](TForm& form) {
+    auto& dump = dynamic_cast<TLotsToLayersWnd&>(form);
+    responder.AnswerForm(
+        [&](TForm& symbols) {
+          auto& d = dynamic_cast<TConfigPointsSymbolWnd&>(symbols);
+          ASSERT_GT(d.Points->Items().Count(), 1);
+          const int last = d.Points->Items().Count() - 1;
+          d.Points->UserSelect(last);
+          chosen = d.Points->Items()[last];
+          d.OkButton->Click();
+        },
+        TConfigPointsSymbolWnd::kCaption);
+    dump.SymbolsButton->Click();
+    form.SetModalResult(mrCancel);
+  });
+  view->LotsToLayers();
+  EXPECT_EQ(responder.Pending(), 0);
+  ASSERT_FALSE(chosen.empty());
+  EXPECT_EQ(window_->WindowConfig.PointSymbol.Name, chosen);
+  EXPECT_EQ(frame->Settings.Config.PointSymbol.Name, chosen);
   Close(window_);
 }
 

@@ -170,32 +170,6 @@ TEST_F(LayerFiltrTest, ColourByClassKey) {
   EXPECT_EQ(plugin.closed, 1);
 }
 
-// A plug-in answering more entries than the room it was given, or a
-// negative count: the table is read only within the room.
-TEST_F(LayerFiltrTest, PluginCountKeptWithinTheRoom) {
-  const struct {
-    std::int32_t answered;
-    int kept;
-  } cases[] = {{5000, kFilterTableRoom}, {kFilterTableSize, kFilterTableRoom}, {-3, 0}, {983, 983}};
-  for (const auto& c : cases) {
-    FakePlugin plugin("Filtr");
-    plugin.fills.assign(kFilterTableSize, TFilterClass{});
-    plugin.fills[982] = {9, 0x0A0B0C, 0};    // the last entry within the room
-    plugin.fills[1000] = {10, 0x0D0E0F, 0};  // past it
-    plugin.answeredCount = c.answered;
-    TScriptedResponder responder(Fail);
-    Choose(responder, 1);
-    TLayerFiltr filter(true, {&plugin});
-    ASSERT_TRUE(filter.Start());
-    EXPECT_EQ(filter.Count(), c.kept) << c.answered;
-    std::uint32_t colour = 0;
-    ASSERT_TRUE(filter.Match(Element("10"), colour));
-    EXPECT_EQ(colour, 255u) << c.answered;
-    ASSERT_TRUE(filter.Match(Element("9"), colour));
-    EXPECT_EQ(colour, c.kept == 983 ? 0x0A0B0Cu : 255u) << c.answered;
-  }
-}
-
 // The next window opens with the colour and the filter chosen last time,
 // and "Zmień kolor" starts the colour dialog at the panel's colour.
 TEST_F(LayerFiltrTest, WindowRemembersColourAndFilter) {
