@@ -178,6 +178,8 @@ public:
   int SelectAndLoad(TObjList& Lots, TObjList& Points, TObjList& Connections, TIntList& LotRecords,
                     TIntList& PointRecords, std::int32_t Mode, bool& AnalysisOn, const TLoadArg& Arg,
                     int How, std::unique_ptr<TCancel>& Cancel);
+  // The whole base: every record taken, the record filters not asked (the
+  // layer tree's load of a group means the whole base too).
   void LoadAll(std::unique_ptr<TCancel>& Cancel);
   void LoadInRegion(const TClip& Clip, bool Neighbours, TCancel* Cancel);
   void LoadControlNetwork(const TLoadExtent& Extent, TCancel* Cancel);
