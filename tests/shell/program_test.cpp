@@ -71,7 +71,11 @@ protected:
     namespace fs = std::filesystem;
     fs::create_directories(folder / "bin");
     fs::create_directories(folder / "work");
-    fs::copy_file(TOLVIKA_PROGRAM, folder / "bin/tolvika");
+    // A hard link where the file system allows one: the program is large
+    // and each test of the suite needs its own folder beside it.
+    std::error_code linked;
+    fs::create_hard_link(TOLVIKA_PROGRAM, folder / "bin/tolvika", linked);
+    if (linked) fs::copy_file(TOLVIKA_PROGRAM, folder / "bin/tolvika");
     // The definition files lie beside the program, as an installation has
     // them: the main settings look up line styles and symbols in them.
     BuildExampleSet(folder / "set");
