@@ -109,11 +109,17 @@ bool TFilterDescr::OpenFillFilter(TFilterTable& Table, std::int32_t& Count) {
 }
 
 std::string TFilterDescr::ElementRecordText(const TLayerFilterRecord& Record) {
-  // The layer marking's record carries the element's own fields; an element
-  // with a text belongs to a text layer, any other to a line layer.
+  // The layer marking's record carries the element's own fields and its
+  // place in the tree (the kind of its sublayer among them).
   TElementDescription e;
-  e.TextLayer = !Record.Text.empty();
-  e.LineLayer = !e.TextLayer;
+  e.LineLayer = Record.LineLayer;
+  e.TextLayer = Record.TextLayer;
+  e.Catalogue = Record.Catalogue;
+  e.LayerName = Record.LayerName;
+  e.SublayerNumber = Record.SublayerNumber;
+  e.SublayerName = Record.SublayerName;
+  e.Thickness = Record.LinearSubKind;
+  e.Document = Record.Ident;
   e.X1 = Record.Start.X;
   e.Y1 = Record.Start.Y;
   e.Z1 = Record.Start.Z;

@@ -74,8 +74,10 @@ class TFilterDescr : public TFillFilterDescr, public TRecordFilterI {
   bool PassFilter(std::string_view TaggedText) override;
   void CloseFilter();
 
-  // The services the builders use for the texts this descriptor's users
-  // build (decimals, user names, survey documents, ...).
+  // The services of the texts built with the descriptor alone (the layer
+  // marking's element texts). A parcels group builds its loads' texts with
+  // its own services (its decimals, class table, survey documents and
+  // areas) and takes only the user names from here.
   TRecordTextServices Services;
 
  private:

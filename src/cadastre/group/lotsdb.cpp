@@ -556,15 +556,50 @@ void TLotsDB::UnloadTextLayer() {
   if (numberTextLayer_ != nullptr) numberTextLayer_->Unload();
 }
 
-// Filter plug-ins: a descriptor's texts carry the items of its mask.
+// Filter plug-ins: a descriptor's texts carry the items of its mask, with
+// what this group knows of its base.
 std::string TLotsDB::LotTaggedText(const TLotRecord& Lot, std::int32_t) {
   auto* filter = dynamic_cast<TFilterDescr*>(service_->LotFilter);
-  return filter != nullptr ? LotRecordText(Lot, filter->FieldMask(), filter->Services) : Lot.Number;
+  return filter != nullptr ? LotRecordText(Lot, filter->FieldMask(), FilterTextServices(*filter)) : Lot.Number;
 }
 
 std::string TLotsDB::PointTaggedText(const TPointRecord& Point, std::int32_t) {
   auto* filter = dynamic_cast<TFilterDescr*>(service_->PointFilter);
-  return filter != nullptr ? PointRecordText(Point, filter->FieldMask(), filter->Services) : Point.Number;
+  return filter != nullptr ? PointRecordText(Point, filter->FieldMask(), FilterTextServices(*filter))
+                           : Point.Number;
+}
+
+const TRecordTextServices& TLotsDB::FilterTextServices(const TFilterDescr& Filter) {
+  if (!filterServices_) {
+    auto services = std::make_unique<TRecordTextServices>();
+    // The user names are the descriptor's (the program's user list).
+    services->UserName = [this](std::uint16_t User) {
+      const TFilterDescr* filter = filterNames_;
+      return filter != nullptr && filter->Services.UserName ? filter->Services.UserName(User) : std::to_string(User);
+    };
+    // Only a group with a survey-document service (the main base's) writes
+    // the designations; the others leave the item out.
+    if (surveyDocuments_ != nullptr) {
+      services->Document = [this](std::uint32_t Number, std::string& Designation) {
+        return Number <= 0x7FFFFFFFu &&
+               surveyDocuments_->ReadOperatDesignation(static_cast<int>(Number), Designation);
+      };
+    }
+    // The table is looked up at each text: the base reads osnowy.cnf anew
+    // when the view asks it to.
+    services->ControlClass = [this](std::uint8_t Feature) {
+      const TControlClasses* table = base_->ControlClasses.get();
+      return table != nullptr && Feature < table->size() ? static_cast<int>((*table)[Feature].Class) : 0;
+    };
+    services->LotArea = [this](const TLotRecord& Lot, double& Area) {
+      double corrected = 0;
+      return lots_->LotArea(Lot, Area, corrected);
+    };
+    filterServices_ = std::move(services);
+  }
+  filterServices_->Decimals = settings_.Decimals;
+  filterNames_ = &Filter;
+  return *filterServices_;
 }
 
 void TLotsDB::Selection() {
@@ -590,6 +625,9 @@ void TLotsDB::ShowSelection() {
     view_.SyncLotDisplayButtons(kSubPointNumbers);
     view_.SyncLotDisplayButtons(kSubControlNumbers);
   }
+  // Tool button enabling: the tools follow the numbers now shown.
+  lotTools_->UpdateButtons();
+  pointTools_->UpdateButtons();
 }
 
 bool TLotsDB::FindLot(const std::string& LotName) { return lots_->FindLot(LotName) >= 0; }

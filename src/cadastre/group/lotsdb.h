@@ -52,6 +52,8 @@
 
 class TDataBase;
 class TDataBaseService;
+class TFilterDescr;
+struct TRecordTextServices;
 class TLine;
 class TLotsService;
 class TLotsViewI;
@@ -561,6 +563,15 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   // The highest finite Y among the loaded points (the caller holds the lock
   // shared).
   double RayTop();
+
+  // Filter plug-in texts: what the group gives the text builders (this
+  // group's decimals, the base's control-network classes, the survey
+  // documents, the parcels' ring areas; the user names of the filter's
+  // descriptor). Made on the first text; the decimals and the descriptor
+  // are taken anew for each text, which costs no allocation.
+  const TRecordTextServices& FilterTextServices(const TFilterDescr& Filter);
+  std::unique_ptr<TRecordTextServices> filterServices_;
+  const TFilterDescr* filterNames_ = nullptr;
 };
 
 // The plain group of a view's extra parcel bases (kind 0) or contour bases

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class TCadastralToolsI;
 class TGrupaWarstw;
 class TOperatServiceI;
 class TWarstwaOgolna;
@@ -44,4 +45,9 @@ class TLotsViewI {
   virtual TGrupaWarstw* LayerRoot() = 0;
   // Queues a redraw of Node (null: of the whole view). Never waits.
   virtual void QueueRedraw(TWarstwaOgolna* Node) = 0;
+  // Tool button enabling: the main form's cadastral toolbars while the
+  // view's document window is the active one (they are shared by every
+  // document, and another's must not be touched); null otherwise. GUI
+  // thread.
+  virtual TCadastralToolsI* ActiveTools() { return nullptr; }
 };

@@ -1,5 +1,8 @@
 #include "cadastre/group/lottools.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/group/lotsview.h"
 #include "cadbase/loading/dataservice.h"
@@ -14,10 +17,31 @@ constexpr std::size_t kPointPatternLimit = 19;
 constexpr std::size_t kLotPatternLimit = 25;
 constexpr char kCutPrompt[] = "Podaj obcinaną część numeru";
 
-// A switch of the group's display flag Kind to the button's state, then a
-// redraw (a full one: hidden elements must go from the picture).
-void Switch(TLotsDB& Group, int Kind, const TToolbarButton& Button) {
+// The cursor tools the program has (none yet: see the header).
+std::vector<int>& WorkingTools() {
+  static std::vector<int> tags;
+  return tags;
+}
+
+bool Works(int Tag) {
+  const std::vector<int>& tags = WorkingTools();
+  return std::find(tags.begin(), tags.end(), Tag) != tags.end();
+}
+
+bool Down(const TToolbarButton* Button) { return Button != nullptr && Button->Down(); }
+
+// A cursor-tool button enabled by its rule, and only while its tool exists.
+void Enable(TToolbarButton* Button, bool Rule) {
+  if (Button != nullptr) Button->SetEnabled(Rule && Works(static_cast<int>(Button->Tag())));
+}
+
+// A switch of the group's display flag Kind to the button's state; the
+// object's tool buttons follow it, then a redraw (a full one: hidden
+// elements must go from the picture).
+template <class TObject>
+void Switch(TLotsDB& Group, TObject& Object, int Kind, const TToolbarButton& Button) {
   Group.SetOption(Kind, Button.Down());
+  Object.UpdateButtons();
   Group.Redraw();
 }
 
@@ -29,12 +53,14 @@ std::string AskCutPattern(const char* Caption, std::size_t Limit) {
 
 class TPTObject final : public TPTObjectI {
  public:
-  explicit TPTObject(TLotsDB& Group) : group_(Group) {}
+  explicit TPTObject(TLotsDB& Group) : group_(Group) { UpdateButtons(); }
 
-  void TogglePoints(TToolbarButton& Button) override { Switch(group_, kSubPoints, Button); }
-  void ToggleStabilisedPoints(TToolbarButton& Button) override { Switch(group_, kSubStabilised, Button); }
-  void TogglePointNumbers(TToolbarButton& Button) override { Switch(group_, kSubPointNumbers, Button); }
-  void ToggleControlPointNumbers(TToolbarButton& Button) override { Switch(group_, kSubControlNumbers, Button); }
+  void TogglePoints(TToolbarButton& Button) override { Switch(group_, *this, kSubPoints, Button); }
+  void ToggleStabilisedPoints(TToolbarButton& Button) override { Switch(group_, *this, kSubStabilised, Button); }
+  void TogglePointNumbers(TToolbarButton& Button) override { Switch(group_, *this, kSubPointNumbers, Button); }
+  void ToggleControlPointNumbers(TToolbarButton& Button) override {
+    Switch(group_, *this, kSubControlNumbers, Button);
+  }
   void ShowWholePointNumbers(TToolbarButton&) override { SetForm(TLotsDBI::kWhole); }
   void ShowProperPointNumbers(TToolbarButton&) override { SetForm(TLotsDBI::kProperPart); }
   void CutPointNumbers(TToolbarButton&) override {
@@ -50,6 +76,24 @@ class TPTObject final : public TPTObjectI {
   void StartMovePointNumber(TToolbarButton&) override {}
   void StartEditPointCoords(TToolbarButton&) override {}
 
+  // Moving a number needs numbers shown; the information tool some points
+  // shown on the map (the display buttons also count the extra bases'
+  // points); editing a point, or its coordinates, some points of this base
+  // shown; adding a point every point of this base shown.
+  void UpdateButtons() override {
+    TCadastralToolsI* tools = group_.View().ActiveTools();
+    if (tools == nullptr) return;
+    const bool points = group_.Option(TLotsDBI::kPoints);
+    const bool stabilised = group_.Option(TLotsDBI::kStabilisedPoints);
+    const bool numbers =
+        group_.Option(TLotsDBI::kPointNumbers) || group_.Option(TLotsDBI::kControlPointNumbers);
+    Enable(tools->PointButton(11), numbers);                                                   // MovePointName
+    Enable(tools->PointButton(8), Down(tools->PointButton(1)) || Down(tools->PointButton(2)));  // InfoPoint
+    Enable(tools->PointButton(9), points || stabilised);                                       // PointEdit
+    Enable(tools->PointButton(12), points || stabilised);                                      // PointEditWsp
+    Enable(tools->PointButton(10), points && stabilised);                                      // AddPoint
+  }
+
  private:
   void SetForm(int Form) {
     group_.SetPointNumberForm(Form);
@@ -60,10 +104,10 @@ class TPTObject final : public TPTObjectI {
 
 class TLTObject final : public TLTObjectI {
  public:
-  explicit TLTObject(TLotsDB& Group) : group_(Group) {}
+  explicit TLTObject(TLotsDB& Group) : group_(Group) { UpdateButtons(); }
 
-  void ToggleConnections(TToolbarButton& Button) override { Switch(group_, kSubConnections, Button); }
-  void ToggleLotNumbers(TToolbarButton& Button) override { Switch(group_, kSubLotNumbers, Button); }
+  void ToggleConnections(TToolbarButton& Button) override { Switch(group_, *this, kSubConnections, Button); }
+  void ToggleLotNumbers(TToolbarButton& Button) override { Switch(group_, *this, kSubLotNumbers, Button); }
   void ShowWholeLotNumbers(TToolbarButton&) override { SetForm(TLotsDBI::kWhole); }
   void ShowProperLotNumbers(TToolbarButton&) override { SetForm(TLotsDBI::kProperPart); }
   void CutLotNumbers(TToolbarButton&) override {
@@ -76,6 +120,16 @@ class TLTObject final : public TLTObjectI {
   void StartLotInfo(TToolbarButton&) override {}
   void StartMoveLotNumber(TToolbarButton&) override {}
   void StartContourInfo(TToolbarButton&) override {}
+
+  // Moving a parcel number needs this base's parcel numbers shown; the
+  // parcel information some connections shown on the map (the button counts
+  // the extra bases too).
+  void UpdateButtons() override {
+    TCadastralToolsI* tools = group_.View().ActiveTools();
+    if (tools == nullptr) return;
+    Enable(tools->LotButton(7), group_.Option(TLotsDBI::kLotNumbers));  // MoveLotName
+    Enable(tools->LotButton(6), Down(tools->LotButton(1)));              // InfoLot
+  }
 
  private:
   void SetForm(int Form) {
@@ -100,6 +154,10 @@ std::string CutPatternOf(std::string Answer, std::size_t Limit) {
   }
   return Answer;
 }
+
+const std::vector<int>& WorkingLotTools() { return lottools::WorkingTools(); }
+
+void SetWorkingLotTools(std::vector<int> Tags) { lottools::WorkingTools() = std::move(Tags); }
 
 std::unique_ptr<TPTObjectI> MakePointTools(TLotsDB& Group) { return std::make_unique<lottools::TPTObject>(Group); }
 

@@ -2,15 +2,30 @@
 // main form's point toolbar (tags 101 to 112) and parcel toolbar (201 to
 // 208, 258) do to the group. The display switches, the number forms and the
 // two cuts of the number beginnings act on the group's display state, each
-// followed by a redraw; the cursor tools of the toolbars (108 to 112, 206,
-// 207, 258) do nothing yet.
+// followed by a redraw; a display switch first lets the objects refresh the
+// enabled state of their cursor-tool buttons (UpdateButtons), which they
+// also do when made, when the shell sets up the buttons for the opened base,
+// when a selection is loaded and when a sublayer's visibility moves a
+// display button. The cursor tools themselves (108 to 112, 206, 207, 258)
+// do nothing yet.
+//
+// A cursor-tool button is enabled only while its tool is in the program
+// (WorkingLotTools): a button that would do nothing when pressed stays
+// disabled whatever the display. Today the list is empty, so 108 to 112,
+// 206 and 207 stay disabled; the work that brings one of those tools adds
+// its tag (SetWorkingLotTools at start-up), and from then on its button
+// follows the display by the rules of UpdateButtons (lottools.cpp).
 //
 // GUI thread only. The group owns the objects and outlives them; an object
-// keeps a reference to its group and owns nothing.
+// keeps a reference to its group and owns nothing. The buttons are the main
+// form's; the objects touch them only while their view's document window is
+// the active one. The list of working tools is the program's (one for all
+// groups).
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/document/cadastral.h"
 
@@ -25,3 +40,9 @@ std::unique_ptr<TLTObjectI> MakeLotTools(TLotsDB& Group);
 // characters (19 for point numbers, 25 for parcel numbers), which may take
 // that "-" off again.
 std::string CutPatternOf(std::string Answer, std::size_t Limit);
+
+// The tags of the point and parcel cursor tools (108 to 112, 206, 207) that
+// the program has; empty until those tools come. Tests set their own to see
+// the enabling the tools will get, and put the old list back.
+const std::vector<int>& WorkingLotTools();
+void SetWorkingLotTools(std::vector<int> Tags);

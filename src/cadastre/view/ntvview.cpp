@@ -85,6 +85,12 @@ class TNTvView::TOperatsAdapter : public TOperatServiceI {
     TOperatRec record;
     return service_.ReadOperat(Number, record) ? record.Base : std::to_string(Number);
   }
+  bool ReadOperatDesignation(int Number, std::string& Designation) override {
+    TOperatRec record;
+    if (!service_.ReadOperat(Number, record)) return false;
+    Designation = record.Base;
+    return true;
+  }
 
  private:
   TOperatService& service_;
@@ -569,6 +575,11 @@ void TNTvView::SyncLotDisplayButtons(int Kind) {
   // ShowConnections and ShowLotName.
   TToolbarButton* button = Kind <= 3 ? tools->PointButton(Kind + 1) : tools->LotButton(Kind - 3);
   if (button != nullptr) button->SetDown(shown > 0);
+  // Tool button enabling: the tools follow the display just changed.
+  if (mainGroup_ != nullptr) {
+    mainGroup_->Points().UpdateButtons();
+    mainGroup_->Lots().UpdateButtons();
+  }
   if (TNMDIChild* window = Window()) window->SyncMenuEnabled();
 }
 
@@ -624,6 +635,13 @@ void TNTvView::QueueRedraw(TWarstwaOgolna* Node) {
     StartRedraw();
   else
     TTvView::QueueRedraw(Node);
+}
+
+// Tool button enabling.
+TCadastralToolsI* TNTvView::ActiveTools() {
+  TNMDIChild* window = Window();
+  if (window == nullptr || (ActiveNMDIChild() != nullptr && ActiveNMDIChild() != window)) return nullptr;
+  return ToolsOf(window);
 }
 
 // --- Installation -------------------------------------------------------------------------------

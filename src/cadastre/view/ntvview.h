@@ -282,6 +282,9 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   void ContoursState(bool& Shown, bool& Loaded) override;
   TGrupaWarstw* LayerRoot() override;
   void QueueRedraw(TWarstwaOgolna* Node) override;
+  // Tool button enabling: the main form's toolbars while this view's
+  // window is the active document window (or no document window is).
+  TCadastralToolsI* ActiveTools() override;
 
   // --- Searches of the markers' menus, the typed area, the sheet pick and
   // the search interface (searches.cpp) ---

@@ -1,5 +1,6 @@
 #include "layers/tree/layerfilter.h"
 
+#include "layers/tree/layertree.h"
 #include "layers/tree/objectlist.h"
 #include "layers/tree/sublayer.h"
 #include "objects/grobj.h"
@@ -8,11 +9,41 @@
 
 bool TLayerFiltrI::Start() { return Edit(FieldMask, Kind); }
 
+void TLayerFiltrI::SetSublayer(TPodwarstwa* Sublayer) {
+  sublayerKnown_ = Sublayer != nullptr;
+  record_.LineLayer = record_.TextLayer = false;
+  record_.Catalogue.clear();
+  record_.LayerName.clear();
+  record_.SublayerNumber = 0;
+  record_.SublayerName.clear();
+  if (Sublayer == nullptr) return;
+  const std::uint32_t mask = Sublayer->GetTypeMask();
+  record_.LineLayer = (mask & kMaskLine) != 0;
+  record_.TextLayer = (mask & kMaskText) != 0;
+  record_.SublayerNumber = Sublayer->Number;
+  record_.SublayerName = Sublayer->Name;
+  TWarstwa* layer = Sublayer->Layer();
+  if (layer == nullptr) return;
+  record_.LayerName = layer->Name;
+  // The catalogue is the nearest one above the layer (groups may lie
+  // between them).
+  for (TGrupaWarstw* node = layer->Owner; node != nullptr; node = node->Owner) {
+    if (auto* catalogue = dynamic_cast<TKatalogWarstw*>(node)) {
+      record_.Catalogue = catalogue->Name;
+      break;
+    }
+  }
+}
+
 void TLayerFiltrI::FillRecord(const TEGraphObj& Obj) {
   record_.Ident = Obj.GetIdent();
   if ((FieldMask & (kFilterStartPoint | kFilterBothPoints)) != 0) record_.Start = Obj.GetStartPoint3();
   if ((FieldMask & (kFilterEndPoint | kFilterBothPoints)) != 0) record_.End = Obj.GetEndPoint3();
   const bool linear = dynamic_cast<const TLiniowyObj*>(&Obj) != nullptr;
+  if (!sublayerKnown_) {
+    record_.LineLayer = linear;
+    record_.TextLayer = !linear;
+  }
   const bool linearFields = linear && (FieldMask & kFilterLinearFields) != 0;
   const bool textFields = !linear && (FieldMask & kFilterTextFields) != 0;
   if (!linearFields && !textFields) return;
@@ -63,8 +94,11 @@ std::uint32_t TLayerFiltrI::GetKindMask() const {
 bool TLayerFiltrI::ApplyFilter(TPodwarstwa& Sublayer) {
   TGrObjList* list = Sublayer.Objects();
   if (list == nullptr) return false;
+  SetSublayer(&Sublayer);
   bool any = false;
   for (int i = 0; i < list->Count(); ++i)
     if (TEGraphObj* obj = list->Get(i)) any = Test(*obj) || any;
+  // Elements tested later on their own are not taken for this sublayer's.
+  SetSublayer(nullptr);
   return any;
 }

@@ -18,6 +18,14 @@
 // | reference point (anchor plus the offsets)   | 0x80000 with the |
 // |                                             | text fields      |
 //
+// The element's place in the tree (catalogue, layer and sublayer names,
+// the sublayer's number and kind) is set once per sublayer (SetSublayer,
+// which ApplyFilter calls) whatever the mask. Without a sublayer the
+// names are empty and the layer kind is that of the element (a linear
+// element on a line layer, any other on a text layer). The elements hold
+// no dates or users of their creation and change: those items of a filter
+// text keep their zero values.
+//
 // GUI thread only, like the tree it walks. The filter owns nothing it is
 // given; whoever makes it owns it.
 #pragma once
@@ -32,12 +40,22 @@ class TEGraphObj;
 
 // The attributes of one element that a filter decides on.
 struct TLayerFilterRecord {
+  // The survey document the element is stamped with (0: none).
   std::uint32_t Ident = 0;
+  // Where the element lies: its sublayer's kind, the names (UTF-8) of the
+  // catalogue holding its layer, of the layer and of the sublayer, and the
+  // sublayer's number.
+  bool LineLayer = false;
+  bool TextLayer = false;
+  std::string Catalogue;
+  std::string LayerName;
+  std::uint16_t SublayerNumber = 0;
+  std::string SublayerName;
   TPointRec Start;
   TPointRec End;
   // Linear objects.
   std::uint8_t LinearKind = 0;     // kind byte bits 0-2
-  std::uint8_t LinearSubKind = 0;  // kind byte bits 3-4
+  std::uint8_t LinearSubKind = 0;  // kind byte bits 3-4: the thickness class
   double Radius = 0.0;
   std::uint16_t StyleNumber = 0;
   std::uint32_t StyleScale = 0;    // the stored multiplier word (x 1000)
@@ -85,6 +103,9 @@ class TLayerFiltrI : public TLayerFilterI {
   bool ApplyFilter(TPodwarstwa& Sublayer) override;
 
   const TLayerFilterRecord& Record() const { return record_; }
+  // The sublayer whose elements are tested next (null: none known): fills
+  // the record's place in the tree. The sublayer must outlive its tests.
+  void SetSublayer(TPodwarstwa* Sublayer);
   // Fills the record as the field mask asks.
   void FillRecord(const TEGraphObj& Obj);
 
@@ -93,4 +114,5 @@ class TLayerFiltrI : public TLayerFilterI {
 
  private:
   TLayerFilterRecord record_;
+  bool sublayerKnown_ = false;
 };

@@ -64,6 +64,9 @@ class TPTObjectI {
   virtual void StartAddPoint(TToolbarButton& Button) = 0;              // 110
   virtual void StartMovePointNumber(TToolbarButton& Button) = 0;       // 111
   virtual void StartEditPointCoords(TToolbarButton& Button) = 0;       // 112
+  // Button enabling: the point tools' buttons follow the display (the
+  // objects of a main parcels base; others have nothing to enable).
+  virtual void UpdateButtons() {}
 };
 
 // Parcel and contour-number commands.
@@ -79,6 +82,8 @@ class TLTObjectI {
   virtual void StartMoveLotNumber(TToolbarButton& Button) = 0;       // 207
   virtual void ShowContourDesignations(TToolbarButton& Button) = 0;  // 208
   virtual void StartContourInfo(TToolbarButton& Button) = 0;         // 258
+  // Button enabling: the parcel tools' buttons follow the display.
+  virtual void UpdateButtons() {}
 };
 
 // The parcel editor.
@@ -263,6 +268,9 @@ class TOperatServiceI {
   // The designation of document Number, shown in information windows (the
   // number itself when it cannot be read).
   virtual std::string OperatDesignation(int Number) { return std::to_string(Number); }
+  // Filter texts: the designation of document Number; false when it cannot
+  // be read (no such document, or the document base is closed).
+  virtual bool ReadOperatDesignation(int, std::string&) { return false; }
 };
 
 // ---------------------------------------------------------------------------

@@ -695,6 +695,12 @@ void TCadToolbars::UpdateSpeedButtons(bool Closing) {
     MoveLotName->SetEnabled(false);
     LandLotName->SetEnabled(main->Kind() == TLotsDBI::kMainBaseWithCodes && !Closing);
     for (TToolbarButton* b : {AddLotNameP, MoveLotNameP, DelLotNameP}) b->SetEnabled(false);
+    // Tool button enabling: the base's point and parcel tools then decide
+    // their own buttons (a tool the program lacks keeps its button off).
+    if (!Closing) {
+      main->Points().UpdateButtons();
+      main->Lots().UpdateButtons();
+    }
   } else {
     EnableParcelButtons(false, Closing, contours);
   }

@@ -182,6 +182,7 @@ void TFiltrToBlock::Search(TWarstwaOgolna& Node, TSearchHit& Hit) {
   // The file is closed when the walk leaves the sublayer, whatever happened
   // there; a failed close is reported unless an error is on its way already.
   const auto close = [&] {
+    filter_.SetSublayer(nullptr);
     if (!fileOpen_) return;
     fileOpen_ = false;
     access_.CloseFile(*current_);
@@ -191,6 +192,8 @@ void TFiltrToBlock::Search(TWarstwaOgolna& Node, TSearchHit& Hit) {
   try {
     if (sub != nullptr) {
       current_ = sub;
+      // The filter's texts name the element's catalogue, layer and sublayer.
+      filter_.SetSublayer(sub);
       fileOpen_ = access_.PrepareFilter(*sub, filter_);
     }
     TNodeScope scope(depth_);
@@ -259,6 +262,8 @@ void TBlock::RemoveByFilter(TLayerFiltrI& Filter, TFilterFileAccess* Access) {
           access.CloseFile(*sublayer);
         }
         sublayer = memberSublayer;
+        // The filter's texts name the element's catalogue, layer and sublayer.
+        Filter.SetSublayer(sublayer);
         fileOpen = access.PrepareFilter(*sublayer, Filter);
       }
       TEGraphObj& obj = *Member(i);
@@ -266,6 +271,7 @@ void TBlock::RemoveByFilter(TLayerFiltrI& Filter, TFilterFileAccess* Access) {
       if (Filter.Apply(obj)) DeleteAt(i);
     }
   } catch (...) {
+    Filter.SetSublayer(nullptr);
     if (fileOpen) {
       try {
         access.CloseFile(*sublayer);
@@ -275,6 +281,7 @@ void TBlock::RemoveByFilter(TLayerFiltrI& Filter, TFilterFileAccess* Access) {
     }
     throw;
   }
+  Filter.SetSublayer(nullptr);
   if (fileOpen) access.CloseFile(*sublayer);
 }
 

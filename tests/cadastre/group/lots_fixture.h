@@ -36,7 +36,7 @@
 class TFakeLotsView : public TLotsViewI {
  public:
   std::int32_t ProjectionZone() const override { return Zone; }
-  TOperatServiceI* SurveyDocuments() override { return nullptr; }
+  TOperatServiceI* SurveyDocuments() override { return Operats; }
   bool InsertedNumbersShown() const override { return InsertedShown.load(); }
   double ScaleDenominator() const override { return Denominator.load(); }
   void SyncLotDisplayButtons(int Kind) override { Calls.push_back("SyncLotDisplayButtons" + std::to_string(Kind)); }
@@ -56,6 +56,7 @@ class TFakeLotsView : public TLotsViewI {
   }
 
   std::int32_t Zone = 2;
+  TOperatServiceI* Operats = nullptr;  // the survey documents a main group takes
   std::atomic<bool> InsertedShown{false};
   std::atomic<double> Denominator{1000.0};
   bool ExtraShown = false, ExtraLoaded = false, ContoursShown = false, ContoursLoaded = false;

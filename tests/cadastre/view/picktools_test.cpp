@@ -15,6 +15,7 @@
 #include "cadastre/view/ntvview.h"
 #include "cadbase/files/numbers.h"
 #include "cadastre/group/lots_fixture.h"
+#include "common/fail.h"
 #include "drawing/windowdim.h"
 #include "foundation/settings/settings.h"
 #include "objects/libraries/styledcanvas.h"

@@ -33,6 +33,7 @@ public:
   bool Edit(std::uint32_t&, int&) override { return true; }
   bool Match(const TLayerFilterRecord& Record, std::uint32_t& Colour) override {
     ++decisions;
+    layers.push_back(Record.LayerName);
     if (OnDecision) OnDecision(decisions);
     Colour = 0;
     return Record.Start.X < limit_;
@@ -41,6 +42,8 @@ public:
   bool MarkOption() const override { return false; }
 
   int decisions = 0;
+  // The layer name each decision's record carried.
+  std::vector<std::string> layers;
   std::function<void(int)> OnDecision;
 
 private:
@@ -342,6 +345,9 @@ TEST_F(BlockSelectTest, FilterSearchAddsWhatThePassesAndClosesEveryFileItOpened)
   EXPECT_EQ(access.readsWithoutFile, 0);
   EXPECT_FALSE(search.FileOpen());
   EXPECT_FALSE(search.Found());
+  // Each record names the layer its element lies on.
+  EXPECT_EQ(std::count(filter.layers.begin(), filter.layers.end(), "LINIE"), 2);
+  EXPECT_EQ(std::count(filter.layers.begin(), filter.layers.end(), "DRUGA"), 2);
 }
 
 TEST_F(BlockSelectTest, FilterSearchCancelledHalfwayLeavesTheFileClosedAndKeepsWhatWasAdded) {
@@ -390,6 +396,8 @@ TEST_F(BlockSelectTest, RemovingByFilterOpensEachSublayerOnceAndClosesItAlsoOnAn
     NotingAccess access;
     BlockManager().RemoveFilteredFromActiveBlock(filter, &access);
     EXPECT_EQ(Members(), (std::vector<TEGraphObj*>{r1, r2}));
+    EXPECT_EQ(filter.layers, (std::vector<std::string>{"DRUGA", "DRUGA", "LINIE", "LINIE"}))
+        << "each record names its member's layer";
     EXPECT_EQ(access.opened, 2);
     EXPECT_TRUE(access.open.empty());
     EXPECT_EQ(access.readsWithoutFile, 0);
