@@ -172,6 +172,12 @@ public:
   bool UnlockLotNamesList(const TStrList& Numbers);
   bool UnlockAllLots();
 
+  // --- Precinct renumbering (renumber.cpp): as the points service's, over
+  // Dzialki.idx, without the reservation test; each parcel rewritten with
+  // its ring under the new number. -------------------------------------------
+  bool PrecinctHasLots(std::string_view Number);
+  bool RenumberLots(std::string_view From, std::string_view To, TObjList& Conflicts, bool CheckOnly);
+
   // --- Ring geometry (lotgeometry.cpp); the ring read as ReadLotRing mode 0 -
 
   // True with the ring's plain area and the area corrected for Zone (at the

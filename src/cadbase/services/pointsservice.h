@@ -192,6 +192,20 @@ public:
   bool UnlockPointName(const std::string& Number);
   bool UnlockAllPoints();
 
+  // --- Precinct renumbering (renumber.cpp; renumber.h tells the whole) ---------
+  // Whether the first key at or after Number's key lies in Number's precinct.
+  bool PrecinctHasPoints(std::string_view Number);
+  // Moves the points of From's precinct into To's; the caller holds the
+  // guard and a write transaction over the base. Check pass (CheckOnly):
+  // true when no new number is taken or reserved for another survey job,
+  // Conflicts then the lock file's holders of the old and new numbers;
+  // false at the first one that is (Error 0), or when the index or the lock
+  // file failed (Error their code). Apply pass: true when the walk went
+  // through (a point whose record cannot be read keeps its number); false
+  // when a change failed to write or the index failed (Error the code): the
+  // pass stops there, the points renumbered before it stay renumbered.
+  bool RenumberPoints(std::string_view From, std::string_view To, TObjList& Conflicts, bool CheckOnly);
+
   std::int32_t Error = 0;
   TDataBase& Base;
 
