@@ -208,24 +208,8 @@ protected:
     return RenumberPrecinct(*base, From, To, WithPoints, WithLots, pointConflicts, lotConflicts, error);
   }
 
-  // The six files of the base as one text, the change counter of the record
-  // files' headers left out (the end of every write transaction raises it).
-  std::string AllFiles() {
-    std::string all;
-    for (const char* name : {LotsDataFileName, LotsIndexFileName, PointsDataFileName, PointsIndexFileName,
-                             RingFileName, LinkFileName}) {
-      Bytes bytes = ReadBytes(dir / name);
-      const bool records = name != std::string(RingFileName) && name != std::string(LinkFileName);
-      if (records && bytes.size() >= 16) bytes[14] = bytes[15] = 0;
-      all += std::string(name) + ":" + std::to_string(bytes.size()) + ":";
-      for (std::uint8_t b : bytes) {
-        all += "0123456789abcdef"[b >> 4];
-        all += "0123456789abcdef"[b & 15];
-      }
-      all += "\n";
-    }
-    return all;
-  }
+  // The six files of the base, for "nothing was written".
+  std::string AllFiles() { return SmallBaseFilesText(dir.Path()); }
 
   // Closes the base and runs the base check over it (no repair, no
   // reindexing): it must find nothing and show nothing.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "cadbase/files/basefiles.h"
+#include "common/file_bytes.h"
 #include "cadbase/database.h"
 #include "cadbase/files/numbers.h"
 #include "foundation/geometry/extent.h"
@@ -86,4 +87,25 @@ inline std::int32_t PutSmallLot(TDataBase& Base, const std::string& Number, cons
   }
   EXPECT_TRUE(Base.UnlockFiles(true));
   return recNo;
+}
+
+// The six files of the base in Dir as one text (each file's name, size and
+// bytes in hex), the change counter of the record files' headers left out
+// (the end of every write transaction raises it): equal texts before and
+// after an operation mean that it wrote nothing.
+inline std::string SmallBaseFilesText(const std::string& Dir) {
+  std::string all;
+  for (const char* name : {LotsDataFileName, LotsIndexFileName, PointsDataFileName, PointsIndexFileName,
+                           RingFileName, LinkFileName}) {
+    Bytes bytes = ReadBytes(Dir + "/" + name);
+    const bool records = name != std::string(RingFileName) && name != std::string(LinkFileName);
+    if (records && bytes.size() >= 16) bytes[14] = bytes[15] = 0;
+    all += std::string(name) + ":" + std::to_string(bytes.size()) + ":";
+    for (std::uint8_t b : bytes) {
+      all += "0123456789abcdef"[b >> 4];
+      all += "0123456789abcdef"[b & 15];
+    }
+    all += "\n";
+  }
+  return all;
 }

@@ -120,6 +120,28 @@ bool SearchLocks(TDataBase& Base, const std::vector<std::string>& Names, TObjLis
   return false;
 }
 
+// The check pass of either kind: true when no target key is in Index (nor,
+// for points, reserved for another survey job) and the lock file was
+// searched for the old and new numbers into Conflicts; false at the first
+// target taken (Error 0) or when the index or the lock file failed (Error
+// their code).
+bool CheckTargets(TDataBase& Base, TIndexFile& Index, const TPrecincts& Precincts, bool Points,
+                  TObjList& Conflicts, std::int32_t& Error) {
+  std::vector<std::string> names;
+  const bool free = WalkPrecinct(Index, Precincts, Error, [&](const std::string& Key, std::int32_t) {
+    const std::string target = Precincts.Target(Key);
+    std::string probe = target;
+    std::int32_t found = 0;
+    FindKey(Index, found, probe);
+    if (EngineFailed(Error) || DBOk) return false;
+    if (Points && Base.Reservations && Base.Reservations->IsReservedForOther(target, false)) return false;
+    names.push_back(NormalizeNumberText(target));
+    names.push_back(NormalizeNumberText(Key));
+    return true;
+  });
+  return free && SearchLocks(Base, names, Conflicts, Points, Error);
+}
+
 }  // namespace renumber_keys
 
 // --- Points ------------------------------------------------------------------
@@ -139,22 +161,7 @@ bool TPointsService::RenumberPoints(std::string_view From, std::string_view To, 
   renumber_keys::TPrecincts precincts;
   if (!renumber_keys::MakePrecincts(From, To, Base.PointFormat, true, precincts)) return false;
 
-  if (CheckOnly) {
-    std::vector<std::string> names;
-    const bool free = renumber_keys::WalkPrecinct(
-        Base.PointIndex, precincts, Error, [&](const std::string& Key, std::int32_t) {
-          const std::string target = precincts.Target(Key);
-          std::string probe = target;
-          std::int32_t found = 0;
-          FindKey(Base.PointIndex, found, probe);
-          if (renumber_keys::EngineFailed(Error) || DBOk) return false;
-          if (Base.Reservations && Base.Reservations->IsReservedForOther(target, false)) return false;
-          names.push_back(NormalizeNumberText(target));
-          names.push_back(NormalizeNumberText(Key));
-          return true;
-        });
-    return free && renumber_keys::SearchLocks(Base, names, Conflicts, true, Error);
-  }
+  if (CheckOnly) return renumber_keys::CheckTargets(Base, Base.PointIndex, precincts, true, Conflicts, Error);
 
   std::int32_t failure = 0;
   const bool walked = renumber_keys::WalkPrecinct(
@@ -192,21 +199,7 @@ bool TLotsService::RenumberLots(std::string_view From, std::string_view To, TObj
   renumber_keys::TPrecincts precincts;
   if (!renumber_keys::MakePrecincts(From, To, Base.LotFormat, false, precincts)) return false;
 
-  if (CheckOnly) {
-    std::vector<std::string> names;
-    const bool free = renumber_keys::WalkPrecinct(
-        Base.LotIndex, precincts, Error, [&](const std::string& Key, std::int32_t) {
-          const std::string target = precincts.Target(Key);
-          std::string probe = target;
-          std::int32_t found = 0;
-          FindKey(Base.LotIndex, found, probe);
-          if (renumber_keys::EngineFailed(Error) || DBOk) return false;
-          names.push_back(NormalizeNumberText(target));
-          names.push_back(NormalizeNumberText(Key));
-          return true;
-        });
-    return free && renumber_keys::SearchLocks(Base, names, Conflicts, false, Error);
-  }
+  if (CheckOnly) return renumber_keys::CheckTargets(Base, Base.LotIndex, precincts, false, Conflicts, Error);
 
   std::int32_t failure = 0;
   const bool walked = renumber_keys::WalkPrecinct(

@@ -84,25 +84,8 @@ protected:
     return entries;
   }
   Bytes File(const char* name) { return ReadBytes(dir / name); }
-  // The six files of the base, for "nothing was written": the change counter
-  // of the record files' headers left out, which the end of every write
-  // transaction raises. Compared as one text, so a difference prints short.
-  std::string AllFiles() {
-    std::string all;
-    for (const char* name : {LotsDataFileName, LotsIndexFileName, PointsDataFileName,
-                             PointsIndexFileName, RingFileName, LinkFileName}) {
-      Bytes bytes = File(name);
-      const bool records = name != std::string(RingFileName) && name != std::string(LinkFileName);
-      if (records && bytes.size() >= 16) bytes[14] = bytes[15] = 0;
-      all += std::string(name) + ":" + std::to_string(bytes.size()) + ":";
-      for (std::uint8_t b : bytes) {
-        all += "0123456789abcdef"[b >> 4];
-        all += "0123456789abcdef"[b & 15];
-      }
-      all += "\n";
-    }
-    return all;
-  }
+  // The six files of the base, for "nothing was written".
+  std::string AllFiles() { return SmallBaseFilesText(dir.Path()); }
 
   ScratchFolder dir;
   std::unique_ptr<TDataBase> base;
