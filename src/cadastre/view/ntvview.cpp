@@ -5,6 +5,7 @@
 
 #include "cadastre/dialogs/newlots.h"
 #include "cadastre/group/lotsdb.h"
+#include "cadastre/operats/operatwnd.h"
 #include "cadbase/database.h"
 #include "cadbase/operats/operatservice.h"
 #include "cadbase/scalecorrection.h"
@@ -107,6 +108,17 @@ TNTvView::TNTvView(TViewDocumentI& Document) : TTvView(&Document) {
     TNMDIChild* window = Window();
     if (window == nullptr || (ActiveNMDIChild() != nullptr && ActiveNMDIChild() != window)) return;
     if (TCadastralToolsI* tools = ToolsOf(window)) tools->SetActiveOperatCaption(Caption);
+  };
+  // Survey-document windows: the directory the documentation centre is told
+  // and the check mode of this view's document window.
+  hooks.ChooseWindow = [this](TOperatService& Service) {
+    auto wnd = platform::MakeForm<TOperatWnd>(Service, TOperatWndContext{interfaceDir_, Settings().OperatCheck, {}});
+    wnd->ShowModal();
+  };
+  hooks.InfoWindow = [this](TOperatService& Service, std::int32_t Number, const TOperatRec& Record) {
+    auto wnd = platform::MakeForm<TOperatInfoWnd>(Number, Record, Service,
+                                                  TOperatWndContext{interfaceDir_, Settings().OperatCheck, {}});
+    wnd->ShowModal();
   };
   operatService_ = std::make_unique<TOperatService>(std::move(hooks));
   operats_ = std::make_unique<TOperatsAdapter>(*operatService_);

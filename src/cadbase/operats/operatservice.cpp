@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "cadbase/files/basefiles.h"
 #include "controls/progressbar.h"
 #include "controls/smallwnd.h"
 #include "foundation/errors.h"
@@ -411,7 +412,10 @@ std::int32_t TOperatService::FindOrAddOperatByRef(const std::string& Ref) {
       result = recNo;
     } else if (DBErrorCode == DBErrNone) {
       std::string newKey = key;
-      result = AddOperat(kind, designation, newKey);
+      TOperatRec record;
+      record.Kind = kind;
+      record.Base = designation;
+      result = AddOperat(record, newKey);
       added = result > 0;
       addFailed = !added;
     }
@@ -451,10 +455,9 @@ std::int32_t TOperatService::FindInReadOnlyBase(const std::string& Ref) {
   return 0;
 }
 
-std::int32_t TOperatService::AddOperat(std::uint8_t Kind, const std::string& Designation, std::string& Key) {
-  TOperatRec record;
-  record.Kind = Kind;
-  record.Base = Designation;
+std::int32_t TOperatService::AddOperat(const TOperatRec& Record, std::string& Key) {
+  TOperatRec record = Record;
+  record.Status = 0;
   std::array<std::uint8_t, OperatRecSize> bytes{};
   EncodeOperatRec(record, bytes.data());
   std::int32_t recNo = 0;
@@ -488,6 +491,136 @@ void TOperatService::RemoveOperat(std::int32_t Number, std::string Key) {
     if (!DBOk || DBErrorCode != DBErrNone) return;
   }
   DeleteRec(Data, Number);
+}
+
+// --- Documents added and changed in the window ------------------------------------
+
+TOperatService::TOperatWrite TOperatService::AddDocument(const TOperatRec& Record, std::int32_t& Number) {
+  Number = 0;
+  if (!Opened || ReadOnly) return TOperatWrite::Failed;
+  const std::string key = MakeOperatKey(Record.Kind, Record.Base);
+  TOperatWrite result = TOperatWrite::Done;
+  bool indexHeld = true;
+  bool dataHeld = true;
+  LockFiles(true);
+  TOperatScopeExit release([&] {
+    if (indexHeld) CloseOperatHold([&] { LockIndexFile(Index, false, true); });
+    if (dataHeld) CloseOperatHold([&] { LockDataFile(Data, false, true); });
+  });
+  {
+    std::string found = key;
+    std::int32_t recNo = 0;
+    DBErrorCode = DBErrNone;
+    FindKey(Index, recNo, found);
+    if (DBErrorCode != DBErrNone) {
+      result = TOperatWrite::Failed;
+    } else if (DBOk) {
+      result = TOperatWrite::Duplicate;
+    } else {
+      std::string newKey = key;
+      Number = AddOperat(Record, newKey);
+      if (Number == 0) result = TOperatWrite::Failed;
+    }
+  }
+  // As in FindOrAddOperatByRef: a key that could not be written is taken
+  // back with its record while the data file still keeps the sequence.
+  indexHeld = false;
+  bool ended = CloseOperatHold([&] { LockIndexFile(Index, false, true); });
+  if (!ended && Number > 0) {
+    RemoveOperat(Number, key);
+    Number = 0;
+  }
+  dataHeld = false;
+  ended = CloseOperatHold([&] { LockDataFile(Data, false, true); }) && ended;
+  if (!ended) result = TOperatWrite::Failed;
+  return result;
+}
+
+TOperatService::TOperatWrite TOperatService::ModifyDocument(std::int32_t Number, const std::string& OldKey,
+                                                            const TOperatRec& Record) {
+  if (!Opened || ReadOnly || Number < 1) return TOperatWrite::Failed;
+  const std::string newKey = MakeOperatKey(Record.Kind, Record.Base);
+  bool indexHeld = true;
+  bool dataHeld = true;
+  LockFiles(true);
+  TOperatScopeExit release([&] {
+    if (indexHeld) CloseOperatHold([&] { LockIndexFile(Index, false, true); });
+    if (dataHeld) CloseOperatHold([&] { LockDataFile(Data, false, true); });
+  });
+  std::array<std::uint8_t, OperatRecSize> oldBytes{};
+  bool changed = false;
+  TOperatWrite result = RewriteOperat(Number, OldKey, newKey, Record, oldBytes.data(), changed);
+  indexHeld = false;
+  const bool indexEnded = CloseOperatHold([&] { LockIndexFile(Index, false, true); });
+  if (!indexEnded && changed) {
+    // The index's pages did not all reach the file: the key moves are
+    // undone as far as they can be and the old record goes back, while the
+    // data file still keeps the sequence.
+    std::string back = newKey;
+    std::int32_t recNo = Number;
+    if (newKey != OldKey) {
+      DeleteKey(Index, recNo, back);
+      std::string old = OldKey;
+      AddKey(Index, Number, old);
+    }
+    DBErrorCode = DBErrNone;
+    PutRec(Data, Number, oldBytes.data());
+    result = TOperatWrite::Failed;
+  }
+  dataHeld = false;
+  const bool dataEnded = CloseOperatHold([&] { LockDataFile(Data, false, true); });
+  if (!indexEnded || !dataEnded) result = TOperatWrite::Failed;
+  return result;
+}
+
+TOperatService::TOperatWrite TOperatService::RewriteOperat(std::int32_t Number, const std::string& OldKey,
+                                                           const std::string& NewKey, const TOperatRec& Record,
+                                                           std::uint8_t* OldBytes, bool& Changed) {
+  Changed = false;
+  std::int32_t recNo = 0;
+  DBErrorCode = DBErrNone;
+  if (NewKey != OldKey) {
+    std::string found = NewKey;
+    FindKey(Index, recNo, found);
+    if (DBErrorCode != DBErrNone) return TOperatWrite::Failed;
+    if (DBOk) return TOperatWrite::Duplicate;
+  }
+  GetRec(Data, Number, OldBytes);
+  if (DBErrorCode != DBErrNone) return TOperatWrite::Failed;
+  // The old key must still name this document.
+  std::string old = OldKey;
+  recNo = 0;
+  FindKey(Index, recNo, old);
+  if (DBErrorCode != DBErrNone || !DBOk || recNo != Number) return TOperatWrite::Failed;
+  old = OldKey;
+  DeleteKey(Index, recNo, old);
+  if (DBErrorCode != DBErrNone || !DBOk) return TOperatWrite::Failed;
+  std::string added = NewKey;
+  AddKey(Index, Number, added);
+  if (DBErrorCode != DBErrNone || !DBOk) {
+    // The old key goes back; the record was not touched.
+    DBErrorCode = DBErrNone;
+    old = OldKey;
+    AddKey(Index, Number, old);
+    return TOperatWrite::Failed;
+  }
+  std::array<std::uint8_t, OperatRecSize> bytes{};
+  TOperatRec record = Record;
+  record.Status = 0;
+  EncodeOperatRec(record, bytes.data());
+  PutRec(Data, Number, bytes.data());
+  if (DBErrorCode == DBErrNone && WriteOutKeptBack(Data)) {
+    Changed = true;
+    return TOperatWrite::Done;
+  }
+  // The record keeps its old bytes: its old key goes back.
+  DBErrorCode = DBErrNone;
+  added = NewKey;
+  std::int32_t gone = Number;
+  DeleteKey(Index, gone, added);
+  old = OldKey;
+  AddKey(Index, Number, old);
+  return TOperatWrite::Failed;
 }
 
 // --- Export --------------------------------------------------------------------

@@ -30,8 +30,9 @@
 // The windows above this service (the survey-document window, the document
 // information window, the main window's panel) and the user's messages are
 // reached through TOperatHooks; each hook does nothing when empty (the
-// messages: the platform's message box), so until those windows exist
+// messages: the platform's message box), so without a window hook
 // ChooseOperat shows nothing and only settles the active document to 0.
+// The cadastral view gives the windows of src/cadastre/operats/.
 //
 // One thread (the GUI thread) uses a service; the record engine it drives
 // has no guard of its own. The service owns its three file descriptors; the
@@ -137,6 +138,22 @@ public:
   // message) and nothing is written.
   std::int32_t FindOrAddOperatByRef(const std::string& Ref);
 
+  // Adding and changing a document from the survey-document window.
+  enum class TOperatWrite { Done, Duplicate, Failed };
+  // Adds Record (Status 0) in an exclusive sequence of its own unless a
+  // document of its kind and designation is stored (Duplicate, nothing
+  // written); Number := the new document's number. Every step is checked:
+  // a record whose key could not be added or written is freed again, and
+  // the answer is Failed with Number 0 and nothing stored. Failed also on a
+  // closed or read-only base.
+  TOperatWrite AddDocument(const TOperatRec& Record, std::int32_t& Number);
+  // Writes Record over document Number, stored under OldKey, and moves its
+  // key to the one of Record (also when the two are equal) in an exclusive
+  // sequence of its own. Duplicate when another document has the new key
+  // (nothing written). Every step is checked; on a failure the old key and
+  // the old record are put back and the answer is Failed.
+  TOperatWrite ModifyDocument(std::int32_t Number, const std::string& OldKey, const TOperatRec& Record);
+
   // Writes the documents of the kinds given (1 to 5) to the text file
   // FileName (code page 1250, lines ending in CR LF), kind by kind in index
   // order, each kind under the lines "****", its name and "**". A file that
@@ -175,7 +192,10 @@ private:
   std::int32_t FindInReadOnlyBase(const std::string& Ref);
   // Adds a new document and its key inside the caller's exclusive
   // sequence; its number, or 0 with nothing stored.
-  std::int32_t AddOperat(std::uint8_t Kind, const std::string& Designation, std::string& Key);
+  std::int32_t AddOperat(const TOperatRec& Record, std::string& Key);
+  // The key moves of ModifyDocument inside its exclusive sequence.
+  TOperatWrite RewriteOperat(std::int32_t Number, const std::string& OldKey, const std::string& NewKey,
+                             const TOperatRec& Record, std::uint8_t* OldBytes, bool& Changed);
   // Takes away again a document whose key could not be written, inside the
   // add's sequence: the index's hold ended, the data file's still open.
   // The record is freed only once its key is known to be gone from the
