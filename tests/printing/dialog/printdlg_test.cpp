@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@
 #include "view/core/viewhost.h"
 
 namespace {
+
+// The run window waits for a real program (the fake interface): on a loaded
+// machine with the sanitizers its start alone has taken more than the
+// responder's default 5 s. The loop ends as soon as the program answers; the
+// limit only bounds a program that never does.
+constexpr std::uint32_t kFormatkaAnswerMs = 60000;
 
 using namespace platform;
 
@@ -1008,14 +1015,14 @@ TEST_F(PrintDlgFrameProgramTest, TheProgramsTemplateIsLoadedAndNoTemplateCancels
   Keep("FAKEINTERF_TEMPLATE", path);
   TPrintDlg& d = Open(Pages(1, 1));
   d.Formatka->SetText(HELPER_FAKEINTERF);
-  responder->AnswerFormByLoop();
+  responder->AnswerFormByLoop(kFormatkaAnswerMs);
   EXPECT_EQ(d.RunFormatka(), TPrintDlg::kGoOn);
   ASSERT_NE(d.Frame(), nullptr);
   EXPECT_TRUE(d.Frame()->HasMargins());
   EXPECT_EQ(d.FrameText(), HELPER_FAKEINTERF);
 
   Keep("FAKEINTERF_TEMPLATE", "");
-  responder->AnswerFormByLoop();
+  responder->AnswerFormByLoop(kFormatkaAnswerMs);
   d.OKBtn->Click();
   EXPECT_EQ(d.ModalResult(), mrCancel);
   EXPECT_EQ(d.Formatka->Text(), "");

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ using runfixture::Exists;
 using runfixture::FileText;
 
 namespace {
+
+// The run window waits for a real program (the fake interface): on a loaded
+// machine with the sanitizers its start alone has taken more than the
+// responder's default 5 s. The loop ends as soon as the program answers; the
+// limit only bounds a program that never does.
+constexpr std::uint32_t kFrameProgramAnswerMs = 60000;
 
 const std::string kFake = HELPER_FAKEINTERF;
 
@@ -82,7 +89,7 @@ TEST_F(FormatkaInterTest, TheProgramReadsTheQueryAndItsAnswerNamesTheTemplate) {
   const std::string frame = scratch / "Ramki łąk/ramka 1.for";
   Keep("FAKEINTERF_TEMPLATE", frame);
   TScriptedResponder responder(Fail);
-  responder.AnswerFormByLoop();
+  responder.AnswerFormByLoop(kFrameProgramAnswerMs);
   TFrameQuery query;
   query.PaperWidth = 297;
   query.PaperHeight = 210;
@@ -147,7 +154,7 @@ TEST_F(FormatkaInterTest, AnswersAndFailuresOfTheProgram) {
     if (c.program == missing) {
       responder.AnswerMessageBox(IDOK);
     } else {
-      responder.AnswerFormByLoop();
+      responder.AnswerFormByLoop(kFrameProgramAnswerMs);
     }
     std::string result = "stara";
     EXPECT_EQ(Run(TFrameQuery{}, result, c.program), c.error);
