@@ -24,36 +24,14 @@ constexpr unsigned kLotStopBox = MB_OK | MB_ICONERROR;
 // --- TLotNameWnd ----------------------------------------------------------------
 
 TLotNameWnd::TLotNameWnd(const TNumberFormat& Format) : format_(Format) {
-  SetCaption(kCaption);
-  SetBorderStyle(TFormBorderStyle::Dialog);
-  SetPosition(TPosition::ScreenCenter);
-  SetClientWidth(260);
-  SetClientHeight(96);
-  LotLabel = Create<TLabel>(this, "LotLabel");
-  LotLabel->SetBounds(8, 10, 244, 16);
-  LotLabel->SetCaption("Podaj &numer działki:");
-  Lot = Create<TEdit>(this, "Lot");
-  Lot->SetBounds(8, 28, 244, 22);
-  LotLabel->SetFocusControl(Lot);
-  OkBtn = Create<TButton>(this, "OkBtn");
-  OkBtn->SetBounds(46, 62, 75, 25);
-  OkBtn->SetCaption("OK");
-  OkBtn->SetDefault(true);
-  OkBtn->SetModalResult(mrOk);
-  CancelBtn = Create<TButton>(this, "CancelBtn");
-  CancelBtn->SetBounds(139, 62, 75, 25);
-  CancelBtn->SetCaption("Anuluj");
-  CancelBtn->SetCancel(true);
-  CancelBtn->SetModalResult(mrCancel);
-  // Every closing, a cancelled one too.
-  OnCloseQuery = [this](TComponent&, bool& CanClose) {
-    std::string key;
-    if (FormatNumberField(Lot->Text(), format_, key)) return;
-    MessageBox(kBadFormat, kErrorBoxCaption, lotwnd::kLotStopBox);
-    Lot->SetFocus();
-    CanClose = false;
-  };
-  SetActiveControl(Lot);
+  // Checked at every closing, a cancelled one too.
+  BuildNumberSearch(
+      *this, kCaption, "Podaj &numer działki:", "Lot", LotLabel, Lot, OkBtn, CancelBtn,
+      [this](const std::string& Text) {
+        std::string key;
+        return FormatNumberField(Text, format_, key);
+      },
+      kBadFormat, true);
 }
 
 // --- TEditLot -------------------------------------------------------------------

@@ -83,37 +83,49 @@ TPointSerialMemory& PointSerialMemory() {
 
 // --- TPointNameWnd ------------------------------------------------------------
 
-TPointNameWnd::TPointNameWnd(const TNumberFormat& Format) : format_(Format) {
-  SetCaption(kCaption);
-  SetBorderStyle(TFormBorderStyle::Dialog);
-  SetPosition(TPosition::ScreenCenter);
-  SetClientWidth(260);
-  SetClientHeight(96);
-  PointLabel = Create<TLabel>(this, "PointLabel");
-  PointLabel->SetBounds(8, 10, 244, 16);
-  PointLabel->SetCaption("Podaj &numer punktu:");
-  Point = Create<TEdit>(this, "Point");
-  Point->SetBounds(8, 28, 244, 22);
-  PointLabel->SetFocusControl(Point);
-  OkBtn = Create<TButton>(this, "OkBtn");
-  OkBtn->SetBounds(46, 62, 75, 25);
-  OkBtn->SetCaption("OK");
-  OkBtn->SetDefault(true);
-  OkBtn->SetModalResult(mrOk);
-  CancelBtn = Create<TButton>(this, "CancelBtn");
-  CancelBtn->SetBounds(139, 62, 75, 25);
-  CancelBtn->SetCaption("Anuluj");
-  CancelBtn->SetCancel(true);
-  CancelBtn->SetModalResult(mrCancel);
-  OnCloseQuery = [this](TComponent&, bool& CanClose) {
-    if (ModalResult() != mrOk) return;
-    std::string key;
-    if (FormatNumberFieldEx(Point->Text(), format_, key)) return;
-    MessageBox(kBadFormat, kErrorBoxCaption, pointwnd::kStopBox);
-    Point->SetFocus();
+void BuildNumberSearch(TForm& Form, const char* Caption, const char* Prompt, const std::string& Name, TLabel*& Label,
+                       TEdit*& Edit, TButton*& Ok, TButton*& Cancel, std::function<bool(const std::string&)> IsNumber,
+                       const char* BadFormat, bool EveryClosing) {
+  Form.SetCaption(Caption);
+  Form.SetBorderStyle(TFormBorderStyle::Dialog);
+  Form.SetPosition(TPosition::ScreenCenter);
+  Form.SetClientWidth(260);
+  Form.SetClientHeight(96);
+  Label = Form.Create<TLabel>(&Form, Name + "Label");
+  Label->SetBounds(8, 10, 244, 16);
+  Label->SetCaption(Prompt);
+  Edit = Form.Create<TEdit>(&Form, Name);
+  Edit->SetBounds(8, 28, 244, 22);
+  Label->SetFocusControl(Edit);
+  Ok = Form.Create<TButton>(&Form, "OkBtn");
+  Ok->SetBounds(46, 62, 75, 25);
+  Ok->SetCaption("OK");
+  Ok->SetDefault(true);
+  Ok->SetModalResult(mrOk);
+  Cancel = Form.Create<TButton>(&Form, "CancelBtn");
+  Cancel->SetBounds(139, 62, 75, 25);
+  Cancel->SetCaption("Anuluj");
+  Cancel->SetCancel(true);
+  Cancel->SetModalResult(mrCancel);
+  Form.OnCloseQuery = [&Form, Edit, IsNumber = std::move(IsNumber), BadFormat, EveryClosing](TComponent&,
+                                                                                               bool& CanClose) {
+    if (!EveryClosing && Form.ModalResult() != mrOk) return;
+    if (IsNumber(Edit->Text())) return;
+    MessageBox(BadFormat, kErrorBoxCaption, pointwnd::kStopBox);
+    Edit->SetFocus();
     CanClose = false;
   };
-  SetActiveControl(Point);
+  Form.SetActiveControl(Edit);
+}
+
+TPointNameWnd::TPointNameWnd(const TNumberFormat& Format) : format_(Format) {
+  BuildNumberSearch(
+      *this, kCaption, "Podaj &numer punktu:", "Point", PointLabel, Point, OkBtn, CancelBtn,
+      [this](const std::string& Text) {
+        std::string key;
+        return FormatNumberFieldEx(Text, format_, key);
+      },
+      kBadFormat, false);
 }
 
 // --- TPointHistoryWnd ---------------------------------------------------------

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,15 @@ struct TPointSerialMemory {
 };
 // The program's memory (tests put it back with a fresh record).
 TPointSerialMemory& PointSerialMemory();
+
+// The make-up of the two number search windows ("Szukaj punktu", "Szukaj
+// działki"): Prompt over the edit named Name (its label Name + "Label"), OK
+// and "Anuluj". On closing (with OK only unless EveryClosing) a text that
+// IsNumber refuses says BadFormat and keeps the window open on the edit.
+void BuildNumberSearch(platform::TForm& Form, const char* Caption, const char* Prompt, const std::string& Name,
+                       platform::TLabel*& Label, platform::TEdit*& Edit, platform::TButton*& Ok,
+                       platform::TButton*& Cancel, std::function<bool(const std::string&)> IsNumber,
+                       const char* BadFormat, bool EveryClosing);
 
 // "Szukaj punktu": the caller reads Point's text after OK.
 class TPointNameWnd : public platform::TForm {

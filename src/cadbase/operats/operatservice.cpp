@@ -392,9 +392,22 @@ std::int32_t TOperatService::FindOrAddOperatByRef(const std::string& Ref) {
   std::string designation;
   if (!Opened || !ParseOperatRef(Ref, kind, designation)) return 0;
   if (ReadOnly) return FindInReadOnlyBase(Ref);
-  const std::string key = MakeOperatKey(kind, designation);
-  std::int32_t result = 0;
-  bool addFailed = false;
+  TOperatRec record;
+  record.Kind = kind;
+  record.Base = designation;
+  std::int32_t number = 0;
+  bool existing = false;
+  if (FindOrAddUnderHolds(record, MakeOperatKey(kind, designation), number, existing) == TOperatWrite::Done)
+    return number;
+  ShowError(kWriteFailed);
+  return 0;
+}
+
+TOperatService::TOperatWrite TOperatService::FindOrAddUnderHolds(const TOperatRec& Record, const std::string& Key,
+                                                                 std::int32_t& Number, bool& Existing) {
+  Number = 0;
+  Existing = false;
+  TOperatWrite result = TOperatWrite::Done;
   bool indexHeld = true;
   bool dataHeld = true;
   LockFiles(true);
@@ -405,19 +418,22 @@ std::int32_t TOperatService::FindOrAddOperatByRef(const std::string& Ref) {
   });
   bool added = false;
   {
-    std::string found = key;
+    std::string found = Key;
     std::int32_t recNo = 0;
+    DBErrorCode = DBErrNone;
     FindKey(Index, recNo, found);
-    if (DBOk && DBErrorCode == DBErrNone && recNo > 0) {
-      result = recNo;
-    } else if (DBErrorCode == DBErrNone) {
-      std::string newKey = key;
-      TOperatRec record;
-      record.Kind = kind;
-      record.Base = designation;
-      result = AddOperat(record, newKey);
-      added = result > 0;
-      addFailed = !added;
+    if (DBErrorCode != DBErrNone) {
+      result = TOperatWrite::Failed;
+    } else if (DBOk && recNo > 0) {
+      Existing = true;
+      Number = recNo;
+    } else {
+      // Not there, or a damaged index naming record 0 under the key, whose
+      // add then fails and frees the new record again.
+      std::string newKey = Key;
+      Number = AddOperat(Record, newKey);
+      added = Number > 0;
+      if (!added) result = TOperatWrite::Failed;
     }
   }
   // The index is released first: its pages and header are written while
@@ -427,17 +443,16 @@ std::int32_t TOperatService::FindOrAddOperatByRef(const std::string& Ref) {
   indexHeld = false;
   bool ended = CloseOperatHold([&] { LockIndexFile(Index, false, true); });
   if (!ended && added) {
-    RemoveOperat(result, key);
-    result = 0;
-    addFailed = true;
+    RemoveOperat(Number, Key);
+    Number = 0;
   }
   // Once the data file is released other workstations may find the new
   // document: a failure from here on takes nothing back; it is reported,
   // and the number is not answered.
   dataHeld = false;
   ended = CloseOperatHold([&] { LockDataFile(Data, false, true); }) && ended;
-  if (!ended) result = 0;
-  if (addFailed || !ended) ShowError(kWriteFailed);
+  if (!ended) result = TOperatWrite::Failed;
+  if (result == TOperatWrite::Failed) Number = 0;
   return result;
 }
 
@@ -498,42 +513,11 @@ void TOperatService::RemoveOperat(std::int32_t Number, std::string Key) {
 TOperatService::TOperatWrite TOperatService::AddDocument(const TOperatRec& Record, std::int32_t& Number) {
   Number = 0;
   if (!Opened || ReadOnly) return TOperatWrite::Failed;
-  const std::string key = MakeOperatKey(Record.Kind, Record.Base);
-  TOperatWrite result = TOperatWrite::Done;
-  bool indexHeld = true;
-  bool dataHeld = true;
-  LockFiles(true);
-  TOperatScopeExit release([&] {
-    if (indexHeld) CloseOperatHold([&] { LockIndexFile(Index, false, true); });
-    if (dataHeld) CloseOperatHold([&] { LockDataFile(Data, false, true); });
-  });
-  {
-    std::string found = key;
-    std::int32_t recNo = 0;
-    DBErrorCode = DBErrNone;
-    FindKey(Index, recNo, found);
-    if (DBErrorCode != DBErrNone) {
-      result = TOperatWrite::Failed;
-    } else if (DBOk) {
-      result = TOperatWrite::Duplicate;
-    } else {
-      std::string newKey = key;
-      Number = AddOperat(Record, newKey);
-      if (Number == 0) result = TOperatWrite::Failed;
-    }
-  }
-  // As in FindOrAddOperatByRef: a key that could not be written is taken
-  // back with its record while the data file still keeps the sequence.
-  indexHeld = false;
-  bool ended = CloseOperatHold([&] { LockIndexFile(Index, false, true); });
-  if (!ended && Number > 0) {
-    RemoveOperat(Number, key);
-    Number = 0;
-  }
-  dataHeld = false;
-  ended = CloseOperatHold([&] { LockDataFile(Data, false, true); }) && ended;
-  if (!ended) result = TOperatWrite::Failed;
-  return result;
+  bool existing = false;
+  const TOperatWrite result = FindOrAddUnderHolds(Record, MakeOperatKey(Record.Kind, Record.Base), Number, existing);
+  if (result != TOperatWrite::Done || !existing) return result;
+  Number = 0;
+  return TOperatWrite::Duplicate;
 }
 
 TOperatService::TOperatWrite TOperatService::ModifyDocument(std::int32_t Number, const std::string& OldKey,

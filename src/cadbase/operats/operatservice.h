@@ -193,6 +193,13 @@ private:
   // Adds a new document and its key inside the caller's exclusive
   // sequence; its number, or 0 with nothing stored.
   std::int32_t AddOperat(const TOperatRec& Record, std::string& Key);
+  // One exclusive sequence over both files: Key found (Existing, Number its
+  // record), else Record added under it. Done, or Failed with Number 0 and
+  // nothing kept of the new document when a key or the end of the sequence
+  // could not be written (the end's failure after the data file's release
+  // takes nothing back).
+  TOperatWrite FindOrAddUnderHolds(const TOperatRec& Record, const std::string& Key, std::int32_t& Number,
+                                   bool& Existing);
   // The key moves of ModifyDocument inside its exclusive sequence.
   TOperatWrite RewriteOperat(std::int32_t Number, const std::string& OldKey, const std::string& NewKey,
                              const TOperatRec& Record, std::uint8_t* OldBytes, bool& Changed);
