@@ -162,8 +162,9 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   void LockLots() override;
   void UnlockPoints() override;
   void UnlockLots() override;
-  void ShowPointViewer() override {}
-  void ShowLotViewer() override {}
+  // The point and parcel browsers of the main base (viewbrowsers.cpp).
+  void ShowPointViewer() override;
+  void ShowLotViewer() override;
   void ExportPoints() override {}
   void ExportLots() override {}
   void ImportPoints() override {}

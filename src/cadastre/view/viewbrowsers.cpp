@@ -1,0 +1,48 @@
+// The cadastral view's record browsers of its main base.
+#include <memory>
+#include <utility>
+
+#include "cadastre/group/lotsdb.h"
+#include "cadastre/view/ntvview.h"
+#include "cadastre/windows/lotbrowser.h"
+#include "cadastre/windows/pointbrowser.h"
+#include "cadbase/database.h"
+#include "cadbase/operats/operatservice.h"
+#include "shell/config/config.h"
+
+void TNTvView::ShowPointViewer() {
+  if (mainBase_ == nullptr || mainGroup_ == nullptr) return;
+  const TConfig& settings = Settings();
+  TPointBrowserContext context;
+  context.Options.Decimals = settings.Decimals;
+  context.Options.AllowJustificationChange = settings.AllowJustificationChange;
+  context.Options.DefaultJustification = settings.DefaultJustification;
+  context.Factor = settings.DecimalFactor;
+  context.ActiveOperat = [this]() -> std::uint32_t {
+    const std::int32_t active = OperatService().GetActiveOperat();
+    return active > 0 ? static_cast<std::uint32_t>(active) : 0;
+  };
+  context.Redraw = [this] { StartRedraw(); };
+  auto window = platform::MakeForm<TPointViewer>(*mainBase_, &mainGroup_->Service(), std::move(context));
+  window->ShowModal();
+}
+
+void TNTvView::ShowLotViewer() {
+  if (mainBase_ == nullptr || mainGroup_ == nullptr) return;
+  TLotBrowserContext context;
+  context.Decimals = Settings().Decimals;
+  context.Zone = zone_;
+  context.ActiveOperat = [this]() -> std::uint32_t {
+    const std::int32_t active = OperatService().GetActiveOperat();
+    return active > 0 ? static_cast<std::uint32_t>(active) : 0;
+  };
+  TLotsDB* group = mainGroup_;
+  context.CheckLandCode = [group](std::string& Number) { return group->CheckLandCode(Number); };
+  // With a projection zone the window has the corrected area's column.
+  std::unique_ptr<TLotViewer> window;
+  if (zone_ != 0)
+    window = platform::MakeForm<TLotViewerC>(*mainBase_, &mainGroup_->Service(), std::move(context));
+  else
+    window = platform::MakeForm<TLotViewer>(*mainBase_, &mainGroup_->Service(), std::move(context));
+  window->ShowModal();
+}
