@@ -29,6 +29,7 @@ class TDataBase;
 class TDataBaseService;
 class TLotsService;
 class TNavigator;
+class TObjList;
 struct TLotRecord;
 namespace platform {
 class TButton;
