@@ -11,6 +11,7 @@
 #include "platform/files/paths.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
+#include "ui/navigator.h"
 
 using namespace platform;
 
@@ -300,7 +301,7 @@ TOperatWnd::TOperatWnd(TOperatService& Service, TOperatWndContext Context)
   SetPosition(TPosition::ScreenCenter);
   SetHelpContext(kHelpContext);
   SetClientWidth(640);
-  SetClientHeight(376);
+  SetClientHeight(384);
   module_ = THalmeraLibrary::Load(context_.LibraryFolder);
 
   ActiveOperatLabel = Create<TLabel>(this, "ActiveOperatLabel");
@@ -326,10 +327,10 @@ TOperatWnd::TOperatWnd(TOperatService& Service, TOperatWndContext Context)
   Browser->SetOptions(Browser->Options() | goRowSelect);
 
   RemarkLabel = Create<TLabel>(this, "RemarkLabel");
-  RemarkLabel->SetBounds(8, 330, 40, 16);
+  RemarkLabel->SetBounds(8, 354, 40, 16);
   RemarkLabel->SetCaption("Uwagi:");
   Remark = Create<TLabel>(this, "Remark");
-  Remark->SetBounds(52, 330, 480, 16);
+  Remark->SetBounds(52, 354, 480, 16);
 
   const int right = 544;
   auto button = [this, right](TButton*& Button, const char* Name, const char* Caption, int Top) {
@@ -359,7 +360,11 @@ TOperatWnd::TOperatWnd(TOperatService& Service, TOperatWndContext Context)
       Browser, service_, 1, [this](const std::string& Text) { ShowRemark(Text); },
       [this](const std::string& Text) { ActiveChanged(Text); }, module_.get(), context_);
   Browser->Manager = manager_.get();
-  BuildNavigator();
+  // The moves, the search and the refresh; adding and editing where the
+  // base may be written.
+  std::uint32_t actions = kNavigatorBrowse & ~(1u << nbInfo);
+  if (!service_.ReadOnly) actions |= (1u << nbInsert) | (1u << nbEdit);
+  Navigator = TNavigator::Make(*this, actions, *manager_, *Browser);
 
   OperatList->SetItemIndex(0);
   manager_->SetKind(1);
@@ -380,52 +385,14 @@ TOperatWnd::~TOperatWnd() {
   module_.reset();
 }
 
-void TOperatWnd::BuildNavigator() {
-  Navigator = Create<TPanel>(this, "Navigator");
-  Navigator->SetBounds(8, 300, 524, 26);
-  Navigator->SetBevelOuter(TBevelCut::None);
-  struct TNav {
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-    std::function<void()> Action;
-  };
-  TOperatBrowserManager& m = *manager_;
-  std::vector<TNav> buttons = {
-      {"First", "|<", "Pierwszy", [&m] { m.First(); }},
-      {"PageUp", "<<", "Poprzednia strona", [&m] { m.ScrollPageUp(); }},
-      {"LineUp", "<", "Poprzedni", [&m] { m.ScrollLineUp(); }},
-      {"LineDown", ">", "Następny", [&m] { m.ScrollLineDown(); }},
-      {"PageDown", ">>", "Następna strona", [&m] { m.ScrollPageDown(); }},
-      {"Last", ">|", "Ostatni", [&m] { m.Last(); }},
-      {"Search", "?", "Szukaj", [&m] { m.Find(); }},
-      {"Refresh", "R", "Odśwież", [&m] { m.Refresh(); }},
-  };
-  if (!service_.ReadOnly) {
-    buttons.push_back({"Insert", "+", "Dodaj", [&m] { m.AddRecords(); }});
-    buttons.push_back({"Edit", "E", "Edytuj", [&m] { m.EditCurrent(); }});
-  }
-  int left = 0;
-  for (const TNav& nav : buttons) {
-    auto* b = Create<TButton>(Navigator, std::string("Nav") + nav.Name);
-    b->SetBounds(left, 0, 32, 24);
-    b->SetCaption(nav.Caption);
-    b->SetHint(nav.Hint);
-    b->SetShowHint(true);
-    b->SetTabStop(false);
-    auto action = nav.Action;
-    b->OnClick = [this, action](TComponent&) {
-      action();
-      if (Browser != nullptr && Browser->CanFocus()) Browser->SetFocus();
-    };
-    navigatorButtons_.push_back(b);
-    left += 34;
-  }
-}
-
-TButton* TOperatWnd::NavigatorButton(const std::string& Name) const {
-  for (TButton* b : navigatorButtons_)
-    if (b->Name() == "Nav" + Name) return b;
+TSpeedButton* TOperatWnd::NavigatorButton(const std::string& Name) const {
+  static constexpr std::pair<const char*, int> kNames[] = {
+      {"First", nbFirst},       {"PageUp", nbPageUp}, {"LineUp", nbLineUp},   {"LineDown", nbLineDown},
+      {"PageDown", nbPageDown}, {"Last", nbLast},     {"Search", nbSearch},   {"Refresh", nbRefresh},
+      {"Insert", nbInsert},     {"Edit", nbEdit}};
+  if (Navigator == nullptr) return nullptr;
+  for (const auto& [name, action] : kNames)
+    if (Name == name) return Navigator->Button(action);
   return nullptr;
 }
 

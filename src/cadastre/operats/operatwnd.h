@@ -36,7 +36,9 @@ class TEdit;
 class TLabel;
 class TPanel;
 class TSaveDialog;
+class TSpeedButton;
 }  // namespace platform
+class TNavigator;
 class TOpenEditButton;
 class THalmeraLibrary;
 
@@ -145,11 +147,12 @@ class TOperatWnd : public platform::TForm {
   platform::TButton* DeactiveBtn = nullptr;
   platform::TButton* InfoBtn = nullptr;
   platform::TButton* ExportBtn = nullptr;
-  // The navigator: its buttons by name ("First", "PageUp", "LineUp",
-  // "LineDown", "PageDown", "Last", "Search", "Refresh", and "Insert" and
-  // "Edit" on a base that can be written).
-  platform::TPanel* Navigator = nullptr;
-  platform::TButton* NavigatorButton(const std::string& Name) const;
+  // The navigator under the list, and its buttons by name ("First",
+  // "PageUp", "LineUp", "LineDown", "PageDown", "Last", "Search",
+  // "Refresh", and "Insert" and "Edit" on a base that can be written); null
+  // for a button the bar does not have.
+  TNavigator* Navigator = nullptr;
+  platform::TSpeedButton* NavigatorButton(const std::string& Name) const;
 
   TOperatBrowserManager* Manager() const { return manager_.get(); }
   const THalmeraLibrary* Module() const { return module_.get(); }
@@ -163,13 +166,11 @@ class TOperatWnd : public platform::TForm {
  private:
   void ShowRemark(const std::string& Text);
   void ActiveChanged(const std::string& Text);
-  void BuildNavigator();
 
   TOperatService& service_;
   TOperatWndContext context_;
   std::unique_ptr<THalmeraLibrary> module_;
   std::unique_ptr<TOperatBrowserManager> manager_;
-  std::vector<platform::TButton*> navigatorButtons_;
 };
 
 class TEditOperatWnd : public platform::TForm {
