@@ -192,7 +192,8 @@ TEST_F(LotBrowserTest, EditKeepsThePlaceAndAFailedWriteIsTold) {
 }
 
 // The delete asks "Usunąć działkę ?" while the box is ticked; No keeps the
-// parcel, Yes archives it; unticked, it goes at once.
+// parcel, Yes archives it; unticked, it goes at once; a failed write is
+// told and the parcel stays.
 TEST_F(LotBrowserTest, DeleteWithAndWithoutTheQuestion) {
   auto w = Window();
   TViewer& g = *w->Browser;
@@ -214,6 +215,19 @@ TEST_F(LotBrowserTest, DeleteWithAndWithoutTheQuestion) {
   g.PressKey(VK_DELETE);
   EXPECT_FALSE(Active(second));
   EXPECT_EQ(responder.Shown().size(), 2u);
+  // A write that fails is told; the parcel and the row stay.
+  const std::string third = g.Cells(0, 1);
+  responder.AnswerMessageBox(IDOK);
+  g.UserSelectCell(0, 1);
+  {
+    FaultScope fault(FaultPlan{FaultOp::Write, 1, true, "Dzialki.dat"});
+    g.PressKey(VK_DELETE);
+  }
+  ASSERT_EQ(responder.Shown().size(), 3u);
+  EXPECT_EQ(responder.Shown()[2].text, "Nieudana operacja dyskowa");
+  EXPECT_EQ(responder.Shown()[2].caption, "Błąd");
+  EXPECT_TRUE(Active(third));
+  EXPECT_EQ(g.Cells(0, 1), third);
 }
 
 }  // namespace lotbrowser_test
