@@ -60,6 +60,8 @@
 #include "cadbase/database.h"
 #include "cadbase/files/links.h"
 #include "cadbase/services/lotsservice.h"
+#include "cadbase/services/nearpoints.h"
+#include "cadbase/services/renumber.h"
 #include "cadbase/files/numbers.h"
 #include "cadbase/loading/dataservice.h"
 #include "cadbase/loading/loadgroup.h"
@@ -651,6 +653,28 @@ void Loads(TDataBase& Base, std::uint8_t Choice) {
   }
 }
 
+// The near-point search over the whole damaged base (a refusal is a raised
+// message, never a crash or a group of a record outside the file), then a
+// precinct renumbering over it (any answer, the base still opened after).
+void NearAndRenumber(TDataBase& Base, fuzz::Choices& In) {
+  TPointsService points(Base);
+  const std::int32_t records = FileLen(Base.Points);
+  for (const double distance : {0.0, 0.05}) {
+    TIntList groups;
+    try {
+      TNearPointsService(points).FindNearPoints(nullptr, groups, distance);
+    } catch (const Exception&) {
+      continue;
+    }
+    for (std::int32_t i = 0; i < groups.Count(); ++i)
+      fuzz::Check(groups.Get(i) >= 0 && groups.Get(i) <= records, "a near-point group names a record outside the file");
+  }
+  TObjList pointConflicts, lotConflicts;
+  std::int32_t error = 0;
+  const bool withPoints = (In.Byte() & 1) != 0;
+  RenumberPrecinct(Base, "1-0", "2-0", withPoints, true, pointConflicts, lotConflicts, error);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -708,5 +732,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool sound = pointIndex != TIndexKind::Image && lotIndex != TIndexKind::Image;
   Session(*base, in, sound, check).Run();
   Loads(*base, choice);
+  NearAndRenumber(*base, in);
   return 0;
 }
