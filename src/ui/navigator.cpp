@@ -1,13 +1,48 @@
 #include "ui/navigator.h"
 
+#include <cstddef>
+#include <memory>
+
+#include "platform/paint/gdiimage.h"
 #include "ui/viewer.h"
 
 using namespace platform;
 
+// The buttons' pictures, by action (src/ui/pictures, built in).
+#define TOLVIKA_NAV_GLYPH(n)                   \
+  extern const unsigned char tolvika_nav##n##_png[]; \
+  extern const std::size_t tolvika_nav##n##_png_size;
+TOLVIKA_NAV_GLYPH(0)
+TOLVIKA_NAV_GLYPH(1)
+TOLVIKA_NAV_GLYPH(2)
+TOLVIKA_NAV_GLYPH(3)
+TOLVIKA_NAV_GLYPH(4)
+TOLVIKA_NAV_GLYPH(5)
+TOLVIKA_NAV_GLYPH(6)
+TOLVIKA_NAV_GLYPH(7)
+TOLVIKA_NAV_GLYPH(8)
+TOLVIKA_NAV_GLYPH(9)
+TOLVIKA_NAV_GLYPH(10)
+TOLVIKA_NAV_GLYPH(11)
+#undef TOLVIKA_NAV_GLYPH
+
 namespace navigator {
 namespace {
 
-// The buttons' captions until their pictures exist.
+struct TGlyphBytes {
+  const unsigned char* Data;
+  const std::size_t* Size;
+};
+const TGlyphBytes kGlyphs[kNavigatorActions] = {
+    {tolvika_nav0_png, &tolvika_nav0_png_size},   {tolvika_nav1_png, &tolvika_nav1_png_size},
+    {tolvika_nav2_png, &tolvika_nav2_png_size},   {tolvika_nav3_png, &tolvika_nav3_png_size},
+    {tolvika_nav4_png, &tolvika_nav4_png_size},   {tolvika_nav5_png, &tolvika_nav5_png_size},
+    {tolvika_nav6_png, &tolvika_nav6_png_size},   {tolvika_nav7_png, &tolvika_nav7_png_size},
+    {tolvika_nav8_png, &tolvika_nav8_png_size},   {tolvika_nav9_png, &tolvika_nav9_png_size},
+    {tolvika_nav10_png, &tolvika_nav10_png_size}, {tolvika_nav11_png, &tolvika_nav11_png_size}};
+
+// The captions: what the buttons say when their picture cannot be made (and
+// the button's text besides the picture).
 constexpr std::array<const char*, kNavigatorActions> kCaptions = {"|<", "<<", "<", ">", ">>", ">|",
                                                                   "?",  "+",  "-", "E", "i",  "R"};
 constexpr std::array<const char*, kNavigatorActions> kNames = {
@@ -41,6 +76,8 @@ void TNavigator::Build() {
     auto* b = Create<TSpeedButton>(this, navigator::kNames[static_cast<std::size_t>(a)]);
     b->SetBounds(left, 0, buttonWidth, 25);
     b->SetCaption(navigator::kCaptions[static_cast<std::size_t>(a)]);
+    const navigator::TGlyphBytes& glyph = navigator::kGlyphs[a];
+    if (std::unique_ptr<TBitmap> picture = BitmapFromData(glyph.Data, *glyph.Size)) b->SetGlyph(picture.get());
     b->SetHint(kNavigatorHints[static_cast<std::size_t>(a)]);
     b->SetShowHint(true);
     b->SetTag(a);

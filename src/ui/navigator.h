@@ -2,7 +2,8 @@
 // action chosen when the bar is made, each calling one operation of the
 // browser's manager (TViewerManager). The bar takes the grid's left edge
 // and width and sits 10 pixels below it, 25 pixels high; the buttons share
-// its width in the fixed order of the actions.
+// its width in the fixed order of the actions; each shows the picture of its
+// action (src/ui/pictures, drawn by scripts/drawglyphs and built in).
 //
 // GUI thread only. The bar is a panel owned by the window that made it (as
 // its buttons are owned by the bar); the manager and the grid are the

@@ -101,8 +101,8 @@ class NavigatorTest : public ::testing::Test {
 };
 
 // Under the grid, 10 pixels below it, 25 high; the grid's width shared by
-// the chosen buttons, left to right in action order, the bar as wide as
-// they are; without buttons the grid's width.
+// the chosen buttons, left to right in action order, each with its picture,
+// the bar as wide as they are; without buttons the grid's width.
 TEST_F(NavigatorTest, PlaceAndButtonWidths) {
   ListManager manager(grid, 3);
   const struct {
@@ -125,6 +125,7 @@ TEST_F(NavigatorTest, PlaceAndButtonWidths) {
       EXPECT_GT(b->Left(), left);
       left = b->Left();
       EXPECT_EQ(b->Width(), 300 / c.buttons);
+      EXPECT_NE(b->Glyph(), nullptr) << "the picture of action " << a;
     }
     EXPECT_EQ(shown, c.buttons);
     form->RemoveComponent(bar);  // freed here
