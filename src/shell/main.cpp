@@ -20,6 +20,7 @@
 
 #include "cadastre/filters/filterdescr.h"
 #include "cadastre/view/ntvview.h"
+#include "parcels/install.h"
 #include "foundation/settings/printcfg.h"
 #include "foundation/settings/profile.h"
 #include "foundation/settings/settings.h"
@@ -59,6 +60,8 @@ int Run(bool AutomationStart) {
   InstallPrintClipFactory();
   // Every document window shows its set through the cadastral view.
   InstallCadastralView();
+  // Its main parcels groups answer the point, parcel and edit toolbars.
+  InstallParcelOperations();
   // The settings window lists the digitizer drivers installed (none is no
   // error there).
   InstallDigitizerDriverLister();

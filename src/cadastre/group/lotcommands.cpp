@@ -305,3 +305,9 @@ void TLotsDB::UnlockLots() {
   if (!lots_->UnlockAllLots())
     platform::MessageBox("", lotcommands::kErrorCaption, platform::MB_OK | platform::MB_ICONERROR);
 }
+
+void TLotsDB::LoadInArea(const TLoadExtent& Extent, bool ControlOnly, TCancel& Cancel) {
+  LoadHow(ControlOnly ? kHowControlNetwork : kHowRegion, &Extent, &Cancel);
+  if (ControlOnly) SetControlNetworkRead(true);
+  FinishAreaLoad();
+}

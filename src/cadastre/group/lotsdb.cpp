@@ -9,7 +9,6 @@
 #include "cadastre/group/basetransform.h"
 #include "cadastre/group/landcodes.h"
 #include "cadastre/group/lotsdraw.h"
-#include "cadastre/group/lottools.h"
 #include "cadastre/group/lotsview.h"
 #include "cadastre/group/sublayer.h"
 #include "cadastre/load/loaderror.h"
@@ -93,7 +92,16 @@ class TIdleEditor final : public TETObjectI {
 
 bool MainKind(std::int32_t Kind) { return Kind == kLotsMain || Kind == kLotsMainWithCodes; }
 
+TLotsDB::TCommandMakers& LotsCommandMakers() {
+  static TLotsDB::TCommandMakers makers;
+  return makers;
+}
+
 }  // namespace
+
+void TLotsDB::SetCommandMakers(TCommandMakers Makers) { LotsCommandMakers() = std::move(Makers); }
+
+const TLotsDB::TCommandMakers& TLotsDB::CommandMakers() { return LotsCommandMakers(); }
 
 int LotsImageIndex(bool Visible, bool Loaded, bool MainOrExtra) {
   if (!Visible) return Loaded ? 14 : 13;
@@ -176,9 +184,13 @@ TLotsDB::TLotsDB(std::unique_ptr<TDataBase> Base, std::int32_t Kind, std::string
     ReadLandCodes();
   }
   // Only the main base answers the point and parcel toolbars.
-  pointTools_ = MainKind(kind_) ? MakePointTools(*this) : std::make_unique<TIdlePoints>();
-  lotTools_ = MainKind(kind_) ? MakeLotTools(*this) : std::make_unique<TIdleLots>();
-  editor_ = std::make_unique<TIdleEditor>();
+  const TCommandMakers& makers = CommandMakers();
+  if (MainKind(kind_) && makers.Points) pointTools_ = makers.Points(*this);
+  if (!pointTools_) pointTools_ = std::make_unique<TIdlePoints>();
+  if (MainKind(kind_) && makers.Lots) lotTools_ = makers.Lots(*this);
+  if (!lotTools_) lotTools_ = std::make_unique<TIdleLots>();
+  if (MainKind(kind_) && makers.Editor) editor_ = makers.Editor(*this);
+  if (!editor_) editor_ = std::make_unique<TIdleEditor>();
   if (MainKind(kind_)) ReadWindowSettings();
 
   interfaceId_ = std::move(InterfaceId);

@@ -36,6 +36,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -113,6 +114,21 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
           std::string InterfaceId, TLotsViewI& View, TConfig& Settings, std::string Name,
           const std::string& NumberTextLayerPath);
   ~TLotsDB() override;
+
+  // --- Command objects -----------------------------------------------------------
+  // The makers of a main group's point, parcel and editor command objects,
+  // which belong to the parcel operations above this library: installed
+  // once at start by the program (parcels/install.h) or by a test, and read
+  // when a main group is made (points, parcels, then the editor, after the
+  // services). An unset maker leaves that object the do-nothing one, as for
+  // extra and contour groups. GUI thread only.
+  struct TCommandMakers {
+    std::function<std::unique_ptr<TPTObjectI>(TLotsDB&)> Points;
+    std::function<std::unique_ptr<TLTObjectI>(TLotsDB&)> Lots;
+    std::function<std::unique_ptr<TETObjectI>(TLotsDB&)> Editor;
+  };
+  static void SetCommandMakers(TCommandMakers Makers);
+  static const TCommandMakers& CommandMakers();
 
   // --- Loading -------------------------------------------------------------------
   // The loading service's last error code (0 none).

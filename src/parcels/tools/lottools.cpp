@@ -1,4 +1,4 @@
-#include "cadastre/group/lottools.h"
+#include "parcels/tools/lottools.h"
 
 #include <algorithm>
 #include <utility>
@@ -162,9 +162,3 @@ void SetWorkingLotTools(std::vector<int> Tags) { lottools::WorkingTools() = std:
 std::unique_ptr<TPTObjectI> MakePointTools(TLotsDB& Group) { return std::make_unique<lottools::TPTObject>(Group); }
 
 std::unique_ptr<TLTObjectI> MakeLotTools(TLotsDB& Group) { return std::make_unique<lottools::TLTObject>(Group); }
-
-void TLotsDB::LoadInArea(const TLoadExtent& Extent, bool ControlOnly, TCancel& Cancel) {
-  LoadHow(ControlOnly ? kHowControlNetwork : kHowRegion, &Extent, &Cancel);
-  if (ControlOnly) SetControlNetworkRead(true);
-  FinishAreaLoad();
-}

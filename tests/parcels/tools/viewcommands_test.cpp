@@ -16,7 +16,7 @@
 #include "cadastre/dialogs/lotstolayers.h"
 #include "cadastre/dialogs/pointsymbols.h"
 #include "cadastre/group/lotsdb.h"
-#include "cadastre/group/lottools.h"
+#include "parcels/tools/lottools.h"
 #include "cadastre/group/numbertexts.h"
 #include "cadastre/group/sublayer.h"
 #include "cadastre/view/example_window.h"

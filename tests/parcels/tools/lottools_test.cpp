@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cadastre/group/lotsdb.h"
-#include "cadastre/group/lottools.h"
+#include "parcels/tools/lottools.h"
 #include "cadastre/group/sublayer.h"
 #include "cadastre/view/example_window.h"
 #include "common/fail.h"
