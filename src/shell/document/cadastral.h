@@ -110,6 +110,21 @@ class TETObjectI {
   virtual void StartSplitConnection(TToolbarButton& Button) = 0;        // 319
   virtual void ShowDivideLotWnd(TToolbarButton& Button) = 0;            // 320
   virtual void StartReplaceLot(TToolbarButton& Button) = 0;             // 321
+  // --- What the group, the display switches and the view ask of it (the
+  // do-nothing editor of a base without one answers as nothing edited) ---
+  // The edit toolbar's buttons following the display switches.
+  virtual void UpdateEditButtons() {}
+  // The whole edit toolbar but the switch (313) enabled or disabled.
+  virtual void EnableEditButtons(bool /*Enable*/) {}
+  // Editing switched off by the user: asks when something was changed;
+  // false when the user keeps editing, else every change and lock given
+  // back, true.
+  virtual bool CancelEdit() { return true; }
+  // The document's close query: Allowed false when the user keeps editing.
+  virtual void ConfirmCancelLotEdit(bool& Allowed) { Allowed = true; }
+  // The document (or the program) closes: the default tool back and every
+  // name lock of this client released, without asking.
+  virtual void EndEdit() {}
 };
 
 // Printing of placed parcel and contour numbers (one per view).
