@@ -6,13 +6,17 @@
 # Each display button is then found where the docks change when its menu
 # twin presses it, and pressed once with the mouse, which brings it back:
 # for the points, the point numbers, the parcel numbers and the
-# connections of the main base the map changes with the twin and is again
-# as before after the click. The contours' connections hidden disable the
-# contour information button too. "Wybór z doda&tkowych baz przez wskazanie"
-# and "Do&czytanie osnowy z dodatkowych baz" need extra bases, which the
-# example set has not. "Doczytanie &osnowy przez wskazanie" (Alt+U, O) by
-# two clicks reads the control network of a rectangle of the map. The set
-# closes with its layer files as they were.
+# connections of the main base the map changes with the twin and with the
+# click, and is drawn in full again as before; no other button of the docks
+# changes with it, so the cursor-tool buttons that depend on the display
+# (and the contour information) stay as they were. With every number and
+# connection shown the menu twins of those tool buttons, whose tools the
+# program has not yet, do nothing: their buttons stay disabled. "Wybór z
+# doda&tkowych baz przez wskazanie" and "Do&czytanie osnowy z dodatkowych
+# baz" need extra bases, which the example set has not. "Doczytanie
+# &osnowy przez wskazanie" (Alt+U, O) by two clicks reads the control
+# network of a rectangle of the map, drawn over it. The set closes with its
+# layer files as they were.
 # Sourced by scripts/xcheck.
 
 # The top docks of the frame, where the toolbars stand.
@@ -48,15 +52,27 @@ dbt_show_toolbar() {
   [ "$n" -ge 200 ] || fail "\"Pokaż listwę\" ($2) showed no toolbar \"$1\" ($n pixels changed in the docks)"
 }
 
+# A full redraw of the map with the display unchanged: "Pokaż &całe numery
+# punktów" (Alt+U, N, C) chosen again. Elements switched on are drawn over
+# the picture as it is, above the layers drawn after them; a full redraw
+# puts every layer in its order again.
+dbt_full_redraw() {
+  key alt+u n c
+}
+
 # One display button: $1 a name, $2 the keys of its twin, $3 the least
 # number of map pixels the press changes (0: the map is not checked); $4
-# "wide" when the press changes buttons right of it too.
+# "wide" when the press changes buttons right of it too. Without "wide"
+# every pixel that changes in the docks lies in one button's box. The map
+# is compared in full redraws before and after; the click itself changes it
+# back by as many pixels as the twin did at least.
 dbt_press() {
   local name=$1 keys=$2 least=$3 box bx by n map_region=(10 170 980 480)
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
   sleep 0.3
   # Measured each time: a frame maximized late may still be moving.
   map_origin
+  [ "$least" -gt 0 ] && dbt_full_redraw
   mouse_to 1000 20
   settled "dbt-$name-before"
   key $keys
@@ -75,6 +91,13 @@ dbt_press() {
   click_at "$bx" "$by"
   mouse_to 1000 20
   settled "dbt-$name-click"
+  if [ "$least" -gt 0 ]; then
+    n=$(differ "dbt-$name-twin" "dbt-$name-click" "${map_region[@]}")
+    [ "$n" -ge "$least" ] || fail "a click on \"$name\" changed the map too little ($n pixels)"
+    dbt_full_redraw
+    mouse_to 1000 20
+    settled "dbt-$name-click"
+  fi
   n=$(differ "dbt-$name-before" "dbt-$name-click" "${dbt_docks[@]}")
   [ "$n" -le 5 ] || fail "a click on \"$name\" did not bring the button back ($n pixels differ in the docks)"
   if [ "$least" -gt 0 ]; then
@@ -85,14 +108,15 @@ dbt_press() {
 
 # "Doczytanie &osnowy przez wskazanie" (Alt+U, O) with the point numbers
 # shown: a click at one corner and a click at the other of a rectangle in
-# the middle of the map read the control network there in place of the
-# loaded parcels and points, so that most point numbers leave the map.
+# the middle of the map read the control network there, which is drawn
+# over the picture (from a full redraw, with the layers in their order).
 dbt_read_osnowa() {
   local n
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
   sleep 0.3
   map_origin
   key alt+u n n
+  dbt_full_redraw
   mouse_to 1000 20
   settled dbt-osnowa-before
   key alt+u o
@@ -109,6 +133,48 @@ dbt_read_osnowa() {
   [ "$n" -ge 100 ] || fail "the rectangle of \"Doczytanie osnowy przez wskazanie\" changed the map too little ($n pixels)"
 }
 
+# The cursor-tool buttons that follow the display, by the keys of their
+# menu twins ($@, each "name:keys"), with the display as the tools would
+# want it: a disabled twin does nothing, so neither the docks (the button
+# pressed) nor the map (a tool's prompt or cursor) change, and the menu
+# closes with Escape. First, as a measure of the way, an enabled twin
+# (stabilised points, Alt+U, N, S) taken the same way does press its
+# button, and again raises it.
+dbt_tools_stay_off() {
+  local entry name keys n
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  sleep 0.3
+  map_origin
+  mouse_to 1000 20
+  settled dbt-tool-control-before
+  key alt+u n s
+  sleep 0.3
+  key Escape Escape Escape
+  mouse_to 1000 20
+  settled dbt-tool-control-after
+  n=$(differ dbt-tool-control-before dbt-tool-control-after "${dbt_docks[@]}")
+  [ "$n" -ge 10 ] || fail "an enabled twin taken with Escape after it changed no button ($n pixels)"
+  key alt+u n s
+  for entry in "$@"; do
+    name=${entry%%:*}
+    keys=${entry#*:}
+    timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+    sleep 0.3
+    map_origin
+    mouse_to 1000 20
+    settled "dbt-tool-$name-before"
+    key $keys
+    sleep 0.3
+    key Escape Escape Escape
+    mouse_to 1000 20
+    settled "dbt-tool-$name-after"
+    n=$(differ "dbt-tool-$name-before" "dbt-tool-$name-after" "${dbt_docks[@]}")
+    [ "$n" -le 5 ] || fail "the twin of the tool button \"$name\" ($keys) changed the toolbars ($n pixels): enabled"
+    n=$(differ "dbt-tool-$name-before" "dbt-tool-$name-after" 10 170 980 480)
+    [ "$n" -le 5 ] || fail "the twin of the tool button \"$name\" ($keys) changed the map ($n pixels)"
+  done
+}
+
 check_display_buttons() {
   open_fresh_set displaybuttons
   map_origin
@@ -123,12 +189,21 @@ check_display_buttons() {
   # Most connections lie under the lines of the example's layers.
   dbt_press polaczenia "alt+d l p" 5
   dbt_press numery-dzialek "alt+d l n" 100
-  # The contour switches; the contours' connections hidden also disable
-  # the contour information button right of them.
-  dbt_press polaczenia-konturow "alt+d o p" 0 wide
+  # The contour switches; the contour information right of the contours'
+  # connections stays disabled with them, its tool missing.
+  dbt_press polaczenia-konturow "alt+d o p" 0
   dbt_press numery-konturow "alt+d o n" 0
   dbt_press punkty-konturow "alt+d o k" 0
   dbt_press numery-punktow-konturow "alt+d o y" 0
+  # Every point, number and connection shown: each tool would have what it
+  # points at, and none is there.
+  key alt+u n n
+  key alt+d l n
+  dbt_tools_stay_off InfoPoint:"alt+u n i" PointEdit:"alt+u n m" PointEditWsp:"alt+u n w" \
+    AddPoint:"alt+u n d" MovePointName:"alt+u n z" InfoLot:"alt+d l i" MoveLotName:"alt+d l s" \
+    InfoLand:"alt+d o i"
+  key alt+d l n
+  key alt+u n n
   dbt_read_osnowa
   close_set_unchanged "the display buttons"
 }

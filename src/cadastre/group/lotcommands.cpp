@@ -90,11 +90,17 @@ void ShowLockError(const TLockKind& Kind, std::int32_t Error) {
 // call, and so on while further numbers turn out to be held meanwhile
 // (each round leaves out at least one more, so the rounds end). The
 // numbers held already go into Held, one entry per holder as the service
-// reports them. False after a refused call with an error (shown).
-bool LockChosen(const TLockKind& Kind, const TIntList& Chosen, std::vector<std::string>& Held) {
+// reports them, and their conflicts into HeldBy (positions in Chosen, the
+// holders in the service's order). False after a refused call with an
+// error (shown).
+bool LockChosen(const TLockKind& Kind, const TIntList& Chosen, std::vector<std::string>& Held, TObjList& HeldBy) {
   std::vector<std::int32_t> wanted;
+  std::vector<std::int32_t> positions;  // of wanted's entries in Chosen
   wanted.reserve(static_cast<std::size_t>(Chosen.Count()));
-  for (std::int32_t i = 0; i < Chosen.Count(); ++i) wanted.push_back(Chosen.Get(i));
+  for (std::int32_t i = 0; i < Chosen.Count(); ++i) {
+    wanted.push_back(Chosen.Get(i));
+    positions.push_back(i);
+  }
   while (!wanted.empty()) {
     TIntList request;
     for (std::int32_t recNo : wanted) request.Add(recNo);
@@ -112,13 +118,19 @@ bool LockChosen(const TLockKind& Kind, const TIntList& Chosen, std::vector<std::
       if (conflict.Index < 0 || static_cast<std::size_t>(conflict.Index) >= wanted.size()) continue;
       refused.insert(conflict.Index);
       Held.push_back(Kind.Number(wanted[static_cast<std::size_t>(conflict.Index)]));
+      HeldBy.Add(std::make_unique<TErrorElem>(positions[static_cast<std::size_t>(conflict.Index)], conflict.ClientId));
     }
     // A refusal that names no position of the call cannot be narrowed.
     if (refused.empty()) return true;
     std::vector<std::int32_t> rest;
+    std::vector<std::int32_t> restPositions;
     for (std::size_t i = 0; i < wanted.size(); ++i)
-      if (refused.count(static_cast<std::int32_t>(i)) == 0) rest.push_back(wanted[i]);
+      if (refused.count(static_cast<std::int32_t>(i)) == 0) {
+        rest.push_back(wanted[i]);
+        restPositions.push_back(positions[i]);
+      }
     wanted = std::move(rest);
+    positions = std::move(restPositions);
   }
   return true;
 }
@@ -238,9 +250,10 @@ void TLotsDB::RefreshMarkers() {
 
 void TLotsDB::SetLockReport(TLockReport Report) { lotcommands::InstalledReport() = std::move(Report); }
 
-void TLotsDB::ReportLocks(const std::string& Message, const std::vector<std::string>& Numbers) {
+void TLotsDB::ReportLocks(const std::string& Message, const std::vector<std::string>& Numbers,
+                          const TObjList& Conflicts) {
   if (const TLockReport& report = lotcommands::InstalledReport()) {
-    report(Message, Numbers);
+    report(Message, Numbers, Conflicts);
     return;
   }
   std::string text = Message;
@@ -260,8 +273,10 @@ void RunLockCommand(TDataBaseService& Service, TObjList& Lots, TObjList& Points,
   if (answer != platform::mrOk || Service.ErrorCode != 0) return;
   const TIntList& chosen = Kind.Mode == kModePointChoice ? ChosenPoints : ChosenLots;
   std::vector<std::string> held;
-  LockChosen(Kind, chosen, held);
-  if (!held.empty()) TLotsDB::ReportLocks(std::to_string(held.size()) + Kind.Held, held);
+  TObjList heldBy;
+  heldBy.GrowStep = kReportGrowth;
+  LockChosen(Kind, chosen, held, heldBy);
+  if (!held.empty()) TLotsDB::ReportLocks(std::to_string(held.size()) + Kind.Held, held, heldBy);
 }
 
 }  // namespace lotcommands

@@ -542,9 +542,10 @@ void TLotsDB::SetLotNumberForm(int Form) {
   lotMode_ = Form;
 }
 
-void TLotsDB::Redraw() { view_.QueueRedraw(nullptr); }
-
-void TLotsDB::ToggleEditWithoutSaving(TToolbarButton&) {}
+// The group's state changed: its parent in the layer tree learns it. The
+// redraw is the caller's (a queued one shows new elements, a full one is
+// needed for hidden ones).
+void TLotsDB::Redraw() { PropagateVisibility(); }
 
 TPTObjectI& TLotsDB::Points() { return *pointTools_; }
 TLTObjectI& TLotsDB::Lots() { return *lotTools_; }
@@ -640,6 +641,8 @@ void TLotsDB::ShowSelection() {
   // Tool button enabling: the tools follow the numbers now shown.
   lotTools_->UpdateButtons();
   pointTools_->UpdateButtons();
+  // Edit buttons: the editor's follow the display too.
+  editor_->UpdateEditButtons();
 }
 
 bool TLotsDB::FindLot(const std::string& LotName) { return lots_->FindLot(LotName) >= 0; }

@@ -253,14 +253,32 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   // its points inside the window flagged and the set redrawn.
   void ClearMarkers() override;
   void RefreshMarkers() override;
-  // How the lock commands report the numbers held already: Message ("3
-  // punktów było już wcześniej zablokowane"), then the numbers. Until the
-  // lock window exists: a box captioned "Blokada" with the message and the
-  // numbers one a line. Tests install their own; an empty report brings
-  // the box back.
-  using TLockReport = std::function<void(const std::string& Message, const std::vector<std::string>& Numbers)>;
+  // How the lock commands and the browsers report names held by other
+  // workstations: Message ("3 punktów było już wcześniej zablokowane"), the
+  // numbers refused and the lock file's conflicts behind them (TErrorElem:
+  // the position asked for and the holder's user id, in slot order; the
+  // caller's, only read during the call). The parcel operations install
+  // the lock window, which lists the holders. Without it: a box captioned
+  // "Blokada" with the message and the numbers one a line. Tests install
+  // their own; an empty report brings the box back.
+  using TLockReport = std::function<void(const std::string& Message, const std::vector<std::string>& Numbers,
+                                         const TObjList& Conflicts)>;
   static void SetLockReport(TLockReport Report);
-  static void ReportLocks(const std::string& Message, const std::vector<std::string>& Numbers);
+  static void ReportLocks(const std::string& Message, const std::vector<std::string>& Numbers,
+                          const TObjList& Conflicts);
+
+  // --- Parcel editing switched on and off (editswitch.cpp) ---------------------------
+  // GUI thread only. The edit toolbar's switch (313): on, after the user's
+  // right to modify parcels, a writable base, no adjacency analysis and no
+  // archive parcels chosen (each refusal said, the button put back); off,
+  // when the editor agrees to give up the edit (else the button down
+  // again). EditingOn follows the button and the editor's buttons follow it.
+  bool EditingOn() const { return editingOn_; }
+  // The document window closes (or the program ends) with editing on: the
+  // editor ends the edit (every name lock of this client released), the
+  // switch goes up and the edit buttons are disabled. Nothing when editing
+  // is off.
+  void EndLotEdit();
 
   // --- Small-angle check and control-network reading (smallangles.cpp) -------------
   // GUI thread only.
@@ -354,7 +372,7 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   // --- TLoadGroupI ---------------------------------------------------------------------
   std::string GroupName() const override { return Name; }
   std::int32_t HashTableLength() const override;
-  bool EditingLots() const override { return false; }
+  bool EditingLots() const override { return editingOn_; }
   bool HasTextLayer() const override { return numberTextLayer_ != nullptr; }
   std::string TextLayerName() const override;
   void LoadTextLayer(TCancel* Cancel) override;
@@ -566,6 +584,8 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   std::unique_ptr<TPTObjectI> pointTools_;
   std::unique_ptr<TLTObjectI> lotTools_;
   std::unique_ptr<TETObjectI> editor_;
+  // Parcel editing switched on (editswitch.cpp).
+  bool editingOn_ = false;
 
   // Parcel lookups on the map: the canvas of the number hit tests (null:
   // the view's), the builders' adapter (made on first use), and the

@@ -171,6 +171,8 @@ void TNTvView::FreeParts() {
 void TNTvView::FreeLayerGroups() {
   // An interface search's answer that comes after this belongs to the old set.
   ++attaches_;
+  // A parcel edit ends with its set, as when the window closes.
+  EndLotEditOnClose();
   FreeParts();
   // The tree goes next with the groups and their bases. An attach cancelled
   // while the new set's layers load makes no new ones: nothing may still
@@ -435,12 +437,13 @@ void TNTvView::CanClose(bool& CanClose) {
   CanClose = true;
   if (rasterPart_ != nullptr) rasterPart_->CanClose(CanClose);
   if (CanClose && fillPart_ != nullptr) fillPart_->CanClose(CanClose);
-  // Nothing of the parcels is edited in this view, so its editor agrees.
+  // A parcel edit with changes asks before they are thrown away.
+  if (CanClose && mainGroup_ != nullptr) mainGroup_->Editor().ConfirmCancelLotEdit(CanClose);
 }
 
 void TNTvView::EndLotEditOnClose() {
-  // The main group's editor holds no locks of this client while nothing of
-  // the parcels is edited: there is no edit to end.
+  // Every name lock of the edit goes with the window.
+  if (mainGroup_ != nullptr) mainGroup_->EndLotEdit();
 }
 
 // --- A new base -------------------------------------------------------------------------------
@@ -612,9 +615,9 @@ void TNTvView::SyncContourButtons(int Kind) {
   }
   if (index != 0)
     if (TToolbarButton* button = tools->LandButton(index)) button->SetDown(shown > 0);
-  TToolbarButton* connections = tools->LandButton(1);
-  if (TToolbarButton* info = tools->LandButton(8))
-    info->SetEnabled(connections != nullptr && connections->Down());
+  // The contour information follows the contours' connections button by
+  // the rule of the main group's parcel tools.
+  if (mainGroup_ != nullptr) mainGroup_->Lots().UpdateButtons();
   if (TNMDIChild* window = Window()) window->SyncMenuEnabled();
 }
 

@@ -70,8 +70,22 @@ void TNTvView::UpdateLotTools(bool Value, int Index) {
     if (Index == kSubPointNumbers) contour.Group->SetOption(kSubControlNumbers, Value);
     if (Value) TTvView::QueueRedraw(contour.Group);
   }
+  // The contour information needs the contours' connections shown; the
+  // main group's parcel tools decide its button.
+  if (Index == kSubConnections && mainGroup_ != nullptr) mainGroup_->Lots().UpdateButtons();
   // Hidden elements must go from the picture.
   if (!Value) StartRedraw();
+}
+
+void TNTvView::QueueExtraLotsRedraws() {
+  for (const TExtraLotsDB& extra : extraBases_) TTvView::QueueRedraw(extra.Group);
+}
+
+void TNTvView::SyncMenuItems() {
+  // The buttons are the active window's: another window's menus keep their
+  // own states.
+  if (ActiveTools() == nullptr) return;
+  if (TNMDIChild* window = Window()) window->SyncMenuEnabled();
 }
 
 void TNTvView::SetContoursVisible(int Form) {

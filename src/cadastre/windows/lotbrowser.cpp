@@ -156,7 +156,7 @@ void TLotBrowserManager::DeleteRecord(void* Record) {
     return;
   }
   if (result == lotbrowser::kNumberLocked) {
-    TLotsDB::ReportLocks(kCannotDelete, {lot.Number});
+    TLotsDB::ReportLocks(kCannotDelete, {lot.Number}, conflicts);
     return;
   }
   base_.Flush();
@@ -191,7 +191,7 @@ bool TLotBrowserManager::EditRecord(void* Record) {
     else if (service_->Error != 0)
       MessageBox("", kErrorBoxCaption, lotbrowser::kStopBox);
     else
-      TLotsDB::ReportLocks(kCannotEdit, {old.Number});
+      TLotsDB::ReportLocks(kCannotEdit, {old.Number}, lockConflicts);
     return false;
   }
   std::string number = old.Number;
@@ -215,7 +215,7 @@ bool TLotBrowserManager::EditRecord(void* Record) {
     if (result == lotbrowser::kNumberExists) {
       MessageBox(kExists, kErrorBoxCaption, lotbrowser::kStopBox);
     } else if (result == lotbrowser::kNumberLocked) {
-      TLotsDB::ReportLocks(kNumberHeld, {number});
+      TLotsDB::ReportLocks(kNumberHeld, {number}, conflicts);
     } else if (result == kChangeWriteFailed) {
       // The service put the base back: the list stays as it was.
       ShowDiskWriteFailed();

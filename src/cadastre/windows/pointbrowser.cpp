@@ -190,7 +190,7 @@ void TPointGBrowserManager::DeleteRecord(void* Record) {
     return;
   }
   // The service stopped at a number held in the lock file.
-  if (conflicts.Count() > 0) TLotsDB::ReportLocks(kCannotDelete, {listed.Number});
+  if (conflicts.Count() > 0) TLotsDB::ReportLocks(kCannotDelete, {listed.Number}, conflicts);
 }
 
 bool TPointGBrowserManager::EditRecord(void* Record) {
@@ -209,7 +209,7 @@ bool TPointGBrowserManager::EditRecord(void* Record) {
       return false;
     }
     if (!ownBefore || pointbrowser::HeldByOther(conflicts, base_.ClientId)) {
-      TLotsDB::ReportLocks(kCannotEdit, {old.Number});
+      TLotsDB::ReportLocks(kCannotEdit, {old.Number}, conflicts);
       return false;
     }
   }
@@ -238,7 +238,7 @@ bool TPointGBrowserManager::EditRecord(void* Record) {
       continue;
     }
     if (result == kPointNumberLocked) {
-      TLotsDB::ReportLocks(kPointNumberHeld, {edited.Number});
+      TLotsDB::ReportLocks(kPointNumberHeld, {edited.Number}, held);
       continue;
     }
     if (result == kChangeWriteFailed) {
@@ -255,7 +255,7 @@ bool TPointGBrowserManager::EditRecord(void* Record) {
       if (loading_->UpdateLoadedPoint(old, stored, changed, &lockList)) {
         moved = stored.Number != old.Number;
       } else if (lockList.Count() > 0) {
-        TLotsDB::ReportLocks(kPointNumberHeld, {stored.Number});
+        TLotsDB::ReportLocks(kPointNumberHeld, {stored.Number}, lockList);
       } else {
         MessageBox(kTooManyLocks, kErrorBoxCaption, pointbrowser::kStopBox);
       }

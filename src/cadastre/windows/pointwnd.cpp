@@ -582,7 +582,7 @@ bool AddPointDialog(TPointRecord& Rec, bool Serial, bool FixedCoordinates, TPoin
     if (result == kPointNumberExists)
       MessageBox(TEditPoint::kExists, kErrorBoxCaption, pointwnd::kStopBox);
     else if (result == kPointNumberLocked)
-      TLotsDB::ReportLocks(kPointNumberHeld, {Rec.Number});
+      TLotsDB::ReportLocks(kPointNumberHeld, {Rec.Number}, conflicts);
     else if (result == kChangeWriteFailed)
       ShowDiskWriteFailed();
   }

@@ -35,14 +35,32 @@ void Enable(TToolbarButton* Button, bool Rule) {
   if (Button != nullptr) Button->SetEnabled(Rule && Works(static_cast<int>(Button->Tag())));
 }
 
-// A switch of the group's display flag Kind to the button's state; the
-// object's tool buttons follow it, then a redraw (a full one: hidden
-// elements must go from the picture).
+// The full redraw of the view: a display form changed, or elements were
+// hidden and must go from the picture.
+void RedrawAll(TLotsDB& Group) { Group.View().QueueRedraw(nullptr); }
+
+// A switch of the group's display flag Kind to the button's state: the
+// object's tool buttons follow, then the editor's where points or
+// connections or parcel numbers come and go (the parcel-number tool, not in
+// the program yet, keeps its buttons as they are), the document's menu
+// items, the group marked changed in the layer tree; shown elements are
+// drawn over the picture (each extra group, whose flag the toolbar set
+// before, and this group), hidden ones need a full redraw.
 template <class TObject>
 void Switch(TLotsDB& Group, TObject& Object, int Kind, const TToolbarButton& Button) {
-  Group.SetOption(Kind, Button.Down());
+  const bool on = Button.Down();
+  Group.SetOption(Kind, on);
   Object.UpdateButtons();
+  if (Kind != kSubPointNumbers && Kind != kSubControlNumbers) Group.Editor().UpdateEditButtons();
+  TLotsViewI& view = Group.View();
+  view.SyncMenuItems();
   Group.Redraw();
+  if (on) {
+    view.QueueExtraLotsRedraws();
+    view.QueueRedraw(&Group);
+  } else {
+    RedrawAll(Group);
+  }
 }
 
 // The cut question; the answer as the pattern to store. Cancel gives the
@@ -67,7 +85,7 @@ class TPTObject final : public TPTObjectI {
     // The form first: the question may be cancelled, the form stays.
     group_.SetPointNumberForm(TLotsDBI::kCut);
     group_.SetPointCutPrefix(AskCutPattern("Obcinanie numerów punktów", kPointPatternLimit));
-    group_.Redraw();
+    RedrawAll(group_);
   }
   // The cursor tools come with the point tools.
   void StartPointInfo(TToolbarButton&) override {}
@@ -97,7 +115,7 @@ class TPTObject final : public TPTObjectI {
  private:
   void SetForm(int Form) {
     group_.SetPointNumberForm(Form);
-    group_.Redraw();
+    RedrawAll(group_);
   }
   TLotsDB& group_;
 };
@@ -113,7 +131,7 @@ class TLTObject final : public TLTObjectI {
   void CutLotNumbers(TToolbarButton&) override {
     group_.SetLotNumberForm(TLotsDBI::kCut);
     group_.SetLotCutPrefix(AskCutPattern("Obcinanie numerów działek", kLotPatternLimit));
-    group_.Redraw();
+    RedrawAll(group_);
   }
   void ShowContourDesignations(TToolbarButton&) override { SetForm(TLotsDBI::kDesignation); }
   // The cursor tools come with the parcel tools.
@@ -123,18 +141,20 @@ class TLTObject final : public TLTObjectI {
 
   // Moving a parcel number needs this base's parcel numbers shown; the
   // parcel information some connections shown on the map (the button counts
-  // the extra bases too).
+  // the extra bases too); the contour information the contours' connections
+  // shown (that button is down only while the view has contour bases).
   void UpdateButtons() override {
     TCadastralToolsI* tools = group_.View().ActiveTools();
     if (tools == nullptr) return;
     Enable(tools->LotButton(7), group_.Option(TLotsDBI::kLotNumbers));  // MoveLotName
     Enable(tools->LotButton(6), Down(tools->LotButton(1)));              // InfoLot
+    Enable(tools->LandButton(8), Down(tools->LandButton(1)));            // InfoLand
   }
 
  private:
   void SetForm(int Form) {
     group_.SetLotNumberForm(Form);
-    group_.Redraw();
+    RedrawAll(group_);
   }
   TLotsDB& group_;
 };

@@ -12,9 +12,11 @@
 // A cursor-tool button is enabled only while its tool is in the program
 // (WorkingLotTools): a button that would do nothing when pressed stays
 // disabled whatever the display. Today the list is empty, so 108 to 112,
-// 206 and 207 stay disabled; the work that brings one of those tools adds
-// its tag (SetWorkingLotTools at start-up), and from then on its button
-// follows the display by the rules of UpdateButtons (lottools.cpp).
+// 206, 207 and the contour information 258 stay disabled; the work that
+// brings one of those tools adds its tag (SetWorkingLotTools at start-up),
+// and from then on its button follows the display by the rules of
+// UpdateButtons (lottools.cpp): 258 follows the contours' connections
+// button (251).
 //
 // GUI thread only. The group owns the objects and outlives them; an object
 // keeps a reference to its group and owns nothing. The buttons are the main
@@ -41,8 +43,8 @@ std::unique_ptr<TLTObjectI> MakeLotTools(TLotsDB& Group);
 // that "-" off again.
 std::string CutPatternOf(std::string Answer, std::size_t Limit);
 
-// The tags of the point and parcel cursor tools (108 to 112, 206, 207) that
-// the program has; empty until those tools come. Tests set their own to see
-// the enabling the tools will get, and put the old list back.
+// The tags of the point and parcel cursor tools (108 to 112, 206, 207, 258)
+// that the program has; empty until those tools come. Tests set their own to
+// see the enabling the tools will get, and put the old list back.
 const std::vector<int>& WorkingLotTools();
 void SetWorkingLotTools(std::vector<int> Tags);

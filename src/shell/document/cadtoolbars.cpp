@@ -527,11 +527,7 @@ void TCadToolbars::RunCommand(TToolbarButton& Button, TCadastralViewI& View) {
     return;
   }
   switch (tag) {
-    case 251:
-      View.UpdateLotTools(down, TLotsDBI::kConnections);
-      // The contour information needs the contours' connections shown.
-      InfoLand->SetEnabled(down);
-      return;
+    case 251: View.UpdateLotTools(down, TLotsDBI::kConnections); return;
     case 252: View.UpdateLotTools(down, TLotsDBI::kLotNumbers); return;
     case 253: View.UpdateLotTools(down, TLotsDBI::kPoints); return;
     case 254: View.UpdateLotTools(down, TLotsDBI::kPointNumbers); return;
@@ -636,19 +632,28 @@ void TCadToolbars::RunCommand(TToolbarButton& Button, TCadastralViewI& View) {
 
 // --- Tool states ---
 
+// The display and number-form buttons of the point, parcel and contour
+// toolbars. The cursor-tool buttons go off: only the base's point and
+// parcel tools switch them on (UpdateSpeedButtons), by their own rule; the
+// contour-designation form is decided there too.
 void TCadToolbars::EnableParcelButtons(bool Value, bool Closing, bool HasContours) {
   const bool e = Value && !Closing;
-  for (TToolbarButton* b : {ShowPoint, ShowPointName, ShowStabPoint, ShowOsnowaName, InfoPoint, PointEdit,
-                            PointEditWsp, MovePointName, WholePointName, PointNumber, CutPointNumber, AddPoint,
-                            ShowConnections, ShowLotName, InfoLot, MoveLotName, WholeLotName, LotNumber,
-                            CutLotNumber, LandLotName})
+  for (TToolbarButton* b : {ShowPoint, ShowPointName, ShowStabPoint, ShowOsnowaName, WholePointName, PointNumber,
+                            CutPointNumber, ShowConnections, ShowLotName, WholeLotName, LotNumber, CutLotNumber})
     b->SetEnabled(e);
   for (TToolbarButton* b : {ShowLandPoint, ShowLandPointName, ShowLandConnections, ShowLandLotName,
-                            WholeLandLotName, CutLandLotNumber, LandLandLotName, InfoLand})
+                            WholeLandLotName, CutLandLotNumber, LandLandLotName})
     b->SetEnabled(e && HasContours);
+  for (TToolbarButton* b : {InfoPoint, PointEdit, PointEditWsp, MovePointName, AddPoint, InfoLot, MoveLotName,
+                            InfoLand})
+    b->SetEnabled(false);
+  if (!e) LandLotName->SetEnabled(false);
   for (int i = 1; i <= 21; ++i)
     if (TToolbarButton* b = LotEditButton(i)) b->SetEnabled(false);
-  for (int i = 1; i <= 6; ++i) LotNameButton(i)->SetEnabled(e);
+  // The placed-number tools (AddLotNameP, MoveLotNameP, DelLotNameP) wait
+  // for their tool; clearing, showing and the base choice come with the
+  // base.
+  for (int i = 1; i <= 6; ++i) LotNameButton(i)->SetEnabled(e && i > 3);
 }
 
 // Sets a grouped button's Down. A choice cannot be raised by its own
@@ -691,12 +696,10 @@ void TCadToolbars::UpdateSpeedButtons(bool Closing) {
     ForceDown(*WholeLandLotName, contours);
     ForceDown(*ShowLandLotName, false);
     ForceDown(*ShowLandPointName, false);
-    MovePointName->SetEnabled(false);
-    MoveLotName->SetEnabled(false);
     LandLotName->SetEnabled(main->Kind() == TLotsDBI::kMainBaseWithCodes && !Closing);
-    for (TToolbarButton* b : {AddLotNameP, MoveLotNameP, DelLotNameP}) b->SetEnabled(false);
-    // Tool button enabling: the base's point and parcel tools then decide
-    // their own buttons (a tool the program lacks keeps its button off).
+    // Tool button enabling: the base's point and parcel tools alone decide
+    // their cursor-tool buttons, the contour information's included (a
+    // tool the program lacks keeps its button off).
     if (!Closing) {
       main->Points().UpdateButtons();
       main->Lots().UpdateButtons();

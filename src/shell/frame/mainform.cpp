@@ -390,6 +390,20 @@ bool TMainForm::CloseQuery() {
   return true;
 }
 
+void TMainForm::DoClose(TCloseAction& Action) {
+  TMainFormImp::DoClose(Action);
+  if (Action == TCloseAction::None) return;
+  for (TMDIChild* document : Documents()) {
+    auto* cadastral = dynamic_cast<TNMDIChild*>(document);
+    if (cadastral == nullptr) continue;
+    try {
+      cadastral->Cadastral().EndLotEditOnClose();
+    } catch (const std::exception& error) {
+      Application().ShowException(error);
+    }
+  }
+}
+
 void TMainForm::CloseBaseClick() {
   if (TForm* active = ActiveMDIChild()) active->Close();
 }

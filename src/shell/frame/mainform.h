@@ -134,6 +134,9 @@ public:
   // The frame closes only when every document window agrees (each asks
   // about its changed layers; "Anuluj" keeps the program).
   bool CloseQuery() override;
+  // Program end: the document windows are not closed one by one, so each
+  // one's parcel edit is ended here (its name locks released).
+  void DoClose(platform::TCloseAction& Action) override;
   // "&Zamknij bazę": closes the active document window (its questions
   // first).
   void CloseBaseClick();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cadastre/group/lots_fixture.h"
@@ -57,14 +58,22 @@ class TChoosingGroup : public TLotsDB {
 // The lock report the commands make, recorded.
 struct TReports {
   TReports() {
-    TLotsDB::SetLockReport([this](const std::string& Message, const std::vector<std::string>& Numbers) {
-      Messages.push_back(Message);
-      Lists.push_back(Numbers);
-    });
+    TLotsDB::SetLockReport(
+        [this](const std::string& Message, const std::vector<std::string>& Numbers, const TObjList& Conflicts) {
+          Messages.push_back(Message);
+          Lists.push_back(Numbers);
+          std::vector<std::pair<std::int32_t, std::uint16_t>> held;
+          for (std::int32_t i = 0; i < Conflicts.Count(); ++i)
+            held.emplace_back(Conflicts.ItemAs<TErrorElem>(i)->Index, Conflicts.ItemAs<TErrorElem>(i)->ClientId);
+          std::sort(held.begin(), held.end());
+          Holders.push_back(held);
+        });
   }
   ~TReports() { TLotsDB::SetLockReport({}); }
   std::vector<std::string> Messages;
   std::vector<std::vector<std::string>> Lists;
+  // Per report: (position in the choice, holder's user id), sorted.
+  std::vector<std::vector<std::pair<std::int32_t, std::uint16_t>>> Holders;
 };
 
 // A base of Lots square parcels "2-1".."2-N" in a strip, their corners
@@ -241,6 +250,10 @@ TEST_F(LotCommandsTest, LockingPointsOfWhichThreeWereHeldLocksTheOthers) {
   std::vector<std::string> named = reports.Lists[0];
   std::sort(named.begin(), named.end());
   EXPECT_EQ(named, (std::vector<std::string>{"1-2", "1-4", "1-5"}));
+  // The holders go with the report, at their places in the whole choice
+  // (not in the narrowed second call).
+  using THeld = std::vector<std::pair<std::int32_t, std::uint16_t>>;
+  EXPECT_EQ(reports.Holders[0], (THeld{{1, 8}, {3, 8}, {4, 8}}));
   EXPECT_TRUE(responder.Shown().empty());
 
   ASSERT_TRUE(pointsThere_->UnlockAllPoints());
@@ -265,6 +278,7 @@ TEST_F(LotCommandsTest, LockingParcelsReportsTheHeldOnesAndLocksTheRest) {
   ASSERT_EQ(reports.Messages.size(), 1u);
   EXPECT_EQ(reports.Messages[0], "1 działek było już wcześniej zablokowane");
   EXPECT_EQ(reports.Lists[0], (std::vector<std::string>{"2-2"}));
+  EXPECT_EQ(reports.Holders[0], (std::vector<std::pair<std::int32_t, std::uint16_t>>{{1, 8}}));
   ASSERT_TRUE(lotsThere_->UnlockAllLots());
   EXPECT_EQ(HeldForThere(lots_, false), (std::vector<bool>{true, false, true}));
 
@@ -282,7 +296,10 @@ TEST(LotCommands, TheLockReportIsABoxUntilTheLockWindowExists) {
   EnsureApplication();
   TScriptedResponder responder(Fail);
   responder.AnswerMessageBox(IDOK);
-  TLotsDB::ReportLocks("2 punktów było już wcześniej zablokowane", {"1-2", "1-4"});
+  TObjList conflicts;
+  conflicts.Add(std::make_unique<TErrorElem>(0, 8));
+  conflicts.Add(std::make_unique<TErrorElem>(1, 8));
+  TLotsDB::ReportLocks("2 punktów było już wcześniej zablokowane", {"1-2", "1-4"}, conflicts);
   ASSERT_EQ(responder.Shown().size(), 1u);
   EXPECT_EQ(responder.Shown()[0].caption, "Blokada");
   EXPECT_EQ(responder.Shown()[0].text, "2 punktów było już wcześniej zablokowane\n1-2\n1-4");

@@ -296,9 +296,11 @@ TEST(LotsGroupOptions, TheToolbarsOptionsAndNumberForms) {
   EXPECT_EQ(base.LotNumberForm(), TLotsDBI::kDesignation);
   EXPECT_EQ(scene.Group->PointMode(), 1);
   EXPECT_EQ(scene.Group->LotMode(), 3);
+  // Redraw marks the group changed in the layer tree; the picture is the
+  // caller's to redraw.
   scene.View.Calls.clear();
   base.Redraw();
-  EXPECT_EQ(scene.View.Calls, (std::vector<std::string>{"QueueRedraw"}));
+  EXPECT_TRUE(scene.View.Calls.empty());
 }
 
 TEST(LotsGroupFiles, NamedWindowsFromTheBaseFolder) {

@@ -45,9 +45,14 @@ class BrowserPeerTest : public ::testing::Test {
       recNos.push_back(static_cast<std::uint32_t>(
           PutSmallPoint(*base, "1-" + std::to_string(i), 5467000 + 10 * (i % 2), 4637000 + 10 * (i / 2))));
     PutSmallLot(*base, "2-1", {recNos[0], recNos[1], recNos[2], recNos[0]});
-    TLotsDB::SetLockReport([this](const std::string& Message, const std::vector<std::string>& Numbers) {
-      reports.push_back(Message + ":" + (Numbers.empty() ? std::string() : Numbers[0]));
-    });
+    // Message, first number, then the holders' user ids as the report got them.
+    TLotsDB::SetLockReport(
+        [this](const std::string& Message, const std::vector<std::string>& Numbers, const TObjList& Conflicts) {
+          std::string holders;
+          for (std::int32_t i = 0; i < Conflicts.Count(); ++i)
+            holders += ":" + std::to_string(Conflicts.ItemAs<TErrorElem>(i)->ClientId);
+          reports.push_back(Message + ":" + (Numbers.empty() ? std::string() : Numbers[0]) + holders);
+        });
     ASSERT_EQ(peer.Ask("openws " + dir.Path()), "ok 0");
   }
   void TearDown() override { TLotsDB::SetLockReport({}); }
@@ -98,7 +103,7 @@ TEST_F(BrowserPeerTest, APointTheOtherHoldsIsNotEdited) {
   TScriptedResponder responder(Fail);
   w->Navigator->Button(nbEdit)->Click();
   EXPECT_TRUE(responder.Shown().empty());
-  EXPECT_EQ(reports, std::vector<std::string>{"Nie można edytować tego punktu:1-5"});
+  EXPECT_EQ(reports, std::vector<std::string>{"Nie można edytować tego punktu:1-5:2"}) << "the holder is the peer's user 2";
 }
 
 // The other workstation takes the guard while the edit window is open and

@@ -1,10 +1,11 @@
 // The cursor-tool buttons of the point and parcel toolbars (108 to 112, 206,
 // 207) on the real main form with the example set: with their tools in the
-// program they follow the display as the display buttons are pressed, as a
-// selection turns numbers on and as sublayers are shown and hidden; without
-// their tools (the program today) they stay disabled whatever the display,
-// the opening of a base included; and a window in the background leaves the
-// buttons, shared by every window, to the active one.
+// program they follow the display as a selection turns numbers on (the
+// editor's buttons following too) and as sublayers are shown and hidden;
+// without their tools (the program today) they stay disabled, the opening
+// of a base included; and a window in the background leaves the buttons,
+// shared by every window, to the active one. The presses of the display
+// buttons are the table of viewcommands_test.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "cadastre/group/lots_fixture.h"
 #include "cadastre/group/lotsdb.h"
 #include "parcels/tools/lottools.h"
+#include "parcels/tools/toolbuttons.h"
 #include "cadastre/group/sublayer.h"
 #include "cadastre/view/example_window.h"
 #include "common/fail.h"
@@ -27,24 +30,15 @@ namespace lottools_test {
 
 using namespace platform;
 
-// The cursor-tool tags, in the order of the expectations below.
+// The point and parcel cursor-tool tags, in the order of the expectations
+// below (the contour information is the contour table's: viewcommands_test).
 const std::vector<int> kToolTags{108, 109, 110, 111, 112, 206, 207};
 
 // The enabled states of the tool buttons as "108 109 110 111 112 206 207"
 // with 1 and 0, readable in a failure.
 using TEnabled = std::string;
 
-// The program's list of working tools replaced for one test.
-class TWorkingTools {
- public:
-  explicit TWorkingTools(std::vector<int> Tags) : saved_(WorkingLotTools()) { SetWorkingLotTools(std::move(Tags)); }
-  ~TWorkingTools() { SetWorkingLotTools(saved_); }
-  TWorkingTools(const TWorkingTools&) = delete;
-  TWorkingTools& operator=(const TWorkingTools&) = delete;
-
- private:
-  std::vector<int> saved_;
-};
+using toolbuttons::TWorkingTools;
 
 TLotSubLayer* SubLayer(TLotsDB& Group, int Kind) {
   for (int i = 0; i < Group.GetCount(); ++i)
@@ -97,70 +91,22 @@ class LotToolButtonsTest : public ExampleWindowTest {
       }
   }
 
-  // Every display switch of the point and parcel toolbars pressed up and
-  // down again, the tool buttons read after each press.
-  std::vector<TEnabled> PressEveryDisplaySwitch() {
-    std::vector<TEnabled> seen;
-    for (int tag : {101, 102, 103, 104, 201, 202})
-      for (bool down : {true, false, true}) {
-        Press(tag, down);
-        seen.push_back(Enabled());
-      }
-    return seen;
-  }
-
   std::vector<TNMDIChild*> windows_;
 };
-
-// Tags 108 109 110 111 112 206 207, each case after the ones before it.
-TEST_F(LotToolButtonsTest, ToolButtonsFollowTheDisplayOnceTheirToolsExist) {
-  TScriptedResponder responder(Fail);
-  TWorkingTools tools(kToolTags);
-  TLotsDB* group = OpenWindow();
-  ASSERT_NE(group, nullptr);
-  // As the base opens: every point and the connections shown, no numbers.
-  EXPECT_EQ(Enabled(), "1 1 1 0 1 1 0");
-  ExpectTwinsFollow();
-  const struct {
-    const char* what;
-    int tag;
-    bool down;
-    TEnabled enabled;
-  } cases[] = {
-      {"points hidden: no adding, stabilised points still edited", 101, false, "1 1 0 0 1 1 0"},
-      {"no point shown: nothing to point at", 102, false, "0 0 0 0 0 1 0"},
-      {"stabilised points only", 102, true, "1 1 0 0 1 1 0"},
-      {"point numbers shown", 103, true, "1 1 0 1 1 1 0"},
-      {"point numbers hidden", 103, false, "1 1 0 0 1 1 0"},
-      {"control-point numbers alone bring the number tool", 104, true, "1 1 0 1 1 1 0"},
-      {"every point shown again: adding back", 101, true, "1 1 1 1 1 1 0"},
-      {"control-point numbers hidden", 104, false, "1 1 1 0 1 1 0"},
-      {"parcel numbers shown", 202, true, "1 1 1 0 1 1 1"},
-      {"connections hidden: no parcel information, numbers still moved", 201, false, "1 1 1 0 1 0 1"},
-      {"parcel numbers hidden", 202, false, "1 1 1 0 1 0 0"},
-      {"connections shown", 201, true, "1 1 1 0 1 1 0"},
-      // The number forms change nothing of the tools.
-      {"proper point numbers", 106, true, "1 1 1 0 1 1 0"},
-      {"proper parcel numbers", 204, true, "1 1 1 0 1 1 0"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Press(c.tag, c.down);
-    EXPECT_EQ(Enabled(), c.enabled);
-    ExpectTwinsFollow();
-  }
-  CloseAll();
-}
 
 TEST_F(LotToolButtonsTest, SelectionsAndSublayersMoveTheToolButtonsWithTheDisplayButtons) {
   TScriptedResponder responder(Fail);
   TWorkingTools tools(kToolTags);
+  toolbuttons::TEditorCounter editor;
   TLotsDB* group = OpenWindow();
   ASSERT_NE(group, nullptr);
   ASSERT_LT(group->LoadedLots()->Count(), 30);
   ASSERT_LT(group->LoadedPoints()->Count(), 30);
-  // A small selection shows every number: both number tools come.
+  // A small selection shows every number: both number tools come, and the
+  // editor's buttons follow the numbers too.
+  const int editorUpdates = editor.Updates();
   group->ShowSelection();
+  EXPECT_EQ(editor.Updates() - editorUpdates, 1);
   EXPECT_TRUE(Button(103)->Down());
   EXPECT_TRUE(Button(104)->Down());
   EXPECT_TRUE(Button(202)->Down());
@@ -196,7 +142,8 @@ TEST_F(LotToolButtonsTest, SelectionsAndSublayersMoveTheToolButtonsWithTheDispla
 
 // The program has none of these tools yet: a button that would do nothing
 // never becomes enabled, neither as the base opens (where the display
-// buttons are enabled) nor by any display the user chooses.
+// buttons are enabled) nor by a selection or a sublayer shown (the display
+// buttons' presses are the table's of viewcommands_test).
 TEST_F(LotToolButtonsTest, ToolButtonsWithoutTheirToolsStayDisabled) {
   TScriptedResponder responder(Fail);
   ASSERT_TRUE(WorkingLotTools().empty());
@@ -206,7 +153,6 @@ TEST_F(LotToolButtonsTest, ToolButtonsWithoutTheirToolsStayDisabled) {
   EXPECT_EQ(Enabled(), none);
   ExpectTwinsFollow();
   for (int tag : {101, 102, 103, 104, 201, 202}) EXPECT_TRUE(Button(tag)->Enabled()) << tag;
-  for (const TEnabled& seen : PressEveryDisplaySwitch()) EXPECT_EQ(seen, none);
   group->ShowSelection();
   EXPECT_EQ(Enabled(), none);
   SubLayer(*group, kSubLotNumbers)->SetVisible(true);
@@ -246,6 +192,58 @@ TEST_F(LotToolButtonsTest, AWindowInTheBackgroundLeavesTheSharedToolButtons) {
   ASSERT_EQ(frame->ActiveMDIChild(), first);
   EXPECT_EQ(Enabled(), firstState);
   CloseAll();
+}
+
+// The redraw rule over the small base and its fake view, which has no extra
+// bases and no active toolbars: a display switched on queues this group
+// over the picture, switched off (and any number form) asks for the whole
+// view (a null node); the editor refreshes its buttons for the points, the
+// connections and the parcel numbers only.
+TEST(LotToolsRedrawTest, SwitchedOnQueuesTheGroupSwitchedOffRedrawsTheView) {
+  toolbuttons::TEditorCounter editor;
+  TLotsScene scene;
+  TLotsDB& group = *scene.Group;
+  const struct {
+    int kind;
+    bool on;
+    bool editorFollows;
+  } cases[] = {
+      {kSubPoints, false, true},         {kSubPoints, true, true},
+      {kSubStabilised, false, true},     {kSubStabilised, true, true},
+      {kSubPointNumbers, true, false},   {kSubPointNumbers, false, false},
+      {kSubControlNumbers, true, false}, {kSubControlNumbers, false, false},
+      {kSubConnections, false, true},    {kSubConnections, true, true},
+      {kSubLotNumbers, true, true},      {kSubLotNumbers, false, true},
+  };
+  TToolbarButton button;
+  button.SetAllowAllUp(true);
+  button.SetGroupIndex(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + (c.on ? " on" : " off"));
+    button.SetDown(c.on);
+    scene.View.Redraws.clear();
+    const int updates = editor.Updates();
+    switch (c.kind) {
+      case kSubPoints: group.Points().TogglePoints(button); break;
+      case kSubStabilised: group.Points().ToggleStabilisedPoints(button); break;
+      case kSubPointNumbers: group.Points().TogglePointNumbers(button); break;
+      case kSubControlNumbers: group.Points().ToggleControlPointNumbers(button); break;
+      case kSubConnections: group.Lots().ToggleConnections(button); break;
+      default: group.Lots().ToggleLotNumbers(button); break;
+    }
+    EXPECT_EQ(group.Option(c.kind), c.on);
+    EXPECT_EQ(scene.View.Redraws, (std::vector<TWarstwaOgolna*>{c.on ? &group : nullptr}));
+    EXPECT_EQ(editor.Updates() - updates, c.editorFollows ? 1 : 0);
+  }
+  // The number forms: the whole view, the editor left alone.
+  scene.View.Redraws.clear();
+  const int updates = editor.Updates();
+  group.Points().ShowProperPointNumbers(button);
+  group.Lots().ShowContourDesignations(button);
+  EXPECT_EQ(group.PointNumberForm(), TLotsDBI::kProperPart);
+  EXPECT_EQ(group.LotNumberForm(), TLotsDBI::kDesignation);
+  EXPECT_EQ(scene.View.Redraws, (std::vector<TWarstwaOgolna*>{nullptr, nullptr}));
+  EXPECT_EQ(editor.Updates(), updates);
 }
 
 }  // namespace lottools_test

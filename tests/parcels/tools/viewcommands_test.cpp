@@ -1,11 +1,14 @@
-// The display buttons of the point, parcel and contour toolbars driven
-// through the main form's toolbar dispatch against the real view of a set
-// with a main base, three extra bases and two contour bases: which groups'
-// flags and number forms each button changes, the redraws of the contour
-// switches, the contour-information button, the display buttons following
-// the sublayers, the contours' designation form, the cut patterns, and the
-// loading of the extra groups in a rectangle (cancelled midway, and a
-// control network where there is none), and the dump to layers cancelled.
+// The buttons of the point, parcel and contour toolbars driven through the
+// main form's toolbar dispatch against the real view of a set with a main
+// base, three extra bases and two contour bases (and of one with the main
+// base alone): in one table, which groups' flags and number forms each
+// button changes, what it asks of the picture (queued groups or one full
+// redraw), whether the editor refreshes its buttons, and which cursor-tool
+// buttons it enables, with every tool in the program and with none. Then
+// the display buttons following the sublayers, the contours' designation
+// form, the cancelled cut question, the loading of the extra groups in a
+// rectangle (cancelled midway, and a control network where there is none),
+// and the dump to layers cancelled.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +20,7 @@
 #include "cadastre/dialogs/pointsymbols.h"
 #include "cadastre/group/lotsdb.h"
 #include "parcels/tools/lottools.h"
+#include "parcels/tools/toolbuttons.h"
 #include "cadastre/group/numbertexts.h"
 #include "cadastre/group/sublayer.h"
 #include "cadastre/view/example_window.h"
@@ -27,6 +31,7 @@
 #include "foundation/containers/objlist.h"
 #include "foundation/threads/cancel.h"
 #include "platform/gui/app/responder.h"
+#include "platform/gui/controls/controls_menus.h"
 #include "platform/gui/controls/controls_std.h"
 #include "shell/document/cadastral.h"
 
@@ -125,6 +130,31 @@ class ViewCommandsTest : public ExampleWindowTest {
     return groups;
   }
 
+  // The enabled states of the cursor-tool buttons as "108 109 110 111 112
+  // 206 207 258" with 1 and 0, readable in a failure.
+  std::string Enabled() {
+    std::string text;
+    for (int tag : toolbuttons::kToolTags) {
+      if (!text.empty()) text += ' ';
+      text += Button(tag)->Enabled() ? '1' : '0';
+    }
+    return text;
+  }
+
+  // Whether the active window's menu twins of the tool buttons are enabled
+  // as the buttons are.
+  void ExpectTwinsFollow() {
+    TNMDIChild* window = ActiveNMDIChild();
+    ASSERT_NE(window, nullptr);
+    for (int tag : toolbuttons::kToolTags)
+      if (TMenuItem* twin = window->Twin(tag)) {
+        EXPECT_EQ(twin->Enabled(), Button(tag)->Enabled()) << tag;
+      }
+  }
+
+  void PressTable(TNTvView& View, const toolbuttons::TEditorCounter& Editor, bool EveryTool,
+                  TScriptedResponder& Responder);
+
   TNMDIChild* window_ = nullptr;
 };
 
@@ -148,48 +178,122 @@ TEST(CutPatternTest, AnswersBecomePatternsWithTheirDashWithinTheLimit) {
   for (const auto& c : cases) EXPECT_EQ(CutPatternOf(c.answer, c.limit), c.pattern) << c.answer;
 }
 
-TEST_F(ViewCommandsTest, EveryDisplayButtonSwitchesItsGroups) {
-  TScriptedResponder responder(Fail);
-  TNTvView* view = OpenSet();
-  ASSERT_NE(view, nullptr);
-  const struct {
-    int tag;
-    bool down;
-    unsigned groups;
-    std::vector<int> flags;  // flags := down
-    int pointForm = -1;      // -1: unchanged
-    int lotForm = -1;
-    const char* answer = nullptr;  // the cut question's answer
-    const char* cut = nullptr;     // the pattern it gives
-  } cases[] = {
-      {101, false, kMain | kExtra, {0}}, {101, true, kMain | kExtra, {0}},
-      {102, false, kMain | kExtra, {1}}, {102, true, kMain | kExtra, {1}},
-      {103, true, kMain | kExtra, {2}},  {103, false, kMain | kExtra, {2}},
-      {104, true, kMain | kExtra, {3}},  {104, false, kMain | kExtra, {3}},
-      {201, false, kMain | kExtra, {4}}, {201, true, kMain | kExtra, {4}},
-      {202, true, kMain | kExtra, {5}},  {202, false, kMain | kExtra, {5}},
-      {106, true, kMain | kExtra, {}, 1},
-      {105, true, kMain | kExtra, {}, 0},
+// What a press asks of the view's picture.
+enum class TRedraw {
+  None,
+  Queued,  // the changed groups drawn over the picture, nothing redrawn whole
+  Full,    // one full redraw, nothing queued
+};
+
+// One press of the table below.
+struct TPress {
+  int tag;
+  bool down;
+  unsigned groups;         // the groups whose display changes
+  std::vector<int> flags;  // flags := down
+  int pointForm = -1;      // -1: unchanged
+  int lotForm = -1;
+  TRedraw redraw = TRedraw::Full;
+  bool editor = false;           // the editor refreshes its buttons
+  const char* enabled = nullptr;  // the tool buttons with every tool in the program; null: as before
+  const char* answer = nullptr;   // the cut question's answer
+  const char* cut = nullptr;      // the pattern it gives
+};
+
+// Every button of the point, parcel and contour toolbars, each row after the
+// ones before it, from the display a base opens with: points, stabilised
+// points and connections shown, no numbers, whole numbers. The enabled
+// states are of 108 109 110 111 112 206 207 258.
+const std::vector<TPress>& Presses() {
+  using R = TRedraw;
+  constexpr unsigned kOwn = kMain | kExtra;
+  static const std::vector<TPress> presses{
+      {101, false, kOwn, {0}, -1, -1, R::Full, true, "1 1 0 0 1 1 0 1"},  // no adding with points hidden
+      {101, true, kOwn, {0}, -1, -1, R::Queued, true, "1 1 1 0 1 1 0 1"},
+      {102, false, kOwn, {1}, -1, -1, R::Full, true, "1 1 0 0 1 1 0 1"},
+      {102, true, kOwn, {1}, -1, -1, R::Queued, true, "1 1 1 0 1 1 0 1"},
+      {103, true, kOwn, {2}, -1, -1, R::Queued, false, "1 1 1 1 1 1 0 1"},  // numbers to move
+      {103, false, kOwn, {2}, -1, -1, R::Full, false, "1 1 1 0 1 1 0 1"},
+      {104, true, kOwn, {3}, -1, -1, R::Queued, false, "1 1 1 1 1 1 0 1"},
+      {104, false, kOwn, {3}, -1, -1, R::Full, false, "1 1 1 0 1 1 0 1"},
+      {201, false, kOwn, {4}, -1, -1, R::Full, true, "1 1 1 0 1 0 0 1"},  // no parcel to point at
+      {201, true, kOwn, {4}, -1, -1, R::Queued, true, "1 1 1 0 1 1 0 1"},
+      {202, true, kOwn, {5}, -1, -1, R::Queued, true, "1 1 1 0 1 1 1 1"},  // parcel numbers to move
+      {202, false, kOwn, {5}, -1, -1, R::Full, true, "1 1 1 0 1 1 0 1"},
+      // Either kind of point keeps the point tools but adding; none shown,
+      // nothing to point at.
+      {101, false, kOwn, {0}, -1, -1, R::Full, true, "1 1 0 0 1 1 0 1"},
+      {102, false, kOwn, {1}, -1, -1, R::Full, true, "0 0 0 0 0 1 0 1"},
+      {102, true, kOwn, {1}, -1, -1, R::Queued, true, "1 1 0 0 1 1 0 1"},
+      // The control-point numbers alone bring the number tool.
+      {104, true, kOwn, {3}, -1, -1, R::Queued, false, "1 1 0 1 1 1 0 1"},
+      {101, true, kOwn, {0}, -1, -1, R::Queued, true, "1 1 1 1 1 1 0 1"},
+      {104, false, kOwn, {3}, -1, -1, R::Full, false, "1 1 1 0 1 1 0 1"},
+      // Parcel numbers are moved without connections shown.
+      {202, true, kOwn, {5}, -1, -1, R::Queued, true, "1 1 1 0 1 1 1 1"},
+      {201, false, kOwn, {4}, -1, -1, R::Full, true, "1 1 1 0 1 0 1 1"},
+      {202, false, kOwn, {5}, -1, -1, R::Full, true, "1 1 1 0 1 0 0 1"},
+      {201, true, kOwn, {4}, -1, -1, R::Queued, true, "1 1 1 0 1 1 0 1"},
+      // The number forms redraw in full and change no tool.
+      {106, true, kOwn, {}, 1},
+      {105, true, kOwn, {}, 0},
       // The cuts and the designation form stay with the main group.
-      {107, true, kMain, {}, 2, -1, "12", "12-"},
-      {105, true, kMain | kExtra, {}, 0},
-      {204, true, kMain | kExtra, {}, -1, 1},
-      {203, true, kMain | kExtra, {}, -1, 0},
-      {205, true, kMain, {}, -1, 2, "0012", "0012-"},
+      {107, true, kMain, {}, 2, -1, R::Full, false, nullptr, "12", "12-"},
+      {105, true, kOwn, {}, 0},
+      {204, true, kOwn, {}, -1, 1},
+      {203, true, kOwn, {}, -1, 0},
+      {205, true, kMain, {}, -1, 2, R::Full, false, nullptr, "0012", "0012-"},
       {208, true, kMain, {}, -1, 3},
-      {203, true, kMain | kExtra, {}, -1, 0},
+      {203, true, kOwn, {}, -1, 0},
+      // The cursor tools (none does anything yet) change no display.
+      {108, true, 0, {}, -1, -1, R::None},
+      {109, true, 0, {}, -1, -1, R::None},
+      {110, true, 0, {}, -1, -1, R::None},
+      {111, true, 0, {}, -1, -1, R::None},
+      {112, true, 0, {}, -1, -1, R::None},
+      {206, true, 0, {}, -1, -1, R::None},
+      {207, true, 0, {}, -1, -1, R::None},
+      {258, true, 0, {}, -1, -1, R::None},
       // The contour switches reach the contour groups only; the points and
-      // the point numbers take their second flag along.
-      {251, false, kContours, {4}},      {251, true, kContours, {4}},
-      {252, true, kContours, {5}},       {252, false, kContours, {5}},
-      {253, false, kContours, {0, 1}},   {253, true, kContours, {0, 1}},
-      {254, true, kContours, {2, 3}},    {254, false, kContours, {2, 3}},
-      {256, true, kContours, {}, -1, 1}, {257, true, kContours, {}, -1, 3},
+      // the point numbers take their second flag along; the contour
+      // information follows the contours' connections.
+      {251, false, kContours, {4}, -1, -1, R::Full, false, "1 1 1 0 1 1 0 0"},
+      {251, true, kContours, {4}, -1, -1, R::Queued, false, "1 1 1 0 1 1 0 1"},
+      {252, true, kContours, {5}, -1, -1, R::Queued},
+      {252, false, kContours, {5}},
+      {253, false, kContours, {0, 1}},
+      {253, true, kContours, {0, 1}, -1, -1, R::Queued},
+      {254, true, kContours, {2, 3}, -1, -1, R::Queued},
+      {254, false, kContours, {2, 3}},
+      {256, true, kContours, {}, -1, 1},
+      {257, true, kContours, {}, -1, 3},
       {255, true, kContours, {}, -1, 0},
   };
-  for (const auto& c : cases) {
+  return presses;
+}
+
+// The table pressed on View, with the enabled states expected for the
+// program's list of tools Tools (all of them or none); on a view without
+// contour bases the contour rows are left out (their buttons are disabled)
+// and the contour information stays off.
+void ViewCommandsTest::PressTable(TNTvView& View, const toolbuttons::TEditorCounter& Editor, bool EveryTool,
+                                  TScriptedResponder& Responder) {
+  const bool contours = !View.ContourBases().empty();
+  const auto enabledWith = [&](std::string Text) {
+    if (!EveryTool) return std::string("0 0 0 0 0 0 0 0");
+    if (!contours) Text.back() = '0';
+    return Text;
+  };
+  std::string enabled = enabledWith("1 1 1 0 1 1 0 1");
+  EXPECT_EQ(Enabled(), enabled) << "as the base opens";
+  ExpectTwinsFollow();
+  if (!contours) {
+    for (int tag = 251; tag <= 258; ++tag) EXPECT_FALSE(Button(tag)->Enabled()) << tag;
+  }
+  for (const TPress& c : Presses()) {
+    if (!contours && (c.groups & kContours) != 0) continue;
     SCOPED_TRACE(std::to_string(c.tag) + (c.down ? " down" : " up"));
-    const auto groups = Groups(*view);
+    const auto groups = Groups(View);
     std::vector<TState> expected;
     for (const auto& [group, bit] : groups) {
       TState s = StateOf(*group);
@@ -202,7 +306,7 @@ TEST_F(ViewCommandsTest, EveryDisplayButtonSwitchesItsGroups) {
       expected.push_back(s);
     }
     if (c.answer != nullptr)
-      responder.AnswerForm([&](TForm& form) {
+      Responder.AnswerForm([&](TForm& form) {
         EXPECT_EQ(form.Caption(), c.tag == 107 ? "Obcinanie numerów punktów" : "Obcinanie numerów działek");
         auto& input = dynamic_cast<TInputWnd&>(form);
         EXPECT_EQ(input.LabelText->Caption(), "Podaj obcinaną część numeru");
@@ -210,12 +314,70 @@ TEST_F(ViewCommandsTest, EveryDisplayButtonSwitchesItsGroups) {
         input.Value->SetText(c.answer);
         form.SetModalResult(mrOk);
       });
+    const int full = View.FullRedraws();
+    const int queued = View.QueuedRedraws();
+    const int editor = Editor.Updates();
     Press(c.tag, c.down);
-    EXPECT_EQ(responder.Pending(), 0);
+    EXPECT_EQ(Responder.Pending(), 0);
     for (std::size_t i = 0; i < groups.size(); ++i)
       EXPECT_EQ(StateOf(*groups[i].first), expected[i])
           << "group " << i << ": " << Describe(StateOf(*groups[i].first)) << " wanted " << Describe(expected[i]);
+
+    // Shown elements are drawn over the picture, group by group (the main
+    // group with every extra one, or every contour group); hidden ones and
+    // new number forms need the whole picture again, once.
+    const int changed = (c.groups & kMain) != 0 ? 1 + static_cast<int>(View.ExtraBases().size())
+                                                : static_cast<int>(View.ContourBases().size());
+    EXPECT_EQ(View.QueuedRedraws() - queued, c.redraw == TRedraw::Queued ? changed : 0) << "queued";
+    EXPECT_EQ(View.FullRedraws() - full, c.redraw == TRedraw::Full ? 1 : 0) << "full";
+    EXPECT_EQ(Editor.Updates() - editor, c.editor ? 1 : 0) << "the editor's buttons";
+
+    if (c.enabled != nullptr) enabled = enabledWith(c.enabled);
+    EXPECT_EQ(Enabled(), enabled);
+    ExpectTwinsFollow();
+    if (c.groups == 0) {
+      EXPECT_EQ(View.ToolButton, Button(c.tag)) << "the view's current tool button";
+      Button(c.tag)->SetDown(false);
+    }
   }
+}
+
+TEST_F(ViewCommandsTest, EveryButtonSwitchesItsGroupsRedrawsAndEnablesItsTools) {
+  TScriptedResponder responder(Fail);
+  toolbuttons::TWorkingTools tools(toolbuttons::kToolTags);
+  toolbuttons::TEditorCounter editor;
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  PressTable(*view, editor, true, responder);
+  Close(window_);
+}
+
+// The program has none of the cursor tools yet: whatever the display, their
+// buttons stay disabled, the contour information's too.
+TEST_F(ViewCommandsTest, EveryButtonLeavesTheToolButtonsOffWhileTheirToolsAreMissing) {
+  TScriptedResponder responder(Fail);
+  ASSERT_TRUE(WorkingLotTools().empty());
+  toolbuttons::TEditorCounter editor;
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  PressTable(*view, editor, false, responder);
+  Close(window_);
+}
+
+// Without extra and contour bases the main group alone is switched and
+// drawn.
+TEST_F(ViewCommandsTest, EveryButtonOnAViewWithTheMainBaseAlone) {
+  TScriptedResponder responder(Fail);
+  toolbuttons::TWorkingTools tools(toolbuttons::kToolTags);
+  toolbuttons::TEditorCounter editor;
+  WriteSet("Sama", {{"Dzialki", "dzialki\\,,EGIB-0012,Ewidencja\\NUMERY"}});
+  window_ = Open("Sama");
+  ASSERT_NE(window_, nullptr);
+  TNTvView& view = ViewOf(*window_);
+  ASSERT_NE(view.MainGroup(), nullptr);
+  ASSERT_TRUE(view.ExtraBases().empty());
+  ASSERT_TRUE(view.ContourBases().empty());
+  PressTable(view, editor, true, responder);
   Close(window_);
 }
 
@@ -227,50 +389,6 @@ TEST_F(ViewCommandsTest, CancelledCutQuestionLeavesTheCutFormWithTheDash) {
   Press(205, true);
   EXPECT_EQ(view->MainGroup()->LotNumberForm(), TLotsDBI::kCut);
   EXPECT_EQ(view->MainGroup()->LotCutPrefix(), "-");
-  Close(window_);
-}
-
-TEST_F(ViewCommandsTest, ContourPointsShownQueueTheGroupsHiddenRedrawTheView) {
-  TScriptedResponder responder(Fail);
-  TNTvView* view = OpenSet();
-  ASSERT_NE(view, nullptr);
-  Press(253, false);
-  for (const TExtraLotsDB& c : view->ContourBases()) {
-    EXPECT_FALSE(c.Group->Option(TLotsDBI::kPoints));
-    EXPECT_FALSE(c.Group->Option(TLotsDBI::kStabilisedPoints));
-  }
-
-  int full = view->FullRedraws();
-  int queued = view->QueuedRedraws();
-  Press(253, true);
-  for (const TExtraLotsDB& c : view->ContourBases()) {
-    EXPECT_TRUE(c.Group->Option(TLotsDBI::kPoints));
-    EXPECT_TRUE(c.Group->Option(TLotsDBI::kStabilisedPoints));
-  }
-  EXPECT_GE(view->QueuedRedraws() - queued, 2) << "each contour group drawn over the picture";
-  EXPECT_EQ(view->FullRedraws(), full);
-
-  full = view->FullRedraws();
-  Press(253, false);
-  for (const TExtraLotsDB& c : view->ContourBases()) {
-    EXPECT_FALSE(c.Group->Option(TLotsDBI::kPoints));
-    EXPECT_FALSE(c.Group->Option(TLotsDBI::kStabilisedPoints));
-  }
-  EXPECT_GT(view->FullRedraws(), full) << "hidden points must leave the picture";
-  Close(window_);
-}
-
-TEST_F(ViewCommandsTest, ContourConnectionsUpDisableContourInformation) {
-  TScriptedResponder responder(Fail);
-  TNTvView* view = OpenSet();
-  ASSERT_NE(view, nullptr);
-  TToolbarButton* info = Button(258);
-  ASSERT_NE(info, nullptr);
-  Press(251, false);
-  EXPECT_FALSE(info->Enabled());
-  for (const TExtraLotsDB& c : view->ContourBases()) EXPECT_FALSE(c.Group->Option(TLotsDBI::kConnections));
-  Press(251, true);
-  EXPECT_TRUE(info->Enabled());
   Close(window_);
 }
 

@@ -428,11 +428,15 @@ TEST_F(CadToolbars, EveryTagReachesItsCommandWithTheButtonsState) {
   form->DscrRasterShowValues->SetDown(false);
   form->ButtonClick(*form->DscrRasterShowValues);
   EXPECT_FALSE(form->DscrRasterValueDiffEdit->Enabled());
-  for (bool down : {true, false}) {
-    form->ShowLandConnections->SetDown(down);
-    form->ButtonClick(*form->ShowLandConnections);
-    EXPECT_EQ(form->InfoLand->Enabled(), down);
-  }
+  // The contour information is the view's and the parcel tools' to enable
+  // (with the contours' connections): the dispatch leaves it.
+  for (bool enabled : {true, false})
+    for (bool down : {true, false}) {
+      form->InfoLand->SetEnabled(enabled);
+      form->ShowLandConnections->SetDown(down);
+      form->ButtonClick(*form->ShowLandConnections);
+      EXPECT_EQ(form->InfoLand->Enabled(), enabled);
+    }
 }
 
 TEST_F(CadToolbars, CutNumbersAndDesignationsLeaveTheExtraBasesForms) {
@@ -540,14 +544,16 @@ TEST_F(CadToolbars, SpeedButtonsFollowTheActiveDocument) {
       }
     form->UpdateSpeedButtons(r.closing);
     const bool parcels = r.document && r.main && !r.closing;
-    for (TToolbarButton* b : {form->ShowPoint, form->ShowStabPoint, form->InfoPoint, form->PointEditWsp,
-                              form->CutPointNumber, form->ShowConnections, form->InfoLot, form->CutLotNumber})
+    for (TToolbarButton* b : {form->ShowPoint, form->ShowStabPoint, form->CutPointNumber, form->ShowConnections,
+                              form->CutLotNumber})
       EXPECT_EQ(b->Enabled(), parcels) << b->Name();
-    // Moving numbers waits for a tool of the parcels subsystem.
-    for (TToolbarButton* b : {form->MovePointName, form->MoveLotName}) EXPECT_FALSE(b->Enabled()) << b->Name();
+    // The base's point and parcel tools alone switch their cursor-tool
+    // buttons on, the contour information's included; the fakes here do not.
+    for (TToolbarButton* b : {form->InfoPoint, form->PointEdit, form->AddPoint, form->MovePointName,
+                              form->PointEditWsp, form->InfoLot, form->MoveLotName, form->InfoLand})
+      EXPECT_FALSE(b->Enabled()) << b->Name();
     EXPECT_EQ(form->LandLotName->Enabled(), parcels && r.kind == 3);
-    for (TToolbarButton* b : {form->ShowLandConnections, form->ShowLandPoint, form->WholeLandLotName,
-                              form->InfoLand})
+    for (TToolbarButton* b : {form->ShowLandConnections, form->ShowLandPoint, form->WholeLandLotName})
       EXPECT_EQ(b->Enabled(), parcels && r.contours) << b->Name();
     for (int i = 1; i <= 21; ++i)
       if (TToolbarButton* b = form->LotEditButton(i)) {

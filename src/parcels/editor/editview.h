@@ -1,0 +1,53 @@
+// What the parcel editor asks of its map view: the default tool back, the
+// right-click hook cleared, drawing at once on the view's canvas (a running
+// redraw waited for first), a full redraw, the busy cursor. The program's
+// editor reaches the group's map view through MakeEditView; tests give the
+// editor a fake of their own.
+//
+// GUI thread only. The adapter keeps a reference to the view, which
+// outlives it; it owns nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class TLotsDB;
+class TRealCanvas;
+
+class TEditViewI {
+ public:
+  virtual ~TEditViewI() = default;
+  // The view's default cursor tool installed again.
+  virtual void SetDefaultTool() = 0;
+  // The hook a right click of a tool calls cleared.
+  virtual void ClearRightClickHook() = 0;
+  // The canvas to draw on at once, after a running redraw has ended; null
+  // when the view has none. EndDraw flushes it and invalidates the whole
+  // window; every non-null BeginDraw is followed by one EndDraw.
+  virtual TRealCanvas* BeginDraw() = 0;
+  virtual void EndDraw() = 0;
+  // The whole view drawn again.
+  virtual void RedrawAll() = 0;
+  // The view's background colour (what erasing draws with).
+  virtual std::uint32_t BackgroundColour() const = 0;
+  // The hourglass cursor on (true) or the default cursor back (false).
+  virtual void SetBusy(bool Busy) = 0;
+};
+
+// The view of Group as the editor needs it: an adapter over the group's map
+// view when it is one, else a view that does nothing (a group of a test
+// without a map view).
+std::unique_ptr<TEditViewI> MakeEditView(TLotsDB& Group);
+
+// The view's hourglass while it lives; the default cursor back however the
+// scope ends.
+class TEditBusy {
+ public:
+  explicit TEditBusy(TEditViewI& View) : view_(View) { view_.SetBusy(true); }
+  ~TEditBusy() { view_.SetBusy(false); }
+  TEditBusy(const TEditBusy&) = delete;
+  TEditBusy& operator=(const TEditBusy&) = delete;
+
+ private:
+  TEditViewI& view_;
+};
