@@ -109,6 +109,7 @@ class TFakeETObject final : public TETObjectI {
   TOLVIKA_FAKE_BUTTON_OP(StartSplitConnection)
   TOLVIKA_FAKE_BUTTON_OP(ShowDivideLotWnd)
   TOLVIKA_FAKE_BUTTON_OP(StartReplaceLot)
+  void EnableEditButtons(bool Enable) override { log_.Add(who_ + ".EnableEditButtons" + cadastral_fake::Flag(Enable)); }
 
  private:
   TCadastralLog& log_;
@@ -143,6 +144,9 @@ class TFakeLotsDB final : public TLotsDBI {
   }
   void Redraw() override { log_.Add(who_ + ".Redraw"); }
   TOLVIKA_FAKE_BUTTON_OP(ToggleEditWithoutSaving)
+  // Whether parcel editing is on in this base's document.
+  bool Editing = false;
+  bool EditingOn() const override { return Editing; }
   TPTObjectI& Points() override { return points_; }
   TLTObjectI& Lots() override { return lots_; }
   TETObjectI& Editor() override { return editor_; }

@@ -273,7 +273,7 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   // archive parcels chosen (each refusal said, the button put back); off,
   // when the editor agrees to give up the edit (else the button down
   // again). EditingOn follows the button and the editor's buttons follow it.
-  bool EditingOn() const { return editingOn_; }
+  bool EditingOn() const override { return editingOn_; }
   // The document window closes (or the program ends) with editing on: the
   // editor ends the edit (every name lock of this client released), the
   // switch goes up and the edit buttons are disabled. Nothing when editing

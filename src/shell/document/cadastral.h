@@ -171,6 +171,9 @@ class TLotsDBI {
   virtual void Redraw() = 0;
   // The edit-without-saving switch (313): may refuse and raise Button.
   virtual void ToggleEditWithoutSaving(TToolbarButton& Button) = 0;
+  // Whether parcel editing is switched on (the switch's state for this
+  // base's document).
+  virtual bool EditingOn() const { return false; }
   // The base's command objects.
   virtual TPTObjectI& Points() = 0;
   virtual TLTObjectI& Lots() = 0;

@@ -636,6 +636,8 @@ void TCadToolbars::RunCommand(TToolbarButton& Button, TCadastralViewI& View) {
 // toolbars. The cursor-tool buttons go off: only the base's point and
 // parcel tools switch them on (UpdateSpeedButtons), by their own rule; the
 // contour-designation form is decided there too.
+static void ForceDown(TToolbarButton& Button, bool Down);
+
 void TCadToolbars::EnableParcelButtons(bool Value, bool Closing, bool HasContours) {
   const bool e = Value && !Closing;
   for (TToolbarButton* b : {ShowPoint, ShowPointName, ShowStabPoint, ShowOsnowaName, WholePointName, PointNumber,
@@ -650,6 +652,10 @@ void TCadToolbars::EnableParcelButtons(bool Value, bool Closing, bool HasContour
   if (!e) LandLotName->SetEnabled(false);
   for (int i = 1; i <= 21; ++i)
     if (TToolbarButton* b = LotEditButton(i)) b->SetEnabled(false);
+  // The switch of parcel editing comes with a main base; the rest of its
+  // toolbar follows the switch (the base's editor enables it).
+  OpenEdit->SetEnabled(e);
+  if (!e) ForceDown(*OpenEdit, false);
   // The placed-number tools (AddLotNameP, MoveLotNameP, DelLotNameP) wait
   // for their tool; clearing, showing and the base choice come with the
   // base.
@@ -703,6 +709,10 @@ void TCadToolbars::UpdateSpeedButtons(bool Closing) {
     if (!Closing) {
       main->Points().UpdateButtons();
       main->Lots().UpdateButtons();
+      // The edit toolbar shows this document's edit: the switch as its
+      // editing stands, the rest enabled by its editor while it is on.
+      ForceDown(*OpenEdit, main->EditingOn());
+      if (main->EditingOn()) main->Editor().EnableEditButtons(true);
     }
   } else {
     EnableParcelButtons(false, Closing, contours);

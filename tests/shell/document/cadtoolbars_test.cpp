@@ -519,6 +519,7 @@ TEST_F(CadToolbars, SpeedButtonsFollowTheActiveDocument) {
     int kind;
     bool closing;
     bool interfaces;
+    bool editing = false;
   };
   const std::vector<Row> rows{
       {"no document", false, false, false, 0, false, true},
@@ -526,7 +527,8 @@ TEST_F(CadToolbars, SpeedButtonsFollowTheActiveDocument) {
       {"parcels base", true, true, false, 0, false, true},
       {"parcels base with contour bases", true, true, true, 0, false, true},
       {"parcels base with codes", true, true, true, 3, false, false},
-      {"closing", true, true, true, 3, true, true},
+      {"parcels base being edited", true, true, false, 0, false, true, true},
+      {"closing", true, true, true, 3, true, true, true},
   };
   Queries({{1, "Działki"}});
   for (const Row& r : rows) {
@@ -536,6 +538,7 @@ TEST_F(CadToolbars, SpeedButtonsFollowTheActiveDocument) {
     fake.HasMainBase = r.main;
     fake.HasContourBases = r.contours;
     fake.Main().SetKind(r.kind);
+    fake.Main().Editing = r.editing;
     // Every button as a window would have left it: enabled, toggles down.
     for (int tag = 101; tag <= 504; ++tag)
       if (TToolbarButton* b = form->CadButtonByTag(tag)) {
@@ -559,6 +562,13 @@ TEST_F(CadToolbars, SpeedButtonsFollowTheActiveDocument) {
       if (TToolbarButton* b = form->LotEditButton(i)) {
         EXPECT_FALSE(b->Enabled()) << b->Name();
       }
+    // The switch of parcel editing comes with a main base and shows whether
+    // that document's parcels are being edited; the editor enables the rest.
+    EXPECT_EQ(form->OpenEdit->Enabled(), parcels);
+    EXPECT_EQ(form->OpenEdit->Down(), parcels && r.editing);
+    if (parcels && r.editing) {
+      EXPECT_TRUE(fake.Log.Has("main.EnableEditButtons(1)"));
+    }
     EXPECT_EQ(form->DelAllLotNamesP->Enabled(), parcels);
     EXPECT_EQ(form->SelectBase->Enabled(), parcels);
     for (TToolbarButton* b : {form->AddLotNameP, form->MoveLotNameP, form->DelLotNameP})
