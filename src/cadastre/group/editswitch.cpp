@@ -17,15 +17,6 @@ namespace editswitch {
 constexpr std::uint32_t kRightModifyLots = 0x0100;
 constexpr int kOpenEditTag = 313;
 
-// A toggle button put up or down whatever its group's rule.
-void PutDown(TToolbarButton& Button, bool Down) {
-  if (Button.Down() == Down) return;
-  const bool allowAllUp = Button.AllowAllUp();
-  Button.SetAllowAllUp(true);
-  Button.SetDown(Down);
-  Button.SetAllowAllUp(allowAllUp);
-}
-
 // The switch of the edit toolbar (the toolbar keeps it by no index).
 TToolbarButton* OpenEditButton(TCadastralToolsI& Tools) {
   TToolbar* bar = Tools.CadToolbar(TCadToolbar::EditLot);
@@ -68,11 +59,11 @@ void TLotsDB::ToggleEditWithoutSaving(TToolbarButton& Button) {
   // Switching off is never refused by those checks: the edit's names must
   // be given back whatever changed meanwhile.
   if ((on || !editingOn_) && !editswitch::MayEdit(*this)) {
-    editswitch::PutDown(Button, false);
+    Button.ForceDown(false);
     return;
   }
   if (!on && !editor_->CancelEdit()) {
-    editswitch::PutDown(Button, true);
+    Button.ForceDown(true);
     return;
   }
   editingOn_ = on;
@@ -85,6 +76,6 @@ void TLotsDB::EndLotEdit() {
   editingOn_ = false;
   editor_->EndEdit();
   if (TCadastralToolsI* tools = view_.ActiveTools())
-    if (TToolbarButton* button = editswitch::OpenEditButton(*tools)) editswitch::PutDown(*button, false);
+    if (TToolbarButton* button = editswitch::OpenEditButton(*tools)) button->ForceDown(false);
   editor_->EnableEditButtons(false);
 }

@@ -51,8 +51,6 @@ class TLotsViewI {
   // thread.
   virtual TCadastralToolsI* ActiveTools() { return nullptr; }
   // Display switches of the point and parcel toolbars: the groups of the
-  // extra parcel bases queued for drawing over the picture, and the document
-  // window's menu items brought into line with the buttons. GUI thread.
+  // extra parcel bases queued for drawing over the picture. GUI thread.
   virtual void QueueExtraLotsRedraws() {}
-  virtual void SyncMenuItems() {}
 };

@@ -286,10 +286,8 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   // Tool button enabling: the main form's toolbars while this view's
   // window is the active document window (or no document window is).
   TCadastralToolsI* ActiveTools() override;
-  // Display switches: the extra groups queued, the menus synchronised
-  // (viewcommands.cpp).
+  // Display switches: the extra groups queued (viewcommands.cpp).
   void QueueExtraLotsRedraws() override;
-  void SyncMenuItems() override;
 
   // --- Searches of the markers' menus, the typed area, the sheet pick and
   // the search interface (searches.cpp) ---

@@ -81,13 +81,6 @@ void TNTvView::QueueExtraLotsRedraws() {
   for (const TExtraLotsDB& extra : extraBases_) TTvView::QueueRedraw(extra.Group);
 }
 
-void TNTvView::SyncMenuItems() {
-  // The buttons are the active window's: another window's menus keep their
-  // own states.
-  if (ActiveTools() == nullptr) return;
-  if (TNMDIChild* window = Window()) window->SyncMenuEnabled();
-}
-
 void TNTvView::SetContoursVisible(int Form) {
   for (const TExtraLotsDB& contour : contourBases_) contour.Group->SetLotNumberForm(Form);
   StartRedraw();

@@ -240,20 +240,7 @@ TLotViewer::TLotViewer(TDataBase& Base, TDataBaseService* Loading, TLotBrowserCo
   const int* widths = Corrected ? kWidthsC : kWidths;
   const int cols = Corrected ? 4 : 3;
 
-  Browser = Create<TViewer>(this, "Browser");
-  Browser->PixelsPerInch = 120;
-  Browser->SetColCount(cols);
-  Browser->SetFixedCols(0);
-  Browser->SetRowCount(1 + kDataRows);
-  Browser->SetFixedRows(1);
-  Browser->SetDefaultRowHeight(24);
-  int width = 4;
-  for (int c = 0; c < cols; ++c) {
-    Browser->SetColWidths(c, widths[c]);
-    width += widths[c] + 1;
-  }
-  Browser->SetBounds(8, 8, width, (1 + kDataRows) * 25 + 4);
-  Browser->SetOptions(Browser->Options() | goRowSelect);
+  Browser = MakeBrowserGrid(*this, widths, cols, kDataRows);
   Browser->RightText = Corrected ? 0x0Eu : 0x06u;
 
   manager_ = std::make_unique<TLotBrowserManager>(Browser, 1, Loading, Base, std::move(Context));
@@ -277,16 +264,7 @@ TLotViewer::TLotViewer(TDataBase& Base, TDataBaseService* Loading, TLotBrowserCo
   CalculateArea->SetChecked(true);
   CalculateArea->OnClick = [this](TComponent&) { CalculateAreaClick(); };
   const int right = std::max(Browser->Left() + Browser->Width(), 8 + 260 + 8 + 184);
-  OkBtn = Create<TButton>(this, "OkBtn");
-  OkBtn->SetBounds(right - 184, below, 88, 25);
-  OkBtn->SetCaption("OK");
-  OkBtn->SetModalResult(mrOk);
-  OkBtn->SetCancel(true);
-  auto* help = Create<TBitBtn>(this, "HelpBtn");
-  help->SetKind(TBitBtnKind::Help);
-  help->SetBounds(right - 88, below, 88, 25);
-  help->SetCaption("Pomoc");
-  HelpBtn = help;
+  MakeOkAndHelp(*this, right, below, OkBtn, HelpBtn);
   SetClientWidth(right + 8);
   SetClientHeight(below + 48 + 8);
   SetActiveControl(Browser);

@@ -272,6 +272,37 @@ bool TPointGBrowserManager::EditRecord(void* Record) {
 
 // --- TPointViewer --------------------------------------------------------------------
 
+TViewer* MakeBrowserGrid(TForm& Form, const int* Widths, int Columns, int Rows) {
+  auto* grid = Form.Create<TViewer>(&Form, "Browser");
+  grid->PixelsPerInch = 120;
+  grid->SetColCount(Columns);
+  grid->SetFixedCols(0);
+  grid->SetRowCount(1 + Rows);
+  grid->SetFixedRows(1);
+  grid->SetDefaultRowHeight(24);
+  int width = 4;
+  for (int c = 0; c < Columns; ++c) {
+    grid->SetColWidths(c, Widths[c]);
+    width += Widths[c] + 1;
+  }
+  grid->SetBounds(8, 8, width, (1 + Rows) * 25 + 4);
+  grid->SetOptions(grid->Options() | goRowSelect);
+  return grid;
+}
+
+void MakeOkAndHelp(TForm& Form, int Right, int Top, TButton*& Ok, TButton*& Help) {
+  Ok = Form.Create<TButton>(&Form, "OkBtn");
+  Ok->SetBounds(Right - 184, Top, 88, 25);
+  Ok->SetCaption("OK");
+  Ok->SetModalResult(mrOk);
+  Ok->SetCancel(true);
+  auto* help = Form.Create<TBitBtn>(&Form, "HelpBtn");
+  help->SetKind(TBitBtnKind::Help);
+  help->SetBounds(Right - 88, Top, 88, 25);
+  help->SetCaption("Pomoc");
+  Help = help;
+}
+
 TPointViewer::TPointViewer(TDataBase& Base, TDataBaseService* Loading, TPointBrowserContext Context)
     : redraw_(Context.Redraw) {
   SetCaption(kCaption);
@@ -282,20 +313,7 @@ TPointViewer::TPointViewer(TDataBase& Base, TDataBaseService* Loading, TPointBro
   SetClientHeight(372);
 
   static constexpr int kWidths[] = {180, 166, 149, 55, 41};
-  Browser = Create<TViewer>(this, "Browser");
-  Browser->PixelsPerInch = 120;
-  Browser->SetColCount(static_cast<int>(std::size(kWidths)));
-  Browser->SetFixedCols(0);
-  Browser->SetRowCount(1 + kDataRows);
-  Browser->SetFixedRows(1);
-  Browser->SetDefaultRowHeight(24);
-  int width = 4;
-  for (int c = 0; c < static_cast<int>(std::size(kWidths)); ++c) {
-    Browser->SetColWidths(c, kWidths[c]);
-    width += kWidths[c] + 1;
-  }
-  Browser->SetBounds(8, 8, width, (1 + kDataRows) * 25 + 4);
-  Browser->SetOptions(Browser->Options() | goRowSelect);
+  Browser = MakeBrowserGrid(*this, kWidths, static_cast<int>(std::size(kWidths)), kDataRows);
   Browser->RightText = (1u << 1) | (1u << 2) | (1u << 3);
   Browser->CenterText = 1u << 4;
 
@@ -310,16 +328,7 @@ TPointViewer::TPointViewer(TDataBase& Base, TDataBaseService* Loading, TPointBro
   Confirmation->SetCaption("Pytać o potwierdzenie usunięcia");
   Confirmation->SetChecked(true);
   Confirmation->OnClick = [this](TComponent&) { ConfirmationClick(); };
-  OkBtn = Create<TButton>(this, "OkBtn");
-  OkBtn->SetBounds(Browser->Left() + Browser->Width() - 184, below, 88, 25);
-  OkBtn->SetCaption("OK");
-  OkBtn->SetModalResult(mrOk);
-  OkBtn->SetCancel(true);
-  auto* help = Create<TBitBtn>(this, "HelpBtn");
-  help->SetKind(TBitBtnKind::Help);
-  help->SetBounds(Browser->Left() + Browser->Width() - 88, below, 88, 25);
-  help->SetCaption("Pomoc");
-  HelpBtn = help;
+  MakeOkAndHelp(*this, Browser->Left() + Browser->Width(), below, OkBtn, HelpBtn);
   SetClientWidth(Browser->Left() + Browser->Width() + 8);
   SetClientHeight(below + 25 + 8);
   SetActiveControl(Browser);

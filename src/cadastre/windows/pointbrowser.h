@@ -103,6 +103,14 @@ class TPointGBrowserManager : public TViewerManager {
   std::unique_ptr<TPointsService> service_;
 };
 
+// Parts the point and parcel browser windows share. The record grid: one
+// column a width of Widths, a title row and Rows data rows, whole rows
+// selected, at (8, 8) on Form and as wide as its columns. "OK" (the
+// window's close, Escape too) and "Pomoc" side by side ending at Right, at
+// Top. GUI thread; Form owns what is made.
+TViewer* MakeBrowserGrid(platform::TForm& Form, const int* Widths, int Columns, int Rows);
+void MakeOkAndHelp(platform::TForm& Form, int Right, int Top, platform::TButton*& Ok, platform::TButton*& Help);
+
 class TPointViewer : public platform::TForm {
  public:
   static constexpr char kCaption[] = "Przeglądarka punktów";

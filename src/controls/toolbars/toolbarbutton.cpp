@@ -150,6 +150,18 @@ void TToolbarButton::SetGroupIndex(int index) {
   UpdateExclusive();
 }
 
+void TToolbarButton::ForceDown(bool down) {
+  if (down_ == down) return;
+  if (down) {
+    SetDown(true);
+    return;
+  }
+  const bool allowAllUp = allowAllUp_;
+  SetAllowAllUp(true);
+  SetDown(false);
+  SetAllowAllUp(allowAllUp);
+}
+
 void TToolbarButton::SetDown(bool down) {
   if (groupIndex_ == 0) down = false;
   if (down == down_) return;

@@ -49,6 +49,11 @@ class TToolbarButton : public platform::TCustomControl {
   void SetGroupIndex(int index);
   bool Down() const { return down_; }
   void SetDown(bool down);
+  // Down set whatever the group's rule: a choice of a group that does not
+  // allow all up can be raised only by pressing another of its group, so
+  // the rule is lifted for the moment (program code putting a button back
+  // in its state, not a user's press).
+  void ForceDown(bool down);
   TButtonDisplayMode DisplayMode() const { return displayMode_; }
   void SetDisplayMode(TButtonDisplayMode mode);
   bool DropdownArrow() const { return dropdownArrow_; }

@@ -39,6 +39,24 @@ class TEditViewI {
 // without a map view).
 std::unique_ptr<TEditViewI> MakeEditView(TLotsDB& Group);
 
+// The view's canvas to draw on at once for a scope: BeginDraw when made,
+// EndDraw when the scope ends (only after a canvas was given).
+class TEditCanvas {
+ public:
+  explicit TEditCanvas(TEditViewI& View) : view_(View), canvas_(View.BeginDraw()) {}
+  ~TEditCanvas() {
+    if (canvas_ != nullptr) view_.EndDraw();
+  }
+  TEditCanvas(const TEditCanvas&) = delete;
+  TEditCanvas& operator=(const TEditCanvas&) = delete;
+  // Null: the view has none, nothing is drawn.
+  TRealCanvas* Canvas() const { return canvas_; }
+
+ private:
+  TEditViewI& view_;
+  TRealCanvas* canvas_;
+};
+
 // The view's hourglass while it lives; the default cursor back however the
 // scope ends.
 class TEditBusy {

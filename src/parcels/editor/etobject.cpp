@@ -348,12 +348,9 @@ void TETObject::DrawPoint(std::int32_t PointIndex) {
   }
   const bool stabilised = point.Stabilised != 0;
   if (!group_.Shown(stabilised ? kSubStabilised : kSubPoints)) return;
-  TRealCanvas* canvas = view_->BeginDraw();
+  const TEditCanvas drawing(*view_);
+  TRealCanvas* canvas = drawing.Canvas();
   if (canvas == nullptr) return;
-  struct TEnd {
-    TEditViewI& View;
-    ~TEnd() { View.EndDraw(); }
-  } end{*view_};
   const TConfig& s = group_.Settings();
   canvas->Pen->SetMode(platform::pmCopy);
   canvas->Pen->SetStyle(platform::psSolid);
@@ -375,12 +372,9 @@ void TETObject::DrawConnection(std::int32_t PointA, std::int32_t PointB, std::ui
   TObjList* points = group_.LoadedPoints();
   if (points == nullptr || PointA < 0 || PointB < 0 || PointA >= points->Count() || PointB >= points->Count())
     return;
-  TRealCanvas* canvas = view_->BeginDraw();
+  const TEditCanvas drawing(*view_);
+  TRealCanvas* canvas = drawing.Canvas();
   if (canvas == nullptr) return;
-  struct TEnd {
-    TEditViewI& View;
-    ~TEnd() { View.EndDraw(); }
-  } end{*view_};
   const TMPointG& a = *points->ItemAs<TMPointG>(PointA);
   const TMPointG& b = *points->ItemAs<TMPointG>(PointB);
   canvas->Pen->SetMode(platform::pmCopy);

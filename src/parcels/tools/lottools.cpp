@@ -42,8 +42,9 @@ void RedrawAll(TLotsDB& Group) { Group.View().QueueRedraw(nullptr); }
 // A switch of the group's display flag Kind to the button's state: the
 // object's tool buttons follow, then the editor's where points or
 // connections or parcel numbers come and go (the parcel-number tool, not in
-// the program yet, keeps its buttons as they are), the document's menu
-// items, the group marked changed in the layer tree; shown elements are
+// the program yet, keeps its buttons as they are), the group marked changed
+// in the layer tree (the toolbar's dispatch brings the document's menu items
+// into line with the buttons after every display command); shown elements are
 // drawn over the picture (each extra group, whose flag the toolbar set
 // before, and this group), hidden ones need a full redraw.
 template <class TObject>
@@ -53,7 +54,6 @@ void Switch(TLotsDB& Group, TObject& Object, int Kind, const TToolbarButton& But
   Object.UpdateButtons();
   if (Kind != kSubPointNumbers && Kind != kSubControlNumbers) Group.Editor().UpdateEditButtons();
   TLotsViewI& view = Group.View();
-  view.SyncMenuItems();
   Group.Redraw();
   if (on) {
     view.QueueExtraLotsRedraws();

@@ -636,8 +636,6 @@ void TCadToolbars::RunCommand(TToolbarButton& Button, TCadastralViewI& View) {
 // toolbars. The cursor-tool buttons go off: only the base's point and
 // parcel tools switch them on (UpdateSpeedButtons), by their own rule; the
 // contour-designation form is decided there too.
-static void ForceDown(TToolbarButton& Button, bool Down);
-
 void TCadToolbars::EnableParcelButtons(bool Value, bool Closing, bool HasContours) {
   const bool e = Value && !Closing;
   for (TToolbarButton* b : {ShowPoint, ShowPointName, ShowStabPoint, ShowOsnowaName, WholePointName, PointNumber,
@@ -655,26 +653,11 @@ void TCadToolbars::EnableParcelButtons(bool Value, bool Closing, bool HasContour
   // The switch of parcel editing comes with a main base; the rest of its
   // toolbar follows the switch (the base's editor enables it).
   OpenEdit->SetEnabled(e);
-  if (!e) ForceDown(*OpenEdit, false);
+  if (!e) OpenEdit->ForceDown(false);
   // The placed-number tools (AddLotNameP, MoveLotNameP, DelLotNameP) wait
   // for their tool; clearing, showing and the base choice come with the
   // base.
   for (int i = 1; i <= 6; ++i) LotNameButton(i)->SetEnabled(e && i > 3);
-}
-
-// Sets a grouped button's Down. A choice cannot be raised by its own
-// setter (only by pressing another of its group, which is not wanted here):
-// its group's rule is lifted for the moment. Pressing needs no such help.
-static void ForceDown(TToolbarButton& Button, bool Down) {
-  if (Button.Down() == Down) return;
-  if (Down) {
-    Button.SetDown(true);
-    return;
-  }
-  const bool allowAllUp = Button.AllowAllUp();
-  Button.SetAllowAllUp(true);
-  Button.SetDown(false);
-  Button.SetAllowAllUp(allowAllUp);
 }
 
 void TCadToolbars::UpdateSpeedButtons(bool Closing) {
@@ -689,19 +672,19 @@ void TCadToolbars::UpdateSpeedButtons(bool Closing) {
   const bool contours = !view.ContourLots().empty();
   if (main != nullptr) {
     EnableParcelButtons(true, Closing, contours);
-    ForceDown(*ShowPoint, true);
-    ForceDown(*ShowStabPoint, true);
-    ForceDown(*ShowPointName, false);
-    ForceDown(*ShowOsnowaName, false);
-    ForceDown(*WholePointName, true);
-    ForceDown(*ShowLotName, false);
-    ForceDown(*ShowConnections, true);
-    ForceDown(*WholeLotName, true);
-    ForceDown(*ShowLandConnections, contours);
-    ForceDown(*ShowLandPoint, contours);
-    ForceDown(*WholeLandLotName, contours);
-    ForceDown(*ShowLandLotName, false);
-    ForceDown(*ShowLandPointName, false);
+    ShowPoint->ForceDown(true);
+    ShowStabPoint->ForceDown(true);
+    ShowPointName->ForceDown(false);
+    ShowOsnowaName->ForceDown(false);
+    WholePointName->ForceDown(true);
+    ShowLotName->ForceDown(false);
+    ShowConnections->ForceDown(true);
+    WholeLotName->ForceDown(true);
+    ShowLandConnections->ForceDown(contours);
+    ShowLandPoint->ForceDown(contours);
+    WholeLandLotName->ForceDown(contours);
+    ShowLandLotName->ForceDown(false);
+    ShowLandPointName->ForceDown(false);
     LandLotName->SetEnabled(main->Kind() == TLotsDBI::kMainBaseWithCodes && !Closing);
     // Tool button enabling: the base's point and parcel tools alone decide
     // their cursor-tool buttons, the contour information's included (a
@@ -711,7 +694,7 @@ void TCadToolbars::UpdateSpeedButtons(bool Closing) {
       main->Lots().UpdateButtons();
       // The edit toolbar shows this document's edit: the switch as its
       // editing stands, the rest enabled by its editor while it is on.
-      ForceDown(*OpenEdit, main->EditingOn());
+      OpenEdit->ForceDown(main->EditingOn());
       if (main->EditingOn()) main->Editor().EnableEditButtons(true);
     }
   } else {

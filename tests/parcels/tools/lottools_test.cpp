@@ -61,7 +61,7 @@ class LotToolButtonsTest : public ExampleWindowTest {
   }
 
   TCadastralToolsI& Tools() { return *CadastralToolsOf(frame.get()); }
-  TToolbarButton* Button(int Tag) { return Tag < 200 ? Tools().PointButton(Tag - 100) : Tools().LotButton(Tag - 200); }
+  TToolbarButton* Button(int Tag) { return toolbuttons::ToolbarButton(Tools(), Tag); }
 
   // The button of Tag set to Down and clicked, as the toolbar does.
   void Press(int Tag, bool Down) {
@@ -71,25 +71,8 @@ class LotToolButtonsTest : public ExampleWindowTest {
     Tools().ButtonClick(*button);
   }
 
-  TEnabled Enabled() {
-    TEnabled text;
-    for (int tag : kToolTags) {
-      if (!text.empty()) text += ' ';
-      text += Button(tag)->Enabled() ? '1' : '0';
-    }
-    return text;
-  }
-
-  // Whether the active window's menu twins of the tool buttons are enabled
-  // as the buttons are.
-  void ExpectTwinsFollow() {
-    TNMDIChild* window = ActiveNMDIChild();
-    ASSERT_NE(window, nullptr);
-    for (int tag : kToolTags)
-      if (TMenuItem* twin = window->Twin(tag)) {
-        EXPECT_EQ(twin->Enabled(), Button(tag)->Enabled()) << tag;
-      }
-  }
+  TEnabled Enabled() { return toolbuttons::EnabledText(Tools(), kToolTags); }
+  void ExpectTwinsFollow() { toolbuttons::ExpectTwinsFollow(Tools(), kToolTags); }
 
   std::vector<TNMDIChild*> windows_;
 };

@@ -8,13 +8,19 @@
 // editor, which shares the count and may outlive the holder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "cadastre/group/lotsdb.h"
 #include "parcels/tools/lottools.h"
+#include "controls/toolbars/toolbarbutton.h"
+#include "platform/gui/controls/controls_menus.h"
 #include "shell/document/cadastral.h"
+#include "shell/document/nmdichild.h"
 
 namespace toolbuttons {
 
@@ -86,5 +92,34 @@ class TEditorCounter {
   std::shared_ptr<int> count_ = std::make_shared<int>(0);
   TLotsDB::TCommandMakers saved_;
 };
+
+// The button of a point (1xx), parcel (20x) or contour (25x) toolbar tag.
+inline TToolbarButton* ToolbarButton(TCadastralToolsI& Tools, int Tag) {
+  if (Tag < 200) return Tools.PointButton(Tag - 100);
+  if (Tag < 250) return Tools.LotButton(Tag - 200);
+  return Tools.LandButton(Tag - 250);
+}
+
+// The enabled states of the buttons of Tags in their order, as 1 and 0
+// separated by blanks: readable in a failure.
+inline std::string EnabledText(TCadastralToolsI& Tools, const std::vector<int>& Tags) {
+  std::string text;
+  for (int tag : Tags) {
+    if (!text.empty()) text += ' ';
+    text += ToolbarButton(Tools, tag)->Enabled() ? '1' : '0';
+  }
+  return text;
+}
+
+// The active window's menu twins of the buttons of Tags enabled as the
+// buttons are.
+inline void ExpectTwinsFollow(TCadastralToolsI& Tools, const std::vector<int>& Tags) {
+  TNMDIChild* window = ActiveNMDIChild();
+  ASSERT_NE(window, nullptr);
+  for (int tag : Tags)
+    if (platform::TMenuItem* twin = window->Twin(tag)) {
+      EXPECT_EQ(twin->Enabled(), ToolbarButton(Tools, tag)->Enabled()) << tag;
+    }
+}
 
 }  // namespace toolbuttons

@@ -108,11 +108,7 @@ class ViewCommandsTest : public ExampleWindowTest {
 
   TCadastralToolsI& Tools() { return *CadastralToolsOf(frame.get()); }
 
-  TToolbarButton* Button(int Tag) {
-    if (Tag < 200) return Tools().PointButton(Tag - 100);
-    if (Tag < 250) return Tools().LotButton(Tag - 200);
-    return Tools().LandButton(Tag - 250);
-  }
+  TToolbarButton* Button(int Tag) { return toolbuttons::ToolbarButton(Tools(), Tag); }
 
   // The button of Tag set to Down and clicked, as the toolbar does.
   void Press(int Tag, bool Down) {
@@ -132,25 +128,8 @@ class ViewCommandsTest : public ExampleWindowTest {
 
   // The enabled states of the cursor-tool buttons as "108 109 110 111 112
   // 206 207 258" with 1 and 0, readable in a failure.
-  std::string Enabled() {
-    std::string text;
-    for (int tag : toolbuttons::kToolTags) {
-      if (!text.empty()) text += ' ';
-      text += Button(tag)->Enabled() ? '1' : '0';
-    }
-    return text;
-  }
-
-  // Whether the active window's menu twins of the tool buttons are enabled
-  // as the buttons are.
-  void ExpectTwinsFollow() {
-    TNMDIChild* window = ActiveNMDIChild();
-    ASSERT_NE(window, nullptr);
-    for (int tag : toolbuttons::kToolTags)
-      if (TMenuItem* twin = window->Twin(tag)) {
-        EXPECT_EQ(twin->Enabled(), Button(tag)->Enabled()) << tag;
-      }
-  }
+  std::string Enabled() { return toolbuttons::EnabledText(Tools(), toolbuttons::kToolTags); }
+  void ExpectTwinsFollow() { toolbuttons::ExpectTwinsFollow(Tools(), toolbuttons::kToolTags); }
 
   void PressTable(TNTvView& View, const toolbuttons::TEditorCounter& Editor, bool EveryTool,
                   TScriptedResponder& Responder);
