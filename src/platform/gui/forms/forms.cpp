@@ -10,7 +10,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -98,7 +100,92 @@ struct TFormImpl {
   QPointer<QMdiSubWindow> lastActiveChild;
   QEventLoop* loop = nullptr;
   int loopModalLevel = 0;  // the application's modal level while loop runs
+  std::unique_ptr<QObject> capture;  // the mouse capture's filter, while on
 };
+
+// Named, not anonymous: a member of a class with linkage has this type.
+namespace form_capture {
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+  return b == Qt::RightButton ? TMouseButton::Right : b == Qt::MiddleButton ? TMouseButton::Middle : TMouseButton::Left;
+}
+
+TShiftState ShiftOf(const QMouseEvent& e) {
+  TShiftState s = 0;
+  const Qt::KeyboardModifiers m = e.modifiers();
+  if (m & Qt::ShiftModifier) s |= ssShift;
+  if (m & Qt::ControlModifier) s |= ssCtrl;
+  if (m & Qt::AltModifier) s |= ssAlt;
+  const Qt::MouseButtons b = e.buttons();
+  if (b & Qt::LeftButton) s |= ssLeft;
+  if (b & Qt::RightButton) s |= ssRight;
+  if (b & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+// Installed on the application while a form captures the mouse. The form's
+// window holds the pointer grab, so the toolkit hands it every mouse event;
+// a left press inside goes on to the control under it (with its release and
+// moves), every other press is the form's own.
+class CaptureFilter : public QObject {
+ public:
+  using TPress = std::function<void(TMouseButton, TShiftState, int, int)>;
+  CaptureFilter(QWidget* window, QWidget* client, TPress press)
+      : window_(window), client_(client), press_(std::move(press)) {}
+
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    const QEvent::Type type = e->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+      return false;
+    auto* w = qobject_cast<QWidget*>(obj);
+    // An event handed on below, passed up to the window by a control that
+    // did not take it, goes its usual way.
+    if (forwarding_ || w == nullptr || !window_ || !client_ || !window_->isVisible()) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    const QPoint global = me->globalPosition().toPoint();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+      const bool inside = window_->rect().contains(window_->mapFromGlobal(global));
+      if (me->button() != Qt::LeftButton || !inside) {
+        const QPoint p = client_->mapFromGlobal(global);
+        press_(ButtonOf(me->button()), ShiftOf(*me) | (type == QEvent::MouseButtonDblClick ? ssDouble : 0),
+               p.x(), p.y());
+        return true;
+      }
+      if (w != window_) return false;  // already at its control
+      QWidget* target = window_->childAt(window_->mapFromGlobal(global));
+      if (target == nullptr || target == client_) return false;
+      target_ = target;
+      return Forward(*me);
+    }
+    // A release or move the grab brought to the window: to the control that
+    // took the press.
+    if (w != window_ || !target_) return false;
+    const bool handled = Forward(*me);
+    if (type == QEvent::MouseButtonRelease && me->buttons() == Qt::NoButton) target_ = nullptr;
+    return handled;
+  }
+
+ private:
+  bool Forward(const QMouseEvent& e) {
+    QWidget* target = target_.data();
+    if (target == nullptr) return false;
+    const QPointF local = target->mapFromGlobal(e.globalPosition());
+    QMouseEvent copy(e.type(), local, e.globalPosition(), e.button(), e.buttons(), e.modifiers());
+    forwarding_ = true;
+    QApplication::sendEvent(target, &copy);
+    forwarding_ = false;
+    return true;
+  }
+
+  QPointer<QWidget> window_;
+  QPointer<QWidget> client_;
+  QPointer<QWidget> target_;
+  TPress press_;
+  bool forwarding_ = false;
+};
+
+}  // namespace form_capture
 
 namespace {
 
@@ -154,6 +241,7 @@ TForm::TForm() : form_(std::make_unique<TFormImpl>()) {
 TForm::~TForm() {
   if (OnDestroy) GuardCall([this] { OnDestroy(*this); });
   destroying_ = true;
+  SetMouseCapture(false);
   if (form_->loop != nullptr) form_->loop->quit();
   if (Application().MainForm() == this) Application().SetMainForm(nullptr);
   TForm* frame = MdiFrame();
@@ -500,6 +588,8 @@ void TForm::SetVisible(bool visible) {
       FitFramedWindow();
       if (!IsHeadless()) form_->window->raise();
       form_->window->activateWindow();
+      // Without a screen no other program's window takes the mouse.
+      if (form_->capture != nullptr && !IsHeadless()) form_->window->grabMouse();
       // A form shown without a focused control starts at the first one in
       // its Tab order, as Tab would reach it.
       if (form_->window->focusWidget() == nullptr) {
@@ -511,10 +601,28 @@ void TForm::SetVisible(bool visible) {
     if (!was) DoShow();
   } else {
     if (form_->subWindow) form_->subWindow->hide();
+    if (QWidget::mouseGrabber() == form_->window) form_->window->releaseMouse();
     form_->window->hide();
     if (was) DoHide();
     if (TForm* frame = MdiFrame()) RefreshMdiFrame(*frame);
   }
+}
+
+bool TForm::MouseCapture() const { return form_->capture != nullptr; }
+
+void TForm::SetMouseCapture(bool capture) {
+  if (capture == MouseCapture()) return;
+  if (!capture) {
+    form_->capture.reset();
+    if (QWidget::mouseGrabber() == form_->window) form_->window->releaseMouse();
+    return;
+  }
+  auto press = [this](TMouseButton button, TShiftState shift, int x, int y) {
+    GuardCall([&] { MouseDown(button, shift, x, y); });
+  };
+  form_->capture = std::make_unique<form_capture::CaptureFilter>(form_->window, form_->client, press);
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(form_->capture.get());
+  if (form_->window->isVisible() && !IsHeadless()) form_->window->grabMouse();
 }
 
 void TForm::DoShow() {

@@ -86,6 +86,14 @@ class TForm : public TWinControl {
   // a screen smaller than the window.
   void PlaceBeside(int x, int y);
 
+  // Mouse capture (for palettes that end on a click elsewhere): while the
+  // form is shown, every press of the mouse comes to the form's MouseDown
+  // (OnMouseDown), in its client coordinates, also one outside the form or
+  // on another window; only a left-button press inside the form goes on to
+  // the control under it as usual. Released when the form hides or frees.
+  bool MouseCapture() const;
+  void SetMouseCapture(bool capture);
+
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult result);
   // True while ShowModal runs for this form.
