@@ -517,6 +517,8 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   // The canvas the number hit tests take their draw parameters from; null
   // (the default): the view's own canvas when the view is a map view.
   void SetLabelCanvas(TRealCanvas* Canvas) { labelCanvas_ = Canvas; }
+  // The parcel editor's pick: the canvas set above (null: none set).
+  TRealCanvas* LabelCanvas() const { return labelCanvas_; }
 
  private:
   void MakeChildren();

@@ -34,7 +34,8 @@ constexpr char kUnlockBothFailed[] =
 
 // The commands whose tools the program has; see the header.
 std::vector<int>& WorkingTags() {
-  static std::vector<int> tags{301, 302, 303, 317, 318};
+  static std::vector<int> tags{301, 302, 303, 305, 306, 307, 308, 309, 310, 311, 312,
+                                314, 315, 316, 317, 318, 319, 321};
   return tags;
 }
 
@@ -132,20 +133,7 @@ void TETObject::ReleaseLocks(TToolbarButton& /*Button*/) { ReleaseLocks(true); }
 
 // The tools still to come: their buttons stay disabled (WorkingEditTools).
 void TETObject::CloseLots(TToolbarButton& /*Button*/) {}
-void TETObject::StartAddLot(TToolbarButton& /*Button*/) {}
-void TETObject::StartDeleteLot(TToolbarButton& /*Button*/) {}
-void TETObject::StartMoveLotNumber(TToolbarButton& /*Button*/) {}
-void TETObject::AddConnectionsByNumbers(TToolbarButton& /*Button*/) {}
-void TETObject::DeleteConnectionsByNumbers(TToolbarButton& /*Button*/) {}
-void TETObject::StartAddConnection(TToolbarButton& /*Button*/) {}
-void TETObject::StartDeleteConnection(TToolbarButton& /*Button*/) {}
-void TETObject::StartAddConnectionChain(TToolbarButton& /*Button*/) {}
-void TETObject::StartCheckArea(TToolbarButton& /*Button*/) {}
-void TETObject::StartModifyConnection(TToolbarButton& /*Button*/) {}
-void TETObject::RemoveConnection(TToolbarButton& /*Button*/) {}
-void TETObject::StartSplitConnection(TToolbarButton& /*Button*/) {}
 void TETObject::ShowDivideLotWnd(TToolbarButton& /*Button*/) {}
-void TETObject::StartReplaceLot(TToolbarButton& /*Button*/) {}
 
 // --- Buttons ------------------------------------------------------------------------------------
 
@@ -181,6 +169,9 @@ void TETObject::EnableEditButtons(bool Enable) {
 
 void TETObject::ResetLotEditButtons() {
   view_->SetDefaultTool();
+  // The default tool frees the modify tool without ending it: a connection
+  // it had taken away goes back at once.
+  RestoreModifiedConnection();
   for (const int tag : {310, 311, 312, 306, 307, 318}) {
     TToolbarButton* button = EditButton(tag);
     if (button == nullptr || !button->Down()) continue;

@@ -49,6 +49,14 @@ class TMLot;
 class TObjList;
 class TToolbarButton;
 struct TExtent;
+class TKrzyz;
+class TWskNapisKrzyz;
+class TWskNapisKrzyzImpl;
+struct TDivisionEnd;
+struct TGetNapisRes;
+struct TGetPunktRes;
+struct TRealPoint;
+struct TRealRect;
 
 // A snapshot of what moving a parcel's number changes, taken before the
 // change: the parcel point, the number's position and its justification.
@@ -82,9 +90,9 @@ class TETObject final : public TETObjectI {
   // 301, 302, 317 and 318: see the locking block below.
   // ReleaseLocks(true).
   void ReleaseLocks(TToolbarButton& Button) override;               // 303
-  // The tools of the connections, the parcel numbers, closing and division:
-  // not in the program yet; their buttons stay disabled and these do
-  // nothing.
+  // Closing and the division window: not in the program yet; their buttons
+  // stay disabled and these do nothing. The connection tools are defined in
+  // connections.cpp, the parcel tools in lotedit.cpp.
   void CloseLots(TToolbarButton& Button) override;                   // 304
   void StartAddLot(TToolbarButton& Button) override;                 // 305
   void StartDeleteLot(TToolbarButton& Button) override;              // 306
@@ -179,6 +187,178 @@ class TETObject final : public TETObjectI {
   void LockLotsInSelectionWindow(TToolbarButton& Button) override;   // 317
   void StartLockLot(TToolbarButton& Button) override;                // 318
   // (end of the locking block)
+
+  // Connection editing (connections.cpp)
+ public:
+  // Only connections in state 2, 3, 4, 5 or 8 are picked, deleted or
+  // split; only points of EditPoints are picked as ends.
+  //
+  // A connection between points PointA and PointB (indices in the group's
+  // point list): Modified set; nothing more for equal indices, an index
+  // outside the list, or a live connection already joining them. Else a
+  // new connection in state 8 (one side, no parcel), the degrees of its
+  // ends up, drawn at once; a connection deleted in the editor is never
+  // revived. A full table ("Zbyt dużo połączeń") or no memory ("Brak
+  // pamięci") is said under "Błąd" and leaves the list as it was.
+  void AddConnection(std::int32_t PointA, std::int32_t PointB);
+  // Deletes Connection, whose index is held by table slot Slot (when it is
+  // not, the first slot holding it is taken): 2 and 4 with one parcel
+  // become 6, 3 and 5 with one parcel 7, 8 becomes 9; the slot is hidden,
+  // the degrees of the ends go down, the deletion waits in LastDeleted for
+  // the undo. Any other state (a border shared with a parcel outside the
+  // edit set, a connection not edited or already dead) is refused: false,
+  // everything as it was, the waiting undo kept. Modified is set.
+  bool DeleteConnection(TMConnection& Connection, std::int32_t Slot);
+  // Deletes the pickable connection whose segment meets Box and whose line
+  // runs nearest to P (the earlier one on a tie). Connection and
+  // PreviousState: the connection found and its state (-1: none); Slot:
+  // its table slot when it was deleted, else -1.
+  void DeleteConnectionAt(const TRealPoint& P, const TRealRect& Box, std::int32_t& Connection,
+                          std::int32_t& Slot, std::int32_t& PreviousState);
+  // The last deletion undone (the connection back in its state and in the
+  // table, the degrees up, drawn); nothing when none waits, or when a live
+  // connection joins the same points meanwhile (the undo is then dropped).
+  // The buttons follow.
+  void UndoDeleteConnection();
+  // Lays the dividing line from Start to End: an end that lies on no point
+  // gets one (an edit-set point exactly there, else a new point added
+  // through the point-adding window, loaded and locked into the edit set)
+  // and splits the connection it lies on; then the connection from start
+  // to end. Nothing happens when an end point cannot be had.
+  void ApplyDivisionLine(const TDivisionEnd& Start, const TDivisionEnd& End);
+  // The point of End when no point lies there by the record: X, Y of an
+  // edit-set point exactly at End, else of the point the user adds there
+  // (loaded and locked into the edit set). False when there is none.
+  bool EnsureDivisionPoint(const TDivisionEnd& End, double& X, double& Y);
+  // The last point of EditPoints exactly at (X, Y); -1 when none.
+  std::int32_t FindLockedPointAt(double X, double Y) const;
+  // Replaces the first pickable connection whose ends lie exactly at
+  // End's (X1, Y1) and (X2, Y2), in either order, by two joining its ends
+  // to Point; a refused deletion is said and nothing is split.
+  void SplitConnection(const TDivisionEnd& End, std::int32_t Point);
+  // The distance within which a picked point lies on a connection for a
+  // split: 2 / 10^d, d the document's decimals (0 to 6).
+  double SplitTolerance() const;
+
+  // The tools' callbacks, with the picked point P and the pick step (half
+  // the pick box in X and in Y).
+  //
+  // The edit-set point under the pick box: one is taken; two to five are
+  // offered in the point chooser (none on Cancel); six or more refuse the
+  // pick at once. Result: the point's X, Y, index (-1: none) and the hint
+  // naming it.
+  void PickEditPoint(const TRealPoint& P, const TRealPoint& Step, std::int32_t Shot, TGetPunktRes& Result);
+  // The pair of the two-point and chain tools: the taken connection of the
+  // modify tool stays deleted, the connection from PointA to PointB added.
+  void AddPickedConnection(std::int32_t PointA, std::int32_t PointB);
+  // The deleting tool's click: the connection nearest to P in the pick box
+  // deleted.
+  void DeleteConnectionDone(const TRealPoint& P, const TRealPoint& Step);
+  // The modify tool's picks. First: the connection under the box taken
+  // away, its end farther from P the fixed start (none taken: no start).
+  // Second: PickEditPoint.
+  void ModifyConnectionDone(const TRealPoint& P, const TRealPoint& Step, std::int32_t Shot, TGetPunktRes& Result);
+  // The modify tool ends: its button (Button, may be null) up and a taken
+  // connection that was not replaced put back.
+  void EndModifyConnection(TToolbarButton* Button);
+  // A connection taken away by the modify tool and not replaced goes back
+  // in its old state (also the tool's step back after the first pick).
+  void RestoreModifiedConnection();
+  // The splitting tool's click: the single edit-set point in the box splits
+  // the first pickable connection through the box that passes within
+  // SplitTolerance of it ("Wskazano dwa punkty" for two points, "Wskazany
+  // punkt nie znajduje się na wskazanym połączeniu" when none passes near).
+  void SplitConnectionDone(const TRealPoint& P, const TRealPoint& Step);
+  // A connection tool ends: the button that started it (may be null)
+  // raised.
+  void ReleaseConnectionButtons(TToolbarButton* Button);
+  // (end of the connection block)
+
+  // Parcel tools of the editor (lotedit.cpp)
+ public:
+  // The parcel of the edit set (neither deleted nor discarded) picked at P
+  // with the pick step Step (half-widths in X and Y): a parcel whose number
+  // has a leader line by its inner point first, any by its number label as
+  // the group draws it; the nearest wins. Index and InnerPoint (the inner
+  // point was hit) set; false when none.
+  bool FindEditedLotAt(const TRealPoint& P, const TRealPoint& Step, std::int32_t& Index, bool& InnerPoint);
+  // Whether Number is taken for a new parcel of Group: the latest loaded
+  // parcel of that number (by key) decides when the editor holds it (locked
+  // or new: taken; deleted in the editor: free); otherwise the base does.
+  // The adding command and the window of new numbers ask the same.
+  static bool LotNumberTaken(TLotsDB& Group, const std::string& Number);
+  // Whether a parcel of the edit set carries Number (locked, new or deleted
+  // in the editor), other than the parcel Except: this client then holds
+  // the number's name lock for it.
+  bool LotNumberHeld(const std::string& Number, std::int32_t Except = -1) const;
+
+  // Adding (305): the text-placement tool with the number window; the tool
+  // is installed with the number locked, or nothing happens.
+  // AskNewLot: the window shown for a new tool, the number checked and
+  // locked (TakeNewLotNumber); the tool ready to install, null after a
+  // cancel or a refusal.
+  std::unique_ptr<TWskNapisKrzyz> AskNewLot();
+  // The typed number: format, land-use code, existence, name lock; each
+  // refusal said and nothing changed. True with NewLotNumber set and its
+  // name held by this client.
+  bool TakeNewLotNumber(const std::string& Typed);
+  // A new parcel (state 2) of NewLotNumber with NewLotJustification at the
+  // tool's point (inner point and number position), in the edit set, drawn
+  // at once; Modified set. True: the placement is done.
+  bool AddLot(TWskNapisKrzyzImpl& Tool);
+  // The name lock of a number that was never placed given back, unless a
+  // parcel of the edit set still carries it.
+  void UnlockNewLotNumber(const std::string& Number);
+
+  // Replacing (321): the parcel picked by Pick replaced by the numbers of
+  // the window of new numbers, placed one after another by a placement tool
+  // nested in Pick (its Extra: the replaced parcel's index).
+  void ReplaceLotDone(TKrzyz& Pick, const TRealPoint& P, const TRealPoint& Step);
+  // One number placed (AddLot) and taken off NewLotNumbers; after the last
+  // the replaced parcel is marked deleted and true (done) is answered.
+  bool PlaceNewLotNumbers(TWskNapisKrzyzImpl& Tool);
+  // The justification palette on the placement tool: OK keeps placing,
+  // anything else gives back the numbers not placed and ends the placement.
+  std::int32_t ReplaceLotRightClick(TWskNapisKrzyzImpl& Tool);
+  // The numbers not placed given back (those no parcel of the edit set
+  // carries) and the list emptied; the placed ones keep their locks.
+  void UnlockNewLotNumbers();
+
+  // Deleting (306): the parcel picked deleted; Modified set.
+  void DeleteLotDone(const TRealPoint& P, const TRealPoint& Step);
+  // Parcel Index erased on the screen; an existing one (state 1) becomes
+  // deleted (3) and keeps its name lock until writing or release, a new one
+  // (2) is discarded (4) and its number given back.
+  void MarkLotDeleted(std::int32_t Index);
+
+  // Moving a number or an inner point (307).
+  // The tool's search: the parcel picked becomes GrabbedLot (state 4 while
+  // held, its state kept in GrabbedLotState) and Label its number as
+  // drawn; nothing picked: Label's text empty.
+  void GrabLotNumber(const TRealPoint& P, const TRealPoint& Step, TGetNapisRes& Label);
+  // The drop: the held parcel takes the tool's position, leader and
+  // justification (a parcel of the base snapshotted first); false, the tool
+  // stays.
+  bool MoveLotNumberDone(TWskNapisKrzyzImpl& Tool);
+  // With Result 1 the held parcel gets its state back unchanged and is drawn
+  // again; nothing is held afterwards.
+  void RestoreGrabbedLotNumber(std::int32_t Result);
+  // The right-click hook while a number is held: the palette on the tool;
+  // any close but OK steps the tool back.
+  void MoveLotNumberRightClick(TKrzyz* Tool);
+  // The finish handler of the delete, replace and move tools.
+  void EndLotPickTool(TKrzyz* Sender, std::int32_t Result);
+
+ private:
+  // Draws parcel Index's number at once in Colour, with its leader when
+  // Leader and it has one (justification by its absolute value otherwise).
+  void DrawLotNumberNow(std::int32_t Index, std::uint32_t Colour, bool Leader);
+  // The placement tool of the new numbers with Text and Prompt.
+  std::unique_ptr<TWskNapisKrzyz> MakeLotNumberTool(const std::string& Text, const std::string& Prompt);
+  // The editor as the ends of its tools reach it: gone with the editor, so
+  // that a tool freed later leaves it alone.
+  std::shared_ptr<TETObject*> lotToolsOwner_ = std::make_shared<TETObject*>(this);
+  // (end of the parcel block)
 
  private:
   // The button of the edit toolbar with Tag while the view's window is the

@@ -13,6 +13,7 @@
 #include "cadbase/services/lotsservice.h"
 #include "controls/grid/datagrid.h"
 #include "controls/grid/gridedit.h"
+#include "parcels/editor/etobject.h"
 #include "platform/files/codepage.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/controls/controls_std.h"
@@ -37,11 +38,6 @@ constexpr char kBadDenominator[] = "Niedozwolony mianownik dla numeru konturu: "
 constexpr char kExistsBefore[] = "Działka: ";
 constexpr char kExistsAfter[] = " już istnieje";
 constexpr char kRepeatedAfter[] = " występuje na liście wielokrotnie";
-
-// Edit states of the loaded parcels, as the parcel editor keeps them.
-constexpr std::uint8_t kLotLocked = 1;
-constexpr std::uint8_t kLotNew = 2;
-constexpr std::uint8_t kLotDeleted = 3;
 
 // The type last accepted with OK, for every window of the run.
 int& SharedGenerType() {
@@ -175,25 +171,8 @@ void TGenerLotNameWnd::AddClick() { Grid->InsertRow(Grid->Row()); }
 void TGenerLotNameWnd::DeleteClick() { Grid->MoveOrDeleteRow(Grid->Row()); }
 
 bool TGenerLotNameWnd::LotExists(const std::string& Number) {
-  using namespace generlotnamewnd;
-  const TNumberFormat& format = LotsDB.Base().LotFormat;
-  std::string key;
-  FormatNumberField(Number, format, key);
-  // The loaded parcels from the last: the first of that number decides when
-  // the editor holds it (a live new one carries the number even before it is
-  // written; a deleted one frees it); a parcel left as loaded or discarded
-  // does not.
-  if (TObjList* lots = LotsDB.LoadedLots(); lots != nullptr) {
-    for (std::int32_t i = lots->Count() - 1; i >= 0; --i) {
-      const TMLot* lot = lots->ItemAs<TMLot>(i);
-      if (lot == nullptr) continue;
-      std::string lotKey;
-      if (lot->Number != Number && !(FormatNumberField(lot->Number, format, lotKey) && lotKey == key)) continue;
-      if (lot->State == kLotDeleted) return false;
-      if (lot->State == kLotLocked || lot->State == kLotNew) return true;
-    }
-  }
-  return LotsDB.LotsService().FindLot(Number) >= 0;
+  // The same test as adding a parcel by its number in the editor.
+  return TETObject::LotNumberTaken(LotsDB, Number);
 }
 
 void TGenerLotNameWnd::Refuse(int Row, const std::string& Message) {

@@ -4,7 +4,10 @@
 // whole request with its report, leaving the edit set, the states and the
 // lock file as they were; names of a workstation that died do not refuse;
 // releasing, switching editing off and closing the document give every name
-// back. The group is the small base of the group tests, loaded whole:
+// back. Numbers of the parcel tools: a placed new number and the number of a
+// deleted parcel stay locked against the other until the release; numbers
+// the other holds, or no room in the lock table, refuse a new number. The
+// group is the small base of the group tests, loaded whole:
 //
 //   1-4 --- 1-3 --- 1-6 --- 1-8
 //    | 2-1   |  2-2  |  2-3  |        1-9 alone at (50, 50)
@@ -27,16 +30,22 @@
 #include "cadbase/services/lotmodel.h"
 #include "common/fail.h"
 #include "common/peer_process.h"
+#include "controls/edits/numedit.h"
+#include "controls/grid/datagrid.h"
 #include "controls/toolbars/toolbarbutton.h"
 #include "foundation/containers/sortedlist.h"
 #include "parcels/editor/editset.h"
 #include "parcels/editor/etobject.h"
 #include "parcels/editor/locking.h"
+#include "parcels/windows/generlotnamewnd.h"
 #include "parcels/windows/lockwnd.h"
+#include "parcels/windows/textpalette.h"
 #include "parcels/windows/unitywnd.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
+#include "view/tools/pointtools.h"
+#include "view/tools/texttools.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
 namespace locking_peer_test {
@@ -311,6 +320,132 @@ TEST_F(LockingPeerTest, TheSelectionWindowLocksTheChosenParcels) {
   EXPECT_EQ(LotState("2-1"), 0);
   EXPECT_EQ(LotState("2-2"), 1);
   EXPECT_EQ(LotState("2-3"), 1);
+}
+
+
+// --- Numbers of new and deleted parcels ---------------------------------------------------------
+
+// A new parcel placed keeps its number locked against the peer until the
+// edit set is released; the number is free for the peer afterwards.
+TEST_F(LockingPeerTest, APlacedNewNumberStaysLockedUntilTheRelease) {
+  ASSERT_TRUE(LockLots({"2-1"}));
+  TScriptedResponder responder(Fail);
+  responder.AnswerForm(
+      [](TForm& f) {
+        dynamic_cast<TAddLotWnd&>(f).LotName->SetText("7/5");
+        f.SetModalResult(mrOk);
+      },
+      kAddLotCaption);
+  {
+    std::unique_ptr<TWskNapisKrzyz> tool = editor->AskNewLot();
+    ASSERT_NE(tool, nullptr);
+    tool->X = 40;
+    tool->Y = 40;
+    EXPECT_TRUE(tool->OnPoint(tool.get()));
+  }
+  EXPECT_EQ(LotState("7/5"), 2);
+  EXPECT_EQ(OwnNames().substr(0, 20), "lots: 2-1 2-2 7/5 / ");
+  EXPECT_EQ(peer.Ask("locklots 7/5"), "ok 0 0") << "held by this workstation";
+  responder.AnswerMessageBox(IDYES);
+  EXPECT_TRUE(editor->ReleaseLocks(true));
+  EXPECT_EQ(peer.Ask("locklots 7/5"), "ok 1 0");
+}
+
+// A parcel of the base deleted in the editor stays in the base until it is
+// written: its number stays locked against the peer until the release.
+TEST_F(LockingPeerTest, ADeletedParcelStaysLockedUntilTheRelease) {
+  ASSERT_TRUE(LockLots({"2-1"}));
+  const TObjList& lots = *scene.Group->LoadedLots();
+  std::int32_t index = 0;
+  while (index < lots.Count() && lots.ItemAs<TMLot>(index)->Number != "2-1") ++index;
+  editor->Modified = true;
+  editor->MarkLotDeleted(index);
+  EXPECT_EQ(LotState("2-1"), 3);
+  EXPECT_EQ(peer.Ask("locklots 2-1"), "ok 0 0") << "held by this workstation";
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(IDYES);
+  EXPECT_TRUE(editor->ReleaseLocks(true));
+  EXPECT_EQ(LotState("2-1"), 0);
+  EXPECT_EQ(peer.Ask("locklots 2-1"), "ok 1 0");
+}
+
+// Numbers the peer holds: adding one opens the lock window, replacing by a
+// list holding one opens it with the count; neither changes the parcels, the
+// states or the names this workstation holds.
+TEST_F(LockingPeerTest, NewNumbersThePeerHoldsAreRefused) {
+  ASSERT_TRUE(LockLots({"2-1"}));
+  {
+    // 2-1 is picked by its inner point: its number has a leader.
+    std::unique_lock hold(scene.Group->Lock());
+    TMLot& lot = *scene.Lot("2-1");
+    lot.X = 5;
+    lot.Y = 5;
+    lot.Justification = -5;
+  }
+  ASSERT_EQ(peer.Ask("locklots 2-7 2-8"), "ok 1 0");
+  const std::string before = EditSet();
+  const std::string names = OwnNames();
+  TScriptedResponder responder(Fail);
+  std::vector<std::string> messages;
+  auto answerLockWindow = [&] {
+    responder.AnswerForm(
+        [&](TForm& f) {
+          auto& w = dynamic_cast<TLockWindow&>(f);
+          messages.push_back(w.Info->Caption());
+          w.BitBtn1->Click();
+        },
+        kLockWindowCaption);
+  };
+  answerLockWindow();
+  EXPECT_FALSE(editor->TakeNewLotNumber("2-7"));
+
+  responder.AnswerForm(
+      [](TForm& f) {
+        auto& w = dynamic_cast<TGenerLotNameWnd&>(f);
+        w.Grid->SetRowCount(3);
+        w.Grid->SetCells(0, 1, "2-9");
+        w.Grid->SetCells(0, 2, "2-8");
+        w.BitBtn1->Click();
+      },
+      kGenerLotNameCaption);
+  answerLockWindow();
+  TWskKoloKrzyz pick(0, nullptr);
+  editor->ReplaceLotDone(pick, TRealPoint{5, 5}, TRealPoint{1, 1});
+  EXPECT_EQ(pick.Nested, nullptr);
+
+  EXPECT_EQ(responder.Pending(), 0);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Działka o tym numerze jest już zablokowana",
+                                                "1 działek było już wcześniej zablokowane"}));
+  EXPECT_EQ(EditSet(), before);
+  EXPECT_EQ(OwnNames(), names);
+  EXPECT_TRUE(editor->NewLotNumbers.empty());
+}
+
+
+// No room left in this workstation's slot for one more parcel name: adding
+// a number says so and changes nothing.
+TEST_F(LockingPeerTest, AFullLockTableRefusesANewNumber) {
+  ASSERT_TRUE(LockLots({"2-1"}));
+  TLockManager& manager = *scene.Group->Base().LockManager;
+  // 2-1 and 2-2 with their six points take 172 bytes; what the fillers
+  // leave is less than one parcel name.
+  std::vector<std::string> names;
+  for (std::uint32_t i = 0; i < (kLockSlotDataSize - 172) / kLockPointEntrySize; ++i)
+    names.push_back("Z" + std::to_string(i));
+  ASSERT_TRUE(manager.LockPointNames(names));
+  ASSERT_FALSE(manager.HasRoom(0, 1));
+  const std::string before = EditSet();
+  std::vector<std::string> lots;
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(IDOK);
+  EXPECT_FALSE(editor->TakeNewLotNumber("2-7"));
+  ASSERT_EQ(responder.Shown().size(), 1u);
+  EXPECT_EQ(responder.Shown()[0].text, "Zbyt dużo działek do zablokowania");
+  EXPECT_EQ(responder.Shown()[0].caption, "Błąd");
+  EXPECT_EQ(EditSet(), before);
+  ASSERT_TRUE(manager.ReadLotLocks(lots));
+  std::sort(lots.begin(), lots.end());
+  EXPECT_EQ(lots, (std::vector<std::string>{"2-1", "2-2"}));
 }
 
 }  // namespace locking_peer_test
