@@ -247,18 +247,6 @@ bool SplitAt(TETObject& Editor, std::int32_t Index, std::int32_t Point) {
   return true;
 }
 
-// The group's map view, or null (a group of a test without one).
-TNTvView* MapView(TLotsDB& Group) { return dynamic_cast<TNTvView*>(&Group.View()); }
-
-// Raises a button of the edit toolbar, lifting its group's rule for it.
-void Raise(TToolbarButton& Button) {
-  if (!Button.Down()) return;
-  const bool allowAllUp = Button.AllowAllUp();
-  Button.SetAllowAllUp(true);
-  Button.SetDown(false);
-  Button.SetAllowAllUp(allowAllUp);
-}
-
 // The cursor settings of the group's map view (the program's own without
 // one).
 const TKrzyzConf& CursorSettings(TLotsDB& Group) {
@@ -526,7 +514,7 @@ double TETObject::SplitTolerance() const {
 }
 
 void TETObject::ReleaseConnectionButtons(TToolbarButton* Button) {
-  if (Button != nullptr) connections::Raise(*Button);
+  if (Button != nullptr && Button->Down()) Button->ForceDown(false);
 }
 
 // --- The division line -----------------------------------------------------------------------------
@@ -654,68 +642,44 @@ void TETObject::DeleteConnectionsByNumbers(TToolbarButton& /*Button*/) {
 }
 
 void TETObject::StartAddConnection(TToolbarButton& Button) {
-  if (!Button.Down()) {
-    view_->SetDefaultTool();
-    return;
-  }
-  TNTvView* view = connections::MapView(group_);
-  if (view == nullptr) {
-    connections::Raise(Button);
-    return;
-  }
-  TTwoShot* tool = view->StartTwoShot(
-      0,
-      [this](TKrzyz* Sender) {
-        const auto& shot = static_cast<const TTwoShot&>(*Sender);
-        AddPickedConnection(shot.First.Code, shot.Second.Code);
-        // The tool waits for the first point of the next connection.
-        return false;
-      },
-      [this](const TRealPoint& P, const TRealPoint& Step, std::int32_t Shot, TGetPunktRes& Result) {
-        PickEditPoint(P, Step, Shot, Result);
-      },
-      connections::kAddPrompt);
-  tool->OnFinish = [this, button = &Button](TKrzyz*, std::int32_t) { ReleaseConnectionButtons(button); };
-  // Leaving the tool raises the button that started it.
-  tool->Button = &Button;
+  TNTvView* view = ToolView(Button);
+  if (view == nullptr) return;
+  // The tool waits for the first point of the next connection.
+  BindConnectionTool(*view->StartTwoShot(0, AddPickedPair(), PickEditPointSearch(), connections::kAddPrompt),
+                     Button);
 }
 
 void TETObject::StartAddConnectionChain(TToolbarButton& Button) {
-  if (!Button.Down()) {
-    view_->SetDefaultTool();
-    return;
-  }
-  TNTvView* view = connections::MapView(group_);
-  if (view == nullptr) {
-    connections::Raise(Button);
-    return;
-  }
-  TChainShot* tool = view->StartChainShot(
-      0,
-      [this](TKrzyz* Sender) {
-        const auto& shot = static_cast<const TChainShot&>(*Sender);
-        AddPickedConnection(shot.First.Code, shot.Second.Code);
-        // The point just taken starts the next connection of the chain.
-        return false;
-      },
-      [this](const TRealPoint& P, const TRealPoint& Step, std::int32_t Shot, TGetPunktRes& Result) {
-        PickEditPoint(P, Step, Shot, Result);
-      },
-      connections::kAddPrompt);
-  tool->OnFinish = [this, button = &Button](TKrzyz*, std::int32_t) { ReleaseConnectionButtons(button); };
-  tool->Button = &Button;
+  TNTvView* view = ToolView(Button);
+  if (view == nullptr) return;
+  // The point just taken starts the next connection of the chain.
+  BindConnectionTool(*view->StartChainShot(0, AddPickedPair(), PickEditPointSearch(), connections::kAddPrompt),
+                     Button);
+}
+
+TKrzyzPointEvent TETObject::AddPickedPair() {
+  return [this](TKrzyz* Sender) {
+    const auto& shot = static_cast<const TTwoShot&>(*Sender);
+    AddPickedConnection(shot.First.Code, shot.Second.Code);
+    return false;
+  };
+}
+
+TShotSearchEvent TETObject::PickEditPointSearch() {
+  return [this](const TRealPoint& P, const TRealPoint& Step, std::int32_t Shot, TGetPunktRes& Result) {
+    PickEditPoint(P, Step, Shot, Result);
+  };
+}
+
+void TETObject::BindConnectionTool(TKrzyz& Tool, TToolbarButton& Button) {
+  Tool.OnFinish = [this, button = &Button](TKrzyz*, std::int32_t) { ReleaseConnectionButtons(button); };
+  // Leaving the tool raises the button that started it.
+  Tool.Button = &Button;
 }
 
 void TETObject::StartDeleteConnection(TToolbarButton& Button) {
-  if (!Button.Down()) {
-    view_->SetDefaultTool();
-    return;
-  }
-  TNTvView* view = connections::MapView(group_);
-  if (view == nullptr) {
-    connections::Raise(Button);
-    return;
-  }
+  TNTvView* view = ToolView(Button);
+  if (view == nullptr) return;
   TWskKoloKrzyz* tool = view->StartWskKoloKrzyz(
       0,
       [this](TKrzyz* Sender) {
@@ -725,8 +689,7 @@ void TETObject::StartDeleteConnection(TToolbarButton& Button) {
         return false;
       },
       connections::kDeletePrompt);
-  tool->OnFinish = [this, button = &Button](TKrzyz*, std::int32_t) { ReleaseConnectionButtons(button); };
-  tool->Button = &Button;
+  BindConnectionTool(*tool, Button);
 }
 
 void TETObject::StartModifyConnection(TToolbarButton& Button) {
@@ -740,9 +703,9 @@ void TETObject::StartModifyConnection(TToolbarButton& Button) {
   // A connection still taken by a tool that went without ending goes back
   // first.
   RestoreModifiedConnection();
-  TNTvView* view = connections::MapView(group_);
+  TNTvView* view = MapView();
   if (view == nullptr) {
-    connections::Raise(Button);
+    Button.ForceDown(false);
     return;
   }
   TTwoShot* tool = view->StartTwoShot(
@@ -770,15 +733,8 @@ void TETObject::StartModifyConnection(TToolbarButton& Button) {
 void TETObject::RemoveConnection(TToolbarButton& /*Button*/) { UndoDeleteConnection(); }
 
 void TETObject::StartSplitConnection(TToolbarButton& Button) {
-  if (!Button.Down()) {
-    view_->SetDefaultTool();
-    return;
-  }
-  TNTvView* view = connections::MapView(group_);
-  if (view == nullptr) {
-    connections::Raise(Button);
-    return;
-  }
+  TNTvView* view = ToolView(Button);
+  if (view == nullptr) return;
   TWskKoloKrzyz* tool = view->StartWskKoloKrzyz(
       0,
       [this](TKrzyz* Sender) {
@@ -787,6 +743,5 @@ void TETObject::StartSplitConnection(TToolbarButton& Button) {
         return false;
       },
       connections::kSplitPrompt);
-  tool->OnFinish = [this, button = &Button](TKrzyz*, std::int32_t) { ReleaseConnectionButtons(button); };
-  tool->Button = &Button;
+  BindConnectionTool(*tool, Button);
 }

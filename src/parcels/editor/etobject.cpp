@@ -7,6 +7,7 @@
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/group/lotsdraw.h"
 #include "cadastre/group/lotsview.h"
+#include "cadastre/view/ntvview.h"
 #include "cadbase/database.h"
 #include "cadbase/loading/dataservice.h"
 #include "cadbase/services/lotmodel.h"
@@ -143,6 +144,18 @@ TToolbarButton* TETObject::EditButton(int Tag) const {
   return tools != nullptr ? tools->LotEditButton(Tag - 300) : nullptr;
 }
 
+TNTvView* TETObject::MapView() const { return dynamic_cast<TNTvView*>(&group_.View()); }
+
+TNTvView* TETObject::ToolView(TToolbarButton& Button) {
+  if (!Button.Down()) {
+    view_->SetDefaultTool();
+    return nullptr;
+  }
+  TNTvView* view = MapView();
+  if (view == nullptr) Button.ForceDown(false);
+  return view;
+}
+
 void TETObject::EnableEdit(int Tag, bool Rule) const {
   if (TToolbarButton* button = EditButton(Tag)) button->SetEnabled(Rule && etobject::Works(Tag));
 }
@@ -174,12 +187,7 @@ void TETObject::ResetLotEditButtons() {
   RestoreModifiedConnection();
   for (const int tag : {310, 311, 312, 306, 307, 318}) {
     TToolbarButton* button = EditButton(tag);
-    if (button == nullptr || !button->Down()) continue;
-    // A grouped button is raised only with its group's rule lifted.
-    const bool allowAllUp = button->AllowAllUp();
-    button->SetAllowAllUp(true);
-    button->SetDown(false);
-    button->SetAllowAllUp(allowAllUp);
+    if (button != nullptr && button->Down()) button->ForceDown(false);
   }
 }
 

@@ -41,11 +41,13 @@
 #include "foundation/containers/bitarray.h"
 #include "parcels/editor/editview.h"
 #include "shell/document/cadastral.h"
+#include "view/tools/pointtools.h"
 
 class TIntList;
 class TLotsDB;
 class TMConnection;
 class TMLot;
+class TNTvView;
 class TObjList;
 class TToolbarButton;
 struct TExtent;
@@ -272,6 +274,17 @@ class TETObject final : public TETObjectI {
   // A connection tool ends: the button that started it (may be null)
   // raised.
   void ReleaseConnectionButtons(TToolbarButton* Button);
+
+ private:
+  // The adding tools' callbacks: a pair picked adds its connection and the
+  // tool goes on; the search picks edit-set points.
+  TKrzyzPointEvent AddPickedPair();
+  TShotSearchEvent PickEditPointSearch();
+  // Tool ends by raising Button (ReleaseConnectionButtons), which leaving
+  // it raises too.
+  void BindConnectionTool(TKrzyz& Tool, TToolbarButton& Button);
+
+ public:
   // (end of the connection block)
 
   // Parcel tools of the editor (lotedit.cpp)
@@ -364,6 +377,12 @@ class TETObject final : public TETObjectI {
   // The button of the edit toolbar with Tag while the view's window is the
   // active one; null otherwise (and for the switch, 313).
   TToolbarButton* EditButton(int Tag) const;
+  // The group's map view; null when it has none (a group of a test).
+  TNTvView* MapView() const;
+  // The map view a toolbar tool started by Button goes on: null, with the
+  // default tool back, when Button was raised; null, with Button raised,
+  // when the group has no map view.
+  TNTvView* ToolView(TToolbarButton& Button);
   // Button Tag enabled by Rule, and only while its command is in the
   // program.
   void EnableEdit(int Tag, bool Rule) const;

@@ -18,6 +18,7 @@
 
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/group/lotsview.h"
+#include "cadastre/view/ntvview.h"
 #include "cadbase/loading/dataservice.h"
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/services/lotsservice.h"
@@ -56,10 +57,6 @@ constexpr char kLockLotPrompt[] = "Wskaż działkę do zablokowania do edycji";
 constexpr std::uint8_t kLotDiscarded = 4;
 // The first capacity of the lists of items to lock.
 constexpr std::size_t kLockListCapacity = 2000;
-
-// The group's map view, or null when the group's view is not one (a group
-// of a test without a map view).
-TTvView* MapView(TLotsDB& Group) { return dynamic_cast<TTvView*>(&Group.View()); }
 
 }  // namespace locking
 
@@ -139,7 +136,7 @@ void TETObject::LockSelectedLots(TToolbarButton& /*Button*/) { LockForEditing(*t
 
 void TETObject::StartLockLotsByRect(TToolbarButton& /*Button*/) {
   ResetLotEditButtons();
-  TTvView* view = locking::MapView(group_);
+  TTvView* view = MapView();
   if (view == nullptr) return;
   auto tool = std::make_unique<TRectKrzyz>(view->Status(), [this](TKrzyz* Sender) {
     const auto& rect = static_cast<const TZoomRect&>(*Sender);
@@ -171,15 +168,8 @@ void TETObject::LockLotsInSelectionWindow(TToolbarButton& /*Button*/) {
 }
 
 void TETObject::StartLockLot(TToolbarButton& Button) {
-  if (!Button.Down()) {
-    view_->SetDefaultTool();
-    return;
-  }
-  TTvView* view = locking::MapView(group_);
-  if (view == nullptr) {
-    Button.SetDown(false);
-    return;
-  }
+  TTvView* view = ToolView(Button);
+  if (view == nullptr) return;
   auto tool = std::make_unique<TWskPunktKrzyz>(view->Status(), [this](TKrzyz* Sender) {
     auto& pick = static_cast<TWskPunktKrzyz&>(*Sender);
     TLotRecord record;

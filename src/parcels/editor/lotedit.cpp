@@ -85,9 +85,6 @@ constexpr std::uint8_t kLotNew = 2;
 constexpr std::uint8_t kLotDeleted = 3;
 constexpr std::uint8_t kLotDiscarded = 4;
 
-// The group's map view, or null (a group of a test without one).
-TNTvView* MapView(TLotsDB& Group) { return dynamic_cast<TNTvView*>(&Group.View()); }
-
 // Whether a parcel's number is the number of Key (formatted by the base's
 // format; Keyed false: the number makes no key, only the same text counts).
 bool SameNumber(const std::string& LotNumber, const std::string& Number, const TNumberFormat& Format,
@@ -149,7 +146,7 @@ bool TETObject::FindEditedLotAt(const TRealPoint& P, const TRealPoint& Step, std
   if (lots == nullptr) return false;
   TRealCanvas* canvas = group_.LabelCanvas();
   if (canvas == nullptr)
-    if (TNTvView* view = lotedit::MapView(group_)) canvas = view->GetCanvas();
+    if (TNTvView* view = MapView()) canvas = view->GetCanvas();
   const TConfig& s = group_.Settings();
   const bool italic = group_.Italic(kItalicLotNumbers);
   double best = 1.7e308;
@@ -231,7 +228,7 @@ std::unique_ptr<TWskNapisKrzyz> TETObject::MakeLotNumberTool(const std::string& 
   const bool italic = group_.Italic(kItalicLotNumbers);
   const auto size = static_cast<float>(s.ParcelNumberHeight);
   std::unique_ptr<TWskNapisKrzyz> tool;
-  if (TNTvView* view = lotedit::MapView(group_)) {
+  if (TNTvView* view = MapView()) {
     const std::uint16_t font = view->GetCanvas() != nullptr ? view->GetCanvas()->FontNumber : 0;
     tool = view->StartWskNapisKrzyz(Text, 0, italic ? 1 : 0, size, font, s.ParcelNumberFactors, 0, 0, nullptr,
                                     nullptr, Prompt);
@@ -247,7 +244,7 @@ std::unique_ptr<TWskNapisKrzyz> TETObject::MakeLotNumberTool(const std::string& 
 
 void TETObject::StartAddLot(TToolbarButton& /*Button*/) {
   ResetLotEditButtons();
-  TNTvView* view = lotedit::MapView(group_);
+  TNTvView* view = MapView();
   if (view == nullptr) return;
   std::unique_ptr<TWskNapisKrzyz> tool = AskNewLot();
   if (tool) view->SetKrzyz(std::move(tool));
@@ -336,15 +333,8 @@ void TETObject::UnlockNewLotNumber(const std::string& Number) {
 // --- Replacing ------------------------------------------------------------------------------------
 
 void TETObject::StartReplaceLot(TToolbarButton& Button) {
-  if (!Button.Down()) {
-    view_->SetDefaultTool();
-    return;
-  }
-  TNTvView* view = lotedit::MapView(group_);
-  if (view == nullptr) {
-    Button.SetDown(false);
-    return;
-  }
+  TNTvView* view = ToolView(Button);
+  if (view == nullptr) return;
   TWskKoloKrzyz* tool = view->StartWskKoloKrzyz(
       0,
       [this](TKrzyz* Sender) {
@@ -435,15 +425,8 @@ void TETObject::UnlockNewLotNumbers() {
 // --- Deleting -------------------------------------------------------------------------------------
 
 void TETObject::StartDeleteLot(TToolbarButton& Button) {
-  if (!Button.Down()) {
-    view_->SetDefaultTool();
-    return;
-  }
-  TNTvView* view = lotedit::MapView(group_);
-  if (view == nullptr) {
-    Button.SetDown(false);
-    return;
-  }
+  TNTvView* view = ToolView(Button);
+  if (view == nullptr) return;
   TWskKoloKrzyz* tool = view->StartWskKoloKrzyz(
       0,
       [this](TKrzyz* Sender) {
@@ -490,7 +473,7 @@ void TETObject::StartMoveLotNumber(TToolbarButton& Button) {
     view_->ClearRightClickHook();
     return;
   }
-  TNTvView* view = lotedit::MapView(group_);
+  TNTvView* view = MapView();
   if (view == nullptr) {
     Button.SetDown(false);
     return;
@@ -545,7 +528,7 @@ void TETObject::GrabLotNumber(const TRealPoint& P, const TRealPoint& Step, TGetN
     std::unique_lock lock(group_.Lock());
     lot.State = lotedit::kLotDiscarded;
   }
-  if (TNTvView* view = lotedit::MapView(group_))
+  if (TNTvView* view = MapView())
     view->OnToolPopup = [this](int, int, TKrzyz* Tool) { MoveLotNumberRightClick(Tool); };
 }
 
@@ -600,7 +583,7 @@ void TETObject::MoveLotNumberRightClick(TKrzyz* Tool) {
     result = window.ShowModal();
   }
   if (result == platform::mrOk) return;
-  if (TNTvView* view = lotedit::MapView(group_)) view->CancelKrzyz();
+  if (TNTvView* view = MapView()) view->CancelKrzyz();
 }
 
 void TETObject::EndLotPickTool(TKrzyz* /*Sender*/, std::int32_t Result) {
@@ -629,15 +612,8 @@ void TETObject::DrawLotNumberNow(std::int32_t Index, std::uint32_t Colour, bool 
 // --- The area check -------------------------------------------------------------------------------
 
 void TETObject::StartCheckArea(TToolbarButton& Button) {
-  if (!Button.Down()) {
-    view_->SetDefaultTool();
-    return;
-  }
-  TNTvView* view = lotedit::MapView(group_);
-  if (view == nullptr) {
-    Button.SetDown(false);
-    return;
-  }
+  TNTvView* view = ToolView(Button);
+  if (view == nullptr) return;
   // Parcel boundaries, not line sublayers.
   view->CmdPickClosedArea(1);
   if (TKrzyz* tool = view->Krzyz())
