@@ -78,11 +78,9 @@ TTextPalette::TTextPalette() {
   OnMouseDown = [this](TComponent&, TMouseButton Button, TShiftState, int X, int Y) {
     PaletteMouseDown(Button, X, Y);
   };
-  // Clicks outside the window reach it while it is shown; the capture ends
-  // with the window, however it closes.
+  // Clicks outside the window reach it whenever it is shown: the form takes
+  // the mouse on each showing and gives it back on hiding and freeing.
   SetMouseCapture(true);
-  OnShow = [this](TComponent&) { SetMouseCapture(true); };
-  OnHide = [this](TComponent&) { SetMouseCapture(false); };
 }
 
 TTextPalette::~TTextPalette() { SetMouseCapture(false); }

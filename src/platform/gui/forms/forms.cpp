@@ -123,6 +123,22 @@ TShiftState ShiftOf(const QMouseEvent& e) {
   return s;
 }
 
+// Takes the pointer grab for a capturing form's shown window, or renews the
+// one it holds (the grab stays where it is meanwhile). The window system
+// refuses, without a word, the grab of a window that is not on the screen
+// yet: show only asks for it to be mapped, and a window manager maps it a
+// moment later. So the grab is taken again once the window is exposed or
+// activated. Not on a platform without a screen: nothing else can take the
+// mouse there.
+void TakeGrab(QWidget& window) {
+  if (IsHeadless() || !window.isVisible()) return;
+  if (QWidget::mouseGrabber() != &window) {
+    window.grabMouse();
+    return;
+  }
+  if (QWindow* handle = window.windowHandle()) handle->setMouseGrabEnabled(true);
+}
+
 // Installed on the application while a form captures the mouse. The form's
 // window holds the pointer grab, so the toolkit hands it every mouse event;
 // a left press inside goes on to the control under it (with its release and
@@ -135,6 +151,15 @@ class CaptureFilter : public QObject {
 
   bool eventFilter(QObject* obj, QEvent* e) override {
     const QEvent::Type type = e->type();
+    // The window on the screen now: the grab asked for when it was shown
+    // may have been refused.
+    if (type == QEvent::Expose || type == QEvent::WindowActivate) {
+      if (window_ && (obj == window_ || obj == window_->windowHandle())) {
+        QWindow* handle = window_->windowHandle();
+        if (handle != nullptr && handle->isExposed()) TakeGrab(*window_);
+      }
+      return false;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
         type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
       return false;
@@ -588,8 +613,7 @@ void TForm::SetVisible(bool visible) {
       FitFramedWindow();
       if (!IsHeadless()) form_->window->raise();
       form_->window->activateWindow();
-      // Without a screen no other program's window takes the mouse.
-      if (form_->capture != nullptr && !IsHeadless()) form_->window->grabMouse();
+      if (form_->capture != nullptr) form_capture::TakeGrab(*form_->window);
       // A form shown without a focused control starts at the first one in
       // its Tab order, as Tab would reach it.
       if (form_->window->focusWidget() == nullptr) {
@@ -622,7 +646,7 @@ void TForm::SetMouseCapture(bool capture) {
   };
   form_->capture = std::make_unique<form_capture::CaptureFilter>(form_->window, form_->client, press);
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(form_->capture.get());
-  if (form_->window->isVisible() && !IsHeadless()) form_->window->grabMouse();
+  form_capture::TakeGrab(*form_->window);
 }
 
 void TForm::DoShow() {
