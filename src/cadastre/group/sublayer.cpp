@@ -364,6 +364,9 @@ class TLotHitSublayer final : public TPodwarstwa {
   TLotSubLayer& Node;
 
   std::uint32_t GetTypeMask() override { return Node.GetTypeMask(); }
+  // A closed area found on the node grows from its hit's sublayer: the
+  // junction searches reach the node's objects.
+  void SearchInRect(TDoSearch& S, TSearchHit& Hit) override { Node.SearchInRect(S, Hit); }
   std::string GetDescription() override {
     return (Node.Owner != nullptr ? Node.Owner->Name : std::string()) + " (" + Node.Name + ")";
   }

@@ -55,8 +55,16 @@ void TWskNapisKrzyzImpl::FreePreview() { preview_.reset(); }
 
 void TWskNapisKrzyzImpl::DrawText() {
   if (!preview_ || Canvas == nullptr) return;
+  // The text as it will look: with a solid pen. The strokes of a map text
+  // are shorter than the pattern of the tools' dash-dot pen, which would
+  // leave a few pixels of them or none. The pen's change sends what the
+  // figure drew before with its own pen; putting the style back sends the
+  // text.
+  const std::uint8_t style = Canvas->Pen->Style();
+  Canvas->Pen->SetStyle(platform::psSolid);
   Canvas->DrawVectorString(std::make_unique<TVectorChar>(*preview_), leader_, TRealPoint{X, Y}, 0.0f,
                            TRealPoint{TargetX, TargetY});
+  Canvas->Pen->SetStyle(style);
 }
 
 void TWskNapisKrzyzImpl::SetText(const std::string& Text) {

@@ -80,7 +80,8 @@ protected:
   // The preview of the current text (none for an empty text).
   void RebuildPreview();
   void FreePreview();
-  // A copy of the preview at the insertion point, with the leader line.
+  // A copy of the preview at the insertion point, with the leader line,
+  // drawn with a solid pen; the canvas's pen style is kept.
   void DrawText();
   bool Attached() const { return attached_; }
 

@@ -540,6 +540,31 @@ class LotEditWindowTest : public ExampleWindowTest {
     return std::find(Names.begin(), Names.end(), Name) != Names.end();
   }
 
+  // The example set's window opened, its parcels loaded and all of them
+  // locked for editing: the editor (null after a failed assertion).
+  TETObject* OpenEditor() {
+    TNMDIChild* window = OpenExample();
+    EXPECT_NE(window, nullptr);
+    if (window == nullptr) return nullptr;
+    view = &ViewOf(*window);
+    group = view->MainGroup();
+    EXPECT_NE(group, nullptr);
+    if (group == nullptr) return nullptr;
+    group->Load(nullptr, nullptr);
+    EXPECT_TRUE(group->HasLists());
+    if (!group->HasLists()) return nullptr;
+    auto& editor = dynamic_cast<TETObject&>(group->Editor());
+    TToolbarButton lockAll;
+    editor.LockSelectedLots(lockAll);
+    return &editor;
+  }
+  // A number no parcel has.
+  std::string FreeNumber() const {
+    std::string number = "999";
+    while (TETObject::LotNumberTaken(*group, number)) number += "9";
+    return number;
+  }
+
   TNTvView* view = nullptr;
   TLotsDB* group = nullptr;
 };
@@ -639,12 +664,102 @@ TEST_F(LotEditWindowTest, AddMoveAndDeleteByMouse) {
   ASSERT_NE(measuring, nullptr);
   EXPECT_EQ(measuring->Mode, 1);
   EXPECT_TRUE(area.Down());
+  // A click inside a parcel measures the area its boundary connections
+  // close (the search once stopped at the first connection it met).
+  TPoint inside{-1, -1};
+  for (int y = 2; y < view->ClientHeight() && inside.X < 0; y += 4)
+    for (int x = 2; x < view->ClientWidth() && inside.X < 0; x += 4) {
+      TRealPoint at;
+      view->ClientToWorld(TPoint{x, y}, at);
+      TLotRecord record;
+      TMLot* under = nullptr;
+      if (group->LotAtPosition(at, TRealPoint{0, 0}, record, under) && under != nullptr && under->RecNo >= 0)
+        inside = TPoint{x, y};
+    }
+  ASSERT_GE(inside.X, 0) << "a parcel in the window";
+  double measured = 0;
+  responder.AnswerForm(
+      [&](TForm& f) {
+        measured = dynamic_cast<TPowierzchniaD&>(f).Area;
+        f.SetModalResult(mrOk);
+      },
+      "Pomiar powierzchni");
+  Click(inside);
+  EXPECT_GT(measured, 0.0);
+  EXPECT_EQ(view->Krzyz(), measuring) << "the tool stays for the next area";
   area.SetDown(false);
   editor.StartCheckArea(area);
   EXPECT_EQ(dynamic_cast<TAreaKrzyz*>(view->Krzyz()), nullptr);
-  EXPECT_TRUE(responder.Shown().size() == 1u) << "the adding window only";
+  EXPECT_EQ(responder.Shown().size(), 2u) << "the adding window and the measured area";
   editor.Modified = false;
   EXPECT_TRUE(editor.ReleaseLocks(false));
+}
+
+// The new number follows the pointer whole: zoomed in until the number
+// stands some nine pixels high, the strokes of the number hang right of
+// and below the pointer, as high as the number, on the view's own tool
+// canvas (whose dash-dot pen would leave little or nothing of them), and
+// leave with the pointer.
+TEST_F(LotEditWindowTest, TheNewNumberFollowsThePointerWhole) {
+  TETObject* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  TScriptedResponder responder(Fail);
+  const double height = group->Settings().ParcelNumberHeight;
+  TRealPoint a;
+  TRealPoint b;
+  view->ClientToWorld(TPoint{0, 0}, a);
+  view->ClientToWorld(TPoint{100, 0}, b);
+  view->Zoom(height * 100 / std::abs(b.Y - a.Y) / 9);
+  view->WaitForRedraw(false);
+  Application().ProcessMessages();
+  view->WaitForRedraw(false);
+
+  const std::string number = FreeNumber();
+  responder.AnswerForm(
+      [&](TForm& f) {
+        dynamic_cast<TAddLotWnd&>(f).LotName->SetText(number);
+        f.SetModalResult(mrOk);
+      },
+      kAddLotCaption);
+  TToolbarButton add;
+  editor->StartAddLot(add);
+  ASSERT_NE(dynamic_cast<TWskNapisKrzyz*>(view->Krzyz()), nullptr);
+  // The box right of and below the pointer, the cross's lines left out.
+  const TPoint at{view->ClientWidth() / 2, view->ClientHeight() / 2};
+  constexpr int kBoxW = 40;
+  constexpr int kBoxH = 16;
+  auto box = [&] {
+    std::vector<std::uint32_t> pixels;
+    for (int y = at.Y + 1; y <= at.Y + kBoxH; ++y)
+      for (int x = at.X + 1; x <= at.X + kBoxW; ++x) pixels.push_back(view->PixelAt(x, y));
+    return pixels;
+  };
+  view->MouseMoveTo(at.X + 100, at.Y + 50);
+  Application().ProcessMessages();
+  const std::vector<std::uint32_t> away = box();
+  view->MouseMoveTo(at.X, at.Y);
+  Application().ProcessMessages();
+  const std::vector<std::uint32_t> here = box();
+  int strokes = 0;
+  int top = kBoxH;
+  int bottom = -1;
+  for (int y = 0; y < kBoxH; ++y)
+    for (int x = 0; x < kBoxW; ++x) {
+      const auto i = static_cast<std::size_t>(y * kBoxW + x);
+      if (here[i] == away[i]) continue;
+      ++strokes;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  EXPECT_GE(strokes, 20) << "the number's strokes at the pointer";
+  EXPECT_GE(bottom - top + 1, 7) << "the number stands as high as it will be drawn";
+  view->MouseMoveTo(at.X + 100, at.Y + 50);
+  Application().ProcessMessages();
+  EXPECT_TRUE(box() == away) << "the number left with the pointer";
+
+  view->SetDefaultKrzyz();
+  editor->Modified = false;
+  EXPECT_TRUE(editor->ReleaseLocks(false));
 }
 
 }  // namespace lotedit_test

@@ -15,6 +15,7 @@
 #include "foundation/errors.h"
 #include "foundation/settings/settings.h"
 #include "platform/gui/app/application.h"
+#include "platform/paint/gdi.h"
 #include "common/scratch_folder.h"
 #include "view/tool_fixture.h"
 #include "view/core/tvview.h"
@@ -108,6 +109,34 @@ TEST_F(TextToolTest, PreviewFollowsThePointerAndLeavesNothingBehind) {
 
   tool->Deactivate();
   EXPECT_EQ(Drawn(), 0);
+}
+
+// The map view's tool canvas draws crosses and sights with an inverting
+// dash-dot pen, whose pattern is longer than the strokes of a small text:
+// the text at the pointer and its leader are drawn whole all the same, as
+// with a solid pen, and the canvas keeps its pen for the other figures.
+TEST_F(TextToolTest, TextAndLeaderAreWholeOnTheViewsDashDotToolPen) {
+  // The screen with the text alone (the cross hidden) on a canvas whose
+  // pen has Style, as the map view sets its tool canvas's pen up.
+  auto textOnly = [&](std::uint8_t Style) {
+    canvas->Pen->SetStyle(Style);
+    canvas->Pen->SetMode(6);
+    canvas->Pen->SetColor(0);
+    canvas->Pen->SaveState();
+    auto tool = NewPlacer("TT");
+    tool->SetLeader(true);
+    Activate(*tool, TRealPoint{60, 40});
+    EXPECT_EQ(canvas->Pen->Style(), Style) << "the canvas keeps its pen";
+    ExpectBalanced(*tool);
+    tool->HideMarker();
+    EXPECT_GT(DrawnAroundText(60, 40), 60) << "the text's outline";
+    std::vector<std::uint32_t> shown = Pixels();
+    tool->Deactivate();
+    EXPECT_EQ(Drawn(), 0);
+    return shown;
+  };
+  const std::vector<std::uint32_t> solid = textOnly(platform::psSolid);
+  EXPECT_TRUE(textOnly(platform::psDashDot) == solid) << "the text and leader as with a solid pen";
 }
 
 TEST_F(TextToolTest, EmptyTextDrawsOnlyTheCross) {
