@@ -252,9 +252,11 @@ pe_window_size() {
 # (but the Tab $4, whose move shows nothing: the focus from an empty list
 # to the default button, which looks the same with it or without it);
 # after $3 Tabs the window is as at first, and one Tab more as after the
-# first: the focus went round the $3 controls.
+# first: the focus went round the $3 controls. A move changes at least
+# pe_tab_moved pixels (10), the same focus at most pe_tab_same (5): a
+# window with an edit, whose caret blinks, asks for more of both.
 pe_tab_cycle() {
-  local i n size
+  local i n size moved=${pe_tab_moved:-10} same=${pe_tab_same:-5}
   size=($(pe_window_size "$1"))
   local ww=${size[0]} wh=${size[1]}
   shot "$2-tab0"
@@ -264,12 +266,12 @@ pe_tab_cycle() {
     shot "$2-tab$i"
     [ "$i" = "${4:-}" ] || [ "$i" -gt "$3" ] && continue
     n=$(window_differ "$2-tab$((i - 1))" "$2-tab$i" 0 0 "$ww" "$wh")
-    [ "$n" -ge 10 ] || fail "Tab $i changed nothing in $2 ($n pixels): the focus did not move"
+    [ "$n" -ge "$moved" ] || fail "Tab $i changed little in $2 ($n pixels): the focus did not move"
   done
   n=$(window_differ "$2-tab0" "$2-tab$3" 0 0 "$ww" "$wh")
-  [ "$n" -le 5 ] || fail "$3 Tabs did not bring the focus back in $2 ($n pixels differ)"
+  [ "$n" -le "$same" ] || fail "$3 Tabs did not bring the focus back in $2 ($n pixels differ)"
   n=$(window_differ "$2-tab1" "$2-tab$(($3 + 1))" 0 0 "$ww" "$wh")
-  [ "$n" -le 5 ] || fail "Tab $(($3 + 1)) did not take the focus where the first did in $2 ($n pixels differ)"
+  [ "$n" -le "$same" ] || fail "Tab $(($3 + 1)) did not take the focus where the first did in $2 ($n pixels differ)"
 }
 
 # --- The steps -------------------------------------------------------------------

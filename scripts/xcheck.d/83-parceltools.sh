@@ -187,32 +187,11 @@ pt_other_window() {
 # Whether this workstation holds the parcel name $1 in the lock file.
 pt_holds() { pe_mine L | grep -x -F -q "$1"; }
 
-# The Tab order of the window captioned $1 (taken with take_window,
-# screenshots $2-tab...): each of $3 Tabs moves the focus, which changes
-# what the window shows (but the Tab $4, whose move shows nothing: from a
-# control that shows no focus to the default button, which looks the same
-# with it or without it); after $3 Tabs the window is as at first, and one
-# Tab more as after the first. An edit with the focus shows a blinking
-# caret, which may be on in one screenshot and off in the other: up to 30
-# pixels may differ where the focus is the same (a focus frame that moved
-# changes far more).
-pt_tab_cycle() {
-  local i n size
-  size=($(pe_window_size "$1"))
-  shot "$2-tab0"
-  for i in $(seq $(($3 + 1))); do
-    key Tab
-    sleep 0.3
-    shot "$2-tab$i"
-    [ "$i" = "${4:-}" ] || [ "$i" -gt "$3" ] && continue
-    n=$(window_differ "$2-tab$((i - 1))" "$2-tab$i" 0 0 "${size[0]}" "${size[1]}")
-    [ "$n" -ge 40 ] || fail "Tab $i changed little in $2 ($n pixels): the focus did not move"
-  done
-  n=$(window_differ "$2-tab0" "$2-tab$3" 0 0 "${size[0]}" "${size[1]}")
-  [ "$n" -le 30 ] || fail "$3 Tabs did not bring the focus back in $2 ($n pixels differ)"
-  n=$(window_differ "$2-tab1" "$2-tab$(($3 + 1))" 0 0 "${size[0]}" "${size[1]}")
-  [ "$n" -le 30 ] || fail "Tab $(($3 + 1)) did not take the focus where the first did in $2 ($n pixels differ)"
-}
+# The Tab order of the window captioned $1 as pe_tab_cycle checks it, for
+# windows with an edit: its blinking caret may be on in one screenshot and
+# off in the other, so up to 30 pixels may differ where the focus is the
+# same (a focus frame that moved changes far more, at least 40).
+pt_tab_cycle() { pe_tab_moved=40 pe_tab_same=30 pe_tab_cycle "$@"; }
 
 # --- 1. Editing on, zoomed, two parcels locked with their neighbours ----------------
 

@@ -13,15 +13,7 @@
 void TNTvView::ShowPointViewer() {
   if (mainBase_ == nullptr || mainGroup_ == nullptr) return;
   const TConfig& settings = Settings();
-  TPointBrowserContext context;
-  context.Options.Decimals = settings.Decimals;
-  context.Options.AllowJustificationChange = settings.AllowJustificationChange;
-  context.Options.DefaultJustification = settings.DefaultJustification;
-  context.Factor = settings.DecimalFactor;
-  context.ActiveOperat = [this]() -> std::uint32_t {
-    const std::int32_t active = OperatService().GetActiveOperat();
-    return active > 0 ? static_cast<std::uint32_t>(active) : 0;
-  };
+  TPointBrowserContext context = MakePointBrowserContext(settings, &Operats());
   context.Redraw = [this] { StartRedraw(); };
   auto window = platform::MakeForm<TPointViewer>(*mainBase_, &mainGroup_->Service(), std::move(context));
   window->ShowModal();
@@ -32,10 +24,7 @@ void TNTvView::ShowLotViewer() {
   TLotBrowserContext context;
   context.Decimals = Settings().Decimals;
   context.Zone = zone_;
-  context.ActiveOperat = [this]() -> std::uint32_t {
-    const std::int32_t active = OperatService().GetActiveOperat();
-    return active > 0 ? static_cast<std::uint32_t>(active) : 0;
-  };
+  context.ActiveOperat = ActiveOperatOf(&Operats());
   TLotsDB* group = mainGroup_;
   context.CheckLandCode = [group](std::string& Number) { return group->CheckLandCode(Number); };
   // With a projection zone the window has the corrected area's column.

@@ -9,6 +9,7 @@
 #include "cadbase/files/basefiles.h"
 #include "cadbase/loading/dataservice.h"
 #include "cadbase/locks/lockmanager.h"
+#include "shell/document/cadastral.h"
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/services/pointsservice.h"
 #include "foundation/containers/objlist.h"
@@ -16,6 +17,7 @@
 #include "foundation/users/users.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
+#include "shell/config/config.h"
 #include "ui/navigator.h"
 
 using namespace platform;
@@ -43,6 +45,23 @@ bool HeldByOther(const TObjList& Conflicts, std::uint16_t Self) {
 }  // namespace pointbrowser
 
 // --- TPointGBrowserManager ----------------------------------------------------------
+
+std::function<std::uint32_t()> ActiveOperatOf(TOperatServiceI* Documents) {
+  return [Documents]() -> std::uint32_t {
+    const std::int32_t active = Documents != nullptr ? Documents->GetActiveOperat() : 0;
+    return active > 0 ? static_cast<std::uint32_t>(active) : 0;
+  };
+}
+
+TPointBrowserContext MakePointBrowserContext(const TConfig& Settings, TOperatServiceI* Documents) {
+  TPointBrowserContext context;
+  context.Options.Decimals = Settings.Decimals;
+  context.Options.AllowJustificationChange = Settings.AllowJustificationChange;
+  context.Options.DefaultJustification = Settings.DefaultJustification;
+  context.Factor = Settings.DecimalFactor;
+  context.ActiveOperat = ActiveOperatOf(Documents);
+  return context;
+}
 
 TPointGBrowserManager::TPointGBrowserManager(TViewer* Grid, std::int32_t HeaderRows, TDataBaseService* Loading,
                                              TDataBase& Base, TPointBrowserContext Context)

@@ -24,8 +24,10 @@
 #include "platform/gui/forms/forms.h"
 #include "ui/viewer.h"
 
+class TConfig;
 class TDataBase;
 class TDataBaseService;
+class TOperatServiceI;
 class TNavigator;
 class TPointsService;
 struct TPointRecord;
@@ -49,6 +51,13 @@ struct TPointBrowserContext {
   // point loaded on the map); may be empty.
   std::function<void()> Redraw;
 };
+
+// The active survey document of Documents as a browser stamps records with
+// it (0: none active, or no documents).
+std::function<std::uint32_t()> ActiveOperatOf(TOperatServiceI* Documents);
+// The context of the point windows of a document with Settings whose
+// records are stamped from Documents (may be null); no redraw.
+TPointBrowserContext MakePointBrowserContext(const TConfig& Settings, TOperatServiceI* Documents);
 
 class TPointGBrowserManager : public TViewerManager {
  public:

@@ -544,17 +544,7 @@ bool TETObject::EnsureDivisionPoint(const TDivisionEnd& End, double& X, double& 
   record.Y = End.Y;
   record.NumberX = End.X;
   record.NumberY = End.Y;
-  const TConfig& settings = group_.Settings();
-  TPointBrowserContext context;
-  context.Options.Decimals = settings.Decimals;
-  context.Options.AllowJustificationChange = settings.AllowJustificationChange;
-  context.Options.DefaultJustification = settings.DefaultJustification;
-  context.Factor = settings.DecimalFactor;
-  context.ActiveOperat = [this]() -> std::uint32_t {
-    TOperatServiceI* documents = group_.View().SurveyDocuments();
-    const int active = documents != nullptr ? documents->GetActiveOperat() : 0;
-    return active > 0 ? static_cast<std::uint32_t>(active) : 0;
-  };
+  TPointBrowserContext context = MakePointBrowserContext(group_.Settings(), group_.View().SurveyDocuments());
   TDataBaseService& service = group_.Service();
   {
     TPointGBrowserManager browser(nullptr, 0, &service, group_.Base(), std::move(context));
