@@ -39,6 +39,9 @@ check_creator() {
   key Return
   wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Kreator nowej bazy\$'" ||
     fail "Enter left the creator open"
+  # The parts are made once the creator has gone, the template layer copied
+  # last: a loaded machine may take seconds for the bases before it.
+  wait_for 300 test -s "$data/Warstwy/WZOR" || true
   [ -d "$data/Warstwy" ] || fail "the creator made no catalogue folder $data/Warstwy"
   [ "$(cat "$data/Warstwy/WZOR" 2>/dev/null)" = "$(cat "$scratch/bin/Warstwy/WZOR")" ] ||
     fail "the template layer was not copied into the new catalogue"
