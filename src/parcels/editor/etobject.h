@@ -16,8 +16,7 @@
 //
 // The edit toolbar's buttons: a button whose command the program has is
 // enabled by the rules of EnableEditButtons and UpdateEditButtons; a button
-// whose tool is still to come (adding, deleting and splitting connections,
-// parcel numbers, closing, the area check, the division window) stays
+// whose tool is still to come (closing, the division window) stays
 // disabled, so that no button does nothing when pressed (WorkingEditTools;
 // the work that brings a tool adds its tag). The switch (313) is never
 // touched by the editor. The buttons are the main form's and are touched only
@@ -403,8 +402,9 @@ class TETObject final : public TETObjectI {
 // The editor of Group (the maker installed into the main groups).
 std::unique_ptr<TETObjectI> MakeEditor(TLotsDB& Group);
 
-// The edit toolbar's tags whose commands the program has: 301, 302, 303,
-// 317 and 318 (the switch, 313, is never touched). Tests set their own to
-// see the enabling the coming tools will get, and put the old list back.
+// The edit toolbar's tags whose commands the program has: all but closing
+// (304) and the division window (320); the switch, 313, is never touched.
+// Tests set their own to see the enabling the coming tools will get, and
+// put the old list back.
 const std::vector<int>& WorkingEditTools();
 void SetWorkingEditTools(std::vector<int> Tags);
