@@ -56,11 +56,13 @@ constexpr double kLabelReachPerChar = 3.0;
 constexpr std::size_t kShownBytesPerByte = 4;
 // Loaded states the lookups leave aside.
 constexpr std::uint8_t kPointStateLeft = 3;
-constexpr std::uint8_t kLotStateDeleted = 3;
-constexpr std::uint8_t kLotStateReplaced = 4;
+constexpr std::uint8_t kLotStateDeleted = editstate::kLotDeleted;
+constexpr std::uint8_t kLotStateReplaced = editstate::kLotDiscarded;
 
 // Connection states the ray passes through.
-bool RayIgnores(std::uint8_t State) { return State == 8 || State == 9 || State == 10; }
+bool RayIgnores(std::uint8_t State) {
+  return State == editstate::kNew || State == editstate::kNewDeleted || State == editstate::kRemoved;
+}
 
 const TMPointG* PointAt(const TObjList& Points, std::int32_t Index) {
   if (Index < 0 || Index >= Points.Count()) return nullptr;

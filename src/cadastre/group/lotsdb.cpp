@@ -318,7 +318,7 @@ TRealRect TLotsDB::GetObszar() {
   } else {
     for (std::int32_t i = 0; i < loadedLots_->Count(); ++i) {
       const auto* l = loadedLots_->ItemAs<TMLot>(i);
-      if (l->State == 2 || l->State == 4) continue;
+      if (l->State == editstate::kLotNew || l->State == editstate::kLotDiscarded) continue;
       take(TRealRect{l->Extent.MinX, l->Extent.MinY, l->Extent.MaxX, l->Extent.MaxY});
     }
   }

@@ -181,7 +181,7 @@ void DrawGappedConnection(const TConnectionPass& Pass, const TMPointG& P1, const
 
 // States of connections that are never drawn.
 bool HiddenConnectionState(std::uint8_t State) {
-  return State == 0 || State == 6 || State == 7 || State == 9 || State == 10;
+  return State == editstate::kSame || !editstate::LiveConnection(State);
 }
 
 // --- Points and point numbers ---------------------------------------------------
@@ -207,7 +207,7 @@ void ForEachShownPoint(const TLotsDB& Group, TRealCanvas& Canvas, TEach&& Each) 
   for (std::int32_t i = 0; i < connections->Count(); ++i) {
     if (i % kAbortStride == 0) Canvas.TestAbort();
     const auto& c = *connections->ItemAs<TMConnection>(i);
-    if (c.State() == 10 || c.Users() != 1) continue;
+    if (c.State() == editstate::kRemoved || c.Users() != 1) continue;
     for (const std::int32_t p : {c.PointLo, c.PointHi})
       if (p >= 0 && p < count) Each(*points->ItemAs<TMPointG>(p));
   }

@@ -183,7 +183,7 @@ void TLotsDB::LotsToLayers(TPodwarstwa* LotNumbers, TPodwarstwa* PointNumbers, T
         std::vector<bool> taken(static_cast<std::size_t>(std::max(pointCount, 0)), false);
         for (std::int32_t i = 0; i < connections.Count(); ++i) {
           const auto& c = *connections.ItemAs<TMConnection>(i);
-          if (c.State() == 10 || c.Users() == 2) continue;
+          if (c.State() == editstate::kRemoved || c.Users() == 2) continue;
           for (const std::int32_t p : {c.PointLo, c.PointHi}) {
             if (p < 0 || p >= pointCount || taken[static_cast<std::size_t>(p)]) continue;
             taken[static_cast<std::size_t>(p)] = true;
@@ -195,7 +195,7 @@ void TLotsDB::LotsToLayers(TPodwarstwa* LotNumbers, TPodwarstwa* PointNumbers, T
       } else {
         for (std::int32_t i = 0; i < pointCount; ++i) {
           const TMPointG* p = points.ItemAs<TMPointG>(i);
-          if (p->State == 0) chosen.push_back(p);
+          if (p->State == editstate::kPointOutside) chosen.push_back(p);
         }
       }
     }

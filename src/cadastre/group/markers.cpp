@@ -26,7 +26,7 @@ bool TLotsDB::MarkLot(TViewMarkerI& Marker, const std::string& Number, TExtent& 
   if (TObjList* lots = loadedLots_.get()) {
     for (std::int32_t i = 0; i < lots->Count(); ++i) {
       const TMLot& lot = *lots->ItemAs<TMLot>(i);
-      if (lot.State == 3 || lot.State == 4 || lot.Number != Number) continue;
+      if (lot.State == editstate::kLotDeleted || lot.State == editstate::kLotDiscarded || lot.Number != Number) continue;
       Marker.AddPoint(lot.X, lot.Y);
       Extent = lot.Extent;
       return true;

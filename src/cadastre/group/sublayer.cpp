@@ -284,12 +284,15 @@ double LineDistance(const TRealPoint& P, const TRealPoint& A, const TRealPoint& 
 
 // Connection states the nearest search picks.
 bool PickableState(std::uint8_t State) {
-  return State == 1 || State == 2 || State == 3 || State == 4 || State == 8;
+  using namespace editstate;
+  return State == kOrdinary || State == kEdited || State == kEditedSame || State == kBorder || State == kNew;
 }
 
 // Connection states the area and matching searches offer.
 bool BoundaryState(std::uint8_t State) {
-  return State == 2 || State == 3 || State == 4 || State == 5 || State == 8 || State > 10;
+  using namespace editstate;
+  return State == kEdited || State == kEditedSame || State == kBorder || State == kBorderSame || State == kNew ||
+         State > kRemoved;
 }
 
 // A special line from the first to the second end point in the group's

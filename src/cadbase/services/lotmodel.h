@@ -70,16 +70,54 @@ inline constexpr std::int32_t kNotStored = -1;
 // point).
 std::uint8_t JustificationOf(std::int8_t Justification);
 
+// The states the parcel editor keeps on the loaded points, parcels and
+// connections (the State fields below). Loading gives points and parcels 0
+// and connections 0 or 1; the editor's tools, closing and writing and the
+// drawing of the group all test and set these numbers.
+namespace editstate {
+
+// Points.
+constexpr std::uint8_t kPointOutside = 0;  // not in the edit set
+constexpr std::uint8_t kPointJoined = 1;   // in it, met by more than one live connection
+constexpr std::uint8_t kPointLoose = 2;    // in it, met by one or none
+
+// Parcels.
+constexpr std::uint8_t kLotUntouched = 0;
+constexpr std::uint8_t kLotLocked = 1;     // locked for editing
+constexpr std::uint8_t kLotNew = 2;
+constexpr std::uint8_t kLotDeleted = 3;    // deleted in the editor, still locked
+constexpr std::uint8_t kLotDiscarded = 4;  // a new one deleted again; never locked again
+
+// Connections.
+constexpr std::uint8_t kSame = 0;          // ordinary, the same parcel on both sides
+constexpr std::uint8_t kOrdinary = 1;      // ordinary
+constexpr std::uint8_t kEdited = 2;        // both parcels in the edit set
+constexpr std::uint8_t kEditedSame = 3;    // as 2, was 0
+constexpr std::uint8_t kBorder = 4;        // one parcel in the edit set
+constexpr std::uint8_t kBorderSame = 5;    // as 4, was 0
+constexpr std::uint8_t kDeleted = 6;       // 2 or 4 deleted in the editor
+constexpr std::uint8_t kDeletedSame = 7;   // 3 or 5 deleted in the editor
+constexpr std::uint8_t kNew = 8;           // added in the editor
+constexpr std::uint8_t kNewDeleted = 9;    // added and deleted again
+constexpr std::uint8_t kRemoved = 10;      // gone for good
+
+// Whether a connection in State stands on the map (6, 7, 9 and 10 do not).
+constexpr bool LiveConnection(std::uint8_t State) {
+  return State != kDeleted && State != kDeletedSame && State != kNewDeleted && State != kRemoved;
+}
+
+}  // namespace editstate
+
 // A loaded parcel. Number to Extent are the parcel record's fields up to
 // byte 101, in record order; Words and Spare stand for the record's reserved
 // bytes 58-65 and 67, which the base keeps zero (the record decoder does not
 // carry them), so a parcel read from a base has them zero.
 class TMLot : public TObject {
 public:
-  // States of the parcel editor (see the parcel tools); loading gives 0 and
-  // the loading service counts 0, 1 and 3 as parcels of the base.
-  static constexpr std::uint8_t kStateLoaded = 0;
-  static constexpr std::uint8_t kStateNew = 2;
+  // Loading gives kLotUntouched; the loading service counts 0, 1 and 3 as
+  // parcels of the base (see editstate).
+  static constexpr std::uint8_t kStateLoaded = editstate::kLotUntouched;
+  static constexpr std::uint8_t kStateNew = editstate::kLotNew;
 
   // A parcel made in memory: RecNo kNotStored, the given fields, the
   // archive flag, Words and Spare 0, the extent all zero, Modified unset.
@@ -117,7 +155,7 @@ public:
            std::uint8_t NumberColour);
 
   std::int32_t RecNo = 0;
-  std::uint8_t State = 0;         // set by the editing operations
+  std::uint8_t State = editstate::kPointOutside;  // set by the editing operations
   std::uint8_t PointColour = 0;   // indexes into the group's TColorMng
   std::uint8_t NumberColour = 0;
   std::string Number;  // UTF-8, at most PointNumberLength code-page characters
@@ -157,8 +195,8 @@ public:
   static constexpr std::int32_t kNoLot = -1;
   // The state of a new connection, and of one whose two sides belong to the
   // same parcel; the loading service and the editing operations set others.
-  static constexpr std::uint8_t kStateNew = 1;
-  static constexpr std::uint8_t kStateSameLot = 0;
+  static constexpr std::uint8_t kStateNew = editstate::kOrdinary;
+  static constexpr std::uint8_t kStateSameLot = editstate::kSame;
   static constexpr std::uint8_t kMaxUsers = 15;
 
   // LotB kNoLot, state 1, one user. The two point indexes are kept with the

@@ -53,15 +53,7 @@
 // Named, not anonymous: the unity build puts this file beside others.
 namespace connections {
 
-// Connection states (see the editor's header).
-constexpr std::uint8_t kEdited = 2;
-constexpr std::uint8_t kEditedSame = 3;
-constexpr std::uint8_t kBorder = 4;
-constexpr std::uint8_t kBorderSame = 5;
-constexpr std::uint8_t kDeleted = 6;
-constexpr std::uint8_t kDeletedSame = 7;
-constexpr std::uint8_t kNew = 8;
-constexpr std::uint8_t kNewDeleted = 9;
+using namespace editstate;
 
 constexpr char kAddPrompt[] = "Wskaż początkowy punkt nowego pałączenia|Wskaż końcowy punkt nowego połączenia";
 constexpr char kDeletePrompt[] = "Wskaż połączenie, które chcesz usunąć";

@@ -9,16 +9,7 @@
 namespace editset {
 namespace {
 
-// Connection states of the editor (see the editor's header for the table).
-constexpr std::uint8_t kSame = 0;        // ordinary, the same parcel on both sides
-constexpr std::uint8_t kOrdinary = 1;    // ordinary
-constexpr std::uint8_t kEdited = 2;      // both parcels in the edit set
-constexpr std::uint8_t kEditedSame = 3;  // as 2, was 0
-constexpr std::uint8_t kBorder = 4;      // one parcel in the edit set
-constexpr std::uint8_t kBorderSame = 5;  // as 4, was 0
-constexpr std::uint8_t kFirstDead = 6;   // 6 to 10 are not live
-constexpr std::uint8_t kLotLoaded = 0;
-constexpr std::uint8_t kLotLocked = 1;
+using namespace editstate;
 
 class TMarker {
 public:
@@ -126,7 +117,7 @@ void MarkByExtentOrLots(const TMarker& M, const TObjList& Connections, const TEx
   for (std::int32_t I = 0; I < N; ++I) {
     TMConnection& C = ConnectionAt(Connections, I);
     const std::uint8_t S = C.State();
-    if (S >= kFirstDead) continue;
+    if (!LiveConnection(S)) continue;
     bool Edited = false;
     bool Border = false;
     if (C.Users() <= 1) {
@@ -204,7 +195,7 @@ void Mark(const TObjList& Points, const TObjList& Lots, const TObjList& Connecti
 
   if (!Apply) return;
   for (std::int32_t I = 0; I < Lots.Count(); ++I) {
-    if (M.LotIn(I) && M.Lot(I)->State == kLotLoaded) M.Lot(I)->State = kLotLocked;
+    if (M.LotIn(I) && M.Lot(I)->State == kLotUntouched) M.Lot(I)->State = kLotLocked;
   }
 }
 

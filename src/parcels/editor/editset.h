@@ -15,15 +15,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "cadbase/services/lotmodel.h"
+
 class TBit;
 class TIntList;
 class TObjList;
 struct TExtent;
 
 // The edit state of a point of the edit set for the number of live
-// connections that meet it: 1 where more than one meets it, 2 where one or
-// none does.
-inline std::uint8_t PointStateFor(std::uint32_t Degree) { return Degree > 1 ? 1 : 2; }
+// connections that meet it: joined where more than one meets it, loose
+// where one or none does.
+inline std::uint8_t PointStateFor(std::uint32_t Degree) {
+  return Degree > 1 ? editstate::kPointJoined : editstate::kPointLoose;
+}
 
 // One locking request. Exactly one kind is honoured: the point record list
 // when given; else the extent or the parcel record list (the extent wins

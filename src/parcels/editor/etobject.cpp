@@ -45,30 +45,29 @@ bool Works(int Tag) {
   return std::find(tags.begin(), tags.end(), Tag) != tags.end();
 }
 
-// Whether a connection state is live (counts for its points, is drawn).
-bool LiveConnection(std::uint8_t State) { return State != 6 && State != 7 && State != 9 && State != 10; }
-
 // The state a connection goes back to on release.
 std::uint8_t ReleasedConnectionState(std::uint8_t State) {
+  using namespace editstate;
   switch (State) {
-    case 2:
-    case 4:
-    case 6: return 1;
-    case 3:
-    case 5:
-    case 7: return 0;
-    case 8:
-    case 9: return 10;
+    case kEdited:
+    case kBorder:
+    case kDeleted: return kOrdinary;
+    case kEditedSame:
+    case kBorderSame:
+    case kDeletedSame: return kSame;
+    case kNew:
+    case kNewDeleted: return kRemoved;
     default: return State;
   }
 }
 
 // The state a parcel goes back to on release.
 std::uint8_t ReleasedLotState(std::uint8_t State) {
+  using namespace editstate;
   switch (State) {
-    case 1:
-    case 3: return 0;
-    case 2: return 4;
+    case kLotLocked:
+    case kLotDeleted: return kLotUntouched;
+    case kLotNew: return kLotDiscarded;
     default: return State;
   }
 }
@@ -219,7 +218,8 @@ void TETObject::RestoreLoaded(bool RestoreMoved) {
     TObjList& points = *group_.LoadedPoints();
     for (std::int32_t i = 0; i < points.Count(); ++i) {
       TMPointG& point = *points.ItemAs<TMPointG>(i);
-      if (point.State == 1 || point.State == 2) point.State = 0;
+      if (point.State == editstate::kPointJoined || point.State == editstate::kPointLoose)
+        point.State = editstate::kPointOutside;
     }
   }
   MovedLots.clear();
@@ -234,10 +234,14 @@ void TETObject::UnlockNames() {
   if (base.ReadOnly || !base.LockManager) return;
   const bool lots = group_.LotsService().UnlockAllLots();
   const bool points = group_.PointsService().UnlockAllPoints();
-  if (lots && points) return;
-  const char* text = !lots && !points ? etobject::kUnlockBothFailed
-                     : !lots          ? etobject::kUnlockLotsFailed
-                                      : etobject::kUnlockPointsFailed;
+  SayUnlockFailed(!lots, !points);
+}
+
+void TETObject::SayUnlockFailed(bool LotsFailed, bool PointsFailed) {
+  if (!LotsFailed && !PointsFailed) return;
+  const char* text = LotsFailed && PointsFailed ? etobject::kUnlockBothFailed
+                     : LotsFailed               ? etobject::kUnlockLotsFailed
+                                                : etobject::kUnlockPointsFailed;
   platform::MessageBox(text, "Błąd", platform::MB_OK | platform::MB_ICONERROR);
 }
 
@@ -320,7 +324,7 @@ void TETObject::RebuildPointDegrees() {
   if (const TObjList* connections = group_.LoadedConnections()) {
     for (std::int32_t i = 0; i < connections->Count(); ++i) {
       const TMConnection& c = *connections->ItemAs<TMConnection>(i);
-      if (!etobject::LiveConnection(c.State())) continue;
+      if (!editstate::LiveConnection(c.State())) continue;
       // A damaged list may name a point outside the list: it counts for
       // nothing.
       for (const std::int32_t p : {c.PointLo, c.PointHi})
@@ -354,7 +358,7 @@ void TETObject::DrawPoint(std::int32_t PointIndex) {
   canvas->Pen->SetMode(platform::pmCopy);
   canvas->Pen->SetStyle(platform::psSolid);
   canvas->Pen->SetWidth(1);
-  canvas->Pen->SetColor(point.State == 1 ? s.EditedPointColour : s.LonePointColour);
+  canvas->Pen->SetColor(point.State == editstate::kPointJoined ? s.EditedPointColour : s.LonePointColour);
   const TRealPoint at{point.X, point.Y};
   const TControlClass* entry = ControlEntry(group_, point.Feature);
   if (entry != nullptr && entry->Symbol != nullptr) {

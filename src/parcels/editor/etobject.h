@@ -12,7 +12,8 @@
 // both sides), 2/3 edited, 4/5 border, 6/7 deleted in the editor, 8 new,
 // 9 new and deleted again, 10 removed. 6, 7, 9 and 10 are not live. A slot
 // of the group's connection table holding v <= -2 stands for the connection
-// -v-2 taken out of the table while it is deleted in the editor.
+// -v-2 taken out of the table while it is deleted in the editor. The
+// numbers are named once, in editstate (cadbase/services/lotmodel.h).
 //
 // The edit toolbar's buttons: a button whose command the program has is
 // enabled by the rules of EnableEditButtons and UpdateEditButtons; a button
@@ -319,8 +320,9 @@ class TETObject final : public TETObjectI {
   // at once; Modified set. True: the placement is done.
   bool AddLot(TWskNapisKrzyzImpl& Tool);
   // The name lock of a number that was never placed given back, unless a
-  // parcel of the edit set still carries it.
-  void UnlockNewLotNumber(const std::string& Number);
+  // parcel of the edit set still carries it. False: the release failed (the
+  // caller says so).
+  bool UnlockNewLotNumber(const std::string& Number);
 
   // Replacing (321): the parcel picked by Pick replaced by the numbers of
   // the window of new numbers, placed one after another by a placement tool
@@ -333,8 +335,9 @@ class TETObject final : public TETObjectI {
   // anything else gives back the numbers not placed and ends the placement.
   std::int32_t ReplaceLotRightClick(TWskNapisKrzyzImpl& Tool);
   // The numbers not placed given back (those no parcel of the edit set
-  // carries) and the list emptied; the placed ones keep their locks.
-  void UnlockNewLotNumbers();
+  // carries) and the list emptied; the placed ones keep their locks. False:
+  // the release failed (the caller says so).
+  bool UnlockNewLotNumbers();
 
   // Deleting (306): the parcel picked deleted; Modified set.
   void DeleteLotDone(const TRealPoint& P, const TRealPoint& Step);
@@ -388,6 +391,12 @@ class TETObject final : public TETObjectI {
   // Every parcel and point name lock of this client given back (writable
   // base); a failed release is said.
   void UnlockNames();
+ public:
+  // The box that tells the user which name locks could not be given back
+  // (both flags false: nothing is said). Other workstations may stay locked
+  // out of those items until this client ends.
+  static void SayUnlockFailed(bool LotsFailed, bool PointsFailed);
+ private:
   // The states, slots, moved numbers and sets back as loaded (steps of the
   // release without the question and the redraw).
   void RestoreLoaded(bool RestoreMoved);

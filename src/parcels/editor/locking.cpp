@@ -53,8 +53,6 @@ constexpr char kPointsHeldByOthers[] = " punktów było już wcześniej zablokow
 constexpr char kLockRectPrompt[] =
     "Wskaż pierwszy punkt zaznaczanego obszaru|Wskaż drugi punkt zaznaczanego obszaru";
 constexpr char kLockLotPrompt[] = "Wskaż działkę do zablokowania do edycji";
-// A parcel discarded in the editor: never locked again.
-constexpr std::uint8_t kLotDiscarded = 4;
 // The first capacity of the lists of items to lock.
 constexpr std::size_t kLockListCapacity = 2000;
 
@@ -99,7 +97,7 @@ bool TETObject::LockLotsAndPoints(const TExtent* Extent, const TIntList* LotReco
   pointsToLock.reserve(locking::kLockListCapacity);
   for (std::int32_t i = 0; i < lots.Count(); ++i) {
     TMLot* lot = lots.ItemAs<TMLot>(i);
-    if (wantedLots.Get(i) != 0 && EditLots.Get(i) == 0 && lot->State != locking::kLotDiscarded)
+    if (wantedLots.Get(i) != 0 && EditLots.Get(i) == 0 && lot->State != editstate::kLotDiscarded)
       lotsToLock.push_back(lot);
   }
   for (std::int32_t i = 0; i < points.Count(); ++i)

@@ -46,11 +46,13 @@
 #include "foundation/containers/sortedlist.h"
 #include "objects/layerobjects.h"
 #include "objects/libraries/styledcanvas.h"
+#include "parcels/editor/editset.h"
 #include "parcels/editor/etobject.h"
 #include "parcels/windows/generlotnamewnd.h"
 #include "parcels/windows/lockwnd.h"
 #include "parcels/windows/textpalette.h"
 #include "platform/files/codepage.h"
+#include "platform/gui/app/messages.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
 #include "shell/config/config.h"
@@ -79,11 +81,6 @@ constexpr char kErrorCaption[] = "Błąd";
 constexpr std::int32_t kLotLockTableFull = 10006;
 // The justification of a new number when changes are not allowed.
 constexpr std::uint8_t kFixedJustification = 7;
-// Parcel edit states.
-constexpr std::uint8_t kLotLocked = 1;
-constexpr std::uint8_t kLotNew = 2;
-constexpr std::uint8_t kLotDeleted = 3;
-constexpr std::uint8_t kLotDiscarded = 4;
 
 // Whether a parcel's number is the number of Key (formatted by the base's
 // format; Keyed false: the number makes no key, only the same text counts).
@@ -107,24 +104,28 @@ void SayLockRefused(std::int32_t Error, const TObjList& Conflicts, const std::st
 }
 
 // What a tool holds, settled when the tool is freed: Settle runs once, with
-// the editor, and only while the editor lives.
+// the editor, and only while the editor lives. A tool is freed while
+// another one takes its place, where no box may open: a settlement that
+// gives back no name lock (false, or an exception) is said from the event
+// loop once the swap is over.
 class TToolEnd final : public TObject {
  public:
-  TToolEnd(std::weak_ptr<TETObject*> Editor, std::function<void(TETObject&)> Settle)
+  TToolEnd(std::weak_ptr<TETObject*> Editor, std::function<bool(TETObject&)> Settle)
       : editor_(std::move(Editor)), settle_(std::move(Settle)) {}
   ~TToolEnd() override {
     const std::shared_ptr<TETObject*> editor = editor_.lock();
     if (!editor || !settle_) return;
+    bool released = false;
     try {
-      settle_(**editor);
+      released = settle_(**editor);
     } catch (...) {
-      // A tool's end cannot report: the release of every name follows.
     }
+    if (!released) platform::QueueCall([] { TETObject::SayUnlockFailed(true, false); });
   }
 
  private:
   std::weak_ptr<TETObject*> editor_;
-  std::function<void(TETObject&)> settle_;
+  std::function<bool(TETObject&)> settle_;
 };
 
 // One new number in placement: its lock is settled once, when the tool
@@ -155,7 +156,7 @@ bool TETObject::FindEditedLotAt(const TRealPoint& P, const TRealPoint& Step, std
   for (std::int32_t i = 0; i < count; ++i) {
     if (EditLots.Get(i) == 0) continue;
     const TMLot& lot = *lots->ItemAs<TMLot>(i);
-    if (lot.State == lotedit::kLotDeleted || lot.State == lotedit::kLotDiscarded) continue;
+    if (lot.State == editstate::kLotDeleted || lot.State == editstate::kLotDiscarded) continue;
     const bool leader = lot.Justification < 0;
     if (leader && std::fabs(lot.X - P.X) < Step.X && std::fabs(lot.Y - P.Y) < Step.Y) {
       const double d = std::hypot(lot.X - P.X, lot.Y - P.Y);
@@ -194,12 +195,12 @@ bool TETObject::LotNumberTaken(TLotsDB& Group, const std::string& Number) {
     for (std::int32_t i = lots->Count() - 1; i >= 0; --i) {
       const TMLot& lot = *lots->ItemAs<TMLot>(i);
       // A parcel left as loaded or discarded says nothing of the number.
-      if (lot.State != lotedit::kLotLocked && lot.State != lotedit::kLotNew && lot.State != lotedit::kLotDeleted)
+      if (lot.State != editstate::kLotLocked && lot.State != editstate::kLotNew && lot.State != editstate::kLotDeleted)
         continue;
       if (!lotedit::SameNumber(lot.Number, Number, format, key, keyed)) continue;
       // A new parcel carries the number before it is written; one deleted
       // in the editor gives it free.
-      return lot.State != lotedit::kLotDeleted;
+      return lot.State != editstate::kLotDeleted;
     }
   }
   return Group.LotsService().FindLot(Number) >= 0;
@@ -214,7 +215,7 @@ bool TETObject::LotNumberHeld(const std::string& Number, std::int32_t Except) co
   for (std::int32_t i = 0; i < lots->Count(); ++i) {
     if (i == Except) continue;
     const TMLot& lot = *lots->ItemAs<TMLot>(i);
-    if (lot.State != lotedit::kLotLocked && lot.State != lotedit::kLotNew && lot.State != lotedit::kLotDeleted)
+    if (lot.State != editstate::kLotLocked && lot.State != editstate::kLotNew && lot.State != editstate::kLotDeleted)
       continue;
     if (lotedit::SameNumber(lot.Number, Number, format, key, keyed)) return true;
   }
@@ -267,15 +268,15 @@ std::unique_ptr<TWskNapisKrzyz> TETObject::AskNewLot() {
   number->Number = NewLotNumber;
   // Settled once: at the tool's finish or when it is freed.
   auto settle = [number](TETObject& Editor) {
-    if (number->Settled) return;
+    if (number->Settled) return true;
     number->Settled = true;
-    if (!number->Placed) Editor.UnlockNewLotNumber(number->Number);
+    return number->Placed || Editor.UnlockNewLotNumber(number->Number);
   };
   tool->OnPoint = [this, number](TKrzyz* Sender) {
     number->Placed = AddLot(static_cast<TWskNapisKrzyzImpl&>(*Sender)) || number->Placed;
     return number->Placed;
   };
-  tool->OnFinish = [this, settle](TKrzyz*, std::int32_t) { settle(*this); };
+  tool->OnFinish = [this, settle](TKrzyz*, std::int32_t) { SayUnlockFailed(!settle(*this), false); };
   tool->Data = std::make_unique<lotedit::TToolEnd>(lotToolsOwner_, settle);
   return tool;
 }
@@ -315,7 +316,7 @@ bool TETObject::AddLot(TWskNapisKrzyzImpl& Tool) {
   std::int32_t index = 0;
   {
     std::unique_lock lock(group_.Lock());
-    auto lot = std::make_unique<TMLot>(NewLotNumber, lotedit::kLotNew, Tool.X, Tool.Y, Tool.X, Tool.Y,
+    auto lot = std::make_unique<TMLot>(NewLotNumber, editstate::kLotNew, Tool.X, Tool.Y, Tool.X, Tool.Y,
                                        NewLotJustification, group_.SlotEntry(kSlotLotNumbers));
     index = group_.LoadedLots()->Add(std::move(lot));
   }
@@ -325,9 +326,9 @@ bool TETObject::AddLot(TWskNapisKrzyzImpl& Tool) {
   return true;
 }
 
-void TETObject::UnlockNewLotNumber(const std::string& Number) {
-  if (Number.empty() || LotNumberHeld(Number)) return;
-  group_.LotsService().UnlockLotName(Number);
+bool TETObject::UnlockNewLotNumber(const std::string& Number) {
+  if (Number.empty() || LotNumberHeld(Number)) return true;
+  return group_.LotsService().UnlockLotName(Number);
 }
 
 // --- Replacing ------------------------------------------------------------------------------------
@@ -374,12 +375,12 @@ void TETObject::ReplaceLotDone(TKrzyz& Pick, const TRealPoint& P, const TRealPoi
       MakeLotNumberTool(NewLotNumbers.front(), lotedit::kPlacePrompt + NewLotNumbers.front());
   tool->Extra = static_cast<std::uint32_t>(index);
   tool->OnPoint = [this](TKrzyz* Sender) { return PlaceNewLotNumbers(static_cast<TWskNapisKrzyzImpl&>(*Sender)); };
-  tool->OnFinish = [this](TKrzyz*, std::int32_t) { UnlockNewLotNumbers(); };
+  tool->OnFinish = [this](TKrzyz*, std::int32_t) { SayUnlockFailed(!UnlockNewLotNumbers(), false); };
   tool->OnRightClick = [this](TKrzyz* Sender) {
     return ReplaceLotRightClick(static_cast<TWskNapisKrzyzImpl&>(*Sender));
   };
   tool->Data =
-      std::make_unique<lotedit::TToolEnd>(lotToolsOwner_, [](TETObject& Editor) { Editor.UnlockNewLotNumbers(); });
+      std::make_unique<lotedit::TToolEnd>(lotToolsOwner_, [](TETObject& Editor) { return Editor.UnlockNewLotNumbers(); });
   Pick.StartNested(std::move(tool));
 }
 
@@ -409,17 +410,17 @@ std::int32_t TETObject::ReplaceLotRightClick(TWskNapisKrzyzImpl& Tool) {
     result = window.ShowModal();
   }
   if (result == platform::mrOk) return kRightNothing;
-  UnlockNewLotNumbers();
+  SayUnlockFailed(!UnlockNewLotNumbers(), false);
   return kRightEnd;
 }
 
-void TETObject::UnlockNewLotNumbers() {
-  if (NewLotNumbers.empty()) return;
+bool TETObject::UnlockNewLotNumbers() {
+  if (NewLotNumbers.empty()) return true;
   TStrList numbers;
   for (const std::string& n : NewLotNumbers)
     if (!LotNumberHeld(n)) numbers.Add(n);
   NewLotNumbers.clear();
-  if (numbers.Count() > 0) group_.LotsService().UnlockLotNamesList(numbers);
+  return numbers.Count() == 0 || group_.LotsService().UnlockLotNamesList(numbers);
 }
 
 // --- Deleting -------------------------------------------------------------------------------------
@@ -452,16 +453,16 @@ void TETObject::MarkLotDeleted(std::int32_t Index) {
   TObjList* lots = group_.LoadedLots();
   if (lots == nullptr || Index < 0 || Index >= lots->Count()) return;
   TMLot& lot = *lots->ItemAs<TMLot>(Index);
-  if (lot.State != lotedit::kLotLocked && lot.State != lotedit::kLotNew) return;
+  if (lot.State != editstate::kLotLocked && lot.State != editstate::kLotNew) return;
   DrawLotNumberNow(Index, view_->BackgroundColour(), true);
-  const bool discarded = lot.State == lotedit::kLotNew;
+  const bool discarded = lot.State == editstate::kLotNew;
   {
     std::unique_lock lock(group_.Lock());
-    lot.State = discarded ? lotedit::kLotDiscarded : lotedit::kLotDeleted;
+    lot.State = discarded ? editstate::kLotDiscarded : editstate::kLotDeleted;
   }
   // A parcel of the base keeps its lock until it is written or released; a
   // new one discarded gives its number back.
-  if (discarded) UnlockNewLotNumber(lot.Number);
+  if (discarded) SayUnlockFailed(!UnlockNewLotNumber(lot.Number), false);
 }
 
 // --- Moving numbers -------------------------------------------------------------------------------
@@ -494,10 +495,11 @@ void TETObject::StartMoveLotNumber(TToolbarButton& Button) {
   tool->Data =
       std::make_unique<lotedit::TToolEnd>(lotToolsOwner_, [](TETObject& Editor) {
         TObjList* lots = Editor.Group().LoadedLots();
-        if (Editor.GrabbedLot < 0 || lots == nullptr || Editor.GrabbedLot >= lots->Count()) return;
+        if (Editor.GrabbedLot < 0 || lots == nullptr || Editor.GrabbedLot >= lots->Count()) return true;
         std::unique_lock lock(Editor.Group().Lock());
         lots->ItemAs<TMLot>(Editor.GrabbedLot)->State = Editor.GrabbedLotState;
         Editor.GrabbedLot = -1;
+        return true;
       });
 }
 
@@ -526,7 +528,7 @@ void TETObject::GrabLotNumber(const TRealPoint& P, const TRealPoint& Step, TGetN
   {
     // Held, the parcel is left out of the redraws.
     std::unique_lock lock(group_.Lock());
-    lot.State = lotedit::kLotDiscarded;
+    lot.State = editstate::kLotDiscarded;
   }
   if (TNTvView* view = MapView())
     view->OnToolPopup = [this](int, int, TKrzyz* Tool) { MoveLotNumberRightClick(Tool); };
@@ -540,7 +542,7 @@ bool TETObject::MoveLotNumberDone(TWskNapisKrzyzImpl& Tool) {
   {
     std::unique_lock lock(group_.Lock());
     lot.State = GrabbedLotState;
-    if (lot.State == lotedit::kLotLocked) MovedLots.emplace_back(lot, GrabbedLot);
+    if (lot.State == editstate::kLotLocked) MovedLots.emplace_back(lot, GrabbedLot);
     const bool leader = Tool.GetLeader();
     lot.X = leader ? Tool.TargetX : Tool.X;
     lot.Y = leader ? Tool.TargetY : Tool.Y;
@@ -550,7 +552,7 @@ bool TETObject::MoveLotNumberDone(TWskNapisKrzyzImpl& Tool) {
     lot.Justification = leader ? static_cast<std::int8_t>(-justification) : justification;
   }
   const TConfig& s = group_.Settings();
-  DrawLotNumberNow(GrabbedLot, lot.State == lotedit::kLotNew ? s.NewParcelNumberColour : s.EditedParcelNumberColour,
+  DrawLotNumberNow(GrabbedLot, lot.State == editstate::kLotNew ? s.NewParcelNumberColour : s.EditedParcelNumberColour,
                    true);
   GrabbedLot = -1;
   view_->ClearRightClickHook();
@@ -569,7 +571,7 @@ void TETObject::RestoreGrabbedLotNumber(std::int32_t Result) {
     lot.State = GrabbedLotState;
   }
   const TConfig& s = group_.Settings();
-  DrawLotNumberNow(index, lot.State == lotedit::kLotNew ? s.NewParcelNumberColour : s.EditedParcelNumberColour,
+  DrawLotNumberNow(index, lot.State == editstate::kLotNew ? s.NewParcelNumberColour : s.EditedParcelNumberColour,
                    true);
 }
 

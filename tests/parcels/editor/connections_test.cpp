@@ -659,28 +659,11 @@ TEST_F(ConnectionsTest, UndoButtonFollowsTheWaitingDeletion) {
 
 // The example set loaded and locked whole in its map window; the tools
 // installed by their commands as the toolbar would.
-class ConnectionToolsTest : public ExampleWindowTest {
+class ConnectionToolsTest : public editor_fixture::EditorWindowTest {
  protected:
   void SetUp() override {
-    ExampleWindowTest::SetUp();
-    TNMDIChild* window = OpenExample();
-    ASSERT_NE(window, nullptr);
-    view = &ViewOf(*window);
-    group = view->MainGroup();
-    ASSERT_NE(group, nullptr);
-    group->Load(nullptr, nullptr);
-    ASSERT_TRUE(group->HasLists());
-    editor = dynamic_cast<TETObject*>(&group->Editor());
-    ASSERT_NE(editor, nullptr);
-    TToolbarButton all;
-    editor->LockSelectedLots(all);
-  }
-  void TearDown() override {
-    if (editor != nullptr) {
-      editor->Modified = false;
-      editor->ReleaseLocks(false);
-    }
-    ExampleWindowTest::TearDown();
+    EditorWindowTest::SetUp();
+    ASSERT_NE(OpenEditor(true), nullptr);
   }
   std::vector<std::uint8_t> States() const {
     std::vector<std::uint8_t> states;
@@ -708,10 +691,6 @@ class ConnectionToolsTest : public ExampleWindowTest {
     Button.SetAllowAllUp(true);
     Button.SetDown(true);
   }
-
-  TNTvView* view = nullptr;
-  TLotsDB* group = nullptr;
-  TETObject* editor = nullptr;
 };
 
 // The modify tool's first pick takes a connection away; stepping back,

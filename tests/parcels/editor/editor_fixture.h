@@ -18,6 +18,7 @@
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/group/lotsview.h"
 #include "cadastre/view/example_window.h"
+#include "cadastre/view/ntvview.h"
 #include "cadbase/database.h"
 #include "cadbase/loading/dataservice.h"
 #include "cadbase/locks/lockmanager.h"
@@ -248,6 +249,48 @@ class EditorFixture : public ::testing::Test {
   std::unique_ptr<TLotsDB> group_;
   TFakeEditView* fake_ = nullptr;
   std::unique_ptr<TETObject> editor_;
+};
+
+// The example set's map window on the real main form, its main parcels
+// group loaded and the editor over it: for the tools driven as the toolbar
+// and the mouse drive them. The frame owns the window, the group and the
+// editor; the members only point into them.
+class EditorWindowTest : public ExampleWindowTest {
+ protected:
+  void TearDown() override {
+    if (editor != nullptr) {
+      editor->Modified = false;
+      editor->ReleaseLocks(false);
+    }
+    ExampleWindowTest::TearDown();
+  }
+
+  // The example set opened in a new window and its parcels loaded; with
+  // LockAll every parcel locked for editing. The editor (null after a
+  // failed check).
+  TETObject* OpenEditor(bool LockAll) {
+    TNMDIChild* window = OpenExample();
+    EXPECT_NE(window, nullptr);
+    if (window == nullptr) return nullptr;
+    view = &ViewOf(*window);
+    group = view->MainGroup();
+    EXPECT_NE(group, nullptr);
+    if (group == nullptr) return nullptr;
+    group->Load(nullptr, nullptr);
+    EXPECT_TRUE(group->HasLists());
+    if (!group->HasLists()) return nullptr;
+    editor = dynamic_cast<TETObject*>(&group->Editor());
+    EXPECT_NE(editor, nullptr);
+    if (editor != nullptr && LockAll) {
+      TToolbarButton all;
+      editor->LockSelectedLots(all);
+    }
+    return editor;
+  }
+
+  TNTvView* view = nullptr;
+  TLotsDB* group = nullptr;
+  TETObject* editor = nullptr;
 };
 
 }  // namespace editor_fixture

@@ -17,6 +17,7 @@
 #include "cadbase/services/lotmodel.h"
 #include "common/fail.h"
 #include "controls/toolbars/toolbarbutton.h"
+#include "parcels/editor/editor_fixture.h"
 #include "parcels/editor/etobject.h"
 #include "platform/gui/app/responder.h"
 #include "view/tools/hinttools.h"
@@ -27,21 +28,13 @@ namespace locktools_test {
 
 using namespace platform;
 
-class LockToolsTest : public ExampleWindowTest {
+class LockToolsTest : public editor_fixture::EditorWindowTest {
  protected:
   void SetUp() override {
-    ExampleWindowTest::SetUp();
-    TNMDIChild* window = OpenExample();
-    ASSERT_NE(window, nullptr);
-    view = &ViewOf(*window);
-    group = view->MainGroup();
-    ASSERT_NE(group, nullptr);
-    group->Load(nullptr, nullptr);
-    ASSERT_TRUE(group->HasLists());
+    EditorWindowTest::SetUp();
+    ASSERT_NE(OpenEditor(false), nullptr);
     ASSERT_GE(group->LoadedLots()->Count(), 2) << "the example set has parcels";
     ASSERT_TRUE(group->Shown(kSubConnections));
-    editor = dynamic_cast<TETObject*>(&group->Editor());
-    ASSERT_NE(editor, nullptr);
   }
 
   // Parcels of the loaded list whose state is 1, by number, sorted.
@@ -100,10 +93,6 @@ class LockToolsTest : public ExampleWindowTest {
     view->MouseUpAt(TMouseButton::Left, Pixel.X, Pixel.Y);
     Application().ProcessMessages();
   }
-
-  TNTvView* view = nullptr;
-  TLotsDB* group = nullptr;
-  TETObject* editor = nullptr;
 };
 
 TEST_F(LockToolsTest, PointingLocksOneParcelAfterAnother) {

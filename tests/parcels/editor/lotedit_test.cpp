@@ -304,6 +304,55 @@ TEST_F(LotEditTest, APlacedNumberKeepsItsLockAnUnplacedOneGivesItBack) {
   EXPECT_TRUE(OwnLots().empty());
 }
 
+// A lock file that fails while a new number is given back: the user is told
+// ("Błąd", stop icon) on every path that gives one back: the number
+// discarded by deletion, the placement finished, and the placement tool
+// freed (said from the event loop, not while the tool goes). The parcel's
+// state changes all the same, and a later release gives the name back.
+TEST_F(LotEditTest, AFailedReleaseOfANewNumberIsSaid) {
+  constexpr char kSaid[] =
+      "Nie udało się zwolnić blokad działek. Inne stanowiska mogą nie mieć dostępu do tych działek.";
+  enum class TWay { Deleted, Finished, Freed };
+  for (const TWay way : {TWay::Deleted, TWay::Finished, TWay::Freed}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    const std::string number = "2-" + std::to_string(20 + static_cast<int>(way));
+    TScriptedResponder responder(Fail);
+    std::unique_ptr<TWskNapisKrzyz> tool = AskNewLot(responder, number);
+    ASSERT_NE(tool, nullptr);
+    if (way == TWay::Deleted) {
+      EXPECT_TRUE(Place(*tool, 40, 40));
+      tool->Finish();
+      tool.reset();
+    }
+    TScriptedResponder said(Fail);
+    said.AnswerMessageBox(IDOK);
+    {
+      FaultScope fault(FaultPlan{FaultOp::Write, 1, true, "tolvika.loc"});
+      switch (way) {
+        case TWay::Deleted: editor_->DeleteLotDone(TRealPoint{41, 39.5}, kStep); break;
+        case TWay::Finished: tool->Finish(); break;
+        case TWay::Freed:
+          tool.reset();
+          EXPECT_TRUE(said.Shown().empty()) << "no box while the tool goes";
+          break;
+      }
+      tool.reset();
+      PumpPostedMessages();
+    }
+    ASSERT_EQ(said.Shown().size(), 1u);
+    EXPECT_EQ(said.Shown()[0].text, kSaid);
+    EXPECT_EQ(said.Shown()[0].caption, "Błąd");
+    EXPECT_EQ(said.Shown()[0].flags & 0xF0, MB_ICONERROR);
+    if (way == TWay::Deleted) {
+      EXPECT_EQ(Named(number)->State, 4);
+    }
+  }
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(IDYES);
+  EXPECT_TRUE(editor_->ReleaseLocks(true));
+  EXPECT_TRUE(OwnLots().empty());
+}
+
 // --- Deleting -------------------------------------------------------------------------------------
 
 // A parcel of the base deleted keeps its lock (until writing or release); a
@@ -523,7 +572,7 @@ TEST_F(LotEditTest, TheLatestParcelOfANumberDecidesWhetherItIsTaken) {
 // deleted by a click (the new parcel discarded, its number given back);
 // the area check lends the view's closed-area tool while its button is
 // down.
-class LotEditWindowTest : public ExampleWindowTest {
+class LotEditWindowTest : public editor_fixture::EditorWindowTest {
  protected:
   void Click(const TPoint& Pixel) {
     view->MouseMoveTo(Pixel.X, Pixel.Y);
@@ -540,50 +589,20 @@ class LotEditWindowTest : public ExampleWindowTest {
     return std::find(Names.begin(), Names.end(), Name) != Names.end();
   }
 
-  // The example set's window opened, its parcels loaded and all of them
-  // locked for editing: the editor (null after a failed assertion).
-  TETObject* OpenEditor() {
-    TNMDIChild* window = OpenExample();
-    EXPECT_NE(window, nullptr);
-    if (window == nullptr) return nullptr;
-    view = &ViewOf(*window);
-    group = view->MainGroup();
-    EXPECT_NE(group, nullptr);
-    if (group == nullptr) return nullptr;
-    group->Load(nullptr, nullptr);
-    EXPECT_TRUE(group->HasLists());
-    if (!group->HasLists()) return nullptr;
-    auto& editor = dynamic_cast<TETObject&>(group->Editor());
-    TToolbarButton lockAll;
-    editor.LockSelectedLots(lockAll);
-    return &editor;
-  }
   // A number no parcel has.
   std::string FreeNumber() const {
     std::string number = "999";
     while (TETObject::LotNumberTaken(*group, number)) number += "9";
     return number;
   }
-
-  TNTvView* view = nullptr;
-  TLotsDB* group = nullptr;
 };
 
 TEST_F(LotEditWindowTest, AddMoveAndDeleteByMouse) {
-  TNMDIChild* window = OpenExample();
-  ASSERT_NE(window, nullptr);
-  view = &ViewOf(*window);
-  group = view->MainGroup();
-  ASSERT_NE(group, nullptr);
-  group->Load(nullptr, nullptr);
-  ASSERT_TRUE(group->HasLists());
-  auto& editor = dynamic_cast<TETObject&>(group->Editor());
   TScriptedResponder responder(Fail);
-  TToolbarButton lockAll;
-  editor.LockSelectedLots(lockAll);
+  ASSERT_NE(OpenEditor(true), nullptr);
+  TETObject& edit = *editor;
   const std::int32_t loaded = group->LoadedLots()->Count();
-  std::string number = "999";
-  while (TETObject::LotNumberTaken(*group, number)) number += "9";
+  const std::string number = FreeNumber();
 
   TToolbarButton add;
   responder.AnswerForm(
@@ -592,7 +611,7 @@ TEST_F(LotEditWindowTest, AddMoveAndDeleteByMouse) {
         f.SetModalResult(mrOk);
       },
       kAddLotCaption);
-  editor.StartAddLot(add);
+  edit.StartAddLot(add);
   auto* placing = dynamic_cast<TWskNapisKrzyz*>(view->Krzyz());
   ASSERT_NE(placing, nullptr);
   EXPECT_EQ(placing->Text(), number);
@@ -613,7 +632,7 @@ TEST_F(LotEditWindowTest, AddMoveAndDeleteByMouse) {
   move.SetAllowAllUp(true);
   move.SetGroupIndex(1);
   move.SetDown(true);
-  editor.StartMoveLotNumber(move);
+  edit.StartMoveLotNumber(move);
   ASSERT_NE(dynamic_cast<TMoveNapisKrzyz*>(view->Krzyz()), nullptr);
   Click(first);
   EXPECT_EQ(lot.State, 4) << "held";
@@ -628,24 +647,24 @@ TEST_F(LotEditWindowTest, AddMoveAndDeleteByMouse) {
   Click(second);
   EXPECT_EQ(lot.State, 4) << "held again";
   move.SetDown(false);
-  editor.StartMoveLotNumber(move);
+  edit.StartMoveLotNumber(move);
   EXPECT_EQ(lot.State, 2) << "raising the button lets it go";
-  EXPECT_EQ(editor.GrabbedLot, -1);
+  EXPECT_EQ(edit.GrabbedLot, -1);
   // The tool freed while a number is held (the default tool put back
   // without ending it): the number gets its state back all the same.
   move.SetDown(true);
-  editor.StartMoveLotNumber(move);
+  edit.StartMoveLotNumber(move);
   Click(second);
   EXPECT_EQ(lot.State, 4) << "held";
   view->SetDefaultKrzyz();
   EXPECT_EQ(lot.State, 2);
-  EXPECT_EQ(editor.GrabbedLot, -1);
+  EXPECT_EQ(edit.GrabbedLot, -1);
 
   TToolbarButton del;
   del.SetAllowAllUp(true);
   del.SetGroupIndex(1);
   del.SetDown(true);
-  editor.StartDeleteLot(del);
+  edit.StartDeleteLot(del);
   TKrzyz* deleting = view->Krzyz();
   ASSERT_NE(dynamic_cast<TWskKoloKrzyz*>(deleting), nullptr);
   Click(second);
@@ -659,7 +678,7 @@ TEST_F(LotEditWindowTest, AddMoveAndDeleteByMouse) {
   area.SetAllowAllUp(true);
   area.SetGroupIndex(2);
   area.SetDown(true);
-  editor.StartCheckArea(area);
+  edit.StartCheckArea(area);
   auto* measuring = dynamic_cast<TAreaKrzyz*>(view->Krzyz());
   ASSERT_NE(measuring, nullptr);
   EXPECT_EQ(measuring->Mode, 1);
@@ -688,11 +707,11 @@ TEST_F(LotEditWindowTest, AddMoveAndDeleteByMouse) {
   EXPECT_GT(measured, 0.0);
   EXPECT_EQ(view->Krzyz(), measuring) << "the tool stays for the next area";
   area.SetDown(false);
-  editor.StartCheckArea(area);
+  edit.StartCheckArea(area);
   EXPECT_EQ(dynamic_cast<TAreaKrzyz*>(view->Krzyz()), nullptr);
   EXPECT_EQ(responder.Shown().size(), 2u) << "the adding window and the measured area";
-  editor.Modified = false;
-  EXPECT_TRUE(editor.ReleaseLocks(false));
+  edit.Modified = false;
+  EXPECT_TRUE(edit.ReleaseLocks(false));
 }
 
 // The new number follows the pointer whole: zoomed in until the number
@@ -701,8 +720,7 @@ TEST_F(LotEditWindowTest, AddMoveAndDeleteByMouse) {
 // canvas (whose dash-dot pen would leave little or nothing of them), and
 // leave with the pointer.
 TEST_F(LotEditWindowTest, TheNewNumberFollowsThePointerWhole) {
-  TETObject* editor = OpenEditor();
-  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(OpenEditor(true), nullptr);
   TScriptedResponder responder(Fail);
   const double height = group->Settings().ParcelNumberHeight;
   TRealPoint a;
