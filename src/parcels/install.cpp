@@ -2,10 +2,16 @@
 
 #include "cadastre/group/lotsdb.h"
 #include "parcels/tools/lottools.h"
+// Parcel-number tool of the view
+#include "cadastre/view/ntvview.h"
+#include "parcels/tools/lotnames.h"
 // Parcel editor
 #include "parcels/editor/etobject.h"
 // Lock window
 #include "parcels/windows/lockwnd.h"
+// Element information with its survey document
+#include "parcels/tools/grobjinfooperat.h"
+#include "view/tools/eleminfo.h"
 
 void InstallParcelOperations() {
   TLotsDB::TCommandMakers makers;
@@ -14,8 +20,15 @@ void InstallParcelOperations() {
   // Parcel editor
   makers.Editor = MakeEditor;
   TLotsDB::SetCommandMakers(std::move(makers));
+  // Point tools: their buttons work.
+  AddWorkingLotTools({108, 109, 110, 112});
+  // Parcel-number tool of the view, and the parcel toolbar's cursor tools.
+  TNTvView::SetLotNumbersMaker(MakeLotNumberTools);
+  AddWorkingLotTools({111, 206, 207, 258});
   // Lock window: the holders of refused names, for every lock report.
   TLotsDB::SetLockReport([](const std::string& Message, const std::vector<std::string>&, const TObjList& Conflicts) {
     ShowLockWindow(Message, Conflicts);
   });
+  // Element information with its survey document: a cadastral view's window.
+  SetElementInfoMaker(MakeCadastralElementInfo);
 }

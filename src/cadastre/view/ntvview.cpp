@@ -128,14 +128,22 @@ TNTvView::~TNTvView() {
   // No redraw thread may read the groups (or this view's answers to them)
   // while they go.
   WaitForRedraw(true);
-  // The parts first (their groups are still in the tree), then the
-  // cadastral nodes while this view still answers what they ask of it.
+  // The parcel-number tool and the parts first (their groups are still in
+  // the tree), then the cadastral nodes while this view still answers what
+  // they ask of it.
+  lotNumbers_.reset();
   FreeParts();
   FreeNodes();
   DistanceParam = nullptr;
   objects_.reset();
   operats_.reset();
   operatService_.reset();
+}
+
+// The maker of the parcel-number tool (the parcel operations install it).
+TNTvView::TLotNumbersMaker& LotNumbersMakerSlot() {
+  static TNTvView::TLotNumbersMaker maker;
+  return maker;
 }
 
 TNMDIChild* TNTvView::Window() const { return dynamic_cast<TNMDIChild*>(&Document()); }
@@ -173,6 +181,7 @@ void TNTvView::FreeLayerGroups() {
   ++attaches_;
   // A parcel edit ends with its set, as when the window closes.
   EndLotEditOnClose();
+  lotNumbers_.reset();
   FreeParts();
   // The tree goes next with the groups and their bases. An attach cancelled
   // while the new set's layers load makes no new ones: nothing may still
@@ -239,7 +248,12 @@ void TNTvView::CreateLayerGroups() {
   auto grid = std::make_unique<TGGrid>(*this, gridSettings_);
   grid_ = grid.get();
   AddWarstwa(std::move(grid));
+  if (const TLotNumbersMaker& make = LotNumbersMakerSlot()) lotNumbers_ = make(*this);
 }
+
+TLNTObjectI& TNTvView::LotNumbers() { return lotNumbers_ ? *lotNumbers_ : NullCadastralView().LotNumbers(); }
+
+void TNTvView::SetLotNumbersMaker(TLotNumbersMaker Maker) { LotNumbersMakerSlot() = std::move(Maker); }
 
 void TNTvView::ReadDatabaseSettings(const platform::TIniFile& Ini) {
   const std::string& set = Baza();

@@ -150,7 +150,11 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   void GetCoordinateTool(TToolbarButton& Button) override;
   void AddPointToGetCoordWnd(int ScreenX, int ScreenY) override;
   bool RasterPicking() const override { return rasterPart_ != nullptr && rasterPart_->Picking(); }
-  TLNTObjectI& LotNumbers() override { return NullCadastralView().LotNumbers(); }
+  // The parcel-number tool made with the layer groups (the null one until
+  // a maker is installed, or between the groups' end and the next ones).
+  TLNTObjectI& LotNumbers() override;
+  using TLotNumbersMaker = std::function<std::unique_ptr<TLNTObjectI>(TNTvView& View)>;
+  static void SetLotNumbersMaker(TLotNumbersMaker Maker);
   TObjectsI& Objects() override;
   TOperatServiceI& Operats() override;
   // The selection window of the main group, then a redraw.
@@ -391,6 +395,8 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   TViewPart* rasterPart_ = nullptr;
   TViewPart* fillPart_ = nullptr;
   std::atomic<bool> showInsertedNumbers_{true};
+  // The parcel-number tool of the current groups (freed before them).
+  std::unique_ptr<TLNTObjectI> lotNumbers_;
   // The settings record of a view without a cadastral document window.
   std::unique_ptr<TConfig> ownSettings_;
 };

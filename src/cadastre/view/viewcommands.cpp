@@ -70,9 +70,11 @@ void TNTvView::UpdateLotTools(bool Value, int Index) {
     if (Index == kSubPointNumbers) contour.Group->SetOption(kSubControlNumbers, Value);
     if (Value) TTvView::QueueRedraw(contour.Group);
   }
-  // The contour information needs the contours' connections shown; the
-  // main group's parcel tools decide its button.
-  if (Index == kSubConnections && mainGroup_ != nullptr) mainGroup_->Lots().UpdateButtons();
+  // The contour information needs the contours' connections shown, the
+  // parcel-number tool contour numbers; the main group's parcel tools decide
+  // their buttons.
+  if ((Index == kSubConnections || Index == kSubLotNumbers) && mainGroup_ != nullptr)
+    mainGroup_->Lots().UpdateButtons();
   // Hidden elements must go from the picture.
   if (!Value) StartRedraw();
 }

@@ -9,6 +9,11 @@
 #include "layers/tree/layertree.h"
 #include "controls/smallwnd.h"
 #include "controls/toolbars/toolbarbutton.h"
+// Point tools
+#include "parcels/tools/pointops.h"
+// Parcel cursor tools and the parcel-number tool
+#include "parcels/tools/lotnames.h"
+#include "parcels/tools/lotnumtools.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
 namespace lottools {
@@ -17,7 +22,7 @@ constexpr std::size_t kPointPatternLimit = 19;
 constexpr std::size_t kLotPatternLimit = 25;
 constexpr char kCutPrompt[] = "Podaj obcinaną część numeru";
 
-// The cursor tools the program has (none yet: see the header).
+// The cursor tools the program has (see the header).
 std::vector<int>& WorkingTools() {
   static std::vector<int> tags;
   return tags;
@@ -87,12 +92,13 @@ class TPTObject final : public TPTObjectI {
     group_.SetPointCutPrefix(AskCutPattern("Obcinanie numerów punktów", kPointPatternLimit));
     RedrawAll(group_);
   }
-  // The cursor tools come with the point tools.
-  void StartPointInfo(TToolbarButton&) override {}
-  void StartEditPoint(TToolbarButton&) override {}
-  void StartAddPoint(TToolbarButton&) override {}
-  void StartMovePointNumber(TToolbarButton&) override {}
-  void StartEditPointCoords(TToolbarButton&) override {}
+  // Point tools (pointops.h); moving a number comes with the number tools.
+  void StartPointInfo(TToolbarButton& Button) override { pointTools_.StartPointInfo(Button); }
+  void StartEditPoint(TToolbarButton& Button) override { pointTools_.StartEditPoint(Button); }
+  void StartAddPoint(TToolbarButton& Button) override { pointTools_.StartAddPoint(Button); }
+  // Point number moving (lotnumtools.h).
+  void StartMovePointNumber(TToolbarButton& Button) override { pointNumbers_.StartMovePointNumber(Button); }
+  void StartEditPointCoords(TToolbarButton& Button) override { pointTools_.StartEditPointCoords(Button); }
 
   // Moving a number needs numbers shown; the information tool some points
   // shown on the map (the display buttons also count the extra bases'
@@ -118,6 +124,11 @@ class TPTObject final : public TPTObjectI {
     RedrawAll(group_);
   }
   TLotsDB& group_;
+  // Point tools: their state and options, for the life of the group.
+  TPointTools pointTools_{group_};
+  // Point number moving: the point tools' write option and settings window.
+  TPointNumberTools pointNumbers_{group_, pointTools_.WriteOnDisk,
+                                  [this](TKrzyz* Tool) { pointTools_.NumberSettings(Tool); }};
 };
 
 class TLTObject final : public TLTObjectI {
@@ -134,10 +145,10 @@ class TLTObject final : public TLTObjectI {
     RedrawAll(group_);
   }
   void ShowContourDesignations(TToolbarButton&) override { SetForm(TLotsDBI::kDesignation); }
-  // The cursor tools come with the parcel tools.
-  void StartLotInfo(TToolbarButton&) override {}
-  void StartMoveLotNumber(TToolbarButton&) override {}
-  void StartContourInfo(TToolbarButton&) override {}
+  // Parcel cursor tools (lotnumtools.h).
+  void StartLotInfo(TToolbarButton& Button) override { cursorTools_.StartLotInfo(Button); }
+  void StartMoveLotNumber(TToolbarButton& Button) override { cursorTools_.StartMoveLotNumber(Button); }
+  void StartContourInfo(TToolbarButton& Button) override { cursorTools_.StartContourInfo(Button); }
 
   // Moving a parcel number needs this base's parcel numbers shown; the
   // parcel information some connections shown on the map (the button counts
@@ -149,6 +160,8 @@ class TLTObject final : public TLTObjectI {
     Enable(tools->LotButton(7), group_.Option(TLotsDBI::kLotNumbers));  // MoveLotName
     Enable(tools->LotButton(6), Down(tools->LotButton(1)));              // InfoLot
     Enable(tools->LandButton(8), Down(tools->LandButton(1)));            // InfoLand
+    // Parcel-number tool: its buttons follow the parcel numbers too.
+    UpdateLotNumberButtons(group_.View());
   }
 
  private:
@@ -157,6 +170,8 @@ class TLTObject final : public TLTObjectI {
     RedrawAll(group_);
   }
   TLotsDB& group_;
+  // Parcel cursor tools (lotnumtools.h).
+  TLotTools cursorTools_{group_};
 };
 
 }  // namespace lottools
@@ -178,6 +193,11 @@ std::string CutPatternOf(std::string Answer, std::size_t Limit) {
 const std::vector<int>& WorkingLotTools() { return lottools::WorkingTools(); }
 
 void SetWorkingLotTools(std::vector<int> Tags) { lottools::WorkingTools() = std::move(Tags); }
+
+void AddWorkingLotTools(const std::vector<int>& Tags) {
+  for (int tag : Tags)
+    if (!lottools::Works(tag)) lottools::WorkingTools().push_back(tag);
+}
 
 std::unique_ptr<TPTObjectI> MakePointTools(TLotsDB& Group) { return std::make_unique<lottools::TPTObject>(Group); }
 

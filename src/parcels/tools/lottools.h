@@ -6,15 +6,15 @@
 // enabled state of their cursor-tool buttons (UpdateButtons), which they
 // also do when made, when the shell sets up the buttons for the opened base,
 // when a selection is loaded and when a sublayer's visibility moves a
-// display button. The cursor tools themselves (108 to 112, 206, 207, 258)
-// do nothing yet.
+// display button. The cursor tools themselves are the point tools'
+// (pointops.h) and the number tools' (lotnumtools.h); the parcel toolbar's
+// refresh also refreshes the view's parcel-number tool (lotnames.h).
 //
 // A cursor-tool button is enabled only while its tool is in the program
 // (WorkingLotTools): a button that would do nothing when pressed stays
-// disabled whatever the display. Today the list is empty, so 108 to 112,
-// 206, 207 and the contour information 258 stay disabled; the work that
-// brings one of those tools adds its tag (SetWorkingLotTools at start-up),
-// and from then on its button follows the display by the rules of
+// disabled whatever the display. The parcel operations add the tags of
+// the tools they bring at start-up (AddWorkingLotTools, parcels/install.h),
+// and from then on a tool's button follows the display by the rules of
 // UpdateButtons (lottools.cpp): 258 follows the contours' connections
 // button (251).
 //
@@ -44,7 +44,9 @@ std::unique_ptr<TLTObjectI> MakeLotTools(TLotsDB& Group);
 std::string CutPatternOf(std::string Answer, std::size_t Limit);
 
 // The tags of the point and parcel cursor tools (108 to 112, 206, 207, 258)
-// that the program has; empty until those tools come. Tests set their own to
-// see the enabling the tools will get, and put the old list back.
+// that the program has (empty until the parcel operations are installed).
+// Tests set their own to see the enabling, and put the old list back.
 const std::vector<int>& WorkingLotTools();
 void SetWorkingLotTools(std::vector<int> Tags);
+// Tags added to the list (a tag there already is not added again).
+void AddWorkingLotTools(const std::vector<int>& Tags);

@@ -654,9 +654,10 @@ void TCadToolbars::EnableParcelButtons(bool Value, bool Closing, bool HasContour
   // toolbar follows the switch (the base's editor enables it).
   OpenEdit->SetEnabled(e);
   if (!e) OpenEdit->ForceDown(false);
-  // The placed-number tools (AddLotNameP, MoveLotNameP, DelLotNameP) wait
-  // for their tool; clearing, showing and the base choice come with the
-  // base.
+  // The placed-number tools (AddLotNameP, MoveLotNameP, DelLotNameP) start
+  // off: the view's parcel-number tool enables them by its rule when the
+  // parcel tools refresh their buttons; clearing, showing and the base
+  // choice come with the base.
   for (int i = 1; i <= 6; ++i) LotNameButton(i)->SetEnabled(e && i > 3);
 }
 

@@ -34,6 +34,7 @@
 #include "view/blocks/blockops.h"
 #include "view/blocks/blocks.h"
 #include "view/blocks/blocktools.h"
+#include "view/tools/eleminfo.h"
 #include "view/snap/latch.h"
 #include "view/tools/newtools.h"
 #include "view/tools/pointtools.h"
@@ -566,7 +567,11 @@ bool TTvView::InfoPicked(TKrzyz* Tool) {
   s.Run(at, static_cast<THintKrzyz*>(Tool)->GetCelownikSize(), found.Hit);
   if (found.Hit.Sublayer == nullptr || found.Hit.Object == nullptr) return false;
   const TEGraphObj& element = *found.Hit.Object;
-  auto info = platform::MakeForm<TGrObjInfo>();
+  // A cadastral view's window fills the survey-document row itself.
+  std::unique_ptr<TGrObjInfo> info;
+  if (const TElementInfoMaker& maker = ElementInfoMaker()) info = maker(*this, element.GetIdent());
+  const bool ownOperatRow = info == nullptr;
+  if (info == nullptr) info = platform::MakeForm<TGrObjInfo>();
   info->SetLabel(kCreatedRow, 1, "Utworzył");
   info->SetLabel(kCreatedRow, 2, "data");
   info->SetLabel(kModifiedRow, 1, "Modyfikował");
@@ -587,7 +592,7 @@ bool TTvView::InfoPicked(TKrzyz* Tool) {
     info->SetValue(kModifiedRow, 2, when);
   }
   found.Hit.Sublayer->DescribeLocation(*info, element.GetIndex());
-  if (element.GetIdent() != 0) {
+  if (ownOperatRow && element.GetIdent() != 0) {
     info->SetLabel(kOperatRow, 1, "Podstawa zmian");
     info->SetValue(kOperatRow, 1, ViewServices().SurveyDocumentName(element.GetIdent()));
   }

@@ -129,7 +129,8 @@ TEST_F(LotToolButtonsTest, SelectionsAndSublayersMoveTheToolButtonsWithTheDispla
 // buttons' presses are the table's of viewcommands_test).
 TEST_F(LotToolButtonsTest, ToolButtonsWithoutTheirToolsStayDisabled) {
   TScriptedResponder responder(Fail);
-  ASSERT_TRUE(WorkingLotTools().empty());
+  // The program's working tools (installed at start) emptied for this test.
+  const toolbuttons::TWorkingTools noTools({});
   TLotsDB* group = OpenWindow();
   ASSERT_NE(group, nullptr);
   const TEnabled none = "0 0 0 0 0 0 0";

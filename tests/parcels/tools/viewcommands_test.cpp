@@ -335,7 +335,8 @@ TEST_F(ViewCommandsTest, EveryButtonSwitchesItsGroupsRedrawsAndEnablesItsTools) 
 // buttons stay disabled, the contour information's too.
 TEST_F(ViewCommandsTest, EveryButtonLeavesTheToolButtonsOffWhileTheirToolsAreMissing) {
   TScriptedResponder responder(Fail);
-  ASSERT_TRUE(WorkingLotTools().empty());
+  // The program's working tools (installed at start) emptied for this test.
+  const toolbuttons::TWorkingTools noTools({});
   toolbuttons::TEditorCounter editor;
   TNTvView* view = OpenSet();
   ASSERT_NE(view, nullptr);

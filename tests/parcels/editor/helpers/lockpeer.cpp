@@ -12,6 +12,9 @@
 //   movelot <number>          moves the parcel point of that parcel by one
 //                             unit in X through the parcels service (the
 //                             record is rewritten and stamped) -> ok <result>
+//   movepoint <number>        moves that point by one unit in X through the
+//                             points service (the record is written anew and
+//                             stamped) -> ok <result>
 //   quit (or the end of input)
 #include <iostream>
 #include <memory>
@@ -73,6 +76,20 @@ int main() {
       moved.X += 1;
       TObjList conflicts;
       std::cout << "ok " << lots.ModifyLot(moved, old.Rec, true, &conflicts, -1, corners) << std::endl;
+    } else if (command == "movepoint") {
+      // Point tools: a point another workstation changed.
+      std::string number;
+      in >> number;
+      TPointsService points(*base);
+      TPointGClass old;
+      if (!points.FindPointEx(number, old, true)) {
+        std::cout << "error no point" << std::endl;
+        return true;
+      }
+      TPointRecord moved = old.Rec;
+      moved.X += 1;
+      TObjList conflicts;
+      std::cout << "ok " << points.ModifyPoint(moved, old.Rec, true, &conflicts, -1, -1) << std::endl;
     } else {
       return false;
     }

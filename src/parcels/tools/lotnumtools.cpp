@@ -1,0 +1,866 @@
+#include "parcels/tools/lotnumtools.h"
+
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cadastre/group/lotsdb.h"
+#include "cadastre/group/lotsdraw.h"
+#include "cadastre/view/ntvview.h"
+#include "cadbase/database.h"
+#include "cadbase/files/basefiles.h"
+#include "cadbase/services/changescope.h"
+#include "cadbase/services/lotmodel.h"
+#include "cadbase/services/lotsservice.h"
+#include "cadbase/services/pointsservice.h"
+#include "controls/toolbars/toolbarbutton.h"
+#include "drawing/realcanvas.h"
+#include "foundation/containers/objlist.h"
+#include "foundation/users/users.h"
+#include "objects/layerobjects.h"
+#include "objects/libraries/styledcanvas.h"
+#include "parcels/editor/etobject.h"
+#include "parcels/windows/infownd.h"
+#include "parcels/windows/lockwnd.h"
+#include "parcels/windows/textpalette.h"
+#include "platform/gui/app/messages.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
+#include "shell/config/config.h"
+#include "view/tools/pointtools.h"
+#include "view/tools/texttools.h"
+
+// Named, not anonymous: the unity build puts this file beside others.
+namespace lotnumtools {
+
+constexpr char kLotInfoPrompt[] = "Wskaż numer lub punkt należący do działki, o której chcesz uzyskać informacje";
+constexpr char kContourInfoPrompt[] =
+    "Wskaż numer lub punkt należący do konturu klasyfikacyjnego, o którym chcesz uzyskać informacje";
+constexpr char kMovePrompt[] = "Wskaż numer działki, który chcesz modyfikować|Wskaż nowe miejsce położenia chwyconego numeru";
+constexpr char kTooManyLots[] = "Zbyt dużo działek do zablokowania";
+constexpr char kLotLocked[] = "Nie można modyfikować tej działki";
+constexpr char kLotOutOfDate[] = "Nie można modyfikować tej działki z powodu jej nieaktualności";
+constexpr char kOutsideLot[] = "Punktu wewnętrznego działki nie można przesunąć poza jej granice";
+constexpr char kErrorCaption[] = "Błąd";
+// The service's answer when this client's slot of the lock table has no
+// room for the names of the call.
+constexpr std::int32_t kLotLockTableFull = 10006;
+// The right to modify parcels and points of the base.
+constexpr std::uint32_t kRightModifyLots = 0x0100;
+// The state of a parcel whose number the tool holds.
+constexpr std::uint8_t kHeldState = 4;
+
+void StopBox(const char* Text) {
+  platform::MessageBox(Text, kErrorCaption, platform::MB_OK | platform::MB_ICONERROR);
+}
+
+}  // namespace lotnumtools
+
+// --- Shared searches ------------------------------------------------------------------------------
+
+TRealCanvas* LotLabelCanvas(const TLotsDB& Group) {
+  if (TRealCanvas* canvas = Group.LabelCanvas()) return canvas;
+  if (auto* view = dynamic_cast<TTvView*>(&Group.View())) return view->GetCanvas();
+  return nullptr;
+}
+
+namespace lotnumtools {
+
+// One number tried against P: by its parcel point when it has a leader,
+// else (or when that misses) by its label. Best and the answer as
+// FindLotNumberAt keeps them.
+bool TryNumber(const TLotsDB& Group, TRealCanvas* Canvas, const TRealPoint& P, const TRealPoint& Step,
+               const std::string& Number, double X, double Y, double NumberX, double NumberY,
+               std::int8_t Justification, double& Best, bool& Inner, std::string& Text) {
+  const bool leader = Justification < 0;
+  if (leader && std::fabs(X - P.X) < Step.X && std::fabs(Y - P.Y) < Step.Y) {
+    const double d = std::hypot(X - P.X, Y - P.Y);
+    if (d < Best) {
+      Best = d;
+      Inner = true;
+      return true;
+    }
+  }
+  if (Canvas == nullptr) return false;
+  Text.clear();
+  LotDisplayName(Group, Number, Text);
+  if (Text.empty()) return false;
+  const TConfig& s = Group.Settings();
+  const TScaleAnchors& factors = Group.Kind() == kLotsContours ? s.ContourNumberFactors : s.ParcelNumberFactors;
+  double d = 0;
+  if (!TextHitTestOnCanvas(Text, TRealPoint{NumberX, NumberY}, JustificationOf(Justification), s.ParcelNumberHeight,
+                           leader, Group.Italic(kItalicLotNumbers), leader, TRealPoint{X, Y}, P, Step, *Canvas,
+                           factors, d))
+    return false;
+  if (d >= Best) return false;
+  Best = d;
+  Inner = false;
+  return true;
+}
+
+}  // namespace lotnumtools
+
+bool FindLotNumberAt(const TLotsDB& Group, TRealCanvas* Canvas, const TRealPoint& P, const TRealPoint& Step,
+                     const std::function<bool(const TMLot&)>& Candidate, std::int32_t& Index, bool& InnerPoint) {
+  Index = -1;
+  InnerPoint = false;
+  const TObjList* lots = Group.LoadedLots();
+  if (lots == nullptr) return false;
+  double best = 1.7e308;
+  std::string text;
+  for (std::int32_t i = 0; i < lots->Count(); ++i) {
+    const TMLot& lot = *lots->ItemAs<TMLot>(i);
+    if (Candidate && !Candidate(lot)) continue;
+    bool inner = false;
+    if (!lotnumtools::TryNumber(Group, Canvas, P, Step, lot.Number, lot.X, lot.Y, lot.NumberX, lot.NumberY,
+                                lot.Justification, best, inner, text))
+      continue;
+    Index = i;
+    InnerPoint = inner;
+  }
+  return Index >= 0;
+}
+
+bool FindInsertedNumberAt(const TLotsDB& Group, TRealCanvas* Canvas, const TRealPoint& P, const TRealPoint& Step,
+                          double& Best, std::int32_t& Index, bool& InnerPoint) {
+  const TObjList& numbers = Group.InsertedNumbers();
+  std::string text;
+  bool found = false;
+  for (std::int32_t i = 0; i < numbers.Count(); ++i) {
+    const TMLotP& n = *numbers.ItemAs<TMLotP>(i);
+    bool inner = false;
+    // The position rectangle holds the text's place and the leader's target.
+    if (!lotnumtools::TryNumber(Group, Canvas, P, Step, n.Number, n.Position.Right, n.Position.Bottom,
+                                n.Position.Left, n.Position.Top, static_cast<std::int8_t>(n.Justification), Best,
+                                inner, text))
+      continue;
+    Index = i;
+    InnerPoint = inner;
+    found = true;
+  }
+  return found;
+}
+
+void FillLotLabel(const TLotsDB& Group, const std::string& Number, double X, double Y, double NumberX,
+                  double NumberY, std::int8_t Justification, bool Inner, TGetNapisRes& Label) {
+  Label = TGetNapisRes{};
+  LotDisplayName(Group, Number, Label.Text);
+  if (Label.Text.empty()) Label.Text = Number;
+  const bool leader = Justification < 0;
+  Label.X = NumberX;
+  Label.Y = NumberY;
+  Label.TargetX = X;
+  Label.TargetY = Y;
+  Label.Flag4 = Group.Italic(kItalicLotNumbers) ? 1 : 0;
+  Label.Flag1 = leader ? 1 : 0;
+  Label.Leader = leader;
+  Label.Mode = Inner ? TMoveNapisKrzyz::kMoveTarget : TMoveNapisKrzyz::kMoveText;
+  Label.Justification = JustificationOf(Justification);
+}
+
+TToolSettlement::~TToolSettlement() {
+  if (owner_.expired() || !settle_) return;
+  try {
+    settle_();
+  } catch (...) {
+    // A tool is freed inside the view's tool swap: nothing may leave here.
+  }
+}
+
+// --- The tools ------------------------------------------------------------------------------------
+
+TLotTools::TLotTools(TLotsDB& Group, std::unique_ptr<TEditViewI> View)
+    : group_(Group), view_(View ? std::move(View) : MakeEditView(Group)) {}
+
+TLotTools::~TLotTools() = default;
+
+TNTvView* TLotTools::MapView() const { return dynamic_cast<TNTvView*>(&group_.View()); }
+
+bool TLotTools::MayWrite() const {
+  const TDataBase& base = group_.Base();
+  return UserManager().UserHasRight(base.ClientId, lotnumtools::kRightModifyLots) && !base.ReadOnly;
+}
+
+// --- Information ----------------------------------------------------------------------------------
+
+void TLotTools::StartLotInfo(TToolbarButton& Button) {
+  TNTvView* view = MapView();
+  if (!Button.Down() || view == nullptr) {
+    if (view != nullptr) view->ResetKrzyz();
+    Button.SetDown(false);
+    return;
+  }
+  TWskKoloPunktKrzyz* tool = view->StartWskKoloPunktKrzyz(
+      0,
+      [this, alive = std::weak_ptr<int>(alive_)](TKrzyz* Sender) {
+        if (alive.expired()) return false;
+        auto& pick = static_cast<TWskKoloPunktKrzyz&>(*Sender);
+        LotInfoAt(TRealPoint{pick.X, pick.Y}, pick.GetCelownikSize());
+        return false;
+      },
+      lotnumtools::kLotInfoPrompt);
+  tool->Button = &Button;
+}
+
+void TLotTools::StartContourInfo(TToolbarButton& Button) {
+  TNTvView* view = MapView();
+  if (!Button.Down() || view == nullptr) {
+    if (view != nullptr) view->ResetKrzyz();
+    Button.SetDown(false);
+    return;
+  }
+  TWskKoloPunktKrzyz* tool = view->StartWskKoloPunktKrzyz(
+      0,
+      [this, alive = std::weak_ptr<int>(alive_)](TKrzyz* Sender) {
+        if (alive.expired()) return false;
+        auto& pick = static_cast<TWskKoloPunktKrzyz&>(*Sender);
+        ContourInfoAt(TRealPoint{pick.X, pick.Y}, pick.GetCelownikSize());
+        return false;
+      },
+      lotnumtools::kContourInfoPrompt);
+  tool->Button = &Button;
+}
+
+namespace lotnumtools {
+
+// The parcel of Group at P shown in the short information window under
+// Name; false when none (nothing shown).
+bool ShowLotAt(TLotsDB& Group, const std::string& Name, const TRealPoint& P, const TRealPoint& Step) {
+  TLotRecord record;
+  TMLot* loaded = nullptr;
+  if (!Group.LotAtPosition(P, Step, record, loaded)) return false;
+  TInfoWindowContext context = InfoContextOf(Group);
+  context.BaseName = Name;
+  ShowLotShortInfo(record, Group, context);
+  return true;
+}
+
+}  // namespace lotnumtools
+
+bool TLotTools::LotInfoAt(const TRealPoint& P, const TRealPoint& Step) {
+  if (lotnumtools::ShowLotAt(group_, kMainBaseName, P, Step)) return true;
+  TNTvView* view = MapView();
+  if (view == nullptr) return false;
+  for (const TExtraLotsDB& extra : view->ExtraBases())
+    if (extra.Group != nullptr && lotnumtools::ShowLotAt(*extra.Group, extra.Name, P, Step)) return true;
+  return false;
+}
+
+bool TLotTools::ContourInfoAt(const TRealPoint& P, const TRealPoint& Step) {
+  TNTvView* view = MapView();
+  if (view == nullptr) return false;
+  for (const TExtraLotsDB& contour : view->ContourBases())
+    if (contour.Group != nullptr && lotnumtools::ShowLotAt(*contour.Group, contour.Name, P, Step)) return true;
+  return false;
+}
+
+// --- Moving a number ------------------------------------------------------------------------------
+
+void TLotTools::ResetMove() {
+  WriteOnDisk = MayWrite();
+  PickedLot = -1;
+  LotLocked = false;
+}
+
+void TLotTools::StartMoveLotNumber(TToolbarButton& Button) {
+  TNTvView* view = MapView();
+  if (!Button.Down() || view == nullptr) {
+    if (view != nullptr) view->ResetKrzyz();
+    view_->ClearRightClickHook();
+    Button.SetDown(false);
+    return;
+  }
+  const TConfig& s = group_.Settings();
+  const std::uint16_t font = view->GetCanvas() != nullptr ? view->GetCanvas()->FontNumber : 0;
+  TMoveNapisKrzyz* tool = view->StartMoveNapisKrzyz(
+      0, static_cast<float>(s.ParcelNumberHeight), font, s.ParcelNumberFactors,
+      [this, alive = std::weak_ptr<int>(alive_)](TKrzyz* Sender) {
+        return !alive.expired() && PlaceLotNumber(static_cast<TWskNapisKrzyzImpl&>(*Sender));
+      },
+      [this, alive = std::weak_ptr<int>(alive_)](TMoveNapisKrzyz*, const TRealPoint& Point, const TRealPoint& SightSize, TGetNapisRes& Result) {
+        if (!alive.expired()) PickLotNumber(Point, SightSize, Result);
+      },
+      [this, alive = std::weak_ptr<int>(alive_)](TKrzyz*, std::int32_t Result) {
+        // The tool raises its button as it ends (also when it outlives these
+        // tools: the view ends its tool after the groups are gone).
+        if (alive.expired()) return;
+        RestorePickedLot(Result);
+        view_->ClearRightClickHook();
+      },
+      lotnumtools::kMovePrompt);
+  tool->OnBackspace = [this, alive = std::weak_ptr<int>(alive_)](TKrzyz*, std::int32_t Result) {
+    if (!alive.expired()) RestorePickedLot(Result);
+  };
+  tool->Button = &Button;
+  // Freed without its finish (another tool took its place): the right click
+  // is the view's again, the held parcel gets its state back, the lock the
+  // tool took is given back and the number comes back with the next redraw.
+  tool->Data = std::make_unique<TToolSettlement>(alive_, [this] {
+    view_->ClearRightClickHook();
+    TObjList* lots = group_.LoadedLots();
+    if (PickedLot < 0 || lots == nullptr || PickedLot >= lots->Count()) return;
+    TMLot& lot = *lots->ItemAs<TMLot>(PickedLot);
+    PickedLot = -1;
+    {
+      std::unique_lock lock(group_.Lock());
+      lot.State = SavedLotState;
+    }
+    UnlockPicked(lot.Number, true);
+    group_.View().QueueRedraw(&group_);
+  });
+  ResetMove();
+}
+
+bool TLotTools::LockPicked(const TMLot& Lot) {
+  TLotsService& service = group_.LotsService();
+  TObjList conflicts;
+  bool unchanged = true;
+  const bool locked = service.LockLotIfUnchanged(Lot, conflicts, unchanged);
+  if (locked && service.Error == 0 && conflicts.Count() == 0 && unchanged) return true;
+  if (service.Error == lotnumtools::kLotLockTableFull)
+    lotnumtools::StopBox(lotnumtools::kTooManyLots);
+  else if (service.Error != 0)
+    lotnumtools::StopBox("");
+  else if (conflicts.Count() > 0)
+    ShowLockWindow(lotnumtools::kLotLocked, conflicts);
+  else if (!unchanged)
+    lotnumtools::StopBox(lotnumtools::kLotOutOfDate);
+  else
+    lotnumtools::StopBox("");
+  // A call that published the name and still answered a failure leaves it
+  // held: give it back so that nothing stays locked.
+  if (locked) service.UnlockLotName(Lot.Number);
+  return false;
+}
+
+void TLotTools::UnlockPicked(const std::string& Number, bool Later) {
+  if (!LotLocked) return;
+  LotLocked = false;
+  if (group_.LotsService().UnlockLotName(Number)) return;
+  if (Later)
+    platform::QueueCall([] { TETObject::SayUnlockFailed(true, false); });
+  else
+    TETObject::SayUnlockFailed(true, false);
+}
+
+void TLotTools::PickLotNumber(const TRealPoint& P, const TRealPoint& Step, TGetNapisRes& Label) {
+  Label = TGetNapisRes{};
+  PickedLot = -1;
+  std::int32_t index = -1;
+  bool inner = false;
+  if (!FindLotNumberAt(
+          group_, LotLabelCanvas(group_), P, Step,
+          [](const TMLot& Lot) { return Lot.Archive == RecordActive && Lot.State == 0; }, index, inner))
+    return;
+  TMLot& lot = *group_.LoadedLots()->ItemAs<TMLot>(index);
+  LotLocked = false;
+  if (WriteOnDisk) {
+    if (!LockPicked(lot)) return;
+    LotLocked = true;
+  }
+  PickedLot = index;
+  FillLotLabel(group_, lot.Number, lot.X, lot.Y, lot.NumberX, lot.NumberY, lot.Justification, inner, Label);
+  DrawLot(index, view_->BackgroundColour());
+  SavedLotState = lot.State;
+  {
+    // Held, the parcel is left out of the redraws.
+    std::unique_lock lock(group_.Lock());
+    lot.State = lotnumtools::kHeldState;
+  }
+  if (TNTvView* view = MapView())
+    view->OnToolPopup = [this, alive = std::weak_ptr<int>(alive_)](int, int, TKrzyz* Tool) {
+      if (!alive.expired()) MoveRightClick(Tool);
+    };
+}
+
+int TLotTools::WritePlacing(const TLotRecord& Stored, TLotRecord& Written) {
+  TLotsService& service = group_.LotsService();
+  TChangeScope scope(group_.Base(), TChangeScope::TFiles::All);
+  if (!scope.Held()) return kChangeWriteFailed;
+  const int result = service.WriteLotIfChanged(Written, Stored, -1);
+  // The end of the frame writes what the transaction kept back.
+  if (!scope.End()) return kChangeWriteFailed;
+  if (result == kLotWritten && Written.Modified == 0) Written.Modified = Stored.Modified;
+  return result;
+}
+
+bool TLotTools::PlaceLotNumber(TWskNapisKrzyzImpl& Tool) {
+  TObjList* lots = group_.LoadedLots();
+  if (PickedLot < 0 || lots == nullptr || PickedLot >= lots->Count()) return false;
+  const std::int32_t index = PickedLot;
+  TMLot& lot = *lots->ItemAs<TMLot>(index);
+  const bool leader = Tool.GetLeader();
+  const double x = leader ? Tool.TargetX : Tool.X;
+  const double y = leader ? Tool.TargetY : Tool.Y;
+  const auto justification = static_cast<std::int8_t>(Tool.Justification());
+  const std::int8_t stored = leader ? static_cast<std::int8_t>(-justification) : justification;
+
+  TLotsService& service = group_.LotsService();
+  TLotRecord record;
+  if (!service.ReadLot(lot.RecNo, record)) {
+    RestorePickedLot(1);
+    lotnumtools::StopBox(kChangeWriteFailedText);
+    return false;
+  }
+  if (!service.LotContainsPoint(record, x, y)) {
+    RestorePickedLot(1);
+    platform::MessageBox(lotnumtools::kOutsideLot, "", platform::MB_OK | platform::MB_ICONINFORMATION);
+    return false;
+  }
+  TPackedDateTime modified = lot.Modified;
+  if (WriteOnDisk) {
+    TLotRecord written = record;
+    written.X = x;
+    written.Y = y;
+    written.NumberX = Tool.X;
+    written.NumberY = Tool.Y;
+    written.Justification = stored;
+    written.Modified = 0;
+    if (WritePlacing(record, written) != kLotWritten) {
+      // Nothing of the move stays: the number goes back and the lock with it.
+      RestorePickedLot(1);
+      lotnumtools::StopBox(kChangeWriteFailedText);
+      return false;
+    }
+    modified = written.Modified;
+  }
+  {
+    std::unique_lock lock(group_.Lock());
+    lot.X = x;
+    lot.Y = y;
+    lot.NumberX = Tool.X;
+    lot.NumberY = Tool.Y;
+    lot.Justification = stored;
+    lot.Modified = modified;
+    lot.State = SavedLotState;
+  }
+  PickedLot = -1;
+  view_->ClearRightClickHook();
+  DrawLot(index, LotColour(index));
+  UnlockPicked(lot.Number, false);
+  return false;
+}
+
+void TLotTools::RestorePickedLot(std::int32_t Result) {
+  if (Result != 1) return;
+  view_->ClearRightClickHook();
+  TObjList* lots = group_.LoadedLots();
+  if (PickedLot < 0 || lots == nullptr || PickedLot >= lots->Count()) {
+    PickedLot = -1;
+    return;
+  }
+  const std::int32_t index = PickedLot;
+  PickedLot = -1;
+  TMLot& lot = *lots->ItemAs<TMLot>(index);
+  {
+    std::unique_lock lock(group_.Lock());
+    lot.State = SavedLotState;
+  }
+  DrawLot(index, LotColour(index));
+  UnlockPicked(lot.Number, false);
+}
+
+void TLotTools::MoveRightClick(TKrzyz* Tool) {
+  auto* tool = dynamic_cast<TWskNapisKrzyzImpl*>(Tool);
+  if (tool == nullptr || PickedLot < 0) return;
+  int result = platform::mrCancel;
+  bool box = WriteOnDisk;
+  {
+    TModLotWnd window(false, [this](bool& Wanted) { WriteOnDiskWanted(Wanted); });
+    window.SetOdnosnik(*tool);
+    window.WriteOnDisk->SetVisible(true);
+    window.WriteOnDisk->SetEnabled(MayWrite());
+    if (!WriteOnDisk) {
+      // The window's own change: it does not call back.
+      window.WriteOnDisk->SetTag(1);
+      window.WriteOnDisk->SetChecked(false);
+      window.WriteOnDisk->SetTag(0);
+    }
+    result = window.ShowModal();
+    box = window.WriteOnDisk->Checked();
+  }
+  if (result == platform::mrOk) {
+    WriteOnDisk = box;
+    return;
+  }
+  if (TNTvView* view = MapView()) view->CancelKrzyz();
+}
+
+void TLotTools::WriteOnDiskWanted(bool& Wanted) {
+  TObjList* lots = group_.LoadedLots();
+  const bool held = PickedLot >= 0 && lots != nullptr && PickedLot < lots->Count();
+  if (Wanted) {
+    if (held && !LotLocked) {
+      if (LockPicked(*lots->ItemAs<TMLot>(PickedLot)))
+        LotLocked = true;
+      else
+        Wanted = false;
+    }
+  } else if (held) {
+    UnlockPicked(lots->ItemAs<TMLot>(PickedLot)->Number, false);
+  }
+  WriteOnDisk = Wanted;
+}
+
+// --- Drawing --------------------------------------------------------------------------------------
+
+std::uint32_t TLotTools::LotColour(std::int32_t Index) const {
+  const TMLot& lot = *group_.LoadedLots()->ItemAs<TMLot>(Index);
+  return group_.Colours().GetColor(lot.Colour);
+}
+
+void TLotTools::DrawLot(std::int32_t Index, std::uint32_t Colour) {
+  const TObjList* lots = group_.LoadedLots();
+  if (lots == nullptr || Index < 0 || Index >= lots->Count()) return;
+  const TMLot& lot = *lots->ItemAs<TMLot>(Index);
+  const TEditCanvas drawing(*view_);
+  TRealCanvas* canvas = drawing.Canvas();
+  if (canvas == nullptr) return;
+  const TConfig& s = group_.Settings();
+  TNTvView::PaintLotNumber(*canvas, group_, false, lot.X, lot.Y, lot.NumberX, lot.NumberY, lot.Number, Colour,
+                           s.ParcelNumberHeight, lot.Justification, lot.Justification < 0 ? 1 : 0,
+                           group_.Italic(kItalicLotNumbers) ? 1 : 0, s.ParcelNumberFactors);
+}
+
+// --- Moving a point number ------------------------------------------------------------------------
+
+namespace lotnumtools {
+
+constexpr char kPointMovePrompt[] =
+    "Wskaż numer punktu, którego położenie chcesz modyfikować|Wskaż nowe miejsce położenia chwyconego numeru";
+constexpr char kTooManyPoints[] = "Zbyt dużo punktów do zablokowania";
+constexpr char kPointLocked[] = "Nie można modyfikować tego punktu";
+constexpr char kPointOutOfDate[] = "Nie można modyfikować tego punktu z powodu jego nieaktualności";
+// The state of a point whose number the tool holds.
+constexpr std::uint8_t kHeldPointState = 3;
+
+// A coordinate rounded to a multiple of 1 / Factor, half away from zero.
+double RoundTo(double Value, std::int32_t Factor) {
+  if (Factor <= 0) return Value;
+  return std::round(Value * Factor) / Factor;
+}
+
+// Whether a workstation other than Self holds a name of Conflicts.
+bool HeldByAnother(const TObjList& Conflicts, std::uint16_t Self) {
+  for (std::int32_t i = 0; i < Conflicts.Count(); ++i)
+    if (const auto* e = dynamic_cast<const TErrorElem*>(Conflicts.Items(i)); e != nullptr && e->ClientId != Self)
+      return true;
+  return false;
+}
+
+}  // namespace lotnumtools
+
+TPointNumberTools::TPointNumberTools(TLotsDB& Group, bool& WriteOnDisk, std::function<void(TKrzyz* Tool)> Settings,
+                                     std::unique_ptr<TEditViewI> View)
+    : WriteOnDisk(WriteOnDisk),
+      group_(Group),
+      settings_(std::move(Settings)),
+      view_(View ? std::move(View) : MakeEditView(Group)) {}
+
+TPointNumberTools::~TPointNumberTools() = default;
+
+TNTvView* TPointNumberTools::MapView() const { return dynamic_cast<TNTvView*>(&group_.View()); }
+
+bool TPointNumberTools::MayWrite() const {
+  const TDataBase& base = group_.Base();
+  return UserManager().UserHasRight(base.ClientId, lotnumtools::kRightModifyLots) && !base.ReadOnly;
+}
+
+void TPointNumberTools::ResetMove() {
+  WriteOnDisk = MayWrite();
+  PickedPoint = -1;
+  PointLocked = false;
+}
+
+void TPointNumberTools::SetRightClick() {
+  TNTvView* view = MapView();
+  if (view == nullptr) return;
+  if (PickedPoint >= 0)
+    view->OnToolPopup = [this, alive = std::weak_ptr<int>(alive_)](int, int, TKrzyz* Tool) {
+      if (!alive.expired()) MoveRightClick(Tool);
+    };
+  else if (settings_)
+    view->OnToolPopup = [this, alive = std::weak_ptr<int>(alive_)](int, int, TKrzyz* Tool) {
+      if (!alive.expired()) settings_(Tool);
+    };
+  else
+    view_->ClearRightClickHook();
+}
+
+void TPointNumberTools::StartMovePointNumber(TToolbarButton& Button) {
+  TNTvView* view = MapView();
+  if (!Button.Down() || view == nullptr) {
+    if (view != nullptr) view->ResetKrzyz();
+    view_->ClearRightClickHook();
+    Button.SetDown(false);
+    return;
+  }
+  const TConfig& s = group_.Settings();
+  const std::uint16_t font = view->GetCanvas() != nullptr ? view->GetCanvas()->FontNumber : 0;
+  TMoveNapisKrzyz* tool = view->StartMoveNapisKrzyz(
+      0, static_cast<float>(s.PointNumberHeight), font, s.PointNumberFactors,
+      [this, alive = std::weak_ptr<int>(alive_)](TKrzyz* Sender) {
+        return !alive.expired() && PlacePointNumber(static_cast<TWskNapisKrzyzImpl&>(*Sender));
+      },
+      [this, alive = std::weak_ptr<int>(alive_)](TMoveNapisKrzyz*, const TRealPoint& Point, const TRealPoint& SightSize, TGetNapisRes& Result) {
+        if (!alive.expired()) PickPointNumber(Point, SightSize, Result);
+      },
+      [this, alive = std::weak_ptr<int>(alive_)](TKrzyz*, std::int32_t Result) {
+        if (alive.expired()) return;
+        RestorePickedPoint(Result);
+        view_->ClearRightClickHook();
+      },
+      lotnumtools::kPointMovePrompt);
+  tool->OnBackspace = [this, alive = std::weak_ptr<int>(alive_)](TKrzyz*, std::int32_t Result) {
+    if (!alive.expired()) RestorePickedPoint(Result);
+  };
+  tool->Button = &Button;
+  // Freed without its finish: the right click is the view's again, the held
+  // point gets its state back and the lock the tool took is given back; the
+  // number comes with the next redraw.
+  tool->Data = std::make_unique<TToolSettlement>(alive_, [this] {
+    view_->ClearRightClickHook();
+    TObjList* points = group_.LoadedPoints();
+    if (PickedPoint < 0 || points == nullptr || PickedPoint >= points->Count()) return;
+    TMPointG& point = *points->ItemAs<TMPointG>(PickedPoint);
+    PickedPoint = -1;
+    {
+      std::unique_lock lock(group_.Lock());
+      point.State = SavedPointState;
+    }
+    UnlockPicked(point.Number, true);
+    group_.View().QueueRedraw(&group_);
+  });
+  ResetMove();
+  SetRightClick();
+}
+
+bool TPointNumberTools::LockPicked(const TMPointG& Point, bool& Taken) {
+  TPointsService& service = group_.PointsService();
+  TObjList conflicts;
+  std::vector<std::int32_t> own;
+  bool unchanged = true;
+  Taken = service.LockPointIfUnchanged(Point, conflicts, &own, unchanged);
+  const std::int32_t error = service.Error;
+  if (Taken && error == 0 && unchanged) return true;
+  // This workstation holds the name already (the parcel editor's): taken
+  // without a lock of the tool's own.
+  if (error == 0 && unchanged && !own.empty() && !lotnumtools::HeldByAnother(conflicts, group_.Base().ClientId)) {
+    if (Taken) service.UnlockPointName(Point.Number);
+    Taken = false;
+    return true;
+  }
+  if (error == lotnumtools::kLotLockTableFull)
+    lotnumtools::StopBox(lotnumtools::kTooManyPoints);
+  else if (error != 0)
+    lotnumtools::StopBox("");
+  else if (conflicts.Count() > 0 && lotnumtools::HeldByAnother(conflicts, group_.Base().ClientId))
+    ShowLockWindow(lotnumtools::kPointLocked, conflicts);
+  else if (!unchanged)
+    lotnumtools::StopBox(lotnumtools::kPointOutOfDate);
+  else
+    lotnumtools::StopBox("");
+  if (Taken) service.UnlockPointName(Point.Number);
+  Taken = false;
+  return false;
+}
+
+void TPointNumberTools::UnlockPicked(const std::string& Number, bool Later) {
+  if (!PointLocked) return;
+  PointLocked = false;
+  if (group_.PointsService().UnlockPointName(Number)) return;
+  if (Later)
+    platform::QueueCall([] { TETObject::SayUnlockFailed(false, true); });
+  else
+    TETObject::SayUnlockFailed(false, true);
+}
+
+void TPointNumberTools::PickPointNumber(const TRealPoint& P, const TRealPoint& Step, TGetNapisRes& Label) {
+  Label = TGetNapisRes{};
+  PickedPoint = -1;
+  const TObjList* points = group_.LoadedPoints();
+  TRealCanvas* canvas = LotLabelCanvas(group_);
+  if (points == nullptr || canvas == nullptr) return;
+  const TConfig& s = group_.Settings();
+  double best = 1.7e308;
+  std::int32_t index = -1;
+  std::string text;
+  for (std::int32_t i = 0; i < points->Count(); ++i) {
+    const TMPointG& point = *points->ItemAs<TMPointG>(i);
+    if (point.Archive != RecordActive || point.State == lotnumtools::kHeldPointState) continue;
+    text.clear();
+    PointDisplayName(group_, point.Number, text);
+    if (text.empty()) continue;
+    const bool leader = point.Justification < 0;
+    double d = 0;
+    if (!TextHitTestOnCanvas(text, TRealPoint{point.NumberX, point.NumberY}, JustificationOf(point.Justification),
+                             s.PointNumberHeight, UnderlineNumber(group_, point.Feature, point.Justification),
+                             PointNumberItalic(group_, point.Feature), leader, TRealPoint{point.X, point.Y}, P, Step,
+                             *canvas, s.PointNumberFactors, d))
+      continue;
+    if (d < best) {
+      best = d;
+      index = i;
+    }
+  }
+  if (index < 0) return;
+  TMPointG& point = *points->ItemAs<TMPointG>(index);
+  PointLocked = false;
+  if (WriteOnDisk) {
+    bool taken = false;
+    if (!LockPicked(point, taken)) return;
+    PointLocked = taken;
+  }
+  PickedPoint = index;
+  PickedStabilised = point.Stabilised != 0;
+  PointDisplayName(group_, point.Number, Label.Text);
+  if (Label.Text.empty()) Label.Text = point.Number;
+  const bool leader = point.Justification < 0;
+  Label.X = point.NumberX;
+  Label.Y = point.NumberY;
+  Label.TargetX = point.X;
+  Label.TargetY = point.Y;
+  Label.Flag4 = PointNumberItalic(group_, point.Feature) ? 1 : 0;
+  Label.Flag1 = UnderlineNumber(group_, point.Feature, point.Justification) ? 1 : 0;
+  Label.Leader = leader;
+  Label.Mode = TMoveNapisKrzyz::kMoveText;
+  Label.Justification = JustificationOf(point.Justification);
+  DrawPoint(index, view_->BackgroundColour());
+  SavedPointState = point.State;
+  {
+    std::unique_lock lock(group_.Lock());
+    point.State = lotnumtools::kHeldPointState;
+  }
+  SetRightClick();
+}
+
+bool TPointNumberTools::PlacePointNumber(TWskNapisKrzyzImpl& Tool) {
+  TObjList* points = group_.LoadedPoints();
+  if (PickedPoint < 0 || points == nullptr || PickedPoint >= points->Count()) return false;
+  const std::int32_t index = PickedPoint;
+  TMPointG& point = *points->ItemAs<TMPointG>(index);
+  const std::int32_t factor = group_.Settings().DecimalFactor;
+  const double x = lotnumtools::RoundTo(Tool.X, factor);
+  const double y = lotnumtools::RoundTo(Tool.Y, factor);
+  const auto justification = static_cast<std::int8_t>(Tool.Justification());
+  const std::int8_t stored = Tool.GetLeader() ? static_cast<std::int8_t>(-justification) : justification;
+  TPackedDateTime modified = point.Modified;
+  if (WriteOnDisk) {
+    TPointsService& service = group_.PointsService();
+    TPointRecord record;
+    int result = kChangeWriteFailed;
+    TPointRecord written;
+    if (service.ReadPoint(point.RecNo, record)) {
+      written = record;
+      written.NumberX = x;
+      written.NumberY = y;
+      written.Justification = stored;
+      result = service.ModifyPoint(written, record, false, nullptr, factor, -1);
+    }
+    if (result != 0) {
+      // Nothing of the move stays: the number goes back and the lock with it.
+      RestorePickedPoint(1);
+      lotnumtools::StopBox(kChangeWriteFailedText);
+      return false;
+    }
+    modified = written.Modified;
+    // The record is written; links and rings reach the disk now.
+    if (!group_.Base().Flush()) lotnumtools::StopBox(kChangeWriteFailedText);
+  }
+  {
+    std::unique_lock lock(group_.Lock());
+    point.NumberX = x;
+    point.NumberY = y;
+    point.Justification = stored;
+    point.Modified = modified;
+    point.State = SavedPointState;
+  }
+  PickedPoint = -1;
+  DrawPoint(index, NumberColour(index));
+  UnlockPicked(point.Number, false);
+  SetRightClick();
+  return false;
+}
+
+void TPointNumberTools::RestorePickedPoint(std::int32_t Result) {
+  if (Result != 1) return;
+  TObjList* points = group_.LoadedPoints();
+  if (PickedPoint < 0 || points == nullptr || PickedPoint >= points->Count()) {
+    PickedPoint = -1;
+    SetRightClick();
+    return;
+  }
+  const std::int32_t index = PickedPoint;
+  PickedPoint = -1;
+  TMPointG& point = *points->ItemAs<TMPointG>(index);
+  {
+    std::unique_lock lock(group_.Lock());
+    point.State = SavedPointState;
+  }
+  DrawPoint(index, NumberColour(index));
+  UnlockPicked(point.Number, false);
+  SetRightClick();
+}
+
+void TPointNumberTools::MoveRightClick(TKrzyz* Tool) {
+  auto* tool = dynamic_cast<TWskNapisKrzyzImpl*>(Tool);
+  if (tool == nullptr || PickedPoint < 0) return;
+  int result = platform::mrCancel;
+  bool box = WriteOnDisk;
+  {
+    TModLotWnd window(PickedStabilised, [this](bool& Wanted) { WriteOnDiskWanted(Wanted); });
+    window.SetOdnosnik(*tool);
+    window.WriteOnDisk->SetVisible(true);
+    window.WriteOnDisk->SetEnabled(MayWrite());
+    if (!WriteOnDisk) {
+      window.WriteOnDisk->SetTag(1);
+      window.WriteOnDisk->SetChecked(false);
+      window.WriteOnDisk->SetTag(0);
+    }
+    result = window.ShowModal();
+    box = window.WriteOnDisk->Checked();
+  }
+  if (result == platform::mrOk) {
+    WriteOnDisk = box;
+    return;
+  }
+  if (TNTvView* view = MapView()) view->CancelKrzyz();
+}
+
+void TPointNumberTools::WriteOnDiskWanted(bool& Wanted) {
+  TObjList* points = group_.LoadedPoints();
+  const bool held = PickedPoint >= 0 && points != nullptr && PickedPoint < points->Count();
+  if (Wanted) {
+    if (held && !PointLocked) {
+      bool taken = false;
+      if (LockPicked(*points->ItemAs<TMPointG>(PickedPoint), taken))
+        PointLocked = taken;
+      else
+        Wanted = false;
+    }
+  } else if (held) {
+    UnlockPicked(points->ItemAs<TMPointG>(PickedPoint)->Number, false);
+  }
+  WriteOnDisk = Wanted;
+}
+
+std::uint32_t TPointNumberTools::NumberColour(std::int32_t Index) const {
+  return group_.Colours().GetColor(group_.LoadedPoints()->ItemAs<TMPointG>(Index)->NumberColour);
+}
+
+void TPointNumberTools::DrawPoint(std::int32_t Index, std::uint32_t Colour) {
+  const TObjList* points = group_.LoadedPoints();
+  if (points == nullptr || Index < 0 || Index >= points->Count()) return;
+  const TMPointG& point = *points->ItemAs<TMPointG>(Index);
+  const TEditCanvas drawing(*view_);
+  TRealCanvas* canvas = drawing.Canvas();
+  if (canvas == nullptr) return;
+  const TConfig& s = group_.Settings();
+  TNTvView::PaintLotNumber(*canvas, group_, true, point.X, point.Y, point.NumberX, point.NumberY, point.Number,
+                           Colour, s.PointNumberHeight, point.Justification,
+                           UnderlineNumber(group_, point.Feature, point.Justification) ? 1 : 0,
+                           PointNumberItalic(group_, point.Feature) ? 1 : 0, s.PointNumberFactors);
+}
