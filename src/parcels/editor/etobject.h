@@ -365,9 +365,6 @@ class TETObject final : public TETObjectI {
   void EndLotPickTool(TKrzyz* Sender, std::int32_t Result);
 
  private:
-  // Draws parcel Index's number at once in Colour, with its leader when
-  // Leader and it has one (justification by its absolute value otherwise).
-  void DrawLotNumberNow(std::int32_t Index, std::uint32_t Colour, bool Leader);
   // The placement tool of the new numbers with Text and Prompt.
   std::unique_ptr<TWskNapisKrzyz> MakeLotNumberTool(const std::string& Text, const std::string& Prompt);
   // The editor as the ends of its tools reach it: gone with the editor, so

@@ -48,6 +48,7 @@
 #include "objects/libraries/styledcanvas.h"
 #include "parcels/editor/editset.h"
 #include "parcels/editor/etobject.h"
+#include "parcels/editor/lotlabels.h"
 #include "parcels/windows/generlotnamewnd.h"
 #include "parcels/windows/lockwnd.h"
 #include "parcels/windows/textpalette.h"
@@ -98,35 +99,10 @@ void SayLockRefused(std::int32_t Error, const TObjList& Conflicts, const std::st
   if (Error == kLotLockTableFull)
     platform::MessageBox(kTooManyLots, kErrorCaption, platform::MB_OK | platform::MB_ICONERROR);
   else if (Error != 0)
-    platform::MessageBox("", kErrorCaption, platform::MB_OK | platform::MB_ICONERROR);
+    SayLockServiceError(Error);
   else if (Conflicts.Count() > 0)
     ShowLockWindow(Message, Conflicts);
 }
-
-// What a tool holds, settled when the tool is freed: Settle runs once, with
-// the editor, and only while the editor lives. A tool is freed while
-// another one takes its place, where no box may open: a settlement that
-// gives back no name lock (false, or an exception) is said from the event
-// loop once the swap is over.
-class TToolEnd final : public TObject {
- public:
-  TToolEnd(std::weak_ptr<TETObject*> Editor, std::function<bool(TETObject&)> Settle)
-      : editor_(std::move(Editor)), settle_(std::move(Settle)) {}
-  ~TToolEnd() override {
-    const std::shared_ptr<TETObject*> editor = editor_.lock();
-    if (!editor || !settle_) return;
-    bool released = false;
-    try {
-      released = settle_(**editor);
-    } catch (...) {
-    }
-    if (!released) platform::QueueCall([] { TETObject::SayUnlockFailed(true, false); });
-  }
-
- private:
-  std::weak_ptr<TETObject*> editor_;
-  std::function<bool(TETObject&)> settle_;
-};
 
 // One new number in placement: its lock is settled once, when the tool
 // ends; a placed number keeps it.
@@ -141,48 +117,13 @@ struct TNewNumber {
 // --- Picking --------------------------------------------------------------------------------------
 
 bool TETObject::FindEditedLotAt(const TRealPoint& P, const TRealPoint& Step, std::int32_t& Index, bool& InnerPoint) {
-  Index = -1;
-  InnerPoint = false;
-  const TObjList* lots = group_.LoadedLots();
-  if (lots == nullptr) return false;
-  TRealCanvas* canvas = group_.LabelCanvas();
-  if (canvas == nullptr)
-    if (TNTvView* view = MapView()) canvas = view->GetCanvas();
-  const TConfig& s = group_.Settings();
-  const bool italic = group_.Italic(kItalicLotNumbers);
-  double best = 1.7e308;
-  std::string text;
-  const std::int32_t count = std::min(lots->Count(), EditLots.BitCount());
-  for (std::int32_t i = 0; i < count; ++i) {
-    if (EditLots.Get(i) == 0) continue;
-    const TMLot& lot = *lots->ItemAs<TMLot>(i);
-    if (lot.State == editstate::kLotDeleted || lot.State == editstate::kLotDiscarded) continue;
-    const bool leader = lot.Justification < 0;
-    if (leader && std::fabs(lot.X - P.X) < Step.X && std::fabs(lot.Y - P.Y) < Step.Y) {
-      const double d = std::hypot(lot.X - P.X, lot.Y - P.Y);
-      if (d < best) {
-        best = d;
-        Index = i;
-        InnerPoint = true;
-        continue;
-      }
-    }
-    if (canvas == nullptr) continue;
-    text.clear();
-    LotDisplayName(group_, lot.Number, text);
-    if (text.empty()) continue;
-    double d = 0;
-    if (!TextHitTestOnCanvas(text, TRealPoint{lot.NumberX, lot.NumberY}, JustificationOf(lot.Justification),
-                             s.ParcelNumberHeight, leader, italic, leader, TRealPoint{lot.X, lot.Y}, P, Step, *canvas,
-                             s.ParcelNumberFactors, d))
-      continue;
-    if (d < best) {
-      best = d;
-      Index = i;
-      InnerPoint = false;
-    }
-  }
-  return Index >= 0;
+  return FindLotNumberAt(
+      group_, LotLabelCanvas(group_), P, Step,
+      [this](std::int32_t I, const TMLot& Lot) {
+        return I < EditLots.BitCount() && EditLots.Get(I) != 0 && Lot.State != editstate::kLotDeleted &&
+               Lot.State != editstate::kLotDiscarded;
+      },
+      Index, InnerPoint);
 }
 
 // --- Numbers taken and held -----------------------------------------------------------------------
@@ -277,7 +218,7 @@ std::unique_ptr<TWskNapisKrzyz> TETObject::AskNewLot() {
     return number->Placed;
   };
   tool->OnFinish = [this, settle](TKrzyz*, std::int32_t) { SayUnlockFailed(!settle(*this), false); };
-  tool->Data = std::make_unique<lotedit::TToolEnd>(lotToolsOwner_, settle);
+  tool->Data = std::make_unique<TToolSettlement>(lotToolsOwner_, [this, settle] { return settle(*this); });
   return tool;
 }
 
@@ -322,7 +263,7 @@ bool TETObject::AddLot(TWskNapisKrzyzImpl& Tool) {
   }
   AdjustEditSets();
   EditLots.Put(index, 1);
-  DrawLotNumberNow(index, group_.Settings().NewParcelNumberColour, false);
+  DrawLotNumber(*view_, group_, index, group_.Settings().NewParcelNumberColour, false);
   return true;
 }
 
@@ -379,8 +320,7 @@ void TETObject::ReplaceLotDone(TKrzyz& Pick, const TRealPoint& P, const TRealPoi
   tool->OnRightClick = [this](TKrzyz* Sender) {
     return ReplaceLotRightClick(static_cast<TWskNapisKrzyzImpl&>(*Sender));
   };
-  tool->Data =
-      std::make_unique<lotedit::TToolEnd>(lotToolsOwner_, [](TETObject& Editor) { return Editor.UnlockNewLotNumbers(); });
+  tool->Data = std::make_unique<TToolSettlement>(lotToolsOwner_, [this] { return UnlockNewLotNumbers(); });
   Pick.StartNested(std::move(tool));
 }
 
@@ -454,7 +394,7 @@ void TETObject::MarkLotDeleted(std::int32_t Index) {
   if (lots == nullptr || Index < 0 || Index >= lots->Count()) return;
   TMLot& lot = *lots->ItemAs<TMLot>(Index);
   if (lot.State != editstate::kLotLocked && lot.State != editstate::kLotNew) return;
-  DrawLotNumberNow(Index, view_->BackgroundColour(), true);
+  DrawLotNumber(*view_, group_, Index, view_->BackgroundColour(), true);
   const bool discarded = lot.State == editstate::kLotNew;
   {
     std::unique_lock lock(group_.Lock());
@@ -492,15 +432,14 @@ void TETObject::StartMoveLotNumber(TToolbarButton& Button) {
   tool->OnBackspace = [this](TKrzyz*, std::int32_t Remaining) { RestoreGrabbedLotNumber(Remaining); };
   tool->Button = &Button;
   // A number still held when the tool goes gets its state back.
-  tool->Data =
-      std::make_unique<lotedit::TToolEnd>(lotToolsOwner_, [](TETObject& Editor) {
-        TObjList* lots = Editor.Group().LoadedLots();
-        if (Editor.GrabbedLot < 0 || lots == nullptr || Editor.GrabbedLot >= lots->Count()) return true;
-        std::unique_lock lock(Editor.Group().Lock());
-        lots->ItemAs<TMLot>(Editor.GrabbedLot)->State = Editor.GrabbedLotState;
-        Editor.GrabbedLot = -1;
-        return true;
-      });
+  tool->Data = std::make_unique<TToolSettlement>(lotToolsOwner_, [this] {
+    TObjList* lots = group_.LoadedLots();
+    if (GrabbedLot < 0 || lots == nullptr || GrabbedLot >= lots->Count()) return true;
+    std::unique_lock lock(group_.Lock());
+    lots->ItemAs<TMLot>(GrabbedLot)->State = GrabbedLotState;
+    GrabbedLot = -1;
+    return true;
+  });
 }
 
 void TETObject::GrabLotNumber(const TRealPoint& P, const TRealPoint& Step, TGetNapisRes& Label) {
@@ -511,19 +450,8 @@ void TETObject::GrabLotNumber(const TRealPoint& P, const TRealPoint& Step, TGetN
     return;
   }
   TMLot& lot = *group_.LoadedLots()->ItemAs<TMLot>(GrabbedLot);
-  LotDisplayName(group_, lot.Number, Label.Text);
-  if (Label.Text.empty()) Label.Text = lot.Number;
-  const bool leader = lot.Justification < 0;
-  Label.X = lot.NumberX;
-  Label.Y = lot.NumberY;
-  Label.TargetX = lot.X;
-  Label.TargetY = lot.Y;
-  Label.Flag4 = group_.Italic(kItalicLotNumbers) ? 1 : 0;
-  Label.Flag1 = leader ? 1 : 0;
-  Label.Leader = leader;
-  Label.Mode = inner ? TMoveNapisKrzyz::kMoveTarget : TMoveNapisKrzyz::kMoveText;
-  Label.Justification = JustificationOf(lot.Justification);
-  DrawLotNumberNow(GrabbedLot, view_->BackgroundColour(), true);
+  FillLotLabel(group_, lot.Number, lot.X, lot.Y, lot.NumberX, lot.NumberY, lot.Justification, inner, Label);
+  DrawLotNumber(*view_, group_, GrabbedLot, view_->BackgroundColour(), true);
   GrabbedLotState = lot.State;
   {
     // Held, the parcel is left out of the redraws.
@@ -552,8 +480,8 @@ bool TETObject::MoveLotNumberDone(TWskNapisKrzyzImpl& Tool) {
     lot.Justification = leader ? static_cast<std::int8_t>(-justification) : justification;
   }
   const TConfig& s = group_.Settings();
-  DrawLotNumberNow(GrabbedLot, lot.State == editstate::kLotNew ? s.NewParcelNumberColour : s.EditedParcelNumberColour,
-                   true);
+  DrawLotNumber(*view_, group_, GrabbedLot,
+                lot.State == editstate::kLotNew ? s.NewParcelNumberColour : s.EditedParcelNumberColour, true);
   GrabbedLot = -1;
   view_->ClearRightClickHook();
   return false;
@@ -571,8 +499,8 @@ void TETObject::RestoreGrabbedLotNumber(std::int32_t Result) {
     lot.State = GrabbedLotState;
   }
   const TConfig& s = group_.Settings();
-  DrawLotNumberNow(index, lot.State == editstate::kLotNew ? s.NewParcelNumberColour : s.EditedParcelNumberColour,
-                   true);
+  DrawLotNumber(*view_, group_, index,
+                lot.State == editstate::kLotNew ? s.NewParcelNumberColour : s.EditedParcelNumberColour, true);
 }
 
 void TETObject::MoveLotNumberRightClick(TKrzyz* Tool) {
@@ -592,23 +520,6 @@ void TETObject::EndLotPickTool(TKrzyz* /*Sender*/, std::int32_t Result) {
   // The tool's button is raised by the tool as it ends.
   RestoreGrabbedLotNumber(Result);
   view_->ClearRightClickHook();
-}
-
-// --- Drawing --------------------------------------------------------------------------------------
-
-void TETObject::DrawLotNumberNow(std::int32_t Index, std::uint32_t Colour, bool Leader) {
-  const TObjList* lots = group_.LoadedLots();
-  if (lots == nullptr || Index < 0 || Index >= lots->Count()) return;
-  const TMLot& lot = *lots->ItemAs<TMLot>(Index);
-  const TEditCanvas drawing(*view_);
-  TRealCanvas* canvas = drawing.Canvas();
-  if (canvas == nullptr) return;
-  const TConfig& s = group_.Settings();
-  const bool leader = Leader && lot.Justification < 0;
-  const auto justification = static_cast<std::int8_t>(leader ? lot.Justification : JustificationOf(lot.Justification));
-  TNTvView::PaintLotNumber(*canvas, group_, false, lot.X, lot.Y, lot.NumberX, lot.NumberY, lot.Number, Colour,
-                           s.ParcelNumberHeight, justification, leader ? 1 : 0, group_.Italic(kItalicLotNumbers) ? 1 : 0,
-                           s.ParcelNumberFactors);
 }
 
 // --- The area check -------------------------------------------------------------------------------

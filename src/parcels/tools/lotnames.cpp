@@ -293,16 +293,11 @@ void TLNTObject::StartMoveNumber(TToolbarButton& Button) {
   // number goes back into its list and comes back with the next redraw.
   tool->Data = std::make_unique<TToolSettlement>(alive_, [this] {
     view_.OnToolPopup = nullptr;
-    if (!held_ || HeldGroup == nullptr) return;
-    TLotsDB& group = *HeldGroup;
-    {
-      TObjList& list = group.InsertedNumbers();
-      std::unique_lock lock(group.Lock());
-      list.Insert(std::clamp<std::int32_t>(HeldIndex, 0, list.Count()), held_.release());
-    }
-    HeldIndex = -1;
-    HeldGroup = nullptr;
+    // No name lock is held while a number is.
+    if (!held_ || HeldGroup == nullptr) return true;
+    TLotsDB& group = PutHeldBack();
     group.View().QueueRedraw(&group);
+    return true;
   });
   HeldIndex = -1;
   // The right click: the leader window on a held number, else the tool ends
@@ -366,8 +361,13 @@ bool TLNTObject::PlaceNumber(TWskNapisKrzyzImpl& Tool) {
 
 void TLNTObject::RestoreHeld(std::int32_t Result) {
   if (Result != 1 || !held_ || HeldGroup == nullptr) return;
-  TLotsDB& group = *HeldGroup;
   TMLotP& n = *held_;
+  TLotsDB& group = PutHeldBack();
+  Draw(group, n, ColourOf(group, n));
+}
+
+TLotsDB& TLNTObject::PutHeldBack() {
+  TLotsDB& group = *HeldGroup;
   {
     TObjList& list = group.InsertedNumbers();
     std::unique_lock lock(group.Lock());
@@ -375,7 +375,7 @@ void TLNTObject::RestoreHeld(std::int32_t Result) {
   }
   HeldIndex = -1;
   HeldGroup = nullptr;
-  Draw(group, n, ColourOf(group, n));
+  return group;
 }
 
 void TLNTObject::MoveRightClick(TKrzyz* Tool) {

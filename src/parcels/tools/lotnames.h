@@ -130,6 +130,9 @@ class TLNTObject final : public TLNTObjectI {
   std::uint32_t ColourOf(const TLotsDB& Group, const TMLotP& N) const;
   std::uint32_t Background(TLotsDB& Group) const;
   bool HasGroup(const TLotsDB* Group);
+  // The held number (there must be one) back into its group's list at its
+  // old index, which owns it again; nothing held after. Its group.
+  TLotsDB& PutHeldBack();
 
   TNTvView& view_;
   // The number held by the move tool, out of its list meanwhile.

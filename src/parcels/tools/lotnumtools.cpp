@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -57,118 +58,34 @@ void StopBox(const char* Text) {
   platform::MessageBox(Text, kErrorCaption, platform::MB_OK | platform::MB_ICONERROR);
 }
 
-}  // namespace lotnumtools
-
-// --- Shared searches ------------------------------------------------------------------------------
-
-TRealCanvas* LotLabelCanvas(const TLotsDB& Group) {
-  if (TRealCanvas* canvas = Group.LabelCanvas()) return canvas;
-  if (auto* view = dynamic_cast<TTvView*>(&Group.View())) return view->GetCanvas();
-  return nullptr;
-}
-
-namespace lotnumtools {
-
-// One number tried against P: by its parcel point when it has a leader,
-// else (or when that misses) by its label. Best and the answer as
-// FindLotNumberAt keeps them.
-bool TryNumber(const TLotsDB& Group, TRealCanvas* Canvas, const TRealPoint& P, const TRealPoint& Step,
-               const std::string& Number, double X, double Y, double NumberX, double NumberY,
-               std::int8_t Justification, double& Best, bool& Inner, std::string& Text) {
-  const bool leader = Justification < 0;
-  if (leader && std::fabs(X - P.X) < Step.X && std::fabs(Y - P.Y) < Step.Y) {
-    const double d = std::hypot(X - P.X, Y - P.Y);
-    if (d < Best) {
-      Best = d;
-      Inner = true;
-      return true;
+// The leader window on Tool (the leader forced on with Stabilised) with
+// its "Zapis na dysk" box shown, enabled by MayWrite and ticked as
+// WriteOnDisk is, Wanted called as the user changes it. True on OK, and
+// WriteOnDisk then takes the box; any other close leaves it.
+bool LeaderWindow(TWskNapisKrzyzImpl& Tool, bool Stabilised, bool MayWrite, bool& WriteOnDisk,
+                  std::function<void(bool& Wanted)> Wanted) {
+  int result = platform::mrCancel;
+  bool box = WriteOnDisk;
+  {
+    TModLotWnd window(Stabilised, std::move(Wanted));
+    window.SetOdnosnik(Tool);
+    window.WriteOnDisk->SetVisible(true);
+    window.WriteOnDisk->SetEnabled(MayWrite);
+    if (!WriteOnDisk) {
+      // The window's own change: it does not call back.
+      window.WriteOnDisk->SetTag(1);
+      window.WriteOnDisk->SetChecked(false);
+      window.WriteOnDisk->SetTag(0);
     }
+    result = window.ShowModal();
+    box = window.WriteOnDisk->Checked();
   }
-  if (Canvas == nullptr) return false;
-  Text.clear();
-  LotDisplayName(Group, Number, Text);
-  if (Text.empty()) return false;
-  const TConfig& s = Group.Settings();
-  const TScaleAnchors& factors = Group.Kind() == kLotsContours ? s.ContourNumberFactors : s.ParcelNumberFactors;
-  double d = 0;
-  if (!TextHitTestOnCanvas(Text, TRealPoint{NumberX, NumberY}, JustificationOf(Justification), s.ParcelNumberHeight,
-                           leader, Group.Italic(kItalicLotNumbers), leader, TRealPoint{X, Y}, P, Step, *Canvas,
-                           factors, d))
-    return false;
-  if (d >= Best) return false;
-  Best = d;
-  Inner = false;
+  if (result != platform::mrOk) return false;
+  WriteOnDisk = box;
   return true;
 }
 
 }  // namespace lotnumtools
-
-bool FindLotNumberAt(const TLotsDB& Group, TRealCanvas* Canvas, const TRealPoint& P, const TRealPoint& Step,
-                     const std::function<bool(const TMLot&)>& Candidate, std::int32_t& Index, bool& InnerPoint) {
-  Index = -1;
-  InnerPoint = false;
-  const TObjList* lots = Group.LoadedLots();
-  if (lots == nullptr) return false;
-  double best = 1.7e308;
-  std::string text;
-  for (std::int32_t i = 0; i < lots->Count(); ++i) {
-    const TMLot& lot = *lots->ItemAs<TMLot>(i);
-    if (Candidate && !Candidate(lot)) continue;
-    bool inner = false;
-    if (!lotnumtools::TryNumber(Group, Canvas, P, Step, lot.Number, lot.X, lot.Y, lot.NumberX, lot.NumberY,
-                                lot.Justification, best, inner, text))
-      continue;
-    Index = i;
-    InnerPoint = inner;
-  }
-  return Index >= 0;
-}
-
-bool FindInsertedNumberAt(const TLotsDB& Group, TRealCanvas* Canvas, const TRealPoint& P, const TRealPoint& Step,
-                          double& Best, std::int32_t& Index, bool& InnerPoint) {
-  const TObjList& numbers = Group.InsertedNumbers();
-  std::string text;
-  bool found = false;
-  for (std::int32_t i = 0; i < numbers.Count(); ++i) {
-    const TMLotP& n = *numbers.ItemAs<TMLotP>(i);
-    bool inner = false;
-    // The position rectangle holds the text's place and the leader's target.
-    if (!lotnumtools::TryNumber(Group, Canvas, P, Step, n.Number, n.Position.Right, n.Position.Bottom,
-                                n.Position.Left, n.Position.Top, static_cast<std::int8_t>(n.Justification), Best,
-                                inner, text))
-      continue;
-    Index = i;
-    InnerPoint = inner;
-    found = true;
-  }
-  return found;
-}
-
-void FillLotLabel(const TLotsDB& Group, const std::string& Number, double X, double Y, double NumberX,
-                  double NumberY, std::int8_t Justification, bool Inner, TGetNapisRes& Label) {
-  Label = TGetNapisRes{};
-  LotDisplayName(Group, Number, Label.Text);
-  if (Label.Text.empty()) Label.Text = Number;
-  const bool leader = Justification < 0;
-  Label.X = NumberX;
-  Label.Y = NumberY;
-  Label.TargetX = X;
-  Label.TargetY = Y;
-  Label.Flag4 = Group.Italic(kItalicLotNumbers) ? 1 : 0;
-  Label.Flag1 = leader ? 1 : 0;
-  Label.Leader = leader;
-  Label.Mode = Inner ? TMoveNapisKrzyz::kMoveTarget : TMoveNapisKrzyz::kMoveText;
-  Label.Justification = JustificationOf(Justification);
-}
-
-TToolSettlement::~TToolSettlement() {
-  if (owner_.expired() || !settle_) return;
-  try {
-    settle_();
-  } catch (...) {
-    // A tool is freed inside the view's tool swap: nothing may leave here.
-  }
-}
 
 // --- The tools ------------------------------------------------------------------------------------
 
@@ -186,42 +103,40 @@ bool TLotTools::MayWrite() const {
 
 // --- Information ----------------------------------------------------------------------------------
 
-void TLotTools::StartLotInfo(TToolbarButton& Button) {
-  TNTvView* view = MapView();
-  if (!Button.Down() || view == nullptr) {
-    if (view != nullptr) view->ResetKrzyz();
+namespace lotnumtools {
+
+// The information pick of Button on View with Prompt: each click calls At
+// with the pick's centre and step while Alive lives; the tool stays. A
+// raised button (or no view) ends the view's tool instead.
+void StartInfoPick(TNTvView* View, TToolbarButton& Button, const char* Prompt, std::weak_ptr<int> Alive,
+                   std::function<void(const TRealPoint& P, const TRealPoint& Step)> At) {
+  if (!Button.Down() || View == nullptr) {
+    if (View != nullptr) View->ResetKrzyz();
     Button.SetDown(false);
     return;
   }
-  TWskKoloPunktKrzyz* tool = view->StartWskKoloPunktKrzyz(
+  TWskKoloPunktKrzyz* tool = View->StartWskKoloPunktKrzyz(
       0,
-      [this, alive = std::weak_ptr<int>(alive_)](TKrzyz* Sender) {
+      [alive = std::move(Alive), at = std::move(At)](TKrzyz* Sender) {
         if (alive.expired()) return false;
         auto& pick = static_cast<TWskKoloPunktKrzyz&>(*Sender);
-        LotInfoAt(TRealPoint{pick.X, pick.Y}, pick.GetCelownikSize());
+        at(TRealPoint{pick.X, pick.Y}, pick.GetCelownikSize());
         return false;
       },
-      lotnumtools::kLotInfoPrompt);
+      Prompt);
   tool->Button = &Button;
 }
 
+}  // namespace lotnumtools
+
+void TLotTools::StartLotInfo(TToolbarButton& Button) {
+  lotnumtools::StartInfoPick(MapView(), Button, lotnumtools::kLotInfoPrompt, alive_,
+                             [this](const TRealPoint& P, const TRealPoint& Step) { LotInfoAt(P, Step); });
+}
+
 void TLotTools::StartContourInfo(TToolbarButton& Button) {
-  TNTvView* view = MapView();
-  if (!Button.Down() || view == nullptr) {
-    if (view != nullptr) view->ResetKrzyz();
-    Button.SetDown(false);
-    return;
-  }
-  TWskKoloPunktKrzyz* tool = view->StartWskKoloPunktKrzyz(
-      0,
-      [this, alive = std::weak_ptr<int>(alive_)](TKrzyz* Sender) {
-        if (alive.expired()) return false;
-        auto& pick = static_cast<TWskKoloPunktKrzyz&>(*Sender);
-        ContourInfoAt(TRealPoint{pick.X, pick.Y}, pick.GetCelownikSize());
-        return false;
-      },
-      lotnumtools::kContourInfoPrompt);
-  tool->Button = &Button;
+  lotnumtools::StartInfoPick(MapView(), Button, lotnumtools::kContourInfoPrompt, alive_,
+                             [this](const TRealPoint& P, const TRealPoint& Step) { ContourInfoAt(P, Step); });
 }
 
 namespace lotnumtools {
@@ -301,15 +216,15 @@ void TLotTools::StartMoveLotNumber(TToolbarButton& Button) {
   tool->Data = std::make_unique<TToolSettlement>(alive_, [this] {
     view_->ClearRightClickHook();
     TObjList* lots = group_.LoadedLots();
-    if (PickedLot < 0 || lots == nullptr || PickedLot >= lots->Count()) return;
+    if (PickedLot < 0 || lots == nullptr || PickedLot >= lots->Count()) return true;
     TMLot& lot = *lots->ItemAs<TMLot>(PickedLot);
     PickedLot = -1;
     {
       std::unique_lock lock(group_.Lock());
       lot.State = SavedLotState;
     }
-    UnlockPicked(lot.Number, true);
     group_.View().QueueRedraw(&group_);
+    return UnlockPicked(lot.Number);
   });
   ResetMove();
 }
@@ -323,27 +238,23 @@ bool TLotTools::LockPicked(const TMLot& Lot) {
   if (service.Error == lotnumtools::kLotLockTableFull)
     lotnumtools::StopBox(lotnumtools::kTooManyLots);
   else if (service.Error != 0)
-    lotnumtools::StopBox("");
+    SayLockServiceError(service.Error);
   else if (conflicts.Count() > 0)
     ShowLockWindow(lotnumtools::kLotLocked, conflicts);
   else if (!unchanged)
     lotnumtools::StopBox(lotnumtools::kLotOutOfDate);
   else
-    lotnumtools::StopBox("");
+    SayLockServiceError(0);
   // A call that published the name and still answered a failure leaves it
   // held: give it back so that nothing stays locked.
   if (locked) service.UnlockLotName(Lot.Number);
   return false;
 }
 
-void TLotTools::UnlockPicked(const std::string& Number, bool Later) {
-  if (!LotLocked) return;
+bool TLotTools::UnlockPicked(const std::string& Number) {
+  if (!LotLocked) return true;
   LotLocked = false;
-  if (group_.LotsService().UnlockLotName(Number)) return;
-  if (Later)
-    platform::QueueCall([] { TETObject::SayUnlockFailed(true, false); });
-  else
-    TETObject::SayUnlockFailed(true, false);
+  return group_.LotsService().UnlockLotName(Number);
 }
 
 void TLotTools::PickLotNumber(const TRealPoint& P, const TRealPoint& Step, TGetNapisRes& Label) {
@@ -353,7 +264,7 @@ void TLotTools::PickLotNumber(const TRealPoint& P, const TRealPoint& Step, TGetN
   bool inner = false;
   if (!FindLotNumberAt(
           group_, LotLabelCanvas(group_), P, Step,
-          [](const TMLot& Lot) { return Lot.Archive == RecordActive && Lot.State == 0; }, index, inner))
+          [](std::int32_t, const TMLot& Lot) { return Lot.Archive == RecordActive && Lot.State == 0; }, index, inner))
     return;
   TMLot& lot = *group_.LoadedLots()->ItemAs<TMLot>(index);
   LotLocked = false;
@@ -363,7 +274,7 @@ void TLotTools::PickLotNumber(const TRealPoint& P, const TRealPoint& Step, TGetN
   }
   PickedLot = index;
   FillLotLabel(group_, lot.Number, lot.X, lot.Y, lot.NumberX, lot.NumberY, lot.Justification, inner, Label);
-  DrawLot(index, view_->BackgroundColour());
+  DrawLotNumber(*view_, group_, index, view_->BackgroundColour(), true);
   SavedLotState = lot.State;
   {
     // Held, the parcel is left out of the redraws.
@@ -439,8 +350,8 @@ bool TLotTools::PlaceLotNumber(TWskNapisKrzyzImpl& Tool) {
   }
   PickedLot = -1;
   view_->ClearRightClickHook();
-  DrawLot(index, LotColour(index));
-  UnlockPicked(lot.Number, false);
+  DrawLotNumber(*view_, group_, index, LotColour(index), true);
+  TETObject::SayUnlockFailed(!UnlockPicked(lot.Number), false);
   return false;
 }
 
@@ -459,33 +370,16 @@ void TLotTools::RestorePickedLot(std::int32_t Result) {
     std::unique_lock lock(group_.Lock());
     lot.State = SavedLotState;
   }
-  DrawLot(index, LotColour(index));
-  UnlockPicked(lot.Number, false);
+  DrawLotNumber(*view_, group_, index, LotColour(index), true);
+  TETObject::SayUnlockFailed(!UnlockPicked(lot.Number), false);
 }
 
 void TLotTools::MoveRightClick(TKrzyz* Tool) {
   auto* tool = dynamic_cast<TWskNapisKrzyzImpl*>(Tool);
   if (tool == nullptr || PickedLot < 0) return;
-  int result = platform::mrCancel;
-  bool box = WriteOnDisk;
-  {
-    TModLotWnd window(false, [this](bool& Wanted) { WriteOnDiskWanted(Wanted); });
-    window.SetOdnosnik(*tool);
-    window.WriteOnDisk->SetVisible(true);
-    window.WriteOnDisk->SetEnabled(MayWrite());
-    if (!WriteOnDisk) {
-      // The window's own change: it does not call back.
-      window.WriteOnDisk->SetTag(1);
-      window.WriteOnDisk->SetChecked(false);
-      window.WriteOnDisk->SetTag(0);
-    }
-    result = window.ShowModal();
-    box = window.WriteOnDisk->Checked();
-  }
-  if (result == platform::mrOk) {
-    WriteOnDisk = box;
+  if (lotnumtools::LeaderWindow(*tool, false, MayWrite(), WriteOnDisk,
+                                [this](bool& Wanted) { WriteOnDiskWanted(Wanted); }))
     return;
-  }
   if (TNTvView* view = MapView()) view->CancelKrzyz();
 }
 
@@ -500,7 +394,7 @@ void TLotTools::WriteOnDiskWanted(bool& Wanted) {
         Wanted = false;
     }
   } else if (held) {
-    UnlockPicked(lots->ItemAs<TMLot>(PickedLot)->Number, false);
+    TETObject::SayUnlockFailed(!UnlockPicked(lots->ItemAs<TMLot>(PickedLot)->Number), false);
   }
   WriteOnDisk = Wanted;
 }
@@ -510,19 +404,6 @@ void TLotTools::WriteOnDiskWanted(bool& Wanted) {
 std::uint32_t TLotTools::LotColour(std::int32_t Index) const {
   const TMLot& lot = *group_.LoadedLots()->ItemAs<TMLot>(Index);
   return group_.Colours().GetColor(lot.Colour);
-}
-
-void TLotTools::DrawLot(std::int32_t Index, std::uint32_t Colour) {
-  const TObjList* lots = group_.LoadedLots();
-  if (lots == nullptr || Index < 0 || Index >= lots->Count()) return;
-  const TMLot& lot = *lots->ItemAs<TMLot>(Index);
-  const TEditCanvas drawing(*view_);
-  TRealCanvas* canvas = drawing.Canvas();
-  if (canvas == nullptr) return;
-  const TConfig& s = group_.Settings();
-  TNTvView::PaintLotNumber(*canvas, group_, false, lot.X, lot.Y, lot.NumberX, lot.NumberY, lot.Number, Colour,
-                           s.ParcelNumberHeight, lot.Justification, lot.Justification < 0 ? 1 : 0,
-                           group_.Italic(kItalicLotNumbers) ? 1 : 0, s.ParcelNumberFactors);
 }
 
 // --- Moving a point number ------------------------------------------------------------------------
@@ -624,16 +505,16 @@ void TPointNumberTools::StartMovePointNumber(TToolbarButton& Button) {
   tool->Data = std::make_unique<TToolSettlement>(alive_, [this] {
     view_->ClearRightClickHook();
     TObjList* points = group_.LoadedPoints();
-    if (PickedPoint < 0 || points == nullptr || PickedPoint >= points->Count()) return;
+    if (PickedPoint < 0 || points == nullptr || PickedPoint >= points->Count()) return true;
     TMPointG& point = *points->ItemAs<TMPointG>(PickedPoint);
     PickedPoint = -1;
     {
       std::unique_lock lock(group_.Lock());
       point.State = SavedPointState;
     }
-    UnlockPicked(point.Number, true);
     group_.View().QueueRedraw(&group_);
-  });
+    return UnlockPicked(point.Number);
+  }, true);
   ResetMove();
   SetRightClick();
 }
@@ -656,26 +537,22 @@ bool TPointNumberTools::LockPicked(const TMPointG& Point, bool& Taken) {
   if (error == lotnumtools::kLotLockTableFull)
     lotnumtools::StopBox(lotnumtools::kTooManyPoints);
   else if (error != 0)
-    lotnumtools::StopBox("");
+    SayLockServiceError(error);
   else if (conflicts.Count() > 0 && lotnumtools::HeldByAnother(conflicts, group_.Base().ClientId))
     ShowLockWindow(lotnumtools::kPointLocked, conflicts);
   else if (!unchanged)
     lotnumtools::StopBox(lotnumtools::kPointOutOfDate);
   else
-    lotnumtools::StopBox("");
+    SayLockServiceError(0);
   if (Taken) service.UnlockPointName(Point.Number);
   Taken = false;
   return false;
 }
 
-void TPointNumberTools::UnlockPicked(const std::string& Number, bool Later) {
-  if (!PointLocked) return;
+bool TPointNumberTools::UnlockPicked(const std::string& Number) {
+  if (!PointLocked) return true;
   PointLocked = false;
-  if (group_.PointsService().UnlockPointName(Number)) return;
-  if (Later)
-    platform::QueueCall([] { TETObject::SayUnlockFailed(false, true); });
-  else
-    TETObject::SayUnlockFailed(false, true);
+  return group_.PointsService().UnlockPointName(Number);
 }
 
 void TPointNumberTools::PickPointNumber(const TRealPoint& P, const TRealPoint& Step, TGetNapisRes& Label) {
@@ -780,7 +657,7 @@ bool TPointNumberTools::PlacePointNumber(TWskNapisKrzyzImpl& Tool) {
   }
   PickedPoint = -1;
   DrawPoint(index, NumberColour(index));
-  UnlockPicked(point.Number, false);
+  TETObject::SayUnlockFailed(false, !UnlockPicked(point.Number));
   SetRightClick();
   return false;
 }
@@ -801,32 +678,16 @@ void TPointNumberTools::RestorePickedPoint(std::int32_t Result) {
     point.State = SavedPointState;
   }
   DrawPoint(index, NumberColour(index));
-  UnlockPicked(point.Number, false);
+  TETObject::SayUnlockFailed(false, !UnlockPicked(point.Number));
   SetRightClick();
 }
 
 void TPointNumberTools::MoveRightClick(TKrzyz* Tool) {
   auto* tool = dynamic_cast<TWskNapisKrzyzImpl*>(Tool);
   if (tool == nullptr || PickedPoint < 0) return;
-  int result = platform::mrCancel;
-  bool box = WriteOnDisk;
-  {
-    TModLotWnd window(PickedStabilised, [this](bool& Wanted) { WriteOnDiskWanted(Wanted); });
-    window.SetOdnosnik(*tool);
-    window.WriteOnDisk->SetVisible(true);
-    window.WriteOnDisk->SetEnabled(MayWrite());
-    if (!WriteOnDisk) {
-      window.WriteOnDisk->SetTag(1);
-      window.WriteOnDisk->SetChecked(false);
-      window.WriteOnDisk->SetTag(0);
-    }
-    result = window.ShowModal();
-    box = window.WriteOnDisk->Checked();
-  }
-  if (result == platform::mrOk) {
-    WriteOnDisk = box;
+  if (lotnumtools::LeaderWindow(*tool, PickedStabilised, MayWrite(), WriteOnDisk,
+                                [this](bool& Wanted) { WriteOnDiskWanted(Wanted); }))
     return;
-  }
   if (TNTvView* view = MapView()) view->CancelKrzyz();
 }
 
@@ -842,7 +703,7 @@ void TPointNumberTools::WriteOnDiskWanted(bool& Wanted) {
         Wanted = false;
     }
   } else if (held) {
-    UnlockPicked(points->ItemAs<TMPointG>(PickedPoint)->Number, false);
+    TETObject::SayUnlockFailed(false, !UnlockPicked(points->ItemAs<TMPointG>(PickedPoint)->Number));
   }
   WriteOnDisk = Wanted;
 }

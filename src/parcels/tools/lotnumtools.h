@@ -5,9 +5,10 @@
 // TPointNumberTools). The parcel command object (TLTObject, lottools.cpp)
 // owns one TLotTools and hands it its three buttons; the point command
 // object (TPTObject) owns one TPointNumberTools beside its point tools,
-// whose write option and settings window it shares. Besides, the pieces
-// the parcel-number tool (lotnames.h) shares: the number searches, the
-// label of a held number, and the settlement of a tool that is freed.
+// whose write option and settings window it shares. The number searches,
+// the label of a held number, the drawing of a number and the settlement
+// of a freed tool are the editor's (parcels/editor/lotlabels.h), shared
+// with the parcel-number tool (lotnames.h).
 //
 // Moving a number: the pick takes a loaded parcel of the base (not archived,
 // state 0) by its number label or, for a number with a leader, by its
@@ -38,8 +39,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/containers/object.h"
 #include "parcels/editor/editview.h"
+#include "parcels/editor/lotlabels.h"
 
 class TKrzyz;
 class TLotsDB;
@@ -48,52 +49,11 @@ class TMLotP;
 class TMPointG;
 class TNTvView;
 class TObjList;
-class TRealCanvas;
 class TToolbarButton;
 class TWskNapisKrzyzImpl;
 struct TGetNapisRes;
 struct TLotRecord;
 struct TRealPoint;
-
-// The loaded parcel of Group whose number is hit at P within Step (half
-// the pick box in X and in Y), among those Candidate accepts: a number with
-// a leader is tried first by its parcel point (both offsets below Step),
-// then by its label as the group draws it on Canvas (null: labels are not
-// tried); the nearest wins, ties keep the first in list order. Index and
-// InnerPoint (the parcel point was hit); false when none.
-bool FindLotNumberAt(const TLotsDB& Group, TRealCanvas* Canvas, const TRealPoint& P, const TRealPoint& Step,
-                     const std::function<bool(const TMLot&)>& Candidate, std::int32_t& Index, bool& InnerPoint);
-
-// The same over a group's inserted numbers (TMLotP), with the same rules;
-// Index into Group.InsertedNumbers(). Best carries the distance to beat in
-// and the found one out, so that several groups are searched in turn.
-bool FindInsertedNumberAt(const TLotsDB& Group, TRealCanvas* Canvas, const TRealPoint& P, const TRealPoint& Step,
-                          double& Best, std::int32_t& Index, bool& InnerPoint);
-
-// Label of a loaded parcel's number as the move tool takes it: the shown
-// text (the whole number when the display leaves none), the places, the
-// leader flags and the absolute justification; Inner: held by the parcel
-// point.
-void FillLotLabel(const TLotsDB& Group, const std::string& Number, double X, double Y, double NumberX,
-                  double NumberY, std::int8_t Justification, bool Inner, TGetNapisRes& Label);
-
-// The canvas the number hit tests of Group use: the group's label canvas,
-// else the view's (null: none).
-TRealCanvas* LotLabelCanvas(const TLotsDB& Group);
-
-// What a tool holds, settled once when the tool is freed (it lives in the
-// tool's Data): Settle runs only while the owner's token lives. Settle must
-// open no window (a tool is freed while another takes its place).
-class TToolSettlement final : public TObject {
- public:
-  TToolSettlement(std::weak_ptr<void> Owner, std::function<void()> Settle)
-      : owner_(std::move(Owner)), settle_(std::move(Settle)) {}
-  ~TToolSettlement() override;
-
- private:
-  std::weak_ptr<void> owner_;
-  std::function<void()> settle_;
-};
 
 // The point member of number moving (111), the parcel member's steps with
 // these differences: the point-number settings; every loaded point that is
@@ -134,7 +94,7 @@ class TPointNumberTools {
  private:
   TNTvView* MapView() const;
   bool LockPicked(const TMPointG& Point, bool& Taken);
-  void UnlockPicked(const std::string& Number, bool Later);
+  bool UnlockPicked(const std::string& Number);
   void DrawPoint(std::int32_t Index, std::uint32_t Colour);
   std::uint32_t NumberColour(std::int32_t Index) const;
   bool MayWrite() const;
@@ -199,11 +159,9 @@ class TLotTools {
   // Locks the held parcel's name when it is unchanged since loading; each
   // refusal said. True when locked.
   bool LockPicked(const TMLot& Lot);
-  // Gives back the held parcel's name when the tool took it; a failure said
-  // (from the event loop with Later).
-  void UnlockPicked(const std::string& Number, bool Later);
-  // Parcel number Index drawn at once in Colour (the leader with it).
-  void DrawLot(std::int32_t Index, std::uint32_t Colour);
+  // Gives back the held parcel's name when the tool took it; false when
+  // that failed (the caller says it).
+  bool UnlockPicked(const std::string& Number);
   // The parcel-number colour of loaded parcel Index.
   std::uint32_t LotColour(std::int32_t Index) const;
   // Whether the user may write the base: the right, then a writable base.

@@ -24,6 +24,8 @@
 #include "foundation/containers/objlist.h"
 #include "foundation/users/users.h"
 #include "objects/libraries/styledcanvas.h"
+#include "parcels/editor/etobject.h"
+#include "parcels/editor/lotlabels.h"
 #include "parcels/tools/modwspwnd.h"
 #include "parcels/windows/infownd.h"
 #include "parcels/windows/lockwnd.h"
@@ -246,22 +248,32 @@ bool TPointTools::MayModify(const char* ReadOnlyCaption) const {
   return true;
 }
 
+namespace pointops {
+
+// The point pick of Button on View with Prompt: each click calls At on the
+// point tools with the pick's centre and step while they live; the tool
+// stays for the next point.
+void StartPick(TNTvView& View, TToolbarButton& Button, const char* Prompt, std::weak_ptr<TPointTools*> Self,
+               bool (TPointTools::*At)(const TRealPoint& P, const TRealPoint& Step)) {
+  TWskKoloKrzyz* tool = View.StartWskKoloKrzyz(
+      0,
+      [self = std::move(Self), At](TKrzyz* Sender) {
+        auto& pick = static_cast<TWskKoloKrzyz&>(*Sender);
+        if (TPointTools* tools = Reach(self)) (tools->*At)({pick.X, pick.Y}, pick.GetCelownikSize());
+        return false;
+      },
+      Prompt);
+  Bind(*tool, Button);
+}
+
+}  // namespace pointops
+
 // --- Toolbar operations -------------------------------------------------------------------------
 
 void TPointTools::StartPointInfo(TToolbarButton& Button) {
   TNTvView* view = ToolView(Button);
   if (view == nullptr) return;
-  std::weak_ptr<TPointTools*> self = self_;
-  TWskKoloKrzyz* tool = view->StartWskKoloKrzyz(
-      0,
-      [self](TKrzyz* Sender) {
-        auto& pick = static_cast<TWskKoloKrzyz&>(*Sender);
-        if (TPointTools* tools = pointops::Reach(self)) tools->PointInfoAt({pick.X, pick.Y}, pick.GetCelownikSize());
-        // The tool stays for the next point.
-        return false;
-      },
-      kInfoPrompt);
-  pointops::Bind(*tool, Button);
+  pointops::StartPick(*view, Button, kInfoPrompt, self_, &TPointTools::PointInfoAt);
 }
 
 void TPointTools::StartEditPoint(TToolbarButton& Button) {
@@ -272,16 +284,7 @@ void TPointTools::StartEditPoint(TToolbarButton& Button) {
   }
   TNTvView* view = ToolView(Button);
   if (view == nullptr) return;
-  std::weak_ptr<TPointTools*> self = self_;
-  TWskKoloKrzyz* tool = view->StartWskKoloKrzyz(
-      0,
-      [self](TKrzyz* Sender) {
-        auto& pick = static_cast<TWskKoloKrzyz&>(*Sender);
-        if (TPointTools* tools = pointops::Reach(self)) tools->EditPointAt({pick.X, pick.Y}, pick.GetCelownikSize());
-        return false;
-      },
-      kEditPrompt);
-  pointops::Bind(*tool, Button);
+  pointops::StartPick(*view, Button, kEditPrompt, self_, &TPointTools::EditPointAt);
 }
 
 void TPointTools::StartAddPoint(TToolbarButton& Button) {
@@ -441,7 +444,7 @@ bool TPointTools::PickPointToMove(const TRealPoint& P, const TRealPoint& Step) {
     TChangeScope scope(group_.Base(), TChangeScope::TFiles::All);
     if (!scope.Held()) {
       scope.End();
-      Stop("", kErrorCaption);
+      SayLockServiceError(0);
       return false;
     }
     points.CollectChangedPoints({loaded}, changed);
@@ -460,7 +463,7 @@ bool TPointTools::PickPointToMove(const TRealPoint& P, const TRealPoint& Step) {
       return false;
     }
     if (error != 0) {
-      Stop("", kErrorCaption);
+      SayLockServiceError(error);
       return false;
     }
     if (own.empty() || HeldByOther(conflicts, group_.Base().ClientId)) {
@@ -516,7 +519,7 @@ void TPointTools::EndMovePoint() {
   if (!EditLockTaken) return;
   EditLockTaken = false;
   if (!group_.PointsService().UnlockPointName(EditedPoint.Number))
-    platform::QueueCall([] { pointops::Stop("", kErrorCaption); });
+    platform::QueueCall([] { TETObject::SayUnlockFailed(false, true); });
 }
 
 // --- Number settings and placement ---------------------------------------------------------------
@@ -662,7 +665,7 @@ TPlaceRun TPointTools::PlacePointNumbers(const TRealRect* Area) {
       guard.emplace(*base.LockManager);
       if (!guard->IsHeld()) {
         guard.reset();
-        Stop("", kErrorCaption);
+        SayLockServiceError(0);
         run.Refused = true;
         return run;
       }
@@ -692,7 +695,7 @@ TPlaceRun TPointTools::PlacePointNumbers(const TRealRect* Area) {
       else if (!changed.empty())
         ShowUnityWindow(nullptr, &changed);
       else
-        Stop(error == kNoRoomForNames ? kTooManyLocks : "", kErrorCaption);
+        Stop(error == kNoRoomForNames ? kTooManyLocks : LockServiceErrorText(error), kErrorCaption);
       return run;
     }
   } else {

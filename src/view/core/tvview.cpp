@@ -678,7 +678,11 @@ void TTvView::RightClick(int X, int Y) {
   bool takeBack = code == kRightBackspace;
   if (code == kRightDefault) {
     if (OnToolPopup) {
-      OnToolPopup(screen.X, screen.Y, krzyz_.get());
+      // The handler may clear or replace itself (a tool it cancels takes
+      // the hook away): the call runs on a copy, so that nothing it captured
+      // is freed while it runs.
+      const std::function<void(int, int, TKrzyz*)> popup = OnToolPopup;
+      popup(screen.X, screen.Y, krzyz_.get());
       if (!alive->load()) return;
     } else if (PopupMenu != nullptr) {
       State |= kPopupOpen;

@@ -250,6 +250,22 @@ TEST_F(LotEditTest, ANewNumberIsCheckedAndLockedOrNothingChanges) {
   }
 }
 
+// A new number the lock service cannot lock (here: the base has no lock
+// manager, the service's file error) is refused with the reason in words.
+TEST_F(LotEditTest, ALockServiceFailureRefusesANewNumberInWords) {
+  const std::vector<std::string> own = OwnLots();
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(IDOK);
+  std::unique_ptr<TLockManager> manager = std::move(group_->Base().LockManager);
+  EXPECT_FALSE(editor_->TakeNewLotNumber("2-9"));
+  group_->Base().LockManager = std::move(manager);
+  ASSERT_EQ(responder.Shown().size(), 1u);
+  EXPECT_EQ(responder.Shown()[0].text, "Nie udało się założyć blokady w bazie (błąd usługi blokad nr " +
+                                           std::to_string(kLockErrFile) + ")");
+  EXPECT_EQ(responder.Shown()[0].caption, "Błąd");
+  EXPECT_EQ(OwnLots(), own);
+}
+
 // A placed number keeps its lock after its tool is gone; a tool freed or
 // finished without placing gives its number back; a cancelled window locks
 // nothing. The new parcel: state 2, not stored, inner point and number at

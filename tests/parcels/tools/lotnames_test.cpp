@@ -101,7 +101,37 @@ class LotNamesTest : public ExampleWindowTest {
     return captions;
   }
 
+  // The set open, its main group loaded with its numbers shown and the
+  // parcel toolbar's number moving (207) started: the view, the first free
+  // parcel of the main group and the view's move tool.
+  void StartMoving() {
+    view_ = OpenSet();
+    ASSERT_NE(view_, nullptr);
+    TLotsDB& main = *view_->MainGroup();
+    main.Load(nullptr, nullptr);
+    Press(202, true);
+    lot_ = FirstLot(main);
+    ASSERT_NE(lot_, nullptr);
+    Press(207, true);
+    move_ = dynamic_cast<TMoveNapisKrzyz*>(view_->Krzyz());
+    ASSERT_NE(move_, nullptr);
+  }
+  // How many workstations hold the name of parcel Number in the example's
+  // main base, as another workstation (8) finds them.
+  static std::int32_t LockedByAnyone(const std::string& Number) {
+    TLockManager peer("dzialki", 8);
+    TObjList found;
+    EXPECT_TRUE(peer.FindLockedLots({Number}, found));
+    return found.Count();
+  }
+  // A right click on the view, as the user gives it: the tool's answer,
+  // then the tool pop-up handler.
+  static void RightClick(TNTvView& View) { View.MouseDownAt(TMouseButton::Right, 10, 10); }
+
   TNMDIChild* window_ = nullptr;
+  TNTvView* view_ = nullptr;
+  const TMLot* lot_ = nullptr;
+  TMoveNapisKrzyz* move_ = nullptr;
 };
 
 const TRealPoint kStep{0.5, 0.5};
@@ -308,27 +338,15 @@ TEST_F(LotNamesTest, ButtonsFollowTheNumbersAndTheShowSwitch) {
 // takes the view's tool gets its state back and its name lock given back.
 TEST_F(LotNamesTest, MovingANumberEndedByAnotherButtonGivesTheLockBack) {
   TScriptedResponder responder(Fail);
-  TNTvView* view = OpenSet();
-  ASSERT_NE(view, nullptr);
-  TLotsDB& main = *view->MainGroup();
-  main.Load(nullptr, nullptr);
-  Press(202, true);
-  const TMLot* lot = FirstLot(main);
-  ASSERT_NE(lot, nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartMoving());
+  const TMLot* lot = lot_;
   const std::string number = lot->Number;
-  Press(207, true);
-  auto* move = dynamic_cast<TMoveNapisKrzyz*>(view->Krzyz());
-  ASSERT_NE(move, nullptr);
+  TMoveNapisKrzyz* move = move_;
   ASSERT_TRUE(move->Search);
   TGetNapisRes label;
   move->Search(move, TRealPoint{lot->NumberX, lot->NumberY}, TRealPoint{0.5, 0.5}, label);
   ASSERT_FALSE(label.Text.empty());
-  auto held = [&] {
-    TLockManager peer("dzialki", 8);
-    TObjList found;
-    EXPECT_TRUE(peer.FindLockedLots({number}, found));
-    return found.Count();
-  };
+  auto held = [&] { return LockedByAnyone(number); };
   EXPECT_EQ(held(), 1);
   EXPECT_EQ(lot->State, 4);
   Press(206, true);
@@ -405,7 +423,7 @@ TEST_F(LotNamesTest, PointNumberMovingOffersTheSettingsOnTheRightClick) {
     name = f.Name();
     f.SetModalResult(mrCancel);
   });
-  view->OnToolPopup(0, 0, view->Krzyz());
+  RightClick(*view);
   platform::Application().ProcessMessages();
   EXPECT_EQ(name, "ModWspWnd");
   EXPECT_EQ(dynamic_cast<TMoveNapisKrzyz*>(view->Krzyz()), nullptr) << "the tool ended";
@@ -446,7 +464,7 @@ TEST_F(LotNamesTest, MovingAnInsertedNumberFromItsButton) {
     name = f.Name();
     f.SetModalResult(mrCancel);
   });
-  view->OnToolPopup(0, 0, view->Krzyz());
+  RightClick(*view);
   EXPECT_EQ(name, "ModLotWnd");
   EXPECT_EQ(tool->HeldGroup, nullptr);
   EXPECT_EQ(main.InsertedNumbers().Count(), 1) << "back in its list";
@@ -454,7 +472,7 @@ TEST_F(LotNamesTest, MovingAnInsertedNumberFromItsButton) {
 
   if (dynamic_cast<TMoveNapisKrzyz*>(view->Krzyz()) != nullptr) {
     ASSERT_TRUE(view->OnToolPopup);
-    view->OnToolPopup(0, 0, view->Krzyz());
+    RightClick(*view);
   }
   platform::Application().ProcessMessages();
   EXPECT_EQ(dynamic_cast<TMoveNapisKrzyz*>(view->Krzyz()), nullptr);
@@ -468,27 +486,16 @@ TEST_F(LotNamesTest, MovingAnInsertedNumberFromItsButton) {
 // keeps the choices and the number held.
 TEST_F(LotNamesTest, TheLeaderWindowCancelledPutsTheParcelNumberBack) {
   TScriptedResponder responder(Fail);
-  TNTvView* view = OpenSet();
-  ASSERT_NE(view, nullptr);
-  TLotsDB& main = *view->MainGroup();
-  main.Load(nullptr, nullptr);
-  Press(202, true);
-  const TMLot* lot = FirstLot(main);
-  ASSERT_NE(lot, nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartMoving());
+  TNTvView* view = view_;
+  const TMLot* lot = lot_;
   const std::string number = lot->Number;
   const double numberX = lot->NumberX;
-  Press(207, true);
-  auto* move = dynamic_cast<TMoveNapisKrzyz*>(view->Krzyz());
-  ASSERT_NE(move, nullptr);
+  TMoveNapisKrzyz* move = move_;
   EXPECT_FALSE(view->OnToolPopup) << "nothing held: the view's own right click";
   move->HandleClick(TRealPoint{lot->NumberX, lot->NumberY});
   ASSERT_EQ(lot->State, 4);
-  auto held = [&] {
-    TLockManager peer("dzialki", 8);
-    TObjList found;
-    EXPECT_TRUE(peer.FindLockedLots({number}, found));
-    return found.Count();
-  };
+  auto held = [&] { return LockedByAnyone(number); };
   EXPECT_EQ(held(), 1);
   ASSERT_TRUE(view->OnToolPopup);
   bool boxShown = false;
@@ -497,15 +504,42 @@ TEST_F(LotNamesTest, TheLeaderWindowCancelledPutsTheParcelNumberBack) {
     boxShown = w.WriteOnDisk->Visible() && w.WriteOnDisk->Checked();
     f.SetModalResult(mrOk);
   });
-  view->OnToolPopup(0, 0, view->Krzyz());
+  RightClick(*view);
   EXPECT_TRUE(boxShown) << "\"Zapis na dysk\" shown and ticked";
   EXPECT_EQ(lot->State, 4) << "OK keeps it held";
   responder.AnswerForm(mrCancel);
-  view->OnToolPopup(0, 0, view->Krzyz());
+  RightClick(*view);
   platform::Application().ProcessMessages();
   EXPECT_EQ(lot->State, 0);
   EXPECT_EQ(lot->NumberX, numberX);
   EXPECT_EQ(held(), 0);
+  EXPECT_EQ(responder.Pending(), 0);
+  Close(window_);
+}
+
+// A tool pop-up handler that takes itself off the view (as the cancel of a
+// held number does, through the tool's end) runs to its end on what it
+// captured.
+TEST_F(LotNamesTest, APopupHandlerMayTakeItselfOff) {
+  TScriptedResponder responder(Fail);
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  view->MainGroup()->Load(nullptr, nullptr);
+  Press(207, true);
+  ASSERT_NE(dynamic_cast<TMoveNapisKrzyz*>(view->Krzyz()), nullptr);
+  const std::string text(64, 'x');
+  std::string seen;
+  int calls = 0;
+  view->OnToolPopup = [view, &seen, &calls, text](int, int, TKrzyz*) {
+    ++calls;
+    view->OnToolPopup = nullptr;
+    seen = text;
+  };
+  RightClick(*view);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, text);
+  EXPECT_FALSE(view->OnToolPopup);
+  Press(207, false);
   EXPECT_EQ(responder.Pending(), 0);
   Close(window_);
 }

@@ -68,7 +68,9 @@ std::map<std::string, std::string> BaseBytes(const std::string& Dir) {
   return files;
 }
 
-class LotNumberMoveTest : public editor_fixture::EditorFixture {
+// The editor's small base with a label canvas of 200 x 200 pixels over
+// (0, 0, 100, 100), so that numbers are hit by their labels.
+class LabelCanvasFixture : public editor_fixture::EditorFixture {
  protected:
   void SetUp() override {
     EditorFixture::SetUp();
@@ -79,6 +81,25 @@ class LotNumberMoveTest : public editor_fixture::EditorFixture {
     konf_.GetGroup(std::make_unique<TCanvasCfg>())->Skala = 1000;
     canvas_ = std::make_unique<TDefRealCanvas>(&bitmap_.Canvas(), konf_, &dims_);
     group_->SetLabelCanvas(canvas_.get());
+  }
+  void TearDown() override {
+    if (group_) group_->SetLabelCanvas(nullptr);
+    FontManager().SetFolder("");
+    EditorFixture::TearDown();
+  }
+
+  ScratchFolder fonts_;
+  TKonfiguracja konf_;
+  TWindowDim dims_;
+  TBitmap bitmap_{200, 200};
+  std::unique_ptr<TDefRealCanvas> canvas_;
+};
+
+class LotNumberMoveTest : public LabelCanvasFixture {
+ protected:
+  void SetUp() override {
+    LabelCanvasFixture::SetUp();
+    if (HasFatalFailure()) return;
     // The same placing in memory and in the base, so that a write shows.
     TLotsService& service = group_->LotsService();
     for (std::int32_t i = 0; i < 3; ++i) {
@@ -111,9 +132,7 @@ class LotNumberMoveTest : public editor_fixture::EditorFixture {
   }
   void TearDown() override {
     tools_.reset();
-    if (group_) group_->SetLabelCanvas(nullptr);
-    FontManager().SetFolder("");
-    EditorFixture::TearDown();
+    LabelCanvasFixture::TearDown();
   }
 
   TLotRecord Stored(const std::string& Number) {
@@ -156,11 +175,6 @@ class LotNumberMoveTest : public editor_fixture::EditorFixture {
     ASSERT_TRUE(Peer.LockLotNames(Names));
   }
 
-  ScratchFolder fonts_;
-  TKonfiguracja konf_;
-  TWindowDim dims_;
-  TBitmap bitmap_{200, 200};
-  std::unique_ptr<TDefRealCanvas> canvas_;
   editor_fixture::TFakeEditView* drawn_ = nullptr;
   std::unique_ptr<TLotTools> tools_;
 };
@@ -341,6 +355,26 @@ TEST_F(LotNumberMoveTest, RefusedLockLeavesNothingHeld) {
   EXPECT_TRUE(HeldLots({"2-1", "2-2"}).empty());
 }
 
+// A lock the lock service cannot take (here: the base has no lock manager,
+// the service's file error) is said in words, not in an empty box, and
+// leaves nothing held.
+TEST_F(LotNumberMoveTest, ALockServiceFailureIsSaidInWords) {
+  ASSERT_TRUE(tools_->WriteOnDisk);
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(IDOK);
+  std::unique_ptr<TLockManager> manager = std::move(group_->Base().LockManager);
+  EXPECT_EQ(Pick(5, 7.5), "");
+  group_->Base().LockManager = std::move(manager);
+  ASSERT_EQ(responder.Shown().size(), 1u);
+  EXPECT_EQ(responder.Shown()[0].text, "Nie udało się założyć blokady w bazie (błąd usługi blokad nr " +
+                                           std::to_string(kLockErrFile) + ")");
+  EXPECT_EQ(responder.Shown()[0].caption, "Błąd");
+  EXPECT_EQ(responder.Shown()[0].flags & MB_ICONERROR, MB_ICONERROR);
+  EXPECT_EQ(tools_->PickedLot, -1);
+  EXPECT_FALSE(tools_->LotLocked);
+  EXPECT_EQ(Lot(LotIndex("2-1")).State, 0);
+}
+
 // The leader window's write box: ticked on a held number locks it (refused
 // by another holder: the box clears again), cleared gives the tool's lock
 // back; the place then follows the box.
@@ -383,17 +417,11 @@ namespace lotnumtools_test {
 
 // The point member over the same base: every point's number at two units
 // above and right of it, centred (in memory; the base keeps its own).
-class PointNumberMoveTest : public editor_fixture::EditorFixture {
+class PointNumberMoveTest : public LabelCanvasFixture {
  protected:
   void SetUp() override {
-    EditorFixture::SetUp();
+    LabelCanvasFixture::SetUp();
     if (HasFatalFailure()) return;
-    PutSquareFont(fonts_);
-    dims_.SetWorldRect(TRealRect{0, 0, 100, 100});
-    dims_.SetDeviceSize(200, 200);
-    konf_.GetGroup(std::make_unique<TCanvasCfg>())->Skala = 1000;
-    canvas_ = std::make_unique<TDefRealCanvas>(&bitmap_.Canvas(), konf_, &dims_);
-    group_->SetLabelCanvas(canvas_.get());
     {
       std::unique_lock lock(group_->Lock());
       for (std::int32_t i = 0; i < Points().Count(); ++i) {
@@ -410,9 +438,7 @@ class PointNumberMoveTest : public editor_fixture::EditorFixture {
   }
   void TearDown() override {
     tools_.reset();
-    if (group_) group_->SetLabelCanvas(nullptr);
-    FontManager().SetFolder("");
-    EditorFixture::TearDown();
+    LabelCanvasFixture::TearDown();
   }
   std::string Pick(double X, double Y) {
     TGetNapisRes label;
@@ -433,11 +459,6 @@ class PointNumberMoveTest : public editor_fixture::EditorFixture {
     return record;
   }
 
-  ScratchFolder fonts_;
-  TKonfiguracja konf_;
-  TWindowDim dims_;
-  TBitmap bitmap_{200, 200};
-  std::unique_ptr<TDefRealCanvas> canvas_;
   bool writeOnDisk_ = false;
   int settings_ = 0;
   std::unique_ptr<TPointNumberTools> tools_;
@@ -496,6 +517,24 @@ TEST_F(PointNumberMoveTest, ANameHeldAlreadyStaysHeld) {
   EXPECT_EQ(Pick(60, 60.3), "1-9");
   tools_->RestorePickedPoint(1);
   EXPECT_EQ(HeldPoints({"1-9"}), std::vector<std::string>{"1-9"});
+  EXPECT_EQ(Point(PointIndex("1-9")).State, 0);
+}
+
+// The point member's lock the lock service cannot take: said in words,
+// nothing held.
+TEST_F(PointNumberMoveTest, ALockServiceFailureIsSaidInWords) {
+  ASSERT_TRUE(writeOnDisk_);
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(IDOK);
+  std::unique_ptr<TLockManager> manager = std::move(group_->Base().LockManager);
+  EXPECT_EQ(Pick(52, 52.3), "");
+  group_->Base().LockManager = std::move(manager);
+  ASSERT_EQ(responder.Shown().size(), 1u);
+  EXPECT_EQ(responder.Shown()[0].text, "Nie udało się założyć blokady w bazie (błąd usługi blokad nr " +
+                                           std::to_string(kLockErrFile) + ")");
+  EXPECT_EQ(responder.Shown()[0].caption, "Błąd");
+  EXPECT_EQ(tools_->PickedPoint, -1);
+  EXPECT_FALSE(tools_->PointLocked);
   EXPECT_EQ(Point(PointIndex("1-9")).State, 0);
 }
 
