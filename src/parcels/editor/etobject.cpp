@@ -36,7 +36,11 @@ constexpr char kUnlockBothFailed[] =
 // The commands whose tools the program has; see the header.
 std::vector<int>& WorkingTags() {
   static std::vector<int> tags{301, 302, 303, 305, 306, 307, 308, 309, 310, 311, 312,
-                                314, 315, 316, 317, 318, 319, 321};
+                                314, 315, 316, 317, 318, 319, 321,
+                                // closing
+                                304,
+                                // the division window
+                                320};
   return tags;
 }
 
@@ -132,8 +136,8 @@ TETObject::~TETObject() {
 void TETObject::ReleaseLocks(TToolbarButton& /*Button*/) { ReleaseLocks(true); }
 
 // The tools still to come: their buttons stay disabled (WorkingEditTools).
-void TETObject::CloseLots(TToolbarButton& /*Button*/) {}
-void TETObject::ShowDivideLotWnd(TToolbarButton& /*Button*/) {}
+// Closing: closing.cpp.
+// The division window: division.cpp.
 
 // --- Buttons ------------------------------------------------------------------------------------
 
