@@ -135,9 +135,7 @@ TETObject::~TETObject() {
 
 void TETObject::ReleaseLocks(TToolbarButton& /*Button*/) { ReleaseLocks(true); }
 
-// The tools still to come: their buttons stay disabled (WorkingEditTools).
-// Closing: closing.cpp.
-// The division window: division.cpp.
+// Closing: closing.cpp. The division window: division.cpp.
 
 // --- Buttons ------------------------------------------------------------------------------------
 
