@@ -48,9 +48,12 @@ constexpr double kRayShift = 0.000123456;
 constexpr std::uint32_t kProbeSpread = 200;
 constexpr double kPi = 3.14159265358979323846;
 
-// Connection and parcel states (see the editor's header).
-bool Closing(std::uint8_t State) { return State == 2 || State == 3 || State == 4 || State == 5 || State == 8; }
-bool ClosingLot(std::uint8_t State) { return State == 1 || State == 2; }
+// The connections the rings are traced over, and the parcels traced.
+bool Closing(std::uint8_t State) {
+  using namespace editstate;
+  return State == kEdited || State == kEditedSame || State == kBorder || State == kBorderSame || State == kNew;
+}
+bool ClosingLot(std::uint8_t State) { return State == editstate::kLotLocked || State == editstate::kLotNew; }
 
 // The fractional part with the sign of X (0 for a value that is not finite).
 double Frac(double X) { return std::isfinite(X) ? X - std::trunc(X) : 0.0; }
@@ -339,7 +342,7 @@ bool TTracer::CheckUnused() {
     const TMConnection& c = *l_.Connections.ItemAs<TMConnection>(d_.Connections[i]);
     // A border shared with a parcel outside the edit set that no ring
     // needed.
-    if ((c.State() == 4 || c.State() == 5) && c.Users() == 2) continue;
+    if ((c.State() == editstate::kBorder || c.State() == editstate::kBorderSame) && c.Users() == 2) continue;
     const TMPointG& a = PointOf(l_, endPoints_[2 * i]);
     const TMPointG& b = PointOf(l_, endPoints_[2 * i + 1]);
     Mark(a.X, a.Y);

@@ -40,13 +40,7 @@ constexpr char kNumberLocked[] = "Działka o takim numerze została wcześniej z
 constexpr char kRingPointMissing[] = "Brak w bazie punktu granicy działki";
 constexpr char kOldRingUnreadable[] = "Nie można odczytać granicy działki zapisanej w bazie";
 
-// Editor states used here (see the editor's header for the whole table).
-constexpr std::uint8_t kLotUntouched = 0;
-constexpr std::uint8_t kLotEdited = 1;
-constexpr std::uint8_t kLotNew = 2;
-constexpr std::uint8_t kLotDeleted = 3;
-constexpr std::uint8_t kLotDiscarded = 4;
-constexpr std::uint8_t kRemoved = 10;
+using namespace editstate;
 
 // The progress position is set at every tenth step.
 constexpr std::int32_t kProgressStep = 10;
@@ -161,7 +155,7 @@ class TBaseWriter {
       if (p < 0 || p >= Lots().Count()) return Fail(Failure, kChangeWriteFailedText);
       TMLot& lot = Lot(p);
       Current = lot.Number;
-      if (lot.State != kLotEdited && lot.State != kLotNew) return Fail(Failure, kChangeWriteFailedText);
+      if (lot.State != kLotLocked && lot.State != kLotNew) return Fail(Failure, kChangeWriteFailedText);
       if (!RingOf(Data, k, points.Count(), ring)) return Fail(Failure, kRingPointMissing);
       names.clear();
       for (const std::int32_t point : ring) names.push_back(points.ItemAs<TMPointG>(point)->Number);
@@ -176,7 +170,7 @@ class TBaseWriter {
       record.NumberY = lot.NumberY;
       record.Justification = lot.Justification;
       int result = kLotWritten;
-      if (lot.State == kLotEdited) {
+      if (lot.State == kLotLocked) {
         TLotRecord stored;
         // A parcel whose stored version cannot be read (or is the record of
         // another number) cannot be rewritten: it is not written, and is not
@@ -196,7 +190,7 @@ class TBaseWriter {
         // a close after a later failure rewrites it unchanged, never adds it
         // twice.
         std::unique_lock lock(Group.Lock());
-        lot.State = kLotEdited;
+        lot.State = kLotLocked;
         if (recNo >= 0) lot.RecNo = recNo;
         lot.Extent = record.Extent;
         lot.Modified = record.Modified;
@@ -243,13 +237,13 @@ void AssignRings(TETObject& Editor, const TCloseData& Data, TProgressWnd& Progre
       TMConnection* c = service.FindConnection(ring[i - 1], ring[i], slot);
       if (c == nullptr) continue;
       switch (c->State()) {
-        case 1:  // a border another ring converted already
+        case kOrdinary:  // a border another ring converted already
           c->LotB = p;
-          if (c->LotA == c->LotB) c->SetState(0);
+          if (c->LotA == c->LotB) c->SetState(kSame);
           c->SetUsers(2);
           break;
-        case 2:
-        case 3:  // the first ring starts the sides afresh, the second completes them
+        case kEdited:
+        case kEditedSame:  // the first ring starts the sides afresh, the second completes them
           if (c->Users() > 1) {
             c->LotA = p;
             c->SetUsers(1);
@@ -258,8 +252,8 @@ void AssignRings(TETObject& Editor, const TCloseData& Data, TProgressWnd& Progre
             c->SetUsers(2);
           }
           break;
-        case 4:
-        case 5:  // the parcel outside the edit set keeps its side
+        case kBorder:
+        case kBorderSame:  // the parcel outside the edit set keeps its side
           if (c->Users() > 1) {
             if (!InEditSet(Editor, c->LotA)) c->LotB = p;
             else c->LotA = p;
@@ -267,9 +261,9 @@ void AssignRings(TETObject& Editor, const TCloseData& Data, TProgressWnd& Progre
             c->LotA = p;
             c->LotB = TMConnection::kNoLot;
           }
-          c->SetState(1);
+          c->SetState(kOrdinary);
           break;
-        case 8:
+        case kNew:
           // A new connection has no parcel yet: the count follows the sides
           // given (one, then two), never passing the parcels it has.
           if (c->LotA == TMConnection::kNoLot) {
@@ -296,18 +290,18 @@ void SettleConnections(TETObject& Editor, TProgressWnd& Progress) {
     std::unique_lock lock(group.Lock());
     TMConnection& c = *connections.ItemAs<TMConnection>(i);
     switch (c.State()) {
-      case 6:
-      case 7:
-      case 9: c.SetState(kRemoved); break;
-      case 2:
-      case 3:
-      case 8: c.SetState(c.Users() == 2 && c.LotA == c.LotB ? 0 : 1); break;
-      case 4:
-      case 5:
+      case kDeleted:
+      case kDeletedSame:
+      case kNewDeleted: c.SetState(kRemoved); break;
+      case kEdited:
+      case kEditedSame:
+      case kNew: c.SetState(c.Users() == 2 && c.LotA == c.LotB ? kSame : kOrdinary); break;
+      case kBorder:
+      case kBorderSame:
         // A border no ring used belongs to the parcel outside the edit set.
         if (!InEditSet(Editor, c.LotB)) c.LotA = c.LotB;
         c.SetUsers(1);
-        c.SetState(1);
+        c.SetState(kOrdinary);
         break;
       default: break;
     }
