@@ -35,12 +35,8 @@ constexpr char kUnlockBothFailed[] =
 
 // The commands whose tools the program has; see the header.
 std::vector<int>& WorkingTags() {
-  static std::vector<int> tags{301, 302, 303, 305, 306, 307, 308, 309, 310, 311, 312,
-                                314, 315, 316, 317, 318, 319, 321,
-                                // closing
-                                304,
-                                // the division window
-                                320};
+  static std::vector<int> tags{301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311,
+                                312, 314, 315, 316, 317, 318, 319, 320, 321};
   return tags;
 }
 

@@ -17,8 +17,8 @@
 //
 // The edit toolbar's buttons: a button whose command the program has is
 // enabled by the rules of EnableEditButtons and UpdateEditButtons; a button
-// whose tool were missing would stay disabled, so that no button does
-// nothing when pressed (WorkingEditTools). The switch (313) is never
+// whose command is missing from WorkingEditTools stays disabled, so that no
+// button does nothing when pressed. The switch (313) is never
 // touched by the editor. The buttons are the main form's and are touched only
 // while the group's view is the active document window.
 //
