@@ -133,6 +133,7 @@ class TBaseWriter {
       TMLot& lot = Lot(p);
       if (lot.State != kLotDeleted) continue;
       Current = lot.Number;
+      if (BeforeLotWrite) BeforeLotWrite(Current);
       const int result = service.DeleteLot(lot.Number, Document, false, nullptr);
       if (result != kLotWritten) return Fail(Failure, ResultText(result));
       std::unique_lock lock(Group.Lock());
@@ -155,6 +156,7 @@ class TBaseWriter {
       if (p < 0 || p >= Lots().Count()) return Fail(Failure, kChangeWriteFailedText);
       TMLot& lot = Lot(p);
       Current = lot.Number;
+      if (BeforeLotWrite) BeforeLotWrite(Current);
       if (lot.State != kLotLocked && lot.State != kLotNew) return Fail(Failure, kChangeWriteFailedText);
       if (!RingOf(Data, k, points.Count(), ring)) return Fail(Failure, kRingPointMissing);
       names.clear();
@@ -309,6 +311,8 @@ void SettleConnections(TETObject& Editor, TProgressWnd& Progress) {
 }
 
 }  // namespace writing
+
+std::function<void(const std::string& Number)> BeforeLotWrite;
 
 bool WriteClosedLots(TETObject& Editor, const TCloseData& Data) {
   TLotsDB& group = Editor.Group();

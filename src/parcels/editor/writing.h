@@ -25,8 +25,16 @@
 // which is only read; it holds indices into the group's lists.
 #pragma once
 
+#include <functional>
+#include <string>
+
 class TETObject;
 struct TCloseData;
+
+// Called with a parcel's number just before that parcel is archived, added
+// or rewritten; an exception it raises is handled as one the write raised
+// (the tests' way of making a write throw). Empty in the program.
+extern std::function<void(const std::string& Number)> BeforeLotWrite;
 
 // True when every parcel was written, the connections updated and editing
 // ended; false after a failure said (editing on, nothing released).

@@ -303,28 +303,11 @@ TEST(ClosingEndTable, LookupsFindWhatAPassFinds) {
 // The example set, loaded and locked whole, closes as it is stored and No
 // leaves it as it was; a connection added beside it is free, said and
 // marked at both ends in the view's current marker set.
-class ClosingExampleTest : public ExampleWindowTest {
+class ClosingExampleTest : public editor_fixture::EditorWindowTest {
  protected:
   void SetUp() override {
-    ExampleWindowTest::SetUp();
-    TNMDIChild* window = OpenExample();
-    ASSERT_NE(window, nullptr);
-    view = &ViewOf(*window);
-    group = view->MainGroup();
-    ASSERT_NE(group, nullptr);
-    group->Load(nullptr, nullptr);
-    ASSERT_TRUE(group->HasLists());
-    editor = dynamic_cast<TETObject*>(&group->Editor());
-    ASSERT_NE(editor, nullptr);
-    TToolbarButton all;
-    editor->LockSelectedLots(all);
-  }
-  void TearDown() override {
-    if (editor != nullptr) {
-      editor->Modified = false;
-      editor->ReleaseLocks(false);
-    }
-    ExampleWindowTest::TearDown();
+    EditorWindowTest::SetUp();
+    ASSERT_NE(OpenEditor(true), nullptr);
   }
   std::vector<std::uint8_t> States() const {
     std::vector<std::uint8_t> states;
@@ -339,10 +322,6 @@ class ClosingExampleTest : public ExampleWindowTest {
     auto* marker = dynamic_cast<TViewMarker*>(view->ViewMarkers.back().get());
     return marker != nullptr ? marker->Points.size() : 0;
   }
-
-  TNTvView* view = nullptr;
-  TLotsDB* group = nullptr;
-  TETObject* editor = nullptr;
 };
 
 TEST_F(ClosingExampleTest, WholeSetClosesAndAFreeConnectionIsMarked) {

@@ -37,6 +37,7 @@
 #include "controls/toolbars/toolbarbutton.h"
 #include "foundation/containers/objlist.h"
 #include "foundation/containers/sortedlist.h"
+#include "foundation/errors.h"
 #include "parcels/editor/closing.h"
 #include "parcels/editor/etobject.h"
 #include "parcels/editor/locking.h"
@@ -563,7 +564,9 @@ TEST_F(WritingTest, AFailedWriteKeepsEditingAndASecondWriteFinishes) {
 // the parcel's number and keeps editing on with the names: a deleted parcel
 // the base cannot archive, an edited parcel whose stored record cannot be
 // read (it is not taken for written), a new parcel whose number the base
-// holds meanwhile, a ring point the base does not hold.
+// holds meanwhile, a ring point the base does not hold, an exception raised
+// part way (the names are kept: no other workstation may take the parcels
+// not yet written).
 TEST_F(WritingTest, AParcelThatCannotBeWrittenStopsTheWrite) {
   const struct {
     const char* What;
@@ -593,6 +596,13 @@ TEST_F(WritingTest, AParcelThatCannotBeWrittenStopsTheWrite) {
       {"a deleted parcel cannot be archived", [this] { return DeleteAndEnlarge(); }, [] {},
        FaultPlan{FaultOp::Read, 1, false, "Dzialki.dat"}, std::string("Działka 2-1: ") + kChangeWriteFailedText,
        "3 1 0"},
+      {"an exception raised while the second parcel is written", [this] { return DeleteAndEnlarge(); },
+       [] {
+         BeforeLotWrite = [](const std::string& Number) {
+           if (Number == "2-2") throw Exception("Brak pamięci");
+         };
+       },
+       std::nullopt, "Działka 2-2: Brak pamięci", "4 1 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -610,6 +620,7 @@ TEST_F(WritingTest, AParcelThatCannotBeWrittenStopsTheWrite) {
       EXPECT_EQ(responder.Pending(), 0);
       EXPECT_EQ(LastBox(responder), c.Message + " (Błąd) stop");
     }
+    BeforeLotWrite = nullptr;
     EXPECT_TRUE(scene->Group->EditingOn());
     EXPECT_TRUE(editor->Modified);
     EXPECT_EQ(States().substr(5, c.States.size()), c.States);
