@@ -15,6 +15,27 @@
 // - ProbeWithEndTable, ProbeWithPass: the lookup alone, the connections at
 //   every point of the grid found through the table and by a pass.
 //
+// - WriteUnchanged: the closed grid written into a base holding it
+//   (WriteClosedLots, every parcel locked, state 1): each parcel's stored
+//   version and ring read and found the same, nothing of it rewritten, all
+//   in one write transaction; then the connections settled and every name
+//   lock given back.
+// - WriteMovedNumbers: the same after every parcel's point and number were
+//   moved 1 m, so that every parcel's record is rewritten in place.
+// - WriteNewLots: the grid drawn anew over a base holding its points alone
+//   (every point locked, every connection added, every parcel new with its
+//   number locked) and written: each parcel added whole (ring, point links,
+//   key and record).
+//
+// The writes run on a copy of a base built once per grid through the
+// points and parcels services (the same points; the parcels with their
+// rings, or none), copied, loaded, edited through the editor and traced
+// before the timing, one write per repetition (Iterations(1)), and checked
+// after it (every parcel active with its cell's ring and its point as
+// written, every connection settled, no point name left locked). The
+// editor is made on its own, with editing not switched on: the group's
+// end of editing after the write has nothing to do.
+//
 // Both tracings also find each ring's start connection by a pass over the
 // list, as the tracing does; the difference is what the table saves at the
 // steps. Each grid is built before anything is timed (one at a time, when
@@ -26,9 +47,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -42,11 +65,18 @@
 #include "cadbase/database.h"
 #include "cadbase/files/basefiles.h"
 #include "cadbase/files/numbers.h"
+#include "cadbase/locks/lockmanager.h"
 #include "cadbase/services/lotmodel.h"
+#include "cadbase/services/lotsservice.h"
+#include "cadbase/services/pointsservice.h"
 #include "common/benchmain.h"
 #include "foundation/containers/objlist.h"
+#include "foundation/containers/sortedlist.h"
 #include "parcels/editor/closing.h"
+#include "parcels/editor/editset.h"
 #include "parcels/editor/etobject.h"
+#include "parcels/editor/locking.h"
+#include "parcels/editor/writing.h"
 #include "shell/config/config.h"
 
 namespace {
@@ -254,6 +284,297 @@ void Probe(benchmark::State& state, bool EndTable) {
                                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// --- Writing ---------------------------------------------------------------------------------
+
+// The grid as a base: every point and every parcel (its ring the cell's four
+// corners) added through the points and parcels services, in one outer
+// write transaction, to a base opened without services (no lock manager:
+// a bulk load takes no guard). Built once per grid into Template; each
+// write starts from a copy of it.
+template <int Side>
+struct WriteSetup {
+  WriteSetup() {
+    root = std::filesystem::temp_directory_path() / ("tolvika_bench_parcel_write_" + std::to_string(Side));
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    std::filesystem::create_directories(root / "template", ec);
+    const std::string dir = (root / "template").string() + "/";
+    {
+      TDataBase made(dir, 7, true, false, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+      if (made.Error != 0) {
+        Why = "base not made";
+        return;
+      }
+    }
+    TDataBase base(dir, 7, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    if (base.Error != 0) {
+      Why = "base does not open";
+      return;
+    }
+    TPointsService points(base);
+    TLotsService lots(base);
+    auto at = [](int I, int J) { return J * (Side + 1) + I; };
+    auto name = [](int Point) { return "1-" + std::to_string(Point + 1); };
+    base.LockFiles(true);
+    std::minstd_rand random(1234);
+    for (int j = 0; j <= Side && Why.empty(); ++j)
+      for (int i = 0; i <= Side && Why.empty(); ++i) {
+        TPointRecord rec;
+        rec.Number = name(at(i, j));
+        rec.X = kX0 + i * kStep + Jitter(random);
+        rec.Y = kY0 + j * kStep + Jitter(random);
+        if (const int result = points.AddPoint(rec, 0, false, nullptr, -1); result != kPointWritten)
+          Why = "AddPoint " + rec.Number + ": " + std::to_string(result);
+      }
+    // The points' writes go out at the end of the transaction; the copy
+    // follows it.
+    if (!base.UnlockFiles(true) && Why.empty()) Why = "the base's transaction did not end";
+    if (Why.empty()) CopyPoints(dir);
+    base.LockFiles(true);
+    for (int j = 0; j < Side && Why.empty(); ++j)
+      for (int i = 0; i < Side && Why.empty(); ++i) {
+        TLotRecord lot;
+        lot.Number = "2-" + std::to_string(j * Side + i + 1);
+        lot.X = lot.NumberX = kX0 + (i + 0.5) * kStep;
+        lot.Y = lot.NumberY = kY0 + (j + 0.5) * kStep;
+        lot.Justification = 5;
+        const std::vector<std::string> ring = {name(at(i, j)), name(at(i + 1, j)), name(at(i + 1, j + 1)),
+                                               name(at(i, j + 1)), name(at(i, j))};
+        if (const int result = lots.AddLot(lot, ring, false, nullptr, 0); result != kLotWritten)
+          Why = "AddLot " + lot.Number + ": " + std::to_string(result);
+      }
+    if (!base.UnlockFiles(true) && Why.empty()) Why = "the base's transaction did not end";
+    if (Why.empty() && (base.PointCount() != (Side + 1) * (Side + 1) || base.LotCount() != Side * Side))
+      Why = "the base holds " + std::to_string(base.PointCount()) + " points and " +
+            std::to_string(base.LotCount()) + " parcels";
+  }
+  // The base of the points alone (for the new parcels), copied from the
+  // template's folder after the points went in and before the parcels do.
+  void CopyPoints(const std::string& Dir) {
+    std::error_code ec;
+    std::filesystem::copy(Dir, root / "points", std::filesystem::copy_options::recursive, ec);
+    if (ec) Why = "the points' base was not copied: " + ec.message();
+  }
+  ~WriteSetup() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+
+  std::filesystem::path root;
+  // Empty when the template was built, else what went wrong.
+  std::string Why;
+};
+
+// What is done to the grid before it is closed and written.
+enum class TWriteEdit { Nothing, MoveNumbers, NewLots };
+
+// One write's base: the template (for new parcels the points' base)
+// copied, opened as a workstation opens it (client 7, with the lock
+// manager), loaded whole into a main parcels group, the edit of Prepare's
+// TWriteEdit made through the editor (the lock file gets the name of every
+// parcel and point), and the edit set traced. Prepare and Check answer what
+// went wrong, or an empty text.
+struct TWriteRun {
+  template <int Side>
+  std::string Prepare(const std::filesystem::path& Root, TWriteEdit Edit) {
+    const std::int32_t connections = 2 * Side * (Side + 1);
+    const std::filesystem::path work = Root / "work";
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
+    std::filesystem::copy(Root / (Edit == TWriteEdit::NewLots ? "points" : "template"), work,
+                          std::filesystem::copy_options::recursive, ec);
+    if (ec) return "the base was not copied: " + ec.message();
+    auto base = std::make_unique<TDataBase>(work.string() + "/", 7, true, true, true, kDefaultLotNumberFormat,
+                                            kDefaultPointNumberFormat);
+    if (base->Error != 0) return "the base does not open";
+    // The connection table's length by default is one and a half times
+    // the points, fewer than the grid's connections (two per point): the
+    // setting gives it room for twice them.
+    config.HashTableLength = 2 * connections;
+    group = std::make_unique<TLotsDB>(std::move(base), kLotsMain, "", "ID", view, config, "Główna baza", "");
+    group->Load(nullptr, nullptr);
+    if (!group->HasLists()) return "the group has no loaded lists";
+    if (group->GetLoadError() != 0) return "the load failed: " + std::to_string(group->GetLoadError());
+    if (group->LoadedLots()->Count() != group->Base().LotCount() ||
+        group->LoadedPoints()->Count() != group->Base().PointCount() ||
+        group->LoadedConnections()->Count() != (Edit == TWriteEdit::NewLots ? 0 : connections))
+      return "the grid was not loaded whole";
+    editor = std::make_unique<TETObject>(*group);
+    editor->AdjustEditSets();
+    if (Edit == TWriteEdit::NewLots) {
+      const std::string why = NewGrid<Side>();
+      if (!why.empty()) return why;
+    } else {
+      const std::string why = LockGrid(Edit == TWriteEdit::MoveNumbers);
+      if (!why.empty()) return why;
+    }
+    TCloseError error;
+    if (!TraceLots(*editor, data, error)) return "closing: " + error.Message;
+    return {};
+  }
+
+  // Every point locked for editing, then the grid drawn as the editor's
+  // tools draw it: each connection added between two points of the edit
+  // set, each parcel added as new at its cell's middle, its number locked.
+  template <int Side>
+  std::string NewGrid() {
+    TObjList& points = *group->LoadedPoints();
+    TIntList records;
+    std::map<std::string, std::int32_t> index;
+    for (std::int32_t i = 0; i < points.Count(); ++i) {
+      records.Add(points.ItemAs<TMPointG>(i)->RecNo);
+      index[points.ItemAs<TMPointG>(i)->Number] = i;
+    }
+    records.Sort();
+    TEditRequest request;
+    request.PointRecords = &records;
+    if (!LockForEditing(*editor, request)) return "the points were not locked";
+    auto at = [&index](int I, int J) {
+      const auto it = index.find("1-" + std::to_string(J * (Side + 1) + I + 1));
+      return it == index.end() ? -1 : it->second;
+    };
+    TObjList& connections = *group->LoadedConnections();
+    for (int j = 0; j <= Side; ++j)
+      for (int i = 0; i <= Side; ++i) {
+        if (i < Side) editor->AddConnection(at(i, j), at(i + 1, j));
+        if (j < Side) editor->AddConnection(at(i, j), at(i, j + 1));
+      }
+    if (connections.Count() != 2 * Side * (Side + 1)) return "the connections were not all added";
+    TStrList numbers;
+    for (int k = 0; k < Side * Side; ++k) numbers.Add("2-" + std::to_string(k + 1));
+    TObjList conflicts;
+    if (!group->LotsService().LockLotNamesList(numbers, conflicts)) return "the new numbers were not locked";
+    TObjList& lots = *group->LoadedLots();
+    {
+      std::unique_lock lock(group->Lock());
+      for (int j = 0; j < Side; ++j)
+        for (int i = 0; i < Side; ++i) {
+          const double x = kX0 + (i + 0.5) * kStep;
+          const double y = kY0 + (j + 0.5) * kStep;
+          lots.Add(std::make_unique<TMLot>("2-" + std::to_string(j * Side + i + 1), TMLot::kStateNew, x, y, x, y,
+                                           std::int8_t{5}, std::uint8_t{0}));
+        }
+    }
+    editor->AdjustEditSets();
+    for (std::int32_t i = 0; i < lots.Count(); ++i) editor->EditLots.Put(i, 1);
+    editor->Modified = true;
+    return {};
+  }
+  // Every parcel of the base locked for editing through the editor's
+  // locking; with MoveNumbers every parcel's point and number then moved.
+  std::string LockGrid(bool MoveNumbers) {
+    TObjList& lots = *group->LoadedLots();
+    TIntList records;
+    for (std::int32_t i = 0; i < lots.Count(); ++i) records.Add(lots.ItemAs<TMLot>(i)->RecNo);
+    records.Sort();
+    TEditRequest request;
+    request.LotRecords = &records;
+    if (!LockForEditing(*editor, request)) return "the grid was not locked";
+    for (std::int32_t i = 0; i < lots.Count(); ++i)
+      if (lots.ItemAs<TMLot>(i)->State != editstate::kLotLocked) return "a parcel is not locked";
+    if (MoveNumbers) {
+      std::unique_lock lock(group->Lock());
+      for (std::int32_t i = 0; i < lots.Count(); ++i) {
+        TMLot& lot = *lots.ItemAs<TMLot>(i);
+        lot.X += 1.0;
+        lot.NumberX += 1.0;
+      }
+      editor->Modified = true;
+    }
+    return {};
+  }
+
+  // What is wrong with the base and the lists after the write (empty when
+  // nothing is): every parcel active with its cell's corners for a ring
+  // and, with MoveNumbers, its moved point; every connection settled with
+  // the parcel list's two sides of the inner ones.
+  template <int Side>
+  std::string Check(TWriteEdit Edit) const {
+    TLotsService& service = group->LotsService();
+    if (group->Base().LotCount() < Side * Side) return "parcels are missing from the base";
+    auto at = [](int I, int J) { return J * (Side + 1) + I; };
+    for (int k = 0; k < Side * Side; ++k) {
+      const std::string number = "2-" + std::to_string(k + 1);
+      const int i = k % Side;
+      const int j = k / Side;
+      TLotRecord lot;
+      TStrList names;
+      if (!service.ReadLot(service.FindLot(number), lot) || lot.Number != number)
+        return number + " not in the base";
+      if (!service.ReadLotRing(lot, kRingNumbers, names) || names.Count() != 5 || names.Get(0) != names.Get(4))
+        return number + ": not a ring of four sides";
+      for (const int corner : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}) {
+        int found = 0;
+        for (std::int32_t n = 0; n < 4; ++n) found += names.Get(n) == "1-" + std::to_string(corner + 1);
+        if (found != 1) return number + ": the ring misses a corner of its cell";
+      }
+      const double x = kX0 + (i + 0.5) * kStep + (Edit == TWriteEdit::MoveNumbers ? 1.0 : 0.0);
+      if (std::fabs(lot.X - x) > 1e-6 || std::fabs(lot.NumberX - x) > 1e-6)
+        return number + ": the parcel's point is not the one written";
+    }
+    const TObjList& connections = *group->LoadedConnections();
+    if (connections.Count() != 2 * Side * (Side + 1)) return "connections were added or lost";
+    for (std::int32_t c = 0; c < connections.Count(); ++c) {
+      const std::uint8_t state = connections.ItemAs<TMConnection>(c)->State();
+      if (state != 0 && state != 1) return "a connection not settled";
+    }
+    if (group->Base().LockManager == nullptr) return "no lock manager";
+    std::vector<std::string> points;
+    if (!group->Base().LockManager->ReadPointLocks(points) || !points.empty()) return "point names still locked";
+    return {};
+  }
+
+  TConfig config;
+  TBenchLotsView view;
+  std::unique_ptr<TLotsDB> group;
+  std::unique_ptr<TETObject> editor;
+  TCloseData data;
+};
+
+// One write per repetition (Iterations(1)): the base copied, loaded,
+// locked and traced before the timing, checked after it; only
+// WriteClosedLots is timed.
+template <int Side>
+void Write(benchmark::State& state, TWriteEdit Edit) {
+  WriteSetup<Side>& s = benchmain::Fixture<WriteSetup<Side>>();
+  if (!s.Why.empty()) {
+    state.SkipWithError(s.Why.c_str());
+    return;
+  }
+  auto run = std::make_unique<TWriteRun>();
+  if (const std::string why = run->Prepare<Side>(s.root, Edit); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  bool written = false;
+  for (auto _ : state) written = WriteClosedLots(*run->editor, run->data);
+  if (!written) {
+    state.SkipWithError("WriteClosedLots failed");
+    return;
+  }
+  if (const std::string wrong = run->Check<Side>(Edit); !wrong.empty()) {
+    state.SkipWithError(wrong.c_str());
+    return;
+  }
+  run.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(s.root / "work", ec);
+  state.counters["parcels"] = Side * Side;
+}
+
+template <int Side>
+void WriteUnchanged(benchmark::State& state) {
+  Write<Side>(state, TWriteEdit::Nothing);
+}
+template <int Side>
+void WriteMovedNumbers(benchmark::State& state) {
+  Write<Side>(state, TWriteEdit::MoveNumbers);
+}
+template <int Side>
+void WriteNewLots(benchmark::State& state) {
+  Write<Side>(state, TWriteEdit::NewLots);
+}
+
 template <int Side>
 void TraceWithEndTable(benchmark::State& state) {
   Trace<Side>(state, true);
@@ -272,11 +593,14 @@ void ProbeWithPass(benchmark::State& state) {
 }
 
 // The cases of one grid run one after another, so each grid is built once.
-#define CLOSE_CASES(N)                                                                   \
-  BENCHMARK_TEMPLATE(TraceWithEndTable, N)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-  BENCHMARK_TEMPLATE(TraceWithPass, N)->Unit(benchmark::kMillisecond)->UseRealTime();     \
-  BENCHMARK_TEMPLATE(ProbeWithEndTable, N)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-  BENCHMARK_TEMPLATE(ProbeWithPass, N)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define CLOSE_CASES(N)                                                                                   \
+  BENCHMARK_TEMPLATE(TraceWithEndTable, N)->Unit(benchmark::kMillisecond)->UseRealTime();                \
+  BENCHMARK_TEMPLATE(TraceWithPass, N)->Unit(benchmark::kMillisecond)->UseRealTime();                    \
+  BENCHMARK_TEMPLATE(ProbeWithEndTable, N)->Unit(benchmark::kMillisecond)->UseRealTime();                \
+  BENCHMARK_TEMPLATE(ProbeWithPass, N)->Unit(benchmark::kMillisecond)->UseRealTime();                    \
+  BENCHMARK_TEMPLATE(WriteUnchanged, N)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);    \
+  BENCHMARK_TEMPLATE(WriteMovedNumbers, N)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1); \
+  BENCHMARK_TEMPLATE(WriteNewLots, N)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
 
 CLOSE_CASES(25);
 CLOSE_CASES(50);
