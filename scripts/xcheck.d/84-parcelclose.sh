@@ -23,7 +23,9 @@
 #    workstation; the parcel base changed: the parcel file holds
 #    0012-155/3 besides 0012-155/2, the connection file changed.
 # 4. The set closed ("&Zamknij bazę") without a question: the program ends
-#    with 0, the layer files as they were. Opened again and zoomed on the
+#    with 0, the layer files as they were; the base check (tolvika-check,
+#    beside the program: the program's consistency check without repair)
+#    finds nothing in the written base. Opened again and zoomed on the
 #    corner, the map shows the new side, and with the parcel numbers shown
 #    (Alt+D, L, N) the number 0012-155/3; the program's info tool
 #    (tolvika-info, on a session bus of the check's own, batch control
@@ -130,11 +132,25 @@ pc_close_and_write() {
     fail "the connection file is as it was after the writing"
 }
 
-# 4. Closed without a question, opened again: the new side as written.
+# The base check beside the program (tolvika-check) on the parcel base of
+# the set in work, the program ended: it must find nothing ($1 says after
+# what, for the messages).
+pc_base_check() {
+  local tool run=0
+  tool="$(dirname "$program")/tolvika-check"
+  [ -x "$tool" ] || fail "no base check tool (tolvika-check) beside the program"
+  timeout 120 "$tool" "$work/dzialki" >"$scratch/pc-check.out" 2>"$scratch/pc-check.err" || run=$?
+  [ "$run" -eq 0 ] ||
+    fail "the base check after $1 ended with $run: $(head -n 20 "$scratch/pc-check.out") $(tail -n 5 "$scratch/pc-check.err")"
+}
+
+# 4. Closed without a question, the base checked, opened again: the new
+# side as written.
 pc_reopen() {
   local n at set="$work" bus_file address
   close_set_unchanged "writing the closed parcels"
   work="$set"
+  pc_base_check "writing the divided and numbered 155/2"
   # The program started again on a session bus of this check's own, the
   # set named by a batch identifier, so that its info tool can be asked.
   command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
