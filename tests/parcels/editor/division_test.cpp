@@ -15,26 +15,15 @@
 
 #include "cadbase/scalecorrection.h"
 #include "foundation/geometry/planegeom.h"
+#include "parcels/editor/division_rings.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
 namespace division_test {
 
 constexpr std::int32_t kPrecision = 100;  // two decimals
 
-// The closed boundary through Points in order.
-std::vector<TDivSegment> Ring(std::initializer_list<std::pair<double, double>> Points) {
-  std::vector<std::pair<double, double>> p(Points);
-  std::vector<TDivSegment> ring;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const auto& a = p[i];
-    const auto& b = p[(i + 1) % p.size()];
-    ring.push_back(TDivSegment{a.first, a.second, b.first, b.second});
-  }
-  return ring;
-}
-
-// 20 across X, 40 along Y; the base line runs along the long side X = 0.
-std::vector<TDivSegment> Rectangle() { return Ring({{0, 0}, {0, 40}, {20, 40}, {20, 0}}); }
+using division_rings::Rectangle;
+using division_rings::Ring;
 
 // X of a line A*X + C = 0 (B = 0).
 double LineX(const TDivLine& L) { return -L.C / L.A; }

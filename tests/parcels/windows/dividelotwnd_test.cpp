@@ -26,6 +26,7 @@
 #include "controls/edits/numedit.h"
 #include "controls/toolbars/toolbarbutton.h"
 #include "foundation/containers/objlist.h"
+#include "parcels/editor/division_rings.h"
 #include "parcels/editor/editor_fixture.h"
 #include "parcels/editor/etobject.h"
 #include "platform/gui/app/messages.h"
@@ -53,19 +54,7 @@ constexpr char kCannotDivide[] = "Nie można dzielić tej działki w podanym kie
 constexpr char kNoLot[] = "Nie znaleziono działki zablokowanej do edycji we wskazanym miejscu";
 constexpr char kNoDirection[] = "Nie wskazano linii bazowej, ustalającej kierunek podziału działki";
 
-std::vector<TDivSegment> Boundary(std::initializer_list<std::pair<double, double>> Points) {
-  std::vector<std::pair<double, double>> p(Points);
-  std::vector<TDivSegment> ring;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const auto& a = p[i];
-    const auto& b = p[(i + 1) % p.size()];
-    ring.push_back(TDivSegment{a.first, a.second, b.first, b.second});
-  }
-  return ring;
-}
-
-// 20 across X, 40 along Y; the base line runs along the side X = 0.
-std::vector<TDivSegment> Rectangle() { return Boundary({{0, 0}, {0, 40}, {20, 40}, {20, 0}}); }
+using division_rings::Rectangle;
 
 // The edit set holds everything; areas without the zone's correction.
 class DivideLotWndTest : public editor_fixture::EditorFixture {
@@ -215,7 +204,7 @@ TEST_F(DivideLotWndTest, TheRectangleByAreaAndByWidth) {
 
 TEST_F(DivideLotWndTest, ShapesAndBaseLinesThatGiveNoDivision) {
   // The L across its arms.
-  const std::vector<TDivSegment> ell = Boundary({{0, 0}, {0, 40}, {10, 40}, {10, 10}, {40, 10}, {40, 0}});
+  const std::vector<TDivSegment> ell = division_rings::Ring({{0, 0}, {0, 40}, {10, 40}, {10, 10}, {40, 10}, {40, 0}});
   Outcome out = Divide(0, 0, 650, ell, IDOK, 100, 0, 0, 100);
   ASSERT_EQ(out.Boxes.size(), 1u);
   EXPECT_EQ(out.Boxes[0].text, kCannotDivide);
@@ -234,7 +223,7 @@ TEST_F(DivideLotWndTest, ShapesAndBaseLinesThatGiveNoDivision) {
 TEST_F(DivideLotWndTest, YesLaysTheLineInTheEditor) {
   // Half of 2-1 along its diagonal from 1-2 to 1-4: both ends are points
   // of the edit set, so the editor adds the connection between them.
-  const std::vector<TDivSegment> lot = Boundary({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  const std::vector<TDivSegment> lot = division_rings::Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   const std::int32_t connections = Connections().Count();
   TDivideLotWnd w(*editor_);
   TScriptedResponder responder(Fail);
@@ -254,21 +243,11 @@ TEST_F(DivideLotWndTest, YesLaysTheLineInTheEditor) {
 
 // The example set loaded and locked whole in its map window, a base line
 // along the first edited connection, hidden.
-class DivideLotPointingTest : public ExampleWindowTest {
+class DivideLotPointingTest : public editor_fixture::EditorWindowTest {
  protected:
   void SetUp() override {
-    ExampleWindowTest::SetUp();
-    TNMDIChild* window = OpenExample();
-    ASSERT_NE(window, nullptr);
-    view = &ViewOf(*window);
-    group = view->MainGroup();
-    ASSERT_NE(group, nullptr);
-    group->Load(nullptr, nullptr);
-    ASSERT_TRUE(group->HasLists());
-    editor = dynamic_cast<TETObject*>(&group->Editor());
-    ASSERT_NE(editor, nullptr);
-    TToolbarButton all;
-    editor->LockSelectedLots(all);
+    EditorWindowTest::SetUp();
+    ASSERT_NE(OpenEditor(true), nullptr);
     const TObjList& connections = *group->LoadedConnections();
     const TObjList& points = *group->LoadedPoints();
     for (std::int32_t i = 0; i < connections.Count(); ++i) {
@@ -281,13 +260,6 @@ class DivideLotPointingTest : public ExampleWindowTest {
     }
     ASSERT_NE(view->OverlayPainter(), nullptr);
     view->SetOverlayVisible(false);
-  }
-  void TearDown() override {
-    if (editor != nullptr) {
-      editor->Modified = false;
-      editor->ReleaseLocks(false);
-    }
-    ExampleWindowTest::TearDown();
   }
   // Opens the window, which is shown and starts pointing the parcel: the
   // window is then hidden and the tool waits on the map.
@@ -317,9 +289,6 @@ class DivideLotPointingTest : public ExampleWindowTest {
     PumpPostedMessages();
   }
 
-  TNTvView* view = nullptr;
-  TLotsDB* group = nullptr;
-  TETObject* editor = nullptr;
   int shown = 0;
   bool overlayOnShow = false;
 };
