@@ -146,24 +146,31 @@ pc_base_check() {
 
 # 4. Closed without a question, the base checked, opened again: the new
 # side as written.
-pc_reopen() {
-  local n at set="$work" bus_file address
-  close_set_unchanged "writing the closed parcels"
+# The set closed without a question after $1, its base checked after $2,
+# and the program started again on a session bus of this check's own ($3
+# names its files), the set named by a batch identifier so that its info
+# tool can be asked; the bus address left in pc_address.
+pc_reopen_on_bus() {
+  local set="$work" bus_file="$scratch/$3-bus"
+  close_set_unchanged "$1"
   work="$set"
-  pc_base_check "writing the divided and numbered 155/2"
-  # The program started again on a session bus of this check's own, the
-  # set named by a batch identifier, so that its info tool can be asked.
+  pc_base_check "$2"
   command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
-  bus_file="$scratch/parcelclose-bus"
-  dbus-daemon --session --nofork --print-address=3 3>"$bus_file" 2>"$scratch/parcelclose-bus.log" &
+  dbus-daemon --session --nofork --print-address=3 3>"$bus_file" 2>"$scratch/$3-bus.log" &
   pids+=($!)
   wait_for 100 test -s "$bus_file" || fail "the session bus did not start"
-  address=$(head -n1 "$bus_file")
+  pc_address=$(head -n1 "$bus_file")
   sed -i '/^\[Przyklad\]/a Sterowanie=PRZYKLAD\r' "$work/baza.ini"
   grep -q "^Sterowanie=PRZYKLAD" "$work/baza.ini" || fail "no batch identifier written into baza.ini"
-  DBUS_SESSION_BUS_ADDRESS="$address" start_frame
+  DBUS_SESSION_BUS_ADDRESS="$pc_address" start_frame
   open_set Przyklad
   pe_frame
+}
+
+pc_reopen() {
+  local n at address
+  pc_reopen_on_bus "writing the closed parcels" "writing the divided and numbered 155/2" parcelclose
+  address="$pc_address"
   key ctrl+F3
   sleep 0.3
   pt_calibrate_sheet opened

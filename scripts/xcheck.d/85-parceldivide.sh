@@ -321,21 +321,9 @@ pd_number_and_write() {
 
 # 7. The base checked, the areas asked of the program opened again.
 pd_check_areas() {
-  local set="$work" bus_file address client lot run a2 a3
-  close_set_unchanged "writing the parcels divided by area"
-  work="$set"
-  pc_base_check "writing 155/2 divided by area"
-  command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed"
-  bus_file="$scratch/parceldivide-bus"
-  dbus-daemon --session --nofork --print-address=3 3>"$bus_file" 2>"$scratch/parceldivide-bus.log" &
-  pids+=($!)
-  wait_for 100 test -s "$bus_file" || fail "the session bus did not start"
-  address=$(head -n1 "$bus_file")
-  sed -i '/^\[Przyklad\]/a Sterowanie=PRZYKLAD\r' "$work/baza.ini"
-  grep -q "^Sterowanie=PRZYKLAD" "$work/baza.ini" || fail "no batch identifier written into baza.ini"
-  DBUS_SESSION_BUS_ADDRESS="$address" start_frame
-  open_set Przyklad
-  pe_frame
+  local address client lot run a2 a3
+  pc_reopen_on_bus "writing the parcels divided by area" "writing 155/2 divided by area" parceldivide
+  address="$pc_address"
   key alt+b t
   sleep 0.5
   client="$(dirname "$program")/tolvika-info"
