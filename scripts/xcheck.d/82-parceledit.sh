@@ -6,8 +6,8 @@
 #    screenshot by their pictures, coloured when enabled, grey when not:
 #    only the switch "Rozpoczęcie lub zakończenie edycji działek bez zapisu
 #    zmian" is enabled. Its click switches editing on: the locking commands
-#    and the release are enabled with it, and the editing tools but closing
-#    and division; the map and the lock file stay as they were.
+#    and the release are enabled with it, and the editing tools; the map
+#    and the lock file stay as they were.
 # 2. "Blokuj do edycji wskazane działki" pressed, a click inside a parcel
 #    draws it and its neighbours about that place in colours the map did
 #    not have (the edit colours), and the base's lock file (tolvika.loc)
@@ -52,10 +52,10 @@ pe_hints=(SelAll SelRect UnSel CloseEdit AddLotName DelLotName MoveEditLotName A
   AddByMouse DeleteByMouse AddChainByMouse OpenEdit CheckArea ModifyConnection UndoDelete SelByWindow
   SelByMouse DivideConnection DivideLot ReplaceLotName)
 # Enabled with editing on: the locking commands (SelAll, SelRect, UnSel,
-# SelByWindow, SelByMouse), the connection tools and the switch; the
-# parcel tools wait for the parcel numbers to be shown, UndoDelete for a
-# deletion. Closing and the division window are not in the program yet.
-pe_editing_on="1 1 1 0 0 0 0 1 1 1 1 1 1 1 1 0 1 1 1 0 0"
+# SelByWindow, SelByMouse), the connection tools, closing, the division
+# window and the switch; the parcel tools wait for the parcel numbers to be
+# shown, UndoDelete for a deletion.
+pe_editing_on="1 1 1 1 0 0 0 1 1 1 1 1 1 1 1 0 1 1 1 1 0"
 pe_editing_off="0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0 0"
 
 pe_frame() {

@@ -158,7 +158,7 @@ bool TEditLine::DoExtraResult(std::int32_t ModalResult) {
   if (base == nullptr || line == nullptr || !Dragging()) return false;
   const TLineABC abc = line->GetLineEquation();
   TRealPoint p;
-  base->IntersectLine(TLineEquation{abc.A, abc.B, abc.C}, p);
+  base->IntersectLine(TBaseLine::TLineEquation{abc.A, abc.B, abc.C}, p);
   // Parallel lines give (0, 0): nothing to land on.
   if (SameRealPoint(p, TRealPoint{0.0, 0.0})) return false;
   const bool added = AddPoint(TLatchEntry{p.X, p.Y, CurrentEntry().Z});

@@ -35,8 +35,8 @@ constexpr char kUnlockBothFailed[] =
 
 // The commands whose tools the program has; see the header.
 std::vector<int>& WorkingTags() {
-  static std::vector<int> tags{301, 302, 303, 305, 306, 307, 308, 309, 310, 311, 312,
-                                314, 315, 316, 317, 318, 319, 321};
+  static std::vector<int> tags{301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311,
+                                312, 314, 315, 316, 317, 318, 319, 320, 321};
   return tags;
 }
 
@@ -131,9 +131,7 @@ TETObject::~TETObject() {
 
 void TETObject::ReleaseLocks(TToolbarButton& /*Button*/) { ReleaseLocks(true); }
 
-// The tools still to come: their buttons stay disabled (WorkingEditTools).
-void TETObject::CloseLots(TToolbarButton& /*Button*/) {}
-void TETObject::ShowDivideLotWnd(TToolbarButton& /*Button*/) {}
+// Closing: closing.cpp. The division window: division.cpp.
 
 // --- Buttons ------------------------------------------------------------------------------------
 

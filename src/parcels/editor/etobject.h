@@ -17,9 +17,8 @@
 //
 // The edit toolbar's buttons: a button whose command the program has is
 // enabled by the rules of EnableEditButtons and UpdateEditButtons; a button
-// whose tool is still to come (closing, the division window) stays
-// disabled, so that no button does nothing when pressed (WorkingEditTools;
-// the work that brings a tool adds its tag). The switch (313) is never
+// whose command is missing from WorkingEditTools stays disabled, so that no
+// button does nothing when pressed. The switch (313) is never
 // touched by the editor. The buttons are the main form's and are touched only
 // while the group's view is the active document window.
 //
@@ -92,9 +91,8 @@ class TETObject final : public TETObjectI {
   // 301, 302, 317 and 318: see the locking block below.
   // ReleaseLocks(true).
   void ReleaseLocks(TToolbarButton& Button) override;               // 303
-  // Closing and the division window: not in the program yet; their buttons
-  // stay disabled and these do nothing. The connection tools are defined in
-  // connections.cpp, the parcel tools in lotedit.cpp.
+  // Defined in closing.cpp (304), division.cpp (320), connections.cpp (the
+  // connection tools) and lotedit.cpp (the parcel tools).
   void CloseLots(TToolbarButton& Button) override;                   // 304
   void StartAddLot(TToolbarButton& Button) override;                 // 305
   void StartDeleteLot(TToolbarButton& Button) override;              // 306
@@ -408,9 +406,8 @@ class TETObject final : public TETObjectI {
 // The editor of Group (the maker installed into the main groups).
 std::unique_ptr<TETObjectI> MakeEditor(TLotsDB& Group);
 
-// The edit toolbar's tags whose commands the program has: all but closing
-// (304) and the division window (320); the switch, 313, is never touched.
-// Tests set their own to see the enabling the coming tools will get, and
-// put the old list back.
+// The edit toolbar's tags whose commands the program has: all of them but
+// the switch, 313, which is never touched. Tests set their own to see the
+// enabling a list gives, and put the old list back.
 const std::vector<int>& WorkingEditTools();
 void SetWorkingEditTools(std::vector<int> Tags);

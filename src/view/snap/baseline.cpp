@@ -188,13 +188,13 @@ bool TBaseLine::CheckBaseLineAngles(double Alpha, double Beta, std::string& Mess
   return false;
 }
 
-void TBaseLine::BaseLineEquation(TLineEquation& E) const {
+void TBaseLine::BaseLineEquation(TBaseLine::TLineEquation& E) const {
   E.A = static_cast<long double>(Y1) - Y2;
   E.B = static_cast<long double>(X2) - X1;
   E.C = -E.A * X1 - E.B * Y1;
 }
 
-void TBaseLine::IntersectLine(const TLineEquation& E, TRealPoint& P) const {
+void TBaseLine::IntersectLine(const TBaseLine::TLineEquation& E, TRealPoint& P) const {
   TLineEquation own;
   BaseLineEquation(own);
   const long double det = E.A * own.B - own.A * E.B;

@@ -22,15 +22,16 @@
 #include "foundation/geometry/realgeom.h"
 #include "view/core/viewhost.h"
 
-// a·X + b·Y + c = 0.
-struct TLineEquation {
-  long double A = 0.0L;
-  long double B = 0.0L;
-  long double C = 0.0L;
-};
-
 class TBaseLine : public TOverlayPainter {
 public:
+  // a·X + b·Y + c = 0, kept in long double for the intersections. Nested:
+  // the plane geometry of the library has a line equation of its own.
+  struct TLineEquation {
+    long double A = 0.0L;
+    long double B = 0.0L;
+    long double C = 0.0L;
+  };
+
   // Shown from the start; red; scale factor 1. Ends that coincide make no
   // base line: error 6 is raised (7 for ends that are not finite).
   TBaseLine(const TRealPoint& P1, const TRealPoint& P2);

@@ -304,7 +304,7 @@ TEST_F(EditorTest, EditButtonsFollowDisplayAndEditing) {
       {true, false, false, true, true, false, "00101 11000 00000 00001"},
       {true, false, true, true, true, true, "11111 11111 11111 11111"},
       {true, true, true, false, false, true, "00100 00000 00000 00000"},
-      {false, true, false, true, true, true, "11101 11111 11111 11101"},
+      {false, true, false, true, true, true, "11111 11111 11111 11111"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Enabled);

@@ -299,7 +299,7 @@ TEST_F(BaseLineTest, AnglesCheckRefusesZeroAnglesAndSumsNotBelowAStraightAngle) 
 
 TEST_F(BaseLineTest, EquationAndCrossingWithAnotherLine) {
   TBaseLine line({1, 2}, {4, 6});
-  TLineEquation e;
+  TBaseLine::TLineEquation e;
   line.BaseLineEquation(e);
   EXPECT_EQ(e.A, -4.0L);
   EXPECT_EQ(e.B, 3.0L);
@@ -307,13 +307,13 @@ TEST_F(BaseLineTest, EquationAndCrossingWithAnotherLine) {
   EXPECT_EQ(e.A * 4 + e.B * 6 + e.C, 0.0L);
 
   TRealPoint p;
-  line.IntersectLine(TLineEquation{1, 0, -7}, p);  // X = 7
+  line.IntersectLine(TBaseLine::TLineEquation{1, 0, -7}, p);  // X = 7
   ExpectNear(p, 7, 10, "crossing X = 7");
-  line.IntersectLine(TLineEquation{0, 1, -2}, p);  // Y = 2
+  line.IntersectLine(TBaseLine::TLineEquation{0, 1, -2}, p);  // Y = 2
   ExpectNear(p, 1, 2, "crossing at point 1");
 
   p = TRealPoint{5, 5};
-  line.IntersectLine(TLineEquation{-8, 6, 100}, p);  // parallel
+  line.IntersectLine(TBaseLine::TLineEquation{-8, 6, 100}, p);  // parallel
   EXPECT_EQ(p.X, 0.0);
   EXPECT_EQ(p.Y, 0.0);
   p = TRealPoint{5, 5};
