@@ -32,6 +32,7 @@
 #include "parcels/windows/unitywnd.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/app/messages.h"
+#include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
 #include "shell/config/config.h"
 #include "view/snap/latch.h"
