@@ -200,10 +200,10 @@ pc_reopen() {
   close_set_unchanged "opening the written set again"
 }
 
-# The info tool asked on the bus $1: both halves of the divided field are
-# parcels of the main base, each with half the field's area.
-pc_areas() {
-  local client lot run a2 a3
+# The info tool asked on the bus $1 for the areas of 0012-155/2 and
+# 0012-155/3, both parcels of the main base: left in pc_a2 and pc_a3.
+pc_lot_areas() {
+  local client lot run
   client="$(dirname "$program")/tolvika-info"
   [ -x "$client" ] || fail "no info tool beside the program"
   for lot in 0012-155/2 0012-155/3; do
@@ -212,8 +212,15 @@ pc_areas() {
     [ "$run" -eq 0 ] || fail "the info tool on $lot ended with $run: $(cat "$scratch/pc-area.err")"
     grep -q -E '^1 exMainLot [0-9.]+ [0-9.]+$' "$scratch/pc-area.out" ||
       fail "the info tool on $lot printed: $(cat "$scratch/pc-area.out")"
-    [ "$lot" = 0012-155/2 ] && a2=$(awk '{ print $3 }' "$scratch/pc-area.out") || a3=$(awk '{ print $3 }' "$scratch/pc-area.out")
+    [ "$lot" = 0012-155/2 ] && pc_a2=$(awk '{ print $3 }' "$scratch/pc-area.out") || pc_a3=$(awk '{ print $3 }' "$scratch/pc-area.out")
   done
+}
+
+# Both halves of the divided field have half its area.
+pc_areas() {
+  local a2 a3
+  pc_lot_areas "$1"
+  a2=$pc_a2 a3=$pc_a3
   # The field 155/2 (164 by 23.26 metres) cut along its diagonal.
   awk -v a="$a2" -v b="$a3" 'BEGIN { h = 164 * 23.26 / 2; exit !(a > h - 2 && a < h + 2 && b > h - 2 && b < h + 2) }' ||
     fail "the halves of the divided field have the areas $a2 (155/2) and $a3 (155/3), not half of 3814.64 each"

@@ -321,21 +321,12 @@ pd_number_and_write() {
 
 # 7. The base checked, the areas asked of the program opened again.
 pd_check_areas() {
-  local address client lot run a2 a3
+  local a2 a3
   pc_reopen_on_bus "writing the parcels divided by area" "writing 155/2 divided by area" parceldivide
-  address="$pc_address"
   key alt+b t
   sleep 0.5
-  client="$(dirname "$program")/tolvika-info"
-  [ -x "$client" ] || fail "no info tool beside the program"
-  for lot in 0012-155/2 0012-155/3; do
-    run=0
-    TOLVIKA_BUS="$address" timeout 60 "$client" LotArea przyklad "$lot" >"$scratch/pd-area.out" 2>"$scratch/pd-area.err" || run=$?
-    [ "$run" -eq 0 ] || fail "the info tool on $lot ended with $run: $(cat "$scratch/pd-area.err")"
-    grep -q -E '^1 exMainLot [0-9.]+ [0-9.]+$' "$scratch/pd-area.out" ||
-      fail "the info tool on $lot printed: $(cat "$scratch/pd-area.out")"
-    [ "$lot" = 0012-155/2 ] && a2=$(awk '{ print $3 }' "$scratch/pd-area.out") || a3=$(awk '{ print $3 }' "$scratch/pd-area.out")
-  done
+  pc_lot_areas "$pc_address"
+  a2=$pc_a2 a3=$pc_a3
   # The field 155/2 (164 by 23.26 metres): a quarter to 155/3.
   awk -v a="$a2" -v b="$a3" 'BEGIN { q = 164 * 23.26 / 4; exit !(a > 3 * q - 2 && a < 3 * q + 2 && b > q - 2 && b < q + 2) }' ||
     fail "the parts of the divided field have the areas $a2 (155/2) and $a3 (155/3), not three quarters and a quarter of 3814.64"

@@ -20,15 +20,15 @@ constexpr char kNotTwoParts[] = "Linia podziału nie dzieli działki na dwie cz�
 // bounded all the same.
 constexpr int kMaxPasses = 4096;
 
-TLineEquation ToEquation(const TDivLine& L) { return TLineEquation{L.A, L.B, L.C}; }
-TDivLine FromEquation(const TLineEquation& L) { return TDivLine{L.A, L.B, L.C}; }
+TLineEquation ToEquation(const TLineEquation& L) { return TLineEquation{L.A, L.B, L.C}; }
+TLineEquation FromEquation(const TLineEquation& L) { return TLineEquation{L.A, L.B, L.C}; }
 
-double Distance(const TDivLine& L, double X, double Y) {
+double Distance(const TLineEquation& L, double X, double Y) {
   return static_cast<double>(DistanceFromPoint(ToEquation(L), X, Y));
 }
 
 // The parallel to Source through (X, Y).
-TDivLine Through(const TDivLine& Source, double X, double Y) {
+TLineEquation Through(const TLineEquation& Source, double X, double Y) {
   TLineEquation l;
   MakeLineThroughPoint(l, ToEquation(Source), X, Y);
   return FromEquation(l);
@@ -36,7 +36,7 @@ TDivLine Through(const TDivLine& Source, double X, double Y) {
 
 // The start point of the vertex farthest from L (the first of equal
 // maxima); -1 for an empty boundary.
-std::int32_t Farthest(const std::vector<TDivSegment>& Polygon, const TDivLine& L, double& Max) {
+std::int32_t Farthest(const std::vector<TDivSegment>& Polygon, const TLineEquation& L, double& Max) {
   std::int32_t at = -1;
   Max = -1;
   for (std::size_t i = 0; i < Polygon.size(); ++i) {
@@ -119,7 +119,7 @@ std::int32_t FindExtremeLines(const std::vector<TDivSegment>& Polygon, double Ba
   return nearAt + 1;
 }
 
-void CutPolygon(const std::vector<TDivSegment>& Polygon, const TDivLine& Line, std::int32_t Precision,
+void CutPolygon(const std::vector<TDivSegment>& Polygon, const TLineEquation& Line, std::int32_t Precision,
                 TDivisionEnd& First, TDivisionEnd& Second) {
   using namespace division;
   int found = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/errors.h"
+#include "foundation/geometry/planegeom.h"
 
 struct TDivisionEnd {
   // An existing point lies at the end (X, Y): no new point is made.
@@ -43,14 +44,6 @@ struct TDivSegment {
   double Y2 = 0;
 };
 
-// The line A*X + B*Y + C = 0. (Its own type: the base line's header names
-// another line equation in long doubles.)
-struct TDivLine {
-  double A = 0;
-  double B = 0;
-  double C = 0;
-};
-
 // A dividing line that does not cut the parcel into exactly two parts.
 class EDivLotError : public Exception {
  public:
@@ -61,9 +54,9 @@ class EDivLotError : public Exception {
 // two supporting lines of the parcel parallel to it, Near on the base
 // line's side.
 struct TDivLines {
-  TDivLine Div;
-  TDivLine Near;
-  TDivLine Far;
+  TLineEquation Div;
+  TLineEquation Near;
+  TLineEquation Far;
 };
 
 // V rounded to a multiple of 1 / Precision, half away from zero.
@@ -92,7 +85,7 @@ std::int32_t FindExtremeLines(const std::vector<TDivSegment>& Polygon, double Ba
 // vertex at rounded distance 0 from Line is taken as it is (AtVertex); a
 // segment lying on Line is passed over. A third crossing, or fewer than
 // two, raise EDivLotError.
-void CutPolygon(const std::vector<TDivSegment>& Polygon, const TDivLine& Line, std::int32_t Precision,
+void CutPolygon(const std::vector<TDivSegment>& Polygon, const TLineEquation& Line, std::int32_t Precision,
                 TDivisionEnd& First, TDivisionEnd& Second);
 
 // Polygon rotated so that segment K (1-based) comes first.

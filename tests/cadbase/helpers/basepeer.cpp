@@ -20,10 +20,14 @@
 //                                    -> released (failed <error> when
 //                                    ending it reported a failure)
 //   watch <dir> <ms>                 opens and frees the base over and over
-//                                    for <ms> -> ok <refused opens> and, for
-//                                    each distinct set of files it opened,
-//                                    <records of Dzialki.dat>/<of Punkty.dat>/
-//                                    <bytes of Polaczen.dat>/<of PunktDz.dat>
+//                                    for <ms>, and after a refused open on
+//                                    until an open succeeds (at most 60 s
+//                                    more: a loaded machine may hold the
+//                                    base longer) -> ok <refused opens> and,
+//                                    for each distinct set of files it
+//                                    opened, <records of Dzialki.dat>/<of
+//                                    Punkty.dat>/<bytes of Polaczen.dat>/<of
+//                                    PunktDz.dat>
 //   close                            frees the base -> ok
 //   quit (or the end of input)
 #include <chrono>
@@ -74,12 +78,18 @@ int main() {
       std::string dir;
       int ms = 0;
       in >> dir >> ms;
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+      const auto start = std::chrono::steady_clock::now();
+      const auto until = start + std::chrono::milliseconds(ms);
+      const auto latest = until + std::chrono::seconds(60);
       int refused = 0;
+      bool lastRefused = false;
       std::set<std::string> seen;
-      while (std::chrono::steady_clock::now() < until) {
+      for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= latest || (now >= until && !lastRefused)) break;
         auto watched = OpenBase(dir, 0);
-        if (watched->Error != 0) {
+        lastRefused = watched->Error != 0;
+        if (lastRefused) {
           ++refused;
           continue;
         }

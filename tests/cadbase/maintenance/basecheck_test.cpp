@@ -713,7 +713,7 @@ TEST_F(BaseCheckTest, WorkstationOpeningDuringARepairNeverFindsAMixedSet) {
     onProgress = nullptr;
   };
   EXPECT_FALSE(Repair());
-  const std::string answer = peer.Read(60000);
+  const std::string answer = peer.Read(90000);
   const std::string repaired = "10/31/" + std::to_string(9 * 16) + "/0";
   std::istringstream words(answer);
   std::string ok;

@@ -26,7 +26,7 @@ using division_rings::Rectangle;
 using division_rings::Ring;
 
 // X of a line A*X + C = 0 (B = 0).
-double LineX(const TDivLine& L) { return -L.C / L.A; }
+double LineX(const TLineEquation& L) { return -L.C / L.A; }
 
 void ExpectCrossing(const TDivisionEnd& End, std::int32_t Segment, double X, double Y, const TDivSegment& Crossed) {
   EXPECT_EQ(End.Segment, Segment);
@@ -146,7 +146,7 @@ TEST(DivisionGeometry, ALineAlongASide) {
   // and crosses the bottom: three ends, refused.
   const std::vector<TDivSegment> shape =
       Ring({{0, 0}, {0, 40}, {20, 40}, {20, 30}, {10, 30}, {10, 20}, {20, 20}, {20, 0}});
-  TDivLine line{-40, 0, 400};  // X = 10
+  TLineEquation line{-40, 0, 400};  // X = 10
   TDivisionEnd first, second;
   EXPECT_THROW(CutPolygon(shape, line, kPrecision, first, second), EDivLotError);
   // A step: the line takes the vertex where it meets the side, passes the
@@ -169,7 +169,7 @@ TEST(DivisionGeometry, RefusedShapesAndLines) {
   const std::vector<TDivSegment> ell = Ring({{0, 0}, {0, 40}, {10, 40}, {10, 10}, {40, 10}, {40, 0}});
   EXPECT_THROW(DivideLotByArea(ell, 100, 0, 0, 100, 650, 0, kPrecision, lines, first, second), EDivLotError);
   // A line beside the parcel meets it nowhere.
-  EXPECT_THROW(CutPolygon(Rectangle(), TDivLine{-40, 0, 1200}, kPrecision, first, second), EDivLotError);
+  EXPECT_THROW(CutPolygon(Rectangle(), TLineEquation{-40, 0, 1200}, kPrecision, first, second), EDivLotError);
   // A base line of one point gives no direction: a geometry error, no crash.
   EXPECT_THROW(FindExtremeLines(Rectangle(), 5, 5, 5, 5, lines), EGeometryError);
   EXPECT_THROW(DivideLotByArea(Rectangle(), 5, 5, 5, 5, 200, 0, kPrecision, lines, first, second), EGeometryError);
