@@ -85,6 +85,71 @@ bool LeaderWindow(TWskNapisKrzyzImpl& Tool, bool Stabilised, bool MayWrite, bool
   return true;
 }
 
+
+// The move-text tool of a parcel or point number for Button: up ends the
+// view's tool (the right click the view's again); down starts it on View
+// with the number's Height, Style and Prompt. Pick, Place and Restore (on
+// the finish and on the step back) are called only while Alive lives; the
+// finish also gives the right click back to the view. Settle runs when the
+// tool is freed without its finish (TToolSettlement; PointNames: the names
+// it gives back are points'). Null when the button was up.
+TMoveNapisKrzyz* StartNumberMove(TNTvView* View, TEditViewI& EditView, TToolbarButton& Button,
+                                 const std::shared_ptr<int>& Alive, float Height, const TTextStyleParams& Style,
+                                 const char* Prompt, std::function<bool(TWskNapisKrzyzImpl&)> Place,
+                                 std::function<void(const TRealPoint&, const TRealPoint&, TGetNapisRes&)> Pick,
+                                 std::function<void(std::int32_t)> Restore, std::function<bool()> Settle,
+                                 bool PointNames) {
+  if (!Button.Down() || View == nullptr) {
+    if (View != nullptr) View->ResetKrzyz();
+    EditView.ClearRightClickHook();
+    Button.SetDown(false);
+    return nullptr;
+  }
+  const std::uint16_t font = View->GetCanvas() != nullptr ? View->GetCanvas()->FontNumber : 0;
+  const std::weak_ptr<int> alive = Alive;
+  TMoveNapisKrzyz* tool = View->StartMoveNapisKrzyz(
+      0, Height, font, Style,
+      [alive, Place](TKrzyz* Sender) {
+        return !alive.expired() && Place(static_cast<TWskNapisKrzyzImpl&>(*Sender));
+      },
+      [alive, Pick](TMoveNapisKrzyz*, const TRealPoint& Point, const TRealPoint& SightSize, TGetNapisRes& Result) {
+        if (!alive.expired()) Pick(Point, SightSize, Result);
+      },
+      // The tool raises its button as it ends (also when it outlives these
+      // tools: the view ends its tool after the groups are gone).
+      [alive, Restore, view = &EditView](TKrzyz*, std::int32_t Result) {
+        if (alive.expired()) return;
+        Restore(Result);
+        view->ClearRightClickHook();
+      },
+      Prompt);
+  tool->OnBackspace = [alive, Restore](TKrzyz*, std::int32_t Result) {
+    if (!alive.expired()) Restore(Result);
+  };
+  tool->Button = &Button;
+  tool->Data = std::make_unique<TToolSettlement>(Alive, std::move(Settle), PointNames);
+  return tool;
+}
+
+// The settlement of a number still held when its tool is freed: the right
+// click the view's again, the held element (Index into List, -1 for none)
+// given its saved state back and Index := -1, a redraw of Group queued (the
+// number comes back with it); then Unlock gives back the name the tool took.
+template <class Element>
+bool SettleHeld(TLotsDB& Group, TEditViewI& EditView, TObjList* List, std::int32_t& Index, std::uint8_t SavedState,
+                const std::function<bool(const std::string&)>& Unlock) {
+  EditView.ClearRightClickHook();
+  if (Index < 0 || List == nullptr || Index >= List->Count()) return true;
+  Element& element = *List->ItemAs<Element>(Index);
+  Index = -1;
+  {
+    std::unique_lock lock(Group.Lock());
+    element.State = SavedState;
+  }
+  Group.View().QueueRedraw(&Group);
+  return Unlock(element.Number);
+}
+
 }  // namespace lotnumtools
 
 // --- The tools ------------------------------------------------------------------------------------
@@ -181,52 +246,18 @@ void TLotTools::ResetMove() {
 }
 
 void TLotTools::StartMoveLotNumber(TToolbarButton& Button) {
-  TNTvView* view = MapView();
-  if (!Button.Down() || view == nullptr) {
-    if (view != nullptr) view->ResetKrzyz();
-    view_->ClearRightClickHook();
-    Button.SetDown(false);
-    return;
-  }
   const TConfig& s = group_.Settings();
-  const std::uint16_t font = view->GetCanvas() != nullptr ? view->GetCanvas()->FontNumber : 0;
-  TMoveNapisKrzyz* tool = view->StartMoveNapisKrzyz(
-      0, static_cast<float>(s.ParcelNumberHeight), font, s.ParcelNumberFactors,
-      [this, alive = std::weak_ptr<int>(alive_)](TKrzyz* Sender) {
-        return !alive.expired() && PlaceLotNumber(static_cast<TWskNapisKrzyzImpl&>(*Sender));
-      },
-      [this, alive = std::weak_ptr<int>(alive_)](TMoveNapisKrzyz*, const TRealPoint& Point, const TRealPoint& SightSize, TGetNapisRes& Result) {
-        if (!alive.expired()) PickLotNumber(Point, SightSize, Result);
-      },
-      [this, alive = std::weak_ptr<int>(alive_)](TKrzyz*, std::int32_t Result) {
-        // The tool raises its button as it ends (also when it outlives these
-        // tools: the view ends its tool after the groups are gone).
-        if (alive.expired()) return;
-        RestorePickedLot(Result);
-        view_->ClearRightClickHook();
-      },
-      lotnumtools::kMovePrompt);
-  tool->OnBackspace = [this, alive = std::weak_ptr<int>(alive_)](TKrzyz*, std::int32_t Result) {
-    if (!alive.expired()) RestorePickedLot(Result);
-  };
-  tool->Button = &Button;
-  // Freed without its finish (another tool took its place): the right click
-  // is the view's again, the held parcel gets its state back, the lock the
-  // tool took is given back and the number comes back with the next redraw.
-  tool->Data = std::make_unique<TToolSettlement>(alive_, [this] {
-    view_->ClearRightClickHook();
-    TObjList* lots = group_.LoadedLots();
-    if (PickedLot < 0 || lots == nullptr || PickedLot >= lots->Count()) return true;
-    TMLot& lot = *lots->ItemAs<TMLot>(PickedLot);
-    PickedLot = -1;
-    {
-      std::unique_lock lock(group_.Lock());
-      lot.State = SavedLotState;
-    }
-    group_.View().QueueRedraw(&group_);
-    return UnlockPicked(lot.Number);
-  });
-  ResetMove();
+  if (lotnumtools::StartNumberMove(
+          MapView(), *view_, Button, alive_, static_cast<float>(s.ParcelNumberHeight), s.ParcelNumberFactors,
+          lotnumtools::kMovePrompt, [this](TWskNapisKrzyzImpl& Tool) { return PlaceLotNumber(Tool); },
+          [this](const TRealPoint& P, const TRealPoint& Step, TGetNapisRes& Label) { PickLotNumber(P, Step, Label); },
+          [this](std::int32_t Result) { RestorePickedLot(Result); },
+          [this] {
+            return lotnumtools::SettleHeld<TMLot>(group_, *view_, group_.LoadedLots(), PickedLot, SavedLotState,
+                                                  [this](const std::string& Number) { return UnlockPicked(Number); });
+          },
+          false) != nullptr)
+    ResetMove();
 }
 
 bool TLotTools::LockPicked(const TMLot& Lot) {
@@ -472,49 +503,19 @@ void TPointNumberTools::SetRightClick() {
 }
 
 void TPointNumberTools::StartMovePointNumber(TToolbarButton& Button) {
-  TNTvView* view = MapView();
-  if (!Button.Down() || view == nullptr) {
-    if (view != nullptr) view->ResetKrzyz();
-    view_->ClearRightClickHook();
-    Button.SetDown(false);
-    return;
-  }
   const TConfig& s = group_.Settings();
-  const std::uint16_t font = view->GetCanvas() != nullptr ? view->GetCanvas()->FontNumber : 0;
-  TMoveNapisKrzyz* tool = view->StartMoveNapisKrzyz(
-      0, static_cast<float>(s.PointNumberHeight), font, s.PointNumberFactors,
-      [this, alive = std::weak_ptr<int>(alive_)](TKrzyz* Sender) {
-        return !alive.expired() && PlacePointNumber(static_cast<TWskNapisKrzyzImpl&>(*Sender));
-      },
-      [this, alive = std::weak_ptr<int>(alive_)](TMoveNapisKrzyz*, const TRealPoint& Point, const TRealPoint& SightSize, TGetNapisRes& Result) {
-        if (!alive.expired()) PickPointNumber(Point, SightSize, Result);
-      },
-      [this, alive = std::weak_ptr<int>(alive_)](TKrzyz*, std::int32_t Result) {
-        if (alive.expired()) return;
-        RestorePickedPoint(Result);
-        view_->ClearRightClickHook();
-      },
-      lotnumtools::kPointMovePrompt);
-  tool->OnBackspace = [this, alive = std::weak_ptr<int>(alive_)](TKrzyz*, std::int32_t Result) {
-    if (!alive.expired()) RestorePickedPoint(Result);
-  };
-  tool->Button = &Button;
-  // Freed without its finish: the right click is the view's again, the held
-  // point gets its state back and the lock the tool took is given back; the
-  // number comes with the next redraw.
-  tool->Data = std::make_unique<TToolSettlement>(alive_, [this] {
-    view_->ClearRightClickHook();
-    TObjList* points = group_.LoadedPoints();
-    if (PickedPoint < 0 || points == nullptr || PickedPoint >= points->Count()) return true;
-    TMPointG& point = *points->ItemAs<TMPointG>(PickedPoint);
-    PickedPoint = -1;
-    {
-      std::unique_lock lock(group_.Lock());
-      point.State = SavedPointState;
-    }
-    group_.View().QueueRedraw(&group_);
-    return UnlockPicked(point.Number);
-  }, true);
+  if (lotnumtools::StartNumberMove(
+          MapView(), *view_, Button, alive_, static_cast<float>(s.PointNumberHeight), s.PointNumberFactors,
+          lotnumtools::kPointMovePrompt, [this](TWskNapisKrzyzImpl& Tool) { return PlacePointNumber(Tool); },
+          [this](const TRealPoint& P, const TRealPoint& Step, TGetNapisRes& Label) { PickPointNumber(P, Step, Label); },
+          [this](std::int32_t Result) { RestorePickedPoint(Result); },
+          [this] {
+            return lotnumtools::SettleHeld<TMPointG>(group_, *view_, group_.LoadedPoints(), PickedPoint,
+                                                     SavedPointState,
+                                                     [this](const std::string& Number) { return UnlockPicked(Number); });
+          },
+          true) == nullptr)
+    return;
   ResetMove();
   SetRightClick();
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cadastre/group/lots_fixture.h"
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/group/lotsview.h"
 #include "cadastre/view/example_window.h"
@@ -99,18 +100,8 @@ class TFakeEditTools final : public TCadastralToolsI {
 };
 
 // The group's view: the fake toolbar while Active.
-class TEditLotsView final : public TLotsViewI {
+class TEditLotsView final : public TFakeLotsView {
  public:
-  std::int32_t ProjectionZone() const override { return 2; }
-  TOperatServiceI* SurveyDocuments() override { return nullptr; }
-  bool InsertedNumbersShown() const override { return false; }
-  double ScaleDenominator() const override { return 1000.0; }
-  void SyncLotDisplayButtons(int) override {}
-  void SyncContourButtons(int) override {}
-  void ExtraLotsState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
-  void ContoursState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
-  TGrupaWarstw* LayerRoot() override { return nullptr; }
-  void QueueRedraw(TWarstwaOgolna*) override {}
   TCadastralToolsI* ActiveTools() override { return Active ? &Tools : nullptr; }
 
   bool Active = true;

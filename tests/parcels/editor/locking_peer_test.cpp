@@ -40,6 +40,7 @@
 #include "parcels/windows/generlotnamewnd.h"
 #include "parcels/windows/lockwnd.h"
 #include "parcels/windows/textpalette.h"
+#include "parcels/windows/unity_answer.h"
 #include "parcels/windows/unitywnd.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/controls/controls_std.h"
@@ -152,15 +153,8 @@ TEST_F(LockingPeerTest, AParcelThePeerChangedOpensTheUnityWindow) {
   ASSERT_EQ(peer.Ask("movelot 2-1"), "ok 0");
   const std::string before = EditSet();
   TScriptedResponder responder(Fail);
-  std::vector<std::string> listed;
-  responder.AnswerForm(
-      [&](TForm& f) {
-        auto& w = dynamic_cast<TUnityWindow&>(f);
-        w.Details->Click();
-        listed = w.LList->Items().ToVector();
-        w.BitBtn1->Click();
-      },
-      kUnityWindowCaption);
+  std::vector<std::string> listed, others;
+  AnswerUnityWindow(responder, listed, others);
   EXPECT_FALSE(LockLots({"2-1"}));
   EXPECT_EQ(responder.Pending(), 0);
   EXPECT_EQ(responder.Shown().size(), 1u);

@@ -33,6 +33,7 @@
 #include "drawing/strokefont.h"
 #include "drawing/windowdim.h"
 #include "parcels/editor/editor_fixture.h"
+#include "parcels/editor/label_canvas_fixture.h"
 #include "cadastre/view/example_window.h"
 #include "cadastre/view/ntvview.h"
 #include "view/measure/measure.h"
@@ -57,19 +58,13 @@ using namespace platform;
 
 const TRealPoint kStep{1.5, 1.5};
 
-class LotEditTest : public editor_fixture::EditorFixture {
+class LotEditTest : public editor_fixture::LabelCanvasFixture {
  protected:
   void SetUp() override {
-    EditorFixture::SetUp();
+    LabelCanvasFixture::SetUp();
     if (HasFatalFailure()) return;
     TAddLotWnd::ResetKept();
     TGenerLotNameWnd::SetLastGenerType(0);
-    PutSquareFont(fonts_);
-    dims_.SetWorldRect(TRealRect{0, 0, 100, 100});
-    dims_.SetDeviceSize(200, 200);
-    konf_.GetGroup(std::make_unique<TCanvasCfg>())->Skala = 1000;
-    canvas_ = std::make_unique<TDefRealCanvas>(&bitmap_.Canvas(), konf_, &dims_);
-    group_->SetLabelCanvas(canvas_.get());
     // 2-1 brings 2-2 in: they share the side 1-2 / 1-3.
     TIntList records;
     records.Add(Named("2-1")->RecNo);
@@ -91,10 +86,8 @@ class LotEditTest : public editor_fixture::EditorFixture {
   }
   void TearDown() override {
     editor_.reset();
-    if (group_) group_->SetLabelCanvas(nullptr);
-    FontManager().SetFolder("");
     TAddLotWnd::ResetKept();
-    EditorFixture::TearDown();
+    LabelCanvasFixture::TearDown();
   }
 
   // The latest loaded parcel of that number (null: none).
@@ -158,11 +151,6 @@ class LotEditTest : public editor_fixture::EditorFixture {
     EXPECT_TRUE(Place(*tool, X, Y));
   }
 
-  ScratchFolder fonts_;
-  TKonfiguracja konf_;
-  TWindowDim dims_;
-  TBitmap bitmap_{200, 200};
-  std::unique_ptr<TDefRealCanvas> canvas_;
 };
 
 // --- Picking --------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "cadbase/locks/lockmanager.h"
 #include "cadbase/services/lotmodel.h"
 #include "common/fail.h"
+#include "common/file_bytes.h"
 #include "controls/toolbars/toolbarbutton.h"
 #include "foundation/containers/objlist.h"
 #include "parcels/tools/lotnames.h"
@@ -39,17 +40,6 @@ namespace lotnames_test {
 
 using namespace platform;
 namespace fs = std::filesystem;
-
-// The bytes of every file under Dir but the lock file, by path.
-std::map<std::string, std::string> FolderBytes(const std::string& Dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(Dir)) {
-    if (!entry.is_regular_file() || entry.path().filename() == std::string(kLockFileName)) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return files;
-}
 
 class LotNamesTest : public ExampleWindowTest {
  protected:
@@ -78,10 +68,10 @@ class LotNamesTest : public ExampleWindowTest {
     button->SetDown(Down);
     Tools().ButtonClick(*button);
   }
-  // Every file of the three bases.
-  static std::map<std::string, std::string> AllBases() {
-    std::map<std::string, std::string> all;
-    for (const char* dir : {"dzialki", "extra1", "kontury"}) all.merge(FolderBytes(dir));
+  // Every file of the three bases but their lock files, by base.
+  static std::map<std::string, std::map<std::string, Bytes>> AllBases() {
+    std::map<std::string, std::map<std::string, Bytes>> all;
+    for (const char* dir : {"dzialki", "extra1", "kontury"}) all[dir] = FolderBytes(dir, kLockFileName);
     return all;
   }
   // The first loaded parcel of state 0 with a number of the main group: its

@@ -34,6 +34,7 @@
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/services/lotsservice.h"
 #include "common/fail.h"
+#include "common/file_bytes.h"
 #include "common/scratch_folder.h"
 #include "common/square_font.h"
 #include "drawing/canvascfg.h"
@@ -41,6 +42,7 @@
 #include "drawing/windowdim.h"
 #include "objects/libraries/styledcanvas.h"
 #include "parcels/editor/editor_fixture.h"
+#include "parcels/editor/label_canvas_fixture.h"
 #include "parcels/tools/lotnumtools.h"
 #include "platform/files/faultinject.h"
 #include "platform/gui/app/responder.h"
@@ -56,49 +58,10 @@ namespace fs = std::filesystem;
 
 const TRealPoint kStep{1.5, 1.5};
 
-// The bytes of every file of a base folder but the lock file, by name.
-std::map<std::string, std::string> BaseBytes(const std::string& Dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(Dir)) {
-    if (!entry.is_regular_file() || entry.path().filename() == std::string(kLockFileName)) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] =
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return files;
-}
-
-// The editor's small base with a label canvas of 200 x 200 pixels over
-// (0, 0, 100, 100), so that numbers are hit by their labels.
-class LabelCanvasFixture : public editor_fixture::EditorFixture {
+class LotNumberMoveTest : public editor_fixture::LabelCanvasFixture {
  protected:
   void SetUp() override {
-    EditorFixture::SetUp();
-    if (HasFatalFailure()) return;
-    PutSquareFont(fonts_);
-    dims_.SetWorldRect(TRealRect{0, 0, 100, 100});
-    dims_.SetDeviceSize(200, 200);
-    konf_.GetGroup(std::make_unique<TCanvasCfg>())->Skala = 1000;
-    canvas_ = std::make_unique<TDefRealCanvas>(&bitmap_.Canvas(), konf_, &dims_);
-    group_->SetLabelCanvas(canvas_.get());
-  }
-  void TearDown() override {
-    if (group_) group_->SetLabelCanvas(nullptr);
-    FontManager().SetFolder("");
-    EditorFixture::TearDown();
-  }
-
-  ScratchFolder fonts_;
-  TKonfiguracja konf_;
-  TWindowDim dims_;
-  TBitmap bitmap_{200, 200};
-  std::unique_ptr<TDefRealCanvas> canvas_;
-};
-
-class LotNumberMoveTest : public LabelCanvasFixture {
- protected:
-  void SetUp() override {
-    LabelCanvasFixture::SetUp();
+    editor_fixture::LabelCanvasFixture::SetUp();
     if (HasFatalFailure()) return;
     // The same placing in memory and in the base, so that a write shows.
     TLotsService& service = group_->LotsService();
@@ -132,7 +95,7 @@ class LotNumberMoveTest : public LabelCanvasFixture {
   }
   void TearDown() override {
     tools_.reset();
-    LabelCanvasFixture::TearDown();
+    editor_fixture::LabelCanvasFixture::TearDown();
   }
 
   TLotRecord Stored(const std::string& Number) {
@@ -263,7 +226,7 @@ TEST_F(LotNumberMoveTest, PlaceWritesTheNewPlacingAndGivesTheLockBack) {
 // A parcel point placed outside its parcel is refused: the number stays
 // where it was, in memory and in the base, and the lock is given back.
 TEST_F(LotNumberMoveTest, ParcelPointOutsideTheParcelIsRefused) {
-  const auto files = BaseBytes(dir_.Path());
+  const auto files = FolderBytes(dir_.Path(), kLockFileName);
   EXPECT_EQ(Pick(5, 7.5), "2-1");
   ASSERT_EQ(HeldLots({"2-1"}), std::vector<std::string>{"2-1"});
   TScriptedResponder responder(Fail);
@@ -277,14 +240,14 @@ TEST_F(LotNumberMoveTest, ParcelPointOutsideTheParcelIsRefused) {
   EXPECT_EQ(Lot(LotIndex("2-1")).State, 0);
   EXPECT_EQ(tools_->PickedLot, -1);
   EXPECT_TRUE(HeldLots({"2-1"}).empty());
-  EXPECT_EQ(BaseBytes(dir_.Path()), files);
+  EXPECT_EQ(FolderBytes(dir_.Path(), kLockFileName), files);
 }
 
 // Without WriteOnDisk nothing is locked and nothing written; the map (the
 // loaded parcel) takes the move.
 TEST_F(LotNumberMoveTest, WithoutWriteOnDiskOnlyTheMapChanges) {
   tools_->WriteOnDisk = false;
-  const auto files = BaseBytes(dir_.Path());
+  const auto files = FolderBytes(dir_.Path(), kLockFileName);
   TScriptedResponder responder(Fail);
   EXPECT_EQ(Pick(15, 7.5), "2-2");
   EXPECT_FALSE(tools_->LotLocked);
@@ -292,7 +255,7 @@ TEST_F(LotNumberMoveTest, WithoutWriteOnDiskOnlyTheMapChanges) {
   EXPECT_FALSE(Place(16, 6));
   EXPECT_EQ(Loaded("2-2"), Placing(16, 6, 16, 6, 3));
   EXPECT_EQ(InBase("2-2"), Placing(15, 2, 15, 7, 5));
-  EXPECT_EQ(BaseBytes(dir_.Path()), files);
+  EXPECT_EQ(FolderBytes(dir_.Path(), kLockFileName), files);
   EXPECT_TRUE(responder.Shown().empty());
 }
 
@@ -405,9 +368,9 @@ TEST_F(LotNumberMoveTest, WriteBoxLocksAndGivesBack) {
   EXPECT_FALSE(tools_->WriteOnDisk);
   EXPECT_FALSE(tools_->LotLocked);
   EXPECT_EQ(responder.Shown().size(), 1u) << "the lock window";
-  const auto files = BaseBytes(dir_.Path());
+  const auto files = FolderBytes(dir_.Path(), kLockFileName);
   EXPECT_FALSE(Place(16, 6));
-  EXPECT_EQ(BaseBytes(dir_.Path()), files);
+  EXPECT_EQ(FolderBytes(dir_.Path(), kLockFileName), files);
   peer.UnlockAllLots();
 }
 
@@ -417,10 +380,10 @@ namespace lotnumtools_test {
 
 // The point member over the same base: every point's number at two units
 // above and right of it, centred (in memory; the base keeps its own).
-class PointNumberMoveTest : public LabelCanvasFixture {
+class PointNumberMoveTest : public editor_fixture::LabelCanvasFixture {
  protected:
   void SetUp() override {
-    LabelCanvasFixture::SetUp();
+    editor_fixture::LabelCanvasFixture::SetUp();
     if (HasFatalFailure()) return;
     {
       std::unique_lock lock(group_->Lock());
@@ -438,7 +401,7 @@ class PointNumberMoveTest : public LabelCanvasFixture {
   }
   void TearDown() override {
     tools_.reset();
-    LabelCanvasFixture::TearDown();
+    editor_fixture::LabelCanvasFixture::TearDown();
   }
   std::string Pick(double X, double Y) {
     TGetNapisRes label;
@@ -566,12 +529,12 @@ TEST_F(PointNumberMoveTest, FailedWritePutsEverythingBack) {
 // Without WriteOnDisk only the map changes: nothing locked, nothing written.
 TEST_F(PointNumberMoveTest, WithoutWriteOnDiskOnlyTheMapChanges) {
   writeOnDisk_ = false;
-  const auto files = BaseBytes(dir_.Path());
+  const auto files = FolderBytes(dir_.Path(), kLockFileName);
   EXPECT_EQ(Pick(52, 52.3), "1-9");
   EXPECT_TRUE(HeldPoints({"1-9"}).empty());
   EXPECT_FALSE(Place(60, 60));
   EXPECT_EQ(Point(PointIndex("1-9")).NumberX, 60);
-  EXPECT_EQ(BaseBytes(dir_.Path()), files);
+  EXPECT_EQ(FolderBytes(dir_.Path(), kLockFileName), files);
 }
 
 }  // namespace lotnumtools_test

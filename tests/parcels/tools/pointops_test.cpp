@@ -39,6 +39,7 @@
 #include "parcels/tools/pointops.h"
 #include "parcels/windows/infownd.h"
 #include "parcels/windows/lockwnd.h"
+#include "parcels/windows/unity_answer.h"
 #include "parcels/windows/unitywnd.h"
 #include "platform/files/faultinject.h"
 #include "platform/gui/app/application.h"
@@ -603,15 +604,8 @@ TEST_F(PointToolsPeerTest, APointThePeerHoldsOpensTheLockWindow) {
 TEST_F(PointToolsPeerTest, APointThePeerChangedOpensTheUnityWindow) {
   ASSERT_EQ(peer.Ask("movepoint 1-9"), "ok 0");
   TScriptedResponder responder(Fail);
-  std::vector<std::string> listed;
-  responder.AnswerForm(
-      [&](TForm& f) {
-        auto& w = dynamic_cast<TUnityWindow&>(f);
-        w.Details->Click();
-        listed = w.PList->Items().ToVector();
-        w.BitBtn1->Click();
-      },
-      kUnityWindowCaption);
+  std::vector<std::string> listed, others;
+  AnswerUnityWindow(responder, others, listed);
   EXPECT_FALSE(Pick("1-9"));
   EXPECT_EQ(responder.Pending(), 0);
   EXPECT_EQ(listed, std::vector<std::string>{"1-9"});

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cadastre/group/lots_fixture.h"
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/group/lotsview.h"
 #include "cadbase/database.h"
@@ -41,23 +42,6 @@
 namespace infownd_test {
 
 using namespace platform;
-
-// The group's view: counts the redraws queued.
-class TInfoLotsView final : public TLotsViewI {
- public:
-  std::int32_t ProjectionZone() const override { return 0; }
-  TOperatServiceI* SurveyDocuments() override { return nullptr; }
-  bool InsertedNumbersShown() const override { return false; }
-  double ScaleDenominator() const override { return 1000.0; }
-  void SyncLotDisplayButtons(int) override {}
-  void SyncContourButtons(int) override {}
-  void ExtraLotsState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
-  void ContoursState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
-  TGrupaWarstw* LayerRoot() override { return nullptr; }
-  void QueueRedraw(TWarstwaOgolna* Node) override { Redrawn.push_back(Node); }
-
-  std::vector<TWarstwaOgolna*> Redrawn;
-};
 
 // The map view of the outline: counts the drawings asked for.
 class TInfoEditView final : public TEditViewI {
@@ -120,6 +104,7 @@ class InfoWindowTest : public ::testing::Test {
     PutSmallLot(*base, "B", ring({5, 6, 7, 8, 5}));
     PutSmallLot(*base, "Z", ring({9, 10, 9}));
     PutSmallLot(*base, "K", ring({11, 12, 13, 14, 11}));
+    view_.Zone = 0;
     group_ = std::make_unique<TLotsDB>(std::move(base), kLotsMain, "", "ID", view_, config_, "Główna baza", "");
     group_->LotsService().Zone = kNoScaleZone;
   }
@@ -166,7 +151,8 @@ class InfoWindowTest : public ::testing::Test {
 
   ScratchFolder dir_;
   TConfig config_;
-  TInfoLotsView view_;
+  // The group's view (no projection zone): counts the redraws queued.
+  TFakeLotsView view_;
   TInfoEditView edit_;
   std::unique_ptr<TLotsDB> group_;
   std::unique_ptr<TOperatService> operats_;
@@ -439,9 +425,9 @@ TEST_F(InfoWindowTest, OutlineDrawnAtOpeningAndPaintedOverOnClosing) {
   }
   EXPECT_EQ(edit_.Draws, draws + 1);
   // The connections sublayer, and only it, queued for a redraw.
-  ASSERT_EQ(view_.Redrawn.size(), 1u);
-  ASSERT_NE(view_.Redrawn[0], nullptr);
-  EXPECT_EQ(view_.Redrawn[0]->GetTypeMask(), 0x1000u);
+  ASSERT_EQ(view_.Redraws.size(), 1u);
+  ASSERT_NE(view_.Redraws[0], nullptr);
+  EXPECT_EQ(view_.Redraws[0]->GetTypeMask(), 0x1000u);
 }
 
 TEST_F(InfoWindowTest, OutlineFollowsTheRingOnTheViewsCanvas) {
