@@ -39,6 +39,7 @@
 #include "parcels/editor/editset.h"
 #include "parcels/editor/etobject.h"
 #include "parcels/editor/locking.h"
+#include "parcels/editor/newpoint.h"
 #include "parcels/windows/bynumberswnd.h"
 #include "parcels/windows/selectpointwnd.h"
 #include "platform/gui/forms/dialogs.h"
@@ -531,41 +532,15 @@ bool TETObject::EnsureDivisionPoint(const TDivisionEnd& End, double& X, double& 
   if (!group_.HasLists()) return false;
   // The new point: offered at the end, its number placed there too; its
   // coordinates cannot be changed in the window.
-  TPointRecord record;
-  record.X = End.X;
-  record.Y = End.Y;
-  record.NumberX = End.X;
-  record.NumberY = End.Y;
-  TPointBrowserContext context = MakePointBrowserContext(group_.Settings(), group_.View().SurveyDocuments());
-  TDataBaseService& service = group_.Service();
-  {
-    TPointGBrowserManager browser(nullptr, 0, &service, group_.Base(), std::move(context));
-    if (!browser.AddPoint(record, false, true)) return false;
-  }
-  // Other workstations may have changed the base meanwhile.
-  service.CheckBaseChanged();
-  TPointGClass stored;
-  if (!group_.PointsService().FindPointEx(record.Number, stored, true)) return false;
-  // Loaded into the group's lists in layer mode; the service's mode and
-  // error stay as they were for the loading.
-  const std::int32_t mode = service.Mode;
-  const std::int32_t error = service.ErrorCode;
-  service.Attach(*group_.LoadedLots(), *group_.LoadedPoints(), *group_.LoadedConnections(), *group_.ChosenLots(),
-                 *group_.ChosenPoints(), kModeLayer);
-  TStrList numbers;
-  numbers.Add(record.Number);
-  service.LoadList(numbers);
-  const bool loaded = service.ErrorCode <= 0;
-  service.Mode = mode;
-  service.ErrorCode = error;
-  if (!loaded) return false;
+  std::int32_t recNo = -1;
+  if (AddPointAtPlace(group_, End.X, End.Y, recNo) != TNewPointResult::Loaded) return false;
   const TObjList& points = *group_.LoadedPoints();
   const TMPointG* point = nullptr;
   for (std::int32_t i = points.Count() - 1; i >= 0 && point == nullptr; --i)
-    if (points.ItemAs<TMPointG>(i)->RecNo == stored.RecNo) point = points.ItemAs<TMPointG>(i);
+    if (points.ItemAs<TMPointG>(i)->RecNo == recNo) point = points.ItemAs<TMPointG>(i);
   if (point == nullptr) return false;
   TIntList records;
-  records.Add(stored.RecNo);
+  records.Add(recNo);
   TEditRequest request;
   request.PointRecords = &records;
   if (!LockForEditing(*this, request)) return false;

@@ -24,6 +24,7 @@
 #include "foundation/containers/objlist.h"
 #include "foundation/users/users.h"
 #include "objects/libraries/styledcanvas.h"
+#include "parcels/editor/newpoint.h"
 #include "parcels/editor/etobject.h"
 #include "parcels/editor/lotlabels.h"
 #include "parcels/tools/modwspwnd.h"
@@ -393,36 +394,8 @@ bool TPointTools::EditPointAt(const TRealPoint& P, const TRealPoint& Step) {
 }
 
 bool TPointTools::AddPointAt(double X, double Y) {
-  if (!group_.HasLists()) return false;
-  // The number stands on the point.
-  TPointRecord record;
-  record.X = X;
-  record.Y = Y;
-  record.NumberX = X;
-  record.NumberY = Y;
-  record.Justification = 0;
-  TDataBaseService& service = group_.Service();
-  {
-    TPointGBrowserManager browser(nullptr, 0, &service, group_.Base(),
-                                  MakePointBrowserContext(group_.Settings(), group_.View().SurveyDocuments()));
-    if (!browser.AddPoint(record, false, true)) return false;
-  }
-  // Other workstations may have changed the base meanwhile.
-  service.CheckBaseChanged();
-  TPointGClass stored;
-  if (group_.PointsService().FindPointEx(record.Number, stored, true)) {
-    // Loaded into the group's lists in layer mode; the service's mode and
-    // error stay as they were for the loading.
-    const std::int32_t mode = service.Mode;
-    const std::int32_t error = service.ErrorCode;
-    service.Attach(*group_.LoadedLots(), *group_.LoadedPoints(), *group_.LoadedConnections(), *group_.ChosenLots(),
-                   *group_.ChosenPoints(), kModeLayer);
-    TStrList numbers;
-    numbers.Add(record.Number);
-    service.LoadList(numbers);
-    service.Mode = mode;
-    service.ErrorCode = error;
-  }
+  std::int32_t recNo = -1;
+  if (AddPointAtPlace(group_, X, Y, recNo) == TNewPointResult::Cancelled) return false;
   group_.View().QueueRedraw(&group_);
   return true;
 }
