@@ -43,6 +43,7 @@
 #include "parcels/windows/unitywnd.h"
 #include "platform/files/faultinject.h"
 #include "platform/gui/app/application.h"
+#include "platform/gui/app/messages.h"
 #include "view/snap/latch.h"
 #include "view/tools/pointtools.h"
 #include "platform/gui/app/responder.h"
@@ -813,6 +814,12 @@ TEST_F(PointToolsWindowTest, PlacementInARectangleDrawnOnTheMap) {
   ASSERT_NE(rect, nullptr);
   EXPECT_FALSE(static_cast<bool>(view->OnToolPopup)) << "no settings while the rectangle is drawn";
   const std::uint64_t before = points.Count();
+  // The main form is seen by a message handled during the run.
+  TForm* main = Application().MainForm();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(main->Enabled());
+  int seen = -1;
+  QueueCall([&seen, main] { seen = main->Enabled() ? 1 : 0; });
   // Corner to corner from the upper right: the order does not matter.
   const TRealPoint first{inside.X + 0.001, inside.Y + 0.001};
   const TRealPoint second{inside.X - 0.001, inside.Y - 0.001};
@@ -820,6 +827,8 @@ TEST_F(PointToolsWindowTest, PlacementInARectangleDrawnOnTheMap) {
   tool->HandleClick(first);
   tool->HandleMove(second);
   tool->HandleClick(second);
+  EXPECT_EQ(seen, 0) << "the main form takes no input during the run";
+  EXPECT_TRUE(main->Enabled()) << "and takes it again after";
   Application().ProcessMessages();
   EXPECT_EQ(tool->Nested, nullptr) << "the rectangle ends";
   ASSERT_TRUE(static_cast<bool>(view->OnToolPopup)) << "the settings back";
