@@ -9,6 +9,10 @@
 #include "parcels/editor/etobject.h"
 // Lock window
 #include "parcels/windows/lockwnd.h"
+// Information windows of the browsers
+#include "cadastre/windows/lotbrowser.h"
+#include "cadastre/windows/pointbrowser.h"
+#include "parcels/windows/infownd.h"
 // Element information with its survey document
 #include "parcels/tools/grobjinfooperat.h"
 #include "view/tools/eleminfo.h"
@@ -28,6 +32,18 @@ void InstallParcelOperations() {
   // Lock window: the holders of refused names, for every lock report.
   TLotsDB::SetLockReport([](const std::string& Message, const std::vector<std::string>&, const TObjList& Conflicts) {
     ShowLockWindow(Message, Conflicts);
+  });
+  // The browsers' information button: the short windows of the main base,
+  // with the survey documents of the group's view.
+  TPointGBrowserManager::SetInfoWindow([](const TPointRecord& Point, TPointsService& Points, TLotsDB& Group) {
+    TInfoWindowContext context = InfoContextOf(Group);
+    context.BaseName = kMainBaseName;
+    ShowPointShortInfo(Point, Points, context);
+  });
+  TLotBrowserManager::SetInfoWindow([](const TLotRecord& Lot, TLotsDB& Group) {
+    TInfoWindowContext context = InfoContextOf(Group);
+    context.BaseName = kMainBaseName;
+    ShowLotShortInfo(Lot, Group, context);
   });
   // Element information with its survey document: a cadastral view's window.
   SetElementInfoMaker(MakeCadastralElementInfo);

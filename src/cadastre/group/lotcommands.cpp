@@ -16,6 +16,7 @@
 #include "cadastre/group/lotsview.h"
 #include "cadastre/load/loaderror.h"
 #include "cadbase/loading/dataservice.h"
+#include "cadbase/locks/lockerrors.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
 #include "foundation/containers/objlist.h"
@@ -81,8 +82,10 @@ struct TLockKind {
 };
 
 void ShowLockError(const TLockKind& Kind, std::int32_t Error) {
-  platform::MessageBox(Error == kTooManyLocks ? std::string(Kind.TooMany) : std::string(), kErrorCaption,
-                       platform::MB_OK | platform::MB_ICONERROR);
+  if (Error == kTooManyLocks)
+    platform::MessageBox(Kind.TooMany, kErrorCaption, platform::MB_OK | platform::MB_ICONERROR);
+  else
+    SayLockServiceError(Error);
 }
 
 // Locks the numbers of Chosen. A call refused because some numbers are
@@ -312,13 +315,11 @@ void TLotsDB::LockLots() {
 }
 
 void TLotsDB::UnlockPoints() {
-  if (!points_->UnlockAllPoints())
-    platform::MessageBox("", lotcommands::kErrorCaption, platform::MB_OK | platform::MB_ICONERROR);
+  if (!points_->UnlockAllPoints()) SayUnlockServiceError(points_->Error);
 }
 
 void TLotsDB::UnlockLots() {
-  if (!lots_->UnlockAllLots())
-    platform::MessageBox("", lotcommands::kErrorCaption, platform::MB_OK | platform::MB_ICONERROR);
+  if (!lots_->UnlockAllLots()) SayUnlockServiceError(lots_->Error);
 }
 
 void TLotsDB::LoadInArea(const TLoadExtent& Extent, bool ControlOnly, TCancel& Cancel) {

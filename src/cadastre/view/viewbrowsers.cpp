@@ -15,6 +15,7 @@ void TNTvView::ShowPointViewer() {
   const TConfig& settings = Settings();
   TPointBrowserContext context = MakePointBrowserContext(settings, &Operats());
   context.Redraw = [this] { StartRedraw(); };
+  context.Group = mainGroup_;
   auto window = platform::MakeForm<TPointViewer>(*mainBase_, &mainGroup_->Service(), std::move(context));
   window->ShowModal();
 }
@@ -27,6 +28,7 @@ void TNTvView::ShowLotViewer() {
   context.ActiveOperat = ActiveOperatOf(&Operats());
   TLotsDB* group = mainGroup_;
   context.CheckLandCode = [group](std::string& Number) { return group->CheckLandCode(Number); };
+  context.Group = group;
   // With a projection zone the window has the corrected area's column.
   std::unique_ptr<TLotViewer> window;
   if (zone_ != 0)

@@ -9,6 +9,7 @@
 #include "cadbase/database.h"
 #include "cadbase/files/basefiles.h"
 #include "cadbase/loading/dataservice.h"
+#include "cadbase/locks/lockerrors.h"
 #include "cadbase/locks/lockmanager.h"
 #include "cadbase/services/changescope.h"
 #include "cadbase/services/lotmodel.h"
@@ -37,6 +38,12 @@ constexpr int kRingUnread = -1;
 
 bool ReadOnlyFor(const TDataBase& Base) {
   return Base.ReadOnly || !UserManager().UserHasRight(Base.ClientId, kRightModifyBase);
+}
+
+// The information window the parcel operations installed.
+TLotBrowserManager::TInfoWindow& InstalledInfoWindow() {
+  static TLotBrowserManager::TInfoWindow show;
+  return show;
 }
 
 }  // namespace
@@ -141,6 +148,16 @@ bool TLotBrowserManager::Search(void*& Record) {
   return true;
 }
 
+void TLotBrowserManager::SetInfoWindow(TInfoWindow Show) { lotbrowser::InstalledInfoWindow() = std::move(Show); }
+
+void TLotBrowserManager::ShowRecord(void* Record) {
+  const TInfoWindow& show = lotbrowser::InstalledInfoWindow();
+  if (Record == nullptr || context_.Group == nullptr || !show) return;
+  // A copy: the window may outlive a refill of the record buffer.
+  const TLotRecord lot = Decode(Record);
+  show(lot, *context_.Group);
+}
+
 void TLotBrowserManager::GetKey(const void* Record, TViewerKey& Key) {
   if (Record == nullptr) return;
   Key = Decode(Record).Number;
@@ -189,7 +206,7 @@ bool TLotBrowserManager::EditRecord(void* Record) {
     if (service_->Error == lotbrowser::kNoRoomForNames)
       MessageBox(kTooManyLocks, kErrorBoxCaption, lotbrowser::kStopBox);
     else if (service_->Error != 0)
-      MessageBox("", kErrorBoxCaption, lotbrowser::kStopBox);
+      SayLockServiceError(service_->Error);
     else
       TLotsDB::ReportLocks(kCannotEdit, {old.Number}, lockConflicts);
     return false;

@@ -4,6 +4,8 @@
 // and the delete, with the name locks of the base) and its windows
 // ("Przeglądarka działek": TLotViewer with three columns, TLotViewerC with
 // the corrected area as well, for a view with a projection zone).
+// "Informacja o elemencie" opens the short information window of the current
+// parcel, which the parcel operations install (SetInfoWindow).
 //
 // The edit takes the lock manager's guard before it reads the ring and
 // keeps it until the parcel is written, the service's write transaction
@@ -27,6 +29,7 @@
 
 class TDataBase;
 class TDataBaseService;
+class TLotsDB;
 class TLotsService;
 class TNavigator;
 class TObjList;
@@ -49,6 +52,9 @@ struct TLotBrowserContext {
   std::function<std::uint32_t()> ActiveOperat;
   // The land-code check of a contour number (may be empty).
   TLandCodeCheck CheckLandCode;
+  // The parcels group of the browsed base, for the information window of a
+  // parcel; null: "Informacja o elemencie" does nothing.
+  TLotsDB* Group = nullptr;
 };
 
 class TLotBrowserManager : public TViewerManager {
@@ -59,6 +65,12 @@ class TLotBrowserManager : public TViewerManager {
   static constexpr char kTooManyLocks[] = "Zbyt dużo działek do zablokowania";
   static constexpr char kExists[] = "Działka o takim numerze już istnieje";
   static constexpr char kNumberHeld[] = "Działka o takim numerze została wcześniej zablokowana";
+
+  // The information window of a parcel of the browsed base (modal), Group
+  // the context's parcels group. The parcel operations install it at start;
+  // empty: the information button does nothing. GUI thread.
+  using TInfoWindow = std::function<void(const TLotRecord& Lot, TLotsDB& Group)>;
+  static void SetInfoWindow(TInfoWindow Show);
 
   // Browses the parcels of Base on Grid (HeaderRows title rows). Read-only
   // when the base is or its user lacks the right 256; the Delete key also
@@ -84,6 +96,8 @@ class TLotBrowserManager : public TViewerManager {
   bool HasNext(const TViewerKey& Key) override;
   bool HasPrev(const TViewerKey& Key) override;
   bool Search(void*& Record) override;
+  // The installed information window with the current parcel.
+  void ShowRecord(void* Record) override;
   void DeleteRecord(void* Record) override;
   bool EditRecord(void* Record) override;
   void GetKey(const void* Record, TViewerKey& Key) override;

@@ -8,6 +8,7 @@
 #include "cadbase/database.h"
 #include "cadbase/files/basefiles.h"
 #include "cadbase/loading/dataservice.h"
+#include "cadbase/locks/lockerrors.h"
 #include "cadbase/locks/lockmanager.h"
 #include "shell/document/cadastral.h"
 #include "cadbase/services/lotmodel.h"
@@ -39,6 +40,12 @@ bool HeldByOther(const TObjList& Conflicts, std::uint16_t Self) {
   for (std::int32_t i = 0; i < Conflicts.Count(); ++i)
     if (const auto* e = Conflicts.ItemAs<TErrorElem>(i); e != nullptr && e->ClientId != Self) return true;
   return false;
+}
+
+// The information window the parcel operations installed.
+TPointGBrowserManager::TInfoWindow& InstalledInfoWindow() {
+  static TPointGBrowserManager::TInfoWindow show;
+  return show;
 }
 
 }  // namespace
@@ -154,6 +161,16 @@ bool TPointGBrowserManager::Search(void*& Record) {
   return true;
 }
 
+void TPointGBrowserManager::SetInfoWindow(TInfoWindow Show) { pointbrowser::InstalledInfoWindow() = std::move(Show); }
+
+void TPointGBrowserManager::ShowRecord(void* Record) {
+  const TInfoWindow& show = pointbrowser::InstalledInfoWindow();
+  if (Record == nullptr || context_.Group == nullptr || !show) return;
+  // A copy: the window may outlive a refill of the record buffer.
+  const TPointRecord point = Decode(Record);
+  show(point, *service_, *context_.Group);
+}
+
 void TPointGBrowserManager::GetKey(const void* Record, TViewerKey& Key) {
   if (Record == nullptr) return;
   Key = Decode(Record).Number;
@@ -187,7 +204,7 @@ void TPointGBrowserManager::DeleteRecord(void* Record) {
   if (base_.LockManager) {
     guard.emplace(*base_.LockManager);
     if (!guard->IsHeld()) {
-      MessageBox("", kErrorBoxCaption, pointbrowser::kStopBox);
+      SayLockServiceError(base_.LockManager->Error());
       return;
     }
   }
@@ -224,7 +241,7 @@ bool TPointGBrowserManager::EditRecord(void* Record) {
       return false;
     }
     if (service_->Error != 0) {
-      MessageBox("", kErrorBoxCaption, pointbrowser::kStopBox);
+      SayLockServiceError(service_->Error);
       return false;
     }
     if (!ownBefore || pointbrowser::HeldByOther(conflicts, base_.ClientId)) {

@@ -3,6 +3,8 @@
 // search, the adding of points with serial entry, the edit and the delete of
 // a point with the name locks of the base) and its window ("Przeglądarka
 // punktów", TPointViewer: the grid, the navigator and the confirmation box).
+// "Informacja o elemencie" opens the short information window of the current
+// point, which the parcel operations install (SetInfoWindow).
 //
 // A change goes through the points service, which takes the lock manager's
 // guard and then the base's write transaction. A delete re-reads the point
@@ -27,6 +29,7 @@
 class TConfig;
 class TDataBase;
 class TDataBaseService;
+class TLotsDB;
 class TOperatServiceI;
 class TNavigator;
 class TPointsService;
@@ -50,6 +53,9 @@ struct TPointBrowserContext {
   // The map redrawn in full (the window's closing after a change of a
   // point loaded on the map); may be empty.
   std::function<void()> Redraw;
+  // The parcels group of the browsed base, for the information window of a
+  // point; null: "Informacja o elemencie" does nothing.
+  TLotsDB* Group = nullptr;
 };
 
 // The active survey document of Documents as a browser stamps records with
@@ -66,6 +72,13 @@ class TPointGBrowserManager : public TViewerManager {
   static constexpr char kCannotDelete[] = "Nie można usunąć punktu";
   static constexpr char kCannotEdit[] = "Nie można edytować tego punktu";
   static constexpr char kTooManyLocks[] = "Zbyt dużo punktów do zablokowania";
+
+  // The information window of a point of the browsed base (modal): Points
+  // the browser's own points service, Group the context's parcels group.
+  // The parcel operations install it at start; empty: the information
+  // button does nothing. GUI thread.
+  using TInfoWindow = std::function<void(const TPointRecord& Point, TPointsService& Points, TLotsDB& Group)>;
+  static void SetInfoWindow(TInfoWindow Show);
 
   // Browses the points of Base on Grid (HeaderRows title rows). Read-only
   // when the base is or its user lacks kRightModifyBase. Loading (may be
@@ -95,6 +108,8 @@ class TPointGBrowserManager : public TViewerManager {
   bool HasNext(const TViewerKey& Key) override;
   bool HasPrev(const TViewerKey& Key) override;
   bool Search(void*& Record) override;
+  // The installed information window with the current point.
+  void ShowRecord(void* Record) override;
   void* AddRecord() override;
   void DeleteRecord(void* Record) override;
   bool EditRecord(void* Record) override;

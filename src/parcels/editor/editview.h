@@ -1,6 +1,7 @@
 // What the parcel editor asks of its map view: the default tool back, the
 // right-click hook cleared, drawing at once on the view's canvas (a running
-// redraw waited for first), a full redraw, the busy cursor. The program's
+// redraw waited for first), a figure kept over the map on the window's
+// surface, a full redraw, the busy cursor. The program's
 // editor reaches the group's map view through MakeEditView; tests give the
 // editor a fake of their own.
 //
@@ -9,10 +10,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TLotsDB;
 class TRealCanvas;
+
+// A figure ShowOverlay put over the map; freeing it takes the figure off
+// (the window repainted).
+class TEditOverlay {
+ public:
+  virtual ~TEditOverlay() = default;
+};
 
 class TEditViewI {
  public:
@@ -26,6 +35,11 @@ class TEditViewI {
   // window; every non-null BeginDraw is followed by one EndDraw.
   virtual TRealCanvas* BeginDraw() = 0;
   virtual void EndDraw() = 0;
+  // Paint drawn over the map image at every painting of the window, on the
+  // window's surface (never on the image the redraw thread draws), until
+  // the answer is freed; the answer must be freed while the view lives.
+  // Null: the view has no such surface (base: none).
+  virtual std::unique_ptr<TEditOverlay> ShowOverlay(std::function<void(TRealCanvas&)> Paint) { return nullptr; }
   // The whole view drawn again.
   virtual void RedrawAll() = 0;
   // The view's background colour (what erasing draws with).

@@ -20,6 +20,7 @@
 #include "cadastre/group/lotsview.h"
 #include "cadastre/view/ntvview.h"
 #include "cadbase/loading/dataservice.h"
+#include "cadbase/locks/lockerrors.h"
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/services/lotsservice.h"
 #include "foundation/containers/bitarray.h"
@@ -119,7 +120,7 @@ bool TETObject::LockLotsAndPoints(const TExtent* Extent, const TIntList* LotReco
     platform::MessageBox(locking::kTooManyToLock, locking::kLockErrorCaption,
                          platform::MB_OK | platform::MB_ICONERROR);
   else if (error != 0)
-    platform::MessageBox("", locking::kLockErrorCaption, platform::MB_OK | platform::MB_ICONERROR);
+    SayLockServiceError(error);
   if (lotsHeld.Count() > 0) ShowLockWindow(std::to_string(lotsHeld.Count()) + locking::kLotsHeldByOthers, lotsHeld);
   if (pointsHeld.Count() > 0)
     ShowLockWindow(std::to_string(pointsHeld.Count()) + locking::kPointsHeldByOthers, pointsHeld);

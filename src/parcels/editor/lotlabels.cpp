@@ -22,8 +22,6 @@
 // Named, not anonymous: the unity build puts this file beside others.
 namespace lotlabels {
 
-constexpr char kLockFailed[] = "Nie udało się założyć blokady w bazie";
-constexpr char kErrorCaption[] = "Błąd";
 
 // One number tried against P: by its parcel point when it has a leader,
 // else (or when that misses) by its label. Best and the answer as
@@ -152,13 +150,3 @@ TToolSettlement::~TToolSettlement() {
   }
 }
 
-std::string LockServiceErrorText(std::int32_t Error) {
-  std::string text = lotlabels::kLockFailed;
-  if (Error != 0) text += " (błąd usługi blokad nr " + std::to_string(Error) + ")";
-  return text;
-}
-
-void SayLockServiceError(std::int32_t Error) {
-  platform::MessageBox(LockServiceErrorText(Error), lotlabels::kErrorCaption,
-                       platform::MB_OK | platform::MB_ICONERROR);
-}

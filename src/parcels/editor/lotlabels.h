@@ -1,8 +1,8 @@
 // The parcel-number pieces the parcel editor and the toolbar tools of a
 // main parcels group share: the searches of a number under the cursor, the
-// label of a held number, drawing a number at once, the settlement of a
-// tool that is freed, and the report of a name lock the lock service could
-// not take.
+// label of a held number, drawing a number at once and the settlement of a
+// tool that is freed (the report of a name lock the lock service could not
+// take comes with cadbase/locks/lockerrors.h).
 //
 // GUI thread only. Nothing here owns the group, the view or the canvas it
 // is given; TToolSettlement owns its callback.
@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+// The lock service's failures (SayLockServiceError), said by the tools too.
+#include "cadbase/locks/lockerrors.h"
 #include "foundation/containers/object.h"
 
 class TEditViewI;
@@ -72,8 +74,3 @@ class TToolSettlement final : public TObject {
   bool pointNames_;
 };
 
-// The text of a name lock the lock service refused with Error other than a
-// full table (0: refused without a code).
-std::string LockServiceErrorText(std::int32_t Error);
-// That text in a stop box captioned "Błąd".
-void SayLockServiceError(std::int32_t Error);

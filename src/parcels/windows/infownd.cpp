@@ -491,17 +491,34 @@ TLotShortInfo::~TLotShortInfo() = default;
 
 void TLotShortInfo::DrawOutline() {
   if (ring_.size() < 2) return;
-  const TEditCanvas drawing(*view_);
-  TRealCanvas* canvas = drawing.Canvas();
   // Asked for even without a canvas: the outline counts as given to the view.
   outlineDrawn_ = true;
-  if (canvas == nullptr) return;
-  canvas->SetHighlightColor(infownd::kOutlineHighlight);
-  canvas->Pen->SetMode(platform::pmCopy);
-  canvas->Pen->SetWidth(group_.Thick() ? 3 : 1);
-  canvas->LineStyleFactor = group_.Settings().LineScale;
+  // Over the map image: closing takes it off without drawing anything into
+  // the image. Drawn into the image, only a redraw of the connections could
+  // cover it, and that redraw paints them over whatever lies above them
+  // (the precinct boundary) until the next full redraw.
+  overlay_ = view_->ShowOverlay([this](TRealCanvas& Canvas) {
+    // The pen and the style scale as they were: the overlay shares its
+    // canvas with the view's other figures.
+    Canvas.Pen->SaveState();
+    const double scale = Canvas.LineStyleFactor;
+    PaintOutline(Canvas);
+    Canvas.FlushLines();
+    Canvas.LineStyleFactor = scale;
+    Canvas.Pen->RestoreState();
+  });
+  if (overlay_ != nullptr) return;
+  const TEditCanvas drawing(*view_);
+  if (TRealCanvas* canvas = drawing.Canvas()) PaintOutline(*canvas);
+}
+
+void TLotShortInfo::PaintOutline(TRealCanvas& Canvas) const {
+  Canvas.SetHighlightColor(infownd::kOutlineHighlight);
+  Canvas.Pen->SetMode(platform::pmCopy);
+  Canvas.Pen->SetWidth(group_.Thick() ? 3 : 1);
+  Canvas.LineStyleFactor = group_.Settings().LineScale;
   for (std::size_t i = 1; i < ring_.size(); ++i)
-    canvas->StyledLine(ring_[i - 1].X, ring_[i - 1].Y, ring_[i].X, ring_[i].Y, group_.LineStyle());
+    Canvas.StyledLine(ring_[i - 1].X, ring_[i - 1].Y, ring_[i].X, ring_[i].Y, group_.LineStyle());
 }
 
 void TLotShortInfo::SumClick() {
@@ -522,6 +539,10 @@ void TLotShortInfo::SumClick() {
 void TLotShortInfo::FormClose() {
   if (closed_ || !outlineDrawn_) return;
   closed_ = true;
+  if (overlay_ != nullptr) {
+    overlay_.reset();
+    return;
+  }
   // The connections drawn again over the outline.
   for (int i = 0; i < group_.GetCount(); ++i) {
     TWarstwaOgolna* child = group_.GetItem(i);

@@ -7,10 +7,11 @@
 // ("Więcej" shows it, "Uaktywnij" makes it the active one) and the related
 // parcels or points.
 //
-// The short parcel window outlines the parcel on the map while it is open
-// (drawn at once on the view's canvas after a running redraw has ended,
-// never while the redraw thread draws; the connection sublayers are queued
-// for a redraw when it closes) and keeps a running sum of the areas of the
+// The short parcel window outlines the parcel on the map while it is open:
+// over the map image on the window's surface, taken off when it closes, the
+// image untouched (a view without such a surface: drawn at once on its
+// canvas after a running redraw has ended, and the connection sublayers
+// queued for a redraw when it closes) and keeps a running sum of the areas of the
 // parcels looked at ("Sumuj powierzchnie"). The sum lives for the program
 // run and is never saved.
 //
@@ -32,7 +33,9 @@
 #include "foundation/geometry/realgeom.h"
 #include "platform/gui/forms/forms.h"
 
+class TEditOverlay;
 class TEditViewI;
+class TRealCanvas;
 class TLotsDB;
 class TLotsService;
 class TOperatService;
@@ -232,17 +235,21 @@ class TLotShortInfo : public platform::TForm {
 
   void Button1Click();
   void SumClick();
-  // The connection sublayers of the group queued for a redraw.
+  // The outline taken off the map; drawn on the view's canvas, the
+  // connection sublayers of the group queued for a redraw instead.
   void FormClose();
 
   // The parcel's boundary ring as read at creation (empty: unreadable).
   const std::vector<TRealPoint>& Ring() const { return ring_; }
   // Whether the outline was drawn.
   bool OutlineDrawn() const { return outlineDrawn_; }
+  // Whether it shows over the map image (not drawn into it).
+  bool OutlineOverlaid() const { return overlay_ != nullptr; }
   TLotInfo* Full() const { return full_; }
 
  private:
   void DrawOutline();
+  void PaintOutline(TRealCanvas& Canvas) const;
 
   TLotRecord lot_;
   TLotsDB& group_;
@@ -254,6 +261,8 @@ class TLotShortInfo : public platform::TForm {
   double corrected_ = 0;
   std::vector<TRealPoint> ring_;
   bool outlineDrawn_ = false;
+  // The outline over the map; freed before the view it is on.
+  std::unique_ptr<TEditOverlay> overlay_;
   bool closed_ = false;
   TLotInfo* full_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "parcels/windows/textpalette.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,13 @@ namespace textpalette {
 
 constexpr int kMargin = 8;
 constexpr int kWidth = 240;
+// The window of "Modyfikacja justyfikacji i odnośnika": wide enough for the
+// window manager to show the whole title beside its buttons (a bold 8-point
+// title with icon, minimise, maximise and close buttons needs 340 pixels;
+// some room for wider fonts).
+constexpr int kModLotWidth = 380;
+// The controls' group: as wide as the narrow window's inside.
+constexpr int kGroupWidth = kWidth - 2 * kMargin;
 constexpr int kButtonWidth = 85;
 constexpr int kButtonHeight = 25;
 constexpr int kJustifyWidth = 100;
@@ -85,14 +93,20 @@ TTextPalette::TTextPalette() {
 
 TTextPalette::~TTextPalette() { SetMouseCapture(false); }
 
+int TTextPalette::GroupLeft() const {
+  using namespace textpalette;
+  return std::max(kMargin, (ClientWidth() - kGroupWidth) / 2);
+}
+
 void TTextPalette::PlaceControls(int Top) {
   using namespace textpalette;
-  Label2->SetBounds(kMargin, Top, kJustifyWidth, 16);
-  Justify->SetBounds(kMargin, Top + 18, kJustifyWidth, kJustifyHeight);
-  Odnosnik->SetBounds(kMargin + kJustifyWidth + 16, Top + 18, kWidth - 2 * kMargin - kJustifyWidth - 16, 20);
+  const int left = GroupLeft();
+  Label2->SetBounds(left, Top, kJustifyWidth, 16);
+  Justify->SetBounds(left, Top + 18, kJustifyWidth, kJustifyHeight);
+  Odnosnik->SetBounds(left + kJustifyWidth + 16, Top + 18, kGroupWidth - kJustifyWidth - 16, 20);
   const int buttons = Top + 18 + kJustifyHeight + 12;
-  BitBtn1->SetBounds(kMargin, buttons, kButtonWidth, kButtonHeight);
-  BitBtn2->SetBounds(kWidth - kMargin - kButtonWidth, buttons, kButtonWidth, kButtonHeight);
+  BitBtn1->SetBounds(left, buttons, kButtonWidth, kButtonHeight);
+  BitBtn2->SetBounds(left + kGroupWidth - kButtonWidth, buttons, kButtonWidth, kButtonHeight);
   SetClientHeight(buttons + kButtonHeight + kMargin);
 }
 
@@ -172,9 +186,10 @@ TModLotWnd::TModLotWnd(bool LeaderAlwaysShown, std::function<void(bool& Wanted)>
   using namespace textpalette;
   SetName("ModLotWnd");
   SetCaption(kModLotCaption);
+  SetClientWidth(kModLotWidth);
   WriteOnDisk = Create<TCheckBox>(this, "WriteOnDisk");
   WriteOnDisk->SetCaption("&Zapis na dysk");
-  WriteOnDisk->SetBounds(kMargin, kMargin, kWidth - 2 * kMargin, 20);
+  WriteOnDisk->SetBounds(GroupLeft(), kMargin, kGroupWidth, 20);
   WriteOnDisk->SetChecked(true);
   WriteOnDisk->Hide();
   WriteOnDisk->OnClick = [this](TComponent&) { WriteOnDiskClick(); };

@@ -57,9 +57,12 @@ class TTextPalette : public platform::TForm {
   virtual void JustifyChange();
   // The box's click: the tool's leader.
   virtual void OdnosnikClick();
-  // Places the picker, the box and the buttons from Top down and sizes the
-  // window to them.
+  // Places the picker, the box and the buttons from Top down, as one group
+  // centred across the window's client width, and sizes the window's
+  // height to them.
   void PlaceControls(int Top);
+  // The left edge of that group in the window's client width.
+  int GroupLeft() const;
 
  private:
   TWskNapisKrzyzImpl* tool_ = nullptr;

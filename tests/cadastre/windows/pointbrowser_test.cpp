@@ -2,7 +2,8 @@
 // service, paging by the navigator, the navigator's buttons by the base's
 // rights, the search (past the last key, an empty base, cancelled), serial
 // entry through Insert, the edit moving the list to a new number, a failed
-// write told with the row unchanged, and the deletes (a linked point refused
+// write told with the row unchanged, a lock the lock service cannot take
+// told with its code, and the deletes (a linked point refused
 // before any question, a point linked by someone else after it was listed
 // refused inside the guard, the confirmation).
 #include "cadastre/windows/pointbrowser.h"
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "cadbase/locks/lockmanager.h"
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/services/pointsservice.h"
 #include "cadbase/small_base.h"
@@ -311,6 +313,26 @@ TEST_F(PointBrowserTest, EditMovesToTheNewNumberAndAFailedWriteIsTold) {
   // No redraw without a loaded copy of the point.
   w.reset();
   EXPECT_EQ(redraws, 0);
+}
+
+// An edit whose number the lock service cannot lock (here: the base has no
+// lock manager, the service's file error) is refused in words with the
+// service's code, not with an empty box, and opens no edit window.
+TEST_F(PointBrowserTest, AnEditTheLockServiceRefusesIsToldWithItsCode) {
+  PutPoints(3);
+  auto w = Window();
+  const std::string firstNumber = w->Browser->Cells(0, 1);
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(IDOK);
+  std::unique_ptr<TLockManager> manager = std::move(base->LockManager);
+  w->Navigator->Button(nbEdit)->Click();
+  base->LockManager = std::move(manager);
+  ASSERT_EQ(responder.Shown().size(), 1u);
+  EXPECT_EQ(responder.Shown()[0].text,
+            "Nie udało się założyć blokady w bazie (błąd usługi blokad nr " + std::to_string(kLockErrFile) + ")");
+  EXPECT_EQ(responder.Shown()[0].caption, "Błąd");
+  EXPECT_EQ(responder.Shown()[0].flags, static_cast<unsigned>(MB_OK | MB_ICONERROR));
+  EXPECT_EQ(w->Browser->Cells(0, 1), firstNumber);
 }
 
 // Deletes: a point of a parcel is refused before any question; a point a

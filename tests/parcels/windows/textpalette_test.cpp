@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -224,6 +225,27 @@ TEST_F(TextPaletteTest, JustificationChangesFollowTheSetting) {
   EXPECT_TRUE(mod->WriteOnDisk->Checked());
   EXPECT_EQ(mod->WriteOnDisk->Caption(), "&Zapis na dysk");
   EXPECT_EQ(mod->Caption(), "Modyfikacja justyfikacji i odnośnika");
+}
+
+// The justification window is wider than the number window (the window
+// manager shows its whole long title only then), and in both the picker, the
+// boxes and the buttons stay one group centred in the window.
+TEST_F(TextPaletteTest, ThePalettesCentreTheirControlsInTheirWidth) {
+  auto add = MakeForm<TAddLotWnd>();
+  auto mod = MakeForm<TModLotWnd>(false, nullptr);
+  EXPECT_GE(mod->ClientWidth(), 340);
+  EXPECT_GT(mod->ClientWidth(), add->ClientWidth());
+  for (TTextPalette* w : {static_cast<TTextPalette*>(add.get()), static_cast<TTextPalette*>(mod.get())}) {
+    SCOPED_TRACE(w->Caption());
+    const int left = w->Label2->Left();
+    const int right = w->BitBtn2->Left() + w->BitBtn2->Width();
+    EXPECT_EQ(w->Justify->Left(), left);
+    EXPECT_EQ(w->BitBtn1->Left(), left);
+    EXPECT_EQ(w->Odnosnik->Left() + w->Odnosnik->Width(), right);
+    EXPECT_GT(left, 0);
+    EXPECT_LE(std::abs(left - (w->ClientWidth() - right)), 1);
+  }
+  EXPECT_EQ(mod->WriteOnDisk->Left(), mod->Label2->Left());
 }
 
 // --- The parcel number --------------------------------------------------------------------------
