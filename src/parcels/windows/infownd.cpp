@@ -272,84 +272,94 @@ TInfoWindowContext InfoContextOf(TLotsDB& Group) {
   return c;
 }
 
-// --- TPointInfo ---------------------------------------------------------------
+// --- The full windows ----------------------------------------------------------
 
-TPointInfo::TPointInfo(const TPointRecord& Point, TPointsService& Points, const TInfoWindowContext& Context)
-    : operats_(Context.Operats), operatNumber_(Point.Document) {
+TRecordInfo::TRecordInfo(std::uint32_t Document, const TInfoWindowContext& Context)
+    : context_(Context), operats_(Context.Operats), operatNumber_(Document) {}
+
+template <class TRecord>
+void TRecordInfo::PlaceRows(infownd::TRows& Rows, const TRecord& R, const TTexts& Texts) {
   using namespace infownd;
-  SetUpForm(*this, "PointInfo", kPointCaption, kFullWidth);
-  const int d = Context.Decimals;
-  // The record on the left; history, document and related objects on the
-  // right.
-  TRows rows(*this, kMargin);
-  TRows right(*this, kRightColumn);
-  BaseLab = rows.Row("BaseLab", "Baza:", Context.BaseName);
-  NumberLab = rows.Row("NumberLab", "Numer punktu:", Point.Number);
-  rows.Caption("CoordTxt", "Współrzędne punktu:");
-  rows.Next();
-  XLab = rows.Row("XLab", "X:", InfoRealText(Point.X, d), 16);
-  YLab = rows.Row("YLab", "Y:", InfoRealText(Point.Y, d), 16);
-  rows.Caption("NumTxt", "Położenie numeru punktu:");
-  rows.Next();
-  NumXLab = rows.Row("NumXLab", "X:", InfoRealText(Point.NumberX, d), 16);
-  NumYLab = rows.Row("NumYLab", "Y:", InfoRealText(Point.NumberY, d), 16);
-  LeaderLab = rows.Row("LeaderLab", "Odnośnik:", LeaderText(Point.Justification));
-  JustLab = rows.Row("JustLab", "Justyfikacja:", JustificationText(Point.Justification));
-  StabLab = rows.Row("StabLab", "Stabilizacja:", Point.Stabilised != 0 ? "Tak" : "Nie");
-  FeatureLab = rows.Row("FeatureLab", "Cecha:",
-                        FeatureText(Point.Feature, &Points.Base.FeatureNames, Points.Base.ControlClasses.get()));
-  const THistory h = HistoryRows(*this, right, Point, "Punkt utworzył:", "Punkt zmodyfikował:", "Punkt usunął:");
+  const int d = context_.Decimals;
+  BaseLab = Rows.Row("BaseLab", "Baza:", context_.BaseName);
+  NumberLab = Rows.Row("NumberLab", Texts.Number, R.Number);
+  Rows.Caption("CoordTxt", Texts.Place);
+  Rows.Next();
+  XLab = Rows.Row("XLab", "X:", InfoRealText(R.X, d), 16);
+  YLab = Rows.Row("YLab", "Y:", InfoRealText(R.Y, d), 16);
+  Rows.Caption("NumTxt", Texts.NumberPlace);
+  Rows.Next();
+  NumXLab = Rows.Row("NumXLab", "X:", InfoRealText(R.NumberX, d), 16);
+  NumYLab = Rows.Row("NumYLab", "Y:", InfoRealText(R.NumberY, d), 16);
+  LeaderLab = Rows.Row("LeaderLab", "Odnośnik:", LeaderText(R.Justification));
+  JustLab = Rows.Row("JustLab", "Justyfikacja:", JustificationText(R.Justification));
+}
+
+template <class TRecord>
+void TRecordInfo::HistoryRows(infownd::TRows& Right, const TRecord& R, const TTexts& Texts) {
+  using namespace infownd;
+  const THistory h = infownd::HistoryRows(*this, Right, R, Texts.Created, Texts.Modified, Texts.Deleted);
   CreatedTxt = h.CreatedTxt, CreatedBy = h.CreatedBy, CreatedAt = h.CreatedAt;
   ModifiedTxt = h.ModifiedTxt, ModifiedBy = h.ModifiedBy, ModifiedAt = h.ModifiedAt;
   DeletedTxt = h.DeletedTxt, DeletedBy = h.DeletedBy, DeletedAt = h.DeletedAt;
-  const TOperatRow o = OperatRow(*this, right, operats_, operatNumber_, operatRecord_);
+  const TOperatRow o = OperatRow(*this, Right, operats_, operatNumber_, operatRecord_);
   OperatTxt = o.Txt, OperatLab = o.Value, OperatBtn = o.More, ActivateBtn = o.Activate;
   OperatBtn->OnClick = [this](TComponent&) { OperatBtnClick(); };
   ActivateBtn->OnClick = [this](TComponent&) { ActivateBtnClick(); };
+}
+
+void TRecordInfo::EndRows(const infownd::TRows& Left, const infownd::TRows& Right) {
+  using namespace infownd;
+  const int bottom = std::max(Left.Top(), Right.Top());
+  BitBtn1 = OkButton(*this, (kFullWidth - kButtonWidth) / 2, bottom);
+  SetClientHeight(bottom + kButtonHeight + kMargin);
+  SetActiveControl(BitBtn1);
+}
+
+void TRecordInfo::OperatBtnClick() {
+  if (operats_ != nullptr) operats_->ShowOperatInfo(static_cast<std::int32_t>(operatNumber_), &operatRecord_);
+}
+
+void TRecordInfo::ActivateBtnClick() {
+  if (operats_ != nullptr) operats_->SetActiveOperat(static_cast<std::int32_t>(operatNumber_));
+}
+
+TPointInfo::TPointInfo(const TPointRecord& Point, TPointsService& Points, const TInfoWindowContext& Context)
+    : TRecordInfo(Point.Document, Context) {
+  using namespace infownd;
+  SetUpForm(*this, "PointInfo", kPointCaption, kFullWidth);
+  const TTexts texts{"Numer punktu:",   "Współrzędne punktu:",  "Położenie numeru punktu:",
+                     "Punkt utworzył:", "Punkt zmodyfikował:", "Punkt usunął:"};
+  // The record on the left; history, document and related parcels on the
+  // right.
+  TRows rows(*this, kMargin);
+  TRows right(*this, kRightColumn);
+  PlaceRows(rows, Point, texts);
+  StabLab = rows.Row("StabLab", "Stabilizacja:", Point.Stabilised != 0 ? "Tak" : "Nie");
+  FeatureLab = rows.Row("FeatureLab", "Cecha:",
+                        FeatureText(Point.Feature, &Points.Base.FeatureNames, Points.Base.ControlClasses.get()));
+  HistoryRows(right, Point, texts);
 
   Lots = ListRows(*this, right, "Lots", "&Działki do których należy punkt:", LotsTxt);
   TObjList lots;
   Points.ReadPointLots(Point, lots);
   for (std::int32_t i = 0; i < lots.Count(); ++i) Lots->Items().Add(lots.ItemAs<TLotClass>(i)->Rec.Number);
   SelectFirst(*Lots);
-
-  const int bottom = std::max(rows.Top(), right.Top());
-  BitBtn1 = OkButton(*this, (kFullWidth - kButtonWidth) / 2, bottom);
-  SetClientHeight(bottom + kButtonHeight + kMargin);
-  SetActiveControl(BitBtn1);
+  EndRows(rows, right);
 }
-
-void TPointInfo::OperatBtnClick() {
-  if (operats_ != nullptr) operats_->ShowOperatInfo(static_cast<std::int32_t>(operatNumber_), &operatRecord_);
-}
-
-void TPointInfo::ActivateBtnClick() {
-  if (operats_ != nullptr) operats_->SetActiveOperat(static_cast<std::int32_t>(operatNumber_));
-}
-
-// --- TLotInfo -----------------------------------------------------------------
 
 TLotInfo::TLotInfo(const TLotRecord& Lot, TLotsService& Lots, const TInfoWindowContext& Context)
-    : operats_(Context.Operats), operatNumber_(Lot.Document) {
+    : TRecordInfo(Lot.Document, Context) {
   using namespace infownd;
   SetUpForm(*this, "LotInfo", kLotCaption, kFullWidth);
   const int d = Context.Decimals;
-  // The record on the left; history, document and related objects on the
+  const TTexts texts{"Numer działki:",    "Współrzędne numeru wewnętrznego działki:", "Położenie numeru działki:",
+                     "Działkę utworzył:", "Działkę zmodyfikował:",                    "Działkę usunął:"};
+  // The record on the left; history, document and the ring's points on the
   // right.
   TRows rows(*this, kMargin);
   TRows right(*this, kRightColumn);
-  BaseLab = rows.Row("BaseLab", "Baza:", Context.BaseName);
-  NumberLab = rows.Row("NumberLab", "Numer działki:", Lot.Number);
-  rows.Caption("CoordTxt", "Współrzędne numeru wewnętrznego działki:");
-  rows.Next();
-  XLab = rows.Row("XLab", "X:", InfoRealText(Lot.X, d), 16);
-  YLab = rows.Row("YLab", "Y:", InfoRealText(Lot.Y, d), 16);
-  rows.Caption("NumTxt", "Położenie numeru działki:");
-  rows.Next();
-  NumXLab = rows.Row("NumXLab", "X:", InfoRealText(Lot.NumberX, d), 16);
-  NumYLab = rows.Row("NumYLab", "Y:", InfoRealText(Lot.NumberY, d), 16);
-  LeaderLab = rows.Row("LeaderLab", "Odnośnik:", LeaderText(Lot.Justification));
-  JustLab = rows.Row("JustLab", "Justyfikacja:", JustificationText(Lot.Justification));
+  PlaceRows(rows, Lot, texts);
   rows.Caption("ExtentTxt", "Prostokąt opisany na działce:");
   rows.Next();
   MinXLab = rows.Row("MinXLab", "X min:", InfoRealText(Lot.Extent.MinX, d), 16);
@@ -360,14 +370,7 @@ TLotInfo::TLotInfo(const TLotRecord& Lot, TLotsService& Lots, const TInfoWindowC
   double corrected = 0;
   const bool ok = Lots.LotArea(Lot, area, corrected);
   AreaLab = rows.Row("AreaLab", "Powierzchnia:", AreaText(ok, area, corrected, d));
-  const THistory h = HistoryRows(*this, right, Lot, "Działkę utworzył:", "Działkę zmodyfikował:", "Działkę usunął:");
-  CreatedTxt = h.CreatedTxt, CreatedBy = h.CreatedBy, CreatedAt = h.CreatedAt;
-  ModifiedTxt = h.ModifiedTxt, ModifiedBy = h.ModifiedBy, ModifiedAt = h.ModifiedAt;
-  DeletedTxt = h.DeletedTxt, DeletedBy = h.DeletedBy, DeletedAt = h.DeletedAt;
-  const TOperatRow o = OperatRow(*this, right, operats_, operatNumber_, operatRecord_);
-  OperatTxt = o.Txt, OperatLab = o.Value, OperatBtn = o.More, ActivateBtn = o.Activate;
-  OperatBtn->OnClick = [this](TComponent&) { OperatBtnClick(); };
-  ActivateBtn->OnClick = [this](TComponent&) { ActivateBtnClick(); };
+  HistoryRows(right, Lot, texts);
 
   Points = ListRows(*this, right, "Points", "&Punkty należące do działki:", PointsTxt);
   TStrList numbers;
@@ -375,19 +378,7 @@ TLotInfo::TLotInfo(const TLotRecord& Lot, TLotsService& Lots, const TInfoWindowC
   if (Lots.ReadLotRing(Lot, kRingNumbers, numbers))
     for (std::int32_t i = 0; i + 1 < numbers.Count(); ++i) Points->Items().Add(numbers.Get(i));
   SelectFirst(*Points);
-
-  const int bottom = std::max(rows.Top(), right.Top());
-  BitBtn1 = OkButton(*this, (kFullWidth - kButtonWidth) / 2, bottom);
-  SetClientHeight(bottom + kButtonHeight + kMargin);
-  SetActiveControl(BitBtn1);
-}
-
-void TLotInfo::OperatBtnClick() {
-  if (operats_ != nullptr) operats_->ShowOperatInfo(static_cast<std::int32_t>(operatNumber_), &operatRecord_);
-}
-
-void TLotInfo::ActivateBtnClick() {
-  if (operats_ != nullptr) operats_->SetActiveOperat(static_cast<std::int32_t>(operatNumber_));
+  EndRows(rows, right);
 }
 
 // --- TPointShortInfo ------------------------------------------------------------

@@ -107,10 +107,17 @@ TLotAreaSum& LotAreaSum();
 
 // --- The windows ------------------------------------------------------------
 
-class TPointInfo : public platform::TForm {
- public:
-  TPointInfo(const TPointRecord& Point, TPointsService& Points, const TInfoWindowContext& Context);
+namespace infownd {
+class TRows;
+}  // namespace infownd
 
+// What the full windows of a point and of a parcel share: the base, the
+// number, the place of the record and of its number, the leader and the
+// justification on the left; the record's history and the survey document
+// of its last change on the right ("Więcej" shows the document, "Uaktywnij"
+// makes it the active one); OK below.
+class TRecordInfo : public platform::TForm {
+ public:
   platform::TLabel* BaseLab = nullptr;
   platform::TLabel* NumberLab = nullptr;
   platform::TLabel* XLab = nullptr;
@@ -119,8 +126,6 @@ class TPointInfo : public platform::TForm {
   platform::TLabel* NumYLab = nullptr;
   platform::TLabel* LeaderLab = nullptr;
   platform::TLabel* JustLab = nullptr;
-  platform::TLabel* StabLab = nullptr;
-  platform::TLabel* FeatureLab = nullptr;
   platform::TLabel* CreatedTxt = nullptr;
   platform::TLabel* CreatedBy = nullptr;
   platform::TLabel* CreatedAt = nullptr;
@@ -134,12 +139,35 @@ class TPointInfo : public platform::TForm {
   platform::TLabel* OperatLab = nullptr;
   platform::TButton* OperatBtn = nullptr;    // "Więcej"
   platform::TButton* ActivateBtn = nullptr;  // "Uaktywnij"
-  platform::TLabel* LotsTxt = nullptr;
-  platform::TListBox* Lots = nullptr;
-  platform::TBitBtn* BitBtn1 = nullptr;  // OK
+  platform::TBitBtn* BitBtn1 = nullptr;      // OK
 
   void OperatBtnClick();
   void ActivateBtnClick();
+
+ protected:
+  // The texts that say what the record is.
+  struct TTexts {
+    const char* Number;       // "Numer punktu:"
+    const char* Place;        // "Współrzędne punktu:"
+    const char* NumberPlace;  // "Położenie numeru punktu:"
+    const char* Created;      // "Punkt utworzył:"
+    const char* Modified;
+    const char* Deleted;
+  };
+
+  // The window of a record whose last change has survey document Document.
+  TRecordInfo(std::uint32_t Document, const TInfoWindowContext& Context);
+
+  // The left rows from the base down to the justification.
+  template <class TRecord>
+  void PlaceRows(infownd::TRows& Rows, const TRecord& R, const TTexts& Texts);
+  // The history and survey-document rows of the right column.
+  template <class TRecord>
+  void HistoryRows(infownd::TRows& Right, const TRecord& R, const TTexts& Texts);
+  // OK below the longer column, the window's height fitted to it.
+  void EndRows(const infownd::TRows& Left, const infownd::TRows& Right);
+
+  const TInfoWindowContext context_;
 
  private:
   TOperatService* operats_;
@@ -147,47 +175,27 @@ class TPointInfo : public platform::TForm {
   TOperatRec operatRecord_{};
 };
 
-class TLotInfo : public platform::TForm {
+class TPointInfo : public TRecordInfo {
+ public:
+  TPointInfo(const TPointRecord& Point, TPointsService& Points, const TInfoWindowContext& Context);
+
+  platform::TLabel* StabLab = nullptr;
+  platform::TLabel* FeatureLab = nullptr;
+  platform::TLabel* LotsTxt = nullptr;
+  platform::TListBox* Lots = nullptr;
+};
+
+class TLotInfo : public TRecordInfo {
  public:
   TLotInfo(const TLotRecord& Lot, TLotsService& Lots, const TInfoWindowContext& Context);
 
-  platform::TLabel* BaseLab = nullptr;
-  platform::TLabel* NumberLab = nullptr;
-  platform::TLabel* XLab = nullptr;
-  platform::TLabel* YLab = nullptr;
-  platform::TLabel* NumXLab = nullptr;
-  platform::TLabel* NumYLab = nullptr;
-  platform::TLabel* LeaderLab = nullptr;
-  platform::TLabel* JustLab = nullptr;
   platform::TLabel* MinXLab = nullptr;
   platform::TLabel* MaxXLab = nullptr;
   platform::TLabel* MinYLab = nullptr;
   platform::TLabel* MaxYLab = nullptr;
   platform::TLabel* AreaLab = nullptr;
-  platform::TLabel* CreatedTxt = nullptr;
-  platform::TLabel* CreatedBy = nullptr;
-  platform::TLabel* CreatedAt = nullptr;
-  platform::TLabel* ModifiedTxt = nullptr;
-  platform::TLabel* ModifiedBy = nullptr;
-  platform::TLabel* ModifiedAt = nullptr;
-  platform::TLabel* DeletedTxt = nullptr;
-  platform::TLabel* DeletedBy = nullptr;
-  platform::TLabel* DeletedAt = nullptr;
-  platform::TLabel* OperatTxt = nullptr;
-  platform::TLabel* OperatLab = nullptr;
-  platform::TButton* OperatBtn = nullptr;
-  platform::TButton* ActivateBtn = nullptr;
   platform::TLabel* PointsTxt = nullptr;
   platform::TListBox* Points = nullptr;
-  platform::TBitBtn* BitBtn1 = nullptr;
-
-  void OperatBtnClick();
-  void ActivateBtnClick();
-
- private:
-  TOperatService* operats_;
-  std::uint32_t operatNumber_ = 0;
-  TOperatRec operatRecord_{};
 };
 
 class TPointShortInfo : public platform::TForm {
