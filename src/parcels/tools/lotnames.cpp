@@ -39,7 +39,8 @@ constexpr char kMovePrompt[] =
 constexpr char kDeletePrompt[] = "Wskaż numer działki lub konturu, który chcesz usunąć";
 constexpr char kSelectCaption[] = "Wybierz bazy do wyszukiwań";
 
-constexpr int kWidth = 260;
+// Wide enough for the caption in the window manager's title.
+constexpr int kWidth = 340;
 constexpr int kMargin = 8;
 constexpr int kButtonWidth = 85;
 constexpr int kButtonHeight = 25;
@@ -76,12 +77,13 @@ TSelectBaseWnd::TSelectBaseWnd(TNTvView& View, std::optional<std::vector<TLotsDB
   }
   List = Create<TListBox>(this, "List");
   List->SetBounds(kMargin, kMargin, kWidth - 2 * kMargin, kListHeight);
-  List->SetMultiSelect(true);
+  List->SetCheckable(true);
   for (const TNamedBase& base : bases_) {
     const int at = List->Items().Add(base.Name);
     const bool chosen = std::find(baseList_->begin(), baseList_->end(), base.Group) != baseList_->end();
-    List->SetSelected(at, chosen);
+    List->SetChecked(at, chosen);
   }
+  if (List->Items().Count() > 0) List->SetItemIndex(0);
   const int top = kMargin + kListHeight + 10;
   BitBtn1 = Create<TBitBtn>(this, "BitBtn1");
   BitBtn1->SetKind(TBitBtnKind::OK);
@@ -100,7 +102,7 @@ void TSelectBaseWnd::FormClose() {
   baseList_->clear();
   const int count = std::min<int>(List->Items().Count(), static_cast<int>(bases_.size()));
   for (int i = 0; i < count; ++i)
-    if (List->Selected(i)) baseList_->push_back(bases_[static_cast<std::size_t>(i)].Group);
+    if (List->Checked(i)) baseList_->push_back(bases_[static_cast<std::size_t>(i)].Group);
 }
 
 // --- The tool object ------------------------------------------------------------------------------

@@ -257,9 +257,9 @@ TEST_F(LotNamesTest, TheChoiceOfBasesDecidesWhereNumbersGo) {
         auto& w = dynamic_cast<TSelectBaseWnd&>(f);
         for (int i = 0; i < w.List->Items().Count(); ++i) {
           lines.push_back(w.List->Items().Strings(i));
-          chosen.push_back(w.List->Selected(i));
+          chosen.push_back(w.List->Checked(i));
         }
-        w.List->SetSelected(0, false);
+        w.List->SetChecked(0, false);
         f.SetModalResult(mrCancel);
       },
       "Wybierz bazy do wyszukiwań");
@@ -272,7 +272,7 @@ TEST_F(LotNamesTest, TheChoiceOfBasesDecidesWhereNumbersGo) {
 
   responder.AnswerForm([](TForm& f) {
     auto& w = dynamic_cast<TSelectBaseWnd&>(f);
-    w.List->SetSelected(0, false);
+    w.List->SetChecked(0, false);
     f.SetModalResult(mrOk);
   });
   tool->SelectBase(select);
@@ -281,8 +281,8 @@ TEST_F(LotNamesTest, TheChoiceOfBasesDecidesWhereNumbersGo) {
 
   responder.AnswerForm([](TForm& f) {
     auto& w = dynamic_cast<TSelectBaseWnd&>(f);
-    EXPECT_FALSE(w.List->Selected(0));
-    for (int i = 0; i < w.List->Items().Count(); ++i) w.List->SetSelected(i, i == 0);
+    EXPECT_FALSE(w.List->Checked(0));
+    for (int i = 0; i < w.List->Items().Count(); ++i) w.List->SetChecked(i, i == 0);
     f.SetModalResult(mrOk);
   });
   tool->SelectBase(select);

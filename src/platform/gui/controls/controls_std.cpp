@@ -862,13 +862,19 @@ void TListBox::Sync(TStrings::TChange change, int index) {
   auto* list = As<QListWidget>(*this);
   syncing_ = true;
   switch (change) {
-    case TStrings::TChange::Inserted: list->insertItem(index, ToQ(items_[index])); break;
+    case TStrings::TChange::Inserted:
+      list->insertItem(index, ToQ(items_[index]));
+      MakeCheckable(index);
+      break;
     case TStrings::TChange::Deleted: delete list->takeItem(index); break;
     case TStrings::TChange::Changed: list->item(index)->setText(ToQ(items_[index])); break;
     case TStrings::TChange::Cleared:
     case TStrings::TChange::Reset:
       list->clear();
-      for (int i = 0; i < items_.Count(); ++i) list->addItem(ToQ(items_[i]));
+      for (int i = 0; i < items_.Count(); ++i) {
+        list->addItem(ToQ(items_[i]));
+        MakeCheckable(i);
+      }
       list->setCurrentRow(-1);
       break;
   }
@@ -917,6 +923,46 @@ int TListBox::TopIndex() const {
   auto* list = As<QListWidget>(*this);
   QListWidgetItem* item = list->itemAt(1, 1);
   return item != nullptr ? list->row(item) : 0;
+}
+
+void TListBox::MakeCheckable(int index) {
+  if (!checkable_) return;
+  QListWidgetItem* item = As<QListWidget>(*this)->item(index);
+  if (item == nullptr) return;
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(Qt::Unchecked);
+}
+
+void TListBox::SetCheckable(bool checkable) {
+  if (checkable_ == checkable) return;
+  checkable_ = checkable;
+  auto* list = As<QListWidget>(*this);
+  syncing_ = true;
+  for (int i = 0; i < list->count(); ++i) {
+    if (checkable_) {
+      MakeCheckable(i);
+    } else {
+      QListWidgetItem* item = list->item(i);
+      item->setData(Qt::CheckStateRole, QVariant());
+      item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    }
+  }
+  syncing_ = false;
+}
+
+bool TListBox::Checked(int index) const {
+  QListWidgetItem* item = As<QListWidget>(*this)->item(index);
+  if (item == nullptr) throw std::out_of_range("Indeks listy poza zakresem (" + std::to_string(index) + ")");
+  return checkable_ && item->checkState() == Qt::Checked;
+}
+
+void TListBox::SetChecked(int index, bool checked) {
+  QListWidgetItem* item = As<QListWidget>(*this)->item(index);
+  if (item == nullptr) throw std::out_of_range("Indeks listy poza zakresem (" + std::to_string(index) + ")");
+  if (!checkable_) return;
+  syncing_ = true;
+  item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  syncing_ = false;
 }
 
 void TListBox::UserSelect(int index) {

@@ -395,14 +395,22 @@ class TListBox : public TWinControl {
   bool Sorted() const { return items_.Sorted(); }
   void SetSorted(bool sorted) { items_.SetSorted(sorted); }
   int TopIndex() const;
+  // A check list: every item has a box the user ticks with a click on it
+  // or with Space; the items there now and those added later start clear.
+  bool Checkable() const { return checkable_; }
+  void SetCheckable(bool checkable);
+  bool Checked(int index) const;
+  void SetChecked(int index, bool checked);
 
   // What a user's click on item index does: select it, OnClick.
   void UserSelect(int index);
 
  private:
   void Sync(TStrings::TChange change, int index);
+  void MakeCheckable(int index);
   TStrings items_;
   bool multiSelect_ = false;
+  bool checkable_ = false;
   bool syncing_ = false;
 };
 

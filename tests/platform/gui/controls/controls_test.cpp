@@ -297,6 +297,30 @@ TEST_F(ControlsTest, ListBoxSelectionAndSorting) {
   EXPECT_THROW(list->Selected(9), std::out_of_range);
 }
 
+// A check list: the items there and those added later have a clear box;
+// ticking in code fires no click; the boxes go with the mode.
+TEST_F(ControlsTest, ListBoxAsACheckList) {
+  auto* list = form->Create<TListBox>(form.get(), "List");
+  int clicks = 0;
+  list->OnClick = [&](TComponent&) { ++clicks; };
+  list->Items().Add("Główna baza");
+  EXPECT_FALSE(list->Checked(0)) << "not a check list yet";
+  list->SetChecked(0, true);
+  EXPECT_FALSE(list->Checked(0));
+  list->SetCheckable(true);
+  list->Items().Add("Kontury");
+  EXPECT_FALSE(list->Checked(0));
+  EXPECT_FALSE(list->Checked(1));
+  list->SetChecked(1, true);
+  EXPECT_TRUE(list->Checked(1));
+  EXPECT_FALSE(list->Checked(0));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_THROW(list->Checked(2), std::out_of_range);
+  EXPECT_THROW(list->SetChecked(-1, true), std::out_of_range);
+  list->SetCheckable(false);
+  EXPECT_FALSE(list->Checked(1));
+}
+
 TEST_F(ControlsTest, ProgressBarKeepsItsPositionInRange) {
   auto* bar = form->Create<TProgressBar>(form.get(), "Progress");
   bar->SetBounds(12, 92, 297, 16);
