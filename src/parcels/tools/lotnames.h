@@ -59,10 +59,10 @@ struct TNamedBase {
 // extra parcel bases, the contour bases (under their display names).
 std::vector<TNamedBase> ViewBases(TNTvView& View);
 
-// "Wybierz bazy do wyszukiwań": one line per base of the view, chosen
-// exactly when its group is in BaseList (a BaseList not made yet is made
-// with every base). OK: BaseList := the chosen groups in line order; any
-// other close leaves it. The window does not own the list.
+// "Wybierz bazy do wyszukiwań": a check list with one line per base of the
+// view, ticked exactly when its group is in BaseList (a BaseList not made
+// yet is made with every base). OK: BaseList := the ticked groups in line
+// order; any other close leaves it. The window does not own the list.
 class TSelectBaseWnd : public platform::TForm {
  public:
   TSelectBaseWnd(TNTvView& View, std::optional<std::vector<TLotsDB*>>& BaseList);
