@@ -7,11 +7,11 @@
 # twin presses it, and pressed once with the mouse, which brings it back:
 # for the points, the point numbers, the parcel numbers and the
 # connections of the main base the map changes with the twin and with the
-# click, and is drawn in full again as before; no other button of the docks
-# changes with it, so the cursor-tool buttons that depend on the display
-# (and the contour information) stay as they were. With every number and
-# connection shown the menu twins of those tool buttons, whose tools the
-# program has not yet, do nothing: their buttons stay disabled. "Wybór z
+# click, and is drawn in full again as before; in the docks only the
+# button changes, or with it the cursor-tool buttons right of it that
+# follow the display (enabled or disabled with it). With every number and
+# connection shown the menu twins of those tool buttons press them and
+# start their tools, and pressed again end them. "Wybór z
 # doda&tkowych baz przez wskazanie" and "Do&czytanie osnowy z dodatkowych
 # baz" need extra bases, which the example set has not. "Doczytanie
 # &osnowy przez wskazanie" (Alt+U, O) by two clicks reads the control
@@ -27,11 +27,13 @@ dbt_docks=(0 20 1000 105)
 # "wide" a row of buttons (the first of them the pressed one).
 dbt_changed_box() {
   local region="${dbt_docks[2]}x${dbt_docks[3]}+$((ox + dbt_docks[0]))+$((oy + dbt_docks[1]))" box
+  # What was measured goes to the log when it is refused.
   box=$(timeout 20 convert "$scratch/$1.png[$region]" "$scratch/$2.png[$region]" -compose difference -composite \
-    -colorspace gray -threshold 0 -bordercolor black -border 1 -format '%@' info: 2>/dev/null) || return 1
-  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  [ "${BASH_REMATCH[1]}" -ge 8 ] || return 1
-  [ "${BASH_REMATCH[1]}" -le 40 ] || [ "${3:-}" = wide ] || return 1
+    -colorspace gray -threshold 0 -bordercolor black -border 1 -format '%@' info: 2>"$scratch/box.err") ||
+    { echo "dbt_changed_box $1 $2 in $region: convert failed: $(cat "$scratch/box.err")" >&2; return 1; }
+  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] &&
+    [ "${BASH_REMATCH[1]}" -ge 8 ] && { [ "${BASH_REMATCH[1]}" -le 40 ] || [ "${3:-}" = wide ]; } ||
+    { echo "dbt_changed_box $1 $2 in $region: the changed box is $box" >&2; return 1; }
   echo "$((dbt_docks[0] + BASH_REMATCH[3] - 1)) $((dbt_docks[1] + BASH_REMATCH[4] - 1))" \
     "$((dbt_docks[0] + BASH_REMATCH[3] + BASH_REMATCH[1] - 2)) $((dbt_docks[1] + BASH_REMATCH[4] + BASH_REMATCH[2] - 2))"
 }
@@ -134,27 +136,12 @@ dbt_read_osnowa() {
 }
 
 # The cursor-tool buttons that follow the display, by the keys of their
-# menu twins ($@, each "name:keys"), with the display as the tools would
-# want it: a disabled twin does nothing, so neither the docks (the button
-# pressed) nor the map (a tool's prompt or cursor) change, and the menu
-# closes with Escape. First, as a measure of the way, an enabled twin
-# (stabilised points, Alt+U, N, S) taken the same way does press its
-# button, and again raises it.
-dbt_tools_stay_off() {
-  local entry name keys n
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-  map_origin
-  mouse_to 1000 20
-  settled dbt-tool-control-before
-  key alt+u n s
-  sleep 0.3
-  key Escape Escape Escape
-  mouse_to 1000 20
-  settled dbt-tool-control-after
-  n=$(differ dbt-tool-control-before dbt-tool-control-after "${dbt_docks[@]}")
-  [ "$n" -ge 10 ] || fail "an enabled twin taken with Escape after it changed no button ($n pixels)"
-  key alt+u n s
+# menu twins ($@, each "name:keys"), with the display as the tools want it:
+# each twin presses its enabled button (the docks change there) and starts
+# its tool without a window; the twin again raises the button, and the
+# docks and the map are as before.
+dbt_tools_work() {
+  local entry name keys n w
   for entry in "$@"; do
     name=${entry%%:*}
     keys=${entry#*:}
@@ -164,14 +151,20 @@ dbt_tools_stay_off() {
     mouse_to 1000 20
     settled "dbt-tool-$name-before"
     key $keys
-    sleep 0.3
-    key Escape Escape Escape
+    mouse_to 1000 20
+    settled "dbt-tool-$name-down"
+    n=$(differ "dbt-tool-$name-before" "dbt-tool-$name-down" "${dbt_docks[@]}")
+    [ "$n" -ge 10 ] || fail "the twin of the tool button \"$name\" ($keys) pressed no button ($n pixels): disabled"
+    for w in $(timeout 5 xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+      [ "$w" = "$frame" ] || fail "the twin of \"$name\" ($keys) showed \"$(timeout 5 xdotool getwindowname "$w")\""
+    done
+    key $keys
     mouse_to 1000 20
     settled "dbt-tool-$name-after"
     n=$(differ "dbt-tool-$name-before" "dbt-tool-$name-after" "${dbt_docks[@]}")
-    [ "$n" -le 5 ] || fail "the twin of the tool button \"$name\" ($keys) changed the toolbars ($n pixels): enabled"
+    [ "$n" -le 5 ] || fail "the twin of the tool button \"$name\" ($keys) pressed again left the toolbars changed ($n pixels)"
     n=$(differ "dbt-tool-$name-before" "dbt-tool-$name-after" 10 170 980 480)
-    [ "$n" -le 5 ] || fail "the twin of the tool button \"$name\" ($keys) changed the map ($n pixels)"
+    [ "$n" -le 5 ] || fail "the tool of \"$name\" ($keys) ended left the map changed ($n pixels)"
   done
 }
 
@@ -182,24 +175,26 @@ check_display_buttons() {
   dbt_show_toolbar dzialki "alt+d l l"
   dbt_show_toolbar kontury "alt+d o l"
   # The main base's points, numbers and connections on the map.
-  dbt_press punkty-stabilizowane "alt+u n s" 0
-  dbt_press numery-punktow "alt+u n n" 100
-  dbt_press numery-osnowy "alt+u n o" 0
-  dbt_press punkty "alt+u n p" 20
+  # The point tools right of them follow the points and their numbers, the
+  # parcel tools the connections and the parcel numbers.
+  dbt_press punkty-stabilizowane "alt+u n s" 0 wide
+  dbt_press numery-punktow "alt+u n n" 100 wide
+  dbt_press numery-osnowy "alt+u n o" 0 wide
+  dbt_press punkty "alt+u n p" 20 wide
   # Most connections lie under the lines of the example's layers.
-  dbt_press polaczenia "alt+d l p" 5
-  dbt_press numery-dzialek "alt+d l n" 100
+  dbt_press polaczenia "alt+d l p" 5 wide
+  dbt_press numery-dzialek "alt+d l n" 100 wide
   # The contour switches; the contour information right of the contours'
-  # connections stays disabled with them, its tool missing.
-  dbt_press polaczenia-konturow "alt+d o p" 0
+  # connections follows them.
+  dbt_press polaczenia-konturow "alt+d o p" 0 wide
   dbt_press numery-konturow "alt+d o n" 0
   dbt_press punkty-konturow "alt+d o k" 0
   dbt_press numery-punktow-konturow "alt+d o y" 0
-  # Every point, number and connection shown: each tool would have what it
-  # points at, and none is there.
+  # Every point, number and connection shown (the contours' connections
+  # are as the set opens): each tool has what it points at, and works.
   key alt+u n n
   key alt+d l n
-  dbt_tools_stay_off InfoPoint:"alt+u n i" PointEdit:"alt+u n m" PointEditWsp:"alt+u n w" \
+  dbt_tools_work InfoPoint:"alt+u n i" PointEdit:"alt+u n m" PointEditWsp:"alt+u n w" \
     AddPoint:"alt+u n d" MovePointName:"alt+u n z" InfoLot:"alt+d l i" MoveLotName:"alt+d l s" \
     InfoLand:"alt+d o i"
   key alt+d l n

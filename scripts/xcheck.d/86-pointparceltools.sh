@@ -31,8 +31,13 @@
 #    ("Modyfikacja justyfikacji i odnośnika" on a right click, Alt+O).
 # 6. The automatic placement in a rectangle ("Modyfikacja współrzędnych
 #    numeru punktu" on a right click of the point-number tool).
+#    The Tab order of "Edycja punktu", "Dodawanie punktu", "Modyfikacja
+#    justyfikacji i odnośnika" and "Modyfikacja współrzędnych numeru
+#    punktu" follows the screen (ppt_tab_walk).
 # 7. The number of 0012-9003 moved by the point-number tool.
-# 8. "Informacja" on a building: its survey document made active.
+# 8. "Informacja" on a building: its survey document made active, shown
+#    in the panel of the active document ("Pokaż aktywny &operat", Alt+M,
+#    L, O, shown with the toolbars).
 #
 # Sourced by scripts/xcheck.
 
@@ -72,10 +77,68 @@ ppt_redrawn() {
 # coordinates: x y width height), right of "Sumuj powierzchnie".
 ppt_sum_label=(180 128 170 20)
 
+# The Tab order of the window captioned $1 (taken last), the screenshots
+# $2-walk...: from the first Tab on, Tab goes round its controls until the
+# window shows as after the first (up to 30 Tabs; a blinking caret may
+# differ by up to 30 pixels; the field focused as the window opens may
+# show its text unselected then). The control each Tab reaches is where
+# the window changed both as the focus came and as it went on (the
+# default button, which looks the same with the focus, may show nothing:
+# it is left out): those places, taken round from any control, follow
+# the screen, from the top down, left to right among those beside each
+# other. The focus is left on the control after the first.
+ppt_tab_walk() {
+  local size i j n count="" box centres=() region hidden=0
+  size=($(pe_window_size "$1"))
+  region="${size[0]}x${size[1]}+$wx+$wy"
+  shot "$2-walk0"
+  key Tab
+  sleep 0.3
+  shot "$2-walk1"
+  for i in $(seq 2 31); do
+    key Tab
+    sleep 0.3
+    shot "$2-walk$i"
+    n=$(window_differ "$2-walk1" "$2-walk$i" 0 0 "${size[@]}")
+    [ "$n" -le 30 ] && { count=$((i - 1)); break; }
+  done
+  [ -n "$count" ] || fail "30 Tabs did not bring the focus round in \"$1\""
+  [ "$count" -ge 2 ] || fail "Tab does not move the focus in \"$1\""
+  for i in $(seq "$count"); do
+    for j in 0 1; do
+      timeout 20 convert "$scratch/$2-walk$((i - 1 + j)).png[$region]" "$scratch/$2-walk$((i + j)).png[$region]" +repage \
+        -compose difference -composite -colorspace gray -threshold 0 "$scratch/walk-mask$j.png" ||
+        fail "the Tab order of \"$1\" cannot be measured"
+    done
+    box=$(timeout 20 convert "$scratch/walk-mask0.png" "$scratch/walk-mask1.png" -compose darken -composite -compose over \
+      -bordercolor black -border 1 -format '%@' info: 2>/dev/null)
+    if [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -ge 2 ]; then
+      centres+=("$((BASH_REMATCH[3] - 1 + BASH_REMATCH[1] / 2)),$((BASH_REMATCH[4] - 1 + BASH_REMATCH[2] / 2)),$((BASH_REMATCH[4] - 1)),$((BASH_REMATCH[4] + BASH_REMATCH[2] - 2))")
+    else
+      hidden=$((hidden + 1))
+    fi
+  done
+  [ "$hidden" -le 1 ] || fail "$hidden of the $count Tabs in \"$1\" show no control taking the focus"
+  # Round from any control: at most one step goes back on the screen, to a
+  # control wholly above, or beside (their heights overlapping) and left.
+  echo "${centres[@]}" | tr ' ' '\n' | awk -F, -v caption="$1" '
+    { x[NR] = $1; y[NR] = $2; top[NR] = $3; bottom[NR] = $4 }
+    END {
+      for (i = 1; i <= NR; i++) {
+        j = i % NR + 1
+        beside = top[j] <= bottom[i] && bottom[j] >= top[i]
+        if (bottom[j] < top[i] || (beside && x[j] < x[i])) backs++
+        order = order sprintf(" (%d, %d)", x[i], y[i])
+      }
+      if (backs > 1) { print "the Tab order of \"" caption "\" does not follow the screen: the focus goes round" order; exit 1 }
+    }' >"$scratch/tab-walk.txt" || fail "$(cat "$scratch/tab-walk.txt")"
+  echo "xcheck: the Tab order of \"$1\": $count controls at ${centres[*]}"
+}
+
 # --- 1. The toolbars, the numbers, the zoom -----------------------------------------
 
 ppt_start() {
-  local n
+  local n y
   pe_frame
   map_origin
   pe_settled ppt-before
@@ -85,6 +148,18 @@ ppt_start() {
   pe_settled ppt-toolbars
   n=$(differ ppt-before ppt-toolbars 0 20 1000 105)
   [ "$n" -ge 400 ] || fail "\"Pokaż listwę\" of the point and parcel tool lists showed no toolbars ($n pixels changed in the docks)"
+  # The panel of the active survey document ("Pokaż aktywny &operat",
+  # Alt+M, L, O) in a row of its own under them: $ppt_panel_top is the
+  # frame y of that row, the first strip that changed at the left.
+  key alt+m l o
+  pe_settled ppt-panel
+  ppt_panel_top=""
+  for y in $(seq 30 2 140); do
+    n=$(differ ppt-toolbars ppt-panel 0 "$y" 300 2)
+    [ "$n" -ge 20 ] && { ppt_panel_top=$y; break; }
+  done
+  [ -n "$ppt_panel_top" ] || fail "\"Pokaż aktywny operat\" did not show the panel of the active document in a row of its own"
+  ppt_panel=(0 "$ppt_panel_top" 300 24)
   map_origin
   pe_settled ppt-toolbars
   pt_calibrate_sheet ppt-toolbars
@@ -229,6 +304,7 @@ ppt_point_params() {
   take_window "Edycja punktu" "from a click on 0012-9003 after \"Operaty\""
   check_window_shows "$win" ppt-point-params "the window \"Edycja punktu\""
   no_window Operaty || fail "Escape left \"Operaty\" open"
+  ppt_tab_walk "Edycja punktu" ppt-point-params
   key Escape
   ppt_closed "Edycja punktu" "Escape (Anuluj)"
   key alt+u n m
@@ -252,6 +328,9 @@ ppt_point_add() {
   click_at "${at[@]}"
   take_window "Dodawanie punktu" "from a click inside 154/2"
   check_window_shows "$win" ppt-point-add "the window \"Dodawanie punktu\""
+  ppt_tab_walk "Dodawanie punktu" ppt-point-add
+  # Back to the number field, where the focus was.
+  key shift+Tab
   type_text 0012-900
   shot ppt-point-add-typed
   # Enter in a field goes on to the next one: OK, at the bottom left,
@@ -322,6 +401,8 @@ ppt_lot_number_move() {
   timeout 5 xdotool click 3
   take_window "Modyfikacja justyfikacji i odnośnika" "on a right click while the number of 154/2 is held"
   check_window_shows "$win" ppt-lot-leader "the window \"Modyfikacja justyfikacji i odnośnika\""
+  ppt_tab_walk "Modyfikacja justyfikacji i odnośnika" ppt-lot-leader
+  key shift+Tab
   key alt+o
   shot ppt-lot-leader-ticked
   key Return
@@ -370,6 +451,7 @@ ppt_placement() {
   timeout 5 xdotool click 3
   take_window "Modyfikacja współrzędnych numeru punktu" "on a right click with the point-number tool"
   check_window_shows "$win" ppt-placement "the window \"Modyfikacja współrzędnych numeru punktu\""
+  ppt_tab_walk "Modyfikacja współrzędnych numeru punktu" ppt-placement
   timeout 5 xdotool mousemove --window "$win" "${ppt_modall[@]}" click 1
   sleep 0.3
   timeout 5 xdotool mousemove --window "$win" "${ppt_select[@]}" click 1
@@ -425,15 +507,17 @@ ppt_point_number_move() {
 
 # --- 8. Object information with its survey document -----------------------------------
 
-# "Informacja" (Alt+W, E, I) on the west wall of the building on 155/1:
-# the element's window "Informacja" shows its survey document; Alt+U
-# ("&Uaktywnij operat") makes the document active with no other window
-# shown, and the window stays; Enter (OK) closes it; the map as before.
+# "Informacja" (Alt+W, E, I) on the west wall of the building on 155/1
+# (u 710, v 254): the element's window "Informacja" shows its survey
+# document; Alt+U ("&Uaktywnij operat") makes the document active with no
+# other window shown, and the window stays; Enter (OK) closes it; the
+# panel of the active document, which showed none, shows it now; the map
+# as before.
 ppt_object_info() {
   local n
   ppt_redrawn ppt-before-object-info
   pe_frame
-  information_at 70 300
+  information_at $(pt_at 710 254)
   check_window_shows "$info_window" ppt-object-info "the window \"Informacja\" of the building"
   key alt+u
   sleep 0.5
@@ -444,7 +528,11 @@ ppt_object_info() {
   ppt_closed Informacja "Enter (OK)"
   key Escape
   ppt_redrawn ppt-object-info-done
-  n=$(pt_map_differ ppt-before-object-info ppt-object-info-done)
+  n=$(differ ppt-before-object-info ppt-object-info-done "${ppt_panel[@]}")
+  [ "$n" -ge 30 ] || fail "\"Uaktywnij operat\" left the panel of the active document as it was ($n pixels changed)"
+  # The map below the panel's row.
+  n=$(differ ppt-before-object-info ppt-object-info-done "${pt_view[0]}" $((ppt_panel_top + 30)) "${pt_view[2]}" \
+    $((pt_view[1] + pt_view[3] - ppt_panel_top - 30)))
   [ "$n" -le 5 ] || fail "the object information left the map changed ($n pixels)"
 }
 
