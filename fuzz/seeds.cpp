@@ -22,6 +22,7 @@
 #include "cadastre/group/landcodes.h"
 #include "cadbase/files/basefiles.h"
 #include "cadbase/database.h"
+#include "cadbase/services/reservationstore.h"
 #include "cadbase/operats/operatfiles.h"
 #include "cadbase/operats/operatservice.h"
 #include "cadbase/services/lotsservice.h"
@@ -54,6 +55,7 @@
 #include "objects/kinds/texts.h"
 #include "objects/libraries/symbollib.h"
 #include "platform/files/codepage.h"
+#include "platform/gui/forms/dialogs.h"
 #include "platform/gui/forms/forms.h"
 #include "platform/gui/desktop/localendpoint.h"
 #include "platform/files/inifile.h"
@@ -1099,6 +1101,88 @@ void LockFiles() {
   Seed("lockfile", "header-only", std::string(1, '\3') + file.substr(0, 9));
 }
 
+// Reservation files written through the store's own record writers: jobs
+// 5/2020 and 12/2001 and a deleted one, points "1-10" and "1-11" of the
+// first job, "1-20" of the second and a deleted one, the indexes made by the
+// store's opening. Seeds: the indexes' own bytes (not shared and shared),
+// all three made anew, RezPunkt.idx alone made anew, and RezPunkt.dat
+// missing; each followed by the numbers "1-10", "1-20" and "1-12".
+void ReservationFiles() {
+  const fs::path dir = gWork / "reservations";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    TDataBase made(dir.string(), 1, false, false, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    Require(made.Error == 0, "a new parcel base");
+  }
+  auto dataFile = [](std::uint16_t recSize, const std::vector<std::string>& records) {
+    std::string file(recSize, '\0');
+    auto* h = reinterpret_cast<std::uint8_t*>(file.data());
+    PutU32(h, 0xFFFFFFFFu);
+    PutU16(h + 12, recSize);
+    for (const std::string& r : records) file += r;
+    return file;
+  };
+  auto job = [](std::uint8_t status, const char* sek, std::uint16_t nr, std::uint16_t year) {
+    TResJobRecord j;
+    j.Status = status;
+    j.Sek = TReservationStore::SekField(sek);
+    j.Nr = nr;
+    j.Year = year;
+    j.Lp = 1;
+    std::string image(kResJobRecSize, '\0');
+    EncodeResJobRecord(j, reinterpret_cast<std::uint8_t*>(image.data()));
+    if (status != 0) PutU32(reinterpret_cast<std::uint8_t*>(image.data()) + 1, 0xFFFFFFFFu);
+    return image;
+  };
+  auto point = [](std::uint8_t status, const char* number, std::uint32_t jobRec) {
+    TResPointRecord p;
+    p.Status = status;
+    p.PointNumber = number;
+    p.Job = jobRec;
+    std::string image(kResPointRecSize, '\0');
+    EncodeResPointRecord(p, reinterpret_cast<std::uint8_t*>(image.data()));
+    if (status != 0) PutU32(reinterpret_cast<std::uint8_t*>(image.data()) + 1, 0xFFFFFFFFu);
+    return image;
+  };
+  std::string jobs = dataFile(kResJobRecSize, {job(0, "AB", 5, 2020), job(1, "QQ", 9, 2020), job(0, "AB", 12, 2001)});
+  std::string points = dataFile(kResPointRecSize, {point(0, "1-10", 1), point(0, "1-11", 1), point(1, "1-12", 1),
+                                                   point(0, "1-20", 3)});
+  // The deleted records on the free list.
+  PutU32(reinterpret_cast<std::uint8_t*>(jobs.data()), 2);
+  PutU32(reinterpret_cast<std::uint8_t*>(jobs.data()) + 4, 1);
+  PutU32(reinterpret_cast<std::uint8_t*>(points.data()), 3);
+  PutU32(reinterpret_cast<std::uint8_t*>(points.data()) + 4, 1);
+  {
+    std::ofstream(dir / kResJobFileName, std::ios::binary) << jobs;
+    std::ofstream(dir / kResPointFileName, std::ios::binary) << points;
+  }
+  {
+    TDataBase base(dir.string(), 1, false, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    Require(base.Error == 0, "the parcel base");
+    TReservationStore store(dir.string(), base, false, false,
+                            [](const std::string&, const std::string&, unsigned) { return platform::IDNO; });
+    store.OpenFiles(false);
+    Require(store.IsOpen(), "the reservation files");
+  }
+  auto u16 = [](std::size_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  auto part = [&](const std::string& bytes) { return u16(bytes.size()) + bytes; };
+  std::string numbers;
+  for (const char* n : {"1-10", "1-20", "1-12"}) numbers += std::string(1, static_cast<char>(std::strlen(n))) + n;
+  auto input = [&](char choice) {
+    std::string bytes(1, choice);
+    bytes += part(jobs) + part(points);
+    for (const char* name : {kResJobIndexName, kResJobPointIndexName, kResPointIndexName})
+      bytes += part(ReadAll(dir / name));
+    return bytes + numbers;
+  };
+  Seed("reservations", "files", input('\0'));
+  Seed("reservations", "files-shared", input('\1'));
+  Seed("reservations", "indexes-made", input('\x0E'));
+  Seed("reservations", "point-index-made", input('\x09'));
+  Seed("reservations", "point-file-missing", input('\x20'));
+}
+
 // Headers written over a fresh parcel base's record files: none, the
 // engine's header of Dzialki.dat with a parcel format 5, 2, 5, 10, and the
 // point file cut inside its header.
@@ -1674,6 +1758,7 @@ int main(int argc, char** argv) {
   BaseCheckFiles();
   LockFiles();
   DatabaseFiles();
+  ReservationFiles();
   OperatFiles();
   KeystrokeTexts();
   DigitizerSettingsFiles();

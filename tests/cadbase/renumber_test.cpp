@@ -47,9 +47,14 @@ public:
     return Reserved.count(Key) > 0;
   }
   bool IsNumberAvailable(const std::string&) override { return true; }
+  // A service whose files cannot be opened: every number is "reserved" and
+  // unchecked.
+  bool CannotCheck() const override { return Unchecked; }
+  std::int32_t KeptError() const override { return Unchecked ? 100 : 0; }
 
   std::set<std::string> Reserved;
   std::vector<std::string> Asked;
+  bool Unchecked = false;
 };
 
 std::string PointKey(const std::string& Number) {
@@ -397,6 +402,20 @@ TEST_F(RenumberTest, IntoAnEmptyPrecinctMovesTheActiveVersionsAndTheRingsAndLink
     }
     ExpectCheckFindsNothing();
   }
+}
+
+// A reservation that cannot be checked stops the run as a failure of its
+// own, never as a free number: nothing is written.
+TEST_F(RenumberTest, UncheckedReservationsStopTheRun) {
+  Populate();
+  auto fake = std::make_unique<TFakeReservations>();
+  fake->Unchecked = true;
+  fake->Reserved.insert(PointKey("2.1-1"));
+  base->Reservations = std::move(fake);
+  const std::string before = AllFiles();
+  EXPECT_EQ(Run("1.1-0", "2.1-0", true, true), TRenumberResult::ReservationsUnchecked);
+  EXPECT_EQ(error, 100);
+  EXPECT_EQ(AllFiles(), before);
 }
 
 TEST_F(RenumberTest, ReservedNewPointNumberStopsTheRunBeforeAnyParcel) {

@@ -27,8 +27,10 @@
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/files/numbers.h"
 #include "cadbase/services/pointsservice.h"
+#include "cadbase/services/reservationstore.h"
 #include "platform/files/faultinject.h"
 #include "platform/files/paths.h"
+#include "platform/gui/forms/dialogs.h"
 
 namespace cadstress {
 
@@ -55,8 +57,13 @@ public:
     log_ = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (log_ < 0) return 3;
     st_.Phase = kStarting;
+    // The program's reservation store, its questions answered "no" (a
+    // worker shows no window).
+    TDataBaseNeighbours neighbours;
+    neighbours.Reservations =
+        ReservationStoreFactory([](const std::string&, const std::string&, unsigned) { return platform::IDNO; });
     base_ = std::make_unique<TDataBase>(a_.Dir, static_cast<std::uint16_t>(a_.Inc + 1), true, true, true,
-                                        kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+                                        kDefaultLotNumberFormat, kDefaultPointNumberFormat, std::move(neighbours));
     if (base_->Error != 0 || !base_->LockManager) Fault("the base did not open: " + std::to_string(base_->Error));
     points_ = std::make_unique<TPointsService>(*base_);
     lots_ = std::make_unique<TLotsService>(*base_);

@@ -9,6 +9,7 @@
 #include "cadbase/database.h"
 #include "cadbase/operats/operatservice.h"
 #include "cadbase/scalecorrection.h"
+#include "cadbase/services/reservationstore.h"
 #include "controls/toolbars/toolbarbutton.h"
 #include "foundation/containers/objlist.h"
 #include "foundation/text/textsplit.h"
@@ -63,6 +64,8 @@ bool HasPrefix(const std::string& Key, std::string_view Prefix) {
 TDataBaseNeighbours ProgramNeighbours() {
   TDataBaseNeighbours n;
   n.Symbols = [](std::string_view Name) { return SymbolManager().GetSymbolByName(Name); };
+  // Every base keeps its point-number reservations in its own files.
+  n.Reservations = ReservationStoreFactory();
   return n;
 }
 

@@ -261,7 +261,7 @@ bool TPointGBrowserManager::EditRecord(void* Record) {
     FormatNumberFieldEx(edited.Number, base_.PointFormat, key);
     if (TReservationService* reservations = base_.Reservations.get();
         reservations != nullptr && edited.Number != old.Number && reservations->IsReservedForOther(key, false)) {
-      MessageBox(TEditPoint::kReserved, kErrorBoxCaption, pointbrowser::kStopBox);
+      ShowNumberReserved(*reservations);
       continue;
     }
     const bool underOperat = window->Operat->Checked() && window->Operat->Enabled();

@@ -76,6 +76,14 @@ const char* ClassSuffix(std::uint8_t Class) {
 
 void ShowDiskWriteFailed() { MessageBox(kDiskWriteFailedText, kErrorBoxCaption, pointwnd::kStopBox); }
 
+void ShowNumberReserved(const TReservationService& Reservations) {
+  if (Reservations.CannotCheck()) {
+    MessageBox(kReservationCheckFailedText, kReservationCaption, pointwnd::kStopBox);
+  } else {
+    MessageBox(TEditPoint::kReserved, kErrorBoxCaption, pointwnd::kStopBox);
+  }
+}
+
 TPointSerialMemory& PointSerialMemory() {
   static TPointSerialMemory memory;
   return memory;
@@ -414,7 +422,8 @@ bool TEditPoint::Check() {
   if (number != initialNumber_) {
     TReservationService* reservations = service_.Base.Reservations.get();
     if (reservations != nullptr && reservations->IsReservedForOther(key, false)) {
-      Refuse(kReserved, PointNumber);
+      ShowNumberReserved(*reservations);
+      PointNumber->SetFocus();
       return false;
     }
     if (service_.FindPoint(key) > 0) {
@@ -470,6 +479,12 @@ void TEditPoint::GenerateNameClick() {
       const bool free =
           reservations != nullptr ? reservations->IsNumberAvailable(key) : service_.FindPoint(key) < 0;
       if (free) break;
+      // A number whose reservation could not be checked stops the search:
+      // stepping on would give away numbers that may be reserved.
+      if (reservations != nullptr && reservations->CannotCheck()) {
+        MessageBox(kReservationCheckFailedText, kReservationCaption, pointwnd::kStopBox);
+        return;
+      }
       ++offset;
     }
   } catch (const Exception& e) {
@@ -566,7 +581,7 @@ bool AddPointDialog(TPointRecord& Rec, bool Serial, bool FixedCoordinates, TPoin
     FormatNumberFieldEx(Rec.Number, Service.Base.PointFormat, key);
     TReservationService* reservations = Service.Base.Reservations.get();
     if (reservations != nullptr && reservations->IsReservedForOther(key, false)) {
-      MessageBox(TEditPoint::kReserved, kErrorBoxCaption, pointwnd::kStopBox);
+      ShowNumberReserved(*reservations);
       continue;
     }
     // The service stamps and rounds the record it is given: Rec takes it

@@ -54,6 +54,14 @@ inline constexpr char kDiskWriteFailedText[] = "Nieudana operacja dyskowa";
 // Shows kDiskWriteFailedText (caption "Błąd", stop icon).
 void ShowDiskWriteFailed();
 
+class TReservationService;
+// Refuses a point number that Reservations answered "reserved" for: the
+// ordinary refusal (TEditPoint::kReserved, caption "Błąd"), or, when the
+// service could not check the number (its files cannot be opened, the
+// engine failed), kReservationCheckFailedText with the caption "Rezerwacja".
+// Stop icon.
+void ShowNumberReserved(const TReservationService& Reservations);
+
 // The serial-entry memory, one for the program run.
 struct TPointSerialMemory {
   std::string Number;  // at most 19 characters

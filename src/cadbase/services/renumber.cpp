@@ -134,7 +134,12 @@ bool CheckTargets(TDataBase& Base, TIndexFile& Index, const TPrecincts& Precinct
     std::int32_t found = 0;
     FindKey(Index, found, probe);
     if (EngineFailed(Error) || DBOk) return false;
-    if (Points && Base.Reservations && Base.Reservations->IsReservedForOther(target, false)) return false;
+    if (Points && Base.Reservations && Base.Reservations->IsReservedForOther(target, false)) {
+      // A reservation that could not be checked stops the check as an error,
+      // never as a free number.
+      if (Base.Reservations->CannotCheck()) Error = Base.Reservations->KeptError();
+      return false;
+    }
     names.push_back(NormalizeNumberText(target));
     names.push_back(NormalizeNumberText(Key));
     return true;
@@ -250,6 +255,7 @@ TRenumberResult RenumberPrecinct(TDataBase& Base, std::string_view From, std::st
   const TRenumberResult result = [&] {
     if (WithPoints && !points.RenumberPoints(From, To, PointConflicts, true)) {
       Error = points.Error;
+      if (Base.Reservations && Base.Reservations->CannotCheck()) return TRenumberResult::ReservationsUnchecked;
       return Error != 0 ? TRenumberResult::Failed : TRenumberResult::PointNumberTaken;
     }
     if (PointConflicts.Count() > 0) return TRenumberResult::PointsLocked;

@@ -36,6 +36,11 @@ enum class TRenumberResult {
   // A new point number exists or is reserved for another survey job; nothing
   // written.
   PointNumberTaken,
+  // Whether a new point number is reserved could not be checked (the
+  // reservation files cannot be opened, or the engine failed: Error tells
+  // its code, 0 when the files were refused); nothing written. The caller
+  // says kReservationCheckFailedText (reservation.h).
+  ReservationsUnchecked,
   // A new parcel number exists; nothing written.
   LotNumberTaken,
   // Old or new point (parcel) numbers are held in the lock file: the
