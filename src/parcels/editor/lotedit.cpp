@@ -37,6 +37,7 @@
 #include "cadbase/database.h"
 #include "cadbase/files/basefiles.h"
 #include "cadbase/files/numbers.h"
+#include "cadbase/locks/lockerrors.h"
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/services/lotsservice.h"
 #include "controls/edits/numedit.h"

@@ -1,8 +1,7 @@
 // The parcel-number pieces the parcel editor and the toolbar tools of a
 // main parcels group share: the searches of a number under the cursor, the
 // label of a held number, drawing a number at once and the settlement of a
-// tool that is freed (the report of a name lock the lock service could not
-// take comes with cadbase/locks/lockerrors.h).
+// tool that is freed.
 //
 // GUI thread only. Nothing here owns the group, the view or the canvas it
 // is given; TToolSettlement owns its callback.
@@ -13,8 +12,6 @@
 #include <memory>
 #include <string>
 
-// The lock service's failures (SayLockServiceError), said by the tools too.
-#include "cadbase/locks/lockerrors.h"
 #include "foundation/containers/object.h"
 
 class TEditViewI;

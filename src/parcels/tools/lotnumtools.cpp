@@ -1,3 +1,4 @@
+#include "cadbase/locks/lockerrors.h"
 #include "parcels/tools/lotnumtools.h"
 
 #include <cmath>

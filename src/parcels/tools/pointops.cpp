@@ -1,3 +1,4 @@
+#include "cadbase/locks/lockerrors.h"
 #include "parcels/tools/pointops.h"
 
 #include <algorithm>
