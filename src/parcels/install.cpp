@@ -16,6 +16,8 @@
 // Element information with its survey document
 #include "parcels/tools/grobjinfooperat.h"
 #include "view/tools/eleminfo.h"
+// Point-number reservations
+#include "parcels/reservations/reswnd.h"
 
 void InstallParcelOperations() {
   TLotsDB::TCommandMakers makers;
@@ -47,4 +49,7 @@ void InstallParcelOperations() {
   });
   // Element information with its survey document: a cadastral view's window.
   SetElementInfoMaker(MakeCadastralElementInfo);
+  // Point-number reservations: their dialogs and the view's reservation
+  // window.
+  InstallReservationWindows();
 }

@@ -61,6 +61,7 @@ class TLotsService;
 class TNMDIChild;
 class TOperatService;
 class TPointsService;
+class TReservationStore;
 class TWarstwa;
 class TZoneScaleCorrection;
 namespace platform {
@@ -194,7 +195,16 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   void NearPointsList() override {}
   void PointUnification() override {}
   void LotsControl() override {}
-  void ShowReservations() override {}
+  // "&Rezerwacja punktów": the main base's reservation files opened,
+  // offering to make them when both are missing; when they are open, the
+  // installed reservation window, told the interface-data directory, the
+  // document's KERG check mode and the main form's reservation print
+  // settings (null without a main form) (viewbrowsers.cpp).
+  void ShowReservations() override;
+  using TReservationsWindow = std::function<void(TReservationStore& Store, const std::string& DataDir,
+                                                 int KergCheck, TResPrnConfig* PrintSettings)>;
+  // Installed by the parcel operations at start; empty: nothing is shown.
+  static void SetReservationsWindow(TReservationsWindow Show);
   void SelectExtraLots() override {}
   // The zoom-rectangle tool loading the extra groups (their parcels, or
   // their control network) or the contour groups in the rectangle

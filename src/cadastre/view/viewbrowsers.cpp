@@ -1,4 +1,5 @@
-// The cadastral view's record browsers of its main base.
+// The cadastral view's record browsers of its main base, and its
+// reservation command.
 #include <memory>
 #include <utility>
 
@@ -8,6 +9,9 @@
 #include "cadastre/windows/pointbrowser.h"
 #include "cadbase/database.h"
 #include "cadbase/operats/operatservice.h"
+#include "cadbase/services/reservationstore.h"
+#include "shell/document/nmdichild.h"
+#include "shell/frame/mainform.h"
 #include "shell/config/config.h"
 
 void TNTvView::ShowPointViewer() {
@@ -36,4 +40,33 @@ void TNTvView::ShowLotViewer() {
   else
     window = platform::MakeForm<TLotViewer>(*mainBase_, &mainGroup_->Service(), std::move(context));
   window->ShowModal();
+}
+
+namespace viewbrowsers {
+namespace {
+
+TNTvView::TReservationsWindow& ReservationsWindowSlot() {
+  static TNTvView::TReservationsWindow show;
+  return show;
+}
+
+}  // namespace
+}  // namespace viewbrowsers
+
+void TNTvView::SetReservationsWindow(TReservationsWindow Show) {
+  viewbrowsers::ReservationsWindowSlot() = std::move(Show);
+}
+
+void TNTvView::ShowReservations() {
+  if (mainBase_ == nullptr || !mainBase_->Reservations) return;
+  // Only a base with the real store has reservations to show.
+  auto* store = dynamic_cast<TReservationStore*>(mainBase_->Reservations.get());
+  if (store == nullptr) return;
+  store->OpenFiles(true);
+  if (!store->IsOpen()) return;
+  const TReservationsWindow& show = viewbrowsers::ReservationsWindowSlot();
+  if (!show) return;
+  TNMDIChild* const window = Window();
+  TResPrnConfig* const printSettings = window != nullptr ? &window->Main().Settings.ResPrn() : nullptr;
+  show(*store, interfaceDir_, Settings().KergCheck, printSettings);
 }

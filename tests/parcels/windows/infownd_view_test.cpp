@@ -15,6 +15,7 @@
 #include "cadastre/view/example_window.h"
 #include "cadastre/windows/lotbrowser.h"
 #include "cadastre/windows/pointbrowser.h"
+#include "cadbase/operats/operatservice.h"
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/services/lotsservice.h"
 #include "common/fail.h"
