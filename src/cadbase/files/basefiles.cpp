@@ -50,21 +50,6 @@ static_assert(kLtRingCount + 2 + kStampsSize == LotRecSize);
 // Offsets of the ring and link files are 32-bit: nothing may end past this.
 constexpr std::uint64_t kOffsetReach = std::uint64_t{1} << 32;
 
-// string[MaxChars] at p; a length byte above MaxChars reads the whole field.
-std::string GetStringField(const std::uint8_t* p, std::size_t MaxChars) {
-  const std::size_t length = std::min<std::size_t>(p[0], MaxChars);
-  return platform::Cp1250ToUtf8(std::string_view(reinterpret_cast<const char*>(p + 1), length));
-}
-
-// string[MaxChars] at p from a text that fits (FitsStringField); the bytes
-// after the text are zero.
-void PutStringField(std::uint8_t* p, std::size_t MaxChars, std::string_view Text) {
-  const std::string cp = platform::Utf8ToCp1250(Text);
-  std::memset(p, 0, MaxChars + 1);
-  p[0] = static_cast<std::uint8_t>(cp.size());
-  std::memcpy(p + 1, cp.data(), cp.size());
-}
-
 bool RecNoValid(std::int32_t RecNo, std::uint16_t ErrorCode) {
   if (RecNo >= 1) return true;
   DBErrorCode = ErrorCode;
@@ -192,6 +177,18 @@ TFormatResult WriteNumberFormat(TDataFile& File, TBaseFileKind Kind, const TNumb
 }
 
 // --- Records ------------------------------------------------------------------
+
+std::string GetStringField(const std::uint8_t* p, std::size_t MaxChars) {
+  const std::size_t length = std::min<std::size_t>(p[0], MaxChars);
+  return platform::Cp1250ToUtf8(std::string_view(reinterpret_cast<const char*>(p + 1), length));
+}
+
+void PutStringField(std::uint8_t* p, std::size_t MaxChars, std::string_view Text) {
+  const std::string cp = platform::Utf8ToCp1250(platform::TruncateCp1250(Text, MaxChars));
+  std::memset(p, 0, MaxChars + 1);
+  p[0] = static_cast<std::uint8_t>(cp.size());
+  std::memcpy(p + 1, cp.data(), cp.size());
+}
 
 bool FitsStringField(std::string_view Text, std::size_t MaxChars) {
   const std::string cp = platform::Utf8ToCp1250(Text);

@@ -189,6 +189,12 @@ struct TLotRecord {
 // Whether a UTF-8 text can be stored in a string field of MaxChars
 // characters: code page 1250 holds every character and the text fits.
 bool FitsStringField(std::string_view Text, std::size_t MaxChars);
+// A string field of MaxChars characters at p (a length byte, then code-page
+// characters) as UTF-8; a length byte above MaxChars reads the whole field.
+std::string GetStringField(const std::uint8_t* p, std::size_t MaxChars);
+// Writes Text into that field, cut to MaxChars characters on a character
+// boundary; the bytes after the text are zero.
+void PutStringField(std::uint8_t* p, std::size_t MaxChars, std::string_view Text);
 
 // Record images of PointRecSize and LotRecSize bytes. A length byte above
 // the field's width reads as the whole field. The encoders write every byte

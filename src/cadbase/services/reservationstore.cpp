@@ -6,12 +6,14 @@
 
 #include "cadbase/database.h"
 #include "cadbase/files/basefiles.h"
+#include "cadbase/services/changescope.h"
 #include "cadbase/services/keywalk.h"
 #include "cadbase/services/pointsservice.h"
 #include "controls/progressbar.h"
 #include "controls/smallwnd.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/fileopener.h"
+#include "foundation/text/textutil.h"
 #include "foundation/users/users.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
@@ -23,31 +25,9 @@ namespace {
 
 constexpr std::int32_t kProgressStep = 10;
 
-// string[MaxChars] at p: length byte, code-page characters; a length byte
-// above the width reads as the whole field.
-std::string GetStringField(const std::uint8_t* p, std::size_t MaxChars) {
-  const std::size_t length = std::min<std::size_t>(p[0], MaxChars);
-  return platform::Cp1250ToUtf8(std::string_view(reinterpret_cast<const char*>(p + 1), length));
-}
-
-// Writes Text cut to MaxChars code-page characters; unused bytes are zero.
-void PutStringField(std::uint8_t* p, std::size_t MaxChars, std::string_view Text) {
-  std::string cp = platform::Utf8ToCp1250(Text);
-  if (cp.size() > MaxChars) cp.resize(MaxChars);
-  std::fill(p, p + 1 + MaxChars, std::uint8_t{0});
-  p[0] = static_cast<std::uint8_t>(cp.size());
-  std::copy(cp.begin(), cp.end(), p + 1);
-}
-
 void PutHighFirst16(std::string& Key, std::uint16_t Value) {
   Key.push_back(static_cast<char>(Value >> 8));
   Key.push_back(static_cast<char>(Value & 0xFF));
-}
-
-// Text padded with blanks on the left to Width code-page characters.
-std::string PadLeft(const std::string& Text, std::size_t Width) {
-  const std::size_t length = platform::Cp1250Length(Text);
-  return length >= Width ? Text : std::string(Width - length, ' ') + Text;
 }
 
 // Closes a descriptor that an open may have left with its handle open.
@@ -75,40 +55,40 @@ void CloseIndexFile(TIndexFile& Index) {
 
 void DecodeResJobRecord(const std::uint8_t* Bytes, TResJobRecord& R) {
   R.Status = Bytes[kResJobStatus];
-  R.Sek = reservationstore::GetStringField(Bytes + kResJobSek, kResSekChars);
+  R.Sek = GetStringField(Bytes + kResJobSek, kResSekChars);
   R.Nr = GetU16(Bytes + kResJobNr);
   R.Year = GetU16(Bytes + kResJobYear);
   R.Lp = GetU16(Bytes + kResJobLp);
   R.PointCount = GetU16(Bytes + kResJobPointCount);
-  R.Description = reservationstore::GetStringField(Bytes + kResJobDescription, kResDescriptionChars);
+  R.Description = GetStringField(Bytes + kResJobDescription, kResDescriptionChars);
 }
 
 void EncodeResJobRecord(const TResJobRecord& R, std::uint8_t* Bytes) {
   Bytes[kResJobStatus] = R.Status;
-  reservationstore::PutStringField(Bytes + kResJobSek, kResSekChars, R.Sek);
+  PutStringField(Bytes + kResJobSek, kResSekChars, R.Sek);
   PutU16(Bytes + kResJobNr, R.Nr);
   PutU16(Bytes + kResJobYear, R.Year);
   PutU16(Bytes + kResJobLp, R.Lp);
   PutU16(Bytes + kResJobPointCount, R.PointCount);
-  reservationstore::PutStringField(Bytes + kResJobDescription, kResDescriptionChars, R.Description);
+  PutStringField(Bytes + kResJobDescription, kResDescriptionChars, R.Description);
 }
 
 void DecodeResPointRecord(const std::uint8_t* Bytes, TResPointRecord& R) {
   R.Status = Bytes[kResPointStatus];
-  R.PointNumber = reservationstore::GetStringField(Bytes + kResPointNumber, kResPointNumberChars);
+  R.PointNumber = GetStringField(Bytes + kResPointNumber, kResPointNumberChars);
   R.Job = GetU32(Bytes + kResPointJob);
 }
 
 void EncodeResPointRecord(const TResPointRecord& R, std::uint8_t* Bytes) {
   Bytes[kResPointStatus] = R.Status;
-  reservationstore::PutStringField(Bytes + kResPointNumber, kResPointNumberChars, R.PointNumber);
+  PutStringField(Bytes + kResPointNumber, kResPointNumberChars, R.PointNumber);
   PutU32(Bytes + kResPointJob, R.Job);
 }
 
 // --- Keys and texts ---------------------------------------------------------------
 
 std::string TReservationStore::SekField(std::string_view Typed) {
-  return platform::TruncateCp1250(reservationstore::PadLeft(std::string(Typed), kResSekChars), kResSekChars);
+  return platform::TruncateCp1250(PadLeft(std::string(Typed), kResSekChars), kResSekChars);
 }
 
 std::string TReservationStore::JobKey(const TResJobRecord& Job) {
@@ -147,7 +127,7 @@ std::string TReservationStore::FormatKERG(const TResJobRecord& Job) {
   char numbers[48];
   std::snprintf(numbers, sizeof numbers, "-%4u/%4u %3u", static_cast<unsigned>(Job.Nr),
                 static_cast<unsigned>(Job.Year), static_cast<unsigned>(Job.Lp));
-  return reservationstore::PadLeft(Job.Sek, kResSekChars) + numbers;
+  return PadLeft(Job.Sek, kResSekChars) + numbers;
 }
 
 bool TReservationStore::PointKeyField(std::string_view Number, std::string& Key) const {
@@ -287,18 +267,18 @@ bool TReservationStore::CreateFiles() {
 
 // --- Rebuilding an index -------------------------------------------------------------
 
-bool TReservationStore::RebuildJobIndex() { return RebuildIndex(TIndexKind::Jobs); }
-bool TReservationStore::RebuildJobPointIndex() { return RebuildIndex(TIndexKind::JobPoints); }
-bool TReservationStore::RebuildPointIndex() { return RebuildIndex(TIndexKind::Points); }
+bool TReservationStore::RebuildJobIndex() { return RebuildIndex(TResPair::Jobs); }
+bool TReservationStore::RebuildJobPointIndex() { return RebuildIndex(TResPair::JobPoints); }
+bool TReservationStore::RebuildPointIndex() { return RebuildIndex(TResPair::Points); }
 
-bool TReservationStore::RebuildIndex(TIndexKind Kind) {
-  const char* indexName = Kind == TIndexKind::Jobs        ? kResJobIndexName
-                          : Kind == TIndexKind::JobPoints ? kResJobPointIndexName
+bool TReservationStore::RebuildIndex(TResPair Kind) {
+  const char* indexName = Kind == TResPair::Jobs        ? kResJobIndexName
+                          : Kind == TResPair::JobPoints ? kResJobPointIndexName
                                                           : kResPointIndexName;
-  const int keyLength = Kind == TIndexKind::Jobs        ? kResJobKeyLength
-                        : Kind == TIndexKind::JobPoints ? kResJobPointKeyLength
+  const int keyLength = Kind == TResPair::Jobs        ? kResJobKeyLength
+                        : Kind == TResPair::JobPoints ? kResJobPointKeyLength
                                                         : kResPointKeyLength;
-  const bool jobs = Kind == TIndexKind::Jobs;
+  const bool jobs = Kind == TResPair::Jobs;
   if (!UserMayModify()) {
     Message(kResNoRightText, kReservationCaption, platform::MB_OK | platform::MB_ICONERROR);
     return false;
@@ -309,10 +289,8 @@ bool TReservationStore::RebuildIndex(TIndexKind Kind) {
     return false;
   }
   if (!GroupFile_.IsOpen) return false;
-  TDataFile& data = jobs ? JobFile_ : PointFile_;
-  TIndexFile& index = Kind == TIndexKind::Jobs        ? JobIndex_
-                      : Kind == TIndexKind::JobPoints ? JobPointIndex_
-                                                      : PointIndex_;
+  TDataFile& data = DataOf(Kind);
+  TIndexFile& index = IndexOf(Kind);
   OpenFile(data, &GroupFile_, Path(jobs ? kResJobFileName : kResPointFileName),
            jobs ? kResJobRecSize : kResPointRecSize, Shared_, false, false);
   if (DBErrorCode != DBErrNone) {
@@ -355,7 +333,7 @@ bool TReservationStore::RebuildIndex(TIndexKind Kind) {
   return error == DBErrNone;
 }
 
-bool TReservationStore::FillIndex(TIndexKind Kind, TDataFile& Data, TIndexFile& Index) {
+bool TReservationStore::FillIndex(TResPair Kind, TDataFile& Data, TIndexFile& Index) {
   const std::int32_t count = FileLen(Data);
   auto wnd = platform::MakeForm<TProgressWnd>(kResIndexingCaption, count);
   wnd->Show();
@@ -372,7 +350,7 @@ bool TReservationStore::FillIndex(TIndexKind Kind, TDataFile& Data, TIndexFile& 
         return false;
       }
       if (Bytes[0] != DBRecInUse) return true;
-      if (Kind == TIndexKind::Jobs) {
+      if (Kind == TResPair::Jobs) {
         TResJobRecord job;
         DecodeResJobRecord(Bytes, job);
         key = JobKey(job);
@@ -380,7 +358,7 @@ bool TReservationStore::FillIndex(TIndexKind Kind, TDataFile& Data, TIndexFile& 
         TResPointRecord point;
         DecodeResPointRecord(Bytes, point);
         if (!PointKeyField(point.PointNumber, field)) return true;
-        key = Kind == TIndexKind::JobPoints ? JobPointKey(point.Job, field) : field;
+        key = Kind == TResPair::JobPoints ? JobPointKey(point.Job, field) : field;
       }
       AddKey(Index, RecNo, key);
       // A duplicate key (a damaged file) is left out; only errors stop.
@@ -416,17 +394,50 @@ bool TReservationStore::UnlockPair(TIndexFile& Index, TDataFile& Data, bool Writ
   return DBErrorCode == DBErrNone;
 }
 
-bool TReservationStore::LockJobs(bool Write) { return Opened_ && LockPair(JobIndex_, JobFile_, Write); }
-bool TReservationStore::UnlockJobs(bool Write) { return Opened_ && UnlockPair(JobIndex_, JobFile_, Write); }
-bool TReservationStore::LockJobPoints(bool Write) {
-  return Opened_ && LockPair(JobPointIndex_, PointFile_, Write);
+TIndexFile& TReservationStore::IndexOf(TResPair Pair) {
+  switch (Pair) {
+    case TResPair::Jobs: return JobIndex_;
+    case TResPair::JobPoints: return JobPointIndex_;
+    case TResPair::Points: break;
+  }
+  return PointIndex_;
 }
-bool TReservationStore::UnlockJobPoints(bool Write) {
-  return Opened_ && UnlockPair(JobPointIndex_, PointFile_, Write);
+
+TDataFile& TReservationStore::DataOf(TResPair Pair) { return Pair == TResPair::Jobs ? JobFile_ : PointFile_; }
+
+bool TReservationStore::Lock(TResPair Pair, bool Write) {
+  return Opened_ && LockPair(IndexOf(Pair), DataOf(Pair), Write);
 }
-bool TReservationStore::LockPoints(bool Write) { return Opened_ && LockPair(PointIndex_, PointFile_, Write); }
-bool TReservationStore::UnlockPoints(bool Write) {
-  return Opened_ && UnlockPair(PointIndex_, PointFile_, Write);
+bool TReservationStore::Unlock(TResPair Pair, bool Write) {
+  return Opened_ && UnlockPair(IndexOf(Pair), DataOf(Pair), Write);
+}
+bool TReservationStore::LockJobs(bool Write) { return Lock(TResPair::Jobs, Write); }
+bool TReservationStore::UnlockJobs(bool Write) { return Unlock(TResPair::Jobs, Write); }
+bool TReservationStore::LockJobPoints(bool Write) { return Lock(TResPair::JobPoints, Write); }
+bool TReservationStore::UnlockJobPoints(bool Write) { return Unlock(TResPair::JobPoints, Write); }
+bool TReservationStore::LockPoints(bool Write) { return Lock(TResPair::Points, Write); }
+bool TReservationStore::UnlockPoints(bool Write) { return Unlock(TResPair::Points, Write); }
+
+TResPairHold::TResPairHold(TReservationStore& Store, TResPair Pair, bool Write)
+    : store_(Store), pair_(Pair), write_(Write) {
+  DBErrorCode = DBErrNone;
+  taken_ = store_.Lock(pair_, write_);
+  if (!taken_) code_ = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
+}
+
+TResPairHold::~TResPairHold() {
+  if (!held_) return;
+  const std::uint16_t error = DBErrorCode;
+  const bool ok = DBOk;
+  Release();
+  DBErrorCode = error;
+  DBOk = ok;
+}
+
+bool TResPairHold::Release() {
+  if (!held_) return true;
+  held_ = false;
+  return store_.Unlock(pair_, write_);
 }
 
 // --- The tests ----------------------------------------------------------------------
@@ -474,12 +485,12 @@ bool TReservationStore::IsNumberAvailable(const std::string& Key) {
   if (IsReservedForOther(Key, true)) return false;
   std::string key = platform::TruncateCp1250(Key, kPointKeyLength);
   std::int32_t recNo = 0;
-  Base_.LockPointFiles(false);
+  TReadScope scope(Base_, TChangeScope::TFiles::Points);
   DBErrorCode = DBErrNone;
   FindKey(Base_.PointIndex, recNo, key);
   std::int32_t error = DBErrorCode;
   const bool found = KeyFound();
-  if (!Base_.UnlockPointFiles(false) && error == DBErrNone) error = Base_.Error != 0 ? Base_.Error : DBErrRead;
+  if (!scope.End() && error == DBErrNone) error = Base_.Error != 0 ? Base_.Error : DBErrRead;
   if (error != DBErrNone) {
     TestError_ = error;
     return false;

@@ -154,6 +154,14 @@ inline constexpr char kResReadOnlyCreateText[] =
 inline constexpr char kResWriteErrorText[] = "Błąd podczas zapisu na dysk";
 inline constexpr char kResIndexingCaption[] = "Indeksowanie...";
 
+// The three lock pairs of a store: an index with the data file its record
+// numbers name.
+enum class TResPair {
+  Jobs,       // RezKERG.idx, RezKERG.dat
+  JobPoints,  // RezKP.idx, RezPunkt.dat
+  Points,     // RezPunkt.idx, RezPunkt.dat
+};
+
 // --- The store -------------------------------------------------------------------
 
 class TReservationStore : public TReservationService {
@@ -256,6 +264,9 @@ public:
   bool UnlockJobPoints(bool Write);
   bool LockPoints(bool Write);        // RezPunkt.idx, RezPunkt.dat
   bool UnlockPoints(bool Write);
+  // The same, for the pair named.
+  bool Lock(TResPair Pair, bool Write);
+  bool Unlock(TResPair Pair, bool Write);
 
   // --- Engine files (open while IsOpen(); owned by the store) ------------------
   TDataFile& GroupFile() { return GroupFile_; }
@@ -264,6 +275,9 @@ public:
   TIndexFile& JobIndex() { return JobIndex_; }
   TIndexFile& JobPointIndex() { return JobPointIndex_; }
   TIndexFile& PointIndex() { return PointIndex_; }
+  // The index of a pair and its data file.
+  TIndexFile& IndexOf(TResPair Pair);
+  TDataFile& DataOf(TResPair Pair);
 
   // --- Steps of opening (public for the tests and the harnesses) ------------------
   // Asks, checks the right and read-only, makes both data files; true when
@@ -278,9 +292,8 @@ public:
   bool RebuildPointIndex();
 
 private:
-  enum class TIndexKind { Jobs, JobPoints, Points };
-  bool RebuildIndex(TIndexKind Kind);
-  bool FillIndex(TIndexKind Kind, TDataFile& Data, TIndexFile& Index);
+  bool RebuildIndex(TResPair Kind);
+  bool FillIndex(TResPair Kind, TDataFile& Data, TIndexFile& Index);
   bool OpenAll();
   void CloseAll();
   int Message(const std::string& Text, const std::string& Caption, unsigned Flags);
@@ -307,6 +320,39 @@ private:
   TIndexFile JobIndex_;
   TIndexFile JobPointIndex_;
   TIndexFile PointIndex_;
+};
+
+// One lock pair of an open store held for a scope: taken by the
+// constructor, released by Release or, at the latest, by the destructor,
+// which leaves DBErrorCode and DBOk as the work inside the hold left them
+// (its own release result is lost: a caller that must know it calls
+// Release). Taken() false: the hold could not be opened soundly and Code()
+// tells the engine's code; nothing may be done inside it, and the pair is
+// still released.
+//
+// GUI thread, as the store; the hold does not own the store, which
+// outlives it.
+class TResPairHold {
+public:
+  TResPairHold(TReservationStore& Store, TResPair Pair, bool Write);
+  ~TResPairHold();
+  TResPairHold(const TResPairHold&) = delete;
+  TResPairHold& operator=(const TResPairHold&) = delete;
+
+  bool Taken() const { return taken_; }
+  // The engine's code of a refused take (DBErrRead when it named none).
+  std::int32_t Code() const { return code_; }
+  // False when the release reported a failure (DBErrorCode tells which);
+  // once released, later calls answer true.
+  bool Release();
+
+private:
+  TReservationStore& store_;
+  TResPair pair_;
+  bool write_;
+  bool taken_ = false;
+  bool held_ = true;
+  std::int32_t code_ = 0;
 };
 
 // The factory the program installs in place of NullReservationFactory():

@@ -85,3 +85,8 @@ std::string PadRight(std::string_view S, std::size_t Width) {
   if (n < Width) out.append(Width - n, ' ');
   return out;
 }
+
+std::string PadLeft(std::string_view S, std::size_t Width) {
+  const std::size_t n = platform::Cp1250Length(S);
+  return n < Width ? std::string(Width - n, ' ') + std::string(S) : std::string(S);
+}

@@ -32,6 +32,9 @@ std::string RemoveFirstSemicolon(std::string_view S, std::int32_t& P);
 // S with blanks appended up to Width characters; a longer S stays whole
 // (the "%-Ns" of the system's report lines).
 std::string PadRight(std::string_view S, std::size_t Width);
+// S with blanks put before it up to Width characters; a longer S stays
+// whole (the "%Ns" of a right-aligned field).
+std::string PadLeft(std::string_view S, std::size_t Width);
 
 // Path with "\" appended when it is not empty and ends with no separator
 // ('\' or '/').

@@ -27,55 +27,30 @@ constexpr char kErrorCaption[] = "Błąd";
 std::string LowestKey() { return std::string(1, '\0'); }
 std::string HighestKey() { return Cp1250ToUtf8(std::string(1, '\xff')); }
 
-// A held read pair, released when the scope ends (nested holds are counted
-// by the engine, so a pair inside the refresh's own costs nothing).
-class TResReadHold {
- public:
-  TResReadHold(std::function<bool()> Lock, std::function<bool()> Unlock) : unlock_(std::move(Unlock)) {
-    ok_ = Lock();
-  }
-  ~TResReadHold() {
-    const std::uint16_t error = DBErrorCode;
-    const bool ok = DBOk;
-    unlock_();
-    // The walk's own answer stays what the reader saw.
-    DBErrorCode = error;
-    DBOk = ok;
-  }
-  TResReadHold(const TResReadHold&) = delete;
-  TResReadHold& operator=(const TResReadHold&) = delete;
-  bool Ok() const { return ok_; }
+// The engine's code when it reports one, else Otherwise.
+std::int32_t EngineCode(std::int32_t Otherwise) { return DBErrorCode != DBErrNone ? DBErrorCode : Otherwise; }
 
- private:
-  std::function<bool()> unlock_;
-  bool ok_ = false;
-};
+TResJobRecord DecodeJob(const void* Record) {
+  TResJobRecord job;
+  if (Record != nullptr) DecodeResJobRecord(static_cast<const std::uint8_t*>(Record), job);
+  return job;
+}
 
-// A write pair of the store taken for one change; Release reports the
-// result of the release, the destructor releases a pair still held.
-class TResWriteHold {
- public:
-  TResWriteHold(std::function<bool(bool)> Lock, std::function<bool(bool)> Unlock) : unlock_(std::move(Unlock)) {
-    ok_ = Lock(true);
-    held_ = true;
-  }
-  ~TResWriteHold() {
-    if (held_) unlock_(true);
-  }
-  TResWriteHold(const TResWriteHold&) = delete;
-  TResWriteHold& operator=(const TResWriteHold&) = delete;
-  bool Ok() const { return ok_; }
-  bool Release() {
-    if (!held_) return true;
-    held_ = false;
-    return unlock_(true);
-  }
+TResPointRecord DecodePoint(const void* Record) {
+  TResPointRecord point;
+  if (Record != nullptr) DecodeResPointRecord(static_cast<const std::uint8_t*>(Record), point);
+  return point;
+}
 
- private:
-  std::function<bool(bool)> unlock_;
-  bool ok_ = false;
-  bool held_ = false;
-};
+// The point key field at the end of a job-point key (its last 19
+// code-page characters).
+std::string PointKeyOfJobPointKey(const std::string& JobPointKey) {
+  const std::string cp = Utf8ToCp1250(JobPointKey);
+  if (cp.size() <= 4) return {};
+  return Cp1250ToUtf8(cp.substr(4));
+}
+
+}  // namespace
 
 // The engine's record lock of a job record, released when the scope ends.
 class TResRecordLock {
@@ -111,27 +86,6 @@ class TResRecordLock {
   std::int32_t error_ = 0;
 };
 
-TResJobRecord DecodeJob(const void* Record) {
-  TResJobRecord job;
-  if (Record != nullptr) DecodeResJobRecord(static_cast<const std::uint8_t*>(Record), job);
-  return job;
-}
-
-TResPointRecord DecodePoint(const void* Record) {
-  TResPointRecord point;
-  if (Record != nullptr) DecodeResPointRecord(static_cast<const std::uint8_t*>(Record), point);
-  return point;
-}
-
-// The point key field at the end of a job-point key (its last 19
-// code-page characters).
-std::string PointKeyOfJobPointKey(const std::string& JobPointKey) {
-  const std::string cp = Utf8ToCp1250(JobPointKey);
-  if (cp.size() <= 4) return {};
-  return Cp1250ToUtf8(cp.substr(4));
-}
-
-}  // namespace
 }  // namespace resbrowsers
 
 using namespace resbrowsers;
@@ -156,11 +110,14 @@ TResDialogs& ReservationDialogs() {
 
 // --- TResBrowserManager ---------------------------------------------------------------
 
-TResBrowserManager::TResBrowserManager(TViewer* Grid, TReservationStore& Store, std::int32_t HeaderRows,
+TResBrowserManager::TResBrowserManager(TViewer* Grid, TReservationStore& Store, TResPair Walk,
+                                       std::vector<std::string> Titles, std::int32_t HeaderRows,
                                        std::size_t RecordSize)
     : TViewerManager(Grid, !Store.Writable(), HeaderRows, RecordSize),
       Dialogs(ReservationDialogs()),
       store_(Store),
+      walk_(Walk),
+      titles_(std::move(Titles)),
       recordSize_(RecordSize) {}
 
 TResBrowserManager::~TResBrowserManager() = default;
@@ -180,15 +137,20 @@ void TResBrowserManager::ShowWriteError(std::int32_t Code) {
   MessageBox(kResWriteErrorText, "", kStopBox);
 }
 
+void TResBrowserManager::FillHeader() {
+  for (int c = 0; c < static_cast<int>(titles_.size()) && c < Grid()->ColCount(); ++c)
+    Grid()->SetCells(c, 0, titles_[static_cast<std::size_t>(c)]);
+}
+
 void TResBrowserManager::BeginRead() {
   readLocked_ = store_.IsOpen();
-  if (readLocked_ && !LockRead()) Failed();
+  if (readLocked_ && !store_.Lock(walk_, false)) Failed();
 }
 
 void TResBrowserManager::EndRead() {
   if (!readLocked_) return;
   readLocked_ = false;
-  if (!UnlockRead()) Failed();
+  if (!store_.Unlock(walk_, false)) Failed();
 }
 
 void* TResBrowserManager::Take(std::int32_t RecNo, const std::string& Key) {
@@ -207,8 +169,8 @@ void* TResBrowserManager::Take(std::int32_t RecNo, const std::string& Key) {
 
 void* TResBrowserManager::GetFirst() {
   if (!store_.IsOpen()) return nullptr;
-  TResReadHold read([this] { return LockRead(); }, [this] { return UnlockRead(); });
-  if (!read.Ok()) return nullptr;
+  TResPairHold read(store_, walk_, false);
+  if (!read.Taken()) return nullptr;
   std::string key = LowKey();
   std::int32_t recNo = 0;
   SearchKey(Index(), recNo, key);
@@ -218,8 +180,8 @@ void* TResBrowserManager::GetFirst() {
 
 void* TResBrowserManager::GetLast() {
   if (!store_.IsOpen()) return nullptr;
-  TResReadHold read([this] { return LockRead(); }, [this] { return UnlockRead(); });
-  if (!read.Ok()) return nullptr;
+  TResPairHold read(store_, walk_, false);
+  if (!read.Taken()) return nullptr;
   std::string key = HighKey();
   std::int32_t recNo = 0;
   SearchKey(Index(), recNo, key);
@@ -247,8 +209,8 @@ void* TResBrowserManager::GetLast() {
 
 void* TResBrowserManager::GetRelative(std::int32_t Offset) {
   if (!store_.IsOpen()) return nullptr;
-  TResReadHold read([this] { return LockRead(); }, [this] { return UnlockRead(); });
-  if (!read.Ok()) return nullptr;
+  TResPairHold read(store_, walk_, false);
+  if (!read.Taken()) return nullptr;
   std::string key = FirstKey().empty() ? LowKey() : FirstKey();
   std::int32_t recNo = 0;
   if (!SeekKeyAtOrLast(Index(), key, recNo)) return nullptr;
@@ -258,8 +220,8 @@ void* TResBrowserManager::GetRelative(std::int32_t Offset) {
 
 void* TResBrowserManager::FindByKey(const TViewerKey& Key) {
   if (!store_.IsOpen() || Key.empty()) return nullptr;
-  TResReadHold read([this] { return LockRead(); }, [this] { return UnlockRead(); });
-  if (!read.Ok()) return nullptr;
+  TResPairHold read(store_, walk_, false);
+  if (!read.Taken()) return nullptr;
   std::string key = Key;
   std::int32_t recNo = 0;
   FindKey(Index(), recNo, key);
@@ -269,8 +231,8 @@ void* TResBrowserManager::FindByKey(const TViewerKey& Key) {
 
 bool TResBrowserManager::HasNext(const TViewerKey& Key) {
   if (!store_.IsOpen()) return false;
-  TResReadHold read([this] { return LockRead(); }, [this] { return UnlockRead(); });
-  if (!read.Ok()) return false;
+  TResPairHold read(store_, walk_, false);
+  if (!read.Taken()) return false;
   std::string key = Key;
   std::int32_t recNo = 0;
   SearchKey(Index(), recNo, key);
@@ -279,19 +241,13 @@ bool TResBrowserManager::HasNext(const TViewerKey& Key) {
     NextKey(Index(), recNo, key);
     if (!KeyFound()) return false;
   }
-  // The buffer keeps the record of the window: it is read into a copy.
-  const std::vector<std::uint8_t> kept(RecordBuffer(), RecordBuffer() + recordSize_);
-  const std::string keptKey = bufferKey_;
-  const bool belongs = Take(recNo, key) != nullptr;
-  std::memcpy(RecordBuffer(), kept.data(), kept.size());
-  bufferKey_ = keptKey;
-  return belongs;
+  return InWalk(recNo, key);
 }
 
 bool TResBrowserManager::HasPrev(const TViewerKey& Key) {
   if (!store_.IsOpen()) return false;
-  TResReadHold read([this] { return LockRead(); }, [this] { return UnlockRead(); });
-  if (!read.Ok()) return false;
+  TResPairHold read(store_, walk_, false);
+  if (!read.Taken()) return false;
   std::string key = Key;
   std::int32_t recNo = 0;
   SearchKey(Index(), recNo, key);
@@ -299,9 +255,14 @@ bool TResBrowserManager::HasPrev(const TViewerKey& Key) {
   if (!DBOk) Index().PathDepth = 0;
   PrevKey(Index(), recNo, key);
   if (!KeyFound()) return false;
+  return InWalk(recNo, key);
+}
+
+bool TResBrowserManager::InWalk(std::int32_t RecNo, const std::string& Key) {
+  // The buffer keeps the record of the window: it is read into a copy.
   const std::vector<std::uint8_t> kept(RecordBuffer(), RecordBuffer() + recordSize_);
   const std::string keptKey = bufferKey_;
-  const bool belongs = Take(recNo, key) != nullptr;
+  const bool belongs = Take(RecNo, Key) != nullptr;
   std::memcpy(RecordBuffer(), kept.data(), kept.size());
   bufferKey_ = keptKey;
   return belongs;
@@ -330,7 +291,7 @@ bool TResBrowserManager::WriteJob(std::int32_t RecNo, const TResJobRecord& Job) 
   // Written now, not kept back to the end of the hold: a failure must be
   // known while the keys can still be put back.
   if (!WriteOutKeptBack(store_.JobFile())) {
-    KeepError(DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite);
+    KeepError(EngineCode(DBErrWrite));
     return false;
   }
   return true;
@@ -338,9 +299,9 @@ bool TResBrowserManager::WriteJob(std::int32_t RecNo, const TResJobRecord& Job) 
 
 std::int32_t TResBrowserManager::FindJob(const TResJobRecord& Job) {
   if (!store_.IsOpen()) return 0;
-  TResReadHold read([this] { return store_.LockJobs(false); }, [this] { return store_.UnlockJobs(false); });
-  if (!read.Ok()) {
-    Failed();
+  TResPairHold read(store_, TResPair::Jobs, false);
+  if (!read.Taken()) {
+    KeepError(read.Code());
     return 0;
   }
   std::string key = TReservationStore::JobKey(Job);
@@ -353,26 +314,37 @@ std::int32_t TResBrowserManager::FindJob(const TResJobRecord& Job) {
   return recNo;
 }
 
+bool TResBrowserManager::ReadJobNow(std::int32_t RecNo, TResJobRecord& Job) {
+  TResPairHold read(store_, TResPair::Jobs, false);
+  const bool done = read.Taken() && ReadJob(RecNo, Job);
+  const bool failed = !read.Taken() || Failed();
+  // No message is shown while the pair is held.
+  read.Release();
+  if (!done && failed) ShowWriteError(read.Taken() ? LastError() : read.Code());
+  return done;
+}
+
+bool TResBrowserManager::LockRefused(const TResRecordLock& Lock, const char* BlockedText) {
+  if (Lock.Held()) return false;
+  if (Lock.HeldElsewhere()) {
+    MessageBox(BlockedText, kBlockedCaption, kStopBox);
+  } else {
+    KeepError(Lock.Error());
+    MessageBox(kLockFailedText, kErrorCaption, kStopBox);
+  }
+  return true;
+}
+
 // --- TResKERGBrowserManager ----------------------------------------------------------
 
 TResKERGBrowserManager::TResKERGBrowserManager(TViewer* Grid, TReservationStore& Store,
                                                std::function<void()> SuspensionEnded, std::int32_t HeaderRows,
                                                const THalmeraLibrary* Library)
-    : TResBrowserManager(Grid, Store, HeaderRows, kResJobRecSize),
+    : TResBrowserManager(Grid, Store, TResPair::Jobs, {"Numer KERG", "Il. pkt.", "Uwagi"}, HeaderRows,
+                         kResJobRecSize),
       suspensionEnded_(std::move(SuspensionEnded)),
       library_(Library) {
   Start();
-}
-
-TIndexFile& TResKERGBrowserManager::Index() { return Store().JobIndex(); }
-TDataFile& TResKERGBrowserManager::Data() { return Store().JobFile(); }
-bool TResKERGBrowserManager::LockRead() { return Store().LockJobs(false); }
-bool TResKERGBrowserManager::UnlockRead() { return Store().UnlockJobs(false); }
-
-void TResKERGBrowserManager::FillHeader() {
-  static constexpr const char* kTitles[] = {"Numer KERG", "Il. pkt.", "Uwagi"};
-  for (int c = 0; c < static_cast<int>(std::size(kTitles)) && c < Grid()->ColCount(); ++c)
-    Grid()->SetCells(c, 0, kTitles[c]);
 }
 
 void TResKERGBrowserManager::FormatRecord(const void* Record, std::vector<std::string>& Texts) {
@@ -401,23 +373,9 @@ void TResKERGBrowserManager::ShowRecord(void* Record) {
   if (recNo <= 0) return;
   {
     TResRecordLock lock(Store().JobFile(), recNo);
-    if (!lock.Held()) {
-      if (lock.HeldElsewhere()) {
-        MessageBox(kCannotOpen, kBlockedCaption, kStopBox);
-      } else {
-        KeepError(lock.Error());
-        MessageBox(kLockFailedText, kErrorCaption, kStopBox);
-      }
-      return;
-    }
+    if (LockRefused(lock, kCannotOpen)) return;
     TResJobRecord job;
-    {
-      TResReadHold read([this] { return Store().LockJobs(false); }, [this] { return Store().UnlockJobs(false); });
-      if (!read.Ok() || !ReadJob(recNo, job)) {
-        if (Failed()) ShowWriteError(LastError());
-        return;
-      }
-    }
+    if (!ReadJobNow(recNo, job)) return;
     if (Dialogs.ShowJobPoints) Dialogs.ShowJobPoints(Store(), recNo, job);
     if (!lock.Release()) Failed();
   }
@@ -432,11 +390,10 @@ void* TResKERGBrowserManager::AddRecord() {
   job.Status = DBRecInUse;
   job.PointCount = 0;
   std::string key = TReservationStore::JobKey(job);
-  TResWriteHold jobs([this](bool W) { return Store().LockJobs(W); }, [this](bool W) { return Store().UnlockJobs(W); });
-  if (!jobs.Ok()) {
-    const std::int32_t code = DBErrorCode;
+  TResPairHold jobs(Store(), TResPair::Jobs, true);
+  if (!jobs.Taken()) {
     jobs.Release();
-    ShowWriteError(code);
+    ShowWriteError(jobs.Code());
     return nullptr;
   }
   std::int32_t found = 0;
@@ -465,7 +422,7 @@ void* TResKERGBrowserManager::AddRecord() {
     std::string added = key;
     AddKey(Store().JobIndex(), recNo, added);
     if (!KeyFound()) {
-      code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite;
+      code = EngineCode(DBErrWrite);
       // The record without its key would be lost: it goes back.
       DeleteRec(Store().JobFile(), recNo);
     }
@@ -473,7 +430,7 @@ void* TResKERGBrowserManager::AddRecord() {
     code = DBErrWrite;
   }
   const bool released = jobs.Release();
-  if (code == DBErrNone && !released) code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite;
+  if (code == DBErrNone && !released) code = EngineCode(DBErrWrite);
   if (code != DBErrNone) {
     ShowWriteError(code);
     return nullptr;
@@ -490,32 +447,17 @@ bool TResKERGBrowserManager::EditRecord(void* Record) {
   const std::int32_t recNo = FindJob(listed);
   if (recNo <= 0) return false;
   TResRecordLock lock(Store().JobFile(), recNo);
-  if (!lock.Held()) {
-    if (lock.HeldElsewhere()) {
-      MessageBox(kCannotEdit, kBlockedCaption, kStopBox);
-    } else {
-      KeepError(lock.Error());
-      MessageBox(kLockFailedText, kErrorCaption, kStopBox);
-    }
-    return false;
-  }
+  if (LockRefused(lock, kCannotEdit)) return false;
   // The record as stored now (its count may have changed since listed).
   TResJobRecord job;
-  {
-    TResReadHold read([this] { return Store().LockJobs(false); }, [this] { return Store().UnlockJobs(false); });
-    if (!read.Ok() || !ReadJob(recNo, job)) {
-      if (Failed()) ShowWriteError(LastError());
-      return false;
-    }
-  }
+  if (!ReadJobNow(recNo, job)) return false;
   if (TReservationStore::JobKey(job) != oldKey) return false;
   if (!Dialogs.EditJob || !Dialogs.EditJob(job, kEditCaption, library_)) return false;
   const std::string newKey = TReservationStore::JobKey(job);
-  TResWriteHold jobs([this](bool W) { return Store().LockJobs(W); }, [this](bool W) { return Store().UnlockJobs(W); });
-  if (!jobs.Ok()) {
-    const std::int32_t code = DBErrorCode;
+  TResPairHold jobs(Store(), TResPair::Jobs, true);
+  if (!jobs.Taken()) {
     jobs.Release();
-    ShowWriteError(code);
+    ShowWriteError(jobs.Code());
     return false;
   }
   // Every step is checked; a failed one puts back what was done before it.
@@ -541,13 +483,13 @@ bool TResKERGBrowserManager::EditRecord(void* Record) {
     std::int32_t held = 0;
     DeleteKey(Store().JobIndex(), held, k);
     if (!KeyFound()) {
-      code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite;
+      code = EngineCode(DBErrWrite);
     } else {
       oldKeyGone = true;
       std::string n = newKey;
       AddKey(Store().JobIndex(), recNo, n);
       if (!KeyFound()) {
-        code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite;
+        code = EngineCode(DBErrWrite);
       } else {
         newKeyIn = true;
       }
@@ -566,7 +508,7 @@ bool TResKERGBrowserManager::EditRecord(void* Record) {
     }
   }
   const bool released = jobs.Release();
-  if (code == DBErrNone && !released) code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite;
+  if (code == DBErrNone && !released) code = EngineCode(DBErrWrite);
   if (!lock.Release() && code == DBErrNone) Failed();
   if (code != DBErrNone) {
     ShowWriteError(code);
@@ -624,35 +566,25 @@ void TResKERGBrowserManager::DeleteRecord(void* Record) {
   const std::int32_t recNo = FindJob(listed);
   if (recNo <= 0) return;
   TResRecordLock lock(Store().JobFile(), recNo);
-  if (!lock.Held()) {
-    if (lock.HeldElsewhere()) {
-      MessageBox(kCannotDelete, kBlockedCaption, kStopBox);
-    } else {
-      KeepError(lock.Error());
-      MessageBox(kLockFailedText, kErrorCaption, kStopBox);
-    }
-    return;
-  }
+  if (LockRefused(lock, kCannotDelete)) return;
   std::int32_t code = DBErrNone;
   std::int32_t deleted = 0;
   {
-    TResWriteHold jobPoints([this](bool W) { return Store().LockJobPoints(W); },
-                          [this](bool W) { return Store().UnlockJobPoints(W); });
-    TResWriteHold points([this](bool W) { return Store().LockPoints(W); },
-                       [this](bool W) { return Store().UnlockPoints(W); });
-    if (!jobPoints.Ok() || !points.Ok()) {
-      code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
+    TResPairHold jobPoints(Store(), TResPair::JobPoints, true);
+    TResPairHold points(Store(), TResPair::Points, true);
+    if (!jobPoints.Taken() || !points.Taken()) {
+      code = !jobPoints.Taken() ? jobPoints.Code() : points.Code();
     } else if (!DeleteJobPoints(recNo, deleted)) {
       code = LastError() != 0 ? LastError() : DBErrWrite;
     }
     const bool pointsOut = points.Release();
     const bool jobPointsOut = jobPoints.Release();
-    if (code == DBErrNone && !(pointsOut && jobPointsOut)) code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite;
+    if (code == DBErrNone && !(pointsOut && jobPointsOut)) code = EngineCode(DBErrWrite);
   }
   // The job goes under the jobs' write pair, as adding and editing take it.
-  TResWriteHold jobs([this](bool W) { return Store().LockJobs(W); }, [this](bool W) { return Store().UnlockJobs(W); });
-  if (!jobs.Ok()) {
-    if (code == DBErrNone) code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
+  TResPairHold jobs(Store(), TResPair::Jobs, true);
+  if (!jobs.Taken()) {
+    if (code == DBErrNone) code = jobs.Code();
   } else if (code != DBErrNone) {
     // Points that could not all go: the job stays, counting those left.
     TResJobRecord job;
@@ -666,14 +598,15 @@ void TResKERGBrowserManager::DeleteRecord(void* Record) {
     if (Failed()) {
       code = DBErrorCode;
     } else {
-      lock.Release();
+      // The record is gone: its lock goes with it, before its key.
+      if (!lock.Release()) Failed();
       std::int32_t held = 0;
       DeleteKey(Store().JobIndex(), held, key);
       if (!KeyFound() && DBErrorCode != DBErrNone) code = DBErrorCode;
     }
   }
   const bool released = jobs.Release();
-  if (code == DBErrNone && !released) code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite;
+  if (code == DBErrNone && !released) code = EngineCode(DBErrWrite);
   if (!lock.Release() && code == DBErrNone) Failed();
   if (code != DBErrNone) {
     ShowWriteError(code);
@@ -697,16 +630,11 @@ std::optional<TResPrintResult> TResKERGBrowserManager::PrintJob(TResPrnConfig& S
 TResPointKERGBrowserManager::TResPointKERGBrowserManager(TViewer* Grid, TReservationStore& Store,
                                                          std::function<void(std::uint16_t Count)> CountChanged,
                                                          std::int32_t JobRecNo, std::int32_t HeaderRows)
-    : TResBrowserManager(Grid, Store, HeaderRows, kResPointRecSize),
+    : TResBrowserManager(Grid, Store, TResPair::JobPoints, {"Numer punktu"}, HeaderRows, kResPointRecSize),
       countChanged_(std::move(CountChanged)),
       job_(JobRecNo) {
   Start();
 }
-
-TIndexFile& TResPointKERGBrowserManager::Index() { return Store().JobPointIndex(); }
-TDataFile& TResPointKERGBrowserManager::Data() { return Store().PointFile(); }
-bool TResPointKERGBrowserManager::LockRead() { return Store().LockJobPoints(false); }
-bool TResPointKERGBrowserManager::UnlockRead() { return Store().UnlockJobPoints(false); }
 
 std::string TResPointKERGBrowserManager::LowKey() const {
   return TReservationStore::FirstJobPointKey(static_cast<std::uint32_t>(job_));
@@ -720,10 +648,6 @@ bool TResPointKERGBrowserManager::Belongs(const std::uint8_t* Image) const {
   TResPointRecord point;
   DecodeResPointRecord(Image, point);
   return point.Job == static_cast<std::uint32_t>(job_);
-}
-
-void TResPointKERGBrowserManager::FillHeader() {
-  if (Grid()->ColCount() > 0) Grid()->SetCells(0, 0, "Numer punktu");
 }
 
 void TResPointKERGBrowserManager::FormatRecord(const void* Record, std::vector<std::string>& Texts) {
@@ -754,7 +678,7 @@ bool TResPointKERGBrowserManager::Reserve(const std::string& Key, bool First) {
   if (Failed()) return false;
   // The record is in the file before its keys name it.
   if (!WriteOutKeptBack(Store().PointFile())) {
-    KeepError(DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite);
+    KeepError(EngineCode(DBErrWrite));
     return false;
   }
   if (recNo < 1) {
@@ -765,14 +689,14 @@ bool TResPointKERGBrowserManager::Reserve(const std::string& Key, bool First) {
   std::string k1 = jobPointKey;
   AddKey(Store().JobPointIndex(), recNo, k1);
   if (!KeyFound()) {
-    KeepError(DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite);
+    KeepError(EngineCode(DBErrWrite));
     DeleteRec(Store().PointFile(), recNo);
     return false;
   }
   std::string k2 = Key;
   AddKey(Store().PointIndex(), recNo, k2);
   if (!KeyFound()) {
-    KeepError(DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite);
+    KeepError(EngineCode(DBErrWrite));
     std::string back = jobPointKey;
     std::int32_t held = 0;
     DeleteKey(Store().JobPointIndex(), held, back);
@@ -787,11 +711,11 @@ bool TResPointKERGBrowserManager::Reserve(const std::string& Key, bool First) {
 }
 
 bool TResPointKERGBrowserManager::ChangeCount(std::int32_t Delta) {
-  TResWriteHold jobs([this](bool W) { return Store().LockJobs(W); }, [this](bool W) { return Store().UnlockJobs(W); });
+  TResPairHold jobs(Store(), TResPair::Jobs, true);
   TResJobRecord job;
   std::int32_t code = DBErrNone;
-  if (!jobs.Ok()) {
-    code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
+  if (!jobs.Taken()) {
+    code = jobs.Code();
   } else if (!ReadJob(job_, job)) {
     code = LastError() != 0 ? LastError() : DBErrRead;
   } else {
@@ -799,7 +723,7 @@ bool TResPointKERGBrowserManager::ChangeCount(std::int32_t Delta) {
     if (!WriteJob(job_, job)) code = LastError() != 0 ? LastError() : DBErrWrite;
   }
   const bool released = jobs.Release();
-  if (code == DBErrNone && !released) code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite;
+  if (code == DBErrNone && !released) code = EngineCode(DBErrWrite);
   if (code != DBErrNone) {
     ShowWriteError(code);
     return false;
@@ -842,12 +766,10 @@ void* TResPointKERGBrowserManager::AddRecord() {
   // reservation files.
   Store().Points().LockFiles(false);
   {
-    TResWriteHold jobPoints([this](bool W) { return Store().LockJobPoints(W); },
-                          [this](bool W) { return Store().UnlockJobPoints(W); });
-    TResWriteHold points([this](bool W) { return Store().LockPoints(W); },
-                       [this](bool W) { return Store().UnlockPoints(W); });
-    if (!jobPoints.Ok() || !points.Ok()) {
-      code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
+    TResPairHold jobPoints(Store(), TResPair::JobPoints, true);
+    TResPairHold points(Store(), TResPair::Points, true);
+    if (!jobPoints.Taken() || !points.Taken()) {
+      code = !jobPoints.Taken() ? jobPoints.Code() : points.Code();
     } else {
       // A number that cannot be tested stops the run: it is neither skipped
       // as taken nor reserved as free.
@@ -889,8 +811,7 @@ void* TResPointKERGBrowserManager::AddRecord() {
     }
     const bool jobPointsOut = jobPoints.Release();
     const bool pointsOut = points.Release();
-    if (code == DBErrNone && !(jobPointsOut && pointsOut))
-      code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite;
+    if (code == DBErrNone && !(jobPointsOut && pointsOut)) code = EngineCode(DBErrWrite);
   }
   if (!Store().Points().UnlockFiles(false) && code == DBErrNone) KeepError(Store().Points().Error);
 
@@ -911,12 +832,10 @@ void TResPointKERGBrowserManager::DeleteRecord(void* Record) {
   bool deleted = false;
   {
     // The write pairs that reserving takes, in the same order.
-    TResWriteHold jobPoints([this](bool W) { return Store().LockJobPoints(W); },
-                          [this](bool W) { return Store().UnlockJobPoints(W); });
-    TResWriteHold points([this](bool W) { return Store().LockPoints(W); },
-                       [this](bool W) { return Store().UnlockPoints(W); });
-    if (!jobPoints.Ok() || !points.Ok()) {
-      code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
+    TResPairHold jobPoints(Store(), TResPair::JobPoints, true);
+    TResPairHold points(Store(), TResPair::Points, true);
+    if (!jobPoints.Taken() || !points.Taken()) {
+      code = !jobPoints.Taken() ? jobPoints.Code() : points.Code();
     } else {
       const std::string jobPointKey = TReservationStore::JobPointKey(static_cast<std::uint32_t>(job_), field);
       std::string k = jobPointKey;
@@ -943,8 +862,7 @@ void TResPointKERGBrowserManager::DeleteRecord(void* Record) {
     }
     const bool jobPointsOut = jobPoints.Release();
     const bool pointsOut = points.Release();
-    if (code == DBErrNone && !(jobPointsOut && pointsOut))
-      code = DBErrorCode != DBErrNone ? DBErrorCode : DBErrWrite;
+    if (code == DBErrNone && !(jobPointsOut && pointsOut)) code = EngineCode(DBErrWrite);
   }
   if (code != DBErrNone) ShowWriteError(code);
   if (deleted) ChangeCount(-1);
@@ -953,19 +871,9 @@ void TResPointKERGBrowserManager::DeleteRecord(void* Record) {
 // --- TResPointsBrowserManager ------------------------------------------------------------
 
 TResPointsBrowserManager::TResPointsBrowserManager(TViewer* Grid, TReservationStore& Store, std::int32_t HeaderRows)
-    : TResBrowserManager(Grid, Store, HeaderRows, kResPointRecSize) {
+    : TResBrowserManager(Grid, Store, TResPair::Points, {"Numer punktu", "Numer KERG", "Uwagi"}, HeaderRows,
+                         kResPointRecSize) {
   Start();
-}
-
-TIndexFile& TResPointsBrowserManager::Index() { return Store().PointIndex(); }
-TDataFile& TResPointsBrowserManager::Data() { return Store().PointFile(); }
-bool TResPointsBrowserManager::LockRead() { return Store().LockPoints(false); }
-bool TResPointsBrowserManager::UnlockRead() { return Store().UnlockPoints(false); }
-
-void TResPointsBrowserManager::FillHeader() {
-  static constexpr const char* kTitles[] = {"Numer punktu", "Numer KERG", "Uwagi"};
-  for (int c = 0; c < static_cast<int>(std::size(kTitles)) && c < Grid()->ColCount(); ++c)
-    Grid()->SetCells(c, 0, kTitles[c]);
 }
 
 void TResPointsBrowserManager::FormatRecord(const void* Record, std::vector<std::string>& Texts) {
@@ -993,9 +901,9 @@ bool TResPointsBrowserManager::Search(void*& Record) {
   Record = nullptr;
   if (Store().IsOpen() && Store().PointKeyField(number, key)) {
     std::string found = key;
-    TResReadHold read([this] { return LockRead(); }, [this] { return UnlockRead(); });
+    TResPairHold read(Store(), TResPair::Points, false);
     std::int32_t recNo = 0;
-    if (read.Ok()) {
+    if (read.Taken()) {
       FindKey(Index(), recNo, found);
       if (KeyFound()) Record = Take(recNo, found);
     }

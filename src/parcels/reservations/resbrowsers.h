@@ -35,6 +35,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cadbase/files/numbers.h"
 #include "cadbase/services/reservationstore.h"
@@ -44,6 +45,9 @@
 class THalmeraLibrary;
 namespace platform {
 class TPrinter;
+}
+namespace resbrowsers {
+class TResRecordLock;
 }
 
 // The windows the managers open. An empty hook counts as a cancelled window
@@ -75,9 +79,9 @@ struct TResDialogs {
 // printout) are set from the start; the windows file installs the others.
 TResDialogs& ReservationDialogs();
 
-// What the three managers share: the store, the dialogs, the record cursor
-// over one index and its data file, and the engine error of the last
-// operation.
+// What the three managers share: the store, the dialogs, the column titles,
+// the record cursor over one lock pair's index and its data file, and the
+// engine error of the last operation.
 class TResBrowserManager : public TViewerManager {
  public:
   static constexpr char kBlockedCaption[] = "Blokada";
@@ -94,20 +98,21 @@ class TResBrowserManager : public TViewerManager {
   TResDialogs Dialogs;
 
  protected:
-  TResBrowserManager(TViewer* Grid, TReservationStore& Store, std::int32_t HeaderRows, std::size_t RecordSize);
+  // Walk: the pair whose index the cursor walks (read inside its read
+  // pair). Titles: the column titles of the grid's fixed row.
+  TResBrowserManager(TViewer* Grid, TReservationStore& Store, TResPair Walk, std::vector<std::string> Titles,
+                     std::int32_t HeaderRows, std::size_t RecordSize);
 
   // The index the cursor walks and the data file its record numbers name.
-  virtual TIndexFile& Index() = 0;
-  virtual TDataFile& Data() = 0;
-  // The read pair of that index.
-  virtual bool LockRead() = 0;
-  virtual bool UnlockRead() = 0;
+  TIndexFile& Index() { return store_.IndexOf(walk_); }
+  TDataFile& Data() { return store_.DataOf(walk_); }
   // The bounds of the walk: the lowest and highest key it may visit.
   virtual std::string LowKey() const;
   virtual std::string HighKey() const;
   // Whether a record read (its image) belongs to the walk.
   virtual bool Belongs(const std::uint8_t* Image) const { return true; }
 
+  void FillHeader() override;
   void BeginRead() override;
   void EndRead() override;
   void* GetFirst() override;
@@ -135,9 +140,22 @@ class TResBrowserManager : public TViewerManager {
   bool WriteJob(std::int32_t RecNo, const TResJobRecord& Job);
   // The record number under the job key of Job (jobs read pair), or 0.
   std::int32_t FindJob(const TResJobRecord& Job);
+  // The job record RecNo read into Job inside the jobs' read pair; false
+  // after a failure (kept and shown) or when the record is not live.
+  bool ReadJobNow(std::int32_t RecNo, TResJobRecord& Job);
+  // Whether a job's record lock was refused; when it was, says why: another
+  // workstation holds it (BlockedText, caption "Blokada") or the engine
+  // failed (kLockFailedText, kept).
+  bool LockRefused(const resbrowsers::TResRecordLock& Lock, const char* BlockedText);
 
  private:
+  // Whether record RecNo (under Key) belongs to the walk; the buffer and
+  // its key stay those of the record already in it.
+  bool InWalk(std::int32_t RecNo, const std::string& Key);
+
   TReservationStore& store_;
+  TResPair walk_;
+  std::vector<std::string> titles_;
   std::string bufferKey_;
   std::size_t recordSize_;
   std::int32_t lastError_ = 0;
@@ -164,11 +182,6 @@ class TResKERGBrowserManager : public TResBrowserManager {
   std::optional<TResPrintResult> PrintJob(TResPrnConfig& Settings, platform::TPrinter& Printer);
 
  protected:
-  TIndexFile& Index() override;
-  TDataFile& Data() override;
-  bool LockRead() override;
-  bool UnlockRead() override;
-  void FillHeader() override;
   void FormatRecord(const void* Record, std::vector<std::string>& Texts) override;
   bool Search(void*& Record) override;
   // The points window of the job, with the job record-locked meanwhile.
@@ -201,14 +214,9 @@ class TResPointKERGBrowserManager : public TResBrowserManager {
   std::int32_t JobRecNo() const { return job_; }
 
  protected:
-  TIndexFile& Index() override;
-  TDataFile& Data() override;
-  bool LockRead() override;
-  bool UnlockRead() override;
   std::string LowKey() const override;
   std::string HighKey() const override;
   bool Belongs(const std::uint8_t* Image) const override;
-  void FillHeader() override;
   void FormatRecord(const void* Record, std::vector<std::string>& Texts) override;
   // Reserves numbers (one, a run from a number or from a pattern).
   void* AddRecord() override;
@@ -234,11 +242,6 @@ class TResPointsBrowserManager : public TResBrowserManager {
   TResPointsBrowserManager(TViewer* Grid, TReservationStore& Store, std::int32_t HeaderRows);
 
  protected:
-  TIndexFile& Index() override;
-  TDataFile& Data() override;
-  bool LockRead() override;
-  bool UnlockRead() override;
-  void FillHeader() override;
   void FormatRecord(const void* Record, std::vector<std::string>& Texts) override;
   bool Search(void*& Record) override;
   void GetKey(const void* Record, TViewerKey& Key) override;

@@ -1,10 +1,12 @@
 #include "parcels/reservations/resdialogs.h"
 
+#include <functional>
 #include <utility>
 
 #include "cadastre/operats/halmera.h"
 #include "cadbase/services/reservationstore.h"
 #include "foundation/text/numtext.h"
+#include "foundation/text/textutil.h"
 #include "platform/files/codepage.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
@@ -24,14 +26,6 @@ constexpr char kSekMask[] = "aaaa;0; ";
 constexpr char kNrMask[] = "9999;0; ";
 constexpr char kLpMask[] = "999;0; ";
 
-// A text cut to Room code-page characters.
-std::string CutText(const std::string& Text, std::size_t Room) {
-  std::string code = Utf8ToCp1250(Text);
-  if (code.size() <= Room) return Text;
-  code.resize(Room);
-  return Cp1250ToUtf8(code);
-}
-
 // The four fields of a KERG number in a row: a label, Sek, "-", Nr, "/",
 // Year and Lp, at Top. The label's accelerator goes to Sek.
 struct TKergFields {
@@ -41,7 +35,9 @@ struct TKergFields {
   TMaskEdit* Lp = nullptr;
 };
 
-TKergFields MakeKergFields(TForm& Form, const char* Prompt, int Top) {
+// The fields are made into the dialog's members Sek, Nr, Year and Lp.
+TKergFields MakeKergFields(TForm& Form, const char* Prompt, int Top, TMaskEdit*& Sek, TMaskEdit*& Nr,
+                           TMaskEdit*& Year, TMaskEdit*& Lp) {
   TKergFields f;
   auto* label = Form.Create<TLabel>(&Form, "KergLabel");
   label->SetBounds(8, Top + 3, 96, 16);
@@ -65,7 +61,26 @@ TKergFields MakeKergFields(TForm& Form, const char* Prompt, int Top) {
   f.Year = edit("Year", kNrMask, 232, 48);
   f.Lp = edit("Lp", kLpMask, 288, 40);
   label->SetFocusControl(f.Sek);
+  Sek = f.Sek;
+  Nr = f.Nr;
+  Year = f.Year;
+  Lp = f.Lp;
   return f;
+}
+
+// The three numbers of a KERG number shown right-aligned in their fields.
+void ShowKergNumbers(const TKergFields& F, std::uint16_t Nr, std::uint16_t Year, std::uint16_t Lp) {
+  F.Nr->SetText(PadLeft(std::to_string(Nr), 4));
+  F.Year->SetText(PadLeft(std::to_string(Year), 4));
+  F.Lp->SetText(PadLeft(std::to_string(Lp), 3));
+}
+
+// OK closes the dialog only when Query allows it; anything else closes it
+// at once.
+void AskOnOk(TForm& Form, std::function<bool()> Query) {
+  Form.OnCloseQuery = [&Form, Query = std::move(Query)](TComponent&, bool& CanClose) {
+    if (Form.ModalResult() == mrOk) CanClose = Query();
+  };
 }
 
 // The OK and "Anuluj" pair centred on a form ClientWidth wide, at Top.
@@ -118,22 +133,12 @@ bool TakeKergNumber(const TKergFields& F, TResJobRecord& Record) {
 }  // namespace
 }  // namespace resdialogs
 
-std::string ResPadLeft(const std::string& Value, std::size_t Width) {
-  const std::size_t length = Utf8ToCp1250(Value).size();
-  if (length >= Width) return Value;
-  return std::string(Width - length, ' ') + Value;
-}
-
 // --- TEditResWnd ---------------------------------------------------------------------
 
 TEditResWnd::TEditResWnd(TResJobRecord& Record, const THalmeraLibrary* Library, TResWndContext Context)
     : record_(Record), library_(Library), context_(std::move(Context)) {
   resdialogs::DialogFrame(*this, kCaption, 400, 112);
-  const resdialogs::TKergFields f = resdialogs::MakeKergFields(*this, "&Numer KERG:", 10);
-  Sek = f.Sek;
-  Nr = f.Nr;
-  Year = f.Year;
-  Lp = f.Lp;
+  const resdialogs::TKergFields f = resdialogs::MakeKergFields(*this, "&Numer KERG:", 10, Sek, Nr, Year, Lp);
   auto* label = Create<TLabel>(this, "DescriptionLabel");
   label->SetBounds(8, 45, 96, 16);
   label->SetCaption("&Uwagi:");
@@ -143,21 +148,17 @@ TEditResWnd::TEditResWnd(TResJobRecord& Record, const THalmeraLibrary* Library, 
   label->SetFocusControl(Description);
   resdialogs::MakeOkCancel(*this, 78, OkBtn, CancelBtn);
 
-  Sek->SetText(ResPadLeft(record_.Sek, kResSekChars));
-  Nr->SetText(ResPadLeft(std::to_string(record_.Nr), 4));
-  Year->SetText(ResPadLeft(std::to_string(record_.Year), 4));
-  Lp->SetText(ResPadLeft(std::to_string(record_.Lp), 3));
+  Sek->SetText(PadLeft(record_.Sek, kResSekChars));
+  resdialogs::ShowKergNumbers(f, record_.Nr, record_.Year, record_.Lp);
   Description->SetText(record_.Description);
 
-  OnCloseQuery = [this](TComponent&, bool& CanClose) {
-    if (ModalResult() == mrOk) CanClose = FormCloseQuery();
-  };
+  resdialogs::AskOnOk(*this, [this] { return FormCloseQuery(); });
   SetActiveControl(Sek);
 }
 
 bool TEditResWnd::FormCloseQuery() {
   if (!resdialogs::TakeKergNumber({Sek, Nr, Year, Lp}, record_)) return false;
-  record_.Description = resdialogs::CutText(Description->Text(), kResDescriptionChars);
+  record_.Description = TruncateCp1250(Description->Text(), kResDescriptionChars);
   const int mode = context_.KergCheck;
   if (mode != 1 && mode != 2) return true;
   if (library_ == nullptr || !library_->HasCheckKerg())
@@ -173,19 +174,11 @@ bool TEditResWnd::FormCloseQuery() {
 
 TFindKERG::TFindKERG(TResJobRecord& Record) : record_(Record) {
   resdialogs::DialogFrame(*this, kCaption, 340, 80);
-  const resdialogs::TKergFields f = resdialogs::MakeKergFields(*this, "&Podaj KERG:", 10);
-  Sek = f.Sek;
-  Nr = f.Nr;
-  Year = f.Year;
-  Lp = f.Lp;
+  const resdialogs::TKergFields f = resdialogs::MakeKergFields(*this, "&Podaj KERG:", 10, Sek, Nr, Year, Lp);
   resdialogs::MakeOkCancel(*this, 46, OkBtn, CancelBtn);
   Sek->SetText("");
-  Nr->SetText(ResPadLeft("0", 4));
-  Year->SetText(ResPadLeft("0", 4));
-  Lp->SetText(ResPadLeft("0", 3));
-  OnCloseQuery = [this](TComponent&, bool& CanClose) {
-    if (ModalResult() == mrOk) CanClose = FormCloseQuery();
-  };
+  resdialogs::ShowKergNumbers(f, 0, 0, 0);
+  resdialogs::AskOnOk(*this, [this] { return FormCloseQuery(); });
   SetActiveControl(Sek);
 }
 
@@ -209,9 +202,7 @@ TAddPointsResWnd::TAddPointsResWnd(const TNumberFormat& Format) : format_(Format
   countLabel->SetFocusControl(Count);
   resdialogs::MakeOkCancel(*this, 78, OkBtn, CancelBtn);
   OnCreate = [this](TComponent&) { FormCreate(); };
-  OnCloseQuery = [this](TComponent&, bool& CanClose) {
-    if (ModalResult() == mrOk) CanClose = FormCloseQuery();
-  };
+  resdialogs::AskOnOk(*this, [this] { return FormCloseQuery(); });
   SetActiveControl(Name);
 }
 

@@ -136,7 +136,3 @@ class TAddPointsResWnd : public platform::TForm {
   TNumberFormat format_;
   std::int32_t count_ = 0;
 };
-
-// The text of Value right-aligned in Width code-page characters (a longer
-// one unchanged), as "%*s" writes it.
-std::string ResPadLeft(const std::string& Value, std::size_t Width);

@@ -28,38 +28,8 @@ std::string PrintErrorWithCode(const std::string& Text, std::int32_t Code) {
   return Code != 0 ? Text + " (kod " + std::to_string(Code) + ")" : Text;
 }
 
-// The read lock of the job points, held from the search of the job's first
-// point to the end of the printout and released on every path; the
-// release's own result is asked for by Release.
-class TResJobPointsReadLock {
- public:
-  explicit TResJobPointsReadLock(TReservationStore& Store) : store_(Store) {
-    DBErrorCode = DBErrNone;
-    taken_ = store_.LockJobPoints(false);
-    code_ = DBErrorCode;
-  }
-  ~TResJobPointsReadLock() { Release(); }
-  TResJobPointsReadLock(const TResJobPointsReadLock&) = delete;
-  TResJobPointsReadLock& operator=(const TResJobPointsReadLock&) = delete;
-
-  bool Taken() const { return taken_; }
-  std::int32_t Code() const { return code_; }
-  // False when the release reported a failure (DBErrorCode tells which).
-  bool Release() {
-    if (released_) return true;
-    released_ = true;
-    DBErrorCode = DBErrNone;
-    return store_.UnlockJobPoints(false);
-  }
-
- private:
-  TReservationStore& store_;
-  bool taken_ = false;
-  bool released_ = false;
-  std::int32_t code_ = 0;
-};
-
-// Steps 3 to 11 of a printout on one target.
+// The pages of one job's printout on one target: the margin, the font, the
+// header lines, then the job's numbers in rows of columns, page by page.
 class TResJobPages {
  public:
   TResJobPages(TReservationStore& Store, const TResJobRecord& Job, TResPrnConfig& Settings, TResPrintTarget& Target)
@@ -143,7 +113,9 @@ class TResJobPages {
     y += 2 * LineHeight();
 
     if (!store_.IsOpen()) return Fail(Result, "Pliki rezerwacji punktów nie są otwarte");
-    TResJobPointsReadLock lock(store_);
+    // The job points' read pair, held from the search of the job's first
+    // point to the end of the printout and released on every path.
+    TResPairHold lock(store_, TResPair::JobPoints, false);
     if (!lock.Taken()) {
       Fail(Result, PrintErrorWithCode("Nie można zablokować plików rezerwacji punktów", lock.Code()));
     } else {
@@ -153,7 +125,7 @@ class TResJobPages {
       Fail(Result, PrintErrorWithCode("Nie można zwolnić blokady plików rezerwacji punktów", DBErrorCode));
   }
 
-  // Steps 8 to 11, inside the job points' read lock.
+  // The job's numbers in rows of columns, inside the job points' read pair.
   void Numbers(TResPrintResult& Result, int Left, int Y) {
     const std::string readError = "Błąd odczytu plików rezerwacji punktów";
     std::string key = TReservationStore::JobKey(job_);

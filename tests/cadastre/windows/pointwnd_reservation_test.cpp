@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cadastre/windows/pointwnd.h"
+#include "cadastre/windows/typed_point.h"
 #include "cadbase/services/pointsservice.h"
 #include "cadbase/services/reservationstore.h"
 #include "cadbase/small_base.h"
@@ -74,18 +75,7 @@ class PointWndReservationTest : public ::testing::Test {
 TEST_F(PointWndReservationTest, AddingAPointIsRefusedWhenReservationsCannotBeChecked) {
   EXPECT_EQ(storeMessages, std::vector<std::string>{kResNoRightText});
   TScriptedResponder responder(Fail);
-  responder.AnswerForm([](TForm& form) {
-    auto& d = dynamic_cast<TEditPoint&>(form);
-    d.PointNumber->SetText("1-2");
-    d.Wpx->SetText("10");
-    d.Wpy->SetText("20");
-    d.OkBtn->Click();
-  });
-  responder.AnswerMessageBox(IDOK);
-  responder.AnswerCancel();
-  TPointRecord rec;
-  bool addNext = false;
-  EXPECT_FALSE(AddPointDialog(rec, false, false, *service, TEditPointOptions{}, 0, -1, addNext));
+  EXPECT_FALSE(AddTypedPoint(*service, "1-2", responder));
   ASSERT_EQ(responder.Shown().size(), 2u);
   EXPECT_EQ(responder.Shown()[1].text,
             "Nie można otworzyć plików rezerwacji numerów punktów. Numer nie może zostać sprawdzony");

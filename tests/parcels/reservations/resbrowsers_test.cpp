@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cadastre/windows/pointwnd.h"
+#include "cadastre/windows/typed_point.h"
 #include "cadbase/services/pointsservice.h"
 #include "cadbase/small_base.h"
 #include "common/fail.h"
@@ -743,18 +744,7 @@ TEST_F(ResBrowsersPeerTest, ANumberReservedElsewhereIsRefusedHere) {
   ASSERT_TRUE(program->Reservations && program->Reservations->IsOpen());
   TPointsService service(*program);
   TScriptedResponder responder(Fail);
-  responder.AnswerForm([](TForm& form) {
-    auto& d = dynamic_cast<TEditPoint&>(form);
-    d.PointNumber->SetText("17-5");
-    d.Wpx->SetText("10");
-    d.Wpy->SetText("20");
-    d.OkBtn->Click();
-  });
-  responder.AnswerMessageBox(IDOK);
-  responder.AnswerCancel();
-  TPointRecord rec;
-  bool addNext = false;
-  EXPECT_FALSE(AddPointDialog(rec, false, false, service, TEditPointOptions{}, 0, -1, addNext));
+  EXPECT_FALSE(AddTypedPoint(service, "17-5", responder));
   ASSERT_GE(responder.Shown().size(), 2u);
   EXPECT_EQ(responder.Shown()[1].text, "Punkt o takim numerze jest zarezerwowany");
   TPointGClass found;
