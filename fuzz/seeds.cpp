@@ -54,6 +54,10 @@
 #include "objects/kinds/symbol.h"
 #include "objects/kinds/texts.h"
 #include "objects/libraries/symbollib.h"
+#include "foundation/text/polishletters.h"
+#include "parcels/text_exchange/landcodefiles.h"
+#include "parcels/text_exchange/lotblocks.h"
+#include "parcels/text_exchange/pointlines.h"
 #include "platform/files/codepage.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/forms/forms.h"
@@ -1707,6 +1711,102 @@ void OldLayerFiles() {
   }
 }
 
+// Point lines as the export writes them (every field, the older format,
+// without the number position) and the hand-made forms: a number alone,
+// form 1, a tab-separated line with Polish letters, an unknown document, a
+// non-finite real; each behind its choice bytes.
+void PointLineTexts() {
+  TPointRecord p;
+  p.Number = "12-345/ż";
+  p.X = 5123.46;
+  p.Y = -7456.5;
+  p.NumberX = 5124;
+  p.NumberY = 7458.25;
+  p.Feature = 3;
+  p.Stabilised = 1;
+  p.Justification = -5;
+  TPointLineFields all;
+  TPointLineFields old;
+  old.Reference = old.Align = old.Operat = false;
+  TPointLineFields form2;
+  form2.NCoordinates = false;
+  std::string lines;
+  for (const TPointLineFields& fields : {all, old, form2}) {
+    std::string line;
+    FormatPointLine(p, fields, 2, nullptr, line);
+    lines += EncodeExchangeLine(line);
+  }
+  // Read without documents, at two decimals.
+  Seed("pointlines", "seed-0", std::string("\x10\x04", 2) + lines);
+  std::string documented;
+  FormatPointLine(p, all, 6, nullptr, documented);
+  documented.resize(documented.size() - 1);
+  Seed("pointlines", "seed-1",
+       std::string("\x36\x00", 2) + EncodeExchangeLine(documented + "1#OP_1") +
+           EncodeExchangeLine(documented + "2#NOWY_OPERAT") + EncodeExchangeLine(documented + "_"));
+  Seed("pointlines", "seed-2",
+       std::string("\x01\x07", 2) +
+           platform::Utf8ToCp1250("5-77\r\n1-10 10.00 20.00\n\t1-10/ąś\t10\t20\t3\tŚ\tT\t5\r\n"
+                                  "1-10 inf 1e999 nan\r\n1.2.3 1 2\r\n1-10 1 2 3 4 5 6 7 8 9"));
+}
+
+// Parcel blocks as the export writes them (every field with documents, the
+// DOS variant, old contour numbers) and hand-made ones: blanks anywhere, a
+// ring not closed, a bow-tie, ring counts no record or file can hold; and
+// the two land-use code files with Mazovia letters.
+void LotBlockTexts() {
+  TLotRecord lot;
+  lot.Number = "12-3/Ps";
+  lot.X = 5.25;
+  lot.Y = -5.5;
+  lot.NumberX = 6;
+  lot.NumberY = 7;
+  lot.Justification = -4;
+  lot.RingCount = 5;
+  std::vector<TPointRecord> ring;
+  const double corners[][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+  for (int i = 0; i < 5; ++i) {
+    TPointRecord p;
+    p.Number = "5-" + std::to_string(i % 4 + 1);
+    p.X = p.NumberX = corners[i][0];
+    p.Y = p.NumberY = corners[i][1];
+    p.Justification = 7;
+    p.Feature = 3;
+    ring.push_back(p);
+  }
+  TLotBlockWriteOptions all;
+  std::string full;
+  AppendLotBlock(full, lot, ring, all);
+  AppendLotBlock(full, lot, ring, all);
+  Seed("lotblocks", "seed-0", std::string(1, '\x11') + full);  // documents read, 2 decimals
+  TLotBlockWriteOptions dos;
+  dos.LotFields = {false, false, false, false};
+  dos.PointFields.Reference = dos.PointFields.Align = dos.PointFields.Operat = false;
+  dos.Decimals = 0;
+  std::string old;
+  AppendLotBlock(old, lot, ring, dos);
+  Seed("lotblocks", "seed-1", std::string(1, '\x00') + old);
+  const TOldLandsNumbersConvert codes("12 R\r\n7 Ps\r\n", TLandCodeFileKind::Detailed);
+  all.OldNumbers = &codes;
+  lot.Number = "12-3/PsIIIa";
+  std::string converted;
+  AppendLotBlock(converted, lot, ring, all);
+  Seed("lotblocks", "seed-2", std::string(1, '\x16') + converted);
+  Seed("lotblocks", "seed-3",
+       std::string(1, '\x10') +
+           "\r\n \t 12\r\n\r\n 1 2\r\n5\r\n5-1 0 0\r\n\r\n5-2 0 10\r\n5-3 10 10\r\n5-4 10 0\r\n 5-1 0.0 0\r\n"
+           "13\n1 2 3 4 y 5\n5\n5-1 0 0\n5-2 0 10\n5-4 10 0\n5-3 10 10\n5-1 0 0\n"
+           "14\r\n1 2\r\n5\r\n5-77\r\n5-2 1e999 0\r\n\x1a");
+  Seed("lotblocks", "seed-4", std::string(1, '\x00') + "12\r\n1 2\r\n65536\r\n5-1 0 0\r\n5-1 0 0\r\n");
+  Seed("lotblocks", "seed-5", std::string(1, '\x00') + "12\r\n1 2\r\n1000000000\r\n5-1 0 0\r\n");
+
+  std::string mazovia = "5 ";
+  for (int k = 0; k < kPolishLetterCount; ++k) mazovia += static_cast<char>(PolishLetterByte(pcMazovia, k));
+  const std::string codesFile = "12 R\r\n7 Ps opis\r\nx Lz\r\n13\r\n" + mazovia + "\r\n4 ps\n-3 B\r";
+  Seed("landcodefiles", "seed-0", std::string(1, '\x01') + codesFile);
+  Seed("landcodefiles", "seed-1", std::string(1, '\x00') + codesFile);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -1768,6 +1868,8 @@ int main(int argc, char** argv) {
   LibraryFilterTexts();
   PluginLibraryAnswers();
   EditorFiles();
+  PointLineTexts();
+  LotBlockTexts();
   fs::remove_all(gWork);
   return 0;
 }
