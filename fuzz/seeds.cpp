@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange_common.h"
 #include "common/defwrite.h"
 #include "common/picturebytes.h"
 #include "cadastre/group/landcodes.h"
@@ -1716,15 +1717,7 @@ void OldLayerFiles() {
 // form 1, a tab-separated line with Polish letters, an unknown document, a
 // non-finite real; each behind its choice bytes.
 void PointLineTexts() {
-  TPointRecord p;
-  p.Number = "12-345/ż";
-  p.X = 5123.46;
-  p.Y = -7456.5;
-  p.NumberX = 5124;
-  p.NumberY = 7458.25;
-  p.Feature = 3;
-  p.Stabilised = 1;
-  p.Justification = -5;
+  const TPointRecord p = fuzz::ExchangePoint("12-345/ż", 5123.46, -7456.5, 5124, 7458.25, 3, true, -5);
   TPointLineFields all;
   TPointLineFields old;
   old.Reference = old.Align = old.Operat = false;
@@ -1765,15 +1758,9 @@ void LotBlockTexts() {
   lot.RingCount = 5;
   std::vector<TPointRecord> ring;
   const double corners[][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
-  for (int i = 0; i < 5; ++i) {
-    TPointRecord p;
-    p.Number = "5-" + std::to_string(i % 4 + 1);
-    p.X = p.NumberX = corners[i][0];
-    p.Y = p.NumberY = corners[i][1];
-    p.Justification = 7;
-    p.Feature = 3;
-    ring.push_back(p);
-  }
+  for (int i = 0; i < 5; ++i)
+    ring.push_back(fuzz::ExchangePoint("5-" + std::to_string(i % 4 + 1), corners[i][0], corners[i][1], corners[i][0],
+                                       corners[i][1], 3, false, 7));
   TLotBlockWriteOptions all;
   std::string full;
   AppendLotBlock(full, lot, ring, all);

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange_common.h"
 #include "fuzz_common.h"
 #include "parcels/text_exchange/landcodefiles.h"
 #include "parcels/text_exchange/lotblocks.h"
@@ -27,43 +28,7 @@
 
 namespace {
 
-class FuzzPoints : public TPointLookup {
- public:
-  TNumberFormat PointNumberFormat() override { return kDefaultPointNumberFormat; }
-  bool FindPoint(std::string_view Number, TPointRecord& Point) override {
-    if (Number != "5-77") return false;
-    Point = TPointRecord{};
-    Point.Number = "5-77";
-    Point.X = 12.5;
-    Point.Y = -0.25;
-    Point.NumberX = 13;
-    Point.NumberY = 1;
-    Point.Justification = -3;
-    Point.Feature = 200;
-    return true;
-  }
-};
-
-// Documents by their references, in the order met.
-class FuzzDocuments : public TOperatRefs {
- public:
-  std::string OperatRefText(std::int32_t Number) override {
-    return Number >= 1 && static_cast<std::size_t>(Number) <= Refs.size() ? Refs[Number - 1] : "_";
-  }
-  std::int32_t FindOperatByRef(const std::string& Ref) override {
-    if (!IsOperatRef(Ref)) return 0;
-    for (std::size_t i = 0; i < Refs.size(); ++i)
-      if (Refs[i] == Ref) return static_cast<std::int32_t>(i + 1);
-    return -1;
-  }
-  std::int32_t FindOrAddOperatByRef(const std::string& Ref) override {
-    const std::int32_t found = FindOperatByRef(Ref);
-    if (found != -1) return found;
-    Refs.push_back(Ref);
-    return static_cast<std::int32_t>(Refs.size());
-  }
-  std::vector<std::string> Refs{"1#OP_1"};
-};
+TPointRecord StoredPoint() { return fuzz::ExchangePoint("5-77", 12.5, -0.25, 13, 1, 200, false, -3); }
 
 class FuzzReport : public TLotImportReport {
  public:
@@ -117,7 +82,7 @@ void CheckRead(const TLotRecord& Lot, std::span<const TRingEntry> Ring, std::siz
 // The block written again and read back gives the same parcel and ring
 // points (coordinates within the written decimals).
 void CheckRewritten(const TLotRecord& Lot, std::span<const TRingEntry> Ring, TLotBlockReadOptions Options,
-                    FuzzDocuments* Documents, int Decimals) {
+                    fuzz::DocumentList* Documents, int Decimals) {
   std::vector<TPointRecord> points;
   for (const TRingEntry& e : Ring) points.push_back(PointOf(e));
   TLotBlockWriteOptions write;
@@ -127,7 +92,7 @@ void CheckRewritten(const TLotRecord& Lot, std::span<const TRingEntry> Ring, TLo
   fuzz::Check(AppendLotBlock(block, Lot, points, write), "a block read cannot be written");
 
   Options.OldNumbers = nullptr;  // written in the current notation
-  FuzzPoints base;
+  fuzz::OnePointBase base(StoredPoint());
   FuzzReport report;
   TLotBlockReader reader(block, base, report, Options);
   TLotRecord again;
@@ -155,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t choice = choices.Byte();
   const std::string_view file(reinterpret_cast<const char*>(choices.Rest()), choices.RestSize());
 
-  FuzzPoints points;
-  FuzzDocuments documents;
+  fuzz::OnePointBase points(StoredPoint());
+  fuzz::DocumentList documents;
   FuzzReport report;
   const TOldLandsNumbersConvert codes("12 R\r\n7 Ps\r\n3 \x9c\x86\r\n", TLandCodeFileKind::Detailed);
   TLotBlockReadOptions options;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/geometry/rounding.h"
+#include "exchange_common.h"
 #include "fuzz_common.h"
 #include "parcels/text_exchange/pointlines.h"
 #include "platform/files/codepage.h"
@@ -25,43 +26,12 @@
 
 namespace {
 
-class FuzzPoints : public TPointLookup {
- public:
-  TNumberFormat PointNumberFormat() override { return kDefaultPointNumberFormat; }
-  bool FindPoint(std::string_view Number, TPointRecord& Point) override {
-    if (Number != "5-77") return false;
-    Point = TPointRecord{};
-    Point.Number = "5-77";
-    Point.X = 1e300;
-    Point.Y = -0.125;
-    Point.Justification = -128;
-    Point.Document = 0xFFFFFFFFu;
-    return true;
-  }
-};
-
-// Documents by their references, in the order met; one is known at start.
-class FuzzDocuments : public TOperatRefs {
- public:
-  std::string OperatRefText(std::int32_t Number) override {
-    return Number >= 1 && static_cast<std::size_t>(Number) <= Refs.size() ? Refs[Number - 1] : "_";
-  }
-  std::int32_t FindOperatByRef(const std::string& Ref) override {
-    if (!IsOperatRef(Ref)) return 0;
-    for (std::size_t i = 0; i < Refs.size(); ++i)
-      if (Refs[i] == Ref) return static_cast<std::int32_t>(i + 1);
-    return -1;
-  }
-  std::int32_t FindOrAddOperatByRef(const std::string& Ref) override {
-    const std::int32_t found = FindOperatByRef(Ref);
-    if (found != -1) return found;
-    // Adding fails now and then, as a full disk would make it.
-    if (Ref.size() % 7 == 3) return 0;
-    Refs.push_back(Ref);
-    return static_cast<std::int32_t>(Refs.size());
-  }
-  std::vector<std::string> Refs{"1#OP_1"};
-};
+// The one stored point: fields no line can give, so that it is told apart.
+TPointRecord StoredPoint() {
+  TPointRecord p = fuzz::ExchangePoint("5-77", 1e300, -0.125, 0, 0, 0, false, -128);
+  p.Document = 0xFFFFFFFFu;
+  return p;
+}
 
 bool OnGrid(double Value, std::int32_t Resolution) { return RoundToFactor(Value, Resolution) == Value; }
 
@@ -70,7 +40,7 @@ bool Representable(double Value, std::int32_t Resolution) {
   return std::fabs(Value * Resolution) < 4503599627370496.0;  // 2^52
 }
 
-void CheckAccepted(FuzzPoints& Points, FuzzDocuments* Documents, const TPointLineOptions& Options, int Decimals,
+void CheckAccepted(fuzz::OnePointBase& Points, fuzz::DocumentList* Documents, const TPointLineOptions& Options, int Decimals,
                    const TPointRecord& Point, std::int32_t Document, bool Existing, bool RoundTrip) {
   if (Existing) return;  // the stored record, taken as it is
   std::string key;
@@ -114,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = choices.Byte();
   const std::uint8_t feature = choices.Byte();
   const int decimals = (flags >> 3) & 7;
-  FuzzPoints points;
-  FuzzDocuments documents;
+  fuzz::OnePointBase points(StoredPoint());
+  fuzz::DocumentList documents(/*FailSomeAdds=*/true);
   TPointLineOptions options;
   options.AllowExisting = (flags & 1) != 0;
   options.Documents = (flags & 2) != 0 ? &documents : nullptr;

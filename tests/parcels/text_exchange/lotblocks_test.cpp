@@ -8,46 +8,25 @@
 
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "parcels/text_exchange/exchange_fakes.h"
 #include "parcels/text_exchange/landcodefiles.h"
 #include "parcels/text_exchange/lotblocks.h"
 
 namespace lotblocks_test {
 
-class Points : public TPointLookup {
- public:
-  TNumberFormat PointNumberFormat() override { return kDefaultPointNumberFormat; }
-  bool FindPoint(std::string_view Number, TPointRecord& Point) override {
-    auto it = Stored.find(std::string(Number));
-    if (it == Stored.end()) return false;
-    Point = it->second;
-    return true;
-  }
-  std::map<std::string, TPointRecord> Stored;
-};
+using namespace exchange_fakes;
+
+using Points = TFakePointBase;
 
 // "1#OP_1" is document 7; any other well-formed reference is added as 40,
 // unless adding fails. A closed document base answers 0 to everything.
-class Documents : public TOperatRefs {
+class Documents : public TFakeDocumentBase {
  public:
-  std::string OperatRefText(std::int32_t Number) override { return Number == 7 && !Closed ? "1#OP_1" : "_"; }
-  std::int32_t FindOperatByRef(const std::string& Ref) override {
-    if (!IsOperatRef(Ref) || Closed) return 0;
-    return Ref == "1#OP_1" ? 7 : -1;
-  }
-  std::int32_t FindOrAddOperatByRef(const std::string& Ref) override {
-    const std::int32_t found = FindOperatByRef(Ref);
-    if (found != -1) return found;
-    Added.push_back(Ref);
-    return AddFails ? 0 : 40;
-  }
-  bool Closed = false;
-  bool AddFails = false;
-  std::vector<std::string> Added;
+  Documents() : TFakeDocumentBase("1#OP_1") {}
 };
 
 using Messages = std::vector<std::pair<std::int32_t, std::string>>;
@@ -308,17 +287,7 @@ TEST(LotBlockAngles, SumTest) {
 
 // --- Writing ----------------------------------------------------------------------
 
-TPointRecord Point(const char* Number, double X, double Y) {
-  TPointRecord p;
-  p.Number = Number;
-  p.X = p.NumberX = X;
-  p.Y = p.NumberY = Y;
-  p.Justification = 7;
-  p.Feature = 3;
-  p.Stabilised = 1;
-  p.Document = 7;
-  return p;
-}
+TPointRecord Point(const char* Number, double X, double Y) { return Rec(Number, X, Y, X, Y, 3, true, 7, 7); }
 
 std::vector<TPointRecord> SquareRing() {
   return {Point("5-1", 0, 0), Point("5-2", 0, 10), Point("5-3", 10, 10), Point("5-4", 10, 0), Point("5-1", 0, 0)};

@@ -13,70 +13,29 @@
 #include <string>
 #include <vector>
 
+#include "parcels/text_exchange/exchange_fakes.h"
 #include "parcels/text_exchange/pointlines.h"
 
 namespace pointlines_test {
 
+using namespace exchange_fakes;
+
 // The base: the default point number format and one stored point.
-class FakePoints : public TPointLookup {
+class FakePoints : public TFakePointBase {
  public:
   FakePoints() {
-    TPointRecord p;
-    p.Number = "5-77";
-    p.X = 100.5;
-    p.Y = 200.25;
-    p.NumberX = 101;
-    p.NumberY = 202;
-    p.Justification = -3;
-    p.Stabilised = 1;
-    p.Feature = 12;
-    p.Document = 9;
+    TPointRecord p = Rec("5-77", 100.5, 200.25, 101, 202, 12, true, -3, 9);
     p.LinkCount = 2;
     Stored[p.Number] = p;
   }
-  TNumberFormat PointNumberFormat() override { return kDefaultPointNumberFormat; }
-  bool FindPoint(std::string_view Number, TPointRecord& Point) override {
-    auto it = Stored.find(std::string(Number));
-    if (it == Stored.end()) return false;
-    Point = it->second;
-    return true;
-  }
-  std::map<std::string, TPointRecord> Stored;
 };
 
 // The document base: "1#OP_12/2024" is document 7; a missing one is added
 // as 40 unless adding fails.
-class FakeDocuments : public TOperatRefs {
+class FakeDocuments : public TFakeDocumentBase {
  public:
-  std::string OperatRefText(std::int32_t Number) override { return Number == 7 ? "1#OP_12/2024" : "_"; }
-  std::int32_t FindOperatByRef(const std::string& Ref) override {
-    if (!IsOperatRef(Ref)) return 0;
-    return Ref == "1#OP_12/2024" ? 7 : -1;
-  }
-  std::int32_t FindOrAddOperatByRef(const std::string& Ref) override {
-    const std::int32_t found = FindOperatByRef(Ref);
-    if (found != -1) return found;
-    Added.push_back(Ref);
-    return AddFails ? 0 : 40;
-  }
-  bool AddFails = false;
-  std::vector<std::string> Added;
+  FakeDocuments() : TFakeDocumentBase("1#OP_12/2024") {}
 };
-
-TPointRecord Rec(const char* Number, double X, double Y, double NX, double NY, int Feature, bool Stab,
-                 int Justification, std::uint32_t Document = 0) {
-  TPointRecord r;
-  r.Number = Number;
-  r.X = X;
-  r.Y = Y;
-  r.NumberX = NX;
-  r.NumberY = NY;
-  r.Feature = static_cast<std::uint8_t>(Feature);
-  r.Stabilised = Stab ? 1 : 0;
-  r.Justification = static_cast<std::int8_t>(Justification);
-  r.Document = Document;
-  return r;
-}
 
 enum class Reader {
   Plain,     // no documents, no existing points (the check pass without documents)
