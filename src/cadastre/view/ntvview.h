@@ -170,10 +170,22 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   // The point and parcel browsers of the main base (viewbrowsers.cpp).
   void ShowPointViewer() override;
   void ShowLotViewer() override;
-  void ExportPoints() override {}
-  void ExportLots() override {}
-  void ImportPoints() override {}
-  void ImportLots() override {}
+  // The text exchange of the main group: "&Eksport punktów", "&Import
+  // punktów", "&Eksport działek" and "&Import działek" run the commands the
+  // parcel operations install at start; an unset command, or a view with no
+  // main group, does nothing (viewbrowsers.cpp).
+  void ExportPoints() override;
+  void ExportLots() override;
+  void ImportPoints() override;
+  void ImportLots() override;
+  using TExchangeCommand = std::function<void(TNTvView& View, TLotsDB& Group)>;
+  struct TExchangeCommands {
+    TExchangeCommand ExportPoints;
+    TExchangeCommand ImportPoints;
+    TExchangeCommand ExportLots;
+    TExchangeCommand ImportLots;
+  };
+  static void SetExchangeCommands(TExchangeCommands Commands);
   void SmallAngles() override {}
   // The main group's control-network reading: its class-table check, then
   // the rectangle tool (viewcommands.cpp).

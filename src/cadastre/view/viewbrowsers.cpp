@@ -1,5 +1,5 @@
-// The cadastral view's record browsers of its main base, and its
-// reservation command.
+// The cadastral view's record browsers of its main base, its reservation
+// command and its text exchange commands.
 #include <memory>
 #include <utility>
 
@@ -50,8 +50,34 @@ TNTvView::TReservationsWindow& ReservationsWindowSlot() {
   return show;
 }
 
+TNTvView::TExchangeCommands& ExchangeCommandsSlot() {
+  static TNTvView::TExchangeCommands commands;
+  return commands;
+}
+
 }  // namespace
 }  // namespace viewbrowsers
+
+void TNTvView::SetExchangeCommands(TExchangeCommands Commands) {
+  viewbrowsers::ExchangeCommandsSlot() = std::move(Commands);
+}
+
+namespace {
+
+void RunExchangeCommand(TNTvView& View, TLotsDB* Group, const TNTvView::TExchangeCommand& Command) {
+  if (Group == nullptr || !Command) return;
+  Command(View, *Group);
+}
+
+}  // namespace
+
+void TNTvView::ExportPoints() { RunExchangeCommand(*this, mainGroup_, viewbrowsers::ExchangeCommandsSlot().ExportPoints); }
+
+void TNTvView::ImportPoints() { RunExchangeCommand(*this, mainGroup_, viewbrowsers::ExchangeCommandsSlot().ImportPoints); }
+
+void TNTvView::ExportLots() { RunExchangeCommand(*this, mainGroup_, viewbrowsers::ExchangeCommandsSlot().ExportLots); }
+
+void TNTvView::ImportLots() { RunExchangeCommand(*this, mainGroup_, viewbrowsers::ExchangeCommandsSlot().ImportLots); }
 
 void TNTvView::SetReservationsWindow(TReservationsWindow Show) {
   viewbrowsers::ReservationsWindowSlot() = std::move(Show);
