@@ -18,6 +18,10 @@
 #include "view/tools/eleminfo.h"
 // Point-number reservations
 #include "parcels/reservations/reswnd.h"
+// Text exchange: point export and import, parcel export
+#include "parcels/text_exchange/lotexport.h"
+#include "parcels/text_exchange/pointexport.h"
+#include "parcels/text_exchange/pointimportwnd.h"
 
 void InstallParcelOperations() {
   TLotsDB::TCommandMakers makers;
@@ -52,4 +56,6 @@ void InstallParcelOperations() {
   // Point-number reservations: their dialogs and the view's reservation
   // window.
   InstallReservationWindows();
+  // Text exchange of the main group: point export and import, parcel export.
+  TNTvView::SetExchangeCommands({ExportPointsCommand, ImportPointsCommand, ExportLotsCommand, {}});
 }

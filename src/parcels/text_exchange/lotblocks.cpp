@@ -53,6 +53,30 @@ std::string LotBlockRightAligned(std::string_view Text, std::size_t Width) {
 
 }  // namespace
 
+void SetRingEntry(TRingEntry& Entry, const TPointRecord& Point) {
+  Entry.Number = Point.Number;
+  Entry.X = Point.X;
+  Entry.Y = Point.Y;
+  Entry.NumberX = Point.NumberX;
+  Entry.NumberY = Point.NumberY;
+  Entry.Feature = Point.Feature;
+  Entry.Justification = Point.Justification;
+  Entry.Stabilised = Point.Stabilised;
+  Entry.Document = Point.Document;
+}
+
+void SetRingPoint(TPointRecord& Point, const TRingEntry& Entry) {
+  Point.Number = Entry.Number;
+  Point.X = Entry.X;
+  Point.Y = Entry.Y;
+  Point.NumberX = Entry.NumberX;
+  Point.NumberY = Entry.NumberY;
+  Point.Feature = Entry.Feature;
+  Point.Justification = Entry.Justification;
+  Point.Stabilised = Entry.Stabilised;
+  Point.Document = Entry.Document;
+}
+
 bool RingAngleSumPasses(double S, std::size_t N) {
   constexpr double pi = std::numbers::pi;
   const double n = static_cast<double>(N);
@@ -206,15 +230,7 @@ TReadParcelResult TLotBlockReader::ReadParcel(TLotRecord& Lot) {
       return TReadParcelResult::BadBlock;
     }
     TRingEntry& entry = ring_[i];
-    entry.Number = point.Number;
-    entry.X = point.X;
-    entry.Y = point.Y;
-    entry.NumberX = point.NumberX;
-    entry.NumberY = point.NumberY;
-    entry.Feature = point.Feature;
-    entry.Justification = point.Justification;
-    entry.Stabilised = point.Stabilised;
-    entry.Document = point.Document;
+    SetRingEntry(entry, point);
     ringCount_ = i + 1;
 
     // The angle at each vertex once its next point is known; at the last

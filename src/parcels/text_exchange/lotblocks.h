@@ -93,6 +93,12 @@ struct TRingEntry {
   friend bool operator==(const TRingEntry&, const TRingEntry&) = default;
 };
 
+// Entry takes Point's number, positions, feature, justification,
+// stabilisation and survey document; SetRingPoint gives them back to Point
+// (its other fields left as they are).
+void SetRingEntry(TRingEntry& Entry, const TPointRecord& Point);
+void SetRingPoint(TPointRecord& Point, const TRingEntry& Entry);
+
 // What ReadParcel met. The worst of CheckFailed and BadBlock counts.
 enum class TReadParcelResult {
   End,          // only blanks were left before the end of the file

@@ -38,23 +38,6 @@ namespace lotcommands_test {
 
 using namespace platform;
 
-// A group whose selection window chooses the records a test gives (point
-// or parcel records by the service's mode) and is closed with OK.
-class TChoosingGroup : public TLotsDB {
- public:
-  using TLotsDB::TLotsDB;
-  int RunSelectionWindow(TDataBaseService& Service, int How, bool& AnalysisOn, TCancel* Cancel) override {
-    if (Service.Mode == kModeLayer) return TLotsDB::RunSelectionWindow(Service, How, AnalysisOn, Cancel);
-    TIntList& chosen = Service.Mode == kModePointChoice ? *ChosenPoints() : *ChosenLots();
-    chosen.Clear();
-    for (std::int32_t recNo : Choose) chosen.Add(recNo);
-    ++Windows;
-    return mrOk;
-  }
-  std::vector<std::int32_t> Choose;
-  int Windows = 0;
-};
-
 // The lock report the commands make, recorded.
 struct TReports {
   TReports() {

@@ -9,7 +9,8 @@
 // 2-1 and 2-2 share the segment 1-2 / 1-3, 2-2 and 2-3 the segment 1-5 /
 // 1-6. The points lie 10 apart; 1-1 is at (0, 0). Records by number in P
 // and L. Nothing is loaded until a test loads (LoadAll) or puts items into
-// the group's lists itself (under the group's lock).
+// the group's lists itself (under the group's lock). TChoosingGroup is a
+// group whose selection window a test answers.
 //
 // The test's thread only; the fake view's two answers the redraw thread
 // reads are atomic.
@@ -28,6 +29,7 @@
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/group/lotsview.h"
 #include "cadbase/database.h"
+#include "cadbase/loading/dataservice.h"
 #include "cadbase/small_base.h"
 #include "common/scratch_folder.h"
 #include "platform/gui/app/application.h"
@@ -127,4 +129,23 @@ struct TLotsScene {
   std::map<std::string, std::int32_t> P;
   std::map<std::string, std::int32_t> L;
   std::unique_ptr<TLotsDB> Group;
+};
+
+// A group whose selection window chooses the records a test gives (point
+// or parcel records by the service's mode), counts its windows and is
+// closed with Answer.
+class TChoosingGroup : public TLotsDB {
+ public:
+  using TLotsDB::TLotsDB;
+  int RunSelectionWindow(TDataBaseService& Service, int How, bool& AnalysisOn, TCancel* Cancel) override {
+    if (Service.Mode == kModeLayer) return TLotsDB::RunSelectionWindow(Service, How, AnalysisOn, Cancel);
+    TIntList& chosen = Service.Mode == kModePointChoice ? *ChosenPoints() : *ChosenLots();
+    chosen.Clear();
+    for (std::int32_t recNo : Choose) chosen.Add(recNo);
+    ++Windows;
+    return Answer;
+  }
+  std::vector<std::int32_t> Choose;
+  int Answer = platform::mrOk;
+  int Windows = 0;
 };
