@@ -1794,6 +1794,34 @@ void LotBlockTexts() {
   Seed("landcodefiles", "seed-1", std::string(1, '\x00') + codesFile);
 }
 
+// The parcel import's check pass: a choice byte, the secondary file's
+// length (u16) and bytes, the primary file's bytes; the harness's base holds
+// 2-1 over 1-1, 1-2, 1-3, 1-4 and 2-2 over 1-2, 1-5, 1-6, 1-3.
+void LotImportFiles() {
+  auto input = [](char Choice, const std::string& Secondary, const std::string& Primary) {
+    std::string s(1, Choice);
+    s += static_cast<char>(Secondary.size() & 0xFF);
+    s += static_cast<char>(Secondary.size() >> 8);
+    return s + Secondary + Primary;
+  };
+  const std::string same = "2-1\r\n5 5\r\n5\r\n1-1\r\n1-2\r\n1-3\r\n1-4\r\n1-1\r\n\r\n";
+  const std::string fresh =
+      "7-1\r\n105 105\r\n5\r\n5-1 100 100\r\n5-2 100 110\r\n5-3 110 110\r\n5-4 110 100\r\n5-1 100 100\r\n\r\n"
+      "7-2\r\n115 105 115 105 T 3\r\n5\r\n5-4 110 100\r\n5-3 110.5 110 110 110 0 N T 3\r\n"
+      "6-1 120 110\r\n6-2 120 100\r\n5-4 110 100\r\n\r\n";
+  const std::string turned = "2-2\r\n15 5\r\n5\r\n1-2\r\n1-3\r\n1-6\r\n1-5\r\n1-2\r\n";
+  Seed("lotsimport", "seed-0", input('\x00', same + fresh + turned, ""));
+  // The parcel 2-2 divided, with the primary file naming it.
+  const std::string divided = "2-2/1\r\n12 5\r\n5\r\n1-2\r\n8-1 15 0\r\n8-2 15 10\r\n1-3\r\n1-2\r\n\r\n"
+                              "2-2/2\r\n18 5\r\n5\r\n8-1 15 0\r\n1-5\r\n1-6\r\n8-2 15 10\r\n8-1 15 0\r\n";
+  Seed("lotsimport", "seed-1", input('\x01', same + divided, turned));
+  // Existing points moved and changed, four decimals, choices open.
+  const std::string moved = "2-1\r\n5 5\r\n5\r\n1-1 0.05 0\r\n1-2 10.0501 0\r\n1-3 10 10 11 11 4 T N 7\r\n"
+                            "1-4\r\n1-1 0.05 0\r\n";
+  Seed("lotsimport", "seed-2", input('\x9E', moved + fresh, ""));
+  Seed("lotsimport", "seed-3", input('\x01', "7-1\r\n1 2\r\n4\r\n5-1 0 0\r\n5-2 x\r\n", "2-9\r\n1 2\r\n"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -1857,6 +1885,7 @@ int main(int argc, char** argv) {
   EditorFiles();
   PointLineTexts();
   LotBlockTexts();
+  LotImportFiles();
   fs::remove_all(gWork);
   return 0;
 }

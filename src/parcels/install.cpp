@@ -18,8 +18,9 @@
 #include "view/tools/eleminfo.h"
 // Point-number reservations
 #include "parcels/reservations/reswnd.h"
-// Text exchange: point export and import, parcel export
+// Text exchange: point export and import, parcel export and import
 #include "parcels/text_exchange/lotexport.h"
+#include "parcels/text_exchange/lotsimportcmd.h"
 #include "parcels/text_exchange/pointexport.h"
 #include "parcels/text_exchange/pointimportwnd.h"
 
@@ -56,6 +57,7 @@ void InstallParcelOperations() {
   // Point-number reservations: their dialogs and the view's reservation
   // window.
   InstallReservationWindows();
-  // Text exchange of the main group: point export and import, parcel export.
-  TNTvView::SetExchangeCommands({ExportPointsCommand, ImportPointsCommand, ExportLotsCommand, {}});
+  // Text exchange of the main group: point export and import, parcel export
+  // and import.
+  TNTvView::SetExchangeCommands({ExportPointsCommand, ImportPointsCommand, ExportLotsCommand, ImportLotsCommand});
 }

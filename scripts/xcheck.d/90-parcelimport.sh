@@ -1,0 +1,243 @@
+# Parcel import on a fresh example set, by keyboard and mouse; everything
+# is written in its scratch copy.
+#
+# 1. "&Eksport działek" of "&Działki" (Alt+D, E): the selection window's OK
+#    (the mouse) with its choice (every parcel), the save dialog "Eksport
+#    działek" given the file "pi/Dzialki" of the set, Enter in the field
+#    window "Eksport działek": the parcel file is written, a block for every
+#    active parcel. A copy of it, point 0012-11 of its first block moved
+#    5 m east (both its lines there), is the file to import.
+# 2. "&Import działek" (Alt+D, I) opens "Import działek": it shows, Tab
+#    walks its enabled controls top down ("Plik pierwotny" with its
+#    "Przeglądaj...", "Plik wtórny" with its own, the boxes of "Modyfikacja
+#    punktów" row by row, "Importować operaty", the default feature, the
+#    default stabilisation, OK, "Pomoc", "Anuluj") and back to the first,
+#    and Escape closes it.
+# 3. Again: "Współrzędnych punktu" ticked (Alt+U) with the move left empty,
+#    Enter shows "Nieprawidłowea wartość" and the window stays; Enter closes
+#    the message, Alt+U unticks the box.
+# 4. The changed file typed into "Plik wtórny" (Alt+W) and Enter ask for
+#    the report ("Raport o imporcie działek"): its name typed and Enter run
+#    the import (the survey-document window, when it asks for the active
+#    document, is left with Escape). The moved point is a change not
+#    allowed: "Import nie może zostać przeprowadzony" asks "Wykryto błędy.
+#    Wyświetlić plik z raportem ?"; Enter ("Tak") shows the report in the
+#    text window (captioned with the report's name); the report (CP1250,
+#    CR LF) says the point "istnieje i nie można go zmodyfikować", and
+#    Escape closes the text window. Nothing was written: the parcel and point files
+#    are as they were but for their headers' change count.
+# The set closes with its layer files as they were.
+# Sourced by scripts/xcheck.
+
+# The import window's controls (x y w h, client area) in their Tab order:
+# the two file lines, the four enabled boxes of "Modyfikacja punktów" (the
+# justification's is disabled by the document window's setting, the
+# document's while no documents are imported), "Importować operaty" (the
+# set's survey-document base is open), the default feature (the move is
+# disabled while "Współrzędnych punktu" is unticked) and stabilisation,
+# the buttons.
+pi_wnd_tab=("120 10 210 22" "338 8 94 25" "120 42 210 22" "338 40 94 25" "18 96 200 20" "224 96 200 20"
+  "18 120 200 20" "224 120 200 20" "16 180 300 20" "262 240 40 22" "16 272 300 20" "136 306 94 25" "238 306 94 25"
+  "338 306 94 25" "120 10 210 22")
+pi_wnd_ok="136 306 94 25"
+# The move's edit.
+pi_displacement="262 208 100 22"
+
+# Walks the Tab order of the window whose client corner is wx, wy from the
+# control that has the focus, as tx_tab_walk of the text exchange does:
+# screenshots $1-N, the place $2 whose focus shows no change (the default
+# button), then the places in the order Tab is to reach them.
+pi_tab_walk() {
+  local prefix=$1 quiet=$2 i n_next n_prev next prev _
+  shift 2
+  local places=("$@")
+  shot "$prefix-0"
+  for ((i = 1; i < ${#places[@]}; i++)); do
+    timeout 10 xdotool key Tab
+    next=(${places[i]})
+    prev=(${places[i - 1]})
+    for _ in $(seq 10); do
+      shot "$prefix-$i"
+      n_next=20
+      n_prev=20
+      [ "${places[i]}" = "$quiet" ] || n_next=$(control_differ "$prefix-$((i - 1))" "$prefix-$i" "${next[@]}")
+      [ "$i" -eq 1 ] || [ "${places[i - 1]}" = "$quiet" ] ||
+        n_prev=$(control_differ "$prefix-$((i - 1))" "$prefix-$i" "${prev[@]}")
+      [ "$n_next" -ge 20 ] && [ "$n_prev" -ge 20 ] && break
+      sleep 0.3
+    done
+    [ "$n_next" -ge 20 ] || fail "Tab $i did not reach the control at ${next[*]} in $prefix ($n_next pixels changed there)"
+    [ "$n_prev" -ge 20 ] || fail "Tab $i did not leave the control at ${prev[*]} in $prefix ($n_prev pixels changed there)"
+  done
+}
+
+# Waits until no window captioned $1 shows ($2: after what).
+pi_gone() {
+  wait_for 100 no_window "$1" || fail "$2 left \"$1\" open"
+  sleep 0.2
+}
+
+# The visible windows with an empty caption, one a line.
+pi_plain_windows() { timeout 5 xdotool search --onlyvisible --name '^$' 2>/dev/null | sort || true; }
+
+# The message box the import window shows over itself (the box has no
+# caption of its own): a visible window with an empty caption not among
+# those that showed before ($pi_plain_before), a top-level window the window
+# manager handles (it has a WM_STATE), viewable and smaller than the frame;
+# its id in $pi_box.
+pi_find_box() {
+  local w
+  pi_box=""
+  for w in $(comm -13 <(echo "$pi_plain_before") <(pi_plain_windows)); do
+    timeout 5 xwininfo -id "$w" 2>/dev/null | grep -q IsViewable || continue
+    timeout 5 xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state' || continue
+    [ "$(timeout 5 xwininfo -id "$w" | sed -n 's/^ *Width: *//p')" -lt 700 ] || continue
+    pi_box=$w
+    return 0
+  done
+  return 1
+}
+
+# Opens "Import działek" from the frame (Alt+D, I); its id in $win.
+pi_open_window() {
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  sleep 0.2
+  key alt+d i
+  take_window "Import działek" "from \"&Import działek\"$1"
+}
+
+# --- 1. The parcels exported -----------------------------------------------------------
+
+pi_export() {
+  local file="$work/pi/Dzialki" lots blocks
+  mkdir -p "$work/pi"
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  sleep 0.2
+  key alt+d e
+  take_window "Podaj numery punktów lub działek" "from the command \"Eksport działek\""
+  # OK of the selection window (90 x 27 at 240, 420 of its client area).
+  timeout 5 xdotool mousemove "$((wx + 285))" "$((wy + 433))" click 1
+  pi_gone "Podaj numery punktów lub działek" "OK"
+  take_window "Eksport działek" "after OK in the selection window"
+  local dialog=$win _ w=""
+  key ctrl+a
+  type_text "$file"
+  key Return
+  for _ in $(seq 100); do
+    w=$(visible "Eksport działek" | grep -v -x "$dialog" | head -n1 || true)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  [ -n "$w" ] || fail "no field window \"Eksport działek\" showed after the save dialog"
+  take_window "Eksport działek" "after the save dialog"
+  key Return
+  pi_gone "Eksport działek" "Enter in the field window"
+  wait_for 100 test -s "$file" || fail "the parcel export wrote no $file"
+  no_window Błąd || fail "the parcel export ended with \"Błąd\""
+  lots=$(sed -n 's/.*dzialki: \([0-9]*\) active and.*/\1/p' "$scratch/mkexamples-parcelimport.log")
+  blocks=$(tr -d '\r' <"$file" | grep -c -E '^ *0012-[0-9]+(/[0-9]+)?$' || true)
+  [ -n "$lots" ] && [ "$blocks" -eq "$lots" ] || fail "the parcel file has $blocks number lines, the base $lots active parcels"
+  # The file to import: point 0012-11 of the first block (both lines, the
+  # ring's first and its closing one) 5 m east.
+  awk 'BEGIN { RS = "\r\n"; ORS = "\r\n" }
+       /^\r?$/ { first_done = 1 }
+       !first_done && $1 == "0012-11" && NF >= 5 { $0 = sprintf("%20s%18.2f%18s%18.2f%18s", $1, $2 + 5, $3, $4 + 5, $5) substr($0, 93) }
+       { print }' "$file" >"$work/pi/Zmienione"
+  [ "$(grep -c -F "$(printf '%18.2f' "$(tr -d '\r' <"$file" | awk '$1 == "0012-11" { print $2 + 5; exit }')")" "$work/pi/Zmienione")" -ge 2 ] ||
+    fail "the point 0012-11 was not moved in the file to import: $(head -n8 "$work/pi/Zmienione")"
+}
+
+# --- 2. The window, its Tab order, Escape -----------------------------------------------
+
+pi_window() {
+  pi_open_window ""
+  check_window_shows "$win" pi-wnd "the window \"Import działek\""
+  pi_tab_walk pi-tab "$pi_wnd_ok" "${pi_wnd_tab[@]}"
+  key Escape
+  pi_gone "Import działek" "Escape in the import window"
+}
+
+# --- 3. A bad move ------------------------------------------------------------------------
+
+pi_bad_value() {
+  local n
+  pi_open_window " again"
+  shot pi-unticked
+  key alt+u
+  shot pi-ticked
+  n=$(control_differ pi-unticked pi-ticked $pi_displacement)
+  [ "$n" -ge 20 ] || fail "ticking \"Współrzędnych punktu\" (Alt+U) did not enable the move ($n pixels changed)"
+  pi_plain_before=$(pi_plain_windows)
+  key Return
+  wait_for 100 pi_find_box || fail "Enter with an empty move showed no message"
+  timeout 10 xdotool windowactivate --sync "$pi_box" || fail "the message cannot be activated"
+  sleep 0.3
+  check_window_shows "$pi_box" pi-bad-value "the message \"Nieprawidłowea wartość\""
+  key Return
+  wait_for 100 sh -c "! xwininfo -id $pi_box 2>/dev/null | grep -q IsViewable" || fail "Enter left the message open"
+  visible "Import działek" >/dev/null || fail "the import window closed with a bad move"
+  take_window "Import działek" "after the message"
+  key alt+u
+}
+
+# --- 4. The import and its report ----------------------------------------------------------
+
+pi_import() {
+  local report="$work/pi/ImpDzial.rap" _ box="" editor="" file
+  mkdir -p "$scratch/pi-before"
+  for file in Dzialki.dat Dzialki.idx Polaczen.dat PunktDz.dat Punkty.dat; do
+    cp "$work/dzialki/$file" "$scratch/pi-before/" || fail "the set has no dzialki/$file"
+  done
+  key alt+w
+  key ctrl+a
+  type_text "$work/pi/Zmienione"
+  key Return
+  take_window "Raport o imporcie działek" "after OK in the import window"
+  no_window "Import działek" || fail "OK left the import window open"
+  key ctrl+a
+  type_text "$report"
+  key Return
+  for _ in $(seq 300); do
+    visible "Import nie może zostać przeprowadzony" >/dev/null && break
+    if visible Operaty >/dev/null; then
+      take_window Operaty "when the active document was asked for"
+      key Escape
+      pi_gone Operaty "Escape"
+    fi
+    sleep 0.1
+  done
+  take_window "Import nie może zostać przeprowadzony" "after the import of a file with a moved point"
+  box=$win
+  check_window_shows "$box" pi-errors "the question \"Wykryto błędy. Wyświetlić plik z raportem ?\""
+  [ -s "$report" ] || fail "the import wrote no report $report"
+  key Return
+  take_window "ImpDzial.rap" "after \"Tak\" to the report's question"
+  editor=$win
+  check_window_shows "$editor" pi-report "the report in the text window"
+  # The report is CP1250 with CR LF.
+  [ "$(grep -c $'\r$' "$report")" -eq "$(wc -l <"$report")" ] || fail "the report's lines do not end with CR LF"
+  iconv -f CP1250 -t UTF-8 "$report" | tr -d '\r' | grep -q -x "Punkt 0012-11 istnieje i nie można go zmodyfikować" ||
+    fail "the report does not name the moved point: $(iconv -f CP1250 -t UTF-8 "$report" | head -n3)"
+  key Escape
+  pi_gone "ImpDzial.rap" "Escape in the text window"
+  no_window "Import nie może zostać przeprowadzony" || fail "the question stays after the report"
+  no_window Błąd || fail "the import ended with \"Błąd\""
+  for file in Dzialki.dat Dzialki.idx Polaczen.dat PunktDz.dat Punkty.dat; do
+    cmp -s -i 16 "$scratch/pi-before/$file" "$work/dzialki/$file" ||
+      fail "the import that found errors changed dzialki/$file"
+  done
+  ! compgen -G "$work/pi/*.im[1-6]" >/dev/null || fail "the import left temporary files: $(ls "$work/pi")"
+}
+
+check_parcel_import() {
+  [ -x "$builder" ] || { echo "xcheck: no $builder, the parcel import is left out"; return 0; }
+  open_fresh_set parcelimport
+  map_origin
+  pi_export
+  pi_window
+  pi_bad_value
+  pi_import
+  [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$scratch"/pi-*.png "$work/pi"/* "$XCHECK_KEEP/"; } || true
+  close_set_unchanged "the parcel import"
+}
+extra_checks+=(check_parcel_import)
