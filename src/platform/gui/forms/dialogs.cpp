@@ -6,11 +6,14 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "platform/gui/app/application.h"
 #include "platform/gui/controls/controls_impl.h"
@@ -98,6 +101,18 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
     buttons.emplace_back(box.addButton(QString::fromUtf8(label), role), id);
   }
   if (def < buttons.size()) box.setDefaultButton(buttons[def].first);
+  // The box is as wide as its text and buttons; a longer caption would be
+  // cut by the window manager, so a spacer under the rest widens the box
+  // to the caption (with room for the title bar's buttons).
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    // Title bars commonly draw a bold font somewhat larger than the
+    // program's.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(ToQ(caption)) * 6 / 5;
+    grid->addItem(new QSpacerItem(captionWidth + 150, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   // Escape and the close box give "Anuluj" where the box has it: with two
   // rejecting buttons ("Nie" and "Anuluj") the toolkit picks none itself
   // and would ignore both.
