@@ -42,7 +42,6 @@
 #include <iterator>
 #include <memory>
 #include <numeric>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -56,6 +55,7 @@
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
+#include "common/basefill.h"
 #include "common/benchmain.h"
 #include "foundation/containers/objlist.h"
 #include "parcels/text_exchange/importlocks.h"
@@ -122,56 +122,13 @@ class TQuietExportUi : public TExportUi {
   std::string first;
 };
 
-std::filesystem::path DiskRoot() {
-  if (const char* given = std::getenv("TOLVIKA_BENCH_DISK"); given != nullptr && *given != '\0') return given;
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::temp_directory_path();
-  return exe.parent_path().parent_path() / "tmp";
-}
-
-// A folder of its own under Root, made anew; empty when it cannot be made.
-std::filesystem::path MakeScratch(const std::filesystem::path& Root) {
-  std::error_code ec;
-  std::filesystem::create_directories(Root, ec);
-  std::random_device random;
-  std::filesystem::path folder;
-  do {
-    folder = Root / ("tolvika_bench_parcel_import_" + std::to_string(random()));
-  } while (!std::filesystem::create_directory(folder, ec) && !ec);
-  return ec ? std::filesystem::path() : folder;
-}
-
-std::string MakeEmpty(const std::string& Dir) {
-  std::error_code ec;
-  std::filesystem::remove_all(Dir, ec);
-  std::filesystem::create_directories(Dir, ec);
-  TDataBase made(Dir, kClient, true, false, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
-  return made.Error == 0 ? "" : "empty base not made in " + Dir + ", error " + std::to_string(made.Error);
-}
-
 // Every point, then every parcel, in one write transaction.
 std::string Fill(const std::string& Dir, const cadbench::TBaseData& d) {
   auto base = std::make_unique<TDataBase>(Dir, kClient, true, true, false, kDefaultLotNumberFormat,
                                           kDefaultPointNumberFormat);
   if (base->Error != 0) return "base does not open, error " + std::to_string(base->Error);
-  std::string why;
-  {
-    TPointsService points(*base);
-    TLotsService lots(*base);
-    base->LockFiles(true);
-    for (int j = 0; why.empty() && j < d.Points; ++j) {
-      TPointRecord p = PointRecord(d, j);
-      const int result = points.AddPoint(p, 0, false, nullptr, 0);
-      if (result != kPointWritten) why = "AddPoint " + p.Number + ": " + std::to_string(result);
-    }
-    for (int i = 0; why.empty() && i < d.Lots; ++i) {
-      TLotRecord l = LotRecord(d, i);
-      const int result = lots.AddLot(l, d.Ring(i), false, nullptr, 0);
-      if (result != kLotWritten) why = "AddLot " + l.Number + ": " + std::to_string(result);
-    }
-    if (!base->UnlockFiles(true) && why.empty()) why = "transaction end failed, error " + std::to_string(base->Error);
-  }
+  const std::string why = benchfill::AddAll(*base, d, PointRecord, LotRecord,
+                                           [](TPointsService&, TLotsService&) { return std::string(); });
   if (!why.empty()) return why;
   if (base->LotCount() != d.Lots || base->PointCount() != d.Points) return "the base was not filled";
   base.reset();
@@ -208,18 +165,18 @@ std::string Export(const std::string& Dir, const cadbench::TBaseData& d, const s
 struct TImportData {
   TImportData() : d(cadbench::BaseData(LotsToImport())) {
     const auto start = std::chrono::steady_clock::now();
-    roots[0] = MakeScratch(DiskRoot());
-    roots[1] = MakeScratch("/dev/shm");
+    roots[0] = benchfill::MakeScratch(benchfill::DiskRoot(), "tolvika_bench_parcel_import_");
+    roots[1] = benchfill::MakeScratch("/dev/shm", "tolvika_bench_parcel_import_");
     if (roots[0].empty() || roots[1].empty()) {
       why = "scratch folders not made";
       return;
     }
     const std::filesystem::path& memory = roots[1];
-    why = MakeEmpty((memory / "base").string() + "/");
+    why = benchfill::MakeEmpty((memory / "base").string() + "/", kClient);
     if (why.empty()) why = Fill((memory / "base").string() + "/", d);
     if (why.empty()) why = Export((memory / "base").string() + "/", d, (memory / "Dzialki.txt").string());
     for (const auto& root : roots)
-      if (why.empty()) why = MakeEmpty((root / "empty").string() + "/");
+      if (why.empty()) why = benchfill::MakeEmpty((root / "empty").string() + "/", kClient);
     if (why.empty()) {
       std::error_code ec;
       std::filesystem::copy(memory / "base", roots[0] / "base", std::filesystem::copy_options::recursive, ec);

@@ -10,26 +10,6 @@ namespace textbench {
 
 namespace {
 
-// A folder of its own under Root, made anew.
-std::filesystem::path MakeScratch(const std::filesystem::path& Root) {
-  std::error_code ec;
-  std::filesystem::create_directories(Root, ec);
-  std::random_device random;
-  std::filesystem::path folder;
-  do {
-    folder = Root / ("tolvika_bench_text_exchange_" + std::to_string(random()));
-  } while (!std::filesystem::create_directory(folder, ec) && !ec);
-  return ec ? std::filesystem::path() : folder;
-}
-
-std::string MakeEmpty(const std::string& Dir) {
-  std::error_code ec;
-  std::filesystem::remove_all(Dir, ec);
-  std::filesystem::create_directories(Dir, ec);
-  TDataBase made(Dir, kClient, true, false, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
-  return made.Error == 0 ? "" : "empty base not made in " + Dir + ", error " + std::to_string(made.Error);
-}
-
 // Every point in the order of j, then every parcel in the order of i, in
 // one write transaction: point j becomes record j + 1, parcel i record i + 1
 // (checked after).
@@ -37,34 +17,21 @@ std::string Fill(const std::string& Dir, const cadbench::TBaseData& d) {
   auto base = std::make_unique<TDataBase>(Dir, kClient, true, true, false, kDefaultLotNumberFormat,
                                           kDefaultPointNumberFormat);
   if (base->Error != 0) return "base does not open, error " + std::to_string(base->Error);
-  std::string why;
-  {
-    TPointsService points(*base);
-    TLotsService lots(*base);
-    base->LockFiles(true);
-    for (int j = 0; why.empty() && j < d.Points; ++j) {
-      TPointRecord p = PointRecord(d, j);
-      const int result = points.AddPoint(p, 0, false, nullptr, 0);
-      if (result != kPointWritten) why = "AddPoint " + p.Number + ": " + std::to_string(result);
-    }
-    for (int i = 0; why.empty() && i < d.Lots; ++i) {
-      TLotRecord l = LotRecord(d, i);
-      const int result = lots.AddLot(l, d.Ring(i), false, nullptr, 0);
-      if (result != kLotWritten) why = "AddLot " + l.Number + ": " + std::to_string(result);
-    }
-    if (!base->UnlockFiles(true) && why.empty()) why = "transaction end failed, error " + std::to_string(base->Error);
-    if (!why.empty()) return why;
-    for (const int j : {0, 1, d.Points / 2, d.Points - 1}) {
-      TPointRecord p;
-      if (!points.ReadPoint(j + 1, p) || p.Number != d.PointNumbers[static_cast<std::size_t>(j)])
-        return "point " + d.PointNumbers[static_cast<std::size_t>(j)] + " is not record " + std::to_string(j + 1);
-    }
-    for (const int i : {0, d.Lots / 2, d.Lots - 1}) {
-      TLotRecord l;
-      if (!lots.ReadLot(i + 1, l) || l.Number != d.LotNumbers[static_cast<std::size_t>(i)])
-        return "parcel " + d.LotNumbers[static_cast<std::size_t>(i)] + " is not record " + std::to_string(i + 1);
-    }
-  }
+  const std::string why =
+      benchfill::AddAll(*base, d, PointRecord, LotRecord, [&d](TPointsService& points, TLotsService& lots) {
+        for (const int j : {0, 1, d.Points / 2, d.Points - 1}) {
+          TPointRecord p;
+          if (!points.ReadPoint(j + 1, p) || p.Number != d.PointNumbers[static_cast<std::size_t>(j)])
+            return "point " + d.PointNumbers[static_cast<std::size_t>(j)] + " is not record " + std::to_string(j + 1);
+        }
+        for (const int i : {0, d.Lots / 2, d.Lots - 1}) {
+          TLotRecord l;
+          if (!lots.ReadLot(i + 1, l) || l.Number != d.LotNumbers[static_cast<std::size_t>(i)])
+            return "parcel " + d.LotNumbers[static_cast<std::size_t>(i)] + " is not record " + std::to_string(i + 1);
+        }
+        return std::string();
+      });
+  if (!why.empty()) return why;
   if (base->LotCount() != d.Lots || base->PointCount() != d.Points)
     return "base holds " + std::to_string(base->LotCount()) + " parcels and " + std::to_string(base->PointCount()) +
            " points";
@@ -94,8 +61,8 @@ bool WriteFile(const std::string& Path, const std::string& Bytes) {
 
 TExchangeData::TExchangeData() : d(cadbench::BaseData(kLots)) {
   const auto start = std::chrono::steady_clock::now();
-  memory.Root = MakeScratch("/dev/shm");
-  disk.Root = MakeScratch(DiskRoot());
+  memory.Root = benchfill::MakeScratch("/dev/shm", "tolvika_bench_text_exchange_");
+  disk.Root = benchfill::MakeScratch(DiskRoot(), "tolvika_bench_text_exchange_");
   if (memory.Root.empty() || disk.Root.empty()) {
     why = "scratch folders not made";
     return;
@@ -115,10 +82,10 @@ TExchangeData::TExchangeData() : d(cadbench::BaseData(kLots)) {
     fileBytes += EncodeExchangeLine(line);
     lines.push_back(std::move(line));
   }
-  why = MakeEmpty(memory.Dir("base"));
+  why = benchfill::MakeEmpty(memory.Dir("base"), kClient);
   if (why.empty()) why = Fill(memory.Dir("base"), d);
   for (const TMediumFolder* f : {&memory, &disk}) {
-    if (why.empty()) why = MakeEmpty(f->Dir("empty"));
+    if (why.empty()) why = benchfill::MakeEmpty(f->Dir("empty"), kClient);
     if (why.empty() && !WriteFile(f->File("points.txt"), fileBytes)) why = "point file not written";
   }
   if (why.empty()) {

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -30,6 +29,7 @@
 #include "cadbase/files/numbers.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
+#include "common/basefill.h"
 #include "parcels/text_exchange/pointlines.h"
 
 namespace textbench {
@@ -87,15 +87,8 @@ struct TMediumFolder {
   std::string File(const char* Name) const { return (Root / Name).string(); }
 };
 
-// The disk's scratch folder: TOLVIKA_BENCH_DISK when set, else "tmp" in the
-// build folder the program lies in (its folder's parent).
-inline std::filesystem::path DiskRoot() {
-  if (const char* given = std::getenv("TOLVIKA_BENCH_DISK"); given != nullptr && *given != '\0') return given;
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::temp_directory_path();
-  return exe.parent_path().parent_path() / "tmp";
-}
+// The disk's scratch folder (common/basefill.h).
+using benchfill::DiskRoot;
 
 struct TExchangeData {
   TExchangeData();

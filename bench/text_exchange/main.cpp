@@ -75,6 +75,35 @@ class TQuietExportUi : public TExportUi {
 
 // --- The commands' cores ---------------------------------------------------------
 
+// Runs Export(ui) every iteration until it fails, then checks what every
+// export must give: the file written without a message, Want items written
+// and none left out (else LeftOut is the error), the progress window hidden
+// as often as shown and no temporary file left. False when the case failed.
+template <class ExportFn>
+bool RunExport(benchmark::State& state, const TExchangeData& data, Medium m, int Want, const char* LeftOut,
+               ExportFn Export) {
+  TQuietExportUi ui;
+  TExportResult result;
+  for (auto _ : state) {
+    result = Export(ui);
+    if (result.Outcome != TExportOutcome::Written) break;
+  }
+  if (result.Outcome != TExportOutcome::Written || ui.messages != 0) {
+    const std::string why = "export failed: " + ui.first;
+    state.SkipWithError(why.c_str());
+    return false;
+  }
+  if (result.Written != Want || !result.LeftOut.empty() || ui.shown != ui.hidden) {
+    state.SkipWithError(LeftOut);
+    return false;
+  }
+  if (textbench::ExportTempLeft(data.Folder(m).Root)) {
+    state.SkipWithError("a temporary file of the export was left");
+    return false;
+  }
+  return true;
+}
+
 // Every point of the base, in key order, with every field but the survey
 // document (the document base is closed): the file must be the point file.
 void BM_ExportPoints(benchmark::State& state, Medium m) {
@@ -91,25 +120,9 @@ void BM_ExportPoints(benchmark::State& state, Medium m) {
   options.Fields = textbench::ExportedFields();
   options.Decimals = textbench::kDecimals;
   const std::string path = data.Folder(m).File("Punkty.txt");
-  TQuietExportUi ui;
-  TExportResult result;
-  for (auto _ : state) {
-    result = ExportPointsToFile(source, data.pointRecNos, options, path, ui);
-    if (result.Outcome != TExportOutcome::Written) break;
-  }
-  if (result.Outcome != TExportOutcome::Written || ui.messages != 0) {
-    const std::string why = "export failed: " + ui.first;
-    state.SkipWithError(why.c_str());
+  if (!RunExport(state, data, m, textbench::kPoints, "points left out, or the progress window left shown",
+                 [&](TQuietExportUi& ui) { return ExportPointsToFile(source, data.pointRecNos, options, path, ui); }))
     return;
-  }
-  if (result.Written != textbench::kPoints || !result.LeftOut.empty() || ui.shown != ui.hidden) {
-    state.SkipWithError("points left out, or the progress window left shown");
-    return;
-  }
-  if (textbench::ExportTempLeft(data.Folder(m).Root)) {
-    state.SkipWithError("a temporary file of the export was left");
-    return;
-  }
   if (ReadWhole(path) != data.fileBytes) {
     state.SkipWithError("the file differs from the point file");
     return;
@@ -176,25 +189,11 @@ void BM_ExportLots(benchmark::State& state, Medium m) {
   options.Write.PointFields = textbench::ExportedFields();
   options.Write.Decimals = textbench::kDecimals;
   const std::string path = data.Folder(m).File("Dzialki.txt");
-  TQuietExportUi ui;
-  TExportResult result;
-  for (auto _ : state) {
-    result = ExportLotsToFile(source, data.lotRecNos, options, nullptr, path, ui);
-    if (result.Outcome != TExportOutcome::Written) break;
-  }
-  if (result.Outcome != TExportOutcome::Written || ui.messages != 0) {
-    const std::string why = "export failed: " + ui.first;
-    state.SkipWithError(why.c_str());
+  if (!RunExport(state, data, m, textbench::kLots, "parcels left out, or the progress window left shown",
+                 [&](TQuietExportUi& ui) {
+                   return ExportLotsToFile(source, data.lotRecNos, options, nullptr, path, ui);
+                 }))
     return;
-  }
-  if (result.Written != textbench::kLots || !result.LeftOut.empty() || ui.shown != ui.hidden) {
-    state.SkipWithError("parcels left out, or the progress window left shown");
-    return;
-  }
-  if (textbench::ExportTempLeft(data.Folder(m).Root)) {
-    state.SkipWithError("a temporary file of the export was left");
-    return;
-  }
   if (const std::string why = CheckLotFile(data, ReadWhole(path)); !why.empty()) {
     state.SkipWithError(why.c_str());
     return;

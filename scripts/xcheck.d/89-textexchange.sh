@@ -61,37 +61,6 @@ tx_import_ok="66 338 88 25"
 # The size of a point record in Punkty.dat.
 tx_point_record=109
 
-# Walks the Tab order of the window whose client corner is wx, wy from the
-# control that has the focus: screenshots $1-N, the place $2 whose focus
-# shows no change (the default button), then the places (x y w h) in the
-# order Tab is to reach them. Each Tab must change the control it reaches
-# and the one it leaves (but the first: a control focused as the window
-# opens may show it only after a key).
-tx_tab_walk() {
-  local prefix=$1 quiet=$2 i n_next n_prev next prev _
-  shift 2
-  local places=("$@")
-  shot "$prefix-0"
-  for ((i = 1; i < ${#places[@]}; i++)); do
-    # The screenshots below wait for the focus to move: no pause after the key.
-    timeout 10 xdotool key Tab
-    next=(${places[i]})
-    prev=(${places[i - 1]})
-    for _ in $(seq 10); do
-      shot "$prefix-$i"
-      n_next=20
-      n_prev=20
-      [ "${places[i]}" = "$quiet" ] || n_next=$(control_differ "$prefix-$((i - 1))" "$prefix-$i" "${next[@]}")
-      [ "$i" -eq 1 ] || [ "${places[i - 1]}" = "$quiet" ] ||
-        n_prev=$(control_differ "$prefix-$((i - 1))" "$prefix-$i" "${prev[@]}")
-      [ "$n_next" -ge 20 ] && [ "$n_prev" -ge 20 ] && break
-      sleep 0.3
-    done
-    [ "$n_next" -ge 20 ] || fail "Tab $i did not reach the control at ${next[*]} in $prefix ($n_next pixels changed there)"
-    [ "$n_prev" -ge 20 ] || fail "Tab $i did not leave the control at ${prev[*]} in $prefix ($n_prev pixels changed there)"
-  done
-}
-
 # The example set in $scratch/$1 as open_fresh_set makes it, the contour
 # code table beside its parcel base, opened in a newly started frame.
 tx_open_set() {
@@ -200,7 +169,7 @@ tx_export_points() {
   tx_choose u e "Eksport punktów" tx/Punkty fresh
   tx_next_window "Eksport punktów" "$tx_dialog" "after the save dialog of the point export"
   check_window_shows "$win" tx-point-fields "the field window \"Eksport punktów\""
-  tx_tab_walk tx-point-tab "$tx_point_fields_ok" "${tx_point_fields[@]}"
+  tab_walk tx-point-tab "$tx_point_fields_ok" "${tx_point_fields[@]}"
   key Escape
   tx_gone "Eksport punktów" "Escape in the field window"
   [ ! -e "$file" ] || fail "Escape in the field window left the file $file"
@@ -236,7 +205,7 @@ tx_import_points() {
   key alt+u i
   take_window "Import punktów" "from \"&Import punktów\""
   check_window_shows "$win" tx-import-wnd "the window \"Import punktów\""
-  tx_tab_walk tx-import-tab "$tx_import_ok" "${tx_import_wnd[@]}"
+  tab_walk tx-import-tab "$tx_import_ok" "${tx_import_wnd[@]}"
   key Escape
   tx_gone "Import punktów" "Escape in the import window"
   [ "$(stat -c %s "$dat")" -eq "$before" ] || fail "Escape in the import window changed Punkty.dat"
@@ -278,7 +247,7 @@ tx_export_lots() {
   tx_choose d e "Eksport działek" ""
   tx_next_window "Eksport działek" "$tx_dialog" "after the save dialog of the parcel export"
   check_window_shows "$win" tx-lot-fields "the field window \"Eksport działek\""
-  tx_tab_walk tx-lot-tab "$tx_lot_fields_ok" "${tx_lot_fields[@]}"
+  tab_walk tx-lot-tab "$tx_lot_fields_ok" "${tx_lot_fields[@]}"
   key Escape
   tx_gone "Eksport działek" "Escape in the field window"
   [ ! -e "$file" ] || fail "Escape in the parcel field window left the file $file"

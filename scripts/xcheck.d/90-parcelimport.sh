@@ -43,34 +43,6 @@ pi_wnd_ok="136 306 94 25"
 # The move's edit.
 pi_displacement="262 208 100 22"
 
-# Walks the Tab order of the window whose client corner is wx, wy from the
-# control that has the focus, as tx_tab_walk of the text exchange does:
-# screenshots $1-N, the place $2 whose focus shows no change (the default
-# button), then the places in the order Tab is to reach them.
-pi_tab_walk() {
-  local prefix=$1 quiet=$2 i n_next n_prev next prev _
-  shift 2
-  local places=("$@")
-  shot "$prefix-0"
-  for ((i = 1; i < ${#places[@]}; i++)); do
-    timeout 10 xdotool key Tab
-    next=(${places[i]})
-    prev=(${places[i - 1]})
-    for _ in $(seq 10); do
-      shot "$prefix-$i"
-      n_next=20
-      n_prev=20
-      [ "${places[i]}" = "$quiet" ] || n_next=$(control_differ "$prefix-$((i - 1))" "$prefix-$i" "${next[@]}")
-      [ "$i" -eq 1 ] || [ "${places[i - 1]}" = "$quiet" ] ||
-        n_prev=$(control_differ "$prefix-$((i - 1))" "$prefix-$i" "${prev[@]}")
-      [ "$n_next" -ge 20 ] && [ "$n_prev" -ge 20 ] && break
-      sleep 0.3
-    done
-    [ "$n_next" -ge 20 ] || fail "Tab $i did not reach the control at ${next[*]} in $prefix ($n_next pixels changed there)"
-    [ "$n_prev" -ge 20 ] || fail "Tab $i did not leave the control at ${prev[*]} in $prefix ($n_prev pixels changed there)"
-  done
-}
-
 # Waits until no window captioned $1 shows ($2: after what).
 pi_gone() {
   wait_for 100 no_window "$1" || fail "$2 left \"$1\" open"
@@ -152,7 +124,7 @@ pi_export() {
 pi_window() {
   pi_open_window ""
   check_window_shows "$win" pi-wnd "the window \"Import działek\""
-  pi_tab_walk pi-tab "$pi_wnd_ok" "${pi_wnd_tab[@]}"
+  tab_walk pi-tab "$pi_wnd_ok" "${pi_wnd_tab[@]}"
   key Escape
   pi_gone "Import działek" "Escape in the import window"
 }
