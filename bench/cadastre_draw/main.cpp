@@ -111,22 +111,6 @@ int& Reps() {
   return reps;
 }
 
-// The cadastral view as the group asks it: zone 2, no survey documents,
-// the view at 1:500, nothing else of its own.
-class TBenchLotsView final : public TLotsViewI {
- public:
-  std::int32_t ProjectionZone() const override { return 2; }
-  TOperatServiceI* SurveyDocuments() override { return nullptr; }
-  bool InsertedNumbersShown() const override { return false; }
-  double ScaleDenominator() const override { return kScale; }
-  void SyncLotDisplayButtons(int) override {}
-  void SyncContourButtons(int) override {}
-  void ExtraLotsState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
-  void ContoursState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
-  TGrupaWarstw* LayerRoot() override { return nullptr; }
-  void QueueRedraw(TWarstwaOgolna*) override {}
-};
-
 enum class TShown { Whole, Window };
 
 // The built scene: the example set's folder (fonts, settings), the base,
@@ -338,7 +322,7 @@ class TScene {
  private:
   TExampleSetFolder folder_{"tolvika-cadastre-draw-bench-"};
   TConfig config_;
-  TBenchLotsView view_;
+  TNullLotsView view_{kScale};
   std::unique_ptr<TLotsDB> group_;
   TLotSubLayer* subs_[6] = {};
   TRealRect extent_{};

@@ -88,21 +88,6 @@ constexpr double kY0 = 4712345.78;
 // -3 m to 3 m in whole centimetres.
 double Jitter(std::minstd_rand& Random) { return static_cast<double>(static_cast<int>(Random() % 601) - 300) / 100.0; }
 
-// The group's view: no window, no toolbar.
-class TBenchLotsView final : public TLotsViewI {
- public:
-  std::int32_t ProjectionZone() const override { return 2; }
-  TOperatServiceI* SurveyDocuments() override { return nullptr; }
-  bool InsertedNumbersShown() const override { return false; }
-  double ScaleDenominator() const override { return 1000.0; }
-  void SyncLotDisplayButtons(int) override {}
-  void SyncContourButtons(int) override {}
-  void ExtraLotsState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
-  void ContoursState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
-  TGrupaWarstw* LayerRoot() override { return nullptr; }
-  void QueueRedraw(TWarstwaOgolna*) override {}
-};
-
 template <int Side>
 struct Setup {
   Setup() {
@@ -172,7 +157,7 @@ struct Setup {
 
   std::string dir;
   TConfig config;
-  TBenchLotsView view;
+  TNullLotsView view;
   std::unique_ptr<TLotsDB> group;
   std::unique_ptr<TETObject> editor;
 };
@@ -525,7 +510,7 @@ struct TWriteRun {
   }
 
   TConfig config;
-  TBenchLotsView view;
+  TNullLotsView view;
   std::unique_ptr<TLotsDB> group;
   std::unique_ptr<TETObject> editor;
   TCloseData data;

@@ -94,21 +94,6 @@ TLotRecord LotRecord(const cadbench::TBaseData& d, int i) {
   return l;
 }
 
-// A parcels group needs a view; the import asks it nothing.
-class TQuietLotsView : public TLotsViewI {
- public:
-  std::int32_t ProjectionZone() const override { return 2; }
-  TOperatServiceI* SurveyDocuments() override { return nullptr; }
-  bool InsertedNumbersShown() const override { return false; }
-  double ScaleDenominator() const override { return 1000.0; }
-  void SyncLotDisplayButtons(int) override {}
-  void SyncContourButtons(int) override {}
-  void ExtraLotsState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
-  void ContoursState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
-  TGrupaWarstw* LayerRoot() override { return nullptr; }
-  void QueueRedraw(TWarstwaOgolna*) override {}
-};
-
 // The export's window sink: any message means a failure.
 class TQuietExportUi : public TExportUi {
  public:
@@ -281,7 +266,7 @@ void BM_Import(benchmark::State& state, Target t, Medium m) {
   if (!data.why.empty()) return;
   const std::filesystem::path& root = data.Root(m);
   const std::string dir = (root / "work").string() + "/";
-  TQuietLotsView view;
+  TNullLotsView view;
   TConfig config;
   double create = 0, run = 0, perimeters = 0, locks = 0, write = 0, release = 0;
   std::string why;

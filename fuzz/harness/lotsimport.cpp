@@ -39,20 +39,6 @@
 
 namespace {
 
-class QuietView : public TLotsViewI {
- public:
-  std::int32_t ProjectionZone() const override { return 2; }
-  TOperatServiceI* SurveyDocuments() override { return nullptr; }
-  bool InsertedNumbersShown() const override { return false; }
-  double ScaleDenominator() const override { return 1000; }
-  void SyncLotDisplayButtons(int) override {}
-  void SyncContourButtons(int) override {}
-  void ExtraLotsState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
-  void ContoursState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
-  TGrupaWarstw* LayerRoot() override { return nullptr; }
-  void QueueRedraw(TWarstwaOgolna*) override {}
-};
-
 // The six files of the base, the change counters of the record files left
 // out.
 std::string BaseFiles(const std::string& Dir) {
@@ -117,7 +103,7 @@ struct Scene {
 
   std::string Dir;
   std::string Temp;
-  QuietView View;
+  TNullLotsView View;
   TConfig Config;
   std::unique_ptr<TLotsDB> Group;
   std::string Files;

@@ -54,3 +54,24 @@ class TLotsViewI {
   // extra parcel bases queued for drawing over the picture. GUI thread.
   virtual void QueueExtraLotsRedraws() {}
 };
+
+// The view of a group that has no window (benchmarks, fuzz harnesses):
+// projection zone 2, no survey documents, the map at 1:ScaleDenominator,
+// no layer tree, nothing drawn or switched. Any thread that owns the group.
+class TNullLotsView final : public TLotsViewI {
+ public:
+  explicit TNullLotsView(double ScaleDenominator = 1000.0) : scale_(ScaleDenominator) {}
+  std::int32_t ProjectionZone() const override { return 2; }
+  TOperatServiceI* SurveyDocuments() override { return nullptr; }
+  bool InsertedNumbersShown() const override { return false; }
+  double ScaleDenominator() const override { return scale_; }
+  void SyncLotDisplayButtons(int) override {}
+  void SyncContourButtons(int) override {}
+  void ExtraLotsState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
+  void ContoursState(bool& Shown, bool& Loaded) override { Shown = Loaded = false; }
+  TGrupaWarstw* LayerRoot() override { return nullptr; }
+  void QueueRedraw(TWarstwaOgolna*) override {}
+
+ private:
+  double scale_;
+};
