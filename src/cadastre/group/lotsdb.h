@@ -324,20 +324,28 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
 
   // --- Intersection launch and dump to layers (lotsdump.cpp) --------------------------
   // GUI thread only.
-  // The windows of the intersection, which belong to the parcel operations.
-  // The program leaves them unset until those exist (CrossCompute then does
-  // nothing); the tests put fakes in.
+  // The windows of the intersection, which belong to the parcel operations:
+  // they install them at start; unset, CrossCompute does nothing. The tests
+  // put fakes in.
+  // One second base of the intersection, as the window asking what to
+  // intersect lists it (Text, its line there); the parcel operations derive
+  // their descriptors from it. The list owns its items.
+  struct TCrossBaseItem {
+    virtual ~TCrossBaseItem() = default;
+    std::string Text;
+  };
+  using TCrossBaseList = std::vector<std::unique_ptr<TCrossBaseItem>>;
   struct TCrossWindows {
     // "Obliczanie przecięcia" asking what to intersect, shown modally: true
-    // when confirmed; List := the lines of its list.
-    std::function<bool(TLotsDB& Group, std::vector<std::string>& List)> ComputeBase;
-    // The intersection window over List and Group, its proposed number of
+    // when confirmed; List := the bases of its list, in its order.
+    std::function<bool(TLotsDB& Group, TCrossBaseList& List)> ComputeBase;
+    // The intersection window over Group and List, its proposed number of
     // divisions set to Count, shown modally.
-    std::function<void(TLotsDB& Group, const std::vector<std::string>& List, int Count)> Cross;
-    // Whether the view's topographic-object databases are open; closing
-    // them. Unset: never open.
-    std::function<bool()> ObjectDatabasesOpen;
-    std::function<void()> CloseObjectDatabases;
+    std::function<void(TLotsDB& Group, const TCrossBaseList& List, int Count)> Cross;
+    // Whether the topographic-object databases of Group's view are open;
+    // closing them. Unset: never open.
+    std::function<bool(TLotsDB& Group)> ObjectDatabasesOpen;
+    std::function<void(TLotsDB& Group)> CloseObjectDatabases;
   };
   static void SetCrossWindows(TCrossWindows Windows);
   static bool CrossWindowsSet();

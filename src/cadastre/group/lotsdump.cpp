@@ -116,18 +116,19 @@ int TLotsDB::ProposedDivisions(std::int64_t Chosen) {
 void TLotsDB::CrossCompute() {
   const TCrossWindows windows = lotsdump::CrossWindows();
   if (!windows.ComputeBase || !windows.Cross || !HasLists()) return;
-  const bool objectsOpen = windows.ObjectDatabasesOpen && windows.ObjectDatabasesOpen();
+  const bool objectsOpen = windows.ObjectDatabasesOpen && windows.ObjectDatabasesOpen(*this);
   // Whatever way the command ends, databases it opened are closed again.
   struct TCloseObjects {
     const TCrossWindows& W;
+    TLotsDB& Group;
     bool WasOpen;
     ~TCloseObjects() {
-      if (!WasOpen && W.ObjectDatabasesOpen && W.ObjectDatabasesOpen() && W.CloseObjectDatabases)
-        W.CloseObjectDatabases();
+      if (!WasOpen && W.ObjectDatabasesOpen && W.ObjectDatabasesOpen(Group) && W.CloseObjectDatabases)
+        W.CloseObjectDatabases(Group);
     }
-  } closeObjects{windows, objectsOpen};
+  } closeObjects{windows, *this, objectsOpen};
 
-  std::vector<std::string> list;
+  TCrossBaseList list;
   if (!windows.ComputeBase(*this, list) || list.empty()) return;
   bool analysis = analysis_;
   std::unique_ptr<TCancel> none;

@@ -193,7 +193,14 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   void PrintPointCoords() override {}
   void PrintLotAreas(bool Print) override {}
   void PrintLotsPoints() override {}
-  void CrossCompute() override {}
+  // "&Obliczanie przecięcia": the intersection command of the main group;
+  // nothing while an intersection runs (viewcommands.cpp).
+  void CrossCompute() override;
+  // Set by the intersection window for the time of its run, which lets the
+  // application process its messages: no second run starts from any view
+  // meanwhile.
+  static void SetCrossRunning(bool Running);
+  static bool CrossRunning();
   // The dump of the loaded parcels of every group onto ordinary layers:
   // refused while parcels are edited, else "Zrzut zaznaczonych działek na
   // warstwy" asked and, on OK, the main, extra and contour groups dumped to

@@ -1,6 +1,7 @@
 // The cadastral view's display switches of the contour groups, the loading
 // of the extra and contour groups in a pointed rectangle, the main group's
-// control-network reading and the dump of the parcels to layers.
+// control-network reading, the dump of the parcels to layers and the
+// intersection command.
 #include <algorithm>
 
 #include "cadastre/dialogs/lotstolayers.h"
@@ -172,4 +173,19 @@ void TNTvView::LotsToLayers() {
   }
   for (TPodwarstwa* target : targets)
     if (target != nullptr) TTvView::QueueRedraw(target);
+}
+
+namespace viewcommands {
+namespace {
+bool crossRunning = false;
+}  // namespace
+}  // namespace viewcommands
+
+void TNTvView::SetCrossRunning(bool Running) { viewcommands::crossRunning = Running; }
+
+bool TNTvView::CrossRunning() { return viewcommands::crossRunning; }
+
+void TNTvView::CrossCompute() {
+  if (mainGroup_ == nullptr || viewcommands::crossRunning) return;
+  mainGroup_->CrossCompute();
 }

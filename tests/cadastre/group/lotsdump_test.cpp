@@ -181,25 +181,35 @@ class LotsCrossTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TLotsDB::TCrossWindows w;
-    w.ComputeBase = [this](TLotsDB&, std::vector<std::string>& List) {
+    w.ComputeBase = [this](TLotsDB&, TLotsDB::TCrossBaseList& List) {
       ++computeShown;
-      List = computeList;
+      List = MakeList(computeList);
       return computeConfirmed;
     };
-    w.Cross = [this](TLotsDB& Group, const std::vector<std::string>& List, int Count) {
+    w.Cross = [this](TLotsDB& Group, const TLotsDB::TCrossBaseList& List, int Count) {
       crossGroup = &Group;
-      crossList = List;
+      crossList.clear();
+      for (const auto& item : List) crossList.push_back(item->Text);
       crossCount = Count;
       ++crossShown;
     };
-    w.ObjectDatabasesOpen = [this] { return objectsOpen; };
-    w.CloseObjectDatabases = [this] {
+    w.ObjectDatabasesOpen = [this](TLotsDB&) { return objectsOpen; };
+    w.CloseObjectDatabases = [this](TLotsDB&) {
       ++closed;
       objectsOpen = false;
     };
     TLotsDB::SetCrossWindows(w);
   }
   void TearDown() override { TLotsDB::SetCrossWindows({}); }
+
+  static TLotsDB::TCrossBaseList MakeList(const std::vector<std::string>& Texts) {
+    TLotsDB::TCrossBaseList list;
+    for (const std::string& text : Texts) {
+      list.push_back(std::make_unique<TLotsDB::TCrossBaseItem>());
+      list.back()->Text = text;
+    }
+    return list;
+  }
 
   // The selection window answered with every parcel chosen (or cancelled).
   void AnswerSelection(TScriptedResponder& Responder, bool Ok) {
@@ -307,14 +317,14 @@ TEST_F(LotsCrossTest, ObjectDatabasesOpenedMeanwhileAreClosedAgain) {
       objectsOpen = openBefore;
       closed = 0;
       TLotsDB::TCrossWindows w;
-      w.ComputeBase = [this, confirmed](TLotsDB&, std::vector<std::string>& List) {
+      w.ComputeBase = [this, confirmed](TLotsDB&, TLotsDB::TCrossBaseList& List) {
         objectsOpen = true;
-        List = {"KODY:101"};
+        List = MakeList({"KODY:101"});
         return confirmed;
       };
-      w.Cross = [this](TLotsDB&, const std::vector<std::string>&, int) { ++crossShown; };
-      w.ObjectDatabasesOpen = [this] { return objectsOpen; };
-      w.CloseObjectDatabases = [this] {
+      w.Cross = [this](TLotsDB&, const TLotsDB::TCrossBaseList&, int) { ++crossShown; };
+      w.ObjectDatabasesOpen = [this](TLotsDB&) { return objectsOpen; };
+      w.CloseObjectDatabases = [this](TLotsDB&) {
         ++closed;
         objectsOpen = false;
       };

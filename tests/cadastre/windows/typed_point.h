@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cadastre/windows/pointwnd.h"
+#include "cadbase/files/basefiles.h"
 #include "controls/edits/numedit.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/app/responder.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cadastre/group/lotsdb.h"
 #include "cadastre/operats/halmera.h"
 #include "cadbase/services/reservationstore.h"
 #include "cadastre/view/example_window.h"
