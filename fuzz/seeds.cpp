@@ -1794,6 +1794,30 @@ void LotBlockTexts() {
   Seed("landcodefiles", "seed-1", std::string(1, '\x00') + codesFile);
 }
 
+// The intersection's geometry: shapes by the harness's own layout (a choice
+// byte, then sizes, centres, radii, strip boundaries and gaps), valid ones
+// with one and three second bases, and raw rings (a U and a bow tie).
+void CrossGeometryShapes() {
+  auto bytes = [](std::initializer_list<int> values) {
+    std::string b;
+    for (int v : values) b += static_cast<char>(v);
+    return b;
+  };
+  // One main star of 8 corners; 4 boundaries through 3 levels, one strip out.
+  Seed("crossgeometry", "seed-0",
+       bytes({0x00, 0, 60, 70, 5, 10, 20, 30, 5, 25, 15, 35, 8, 2, 1, 150, 10, 40, 60, 40, 0, 50, 30, 30, 20, 30,
+              90, 20, 0x02}));
+  // Three mains, three second bases.
+  Seed("crossgeometry", "seed-1",
+       bytes({0x04, 2, 10, 20, 37, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+              23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 120, 130, 2, 30, 30, 30, 30,
+              30, 30, 30, 5, 3, 60, 70, 80, 5, 30, 60, 5, 30, 60, 5, 30, 60, 5, 30, 60, 0x00, 0, 0, 7, 7, 7, 0x01}));
+  // Raw: a U-shaped ring of the main base, a bow tie and a spike in the second.
+  Seed("crossgeometry", "seed-2",
+       bytes({0x01, 0, 8, 0, 0, 0, 60, 40, 60, 40, 40, 20, 40, 20, 20, 40, 20, 40, 0, 1, 4, 0, 0, 50, 50, 0, 50,
+              50, 0, 5, 10, 10, 10, 30, 0, 30, 10, 30, 10, 10}));
+}
+
 // The parcel import's check pass: a choice byte, the secondary file's
 // length (u16) and bytes, the primary file's bytes; the harness's base holds
 // 2-1 over 1-1, 1-2, 1-3, 1-4 and 2-2 over 1-2, 1-5, 1-6, 1-3.
@@ -1886,6 +1910,7 @@ int main(int argc, char** argv) {
   PointLineTexts();
   LotBlockTexts();
   LotImportFiles();
+  CrossGeometryShapes();
   fs::remove_all(gWork);
   return 0;
 }

@@ -1,0 +1,169 @@
+// Cutting the polygons of a pass into slab trapezoids: every polygon is cut
+// by the lines X = const through the nodes from its lowest X to its highest,
+// and each part between two consecutive nodes is written as a trapezoid,
+// chained to the other trapezoids of its slab (newest first).
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "foundation/storage/bytes.h"
+#include "parcels/intersection/crosscompute.h"
+#include "parcels/intersection/crossgeometry.h"
+
+namespace {
+
+// Trapezoid records written in one block.
+constexpr std::int32_t kCrossSlabTrapBlock = 2031;
+
+}  // namespace
+
+bool TCrossCompute::CutIntoSlabs() {
+  nodes_.assign(static_cast<std::size_t>(std::max<std::int32_t>(nodeCount_, 0)), TCrossNode{});
+  trapBuffer_.clear();
+  trapBuffer_.reserve(static_cast<std::size_t>(kCrossSlabTrapBlock) * kCrossTrapRecSize);
+  trapBuffered_ = 0;
+  trapWritten_ = 0;
+  window_.SetBarRange(TCrossProgress::kBarCut, polyCount_);
+
+  crossgeom::TCrossCutter cutter;
+  std::string key;
+  std::int32_t polyRec = 0;
+  std::int64_t count = 0;
+  // Main polygons first (kind 1), then those of the second bases, each by
+  // increasing mean X: the slabs know the main range before a second base
+  // comes.
+  for (bool more = polyIndex_->First(key, polyRec); more; more = polyIndex_->Next(key, polyRec)) {
+    ++count;
+    if (!PollWindow(TCrossProgress::kBarCut, count)) return false;
+    if (!CutPolygon(polyRec, cutter)) return false;
+  }
+  if (polyIndex_->Error()) {
+    ReportDiskError();
+    return false;
+  }
+  if (!FlushTrapezoids()) return false;
+  cutBytes_.clear();
+  cutBytes_.shrink_to_fit();
+  return true;
+}
+
+bool TCrossCompute::CutPolygon(std::int32_t PolyRec, crossgeom::TCrossCutter& Cutter) {
+  std::uint8_t rec[kCrossPolyRecSize];
+  if (!polyFile_->Read(PolyRec, rec)) {
+    ReportDiskError();
+    return false;
+  }
+  TCrossPoly poly;
+  DecodeCrossPoly(rec, poly);
+  if (poly.FirstVertex == -1) return true;  // a base's header
+  // The files are this pass's own, but a record that does not fit them is
+  // not followed; a polygon number beyond the trapezoid's 24 bits cannot be
+  // carried either.
+  const std::int64_t first = poly.FirstVertex;
+  const std::int64_t vertices = poly.VertexCount;
+  if (PolyRec < 0 || static_cast<std::uint32_t>(PolyRec) > kCrossKeyMaxValue || poly.Base < 1 ||
+      static_cast<std::size_t>(poly.Base) > BaseCount() || first < 0 || vertices > vertexFile_->Count() - first) {
+    ReportDiskError();
+    return false;
+  }
+  if (vertices < 2) return true;
+  cutBytes_.resize(static_cast<std::size_t>(vertices) * kCrossVertexRecSize);
+  if (!vertexFile_->Read(poly.FirstVertex, cutBytes_.data(), static_cast<std::int32_t>(vertices))) {
+    ReportDiskError();
+    return false;
+  }
+  std::vector<crossgeom::TCrossPoint>& ring = Cutter.Ring();
+  ring.resize(static_cast<std::size_t>(vertices));
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const std::uint8_t* v = cutBytes_.data() + i * kCrossVertexRecSize;
+    ring[i] = {GetF64(v), GetF64(v + 8)};
+  }
+  double minX = 0, maxX = 0;
+  if (!Cutter.Start(minX, maxX)) return true;
+
+  const bool main = poly.Base == 1;
+  const std::string lowest = CrossNodeKey(minX, decimals_);
+  const std::string highest = CrossNodeKey(maxX, decimals_);
+  std::string key;
+  std::int32_t node = 0;
+  // The nodes above the lowest X up to and including the highest.
+  bool more = nodeIndex_->Search(lowest, key, node);
+  while (more && key <= lowest) more = nodeIndex_->Next(key, node);
+  while (more && key <= highest) {
+    if (node < 0 || node >= static_cast<std::int32_t>(nodes_.size())) {
+      ReportDiskError();
+      return false;
+    }
+    const double x = CrossNodeValue(key, decimals_);
+    Cutter.CutAt(x, passExtent_[2], passExtent_[3]);
+    TCrossNode& entry = nodes_[static_cast<std::size_t>(node)];
+    for (const crossgeom::TCrossPiece& piece : Cutter.Pieces()) {
+      if (!crossgeom::KeepSlabPiece(main, piece, entry.MinY, entry.MaxY)) continue;
+      if (entry.First == -1) {
+        // The slab's lines, from its first trapezoid.
+        std::uint8_t slab[kCrossSlabRecSize];
+        PutF64(slab, Cutter.Lower());
+        PutF64(slab + 8, x);
+        if (!slabFile_->Write(node, slab)) {
+          ReportDiskError();
+          return false;
+        }
+      }
+      TCrossTrap trap;
+      trap.Next = entry.First;
+      trap.Poly = static_cast<std::uint32_t>(PolyRec);
+      trap.Base = poly.Base;
+      trap.S0 = piece.S0;
+      trap.S1 = piece.S1;
+      trap.S2 = piece.S2;
+      trap.S3 = piece.S3;
+      entry.First = trapWritten_ + trapBuffered_;
+      if (!AppendTrapezoid(trap)) return false;
+    }
+    more = nodeIndex_->Next(key, node);
+  }
+  if (!more && nodeIndex_->Error()) {
+    ReportDiskError();
+    return false;
+  }
+  return true;
+}
+
+bool TCrossCompute::AppendTrapezoid(const TCrossTrap& Trap) {
+  if (Trap.Poly > kCrossKeyMaxValue) {
+    ReportDiskError();
+    return false;
+  }
+  if (trapBuffered_ >= kCrossSlabTrapBlock) {
+    if (!trapFile_->AppendBlock(trapBuffer_.data(), trapBuffered_)) {
+      ReportDiskError();
+      return false;
+    }
+    trapWritten_ += trapBuffered_;
+    trapBuffered_ = 0;
+    trapBuffer_.clear();
+  }
+  const std::size_t at = trapBuffer_.size();
+  trapBuffer_.resize(at + kCrossTrapRecSize);
+  EncodeCrossTrap(Trap, trapBuffer_.data() + at);
+  ++trapBuffered_;
+  return true;
+}
+
+bool TCrossCompute::FlushTrapezoids() {
+  if (trapBuffered_ > 0) {
+    if (!trapFile_->AppendBlock(trapBuffer_.data(), trapBuffered_)) {
+      ReportDiskError();
+      return false;
+    }
+    trapWritten_ += trapBuffered_;
+    trapBuffered_ = 0;
+  }
+  trapBuffer_.clear();
+  trapBuffer_.shrink_to_fit();
+  if (!trapFile_->Flush()) {
+    ReportDiskError();
+    return false;
+  }
+  return true;
+}
