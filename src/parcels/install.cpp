@@ -23,6 +23,8 @@
 #include "parcels/text_exchange/lotsimportcmd.h"
 #include "parcels/text_exchange/pointexport.h"
 #include "parcels/text_exchange/pointimportwnd.h"
+// The base intersection
+#include "parcels/intersection/crosswnd.h"
 
 void InstallParcelOperations() {
   TLotsDB::TCommandMakers makers;
@@ -60,4 +62,7 @@ void InstallParcelOperations() {
   // Text exchange of the main group: point export and import, parcel export
   // and import.
   TNTvView::SetExchangeCommands({ExportPointsCommand, ImportPointsCommand, ExportLotsCommand, ImportLotsCommand});
+  // The base intersection of the main group: its windows, and the view's
+  // objects databases through the objects provider.
+  TLotsDB::SetCrossWindows(CrossWindowHooks());
 }
