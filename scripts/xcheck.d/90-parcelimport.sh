@@ -43,33 +43,6 @@ pi_wnd_ok="136 306 94 25"
 # The move's edit.
 pi_displacement="262 208 100 22"
 
-# Waits until no window captioned $1 shows ($2: after what).
-pi_gone() {
-  wait_for 100 no_window "$1" || fail "$2 left \"$1\" open"
-  sleep 0.2
-}
-
-# The visible windows with an empty caption, one a line.
-pi_plain_windows() { timeout 5 xdotool search --onlyvisible --name '^$' 2>/dev/null | sort || true; }
-
-# The message box the import window shows over itself (the box has no
-# caption of its own): a visible window with an empty caption not among
-# those that showed before ($pi_plain_before), a top-level window the window
-# manager handles (it has a WM_STATE), viewable and smaller than the frame;
-# its id in $pi_box.
-pi_find_box() {
-  local w
-  pi_box=""
-  for w in $(comm -13 <(echo "$pi_plain_before") <(pi_plain_windows)); do
-    timeout 5 xwininfo -id "$w" 2>/dev/null | grep -q IsViewable || continue
-    timeout 5 xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state' || continue
-    [ "$(timeout 5 xwininfo -id "$w" | sed -n 's/^ *Width: *//p')" -lt 700 ] || continue
-    pi_box=$w
-    return 0
-  done
-  return 1
-}
-
 # Opens "Import działek" from the frame (Alt+D, I); its id in $win.
 pi_open_window() {
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
@@ -89,7 +62,7 @@ pi_export() {
   take_window "Podaj numery punktów lub działek" "from the command \"Eksport działek\""
   # OK of the selection window (90 x 27 at 240, 420 of its client area).
   timeout 5 xdotool mousemove "$((wx + 285))" "$((wy + 433))" click 1
-  pi_gone "Podaj numery punktów lub działek" "OK"
+  window_gone "Podaj numery punktów lub działek" "OK"
   take_window "Eksport działek" "after OK in the selection window"
   local dialog=$win _ w=""
   key ctrl+a
@@ -103,7 +76,7 @@ pi_export() {
   [ -n "$w" ] || fail "no field window \"Eksport działek\" showed after the save dialog"
   take_window "Eksport działek" "after the save dialog"
   key Return
-  pi_gone "Eksport działek" "Enter in the field window"
+  window_gone "Eksport działek" "Enter in the field window"
   wait_for 100 test -s "$file" || fail "the parcel export wrote no $file"
   no_window Błąd || fail "the parcel export ended with \"Błąd\""
   lots=$(sed -n 's/.*dzialki: \([0-9]*\) active and.*/\1/p' "$scratch/mkexamples-parcelimport.log")
@@ -126,7 +99,7 @@ pi_window() {
   check_window_shows "$win" pi-wnd "the window \"Import działek\""
   tab_walk pi-tab "$pi_wnd_ok" "${pi_wnd_tab[@]}"
   key Escape
-  pi_gone "Import działek" "Escape in the import window"
+  window_gone "Import działek" "Escape in the import window"
 }
 
 # --- 3. A bad move ------------------------------------------------------------------------
@@ -139,14 +112,14 @@ pi_bad_value() {
   shot pi-ticked
   n=$(control_differ pi-unticked pi-ticked $pi_displacement)
   [ "$n" -ge 20 ] || fail "ticking \"Współrzędnych punktu\" (Alt+U) did not enable the move ($n pixels changed)"
-  pi_plain_before=$(pi_plain_windows)
+  pi_plain_before=$(plain_windows)
   key Return
-  wait_for 100 pi_find_box || fail "Enter with an empty move showed no message"
-  timeout 10 xdotool windowactivate --sync "$pi_box" || fail "the message cannot be activated"
+  wait_for 100 find_plain_box "$pi_plain_before" || fail "Enter with an empty move showed no message"
+  timeout 10 xdotool windowactivate --sync "$plain_box" || fail "the message cannot be activated"
   sleep 0.3
-  check_window_shows "$pi_box" pi-bad-value "the message \"Nieprawidłowea wartość\""
+  check_window_shows "$plain_box" pi-bad-value "the message \"Nieprawidłowea wartość\""
   key Return
-  wait_for 100 sh -c "! xwininfo -id $pi_box 2>/dev/null | grep -q IsViewable" || fail "Enter left the message open"
+  wait_for 100 sh -c "! xwininfo -id $plain_box 2>/dev/null | grep -q IsViewable" || fail "Enter left the message open"
   visible "Import działek" >/dev/null || fail "the import window closed with a bad move"
   take_window "Import działek" "after the message"
   key alt+u
@@ -174,7 +147,7 @@ pi_import() {
     if visible Operaty >/dev/null; then
       take_window Operaty "when the active document was asked for"
       key Escape
-      pi_gone Operaty "Escape"
+      window_gone Operaty "Escape"
     fi
     sleep 0.1
   done
@@ -191,7 +164,7 @@ pi_import() {
   iconv -f CP1250 -t UTF-8 "$report" | tr -d '\r' | grep -q -x "Punkt 0012-11 istnieje i nie można go zmodyfikować" ||
     fail "the report does not name the moved point: $(iconv -f CP1250 -t UTF-8 "$report" | head -n3)"
   key Escape
-  pi_gone "ImpDzial.rap" "Escape in the text window"
+  window_gone "ImpDzial.rap" "Escape in the text window"
   no_window "Import nie może zostać przeprowadzony" || fail "the question stays after the report"
   no_window Błąd || fail "the import ended with \"Błąd\""
   for file in Dzialki.dat Dzialki.idx Polaczen.dat PunktDz.dat Punkty.dat; do

@@ -50,43 +50,18 @@ ci_cross_ok="12 296 100 25"
 ci_bars="200 166 252 112"
 ci_abort="348 296 100 25"
 
-# Waits until no window captioned $1 shows ($2: after what).
-ci_gone() {
-  wait_for 100 no_window "$1" || fail "$2 left \"$1\" open"
-  sleep 0.2
-}
-
-# The visible windows with an empty caption, one a line.
-ci_plain_windows() { timeout 5 xdotool search --onlyvisible --name '^$' 2>/dev/null | sort || true; }
-
-# The message box shown over a window (no caption of its own): a visible
-# top-level window with an empty caption not among $ci_plain_before,
-# viewable and smaller than the frame; its id in $ci_box.
-ci_find_box() {
-  local w
-  ci_box=""
-  for w in $(comm -13 <(echo "$ci_plain_before") <(ci_plain_windows)); do
-    timeout 5 xwininfo -id "$w" 2>/dev/null | grep -q IsViewable || continue
-    timeout 5 xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state' || continue
-    [ "$(timeout 5 xwininfo -id "$w" | sed -n 's/^ *Width: *//p')" -lt 700 ] || continue
-    ci_box=$w
-    return 0
-  done
-  return 1
-}
-
 # Enter in the window captioned $1 with a value that is no number: the
 # message (screenshot $2) shows and Enter closes it; the window stays and is
 # active again.
 ci_bad_value() {
-  ci_plain_before=$(ci_plain_windows)
+  ci_plain_before=$(plain_windows)
   key Return
-  wait_for 100 ci_find_box || fail "Enter with a wrong value in \"$1\" showed no message"
-  timeout 10 xdotool windowactivate --sync "$ci_box" || fail "the message cannot be activated"
+  wait_for 100 find_plain_box "$ci_plain_before" || fail "Enter with a wrong value in \"$1\" showed no message"
+  timeout 10 xdotool windowactivate --sync "$plain_box" || fail "the message cannot be activated"
   sleep 0.3
-  check_window_shows "$ci_box" "$2" "the message \"Niepoprawna wartość\" over \"$1\""
+  check_window_shows "$plain_box" "$2" "the message \"Niepoprawna wartość\" over \"$1\""
   key Return
-  wait_for 100 sh -c "! xwininfo -id $ci_box 2>/dev/null | grep -q IsViewable" || fail "Enter left the message open"
+  wait_for 100 sh -c "! xwininfo -id $plain_box 2>/dev/null | grep -q IsViewable" || fail "Enter left the message open"
   visible "$1" >/dev/null || fail "the window \"$1\" closed with a wrong value"
   take_window "$1" "after the message"
 }
@@ -138,7 +113,7 @@ ci_bases() {
   type_text "bez konturu"
   shot ci-lot-filled
   key Return
-  ci_gone "$ci_lot" "Enter in the chooser"
+  window_gone "$ci_lot" "Enter in the chooser"
   take_window "$ci_list" "after the chooser"
   [ "$wx $wy" = "$lx $ly" ] || fail "the base list moved"
   shot ci-list-filled
@@ -150,12 +125,12 @@ ci_bases() {
 
 ci_options() {
   timeout 5 xdotool mousemove "$((wx + ci_list_ok[0]))" "$((wy + ci_list_ok[1]))" click 1
-  ci_gone "$ci_list" "OK in the base list"
+  window_gone "$ci_list" "OK in the base list"
   take_window "$ci_selection" "after OK in the base list"
   key alt+b
   sleep 0.5
   timeout 5 xdotool mousemove "$((wx + ci_sel_ok[0]))" "$((wy + ci_sel_ok[1]))" click 1
-  ci_gone "$ci_selection" "OK in the parcel choice"
+  window_gone "$ci_selection" "OK in the parcel choice"
   take_window "$ci_cross" "after the parcel choice"
   check_window_shows "$win" ci-cross "the window \"$ci_cross\""
   tab_walk ci-tab "$ci_cross_ok" "${ci_cross_tab[@]}"
@@ -190,7 +165,7 @@ ci_run() {
   key ctrl+a
   type_text 99
   shot ci-before-run
-  ci_plain_before=$(ci_plain_windows)
+  ci_plain_before=$(plain_windows)
   # The run is short: the program is stopped right after Enter and let go
   # on in small steps until a screenshot shows the bars moved.
   timeout 10 xdotool key Return
@@ -217,23 +192,23 @@ ci_run() {
   # The end: the window closes by itself, after the report's question when
   # the run found errors.
   for _ in $(seq 600); do
-    ci_find_box && break
+    find_plain_box "$ci_plain_before" && break
     no_window "$ci_cross" && break
     sleep 0.1
   done
-  if [ -n "$ci_box" ]; then
-    timeout 10 xdotool windowactivate --sync "$ci_box" || fail "the report's question cannot be activated"
+  if [ -n "$plain_box" ]; then
+    timeout 10 xdotool windowactivate --sync "$plain_box" || fail "the report's question cannot be activated"
     sleep 0.3
-    check_window_shows "$ci_box" ci-errors "the question \"Wykryto błędy. Wyświetlić plik z raportem ?\""
+    check_window_shows "$plain_box" ci-errors "the question \"Wykryto błędy. Wyświetlić plik z raportem ?\""
     key Return
     take_window "Raport.txt" "after \"Tak\" to the report's question"
     check_window_shows "$win" ci-report "the report in the text window"
     key Escape
-    ci_gone "Raport.txt" "Escape in the text window"
-    ci_gone "$ci_cross" "the end of the run"
+    window_gone "Raport.txt" "Escape in the text window"
+    window_gone "$ci_cross" "the end of the run"
     [ -s "$report" ] || fail "the run found errors but wrote no report"
   else
-    ci_gone "$ci_cross" "the end of the run"
+    window_gone "$ci_cross" "the end of the run"
     [ "$(iconv -f CP1250 -t UTF-8 "$report" | tr -d '\r')" = "Nie wykryto niezgodności sumy powierzchni" ] ||
       fail "the report of a run that asked nothing is not the line of no errors: $(head -n3 "$report")"
   fi
