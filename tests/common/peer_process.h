@@ -52,8 +52,10 @@ class PeerProcess {
     (void)!::write(to_, line.data(), line.size());
   }
   // The next answer line; "timeout" when none comes within ms, "eof" when
-  // the program has ended.
-  std::string Read(int ms = 20000) {
+  // the program has ended. The default is generous: a loaded machine may
+  // take more than 20 s to start a sanitized peer and let it open a base
+  // with its reservation store; only a failing test waits that long.
+  std::string Read(int ms = 60000) {
     for (;;) {
       const auto end = pending_.find('\n');
       if (end != std::string::npos) {
