@@ -211,7 +211,8 @@ inline bool SeparateGrid(TGrid& Moving, const TGridSpec& s, const TGrid& Fixed, 
   const auto tooClose = [](const TGrid& g, const TGridCell& cell, double X, double Y, double Margin, auto&& Mark) {
     for (std::size_t k = 1; k < cell.Ring.size(); ++k) {
       const auto a = static_cast<std::size_t>(cell.Ring[k - 1]), b = static_cast<std::size_t>(cell.Ring[k]);
-      if (SegmentDistance(X, Y, g.X[a], g.Y[a], g.X[b], g.Y[b]) < Margin) Mark(static_cast<int>(a), static_cast<int>(b));
+      if (SegmentDistance(X, Y, g.X[a], g.Y[a], g.X[b], g.Y[b]) < Margin)
+        Mark(static_cast<int>(a), static_cast<int>(b));
     }
   };
   std::vector<char> redraw(Moving.X.size());
@@ -290,7 +291,8 @@ inline std::string WriteGrid(const std::string& Dir, std::uint16_t Client, const
     }
     if (!base.UnlockFiles(true) && why.empty()) why = "transaction end failed, error " + std::to_string(base.Error);
   }
-  if (why.empty() && base.LotCount() != static_cast<std::int32_t>(g.Cells.size())) why = "the base " + Dir + " was not filled";
+  if (why.empty() && base.LotCount() != static_cast<std::int32_t>(g.Cells.size()))
+    why = "the base " + Dir + " was not filled";
   return why;
 }
 

@@ -26,15 +26,14 @@
 // shown, the report holding only "Nie wykryto niezgodności sumy
 // powierzchni", no temporary file left, every main parcel in the result file
 // with parts summing to its area (within 0.01 m² a line), and the result
-// lines (sorted: passes order them differently) the same combinations for
-// every pass count and medium, their areas within a unit of the last
-// decimal (counter rounding_flips: the lines that differ from the first
-// case of the process, an area lying within a rounding error of a half
-// unit), and in every process over the same bases the same count and
-// combinations (counter combinations_digest) and, for the same pass count,
-// the same file (file_digest); both are 32 bits of a hash of the sorted
-// names, or of the file's bytes. A case whose run failed leaves its result
-// file and report beside the cached bases
+// lines (sorted: passes order them differently) the same combinations as
+// those of the first case to finish over the same bases, kept beside them,
+// whatever the pass count and medium, their areas within a unit of the last
+// decimal (counter rounding_flips: the lines that differ, an area lying
+// within a rounding error of a half unit), and for the same pass count the
+// same file (counter file_digest, 32 bits of a hash of its bytes;
+// combinations_digest hashes the sorted names). A case whose run failed
+// leaves its result file and report beside the cached bases
 // ("tolvika_bench_intersection_failed_<passes>_<medium>_*"), and every case
 // does with TOLVIKA_BENCH_CROSS_KEEP=1.
 //
@@ -59,7 +58,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -249,7 +247,7 @@ struct TCrossData {
   std::filesystem::path cache;
   std::filesystem::path roots[2];  // disk, memory
   std::string why;
-  // The sorted result lines of the first case run in this process.
+  // The sorted result lines of the first case over these bases.
   std::vector<std::string> first;
 };
 
@@ -272,6 +270,7 @@ class TBenchProgress : public TCrossProgress {
   // After stage Stage (1 reading .. 4 results) of a pass.
   bool Stage(int Stage) {
     if (Stage >= 1 && Stage <= 4) Add(static_cast<TPart>(kRead + Stage - 1));
+    lastStage_ = Stage;
     Sample();
     return true;
   }
@@ -289,6 +288,7 @@ class TBenchProgress : public TCrossProgress {
     // A pass begins: what lay between the last stage and here (the files of
     // the pass before deleted) is other work.
     if (passes_++ > 0) Add(kOther);
+    lastStage_ = 0;
   }
   void ShowObjectsLabel(bool) override {}
   bool Poll() override {
@@ -312,6 +312,8 @@ class TBenchProgress : public TCrossProgress {
   std::int64_t TempPeak() const { return tempPeak_; }
   bool OverCap() const { return overCap_; }
   int Passes() const { return passes_; }
+  // The last stage ended in the current pass (0: none yet).
+  int LastStage() const { return lastStage_; }
 
   std::string message;
   bool asked = false;
@@ -341,6 +343,7 @@ class TBenchProgress : public TCrossProgress {
   bool overCap_ = false;
   bool divided_ = false;
   int passes_ = 0;
+  int lastStage_ = 0;
 };
 
 // Sets TMPDIR for the life of the object, then puts back what was there.
@@ -428,44 +431,48 @@ std::string CheckResults(const std::filesystem::path& File, const TCrossData& Da
   return "";
 }
 
-// The result against the cases before: in this process the same
-// combinations, their areas within a unit of the last decimal (an area
-// lying within a rounding error of the half unit is written either way
-// round, by the order in which its trapezoids were added: Flips counts
-// them); in every process over the same bases the same count and
-// combinations, and the file's bytes the same for the same pass count (the
-// first case to finish writes them beside the bases).
+// The result against the cases before: the same combinations, their areas
+// within a unit of the last decimal (an area lying within a rounding error
+// of the half unit is written either way round, by the order in which its
+// trapezoids were added: Flips counts them), against the sorted lines of
+// the first case to finish over the same bases, kept beside them
+// ("results.txt"); and for the same pass count the same file's bytes
+// ("results_<passes>").
 std::string CompareResults(TCrossData& Data, int Passes, TResults& r) {
-  if (Data.first.empty()) Data.first = r.Sorted;
-  else if (Data.first.size() != r.Sorted.size())
-    return "the result holds " + std::to_string(r.Sorted.size()) + " lines, the case before " +
-           std::to_string(Data.first.size());
-  else
-    for (std::size_t k = 0; k < r.Sorted.size(); ++k) {
-      const std::string& a = Data.first[k];
-      const std::string& b = r.Sorted[k];
-      if (a == b) continue;
-      if (a.compare(0, 50, b, 0, 50) != 0) return "the result's combinations differ from the case before: \"" + b + "\"";
-      if (std::fabs(std::strtod(a.c_str() + 50, nullptr) - std::strtod(b.c_str() + 50, nullptr)) > 0.0101)
-        return "an area differs from the case before: \"" + b + "\" against \"" + a + "\"";
-      ++r.Flips;
+  std::error_code ec;
+  const std::filesystem::path kept = Data.cache / "results.txt";
+  const std::string fix = "; delete " + kept.string() + " and its results_* after a fix";
+  if (Data.first.empty()) {
+    if (std::filesystem::exists(kept, ec)) Data.first = Lines(kept);
+    else {
+      std::string text;
+      for (const std::string& line : r.Sorted) text.append(line).push_back('\n');
+      if (!WriteText(kept, text)) return "the result lines not kept in " + kept.string();
+      Data.first = r.Sorted;
     }
-  const auto agree = [](const std::filesystem::path& Known, const std::string& Mine) -> std::string {
-    std::error_code ec;
-    if (!std::filesystem::exists(Known, ec)) {
-      WriteText(Known, Mine);
-      return "";
-    }
-    const std::string theirs = ReadText(Known);
-    if (theirs == Mine) return "";
-    return "the result differs from an earlier run over the same bases (" + Trimmed(theirs.substr(0, theirs.find('\n'))) +
-           " against " + Trimmed(Mine.substr(0, Mine.find('\n'))) + "; delete " + Known.string() + " after a fix)";
-  };
-  std::string why = agree(Data.cache / "results",
-                          std::to_string(r.Sorted.size()) + " lines, combinations " + std::to_string(r.Combinations) + "\n");
-  if (why.empty())
-    why = agree(Data.cache / ("results_" + std::to_string(Passes)), "file " + std::to_string(r.File) + "\n");
-  return why;
+  }
+  if (Data.first.size() != r.Sorted.size())
+    return "the result holds " + std::to_string(r.Sorted.size()) + " lines, the first case " +
+           std::to_string(Data.first.size()) + fix;
+  for (std::size_t k = 0; k < r.Sorted.size(); ++k) {
+    const std::string& a = Data.first[k];
+    const std::string& b = r.Sorted[k];
+    if (a == b) continue;
+    if (a.compare(0, 50, b, 0, 50) != 0)
+      return "the result's combinations differ from the first case: \"" + b + "\"" + fix;
+    if (std::fabs(std::strtod(a.c_str() + 50, nullptr) - std::strtod(b.c_str() + 50, nullptr)) > 0.0101)
+      return "an area differs from the first case: \"" + b + "\" against \"" + a + "\"" + fix;
+    ++r.Flips;
+  }
+  const std::filesystem::path file = Data.cache / ("results_" + std::to_string(Passes));
+  const std::string mine = std::to_string(r.File) + "\n";
+  if (!std::filesystem::exists(file, ec)) {
+    WriteText(file, mine);
+    return "";
+  }
+  if (ReadText(file) != mine)
+    return "the result file differs from an earlier one of " + std::to_string(Passes) + " passes" + fix;
+  return "";
 }
 
 void BM_Cross(benchmark::State& state, int Passes, Medium m) {
@@ -529,7 +536,9 @@ void BM_Cross(benchmark::State& state, int Passes, Medium m) {
     tempPeak = std::max(tempPeak, window.TempPeak());
     if (window.OverCap())
       why = "the temporary files grew beyond " + std::to_string(TempCapBytes() >> 20) + " MiB (run aborted in pass " +
-            std::to_string(window.Passes()) + "; TOLVIKA_BENCH_CROSS_TEMP_MIB raises the cap)";
+            std::to_string(window.Passes()) + ", stage " + std::to_string(window.LastStage() + 1) + ", after " +
+            std::to_string(static_cast<int>(std::chrono::duration<double>(TClock::now() - start).count())) +
+            " s; TOLVIKA_BENCH_CROSS_TEMP_MIB raises the cap)";
     else if (!window.message.empty()) why = "the run said: " + window.message;
     else if (cross.Aborted()) why = "the run was aborted";
     else if (window.Passes() != Passes) why = "the run made " + std::to_string(window.Passes()) + " passes";
