@@ -421,6 +421,8 @@ class TFakeCadastralView final : public TCadastralViewI {
   TOLVIKA_FAKE_OP_VIEW(CrossCompute)
   TOLVIKA_FAKE_OP_VIEW(LotsToLayers)
   TOLVIKA_FAKE_OP_VIEW(LayersToLots)
+  bool LayersToLotsOffer = false;
+  bool LayersToLotsOffered() const override { return LayersToLotsOffer; }
   TOLVIKA_FAKE_OP_VIEW(ModifyLandCodes)
   TOLVIKA_FAKE_OP_VIEW(DeleteIsolatedPoints)
   TOLVIKA_FAKE_OP_VIEW(ChangeNumbers)

@@ -186,13 +186,16 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
     TExchangeCommand ImportLots;
   };
   static void SetExchangeCommands(TExchangeCommands Commands);
-  void SmallAngles() override {}
+  // The main group's small-angle check (viewcommands.cpp).
+  void SmallAngles() override;
   // The main group's control-network reading: its class-table check, then
   // the rectangle tool (viewcommands.cpp).
   void ReadOsnowa() override;
-  void PrintPointCoords() override {}
-  void PrintLotAreas(bool Print) override {}
-  void PrintLotsPoints() override {}
+  // The reports of the main group: the commands the parcel operations
+  // install (SetParcelCommands); unset, or with no main group, nothing.
+  void PrintPointCoords() override;
+  void PrintLotAreas(bool Print) override;
+  void PrintLotsPoints() override;
   // "&Obliczanie przecięcia": the intersection command of the main group;
   // nothing while an intersection runs (viewcommands.cpp).
   void CrossCompute() override;
@@ -206,14 +209,35 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   // warstwy" asked and, on OK, the main, extra and contour groups dumped to
   // its sublayers (viewcommands.cpp).
   void LotsToLayers() override;
-  void LayersToLots() override {}
-  void ModifyLandCodes() override {}
-  void DeleteIsolatedPoints() override {}
-  void ChangeNumbers() override {}
-  void DeleteArchive() override {}
-  void NearPointsList() override {}
-  void PointUnification() override {}
-  void LotsControl() override {}
+  // The maintenance commands of the main group, as the reports above.
+  void LayersToLots() override;
+  bool LayersToLotsOffered() const override;
+  void ModifyLandCodes() override;
+  void DeleteIsolatedPoints() override;
+  void ChangeNumbers() override;
+  void DeleteArchive() override;
+  void NearPointsList() override;
+  void PointUnification() override;
+  void LotsControl() override;
+  // The reports and maintenance commands of the parcel operations,
+  // installed once at start (tests install their own). LayersToLotsOffered
+  // tells whether the layer extraction behind "Przeniesienie warstw do
+  // postaci działek" is there; unset or false, the command is disabled.
+  struct TParcelCommands {
+    TExchangeCommand PrintPointCoords;
+    std::function<void(TNTvView& View, TLotsDB& Group, bool Print)> PrintLotAreas;
+    TExchangeCommand PrintLotsPoints;
+    TExchangeCommand LayersToLots;
+    std::function<bool()> LayersToLotsOffered;
+    TExchangeCommand ModifyLandCodes;
+    TExchangeCommand DeleteIsolatedPoints;
+    TExchangeCommand ChangeNumbers;
+    TExchangeCommand DeleteArchive;
+    TExchangeCommand NearPointsList;
+    TExchangeCommand PointUnification;
+    TExchangeCommand LotsControl;
+  };
+  static void SetParcelCommands(TParcelCommands Commands);
   // "&Rezerwacja punktów": the main base's reservation files opened,
   // offering to make them when both are missing; when they are open, the
   // installed reservation window, told the interface-data directory, the

@@ -79,6 +79,73 @@ void TNTvView::ExportLots() { RunExchangeCommand(*this, mainGroup_, viewbrowsers
 
 void TNTvView::ImportLots() { RunExchangeCommand(*this, mainGroup_, viewbrowsers::ExchangeCommandsSlot().ImportLots); }
 
+namespace viewbrowsers {
+namespace {
+
+TNTvView::TParcelCommands& ParcelCommandsSlot() {
+  static TNTvView::TParcelCommands commands;
+  return commands;
+}
+
+}  // namespace
+}  // namespace viewbrowsers
+
+void TNTvView::SetParcelCommands(TParcelCommands Commands) {
+  viewbrowsers::ParcelCommandsSlot() = std::move(Commands);
+}
+
+void TNTvView::PrintPointCoords() {
+  RunExchangeCommand(*this, mainGroup_, viewbrowsers::ParcelCommandsSlot().PrintPointCoords);
+}
+
+void TNTvView::PrintLotAreas(bool Print) {
+  const auto& command = viewbrowsers::ParcelCommandsSlot().PrintLotAreas;
+  if (mainGroup_ == nullptr || !command) return;
+  command(*this, *mainGroup_, Print);
+}
+
+void TNTvView::PrintLotsPoints() {
+  RunExchangeCommand(*this, mainGroup_, viewbrowsers::ParcelCommandsSlot().PrintLotsPoints);
+}
+
+void TNTvView::LayersToLots() {
+  if (!LayersToLotsOffered()) return;
+  RunExchangeCommand(*this, mainGroup_, viewbrowsers::ParcelCommandsSlot().LayersToLots);
+}
+
+bool TNTvView::LayersToLotsOffered() const {
+  const TParcelCommands& commands = viewbrowsers::ParcelCommandsSlot();
+  return commands.LayersToLots && commands.LayersToLotsOffered && commands.LayersToLotsOffered();
+}
+
+void TNTvView::ModifyLandCodes() {
+  RunExchangeCommand(*this, mainGroup_, viewbrowsers::ParcelCommandsSlot().ModifyLandCodes);
+}
+
+void TNTvView::DeleteIsolatedPoints() {
+  RunExchangeCommand(*this, mainGroup_, viewbrowsers::ParcelCommandsSlot().DeleteIsolatedPoints);
+}
+
+void TNTvView::ChangeNumbers() {
+  RunExchangeCommand(*this, mainGroup_, viewbrowsers::ParcelCommandsSlot().ChangeNumbers);
+}
+
+void TNTvView::DeleteArchive() {
+  RunExchangeCommand(*this, mainGroup_, viewbrowsers::ParcelCommandsSlot().DeleteArchive);
+}
+
+void TNTvView::NearPointsList() {
+  RunExchangeCommand(*this, mainGroup_, viewbrowsers::ParcelCommandsSlot().NearPointsList);
+}
+
+void TNTvView::PointUnification() {
+  RunExchangeCommand(*this, mainGroup_, viewbrowsers::ParcelCommandsSlot().PointUnification);
+}
+
+void TNTvView::LotsControl() {
+  RunExchangeCommand(*this, mainGroup_, viewbrowsers::ParcelCommandsSlot().LotsControl);
+}
+
 void TNTvView::SetReservationsWindow(TReservationsWindow Show) {
   viewbrowsers::ReservationsWindowSlot() = std::move(Show);
 }

@@ -185,6 +185,11 @@ void TNTvView::SetCrossRunning(bool Running) { viewcommands::crossRunning = Runn
 
 bool TNTvView::CrossRunning() { return viewcommands::crossRunning; }
 
+void TNTvView::SmallAngles() {
+  if (mainGroup_ == nullptr) return;
+  mainGroup_->SmallAngles();
+}
+
 void TNTvView::CrossCompute() {
   if (mainGroup_ == nullptr || viewcommands::crossRunning) return;
   mainGroup_->CrossCompute();

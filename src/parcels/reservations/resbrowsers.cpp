@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
+#include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/forms/forms.h"
 #include "platform/paint/gdiprint.h"

@@ -363,6 +363,8 @@ class TCadastralViewI {
   virtual void CrossCompute() = 0;
   virtual void LotsToLayers() = 0;
   virtual void LayersToLots() = 0;
+  // Whether LayersToLots can run (its menu item is enabled with it).
+  virtual bool LayersToLotsOffered() const { return false; }
   virtual void ModifyLandCodes() = 0;
   virtual void DeleteIsolatedPoints() = 0;
   virtual void ChangeNumbers() = 0;

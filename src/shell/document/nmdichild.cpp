@@ -604,6 +604,7 @@ void TNMDIChild::EnableLotsMenus(bool Enabled) {
   }
   TLotsDBI* lots = cadastral.LotsDB();
   EnableItem(Item("ModifyLandCode"), Enabled && lots != nullptr && lots->Kind() == TLotsDBI::kMainBaseWithCodes);
+  EnableItem(Item("LayersToLots"), Enabled && cadastral.LayersToLotsOffered());
   if (TCadastralToolsI* tools = Tools()) tools->UpdateSpeedButtons(false);
   SyncMenuEnabled();
 }

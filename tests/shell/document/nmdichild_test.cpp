@@ -444,13 +444,18 @@ TEST_F(NMDIChildTest, EnableLotsMenusAndTheNewBaseItem) {
                                "PointsExport", "LotsExport",       "PointsImport",    "LotsImport",
                                "SmallAngle",   "ReadOsnowa",       "Reservation",     "PrintLotArea",
                                "PrintLP",      "PrintPointCoord",  "CrossCompute",    "ExportArea",
-                               "LotsToLayers", "LayersToLots",     "DelPoints",       "ChangeNumbers",
+                               "LotsToLayers", "DelPoints",        "ChangeNumbers",
                                "DelArchive",   "NearPointsList",   "PointUnification", "LotsControl",
                                "MarkPoints",   "RemoveMarkPoints", "MarkLots",        "RemoveMarkLots"};
   const char* extraItems[] = {"SelectionExtraByMouse", "SelectionExtra", "ReadExtraOsnowa", "SelectionLand"};
 
   window->EnableLotsMenus(true);
   for (const char* name : parcelItems) EXPECT_TRUE(window->Item(name)->Enabled()) << name;
+  // The layers-to-parcels item follows whether its extraction is there.
+  EXPECT_FALSE(window->Item("LayersToLots")->Enabled());
+  fake.LayersToLotsOffer = true;
+  window->EnableLotsMenus(true);
+  EXPECT_TRUE(window->Item("LayersToLots")->Enabled());
   // The buttons were set for the base, then the twins followed them.
   EXPECT_TRUE(frame->ShowPoint->Enabled());
   EXPECT_TRUE(window->Twin(101)->Enabled());
@@ -469,6 +474,7 @@ TEST_F(NMDIChildTest, EnableLotsMenusAndTheNewBaseItem) {
   fake.HasContourBases = false;
   window->EnableLotsMenus(false);
   for (const char* name : parcelItems) EXPECT_FALSE(window->Item(name)->Enabled()) << name;
+  EXPECT_FALSE(window->Item("LayersToLots")->Enabled());
   for (const char* name : extraItems) EXPECT_FALSE(window->Item(name)->Enabled()) << name;
   for (int tag = 251; tag <= 258; ++tag) EXPECT_FALSE(window->Twin(tag)->Enabled()) << tag;
   EXPECT_FALSE(window->Item("ModifyLandCode")->Enabled());
