@@ -48,7 +48,7 @@ check_logon() {
   fi
   dir="$scratch/logon"
   if [ -x "$builder" ]; then
-    "$builder" "$dir" >"$scratch/mklogonset.log" 2>&1 || fail "the example set for logon was not built"
+    fresh_example_set "$dir" "$scratch/mklogonset.log" || fail "the example set for logon was not built"
     # The definition files beside the program, as the frame check leaves them.
     local file
     for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$dir/$file" "$scratch/bin/" 2>/dev/null || true; done

@@ -19,7 +19,7 @@ check_batch_control() {
     return 0
   fi
   set="$scratch/batch"
-  "$builder" "$set" >"$scratch/mkbatch.log" 2>&1 || fail "the set for batch control was not built"
+  fresh_example_set "$set" "$scratch/mkbatch.log" || fail "the set for batch control was not built"
   # The definition files beside the program, as an installation has them.
   for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$set/$file" "$scratch/bin/" 2>/dev/null || true; done
   work="$set"

@@ -21,7 +21,7 @@ check_automation() {
   address=$(head -n1 "$bus_file")
   # A fresh set whose batch identifier is "PRZYKLAD".
   auto_set="$scratch/autoset"
-  "$builder" "$auto_set" >"$scratch/mkexamples-auto.log" 2>&1 || fail "the example set was not built"
+  fresh_example_set "$auto_set" "$scratch/mkexamples-auto.log" || fail "the example set was not built"
   sed -i '/^\[Przyklad\]/a Sterowanie=PRZYKLAD\r' "$auto_set/baza.ini"
   grep -q "^Sterowanie=PRZYKLAD" "$auto_set/baza.ini" || fail "no batch identifier written into baza.ini"
   # The definition files beside the program, as an installation has them.

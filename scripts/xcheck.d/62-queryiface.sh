@@ -51,9 +51,7 @@ setup_differ() {
     read -r x y w h <<<"${print_setup_rects[$3]}"
     set -- "$1" "$2" $((x - 3)) $((y - 3)) $((w + 6)) $((h + 6))
   fi
-  { timeout 20 compare -metric AE "$scratch/$1.png[${5}x${6}+$((sx + $3))+$((sy + $4))]" \
-    "$scratch/$2.png[${5}x${6}+$((sx + $3))+$((sy + $4))]" null: 2>&1 >/dev/null || true; } |
-    awk '{ print int($1) }'
+  region_differ "$1" "$2" "${5}x${6}+$((sx + $3))+$((sy + $4))"
 }
 no_print_setup() { ! xdotool search --onlyvisible --name '^Ustawienia drukowania$' >/dev/null; }
 

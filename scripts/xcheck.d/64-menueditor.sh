@@ -23,7 +23,7 @@ me_editor_window() {
 me_open_menu_set() {
   local set="$scratch/$1" examples
   [ -x "$builder" ] || fail "no example set builder beside the program"
-  "$builder" "$set" >"$scratch/mkexamples-$1.log" 2>&1 || fail "the example set was not built"
+  fresh_example_set "$set" "$scratch/mkexamples-$1.log" || fail "the example set was not built"
   for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$set/$file" "$scratch/bin/" 2>/dev/null || true; done
   examples=$(cd "$(dirname "$0")/../examples/Menu" && pwd)
   mkdir -p "$set/Menu"

@@ -37,7 +37,7 @@ fk_other_window() {
 check_frame_keys() {
   local set="$scratch/fkset" n info wx wy ww wh fy hint_shot dialog name
   [ -x "$builder" ] || fail "no example set builder beside the program"
-  "$builder" "$set" >"$scratch/mkexamples-fkset.log" 2>&1 || fail "the example set was not built"
+  fresh_example_set "$set" "$scratch/mkexamples-fkset.log" || fail "the example set was not built"
   for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$set/$file" "$scratch/bin/" 2>/dev/null || true; done
   local menus
   menus=$(cd "$(dirname "$0")/../examples/Menu" && pwd)

@@ -63,7 +63,7 @@ lw_slots() {
 lw_open_logged_on() {
   local set="$scratch/lockwindow" mkusers file
   mkusers="$(dirname "$program")/mkusers"
-  "$builder" "$set" >"$scratch/mkexamples-lockwindow.log" 2>&1 || fail "the example set was not built"
+  fresh_example_set "$set" "$scratch/mkexamples-lockwindow.log" || fail "the example set was not built"
   for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$set/$file" "$scratch/bin/" 2>/dev/null || true; done
   "$mkusers" "$set/users.dat" anna:Tajne1 piotr:Tajne2 >"$scratch/lw-mkusers.log" 2>&1 ||
     fail "mkusers did not write the users file"

@@ -82,11 +82,7 @@ pe_show_toolbar() {
   pe_settled pe-toolbar
   n=$(differ pe-before-toolbar pe-toolbar "${pe_docks[@]}")
   [ "$n" -ge 200 ] || fail "\"Pokaż listwę do edycji połączeń\" (Alt+D, C) showed no toolbar ($n pixels changed in the docks)"
-  pe_top=""
-  for y in $(seq 30 2 110); do
-    n=$(differ pe-before-toolbar pe-toolbar 0 "$y" 300 2)
-    [ "$n" -ge 20 ] && { pe_top=$y; break; }
-  done
+  pe_top=$(first_changed_strip pe-before-toolbar pe-toolbar 30 110)
   [ -n "$pe_top" ] || fail "\"Edycja połączeń\" did not show in a row of its own"
 }
 

@@ -153,11 +153,7 @@ ppt_start() {
   # frame y of that row, the first strip that changed at the left.
   key alt+m l o
   pe_settled ppt-panel
-  ppt_panel_top=""
-  for y in $(seq 30 2 140); do
-    n=$(differ ppt-toolbars ppt-panel 0 "$y" 300 2)
-    [ "$n" -ge 20 ] && { ppt_panel_top=$y; break; }
-  done
+  ppt_panel_top=$(first_changed_strip ppt-toolbars ppt-panel 30 140)
   [ -n "$ppt_panel_top" ] || fail "\"Pokaż aktywny operat\" did not show the panel of the active document in a row of its own"
   ppt_panel=(0 "$ppt_panel_top" 300 24)
   map_origin

@@ -59,12 +59,7 @@ ln_magenta() {
 # on $2: runs of columns off the toolbar's surface at least 8 wide (the
 # grip, narrower, left out), their centres in ln_bx, in the toolbar's order.
 ln_locate_buttons() {
-  local y n
-  ln_top=""
-  for y in $(seq 30 2 140); do
-    n=$(differ "$1" "$2" 0 "$y" 300 2)
-    [ "$n" -ge 20 ] && { ln_top=$y; break; }
-  done
+  ln_top=$(first_changed_strip "$1" "$2" 30 140)
   [ -n "$ln_top" ] || fail "\"Pokaż listwę przygotowania do wydruku\" did not show a toolbar in a row of its own"
   ln_bx=($(timeout 20 convert "$scratch/$2.png[300x22+$ox+$((oy + ln_top))]" +repage -depth 8 txt:- | awk -F'[,: ]+' '
     NR > 1 { colour = $0; sub(/.*#/, "", colour); sub(/ .*/, "", colour); c[$1 "," $2] = colour; count[colour]++ }

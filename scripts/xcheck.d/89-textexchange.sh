@@ -65,7 +65,7 @@ tx_point_record=109
 # code table beside its parcel base, opened in a newly started frame.
 tx_open_set() {
   local set="$scratch/$1" menus
-  "$builder" "$set" >"$scratch/mkexamples-$1.log" 2>&1 || fail "the example set was not built"
+  fresh_example_set "$set" "$scratch/mkexamples-$1.log" || fail "the example set was not built"
   for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$set/$file" "$scratch/bin/" 2>/dev/null || true; done
   cp "$set/kontury/Kody_U.ini" "$set/dzialki/Kody_U.ini" || fail "the set has no contour code table to copy"
   menus=$(cd "$(dirname "$0")/../examples/Menu" && pwd)

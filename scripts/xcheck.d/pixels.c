@@ -1,0 +1,179 @@
+/* The screen checks' two busiest image jobs, done in one short process
+ * instead of a general image tool's start-up (which costs most of a second
+ * a call on a loaded machine):
+ *
+ *   pixels shot FILE.png          the whole screen (the root window, the
+ *                                 pointer not in it) into FILE.png
+ *   pixels differ A.png B.png WxH+X+Y
+ *                                 how many pixels differ (any channel, no
+ *                                 tolerance) between A and B in the region
+ *                                 (cut to the images), printed as a number
+ *   pixels rows A.png B.png WxH+X+Y
+ *                                 the same for each row of the region, one
+ *                                 number a line (the region's rows all
+ *                                 inside the images)
+ *
+ * Exit code 0 when done; 2 on anything it does not handle exactly (a
+ * 16-bit image, images of different sizes, a region it cannot read, no
+ * display): the caller then does the job the slow way, so the answer is
+ * always the one the general tool gives. */
+#include <png.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+/* The lowest set bit's place and the width of the mask $m. */
+static int shift_of(unsigned long m) {
+  int s = 0;
+  while (m && !(m & 1)) { m >>= 1; s++; }
+  return s;
+}
+static int bits_of(unsigned long m) {
+  int n = 0;
+  while (m) { n += (int)(m & 1); m >>= 1; }
+  return n;
+}
+
+static int shot(const char *path) {
+  Display *display = XOpenDisplay(NULL);
+  if (display == NULL) {
+    fprintf(stderr, "pixels: no display\n");
+    return 2;
+  }
+  Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, root, &attributes)) return 2;
+  int w = attributes.width, h = attributes.height;
+  XImage *image = XGetImage(display, root, 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+  if (image == NULL) return 2;
+  /* Only true-colour screens of 8 bits a channel: anything else goes the
+   * slow way. */
+  if (bits_of(image->red_mask) != 8 || bits_of(image->green_mask) != 8 || bits_of(image->blue_mask) != 8) {
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    return 2;
+  }
+  int rs = shift_of(image->red_mask), gs = shift_of(image->green_mask), bs = shift_of(image->blue_mask);
+  png_bytep rgb = malloc((size_t)w * (size_t)h * 3);
+  if (rgb == NULL) return 2;
+  /* The usual layout read directly, any other through the library. */
+  int direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+  for (int y = 0; y < h; y++) {
+    const unsigned char *row = (const unsigned char *)image->data + (size_t)y * (size_t)image->bytes_per_line;
+    for (int x = 0; x < w; x++) {
+      unsigned long p;
+      if (direct) {
+        const unsigned char *b = row + (size_t)x * 4;
+        p = (unsigned long)b[0] | (unsigned long)b[1] << 8 | (unsigned long)b[2] << 16 | (unsigned long)b[3] << 24;
+      } else {
+        p = XGetPixel(image, x, y);
+      }
+      png_bytep o = rgb + ((size_t)y * (size_t)w + (size_t)x) * 3;
+      o[0] = (png_byte)(p >> rs);
+      o[1] = (png_byte)(p >> gs);
+      o[2] = (png_byte)(p >> bs);
+    }
+  }
+  XDestroyImage(image);
+  XCloseDisplay(display);
+
+  /* Written to a neighbour first and renamed: a reader never meets half a
+   * file. Fast compression: the files live for one run. */
+  size_t n = strlen(path);
+  char *part = malloc(n + 6);
+  if (part == NULL) return 2;
+  memcpy(part, path, n);
+  memcpy(part + n, ".part", 6);
+  FILE *file = fopen(part, "wb");
+  if (file == NULL) return 2;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+  png_infop info = png ? png_create_info_struct(png) : NULL;
+  if (info == NULL || setjmp(png_jmpbuf(png))) {
+    fclose(file);
+    remove(part);
+    return 2;
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, 0, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < h; y++) png_write_row(png, rgb + (size_t)y * (size_t)w * 3);
+  png_write_end(png, NULL);
+  png_destroy_write_struct(&png, &info);
+  if (fclose(file) != 0 || rename(part, path) != 0) {
+    remove(part);
+    return 2;
+  }
+  free(part);
+  free(rgb);
+  return 0;
+}
+
+/* The image $path as 8-bit channels (RGB or RGBA as it has alpha), its
+ * size in *w, *h and channels in *c; NULL when it is not such an image. */
+static png_bytep load(const char *path, int *w, int *h, int *c) {
+  png_image image;
+  memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path)) return NULL;
+  if (image.format & PNG_FORMAT_FLAG_LINEAR) {
+    png_image_free(&image);
+    return NULL;
+  }
+  image.format = (image.format & PNG_FORMAT_FLAG_ALPHA) ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  png_bytep buffer = malloc(PNG_IMAGE_SIZE(image));
+  if (buffer == NULL || !png_image_finish_read(&image, NULL, buffer, 0, NULL)) {
+    free(buffer);
+    png_image_free(&image);
+    return NULL;
+  }
+  *w = (int)image.width;
+  *h = (int)image.height;
+  *c = (int)PNG_IMAGE_PIXEL_CHANNELS(image.format);
+  return buffer;
+}
+
+/* rows: one count a line for each row of the region, top to bottom. */
+static int differ(const char *a_path, const char *b_path, const char *region, int rows) {
+  int rw, rh, rx, ry, end = 0;
+  /* WxH+X+Y with offsets of either sign. */
+  if (sscanf(region, "%dx%d%d%d%n", &rw, &rh, &rx, &ry, &end) != 4 || region[end] != '\0' || rw <= 0 || rh <= 0)
+    return 2;
+  int aw, ah, ac, bw, bh, bc;
+  png_bytep a = load(a_path, &aw, &ah, &ac);
+  if (a == NULL) return 2;
+  png_bytep b = load(b_path, &bw, &bh, &bc);
+  if (b == NULL || aw != bw || ah != bh || ac != bc) return 2;
+  /* The region cut to the image, as the general tool reads it; nothing
+   * left of it goes the slow way. */
+  int x0 = rx < 0 ? 0 : rx, y0 = ry < 0 ? 0 : ry;
+  int x1 = rx + rw > aw ? aw : rx + rw, y1 = ry + rh > ah ? ah : ry + rh;
+  if (x0 >= x1 || y0 >= y1) return 2;
+  if (rows && (y0 != ry || y1 != ry + rh)) return 2;
+  long n = 0;
+  for (int y = y0; y < y1; y++) {
+    const png_byte *p = a + ((size_t)y * (size_t)aw + (size_t)x0) * (size_t)ac;
+    const png_byte *q = b + ((size_t)y * (size_t)aw + (size_t)x0) * (size_t)ac;
+    long row = 0;
+    for (int x = x0; x < x1; x++, p += ac, q += ac)
+      if (memcmp(p, q, (size_t)ac) != 0) row++;
+    if (rows) printf("%ld\n", row);
+    n += row;
+  }
+  if (!rows) printf("%ld\n", n);
+  free(a);
+  free(b);
+  return 0;
+}
+
+int main(int argc, char **argv) {
+  if (argc == 3 && strcmp(argv[1], "shot") == 0) return shot(argv[2]);
+  if (argc == 5 && strcmp(argv[1], "differ") == 0) return differ(argv[2], argv[3], argv[4], 0);
+  if (argc == 5 && strcmp(argv[1], "rows") == 0) return differ(argv[2], argv[3], argv[4], 1);
+  fprintf(stderr, "pixels: shot FILE.png | differ A.png B.png WxH+X+Y | rows A.png B.png WxH+X+Y\n");
+  return 2;
+}
