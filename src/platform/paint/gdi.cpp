@@ -899,6 +899,21 @@ TGdiPoint TCanvas::TextExtent(std::string_view text) const {
   return {fm.horizontalAdvance(s), fm.ascent() + fm.descent()};
 }
 
+TCharABC TCanvas::CharABCWidths(char32_t c) const {
+  impl_->Refresh();
+  const QFont& f = CurrentFont(*impl_, font_);
+  QFontMetrics fm(f, impl_->device);
+  const QString s = QString::fromUcs4(&c, 1);
+  const int advance = fm.horizontalAdvance(s);
+  TCharABC abc;
+  if (s.size() == 1) {
+    abc.A = fm.leftBearing(s.at(0));
+    abc.C = fm.rightBearing(s.at(0));
+  }
+  abc.B = advance - abc.A - abc.C;
+  return abc;
+}
+
 void TCanvas::SelectClipRegion(const TRegion* region) {
   if (region == nullptr) {
     impl_->clipping = false;

@@ -168,6 +168,13 @@ struct TTextMetric {
   std::uint8_t tmCharSet = 0;
 };
 
+// A character's ABC widths in device units (CharABCWidths).
+struct TCharABC {
+  std::int32_t A = 0;
+  std::int32_t B = 0;
+  std::int32_t C = 0;
+};
+
 // Text alignment flags (SetTextAlign): one horizontal and one vertical.
 inline constexpr std::uint32_t TA_LEFT = 0;
 inline constexpr std::uint32_t TA_RIGHT = 2;
@@ -319,6 +326,10 @@ class TCanvas {
   TTextMetric GetTextMetrics() const;
   // Width and height (tmHeight) of a text in the selected font, unturned.
   TGdiPoint TextExtent(std::string_view text) const;
+  // The ABC widths of a character in the selected font: A the room before
+  // its glyph, B the glyph's width, C the room after it (A or C negative
+  // where the glyph overhangs); A + B + C is the character's advance.
+  TCharABC CharABCWidths(char32_t c) const;
 
   // Clipping: none, a region, or the current clip narrowed or cut.
   void SelectClipRegion(const TRegion* region);

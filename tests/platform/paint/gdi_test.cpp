@@ -448,6 +448,35 @@ TEST(GdiText, AlignmentPutsTheReferencePointWhereTheFlagsSay) {
   }
 }
 
+// The ABC widths of a character add up to its advance, and its glyph
+// covers B pixels starting A after the reference point.
+TEST(GdiText, CharABCWidthsSplitTheAdvanceAroundTheGlyph) {
+  TFont font;
+  font.Name = "Arial";
+  font.Height = -80;
+  for (const char32_t ch : {U'-', U'H', U'W', U'ł'}) {
+    TBitmap b(300, 200);
+    TCanvas& c = b.Canvas();
+    c.SetFont(font);
+    c.SetBkMode(TBkMode::Transparent);
+    c.SetTextAlign(TA_LEFT | TA_TOP);
+    const TCharABC abc = c.CharABCWidths(ch);
+    std::string text;
+    if (ch < 0x80) {
+      text = std::string(1, static_cast<char>(ch));
+    } else {
+      text = "\xC5\x82";  // ł
+    }
+    EXPECT_EQ(abc.A + abc.B + abc.C, c.TextExtent(text).X) << static_cast<int>(ch);
+    EXPECT_GT(abc.B, 0) << static_cast<int>(ch);
+    ASSERT_TRUE(c.TextOut(100, 50, text));
+    Box box = PaintedBox(b);
+    ASSERT_GT(box.Count, 0);
+    EXPECT_NEAR(box.Left, 100 + abc.A, 2) << static_cast<int>(ch);
+    EXPECT_NEAR(box.Right, 100 + abc.A + abc.B - 1, 2) << static_cast<int>(ch);
+  }
+}
+
 TEST(GdiText, RotatedTextTurnsAboutItsReferencePoint) {
   TFont font;
   font.Name = "Arial";
