@@ -389,10 +389,10 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   std::uint64_t Attaches() const { return attaches_; }
   // The exchange of the running interface search (empty: none).
   const std::string& SearchAnswerFile() const { return search_.AnswerFile; }
-
- private:
   // The document window when it is the cadastral one (null in bare tests).
   TNMDIChild* Window() const;
+
+ private:
   // The path of the profile's "baza.ini" (empty: no main form).
   std::string BazaIniPath() const;
   std::uint16_t UserNumber() const;
