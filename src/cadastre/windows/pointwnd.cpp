@@ -351,20 +351,21 @@ TEditPoint::TEditPoint(TPointRecord& Rec, TPointsService& Service, bool EditMode
   SetActiveControl(PointNumber);
 }
 
-void TEditPoint::FillFeatures() {
-  // The edit text stays what the opening gave it: adding items selects none.
-  const std::string text = Feature->Text();
-  const TDataBase& base = service_.Base;
-  if (base.ControlClasses)
+void FillFeatureChoices(TMyComboBox& Combo, const TDataBase& Base) {
+  // Adding items selects none, but the toolkit may touch the field: keep it.
+  const std::string text = Combo.Text();
+  if (Base.ControlClasses)
     for (std::size_t code = 0; code < kFeatureCount; ++code)
-      if (const char* suffix = pointwnd::ClassSuffix((*base.ControlClasses)[code].Class))
-        Feature->AddItemValue(std::to_string(code), std::to_string(code) + suffix);
+      if (const char* suffix = pointwnd::ClassSuffix((*Base.ControlClasses)[code].Class))
+        Combo.AddItemValue(std::to_string(code), std::to_string(code) + suffix);
   for (std::size_t code = 0; code < kFeatureCount; ++code)
-    if (!base.FeatureNames[code].empty())
-      Feature->AddItemValue(std::to_string(code), std::to_string(code) + " - " + base.FeatureNames[code]);
-  Feature->SetItemIndex(-1);
-  Feature->SetText(text);
+    if (!Base.FeatureNames[code].empty())
+      Combo.AddItemValue(std::to_string(code), std::to_string(code) + " - " + Base.FeatureNames[code]);
+  Combo.SetItemIndex(-1);
+  Combo.SetText(text);
 }
+
+void TEditPoint::FillFeatures() { FillFeatureChoices(*Feature, service_.Base); }
 
 void TEditPoint::FormDialogKey(std::uint16_t& Key) {
   if (Key != VK_RETURN) return;

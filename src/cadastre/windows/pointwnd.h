@@ -27,6 +27,7 @@
 #include "cadbase/files/numbers.h"
 #include "platform/gui/forms/forms.h"
 
+class TDataBase;
 class TMyComboBox;
 class TObjList;
 class TPointGClass;
@@ -61,6 +62,12 @@ class TReservationService;
 // engine failed), kReservationCheckFailedText with the caption "Rezerwacja".
 // Stop icon.
 void ShowNumberReserved(const TReservationService& Reservations);
+
+// Appends the feature choices of Base to Combo: first every code 0..99 of
+// control-network class 1..4 with its class (" - Osnowa klasy I" ...
+// " - Osnowa pomiarowa"), then every named code with " - " and its name.
+// The field's text stays as it was.
+void FillFeatureChoices(TMyComboBox& Combo, const TDataBase& Base);
 
 // The serial-entry memory, one for the program run.
 struct TPointSerialMemory {
