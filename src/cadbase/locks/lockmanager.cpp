@@ -370,8 +370,9 @@ bool TLockManager::FindLockedPoints(const std::vector<std::string>& Names, TObjL
   return FindLocked(TKind::Points, Names, Result, OwnHits);
 }
 
-bool TLockManager::FindLockedLots(const std::vector<std::string>& Names, TObjList& Result) {
-  return FindLocked(TKind::Lots, Names, Result, nullptr);
+bool TLockManager::FindLockedLots(const std::vector<std::string>& Names, TObjList& Result,
+                                  std::vector<std::int32_t>* OwnHits) {
+  return FindLocked(TKind::Lots, Names, Result, OwnHits);
 }
 
 bool TLockManager::ReadEntries(TKind Kind, std::vector<std::string>& Entries) {

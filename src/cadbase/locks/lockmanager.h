@@ -114,7 +114,8 @@ public:
   // False on an error (Result then holds what was found before it).
   bool FindLockedPoints(const std::vector<std::string>& Names, TObjList& Result,
                         std::vector<std::int32_t>* OwnHits = nullptr);
-  bool FindLockedLots(const std::vector<std::string>& Names, TObjList& Result);
+  bool FindLockedLots(const std::vector<std::string>& Names, TObjList& Result,
+                      std::vector<std::int32_t>* OwnHits = nullptr);
 
   // Adds Names to the own array; Names ends holding all own names, sorted.
   // A name locked twice is stored twice.

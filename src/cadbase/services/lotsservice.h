@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cadbase/database.h"
@@ -176,7 +177,10 @@ public:
   // Dzialki.idx, without the reservation test; each parcel rewritten with
   // its ring under the new number. -------------------------------------------
   bool PrecinctHasLots(std::string_view Number);
-  bool RenumberLots(std::string_view From, std::string_view To, TObjList& Conflicts, bool CheckOnly);
+  // LastDone, when given, receives the old and new number texts of each
+  // item the apply pass renumbered (the last one stays).
+  bool RenumberLots(std::string_view From, std::string_view To, TObjList& Conflicts, bool CheckOnly,
+                     std::pair<std::string, std::string>* LastDone = nullptr);
 
   // --- Ring geometry (lotgeometry.cpp); the ring read as ReadLotRing mode 0 -
 

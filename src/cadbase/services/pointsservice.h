@@ -57,6 +57,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cadbase/services/changescope.h"
@@ -204,7 +205,10 @@ public:
   // through (a point whose record cannot be read keeps its number); false
   // when a change failed to write or the index failed (Error the code): the
   // pass stops there, the points renumbered before it stay renumbered.
-  bool RenumberPoints(std::string_view From, std::string_view To, TObjList& Conflicts, bool CheckOnly);
+  // LastDone, when given, receives the old and new number texts of each
+  // item the apply pass renumbered (the last one stays).
+  bool RenumberPoints(std::string_view From, std::string_view To, TObjList& Conflicts, bool CheckOnly,
+                      std::pair<std::string, std::string>* LastDone = nullptr);
 
   std::int32_t Error = 0;
   TDataBase& Base;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cadbase/files/numbers.h"
@@ -21,6 +22,7 @@
 #include "cadbase/services/keywalk.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
+#include "cadbase/services/reservationstore.h"
 #include "foundation/storage/btree.h"
 #include "foundation/storage/recordfile.h"
 #include "platform/files/codepage.h"
@@ -161,7 +163,7 @@ bool TPointsService::PrecinctHasPoints(std::string_view Number) {
 }
 
 bool TPointsService::RenumberPoints(std::string_view From, std::string_view To, TObjList& Conflicts,
-                                    bool CheckOnly) {
+                                    bool CheckOnly, std::pair<std::string, std::string>* LastDone) {
   Error = 0;
   renumber_keys::TPrecincts precincts;
   if (!renumber_keys::MakePrecincts(From, To, Base.PointFormat, true, precincts)) return false;
@@ -179,7 +181,10 @@ bool TPointsService::RenumberPoints(std::string_view From, std::string_view To, 
         // Any other refusal (the number taken since the check, a number the
         // record cannot hold) leaves that point as it was; a failed write
         // stops the pass, whose caller must learn of it.
-        if (ModifyPoint(renamed, old, false, nullptr, -1, -1) != kChangeWriteFailed) return true;
+        const std::string oldNumber = old.Number;
+        const int result = ModifyPoint(renamed, old, false, nullptr, -1, -1);
+        if (result == kPointWritten && LastDone != nullptr) *LastDone = {oldNumber, renamed.Number};
+        if (result != kChangeWriteFailed) return true;
         failure = Error;
         return false;
       });
@@ -199,7 +204,7 @@ bool TLotsService::PrecinctHasLots(std::string_view Number) {
 }
 
 bool TLotsService::RenumberLots(std::string_view From, std::string_view To, TObjList& Conflicts,
-                                bool CheckOnly) {
+                                bool CheckOnly, std::pair<std::string, std::string>* LastDone) {
   Error = 0;
   renumber_keys::TPrecincts precincts;
   if (!renumber_keys::MakePrecincts(From, To, Base.LotFormat, false, precincts)) return false;
@@ -221,7 +226,9 @@ bool TLotsService::RenumberLots(std::string_view From, std::string_view To, TObj
           names.push_back(ring.ItemAs<TPointGClass>(i)->Rec.Number);
         TLotRecord renamed = old;
         renamed.Number = NormalizeNumberText(precincts.Target(Key));
-        if (ModifyLot(renamed, old, false, nullptr, -1, names) != kChangeWriteFailed) return true;
+        const int result = ModifyLot(renamed, old, false, nullptr, -1, names);
+        if (result == kLotWritten && LastDone != nullptr) *LastDone = {old.Number, renamed.Number};
+        if (result != kChangeWriteFailed) return true;
         failure = Error;
         return false;
       });
@@ -233,10 +240,11 @@ bool TLotsService::RenumberLots(std::string_view From, std::string_view To, TObj
 
 TRenumberResult RenumberPrecinct(TDataBase& Base, std::string_view From, std::string_view To, bool WithPoints,
                                  bool WithLots, TObjList& PointConflicts, TObjList& LotConflicts,
-                                 std::int32_t& Error) {
+                                 std::int32_t& Error, TRenumberStop* Stop) {
   Error = 0;
   PointConflicts.Clear();
   LotConflicts.Clear();
+  if (Stop != nullptr) *Stop = TRenumberStop();
   renumber_keys::TPrecincts unused;
   if ((WithPoints && !renumber_keys::MakePrecincts(From, To, Base.PointFormat, true, unused)) ||
       (WithLots && !renumber_keys::MakePrecincts(From, To, Base.LotFormat, false, unused)))
@@ -251,8 +259,27 @@ TRenumberResult RenumberPrecinct(TDataBase& Base, std::string_view From, std::st
     Error = Base.LockManager && Base.LockManager->Error() != 0 ? Base.LockManager->Error() : kLockErrFile;
     return TRenumberResult::Failed;
   }
+  // Then the reservations of the point numbers, read-locked so that no
+  // number of the target precinct is reserved between the check and the
+  // writing; last taken, first released.
+  auto* store = WithPoints ? dynamic_cast<TReservationStore*>(Base.Reservations.get()) : nullptr;
+  if (store != nullptr && !store->IsOpen()) store = nullptr;
+  std::int32_t storeError = 0;
+  bool storeHeld = false;
+  if (store != nullptr) {
+    storeHeld = true;
+    if (!store->LockPoints(false)) storeError = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
+  }
   bool writing = false;
+  std::pair<std::string, std::string> lastLot;
+  std::pair<std::string, std::string> lastPoint;
+  bool lotsDone = !WithLots;
+  bool pointsDone = !WithPoints;
   const TRenumberResult result = [&] {
+    if (storeError != 0) {
+      Error = storeError;
+      return TRenumberResult::ReservationsUnchecked;
+    }
     if (WithPoints && !points.RenumberPoints(From, To, PointConflicts, true)) {
       Error = points.Error;
       if (Base.Reservations && Base.Reservations->CannotCheck()) return TRenumberResult::ReservationsUnchecked;
@@ -267,22 +294,35 @@ TRenumberResult RenumberPrecinct(TDataBase& Base, std::string_view From, std::st
     writing = true;
     // The parcels first: their rings are looked up by the point numbers,
     // which are still the old ones.
-    if (WithLots && !lots.RenumberLots(From, To, LotConflicts, false)) {
+    if (WithLots && !lots.RenumberLots(From, To, LotConflicts, false, &lastLot)) {
       Error = lots.Error;
       return TRenumberResult::WriteFailed;
     }
-    if (WithPoints && !points.RenumberPoints(From, To, PointConflicts, false)) {
+    lotsDone = true;
+    if (WithPoints && !points.RenumberPoints(From, To, PointConflicts, false, &lastPoint)) {
       Error = points.Error;
       return TRenumberResult::WriteFailed;
     }
+    pointsDone = true;
     return TRenumberResult::Done;
   }();
-  if (scope.End()) return result;
-  // A release that failed: a write the transaction had kept back, a flush,
-  // or the guard.
+  if (Stop != nullptr && writing) {
+    Stop->LastLotFrom = lastLot.first;
+    Stop->LastLotTo = lastLot.second;
+    Stop->LastPointFrom = lastPoint.first;
+    Stop->LastPointTo = lastPoint.second;
+    Stop->LotsDone = lotsDone;
+    Stop->PointsDone = pointsDone;
+  }
+  std::int32_t storeRelease = 0;
+  if (storeHeld && !store->UnlockPoints(false)) storeRelease = DBErrorCode != DBErrNone ? DBErrorCode : DBErrRead;
+  const bool ended = scope.End();
+  if (ended && storeRelease == 0) return result;
+  // A release that failed: the reservations' read lock, a write the
+  // transaction had kept back, a flush, or the guard.
   if (Error == 0) {
     const std::int32_t guard = Base.LockManager ? Base.LockManager->Error() : 0;
-    Error = Base.Error != 0 ? Base.Error : (guard != 0 ? guard : DBErrWrite);
+    Error = storeRelease != 0 ? storeRelease : Base.Error != 0 ? Base.Error : (guard != 0 ? guard : DBErrWrite);
   }
   return writing ? TRenumberResult::WriteFailed : TRenumberResult::Failed;
 }

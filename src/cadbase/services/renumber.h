@@ -13,6 +13,12 @@
 // the point check, the parcel check, then the parcels and last the points, so
 // that the rings of the renumbered parcels are rebuilt from the point numbers
 // still under their old keys. Nothing is written unless both checks passed.
+// When points are renumbered and the base has an open reservation store, its
+// point pair (RezPunkt.idx, RezPunkt.dat) is read-locked for the whole run,
+// taken after the guard and the transaction and released before them, as
+// every user of the store orders its locks: a workstation reserving numbers
+// (the base's read transaction, then the store's write locks) then waits for
+// the run or the run for it, never both for each other.
 // The tests of whether either precinct has points or parcels, and the
 // question to the user, come before it, outside the guard.
 //
@@ -22,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "cadbase/database.h"
@@ -56,12 +63,25 @@ enum class TRenumberResult {
   WriteFailed,
 };
 
+// Where a run stopped by a failed write had come: the old and new numbers
+// of the last parcel and of the last point it renumbered (empty: none was),
+// and which passes went through to their end.
+struct TRenumberStop {
+  std::string LastLotFrom;
+  std::string LastLotTo;
+  std::string LastPointFrom;
+  std::string LastPointTo;
+  bool LotsDone = false;
+  bool PointsDone = false;
+};
+
 // Moves the points (WithPoints) and the parcels (WithLots) of From's precinct
 // into To's. From and To are numbers of the two precincts, the precinct
 // followed by "-0". PointConflicts and LotConflicts receive the lock file's
 // holders of the old and new numbers (this client included), one TErrorElem
 // per holder of a name; the lists are emptied first. Error: 0, or the engine's
-// or the lock manager's code of a failure.
+// or the lock manager's code of a failure. Stop, when given, is filled by the
+// writing passes (left empty when nothing was written).
 TRenumberResult RenumberPrecinct(TDataBase& Base, std::string_view From, std::string_view To, bool WithPoints,
                                  bool WithLots, TObjList& PointConflicts, TObjList& LotConflicts,
-                                 std::int32_t& Error);
+                                 std::int32_t& Error, TRenumberStop* Stop = nullptr);
