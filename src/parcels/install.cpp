@@ -25,6 +25,9 @@
 #include "parcels/text_exchange/pointimportwnd.h"
 // The base intersection
 #include "parcels/intersection/crosswnd.h"
+// Reports and maintenance
+#include "parcels/maintenance/maintcmds.h"
+#include "parcels/reports/reportcmds.h"
 
 void InstallParcelOperations() {
   TLotsDB::TCommandMakers makers;
@@ -65,4 +68,21 @@ void InstallParcelOperations() {
   // The base intersection of the main group: its windows, and the view's
   // objects databases through the objects provider.
   TLotsDB::SetCrossWindows(CrossWindowHooks());
+  // Reports and maintenance commands of the main group, and the small-angle
+  // window of the group's check.
+  TNTvView::TParcelCommands commands;
+  commands.PrintPointCoords = PrintPointCoordsCommand;
+  commands.PrintLotAreas = PrintLotAreasCommand;
+  commands.PrintLotsPoints = PrintLotsPointsCommand;
+  commands.LayersToLots = LayersToLotsCommand;
+  commands.LayersToLotsOffered = LayersToLotsOffered;
+  commands.ModifyLandCodes = ModifyLandCodesCommand;
+  commands.DeleteIsolatedPoints = DeleteIsolatedPointsCommand;
+  commands.ChangeNumbers = ChangeNumbersCommand;
+  commands.DeleteArchive = DeleteArchiveCommand;
+  commands.NearPointsList = NearPointsListCommand;
+  commands.PointUnification = PointUnificationCommand;
+  commands.LotsControl = LotsControlCommand;
+  TNTvView::SetParcelCommands(std::move(commands));
+  TLotsDB::SetSmallAngleWindow(MakeSmallAngleWnd);
 }
