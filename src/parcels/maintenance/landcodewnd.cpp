@@ -12,6 +12,7 @@
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/view/ntvview.h"
 #include "cadbase/database.h"
+#include "controls/dialogbuttons.h"
 #include "foundation/containers/objlist.h"
 #include "foundation/storage/fileopener.h"
 #include "foundation/text/textsplit.h"
@@ -242,20 +243,9 @@ TLandCodeWnd::TLandCodeWnd(std::string FileName, TFileOpener* Opener)
   Subst->SetMaxLength(1);
   SubstLabel->SetFocusControl(Subst);
 
-  OkBtn = Create<TButton>(this, "OkBtn");
-  OkBtn->SetBounds(198, 302, 88, 25);
-  OkBtn->SetCaption("OK");
-  OkBtn->SetDefault(true);
-  OkBtn->SetModalResult(mrOk);
-  CancelBtn = Create<TButton>(this, "CancelBtn");
-  CancelBtn->SetBounds(291, 302, 88, 25);
-  CancelBtn->SetCaption("Anuluj");
-  CancelBtn->SetCancel(true);
-  CancelBtn->SetModalResult(mrCancel);
-  HelpBtn = Create<TBitBtn>(this, "HelpBtn");
-  HelpBtn->SetKind(TBitBtnKind::Help);
-  HelpBtn->SetCaption("&Pomoc");
-  HelpBtn->SetBounds(384, 302, 88, 25);
+  OkBtn = MakeOkButton(*this, 198, 302);
+  CancelBtn = MakeCancelButton(*this, 291, 302);
+  HelpBtn = MakeHelpButton(*this, 384, 302);
 
   OnCloseQuery = [this](TComponent&, bool& CanClose) {
     if (ModalResult() == mrOk) CanClose = WriteFile();

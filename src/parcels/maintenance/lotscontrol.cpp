@@ -8,6 +8,7 @@
 #include "cadastre/view/ntvview.h"
 #include "cadbase/database.h"
 #include "cadbase/loading/dataservice.h"
+#include "controls/dialogbuttons.h"
 #include "controls/edits/kbedit.h"
 #include "foundation/containers/objlist.h"
 #include "foundation/users/users.h"
@@ -90,20 +91,9 @@ TLotsControlWnd::TLotsControlWnd() {
   BrowseBtn->SetCaption("&Wybierz...");
   BrowseBtn->OnClick = [this](TComponent&) { BrowseClick(); };
 
-  OkBtn = Create<TButton>(this, "OkBtn");
-  OkBtn->SetBounds(92, 150, 88, 25);
-  OkBtn->SetCaption("OK");
-  OkBtn->SetDefault(true);
-  OkBtn->SetModalResult(mrOk);
-  CancelBtn = Create<TButton>(this, "CancelBtn");
-  CancelBtn->SetBounds(186, 150, 88, 25);
-  CancelBtn->SetCaption("Anuluj");
-  CancelBtn->SetCancel(true);
-  CancelBtn->SetModalResult(mrCancel);
-  HelpBtn = Create<TBitBtn>(this, "HelpBtn");
-  HelpBtn->SetKind(TBitBtnKind::Help);
-  HelpBtn->SetCaption("&Pomoc");
-  HelpBtn->SetBounds(280, 150, 88, 25);
+  OkBtn = MakeOkButton(*this, 92, 150);
+  CancelBtn = MakeCancelButton(*this, 186, 150);
+  HelpBtn = MakeHelpButton(*this, 280, 150);
   SetActiveControl(MakeIndex);
 }
 

@@ -26,6 +26,7 @@
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/nearpoints.h"
 #include "cadbase/services/pointsservice.h"
+#include "controls/dialogbuttons.h"
 #include "controls/edits/combodesc.h"
 #include "controls/edits/kbedit.h"
 #include "controls/edits/numedit.h"
@@ -81,21 +82,9 @@ TLabel* Label(TWinControl* Parent, const char* Name, const char* Caption, int Le
 // OK, "Anuluj" and "Pomoc" centred in a row at Top of a form Width wide.
 void Buttons(TForm& Form, int Width, int Top, TButton*& Ok, TButton*& Cancel, TButton*& Help) {
   const int left = (Width - 3 * 88 - 2 * 12) / 2;
-  Ok = Form.Create<TButton>(&Form, "OkBtn");
-  Ok->SetBounds(left, Top, 88, 25);
-  Ok->SetCaption("OK");
-  Ok->SetDefault(true);
-  Ok->SetModalResult(mrOk);
-  Cancel = Form.Create<TButton>(&Form, "CancelBtn");
-  Cancel->SetBounds(left + 100, Top, 88, 25);
-  Cancel->SetCaption("Anuluj");
-  Cancel->SetCancel(true);
-  Cancel->SetModalResult(mrCancel);
-  auto* help = Form.Create<TBitBtn>(&Form, "HelpBtn");
-  help->SetKind(TBitBtnKind::Help);
-  help->SetBounds(left + 200, Top, 88, 25);
-  help->SetCaption("&Pomoc");
-  Help = help;
+  Ok = MakeOkButton(Form, left, Top);
+  Cancel = MakeCancelButton(Form, left + 100, Top);
+  Help = MakeHelpButton(Form, left + 200, Top);
   Form.SetClientHeight(Top + 25 + 12);
 }
 

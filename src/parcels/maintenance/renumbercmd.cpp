@@ -13,6 +13,7 @@
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
 #include "cadbase/services/reservation.h"
+#include "controls/dialogbuttons.h"
 #include "foundation/containers/objlist.h"
 #include "foundation/users/users.h"
 #include "parcels/maintenance/maintcmds.h"
@@ -108,21 +109,9 @@ TChangeNamesWnd::TChangeNamesWnd() {
 
   const int top = 136;
   const int left = (width - 3 * 88 - 2 * 12) / 2;
-  OkBtn = Create<TButton>(this, "OkBtn");
-  OkBtn->SetBounds(left, top, 88, 25);
-  OkBtn->SetCaption("OK");
-  OkBtn->SetDefault(true);
-  OkBtn->SetModalResult(mrOk);
-  CancelBtn = Create<TButton>(this, "CancelBtn");
-  CancelBtn->SetBounds(left + 100, top, 88, 25);
-  CancelBtn->SetCaption("Anuluj");
-  CancelBtn->SetCancel(true);
-  CancelBtn->SetModalResult(mrCancel);
-  auto* help = Create<TBitBtn>(this, "HelpBtn");
-  help->SetKind(TBitBtnKind::Help);
-  help->SetBounds(left + 200, top, 88, 25);
-  help->SetCaption("&Pomoc");
-  HelpBtn = help;
+  OkBtn = MakeOkButton(*this, left, top);
+  CancelBtn = MakeCancelButton(*this, left + 100, top);
+  HelpBtn = MakeHelpButton(*this, left + 200, top);
   SetClientHeight(top + 25 + 12);
 
   OnCloseQuery = [this](TComponent&, bool& CanClose) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cadastre/view/ntvview.h"
+#include "controls/dialogbuttons.h"
 #include "foundation/text/numtext.h"
 #include "parcels/maintenance/maintcmds.h"
 #include "platform/gui/controls/controls_std.h"
@@ -32,21 +33,10 @@ TSmallAngleWnd::TSmallAngleWnd(bool Degrees) {
   MUnit->SetBounds(220, 18, 80, 16);
   MUnit->SetCaption(Degrees ? kDegrees : kGrads);
 
-  OkBtn = Create<TButton>(this, "OkBtn");
-  OkBtn->SetBounds(56, 56, 88, 25);
-  OkBtn->SetCaption("OK");
-  OkBtn->SetDefault(true);
-  OkBtn->SetModalResult(mrOk);
-  BitBtn2 = Create<TButton>(this, "BitBtn2");
-  BitBtn2->SetBounds(156, 56, 88, 25);
-  BitBtn2->SetCaption("Anuluj");
-  BitBtn2->SetCancel(true);
-  BitBtn2->SetModalResult(mrCancel);
+  OkBtn = MakeOkButton(*this, 56, 56);
+  BitBtn2 = MakeCancelButton(*this, 156, 56, 88, "BitBtn2");
   BitBtn2->OnClick = [this](TComponent&) { BitBtn2Click(); };
-  HelpBtn = Create<TBitBtn>(this, "HelpBtn");
-  HelpBtn->SetKind(TBitBtnKind::Help);
-  HelpBtn->SetCaption("&Pomoc");
-  HelpBtn->SetBounds(256, 56, 88, 25);
+  HelpBtn = MakeHelpButton(*this, 256, 56);
 
   // Also the close box: an angle that is no number never leaves the window.
   OnCloseQuery = [this](TComponent&, bool& CanClose) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "controls/dialogbuttons.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
 
@@ -59,16 +60,8 @@ TExportLotAreaWnd::TExportLotAreaWnd() {
   AreaP->SetCaption("Przenieś pola działek z &poprawką odwzorowawczą");
   AreaP->SetChecked(true);
 
-  OkBtn = Create<TButton>(this, "OkBtn");
-  OkBtn->SetBounds(112, 116, 90, 25);
-  OkBtn->SetCaption("OK");
-  OkBtn->SetDefault(true);
-  OkBtn->SetModalResult(mrOk);
-  CancelBtn = Create<TButton>(this, "CancelBtn");
-  CancelBtn->SetBounds(218, 116, 90, 25);
-  CancelBtn->SetCaption("Anuluj");
-  CancelBtn->SetCancel(true);
-  CancelBtn->SetModalResult(mrCancel);
+  OkBtn = MakeOkButton(*this, 112, 116, 90);
+  CancelBtn = MakeCancelButton(*this, 218, 116, 90);
 
   SaveDialog = Create<TSaveDialog>(nullptr, "SaveDialog");
   SaveDialog->SetTitle(kExportLotAreaDialogTitle);

@@ -18,6 +18,7 @@
 #include "cadastre/view/ntvview.h"
 #include "cadbase/database.h"
 #include "cadbase/loading/dataservice.h"
+#include "controls/dialogbuttons.h"
 #include "controls/progressbar.h"
 #include "controls/smallwnd.h"
 #include "foundation/containers/sortedlist.h"
@@ -585,24 +586,13 @@ TReportOptionsWnd::TReportOptionsWnd(const char* Caption, int HelpContext, int C
 void TReportOptionsWnd::AddButtons() {
   const int left = ClientWidth() - kButtonGap - kButtonWidth;
   int top = kButtonGap;
-  BitBtn1 = Create<TButton>(this, "BitBtn1");
-  BitBtn1->SetCaption("OK");
-  BitBtn1->SetBounds(left, top, kButtonWidth, kButtonHeight);
-  BitBtn1->SetDefault(true);
-  BitBtn1->SetModalResult(mrOk);
+  BitBtn1 = MakeOkButton(*this, left, top, kButtonWidth, "BitBtn1");
   top += kButtonHeight + kButtonGap;
-  auto* help = Create<TBitBtn>(this, "BitBtn3");
-  help->SetKind(TBitBtnKind::Help);
-  help->SetCaption("&Pomoc");
+  auto* help = MakeHelpButton(*this, left, top, kButtonWidth, "BitBtn3");
   help->SetHelpContext(HelpContext());
-  help->SetBounds(left, top, kButtonWidth, kButtonHeight);
   BitBtn3 = help;
   top += kButtonHeight + kButtonGap;
-  BitBtn2 = Create<TButton>(this, "BitBtn2");
-  BitBtn2->SetCaption("Anuluj");
-  BitBtn2->SetBounds(left, top, kButtonWidth, kButtonHeight);
-  BitBtn2->SetCancel(true);
-  BitBtn2->SetModalResult(mrCancel);
+  BitBtn2 = MakeCancelButton(*this, left, top, kButtonWidth, "BitBtn2");
   top += kButtonHeight + 3 * kButtonGap;
   Button1 = Create<TButton>(this, "Button1");
   Button1->SetCaption("&Drukarka");
