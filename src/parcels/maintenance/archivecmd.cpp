@@ -1,6 +1,7 @@
 #include "parcels/maintenance/archivecmd.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,14 @@ void RunDeleteArchive(TLotsDB& Group) {
     window->TitleLabel->SetCaption("Usuń archiwum sprzed:");
     window->DayLabel->SetCaption("dnia:");
     window->HourLabel->SetCaption("godziny:");
+    // Wide enough for the whole caption in the title bar, the controls
+    // kept in the middle.
+    constexpr int grow = 120;
+    window->SetClientWidth(window->ClientWidth() + grow);
+    for (TControl* control : std::initializer_list<TControl*>{window->TitleLabel, window->DayLabel, window->Date,
+                                                              window->HourLabel, window->Time, window->BitBtn1,
+                                                              window->BitBtn2})
+      control->SetLeft(control->Left() + grow / 2);
     TPackedDateTime now = 0;
     NowPackedDateTime(now);
     window->SetDateTime(now);

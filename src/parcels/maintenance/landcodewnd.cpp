@@ -188,7 +188,8 @@ TLandCodeWnd::TLandCodeWnd(std::string FileName, TFileOpener* Opener)
   SetBorderStyle(TFormBorderStyle::Dialog);
   SetBorderIcons(biSystemMenu);
   SetPosition(TPosition::ScreenCenter);
-  SetClientWidth(480);
+  // Wide enough for the whole caption in the title bar.
+  SetClientWidth(600);
   SetClientHeight(336);
 
   // The codes and the classes on panels of their own, so that Tab goes
@@ -197,7 +198,7 @@ TLandCodeWnd::TLandCodeWnd(std::string FileName, TFileOpener* Opener)
     TPanel* p = Create<TPanel>(this, Name);
     p->SetBevelOuter(TBevelCut::None);
     p->SetCaption("");
-    p->SetBounds(Left, 0, 240, 258);
+    p->SetBounds(Left, 0, 300, 258);
     return p;
   };
   auto label = [this](TWinControl* Parent, const char* Name, const char* Caption, int Left, int Top, int Width) {
@@ -209,43 +210,43 @@ TLandCodeWnd::TLandCodeWnd(std::string FileName, TFileOpener* Opener)
   auto button = [this](TWinControl* Parent, const char* Name, const char* Caption, int Left,
                        void (TLandCodeWnd::*Click)()) {
     TButton* b = Create<TButton>(Parent, Name);
-    b->SetBounds(Left, 228, 108, 25);
+    b->SetBounds(Left, 228, 138, 25);
     b->SetCaption(Caption);
     b->OnClick = [this, Click](TComponent&) { (this->*Click)(); };
     return b;
   };
 
   CodePanel = column("CodePanel", 0);
-  CodeListLabel = label(CodePanel, "CodeListLabel", "&Oznaczenia konturów:", 8, 8, 224);
+  CodeListLabel = label(CodePanel, "CodeListLabel", "&Oznaczenia konturów:", 8, 8, 284);
   CodeList = Create<TListBox>(CodePanel, "CodeList");
-  CodeList->SetBounds(8, 26, 224, 168);
+  CodeList->SetBounds(8, 26, 284, 168);
   CodeList->SetSorted(true);
   CodeList->OnClick = [this](TComponent&) { ShowClasses(); };
   CodeListLabel->SetFocusControl(CodeList);
   Code = Create<TEdit>(CodePanel, "Code");
-  Code->SetBounds(8, 200, 224, 21);
+  Code->SetBounds(8, 200, 284, 21);
   AddCode = button(CodePanel, "AddCode", "&Dodaj", 8, &TLandCodeWnd::AddCodeClick);
-  DelCode = button(CodePanel, "DelCode", "&Usuń", 124, &TLandCodeWnd::DelCodeClick);
+  DelCode = button(CodePanel, "DelCode", "&Usuń", 154, &TLandCodeWnd::DelCodeClick);
 
-  ClassPanel = column("ClassPanel", 240);
-  ClassListLabel = label(ClassPanel, "ClassListLabel", "&Klasy konturów:", 8, 8, 224);
+  ClassPanel = column("ClassPanel", 300);
+  ClassListLabel = label(ClassPanel, "ClassListLabel", "&Klasy konturów:", 8, 8, 284);
   ClassList = Create<TListBox>(ClassPanel, "ClassList");
-  ClassList->SetBounds(8, 26, 224, 168);
+  ClassList->SetBounds(8, 26, 284, 168);
   ClassListLabel->SetFocusControl(ClassList);
   ClassName = Create<TEdit>(ClassPanel, "ClassName");
-  ClassName->SetBounds(8, 200, 224, 21);
+  ClassName->SetBounds(8, 200, 284, 21);
   AddClass = button(ClassPanel, "AddClass", "Dod&aj", 8, &TLandCodeWnd::AddClassClick);
-  DelClass = button(ClassPanel, "DelClass", "U&suń", 124, &TLandCodeWnd::DelClassClick);
+  DelClass = button(ClassPanel, "DelClass", "U&suń", 154, &TLandCodeWnd::DelClassClick);
 
-  SubstLabel = label(this, "SubstLabel", "&Znak zastępujący '/' podczas wyświetlania oznaczeń konturów:", 8, 268, 412);
+  SubstLabel = label(this, "SubstLabel", "&Znak zastępujący '/' podczas wyświetlania oznaczeń konturów:", 8, 268, 530);
   Subst = Create<TEdit>(this, "Subst");
-  Subst->SetBounds(432, 264, 40, 21);
+  Subst->SetBounds(552, 264, 40, 21);
   Subst->SetMaxLength(1);
   SubstLabel->SetFocusControl(Subst);
 
-  OkBtn = MakeOkButton(*this, 198, 302);
-  CancelBtn = MakeCancelButton(*this, 291, 302);
-  HelpBtn = MakeHelpButton(*this, 384, 302);
+  OkBtn = MakeOkButton(*this, 318, 302);
+  CancelBtn = MakeCancelButton(*this, 411, 302);
+  HelpBtn = MakeHelpButton(*this, 504, 302);
 
   OnCloseQuery = [this](TComponent&, bool& CanClose) {
     if (ModalResult() == mrOk) CanClose = WriteFile();
