@@ -393,12 +393,18 @@ TEST_F(ElemCmdsTest, InfoOfANewElementShowsTheUserAndTimeInBothRows) {
     NowPackedDateTime(after);
     ExpectNoToolErrors();
     ASSERT_GT(rows.size(), 6u);
-    const auto when = testing::AnyOf(testing::HasSubstr(PackedDateTimeToStr(before, true)),
-                                     testing::HasSubstr(PackedDateTimeToStr(after, true)));
+    // The stamp is taken while the command runs: any moment from before to
+    // after (seconds apart on a loaded machine). Packed moments count up in
+    // time order.
+    const auto stampedMeanwhile = [&](const std::string& Row) {
+      for (TPackedDateTime t = before; t <= after; ++t)
+        if (Row.find(PackedDateTimeToStr(t, true)) != std::string::npos) return true;
+      return false;
+    };
     EXPECT_THAT(rows[4], testing::HasSubstr(std::string("Utworzył:\t") + c.name));
-    EXPECT_THAT(rows[4], when);
+    EXPECT_TRUE(stampedMeanwhile(rows[4])) << rows[4];
     EXPECT_THAT(rows[5], testing::HasSubstr(std::string("Modyfikował:\t") + c.name));
-    EXPECT_THAT(rows[5], when);
+    EXPECT_TRUE(stampedMeanwhile(rows[5])) << rows[5];
     EXPECT_THAT(rows[6], testing::HasSubstr("Podstawa zmian:\tOP-5"));
     EXPECT_THAT(rows[3], testing::HasSubstr("LINIE"));
     view->ResetKrzyz();
