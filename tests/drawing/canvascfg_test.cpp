@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/dynamic_type.h"
 #include "drawing/drawparams.h"
 #include "foundation/settings/configdialogi.h"
 #include "platform/files/inifile.h"
@@ -108,7 +109,7 @@ TEST_F(CanvasCfgTest, NullGroupAnswersFixedScaleAndRedWhateverItsFields) {
   EXPECT_EQ(null.GetScale(), 1.0);
   for (int n = 0; n <= 4; ++n) EXPECT_EQ(null.GetHighlightColor(n), 0x0000FFu);
   auto clone = null.Clone();
-  EXPECT_EQ(typeid(*clone), typeid(TNullCanvasCfg));
+  EXPECT_EQ(DynamicType(clone), typeid(TNullCanvasCfg));
   EXPECT_EQ(static_cast<TNullCanvasCfg&>(*clone).Skala, 5000);
 }
 
@@ -285,7 +286,7 @@ TEST_F(CanvasCfgTest, CopiesAndClonesKeepEveryField) {
   cfg.MarkLineEnds = true;
   cfg.FastDisplayCount = 9;
   auto clone = cfg.Clone();
-  ASSERT_EQ(typeid(*clone), typeid(TCanvasCfg));
+  ASSERT_EQ(DynamicType(clone), typeid(TCanvasCfg));
   const auto& copy = static_cast<const TCanvasCfg&>(*clone);
   EXPECT_EQ(copy.Skala, 5000);
   EXPECT_EQ(copy.HighlightColors, cfg.HighlightColors);

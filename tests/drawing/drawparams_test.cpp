@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/dynamic_type.h"
 #include "drawing/strokefont.h"
 #include "common/scratch_folder.h"
 
@@ -74,7 +75,7 @@ TEST_F(DrawParamsTest, NewParametersAndTheirOwnNullGroup) {
   EXPECT_EQ(params.Size, 1.0);
   EXPECT_EQ(params.Dims(), nullptr);
   ASSERT_NE(params.Cfg(), nullptr);
-  EXPECT_EQ(typeid(*params.Cfg()), typeid(TNullCanvasCfg));
+  EXPECT_EQ(DynamicType(params.Cfg()), typeid(TNullCanvasCfg));
   EXPECT_EQ(params.GetCfgScale(), 1.0);
   EXPECT_EQ(params.GetKroj(), 1);
 
@@ -129,7 +130,7 @@ TEST_F(DrawParamsTest, AssignDropsTheOwnGroupAndTakesTheSource) {
   TDrawParams owner;
   params.Assign(owner);
   EXPECT_NE(params.Cfg(), owner.Cfg());
-  EXPECT_EQ(typeid(*params.Cfg()), typeid(TNullCanvasCfg));
+  EXPECT_EQ(DynamicType(params.Cfg()), typeid(TNullCanvasCfg));
   params.Assign(params);
   EXPECT_NE(params.Cfg(), nullptr);
 }

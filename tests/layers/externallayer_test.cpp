@@ -367,9 +367,10 @@ TEST_F(ExternalLayerTest, TheGroupFindsItsChildrenByInterface) {
 
 TEST_F(ExternalLayerTest, TheLayerPanelShowsUnderscoresForAnEmptyName) {
   platform::TTreeView panel;
+  // The plug-in's layer outlives the group whose node releases it.
+  FakePluginLayer named;
   TExternalGrupaWarstw group("");
   group.AddChild(std::make_unique<TExternalWarstwa>(fake.Interface(), ""));
-  FakePluginLayer named;
   group.AddChild(std::make_unique<TExternalWarstwa>(named.Interface(), "Punkty"));
   platform::TTreeNode* item = group.AddTreeNode(panel, nullptr);
   EXPECT_EQ(item->Text(), "___");

@@ -446,6 +446,9 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   const std::string& LineStyleName() const { return lineStyleName_; }
   bool SetLineStyle(const TLine* Style, std::string Name);
   bool Italic(int Which) const { return italic_[static_cast<std::size_t>(Which)]; }
+  // The italics of one of the group's texts; the layer node's own switch
+  // stays reachable beside it.
+  using TGrupaWarstw::SetItalic;
   bool SetItalic(int Which, bool On);
   bool Analysis() const { return analysis_; }
   void SetAnalysis(bool On);

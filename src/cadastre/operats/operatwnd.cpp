@@ -332,8 +332,8 @@ TOperatWnd::TOperatWnd(TOperatService& Service, TOperatWndContext Context)
   Remark = Create<TLabel>(this, "Remark");
   Remark->SetBounds(52, 354, 480, 16);
 
-  const int right = 544;
-  auto button = [this, right](TButton*& Button, const char* Name, const char* Caption, int Top) {
+  constexpr int right = 544;
+  auto button = [this](TButton*& Button, const char* Name, const char* Caption, int Top) {
     Button = Create<TButton>(this, Name);
     Button->SetBounds(right, Top, 88, 25);
     Button->SetCaption(Caption);

@@ -26,7 +26,7 @@
 #include "platform/gui/forms/forms.h"
 #include "ui/viewer.h"
 
-class TConfig;
+struct TConfig;
 class TDataBase;
 class TDataBaseService;
 class TLotsDB;

@@ -21,6 +21,7 @@
 #include "cadbase/files/basetexts.h"
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/small_base.h"
+#include "common/dynamic_type.h"
 #include "common/fail.h"
 #include "common/scratch_folder.h"
 #include "drawing/canvascfg.h"
@@ -414,7 +415,7 @@ TEST(LotsDump, ParcelNumbersWithAndWithoutLeader) {
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(Scene::Texts(s.lotTexts), (std::vector<std::string>{"2-1", "2-2", "2-4", "2-5"}));
   // Plain: at the number position, not underlined, the justification as stored.
-  EXPECT_EQ(typeid(*texts[0]), typeid(TWysNapis));
+  EXPECT_EQ(DynamicType(texts[0]), typeid(TWysNapis));
   EXPECT_EQ(texts[0]->Position.X, 1);
   EXPECT_EQ(texts[0]->Position.Y, 2);
   EXPECT_EQ(texts[0]->GetJustyfikacja(), 4);
@@ -544,7 +545,7 @@ TEST(LotsDump, ConnectionsByStateAndStyle) {
   s.Dump();
   auto special = Scene::Objects<TLiniaSpecjalna>(s.lines);
   ASSERT_EQ(special.size(), 2u);
-  EXPECT_EQ(typeid(*special[0]), typeid(TLiniaSpecjalna));
+  EXPECT_EQ(DynamicType(special[0]), typeid(TLiniaSpecjalna));
   EXPECT_EQ(special[0]->Style.LineDef, style);
   EXPECT_FLOAT_EQ(special[0]->Style.Multiplier, 3.0f);
   EXPECT_EQ(special[1]->P2.X, 10);

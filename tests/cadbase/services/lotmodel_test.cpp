@@ -93,7 +93,7 @@ TEST(HashTable, SizeIsCapacityAndAFifthWithOneSlotToSpare) {
 TEST(HashTable, CapacityOutsideTheTableRangeIsRefused) {
   EXPECT_THROW(THashTable(-1), EInternalError);
   // 2^31 - 1 plus a fifth does not fit the 32-bit slot count.
-  EXPECT_THROW(THashTable(std::numeric_limits<std::int32_t>::max()), EOutOfMemory);
+  EXPECT_THROW(static_cast<void>(THashTable(std::numeric_limits<std::int32_t>::max())), EOutOfMemory);
 }
 
 TEST(HashTable, HashAndProbeWrapAtSize) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/dynamic_type.h"
 #include "foundation/settings/configdialogi.h"
 #include "foundation/errors.h"
 #include "platform/files/inifile.h"
@@ -255,7 +256,7 @@ TEST(ParametryConfTest, CloneCopiesValuesNotSubscriptions) {
   Listener l{"l", nullptr, {}};
   group.AddChangeHandler(l.OnChanged());
   std::unique_ptr<TParametryConf> copy = group.Clone();
-  ASSERT_EQ(typeid(*copy), typeid(TTestConf));
+  ASSERT_EQ(DynamicType(copy), typeid(TTestConf));
   EXPECT_EQ(static_cast<TTestConf&>(*copy).Value, 5);
   EXPECT_EQ(copy->SubscriptionCount(), 0);
 

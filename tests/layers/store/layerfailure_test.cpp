@@ -151,7 +151,7 @@ TEST_F(LayerFailureTest, AFailedReadOrWriteOfARecordOperationLeavesAConsistentFi
     std::function<void(TNewLinWarstwaFile&)> prepare;  // on the closed file of 5 records
     std::function<void(TNewLinWarstwaFile&)> run;
   };
-  auto freeRun = [this](TNewLinWarstwaFile& f) {
+  auto freeRun = [](TNewLinWarstwaFile& f) {
     // Records 2 and 3 made a free run of two.
     Bytes b = ReadBytes(f.Path());
     const auto at = [](int n) { return static_cast<std::size_t>(RecordAddress(n, 10, 74)); };

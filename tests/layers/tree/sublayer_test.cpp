@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/dynamic_type.h"
 #include "common/fail.h"
 #include "drawing/canvascfg.h"
 #include "drawing/font_fixture.h"
@@ -1079,7 +1080,7 @@ TEST_F(SublayerTest, LineRecordsBecomeTheirClasses) {
       EXPECT_EQ(obj, nullptr);
     } else {
       ASSERT_NE(obj, nullptr);
-      EXPECT_EQ(typeid(*obj), *c.cls);
+      EXPECT_EQ(DynamicType(obj), *c.cls);
     }
   }
 }
@@ -1117,7 +1118,7 @@ TEST_F(SublayerTest, TextRecordsBecomeTheirClasses) {
       EXPECT_EQ(obj, nullptr);
     } else {
       ASSERT_NE(obj, nullptr);
-      EXPECT_EQ(typeid(*obj), *c.cls);
+      EXPECT_EQ(DynamicType(obj), *c.cls);
     }
   }
 }
@@ -1126,25 +1127,25 @@ TEST_F(SublayerTest, NewLinesRepeatTheLastOneOfTheirClassOrItsStyle) {
   const TDefSpecLinia plain;
   const TLiniaSpecjalna special;
   // Nothing added yet: a fresh object.
-  EXPECT_EQ(typeid(*line.CreateNewObject(plain)), typeid(TDefSpecLinia));
+  EXPECT_EQ(DynamicType(line.CreateNewObject(plain)), typeid(TDefSpecLinia));
 
   const TLine* style = LineManager().GetLine(3);
   auto* last = new TLiniaSpecjalna(TRealPoint{1, 1}, TRealPoint{2, 2}, style, 1.5);
   line.AddObject(last);
   // A descendant of the class: a copy of the last one.
   std::unique_ptr<TEGraphObj> copy = line.CreateNewObject(plain);
-  ASSERT_EQ(typeid(*copy), typeid(TLiniaSpecjalna));
+  ASSERT_EQ(DynamicType(copy), typeid(TLiniaSpecjalna));
   EXPECT_EQ(static_cast<TLiniaSpecjalna&>(*copy).Style.LineDef, style);
   // Another class: fresh, with the last one's style.
   std::unique_ptr<TEGraphObj> arc = line.CreateNewObject(TLukSpecjalny());
-  ASSERT_EQ(typeid(*arc), typeid(TLukSpecjalny));
+  ASSERT_EQ(DynamicType(arc), typeid(TLukSpecjalny));
   EXPECT_EQ(static_cast<TLukSpecjalny&>(*arc).Style.LineDef, style);
   EXPECT_DOUBLE_EQ(static_cast<TLukSpecjalny&>(*arc).Style.Multiplier, 1.5);
 
   // After a point: fresh.
   line.AddObject(new TPunkt(TRealPoint{3, 3}));
   std::unique_ptr<TEGraphObj> fresh = line.CreateNewObject(special);
-  ASSERT_EQ(typeid(*fresh), typeid(TLiniaSpecjalna));
+  ASSERT_EQ(DynamicType(fresh), typeid(TLiniaSpecjalna));
   EXPECT_EQ(static_cast<TLiniaSpecjalna&>(*fresh).Style.LineDef, nullptr);
 
   FakeTool tool;
@@ -1161,7 +1162,7 @@ TEST_F(SublayerTest, NewTextsTakeTheSublayersFixedValues) {
   text.Justification = 9;
   text.TextFlags = 2;  // constant height, upright, justification fixed
   std::unique_ptr<TEGraphObj> first = text.CreateNewObject(TWysNapis());
-  ASSERT_EQ(typeid(*first), typeid(TWysNapis));
+  ASSERT_EQ(DynamicType(first), typeid(TWysNapis));
   EXPECT_FLOAT_EQ(static_cast<TWysNapis&>(*first).Height, 3);
   EXPECT_EQ(static_cast<TWysNapis&>(*first).GetJustyfikacja(), 9);
 
@@ -1171,7 +1172,7 @@ TEST_F(SublayerTest, NewTextsTakeTheSublayersFixedValues) {
   text.AddObject(symbol);
   // A symbol repeats the last symbol, with the sublayer's height and no angle.
   std::unique_ptr<TEGraphObj> next = text.CreateNewObject(TGrSymbol());
-  ASSERT_EQ(typeid(*next), typeid(TWysKatSymbol));
+  ASSERT_EQ(DynamicType(next), typeid(TWysKatSymbol));
   EXPECT_FLOAT_EQ(static_cast<TWysKatSymbol&>(*next).Height, 3);
   EXPECT_FLOAT_EQ(static_cast<TWysKatSymbol&>(*next).Angle, 0);
 
@@ -1180,7 +1181,7 @@ TEST_F(SublayerTest, NewTextsTakeTheSublayersFixedValues) {
   text.TextFlags = 1 | 4;  // justification free, at an angle, height free
   // A plain, high or angled text starts fresh.
   std::unique_ptr<TEGraphObj> high = text.CreateNewObject(TWysNapis());
-  ASSERT_EQ(typeid(*high), typeid(TWysNapis));
+  ASSERT_EQ(DynamicType(high), typeid(TWysNapis));
   EXPECT_FLOAT_EQ(static_cast<TWysNapis&>(*high).Height, 0);
   std::unique_ptr<TEGraphObj> again = text.CreateNewObject(TWysKatNapis());
   EXPECT_FLOAT_EQ(static_cast<TWysKatNapis&>(*again).Angle, 0);
@@ -1189,7 +1190,7 @@ TEST_F(SublayerTest, NewTextsTakeTheSublayersFixedValues) {
   ref->Angle = 0.3f;
   text.AddObject(ref);
   std::unique_ptr<TEGraphObj> refCopy = text.CreateNewObject(TWysKatOdnNapis());
-  ASSERT_EQ(typeid(*refCopy), typeid(TWysKatOdnNapis));
+  ASSERT_EQ(DynamicType(refCopy), typeid(TWysKatOdnNapis));
   EXPECT_FLOAT_EQ(static_cast<TWysKatOdnNapis&>(*refCopy).Angle, 0.3f);
 
   FakeTool tool;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "common/dynamic_type.h"
 #include "objects/kinds/layerline.h"
 
 namespace {
@@ -34,9 +35,9 @@ TEST(GeneratedElements, BaseCopyIsTheSublayerStyledObjectWithTheSameGeometryAndI
   const std::unique_ptr<TEGraphObj> a = arc.CreateBaseCopy();
 
   // Exactly the plain styled classes: not the elements, not special lines.
-  EXPECT_EQ(typeid(*l), typeid(TDefSpecLinia));
-  EXPECT_EQ(typeid(*c), typeid(TDefSpecOkrag));
-  EXPECT_EQ(typeid(*a), typeid(TDefSpecLuk));
+  EXPECT_EQ(DynamicType(l), typeid(TDefSpecLinia));
+  EXPECT_EQ(DynamicType(c), typeid(TDefSpecOkrag));
+  EXPECT_EQ(DynamicType(a), typeid(TDefSpecLuk));
 
   const auto& ll = static_cast<const TDefSpecLinia&>(*l);
   EXPECT_EQ(ll.Point1(), (TPointRec{1, 2, 0}));
@@ -62,10 +63,10 @@ TEST(GeneratedElements, BaseCopyIsTheSublayerStyledObjectWithTheSameGeometryAndI
 TEST(GeneratedElements, ClonesStayGeneratedElements) {
   TGLinia line(TRealPoint{0, 0}, TRealPoint{0, 5});
   const std::unique_ptr<TEGraphObj> copy = line.Clone();
-  EXPECT_EQ(typeid(*copy), typeid(TGLinia));
+  EXPECT_EQ(DynamicType(copy), typeid(TGLinia));
   EXPECT_EQ(static_cast<const TGLinia&>(*copy).Point2(), (TPointRec{0, 5, 0}));
-  EXPECT_EQ(typeid(*TGOkrag().Clone()), typeid(TGOkrag));
-  EXPECT_EQ(typeid(*TGLuk().Clone()), typeid(TGLuk));
+  EXPECT_EQ(DynamicType(TGOkrag().Clone()), typeid(TGOkrag));
+  EXPECT_EQ(DynamicType(TGLuk().Clone()), typeid(TGLuk));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <typeindex>
 #include <typeinfo>
 
+#include "common/dynamic_type.h"
 #include "drawing/dim_fixture.h"
 #include "objects/layer_fixture.h"
 #include "objects/activepoints.h"
@@ -522,11 +523,11 @@ TEST_F(LayerGeometry, ExtendedClassesKeepEveryField) {
   TSymbol sym;
   TLinia line(TRealPoint{1, 2}, TRealPoint{3, 4});
   const auto special = line.ToExtendedClass();
-  ASSERT_EQ(std::type_index(typeid(*special)), std::type_index(typeid(TLiniaSpecjalna)));
+  ASSERT_EQ(std::type_index(DynamicType(special)), std::type_index(typeid(TLiniaSpecjalna)));
   EXPECT_EQ(static_cast<TLiniaSpecjalna&>(*special).Point2(), (TPointRec{3, 4, 0}));
   EXPECT_EQ(static_cast<TLiniaSpecjalna&>(*special).Style.LineDef, nullptr);
-  EXPECT_EQ(std::type_index(typeid(*TDefSpecOkrag().ToExtendedClass())), std::type_index(typeid(TOkragSpecjalny)));
-  EXPECT_EQ(std::type_index(typeid(*TLuk().ToExtendedClass())), std::type_index(typeid(TLukSpecjalny)));
+  EXPECT_EQ(std::type_index(DynamicType(TDefSpecOkrag().ToExtendedClass())), std::type_index(typeid(TOkragSpecjalny)));
+  EXPECT_EQ(std::type_index(DynamicType(TLuk().ToExtendedClass())), std::type_index(typeid(TLukSpecjalny)));
 
   // A special object is already the richest of its family: a clone.
   TOkragSpecjalny circle(TPointRec{1, 1, 0}, 2);

@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "common/dynamic_type.h"
 #include "objects/layer_fixture.h"
 #include "objects/kinds/fraction.h"
 #include "objects/kinds/layerline.h"
@@ -302,7 +303,7 @@ TEST_F(LayerRecords, EveryClassAgainstHandMadeBytes) {
                                                  ? CreateTextObjectFromRecord(c.Bytes.Record(), TTextSublayerState{})
                                                  : CreateLineObjectFromRecord(c.Bytes.Record());
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(std::type_index(typeid(*back)), std::type_index(typeid(*c.Object)));
+    EXPECT_EQ(std::type_index(DynamicType(back)), std::type_index(DynamicType(c.Object)));
     EXPECT_TRUE(back->SameGeometry(*c.Object));
     EXPECT_EQ(Saved(*back).Bytes(), c.Bytes.b);
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/dynamic_type.h"
 #include "drawing/canvascfg.h"
 #include "drawing/realcanvas.h"
 #include "drawing/windowdim.h"
@@ -92,7 +93,7 @@ TEST_F(DefElementsTest, ElementsTakeTheirGeometryFromTheRecord) {
   for (const TEGraphObj* element : all) {
     EXPECT_FALSE(element->IsSimpleDraw());
     std::unique_ptr<TEGraphObj> clone = element->Clone();
-    EXPECT_EQ(typeid(*clone), typeid(*element));
+    EXPECT_EQ(DynamicType(clone), typeid(*element));
     EXPECT_TRUE(clone->SameGeometry(*element));
   }
 }

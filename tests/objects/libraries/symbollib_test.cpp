@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/dynamic_type.h"
 #include "drawing/canvascfg.h"
 #include "drawing/realcanvas.h"
 #include "drawing/windowdim.h"
@@ -170,9 +171,9 @@ TEST_F(SymbolLibTest, LoadsSymbolsWithTheirElementsSizesAndBounds) {
   EXPECT_EQ(kolo->Sizes, (std::array<double, 4>{0.5, 1, 1.5, 2}));
   EXPECT_EQ(kolo->Extent, 3);
   ASSERT_EQ(kolo->Count(), 3);  // type 5 skipped
-  EXPECT_EQ(typeid(*kolo->Element(0)), typeid(TSLinia));
-  EXPECT_EQ(typeid(*kolo->Element(1)), typeid(TSLuk));
-  EXPECT_EQ(typeid(*kolo->Element(2)), typeid(TSOkrag));
+  EXPECT_EQ(DynamicType(kolo->Element(0)), typeid(TSLinia));
+  EXPECT_EQ(DynamicType(kolo->Element(1)), typeid(TSLuk));
+  EXPECT_EQ(DynamicType(kolo->Element(2)), typeid(TSOkrag));
   EXPECT_EQ(kolo->BoundsKind, TSymbolBoundsKind::Computed);
   TRealRect expected = UnionRealRect(kolo->Element(0)->GetBounds(), kolo->Element(1)->GetBounds());
   expected = UnionRealRect(expected, kolo->Element(2)->GetBounds());
@@ -445,9 +446,9 @@ TEST_F(SymbolLibTest, AddElementRecordsMovesToTheOriginAndChecksTheRange) {
   TSymbolImp list;
   list.AddElementRecords(recs, 0, TRealPoint{5, 5}, 4);
   ASSERT_EQ(list.Count(), 3);  // type 7 gives no element
-  EXPECT_EQ(typeid(*list.Element(0)), typeid(TLLinia));
-  EXPECT_EQ(typeid(*list.Element(1)), typeid(TSOkrag));
-  EXPECT_EQ(typeid(*list.Element(2)), typeid(TSLuk));
+  EXPECT_EQ(DynamicType(list.Element(0)), typeid(TLLinia));
+  EXPECT_EQ(DynamicType(list.Element(1)), typeid(TSOkrag));
+  EXPECT_EQ(DynamicType(list.Element(2)), typeid(TSLuk));
   EXPECT_EQ(list.Element(0)->GetEndPoint(), (TRealPoint{1, 2}));
   EXPECT_EQ(list.Element(1)->GetStartPoint(), (TRealPoint{0, 1}));
   EXPECT_EQ(list.Element(2)->GetStartPoint(), (TRealPoint{2, 0}));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/defwrite.h"
+#include "common/dynamic_type.h"
 #include "foundation/errors.h"
 #include "foundation/settings/settings.h"
 #include "layers/tree/sublayer.h"
@@ -467,7 +468,7 @@ TEST_F(GeneratedObjectsTest, ReinforcedEmbankmentBecomesOneUndoGroupOfStyledObje
     EXPECT_EQ(top->Point1(), (TPointRec{100, 200, 0}));
     EXPECT_EQ(top->Point2(), (TPointRec{100, 210, 0}));
     // The generator's own elements are left as they were.
-    EXPECT_EQ(typeid(*g.Element(0)), typeid(TGLinia));
+    EXPECT_EQ(DynamicType(g.Element(0)), typeid(TGLinia));
   }
 }
 

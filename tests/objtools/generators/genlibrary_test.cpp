@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/defwrite.h"
+#include "common/dynamic_type.h"
 #include "foundation/errors.h"
 #include "foundation/settings/settings.h"
 #include "objects/kinds/genelements.h"
@@ -115,9 +116,9 @@ TEST_F(GeneratorLibraryTest, LoadsEveryKindBesideTheBuiltInOnes) {
   EXPECT_DOUBLE_EQ(mur->Scale3, 1 / 1.5);
   // Elements of the generated kinds, relative to the origin (1, 1).
   TGeneratorImp* znak = lib->FindByName("ZNAK");
-  EXPECT_EQ(typeid(*znak->Element(0)), typeid(TGLuk));
-  EXPECT_EQ(typeid(*znak->Element(1)), typeid(TGOkrag));
-  EXPECT_EQ(typeid(*znak->Element(2)), typeid(TGLinia));
+  EXPECT_EQ(DynamicType(znak->Element(0)), typeid(TGLuk));
+  EXPECT_EQ(DynamicType(znak->Element(1)), typeid(TGOkrag));
+  EXPECT_EQ(DynamicType(znak->Element(2)), typeid(TGLinia));
   const auto* line = dynamic_cast<const TGLinia*>(lib->FindByName("PLOT")->Element(0));
   EXPECT_EQ(line->Point1(), (TPointRec{0, 0, 0}));
   EXPECT_EQ(line->Point2(), (TPointRec{0, 5, 0}));

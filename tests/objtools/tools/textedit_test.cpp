@@ -14,6 +14,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "common/dynamic_type.h"
 #include "common/square_font.h"
 #include "drawing/canvascfg.h"
 #include "drawing/drawparams.h"
@@ -375,7 +376,7 @@ TEST_F(TextEditTest, TextEditKrzyzRunsThisToolThroughTheRegisteredEditors) {
     if (fraction) static_cast<TLicznikMianownik*>(text)->Denominator = "3";
     TEditToolPtr made = text->EditKrzyz(sub, -1, *view->GetCanvas(), 0xFFFFFF);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(typeid(*made), fraction ? typeid(TEditLicznikMianownik) : typeid(TEditText));
+    EXPECT_EQ(DynamicType(made), fraction ? typeid(TEditLicznikMianownik) : typeid(TEditText));
     auto& tool = static_cast<TEditText&>(*made);
     EXPECT_TRUE(tool.IsAngleAllowed()) << "the sublayer's options";
     view->SetKrzyz(TakeEditTool(std::move(made)));
@@ -390,9 +391,9 @@ TEST_F(TextEditTest, TextEditKrzyzRunsThisToolThroughTheRegisteredEditors) {
 }
 
 TEST(TextEditFactory, MakesTheToolOfEachTextKind) {
-  EXPECT_EQ(typeid(*MakeTextEditTool(TEditToolKind::Text, {})), typeid(TEditText));
-  EXPECT_EQ(typeid(*MakeTextEditTool(TEditToolKind::Fraction, {})), typeid(TEditLicznikMianownik));
-  EXPECT_EQ(typeid(*MakeTextEditTool(TEditToolKind::Symbol, {})), typeid(TEditSymbol));
+  EXPECT_EQ(DynamicType(MakeTextEditTool(TEditToolKind::Text, {})), typeid(TEditText));
+  EXPECT_EQ(DynamicType(MakeTextEditTool(TEditToolKind::Fraction, {})), typeid(TEditLicznikMianownik));
+  EXPECT_EQ(DynamicType(MakeTextEditTool(TEditToolKind::Symbol, {})), typeid(TEditSymbol));
   EXPECT_THROW(MakeTextEditTool(TEditToolKind::Line, {}), EInternalError);
   // Edit tools hover first: no point taken, backspace above stage 1 only.
   auto tool = MakeTextEditTool(TEditToolKind::Text, {});

@@ -14,6 +14,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "common/dynamic_type.h"
 #include "common/square_font.h"
 #include "drawing/strokefont.h"
 #include "foundation/settings/settings.h"
@@ -88,7 +89,7 @@ protected:
     return [this](TKrzyz* Sender) {
       auto& tool = static_cast<TNewGraphObjKrzyz&>(*Sender);
       Placed p;
-      p.cls = typeid(*tool.Template()).name();
+      p.cls = DynamicType(tool.Template()).name();
       if (auto* t = dynamic_cast<TWysKatOdnNapisW*>(tool.Template())) {
         p.position = t->Position;
         p.angle = t->Angle;
@@ -164,7 +165,7 @@ TEST_F(TextSymbolToolTest, ErasingTheBarGivesThePlainTextWithItsFieldsBack) {
 
   const std::uint32_t colour = first->ColourWord;
   tool->SetText("125|3");
-  ASSERT_EQ(typeid(*tool->TextTemplate()), typeid(TLicznikMianownik));
+  ASSERT_EQ(DynamicType(tool->TextTemplate()), typeid(TLicznikMianownik));
   tool->SetText("1253");
   TWysKatOdnNapisW* plain = tool->TextTemplate();
   ASSERT_EQ(typeid(*plain), typeid(TWysKatOdnNapisW));

@@ -751,7 +751,9 @@ TEST(ResPrintSetupTest, OkTakesEveryValueAndAnulujNone) {
 // the edit is taken, so that a later "Anuluj" leaves the record as it was.
 TEST(ResPrintSetupTest, ABadNumberKeepsTheWindowOpenAndTakesNothing) {
   EnsureApplication();
-  for (const auto& [margin, columns] : {std::pair{"1,5", "3"}, std::pair{"5", "x"}, std::pair{"", "2"}}) {
+  for (const auto& values : {std::pair{"1,5", "3"}, std::pair{"5", "x"}, std::pair{"", "2"}}) {
+    const char* margin = values.first;
+    const char* columns = values.second;
     TResPrnConfig settings;
     auto dialog = MakeForm<TResPrintSetup>(settings);
     TScriptedResponder responder(Fail);

@@ -401,7 +401,7 @@ TEST(LotFieldsTest, Keyboard) {
   for (const auto& [key, result] : {std::pair{VK_RETURN, mrOk}, std::pair{VK_ESCAPE, mrCancel}}) {
     auto d = MakeForm<TLotFields>(true, false);
     TScriptedResponder responder(Fail);
-    responder.AnswerForm([key](TForm& form) { form.ActiveControl()->SendKey(key); });
+    responder.AnswerForm([sent = key](TForm& form) { form.ActiveControl()->SendKey(sent); });
     EXPECT_EQ(d->ShowModal(), result);
   }
 }

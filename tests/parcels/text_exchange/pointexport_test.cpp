@@ -314,7 +314,7 @@ TEST(PointFieldsTest, Keyboard) {
   for (const auto& [key, result] : {std::pair{VK_RETURN, mrOk}, std::pair{VK_ESCAPE, mrCancel}}) {
     auto d = MakeForm<TPointFields>(true);
     TScriptedResponder responder(Fail);
-    responder.AnswerForm([key](TForm& form) { form.ActiveControl()->SendKey(key); });
+    responder.AnswerForm([sent = key](TForm& form) { form.ActiveControl()->SendKey(sent); });
     EXPECT_EQ(d->ShowModal(), result);
   }
 }

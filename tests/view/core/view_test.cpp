@@ -554,7 +554,7 @@ TEST_F(ViewTest, RightClickAnswers) {
       view->PopupMenu = &menu;  // asked only when there is no tool popup
       view->OnToolPopup = [&](int X, int Y, TKrzyz* Tool) {
         popupShown = true;
-        EXPECT_EQ(platform::TGdiPoint(X, Y), Screen(60, 70));
+        EXPECT_EQ((platform::TGdiPoint{X, Y}), Screen(60, 70));
         EXPECT_EQ(Tool, tool);
       };
     } else if (c.menu == Menu::PopupMenu) {

@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "common/dynamic_type.h"
 #include "drawing/canvascfg.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/controls/controls_menus.h"
@@ -138,10 +139,10 @@ TEST_F(HintToolTest, CopiesAreOfTheSameClassWithTheHint) {
   tools[9]->SetHint("a|b");
   tools[10]->SetHint("a|b");
   for (auto& tool : tools) {
-    SCOPED_TRACE(typeid(*tool).name());
+    SCOPED_TRACE(DynamicType(tool).name());
     tool->Status = 9;
     std::unique_ptr<TKrzyz> copy = tool->Clone();
-    EXPECT_EQ(typeid(*copy), typeid(*tool));
+    EXPECT_EQ(DynamicType(copy), DynamicType(tool));
     EXPECT_EQ(copy->GetHint(), "a");
     EXPECT_EQ(copy->Status, 0u);
   }
