@@ -69,6 +69,7 @@
 #include "cadbase_check.h"
 #include "cadbase_layout.h"
 #include "cadbase_worker.h"
+#include "stall_clock.h"
 #include "platform/files/paths.h"
 
 namespace cadstress {
@@ -398,7 +399,9 @@ private:
 
   bool Supervise() {
     std::size_t next = 0;
-    std::int64_t lastProgress = NowMs(), lastCount = -1;
+    std::int64_t lastCount = -1;
+    stallclock::TStallClock stall;
+    stall.Progress(NowMs());
     for (;;) {
       int status = 0;
       pid_t pid;
@@ -411,16 +414,21 @@ private:
       }
       std::int64_t count = 0;
       for (int p = 0; p < o_.Workers; ++p) count += sh_->Workers[p].Changes + sh_->Workers[p].Reads;
+      std::vector<pid_t> live;
+      for (const auto& [p, place] : pidPlace_) live.push_back(p);
+      std::int64_t queued = 0;
       if (count != lastCount) {
         lastCount = count;
-        lastProgress = now;
-      } else if (!pidPlace_.empty() && now - lastProgress > StallLimitMs()) {
+        stall.Progress(now);
+      } else if (!pidPlace_.empty() && stall.StalledMs(now, live, &queued) > StallLimitMs()) {
         std::string where;
         for (int p = 0; p < o_.Workers; ++p)
           if (sh_->Workers[p].Pid > 0)
             where += "\n  worker " + std::to_string(sh_->Workers[p].Inc) + " (pid " +
                      std::to_string(sh_->Workers[p].Pid) + "): " + PhaseName(sh_->Workers[p].Phase);
-        faults_.push_back("no change or read ended for " + std::to_string(o_.StallSeconds) + " s (a deadlock):" + where);
+        faults_.push_back("no change or read ended for " + std::to_string(o_.StallSeconds) +
+                          " s of time the workers could run (a deadlock; the longest wait for a processor " +
+                          std::to_string(queued) + " ms):" + where);
         for (const auto& [p, place] : pidPlace_) ::kill(p, SIGKILL);
         while (::waitpid(-1, &status, 0) > 0) {
         }

@@ -62,6 +62,7 @@
 #include "foundation/storage/btree.h"
 #include "foundation/storage/recordfile.h"
 #include "platform/files/paths.h"
+#include "stall_clock.h"
 #include "stress_check.h"
 #include "stress_worker.h"
 
@@ -334,8 +335,9 @@ class Driver {
   // Reaps ended workers; true when all ended, false after a stall.
   bool Supervise() {
     std::size_t next = 0;
-    std::int64_t lastProgress = MonotonicMs();
     std::int64_t lastCount = -1;
+    stallclock::TStallClock stall;
+    stall.Progress(MonotonicMs());
     for (;;) {
       int status = 0;
       pid_t pid;
@@ -351,17 +353,21 @@ class Driver {
       }
       std::int64_t count = 0;
       for (int s = 0; s < o_.Workers; ++s) count += slots_[s].Readers + slots_[s].Writers;
+      std::vector<pid_t> live;
+      for (const auto& [p, s] : pidSlot_) live.push_back(p);
+      std::int64_t queued = 0;
       if (count != lastCount) {
         lastCount = count;
-        lastProgress = now;
-      } else if (!pidSlot_.empty() && now - lastProgress > StallLimitMs()) {
+        stall.Progress(now);
+      } else if (!pidSlot_.empty() && stall.StalledMs(now, live, &queued) > StallLimitMs()) {
         std::string where;
         for (int s = 0; s < o_.Workers; ++s)
           if (slots_[s].Pid > 0)
             where += "\n  worker " + std::to_string(slots_[s].Inc) + ": " + PhaseName(slots_[s].Phase) +
                      ", engine call " + std::to_string(slots_[s].Step);
         faults_.push_back("no transaction ended for " + std::to_string(o_.StallSeconds) +
-                          " s (a hang):" + where);
+                          " s of time the workers could run (a hang; the longest wait for a processor " +
+                          std::to_string(queued) + " ms):" + where);
         for (const auto& [p, s] : pidSlot_) ::kill(p, SIGKILL);
         while (::waitpid(-1, &status, 0) > 0) {
         }

@@ -536,15 +536,18 @@ TEST_F(ExternalTest, WaitForHandleReturnsOnceThePipeIsWrittenAndClosesIt) {
   Make();
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  std::thread writer([w = fds[1]] {
+  // The writer marks the moment it writes; a wait that returned before the
+  // write would find the mark unset, however the threads were scheduled.
+  std::atomic<bool> written = false;
+  std::thread writer([w = fds[1], &written] {
     std::this_thread::sleep_for(50ms);
+    written = true;
     const char byte = 1;
     EXPECT_EQ(write(w, &byte, 1), 1);
   });
-  const auto start = std::chrono::steady_clock::now();
   C()->Vtbl->WaitForHandle(C(), fds[0]);
+  EXPECT_TRUE(written.load()) << "the wait returned before the pipe was written";
   writer.join();
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 40ms);
   EXPECT_EQ(fcntl(fds[0], F_GETFD), -1) << "the descriptor is closed";
   close(fds[1]);
 }

@@ -242,10 +242,12 @@ class PaintingWaitTest : public ::testing::Test {
   void TearDown() override {
     if (signaller.joinable()) signaller.join();
   }
-  // Signals done after ms milliseconds, from another thread.
-  void SignalAfter(int ms) {
-    signaller = std::thread([this, ms] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  // Signals done from another thread once Ticks has reached Count (a loaded
+  // machine may run the wait's ticks far apart: the test waits for them,
+  // not for a time).
+  void SignalAfterTicks(const std::atomic<int>& Ticks, int Count) {
+    signaller = std::thread([this, &Ticks, Count] {
+      while (Ticks.load() < Count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       done.SetEvent();
     });
   }
@@ -268,12 +270,12 @@ TEST_F(PaintingWaitTest, PaintsAndTicksButDeliversNothingElse) {
   TTimer timer;
   timer.SetInterval(5);
   timer.OnTimer = [&] { ++timerTicks; };
-  int ticks = 0;
+  std::atomic<int> ticks = 0;
   control->Invalidate();
-  SignalAfter(150);
+  SignalAfterTicks(ticks, 2);
   WaitForEventPumpingPaint(done, [&] { ++ticks; }, 20);
   EXPECT_EQ(control->paints, 1);
-  EXPECT_GE(ticks, 2);
+  EXPECT_GE(ticks.load(), 2);
   EXPECT_EQ(PostedMessageCount(wnd, WM_USER + 9), 1);
   EXPECT_FALSE(called);
   EXPECT_EQ(timerTicks, 0);
