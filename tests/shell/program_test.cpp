@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/example_set_copy.h"
 #include "foundation/users/users.h"
 #include "mkexamples/exampleset.h"
 #include "platform/files/inifile.h"
@@ -78,7 +79,7 @@ protected:
     if (linked) fs::copy_file(TOLVIKA_PROGRAM, folder / "bin/tolvika");
     // The definition files lie beside the program, as an installation has
     // them: the main settings look up line styles and symbols in them.
-    BuildExampleSet(folder / "set");
+    CopyExampleSet(folder / "set");
     for (const char* file : {"nk1l.lin", "nk1.sym", "litt.ch1", "font.ch1"})
       fs::copy_file(folder / (std::string("set/") + file), folder / (std::string("bin/") + file));
   }

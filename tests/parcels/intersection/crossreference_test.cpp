@@ -24,6 +24,7 @@
 #include "cadbase/files/numbers.h"
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/services/lotsservice.h"
+#include "common/example_set_copy.h"
 #include "common/scratch_folder.h"
 #include "foundation/containers/objlist.h"
 #include "mkexamples/exampleset.h"
@@ -508,7 +509,7 @@ class CrossExampleSet : public ::testing::Test {
   static void SetUpTestSuite() {
     platform::EnsureApplication();
     set_ = new ScratchFolder();
-    BuildExampleSet(set_->Path());
+    CopyExampleSet(set_->Path());
   }
   static void TearDownTestSuite() {
     delete set_;

@@ -30,6 +30,7 @@
 #include "cadbase/files/numbers.h"
 #include "cadbase/operats/operatservice.h"
 #include "cadbase/small_base.h"
+#include "common/example_set_copy.h"
 #include "common/scratch_folder.h"
 #include "mkexamples/exampleset.h"
 #include "parcels/reports/reportlayout.h"
@@ -215,7 +216,7 @@ inline const std::string& ExampleSetPath() {
   static const std::unique_ptr<ScratchFolder> set = [] {
     platform::EnsureApplication();
     auto folder = std::make_unique<ScratchFolder>();
-    BuildExampleSet(folder->Path());
+    CopyExampleSet(folder->Path());
     return folder;
   }();
   return set->Path();

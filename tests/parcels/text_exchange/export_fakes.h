@@ -13,6 +13,7 @@
 #include "cadbase/operats/operatservice.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
+#include "common/example_set_copy.h"
 #include "common/scratch_folder.h"
 #include "mkexamples/exampleset.h"
 #include "parcels/text_exchange/pointexport.h"
@@ -54,7 +55,7 @@ class TRecordingUi : public TExportUi {
 struct TExampleBase {
   TExampleBase() {
     platform::EnsureApplication();
-    BuildExampleSet(Set.Path());
+    CopyExampleSet(Set.Path());
     Base = std::make_unique<TDataBase>(Set / "dzialki", 7, true, true, false, kDefaultLotNumberFormat,
                                        kDefaultPointNumberFormat);
     Operats.Open(Set / "operaty");
