@@ -54,6 +54,10 @@ protected:
     KrzyzConf().FullAngle = 360.0;
     SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(folder / "tolvika.ini"));
     SetLibraryErrorBox([](const std::string&) {});
+    // Libraries an earlier suite of the process left loaded are let go, so
+    // that the managers read the files named below.
+    ReleaseLineManager();
+    ReleaseSymbolManager();
     SymbolLineManagerCfg().LineDefs = folder / "brak.lin";
     const std::string cross = defwrite::Element(-1, 0, 1, 0, 0, kElemLine);
     SymbolLineManagerCfg().SymbolDefs =
