@@ -414,13 +414,11 @@ private:
       }
       std::int64_t count = 0;
       for (int p = 0; p < o_.Workers; ++p) count += sh_->Workers[p].Changes + sh_->Workers[p].Reads;
-      std::vector<pid_t> live;
-      for (const auto& [p, place] : pidPlace_) live.push_back(p);
       std::int64_t queued = 0;
       if (count != lastCount) {
         lastCount = count;
         stall.Progress(now);
-      } else if (!pidPlace_.empty() && stall.StalledMs(now, live, &queued) > StallLimitMs()) {
+      } else if (!pidPlace_.empty() && stall.StalledMs(now, pidPlace_, &queued) > StallLimitMs()) {
         std::string where;
         for (int p = 0; p < o_.Workers; ++p)
           if (sh_->Workers[p].Pid > 0)

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace stallclock {
 
@@ -41,15 +40,22 @@ public:
   }
 
   // Milliseconds without progress that count towards a hang at NowMs, for
-  // the live workers Pids; the longest queue wait goes into QueuedOut.
-  std::int64_t StalledMs(std::int64_t NowMs, const std::vector<pid_t>& Pids, std::int64_t* QueuedOut = nullptr) {
+  // the live workers (the keys of Workers); the longest queue wait goes into
+  // QueuedOut. The driver polls every few milliseconds and progress comes
+  // many times a second: the kernel's figures are read only once a pause
+  // has lasted kSampleAfterMs, so that a working run costs no reads. The
+  // waits before that moment are counted as stalled, which can only make
+  // the judge stricter, by less than a second.
+  std::int64_t StalledMs(std::int64_t NowMs, const std::map<pid_t, int>& Workers, std::int64_t* QueuedOut = nullptr) {
     std::int64_t queued = 0;
-    for (const pid_t pid : Pids) {
-      const std::int64_t q = QueuedMs(pid);
-      if (q < 0) continue;
-      // A worker first seen now starts from its present wait.
-      const auto [it, fresh] = base_.emplace(pid, q);
-      if (!fresh && q - it->second > queued) queued = q - it->second;
+    if (NowMs - since_ >= kSampleAfterMs) {
+      for (const auto& [pid, place] : Workers) {
+        const std::int64_t q = QueuedMs(pid);
+        if (q < 0) continue;
+        // A worker first seen now starts from its present wait.
+        const auto [it, fresh] = base_.emplace(pid, q);
+        if (!fresh && q - it->second > queued) queued = q - it->second;
+      }
     }
     if (QueuedOut != nullptr) *QueuedOut = queued;
     const std::int64_t stalled = NowMs - since_ - queued;
@@ -57,6 +63,7 @@ public:
   }
 
 private:
+  static constexpr std::int64_t kSampleAfterMs = 1000;
   std::int64_t since_ = 0;
   std::map<pid_t, std::int64_t> base_;
 };

@@ -353,13 +353,11 @@ class Driver {
       }
       std::int64_t count = 0;
       for (int s = 0; s < o_.Workers; ++s) count += slots_[s].Readers + slots_[s].Writers;
-      std::vector<pid_t> live;
-      for (const auto& [p, s] : pidSlot_) live.push_back(p);
       std::int64_t queued = 0;
       if (count != lastCount) {
         lastCount = count;
         stall.Progress(now);
-      } else if (!pidSlot_.empty() && stall.StalledMs(now, live, &queued) > StallLimitMs()) {
+      } else if (!pidSlot_.empty() && stall.StalledMs(now, pidSlot_, &queued) > StallLimitMs()) {
         std::string where;
         for (int s = 0; s < o_.Workers; ++s)
           if (slots_[s].Pid > 0)
