@@ -41,7 +41,7 @@
 #    layer files are as they were.
 #
 # The point chooser "Wybór punktu" opens only from the connection tools of
-# the editor: 83-parceltools meets it.
+# the editor: 083-parceltools meets it.
 # Sourced by scripts/xcheck.
 
 # The top docks of the frame, where the toolbars stand, and the map inside

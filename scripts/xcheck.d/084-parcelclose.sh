@@ -3,7 +3,7 @@
 # number, the edit set closed and written.
 #
 # 1. Editing switched on, the parcel numbers shown and the map zoomed on
-#    the strips 155 and 154 as in 83-parceltools; SelByMouse at 155/2 and
+#    the strips 155 and 154 as in 083-parceltools; SelByMouse at 155/2 and
 #    at 154/1 locks them with their neighbours.
 # 2. AddByMouse from the corner 0012-181 to 0012-177 cuts the field 155/2
 #    along its diagonal (the new-connection colour); "Dodaj numer działki"
@@ -40,7 +40,7 @@
 if ! declare -F pt_start >/dev/null; then
   pc_checks=("${extra_checks[@]}")
   # shellcheck source=/dev/null
-  . "$(dirname "$0")/xcheck.d/83-parceltools.sh"
+  . "$(dirname "$0")/xcheck.d/083-parceltools.sh"
   extra_checks=("${pc_checks[@]}")
 fi
 

@@ -47,7 +47,7 @@
 if ! declare -F pt_at >/dev/null; then
   ppt_checks=("${extra_checks[@]}")
   # shellcheck source=/dev/null
-  . "$(dirname "$0")/xcheck.d/83-parceltools.sh"
+  . "$(dirname "$0")/xcheck.d/083-parceltools.sh"
   extra_checks=("${ppt_checks[@]}")
 fi
 

@@ -3,7 +3,7 @@
 # and by area (accepted), numbered, closed and written.
 #
 # 1. Editing switched on, the parcel numbers shown, the map zoomed on the
-#    strips 155 and 154 and 155/2 with 154/1 locked, as in 84-parcelclose.
+#    strips 155 and 154 and 155/2 with 154/1 locked, as in 084-parcelclose.
 # 2. DivideLot opens "Podział działki": its Tab order goes round the six
 #    controls as they stand on the screen (the kind of division, the
 #    units, the value, "Wskaż kierunek", "Wskaż działkę" and "Zamknij");
@@ -26,7 +26,7 @@
 #    "Tak" (Alt+T) lays it: each of its two ends, on no point yet, is
 #    offered in "Dodawanie punktu", where a number typed and OK add the
 #    point (no survey document is active yet: "Operaty" asks for one
-#    first, "Uaktywnij" and Escape as in 84-parcelclose). The window
+#    first, "Uaktywnij" and Escape as in 084-parcelclose). The window
 #    comes back; the map shows the dividing line in a colour it did not
 #    have there and not the edited colour (a new connection); "Zamknij"
 #    (Alt+Z) closes the window.
@@ -50,7 +50,7 @@
 if ! declare -F pc_base_check >/dev/null; then
   pd_checks=("${extra_checks[@]}")
   # shellcheck source=/dev/null
-  . "$(dirname "$0")/xcheck.d/84-parcelclose.sh"
+  . "$(dirname "$0")/xcheck.d/084-parcelclose.sh"
   extra_checks=("${pd_checks[@]}")
 fi
 
@@ -261,7 +261,7 @@ pd_by_area() {
     fail "the question of the division by 25 % of the area shows no dividing line 41 m east of the base line"
   key alt+t
   # No survey document is active in this opening: the first new point
-  # asks for one, made active as in 84-parcelclose.
+  # asks for one, made active as in 084-parcelclose.
   pd_activate_operat "for the first new point of the dividing line"
   for number in 0012-901 0012-902; do
     take_window "Dodawanie punktu" "for an end of the dividing line"

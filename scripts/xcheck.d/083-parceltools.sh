@@ -64,7 +64,7 @@
 if ! declare -F pe_locate_buttons >/dev/null; then
   pt_checks=("${extra_checks[@]}")
   # shellcheck source=/dev/null
-  . "$(dirname "$0")/xcheck.d/82-parceledit.sh"
+  . "$(dirname "$0")/xcheck.d/082-parceledit.sh"
   extra_checks=("${pt_checks[@]}")
 fi
 

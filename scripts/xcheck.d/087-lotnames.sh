@@ -38,7 +38,7 @@
 if ! declare -F pt_at >/dev/null; then
   ln_checks=("${extra_checks[@]}")
   # shellcheck source=/dev/null
-  . "$(dirname "$0")/xcheck.d/83-parceltools.sh"
+  . "$(dirname "$0")/xcheck.d/083-parceltools.sh"
   extra_checks=("${ln_checks[@]}")
 fi
 
