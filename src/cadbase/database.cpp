@@ -196,7 +196,8 @@ void TDataBase::OpenFiles() {
   if (Error != 0) return;
 
   if (!OpenOrRebuildIndex(true)) return;
-  OpenOrRebuildIndex(false);
+  if (!OpenOrRebuildIndex(false)) return;
+  CheckAtOpening();
 }
 
 bool TDataBase::OpenOrRebuildIndex(bool ForPoints) {

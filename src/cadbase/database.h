@@ -22,6 +22,19 @@
 // other than 0 or 1 or whose widths do not add up to 22 (parcels) or 16
 // (points); 10001, 10004, 10005 from the lock manager's registration.
 //
+// Damage. Opening a base (also the reopening after a check, a repair or an
+// archive removal) checks cheaply what a cut or overwritten file shows:
+// the sizes of the record files against their record sizes, their headers,
+// the ring and link files against their item sizes, and the record numbers
+// the two indexes name (a walk of each index, not of the record files)
+// against the ends of the record files. A base found damaged still opens
+// (Error 0), so that it can be read and repaired, but DamagedFile and
+// DamageReason say what was found: no change of the base may be written
+// (the change frame refuses it, as do the archive removal and the
+// conversion), and no window may show what it can read of the base as the
+// whole base. The repair of ControlAndRepair makes the files anew; its
+// reopening checks again and clears the damage.
+//
 // One thread (the GUI thread) uses a base. The base owns its files, its lock
 // manager, its reservation service and its control-class table; the symbols
 // the table points at belong to the symbol library.
@@ -48,6 +61,10 @@
 
 inline constexpr std::int32_t kBaseErrLinkFile = 10002;
 inline constexpr std::int32_t kBaseErrFormat = 10009;
+// A change refused because the base is damaged (TDataBase::Damaged).
+inline constexpr std::int32_t kBaseErrDamaged = 10010;
+// Caption of the messages about a damaged base.
+inline constexpr char kDamagedBaseCaption[] = "Uszkodzona baza działek";
 
 class TCancel;
 class TProgressWnd;
@@ -111,6 +128,16 @@ public:
   void LockLotFiles(bool Write);      // Dzialki.dat, Dzialki.idx
   bool UnlockLotFiles(bool Write);
 
+  // Whether the check at opening found the base damaged (see above), and
+  // the message that says so in full: the folder, the file, what is wrong
+  // and that "Kontrola danych" repairs it; "" for a sound base.
+  bool Damaged() const { return !DamagedFile.empty(); }
+  std::string DamageText() const;
+  // For a writer about to start: false for a sound base; for a damaged one
+  // shows DamageText (caption kDamagedBaseCaption) through the message box
+  // of the neighbours and answers true: nothing may be written.
+  bool RefuseDamagedWrite();
+
   // Writes the buffers of Polaczen.dat and PunktDz.dat to disk; false with
   // Error 101 when either could not be written (both are tried).
   bool Flush();
@@ -132,7 +159,9 @@ public:
   // stops the run before anything is closed or checked (false). Another
   // workstation with the base open makes the run refuse and only reopen.
   // No other object may keep references into the files: record numbers of
-  // a repaired base change.
+  // a repaired base change. On a damaged base Reindex alone is refused
+  // with the damage message (false), since indexes made from a damaged
+  // record file would hide its damage; the reopening checks the base anew.
   bool ControlAndRepair(bool Reindex, bool Repair, bool Report, const std::string& ReportFileName,
                         bool Backup);
 
@@ -146,7 +175,7 @@ public:
   // when a rename failed part way, as the message shown says). A ring or a
   // link outside its file, or naming a record beyond its record file, fails
   // the copy. Record numbers change: no other object may keep references
-  // into the files.
+  // into the files. A damaged base is refused (false) with its message.
   bool DeleteArchive(TPackedDateTime Limit, bool Backup);
 
   // Writes a copy of the base into TargetDir (Dzialki.dat, Punkty.dat,
@@ -156,7 +185,8 @@ public:
   // the base meanwhile. Raises Exception with the message to show on a
   // failure, ECanceled when the user cancels through Cancel; then none of
   // the four files is left in TargetDir. A TargetDir that names the base's
-  // own folder is refused before anything is touched. The base stays open
+  // own folder, and a damaged base (Exception with DamageText), are
+  // refused before anything is touched. The base stays open
   // and unchanged.
   void ConvertBase(const TAffineMatrix& Transform, const std::string& TargetDir, TCancel& Cancel);
 
@@ -178,9 +208,18 @@ public:
   platform::File LinkFile;
   std::unique_ptr<TControlClasses> ControlClasses;
   TFeatureNames FeatureNames;
+  // What the check at opening found: the name of the damaged file (in the
+  // base folder) and what is wrong with it, in Polish; both empty for a
+  // base found sound.
+  std::string DamagedFile;
+  std::string DamageReason;
 
 private:
   void OpenFiles();
+  // The cheap checks of an opened base (opencheck.cpp): sets DamagedFile
+  // and DamageReason, or clears them; Error only when the read transaction
+  // it takes could not be opened or released.
+  void CheckAtOpening();
   void CreateFiles(const TNumberFormat& NewLotFormat, const TNumberFormat& NewPointFormat);
   void SetLotNumberFormat(const TNumberFormat& Format);
   void SetPointNumberFormat(const TNumberFormat& Format);

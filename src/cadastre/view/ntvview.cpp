@@ -306,6 +306,10 @@ bool TNTvView::OpenLotsDatabase(const platform::TIniFile* Ini, bool OpenExisting
     return false;
   }
   TDataBase* raw = base.get();
+  // A damaged base is shown, so that it can be repaired, but the user
+  // learns at once that what the map shows is not the whole base.
+  if (raw->Damaged())
+    platform::MessageBox(raw->DamageText(), kDamagedBaseCaption, platform::MB_OK | platform::MB_ICONERROR);
   const bool codes = platform::FileExists(raw->Directory + "Kody_U.ini");
   auto group = std::make_unique<TLotsDB>(std::move(base), codes ? kLotsMainWithCodes : kLotsMain, f[1], f[2], *this,
                                          Settings(), "Główna baza", f[3]);
@@ -342,6 +346,8 @@ void TNTvView::OpenExtraBases(const platform::TIniFile& Ini, bool Contours) {
       failed = true;
       continue;
     }
+    if (base->Damaged())
+      platform::MessageBox(base->DamageText(), kDamagedBaseCaption, platform::MB_OK | platform::MB_ICONERROR);
     const std::string interfaceDir = f[1].empty() ? f[0] : f[1];
     const std::string caption = f[2].empty() ? f[0] : f[2];
     if (node == nullptr) {

@@ -14,8 +14,21 @@
 #include "shell/frame/mainform.h"
 #include "shell/config/config.h"
 
+namespace {
+
+// A browser of a damaged base would list what could be read of it as the
+// whole base: it is not opened, and the user is told why.
+bool RefuseBrowserOfDamagedBase(const TDataBase& Base) {
+  if (!Base.Damaged()) return false;
+  platform::MessageBox(Base.DamageText(), kDamagedBaseCaption, platform::MB_OK | platform::MB_ICONERROR);
+  return true;
+}
+
+}  // namespace
+
 void TNTvView::ShowPointViewer() {
   if (mainBase_ == nullptr || mainGroup_ == nullptr) return;
+  if (RefuseBrowserOfDamagedBase(*mainBase_)) return;
   const TConfig& settings = Settings();
   TPointBrowserContext context = MakePointBrowserContext(settings, &Operats());
   context.Redraw = [this] { StartRedraw(); };
@@ -26,6 +39,7 @@ void TNTvView::ShowPointViewer() {
 
 void TNTvView::ShowLotViewer() {
   if (mainBase_ == nullptr || mainGroup_ == nullptr) return;
+  if (RefuseBrowserOfDamagedBase(*mainBase_)) return;
   TLotBrowserContext context;
   context.Decimals = Settings().Decimals;
   context.Zone = zone_;

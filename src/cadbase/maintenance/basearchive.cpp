@@ -317,6 +317,9 @@ bool TDataBase::CopyWithoutOldArchive(TArchiveRun& Run) {
 }
 
 bool TDataBase::DeleteArchive(TPackedDateTime Limit, bool Backup) {
+  // Rewritten from a damaged base, the new files would hold what could be
+  // read of it as the whole base.
+  if (RefuseDamagedWrite()) return false;
   TArchiveRun run;
   run.Limit = Limit;
   CloseFiles();
@@ -375,6 +378,9 @@ void TDataBase::ConvertBase(const TAffineMatrix& Transform, const std::string& T
   for (const std::string& name : names)
     own = own || platform::SameFile(name, Directory + platform::ExtractFileName(name));
   if (own) throw Exception(kNoNewBase);
+  // A copy of a damaged base would pass what could be read of it for the
+  // whole base.
+  if (Damaged()) throw Exception(DamageText());
 
   LockFiles(false);
   TDataFile newLots;

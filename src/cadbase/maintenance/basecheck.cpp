@@ -562,7 +562,11 @@ bool TDataBase::ControlAndRepair(bool Reindex, bool Repair, bool Report, const s
     CloseFileHandle(Lots);
   } else {
     CloseFileHandle(Lots);
-    if (Reindex) {
+    // Indexes made anew from a damaged record file would hide its damage
+    // (the records it lost would no longer be named): only a repair helps.
+    if (Reindex && RefuseDamagedWrite()) {
+      result = false;
+    } else if (Reindex) {
       // An index that stays is whole (nothing else changed): the result
       // tells that it was not made again.
       for (const char* name : {PointsIndexFileName, LotsIndexFileName}) {

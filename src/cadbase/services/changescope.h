@@ -3,7 +3,8 @@
 // write transaction over the files the change writes; both released in the
 // reverse order when the scope ends, on every path, errors included. While
 // the frame stands no other workstation can check or publish a lock name or
-// write the base, so a check and the write it allows see one state. And the
+// write the base, so a check and the write it allows see one state. On a
+// damaged base the frame is refused, with the message of the base. And the
 // read transaction of a reader that needs one state over several calls.
 //
 // GUI thread only, as the base. The scope holds references to the base,
@@ -39,6 +40,8 @@ public:
   };
 
   TChangeScope(TDataBase& Base, TFiles Files) : base_(Base), files_(Files) {
+    // A damaged base takes no change: the user is told once, here.
+    if (base_.RefuseDamagedWrite()) return;
     if (base_.LockManager) {
       guard_.emplace(*base_.LockManager);
       if (!guard_->IsHeld()) return;
@@ -54,8 +57,9 @@ public:
   TChangeScope(const TChangeScope&) = delete;
   TChangeScope& operator=(const TChangeScope&) = delete;
 
-  // Whether the frame stands: false when the guard could not be taken
-  // (the lock manager's Error tells why); nothing may be written then.
+  // Whether the frame stands: false when the base is damaged (the user was
+  // told; TDataBase::Damaged) or the guard could not be taken (the lock
+  // manager's Error tells why); nothing may be written then.
   bool Held() const { return open_; }
 
   // Ends the transaction, then leaves the guard; false when either release

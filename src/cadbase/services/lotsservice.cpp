@@ -548,6 +548,10 @@ namespace {
 
 // The frame of a change could not be taken: the lock manager's guard failed.
 int FrameFailed(TDataBase& Base, std::int32_t& Error) {
+  if (Base.Damaged()) {
+    Error = kBaseErrDamaged;
+    return kChangeWriteFailed;
+  }
   Error = Base.LockManager ? Base.LockManager->Error() : DBErrWrite;
   if (Error == 0) Error = DBErrWrite;
   return kChangeWriteFailed;

@@ -348,6 +348,10 @@ void TPointsService::KeepEngineError() {
 }
 
 int TPointsService::GuardFailed() {
+  if (Base.Damaged()) {
+    Error = kBaseErrDamaged;
+    return kChangeWriteFailed;
+  }
   const std::int32_t code = Base.LockManager ? Base.LockManager->Error() : 0;
   Error = code != 0 ? code : kLockErrFile;
   return kChangeWriteFailed;

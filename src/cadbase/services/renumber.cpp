@@ -256,7 +256,10 @@ TRenumberResult RenumberPrecinct(TDataBase& Base, std::string_view From, std::st
   // every writer of the base takes them.
   TChangeScope scope(Base, TChangeScope::TFiles::All);
   if (!scope.Held()) {
-    Error = Base.LockManager && Base.LockManager->Error() != 0 ? Base.LockManager->Error() : kLockErrFile;
+    if (Base.Damaged())
+      Error = kBaseErrDamaged;
+    else
+      Error = Base.LockManager && Base.LockManager->Error() != 0 ? Base.LockManager->Error() : kLockErrFile;
     return TRenumberResult::Failed;
   }
   // Then the reservations of the point numbers, read-locked so that no
