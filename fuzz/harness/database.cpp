@@ -4,7 +4,8 @@
 // number format header) and may cut either file short. The base must open
 // with Error 0 or one of its own codes, never raise, and a base that opened
 // holds number formats whose widths add up to 22 (parcels) and 16 (points),
-// the ones its user headers describe.
+// the ones its user headers describe; one whose record files are not whole
+// records opened as a damaged base.
 //
 // Input: one choice byte (bit 0: cut Dzialki.dat after the bytes written;
 // bit 1: the same for Punkty.dat; bit 2: open shared), a length byte for
@@ -74,6 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   DecodeNumberFormatHeader(TBaseFileKind::Points, pointsFile.data() + 16, points) &&
                   points == base->PointFormat,
               "the point format is not the one of the user header");
+  // A record file that is not whole records opens only as a damaged base,
+  // and a damaged base names one of its files.
+  if (lotsFile.size() % LotRecSize != 0 || pointsFile.size() % PointRecSize != 0)
+    fuzz::Check(base->Damaged(), "a cut record file opened as a sound base");
+  fuzz::Check(!base->Damaged() || !base->DamageReason.empty(), "a damage without its reason");
   fuzz::Check(base->LotCount() <= base->Lots.RecCount && base->PointCount() <= base->Points.RecCount,
               "more active records than records");
   return 0;

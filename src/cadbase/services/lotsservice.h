@@ -17,7 +17,8 @@
 // change puts back what it had written inside the same transaction and
 // answers kChangeWriteFailed, Error holding the engine's code (100 a read or
 // a damaged link chain, 101 a write of any file; the lock manager's code
-// when its guard or search failed). What cannot be put back:
+// when its guard or search failed; kBaseErrDamaged when the base was found
+// damaged at opening: nothing is written, and the base has told the user). What cannot be put back:
 //   - a parcel record appended by the change stays (the file is append-only),
 //     archived, counted among the records not in use and named by no key;
 //   - once a write of Dzialki.dat or Punkty.dat failed, the engine refuses

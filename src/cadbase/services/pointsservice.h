@@ -30,7 +30,9 @@
 // At the first failed step a change stops, puts back inside the same
 // transaction what it had done (keys, rings, parcel records, the old record
 // and the count of records not in use) and answers kChangeWriteFailed, Error
-// holding the engine's code (100 a read, 101 a write). What cannot be put
+// holding the engine's code (100 a read, 101 a write). A base found damaged
+// at opening takes no change: kChangeWriteFailed with Error kBaseErrDamaged,
+// nothing written, the user told by the base. What cannot be put
 // back, because the engine refuses every further write of a record file of
 // which a write failed until the transaction ends and an append-only file
 // cannot be shortened:
