@@ -192,9 +192,14 @@ TEST_P(RemainsTest, CommittedStateIsKeptAndTheRemainReportedOrTheDamageSaid) {
     case TRemainsPath::Archive: result = base->DeleteArchive(0, false); break;
   }
   ASSERT_EQ(base->Error, 0);
-  EXPECT_EQ(messages, std::vector<std::string>{});
+  // An index naming a record past the end of its file makes the base
+  // damaged at opening: the archive removal, which would take what it can
+  // read for the whole base, is refused with the base's message.
+  const bool refused = c.Path == TRemainsPath::Archive && c.DamagedIndex;
+  EXPECT_EQ(messages, refused ? std::vector<std::string>{std::string(kDamagedBaseCaption) + ": " + base->DamageText()}
+                              : std::vector<std::string>{});
   if (c.Path == TRemainsPath::Archive) {
-    EXPECT_TRUE(result);
+    EXPECT_EQ(result, !refused);
   } else {
     EXPECT_FALSE(result);
     EXPECT_EQ(ReportLines(), c.Lines);
@@ -210,12 +215,10 @@ const std::string kParcelRemain = "Działka: 1-999 nie ma klucza w indeksie, poz
 const std::string kPointRemain = "Punkt: 1-2 nie ma klucza w indeksie, pozostałość nieukończonej zmiany";
 const std::string kLotIndexDamaged = "Indeks: Dzialki.idx jest uszkodzony";
 // The parcel remain taken in by the rules for a damaged index: keyed
-// again, and (by a repair) linked from the points of its ring.
+// again, and linked from the points of its ring.
 const std::string kRevivedByRepair =
     "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] 1-999[1-1 1-2 1-3] | 1-1@0{1-1 1-2 1-999} 1-2@10{1-1 1-999} "
     "1-3@10{1-1 1-2 1-999} 1-4@0{1-2}";
-const std::string kRevivedByArchive =
-    "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] 1-999[1-1 1-2 1-3] | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2}";
 // Parcel "1-1" naming the unkeyed version of "1-2" as the killed change left it.
 const std::string kRingOnRemain =
     "1-1[1-1 1-2! 1-3] 1-2[1-1 1-3 1-4] | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2}";
@@ -230,7 +233,8 @@ const RemainsCase kRemainsCases[] = {
     {"AddedParcelRepairDamagedIndex", TRemainsPath::Repair, true, 0,
      {kLotIndexDamaged + ". Do bazy mogły zostać przyjęte rekordy nieukończonych zmian", kRemainsRebuilt},
      kRevivedByRepair, true},
-    {"AddedParcelArchiveDamagedIndex", TRemainsPath::Archive, true, 0, {}, kRevivedByArchive, true},
+    {"AddedParcelArchiveDamagedIndex", TRemainsPath::Archive, true, 0, {},
+     "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] #50 | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2}", false},
     {"PointVersionCheck", TRemainsPath::Check, false, 1, {kPointRemain}, kCommitted, true},
     {"PointVersionRepair", TRemainsPath::Repair, false, 1,
      {kPointRemain + ". Punkt został przeniesiony do archiwum", kRemainsRebuilt}, kCommitted, true},
