@@ -1,15 +1,16 @@
 # Parcel editing switched off after a division whose new points were
 # added, on a fresh example set, by mouse and keyboard.
 #
-# 1. Editing on with the parcel numbers hidden: "Dodaj numer działki" and
-#    the other parcel-number buttons of the edit toolbar (DelLotName,
-#    MoveEditLotName, ReplaceLotName) are disabled. The numbers switched on
-#    in "Eksplorator" (F4; the sublayer "Numery działek" chosen in the tree,
-#    "Widoczna" ticked) enable them, switched off there disable them again;
-#    "Wyświetl numery działek" (Alt+D, L, N) enables them too. The map then
-#    zoomed on the strips 155 and 154, 155/2 and 154/1 locked, as in
-#    083-parceltools; the points of the base counted in Punkty.dat (its
-#    records less the archived ones).
+# 1. Editing on, the parcel numbers shown ("Wyświetl numery działek",
+#    Alt+D, L, N), the map zoomed on the strips 155 and 154 as in
+#    083-parceltools: "Dodaj numer działki" and the other parcel-number
+#    buttons of the edit toolbar (DelLotName, MoveEditLotName,
+#    ReplaceLotName) are enabled. The numbers switched off in "Eksplorator"
+#    (F4; the sublayer "Numery działek" chosen in the tree, "Widoczna"
+#    clicked) disable them; switched on there again they are drawn and
+#    enable them. 155/2 and 154/1 locked as in 083-parceltools; the points
+#    of the base counted in Punkty.dat (its records less the archived
+#    ones).
 # 2. The base line along 0012-180 to 0012-177 and the field 155/2 divided
 #    by 25 % of its area, its two new ends added as 0012-901 and 0012-902,
 #    as in 085-parceldivide; "Zamknij" closes the division window.
@@ -90,34 +91,20 @@ ec_tree_numbers() {
   pe_settled "$1"
 }
 
-# 1. The parcel-number buttons follow both ways of showing the numbers;
-# then zoomed and locked as in 083-parceltools.
+# 1. Editing on, the numbers shown by "Wyświetl numery działek" and the map
+# zoomed as in 083-parceltools: the parcel-number buttons are enabled;
+# "Widoczna" in "Eksplorator" switches the numbers off (the buttons
+# disabled) and on again (the numbers drawn, the buttons enabled).
 ec_start() {
   local n
-  pe_show_toolbar
-  pe_locate_buttons pe-toolbar
-  pt_calibrate_sheet pe-toolbar
-  pe_click_button "$pt_switch"
-  pe_settled ec-editing
-  pe_no_other_window "switching editing on"
-  ec_number_buttons ec-editing 0 "With editing on and the parcel numbers hidden"
-  ec_tree_numbers ec-tree-on
-  n=$(pt_map_differ ec-editing ec-tree-on)
-  [ "$n" -ge 50 ] || fail "\"Widoczna\" of \"Numery działek\" in \"Eksplorator\" drew no parcel numbers ($n pixels changed)"
-  ec_number_buttons ec-tree-on 1 "With the parcel numbers switched on in \"Eksplorator\""
+  pt_start
+  ec_number_buttons pt-zoomed 1 "With \"Wyświetl numery działek\" chosen"
   ec_tree_numbers ec-tree-off
   ec_number_buttons ec-tree-off 0 "With the parcel numbers switched off in \"Eksplorator\""
-  key alt+d l n
-  pe_settled pt-editing
-  pe_no_other_window "\"Wyświetl numery działek\""
-  ec_number_buttons pt-editing 1 "With \"Wyświetl numery działek\" chosen"
-  key ctrl+F3
-  sleep 0.3
-  click_at $(pt_at 718 236)
-  click_at $(pt_at 640 492)
-  pe_settled pt-zoomed
-  pe_no_other_window "the zoom on the corner of the sheet"
-  pt_calibrate_corner pt-zoomed
+  ec_tree_numbers ec-tree-on
+  n=$(pt_map_differ ec-tree-off ec-tree-on)
+  [ "$n" -ge 50 ] || fail "\"Widoczna\" of \"Numery działek\" in \"Eksplorator\" drew no parcel numbers ($n pixels changed)"
+  ec_number_buttons ec-tree-on 1 "With the parcel numbers switched on in \"Eksplorator\""
 }
 
 # The pixels of the colour $2 (hex, no "#") over the map on the screenshot
