@@ -193,7 +193,7 @@ bool TLotsDB::PickPoint(const TRealRect& Box, TPointRecord& Point, double X, dou
     for (const std::int32_t i : candidates) {
       if (i >= points->Count()) continue;
       auto* p = points->ItemAs<TMPointG>(i);
-      if (p->State == lookups::kPointStateLeft || !lookups::InBox(Box, p->X, p->Y)) continue;
+      if (p->State == lookups::kPointStateLeft || PointGone(*p) || !lookups::InBox(Box, p->X, p->Y)) continue;
       const double d = std::hypot(p->X - X, p->Y - Y);
       if (best == nullptr || d < nearest) {
         best = p;
@@ -420,7 +420,8 @@ std::vector<TMPointG*> TLotsDB::PointsInArea(const TClip& Area) {
   for (const std::int32_t i : candidates) {
     if (i >= points->Count()) continue;
     auto* p = points->ItemAs<TMPointG>(i);
-    if (p->State != lookups::kPointStateLeft && Area.ContainsPoint(TRealPoint{p->X, p->Y})) found.push_back(p);
+    if (p->State != lookups::kPointStateLeft && !PointGone(*p) && Area.ContainsPoint(TRealPoint{p->X, p->Y}))
+      found.push_back(p);
   }
   return found;
 }

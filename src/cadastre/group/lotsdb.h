@@ -472,6 +472,10 @@ class TLotsDB : public TGrupaWarstw, public TLoadGroupI, public TLotsDBI {
   void SetControlNetworkRead(bool On) { pointsOnlyExtent_[1] = On; }
   bool AreaLoaded() const { return areaLoaded_; }
   bool ArchiveState() const { return archiveState_; }
+  // Whether a loaded point is left off the map and out of the lookups: an
+  // archived record while the current state of the base is shown (the
+  // parcel editor took the point back from the base after it was loaded).
+  bool PointGone(const TMPointG& P) const { return P.Archive != RecordActive && !archiveState_; }
 
   // The walk draw marks (0 points, 1 point numbers): a pass that finds its
   // mark set, or runs outside a walk, draws and clears it.

@@ -186,10 +186,11 @@ bool HiddenConnectionState(std::uint8_t State) {
 
 // --- Points and point numbers ---------------------------------------------------
 
-// Calls Each with every point the point passes draw: every loaded point, or
-// in an adjacency analysis the two ends of every outer connection (one that
-// exactly one loaded parcel uses and whose state is not 10), a point on
-// several such connections once for each.
+// Calls Each with every point the point passes draw: every loaded point
+// but those gone (TLotsDB::PointGone), or in an adjacency analysis the two
+// ends of every outer connection (one that exactly one loaded parcel uses
+// and whose state is not 10), a point on several such connections once for
+// each.
 template <class TEach>
 void ForEachShownPoint(const TLotsDB& Group, TRealCanvas& Canvas, TEach&& Each) {
   const TObjList* points = Group.LoadedPoints();
@@ -198,7 +199,8 @@ void ForEachShownPoint(const TLotsDB& Group, TRealCanvas& Canvas, TEach&& Each) 
   if (!Group.Analysis()) {
     for (std::int32_t i = 0; i < count; ++i) {
       if (i % kAbortStride == 0) Canvas.TestAbort();
-      Each(*points->ItemAs<TMPointG>(i));
+      const TMPointG& p = *points->ItemAs<TMPointG>(i);
+      if (!Group.PointGone(p)) Each(p);
     }
     return;
   }

@@ -613,11 +613,15 @@ void TNTvView::SyncLotDisplayButtons(int Kind) {
   // ShowConnections and ShowLotName.
   TToolbarButton* button = Kind <= 3 ? tools->PointButton(Kind + 1) : tools->LotButton(Kind - 3);
   if (button != nullptr) button->SetDown(shown > 0);
-  // Tool button enabling: the tools follow the display just changed.
+  // Tool button enabling: the tools, the editor's buttons and the inserted
+  // numbers' buttons follow the display just changed, whichever way it was
+  // changed (the toolbars or the layer tree).
   if (mainGroup_ != nullptr) {
     mainGroup_->Points().UpdateButtons();
     mainGroup_->Lots().UpdateButtons();
+    mainGroup_->Editor().UpdateEditButtons();
   }
+  LotNumbers().UpdateButtons();
   if (TNMDIChild* window = Window()) window->SyncMenuEnabled();
 }
 
@@ -641,6 +645,7 @@ void TNTvView::SyncContourButtons(int Kind) {
   // The contour information follows the contours' connections button by
   // the rule of the main group's parcel tools.
   if (mainGroup_ != nullptr) mainGroup_->Lots().UpdateButtons();
+  LotNumbers().UpdateButtons();
   if (TNMDIChild* window = Window()) window->SyncMenuEnabled();
 }
 

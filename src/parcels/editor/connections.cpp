@@ -539,6 +539,8 @@ bool TETObject::EnsureDivisionPoint(const TDivisionEnd& End, double& X, double& 
   for (std::int32_t i = points.Count() - 1; i >= 0 && point == nullptr; --i)
     if (points.ItemAs<TMPointG>(i)->RecNo == recNo) point = points.ItemAs<TMPointG>(i);
   if (point == nullptr) return false;
+  // Written to the base already: a cancel takes it back.
+  AddedPoints.push_back(TAddedPoint{point->Number, recNo});
   TIntList records;
   records.Add(recNo);
   TEditRequest request;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "cadastre/group/lotsdb.h"
@@ -10,6 +11,7 @@
 #include "cadastre/view/ntvview.h"
 #include "cadbase/database.h"
 #include "cadbase/loading/dataservice.h"
+#include "cadbase/locks/lockerrors.h"
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
@@ -32,6 +34,8 @@ constexpr char kUnlockPointsFailed[] =
     "Nie udało się zwolnić blokad punktów. Inne stanowiska mogą nie mieć dostępu do tych punktów.";
 constexpr char kUnlockBothFailed[] =
     "Nie udało się zwolnić blokad działek i punktów. Inne stanowiska mogą nie mieć dostępu do nich.";
+constexpr char kTakeBackFailed[] = "Nie udało się usunąć z bazy punktów dodanych podczas edycji: ";
+constexpr char kTakeBackFailedEnd[] = ". Pozostały w bazie jako punkty nienależące do żadnej działki.";
 
 // The commands whose tools the program has; see the header.
 std::vector<int>& WorkingTags() {
@@ -292,14 +296,30 @@ void TETObject::EndEdit() {
 
 void TETObject::GiveBack(bool RestoreMoved) {
   // The names go even when putting the lists back failed: none may outlive
-  // the edit set.
+  // the edit set. The added points go before them: while this client holds
+  // their names no other workstation puts them into a parcel.
   try {
     RestoreLoaded(RestoreMoved);
+    TakeBackAddedPoints();
   } catch (...) {
     UnlockNames();
     throw;
   }
   UnlockNames();
+}
+
+void TETObject::TakeBackAddedPoints() {
+  if (AddedPoints.empty()) return;
+  const std::vector<TAddedPoint> added = std::move(AddedPoints);
+  AddedPoints.clear();
+  const TAddedPointsRemoval removal = RemoveAddedPoints(group_, added);
+  if (!removal.Failed.empty()) {
+    std::string text = etobject::kTakeBackFailed;
+    for (std::size_t i = 0; i < removal.Failed.size(); ++i) text += (i > 0 ? ", " : "") + removal.Failed[i];
+    text += etobject::kTakeBackFailedEnd;
+    platform::MessageBox(text, "Błąd", platform::MB_OK | platform::MB_ICONERROR);
+  }
+  if (removal.GuardError != 0) SayLockServiceError(removal.GuardError);
 }
 
 // --- Edit sets and degrees ------------------------------------------------------------------------

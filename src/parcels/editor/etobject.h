@@ -39,6 +39,7 @@
 
 #include "foundation/containers/bitarray.h"
 #include "parcels/editor/editview.h"
+#include "parcels/editor/newpoint.h"
 #include "shell/document/cadastral.h"
 #include "view/tools/pointtools.h"
 
@@ -136,7 +137,8 @@ class TETObject final : public TETObjectI {
   // Releases the edit set: with Modified first the question (Yes, No,
   // Cancel; anything but Yes: false, nothing changed). The states back as
   // loaded, hidden connection slots restored, with RestoreMoved the moved
-  // numbers back, the sets cleared, the degrees dropped, every name lock of
+  // numbers back, the sets cleared, the degrees dropped, the points this
+  // edit added and no parcel uses taken back from the base, every name lock of
   // this client released (a writable base; a failed release said, the set
   // cleared all the same), a full redraw. True when released.
   bool ReleaseLocks(bool RestoreMoved);
@@ -175,6 +177,10 @@ class TETObject final : public TETObjectI {
   std::int32_t LastDeletedSlot = -1;
   std::int32_t LastDeletedState = 0;
   std::vector<std::string> NewLotNumbers;
+  // The points this edit wrote to the base (the new ends of a division
+  // line), in order. Throwing the changes away takes back those no parcel
+  // uses; writing the parcels keeps them and empties the list.
+  std::vector<TAddedPoint> AddedPoints;
 
   // Locking parcels for editing
  public:
@@ -395,9 +401,13 @@ class TETObject final : public TETObjectI {
   // The states, slots, moved numbers and sets back as loaded (steps of the
   // release without the question and the redraw).
   void RestoreLoaded(bool RestoreMoved);
-  // RestoreLoaded, then UnlockNames, the names released also when the
-  // first throws.
+  // RestoreLoaded, TakeBackAddedPoints, then UnlockNames, the names
+  // released also when the first two throw.
   void GiveBack(bool RestoreMoved);
+  // The points of AddedPoints that no parcel uses taken back from the base
+  // while this client still holds their names (RemoveAddedPoints); a
+  // failure is said, naming the points that stay. The list emptied.
+  void TakeBackAddedPoints();
 
   TLotsDB& group_;
   std::unique_ptr<TEditViewI> view_;

@@ -358,6 +358,8 @@ bool WriteClosedLots(TETObject& Editor, const TCloseData& Data) {
   // ones: the release keeps them.
   Editor.Modified = false;
   Editor.MovedLots.clear();
+  // The new points are the parcels' now, or stay as written.
+  Editor.AddedPoints.clear();
   Editor.ReleaseLocks(false);
   // Editing off: the switch raised and the edit buttons disabled.
   group.EndLotEdit();

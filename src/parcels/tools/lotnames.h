@@ -94,7 +94,7 @@ class TLNTObject final : public TLNTObjectI {
 
   // AddLotNameP, MoveLotNameP and DelLotNameP enabled exactly when parcel
   // or contour numbers are shown (their buttons) and so are inserted ones.
-  void UpdateButtons();
+  void UpdateButtons() override;
 
   // --- The steps of the tools (P: the click, Step: the pick step) ---
   // BaseList made with every base (EditedGroups taking them) when none.

@@ -137,6 +137,9 @@ class TLNTObjectI {
   virtual void ClearLists(TToolbarButton& Button) = 0;         // 344
   virtual void ButtonToggled(TToolbarButton& Button) = 0;      // 345
   virtual void SelectBase(TToolbarButton& Button) = 0;         // 346
+  // The buttons 341 to 343 enabled by the parcel numbers shown (the view's
+  // display switches call it whichever way the numbers were switched).
+  virtual void UpdateButtons() {}
 };
 
 // One parcels base of a view (the main one, an extra one or a contour one).

@@ -35,6 +35,7 @@
 #include "common/fail.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/controls/controls_std.h"
+#include "platform/files/faultinject.h"
 #include "platform/gui/forms/dialogs.h"
 #include "view/tools/krzyzconf.h"
 #include "view/tools/pointtools.h"
@@ -620,6 +621,115 @@ TEST_F(ConnectionsTest, DivisionLine) {
   EXPECT_EQ(Degrees(), "");
   EXPECT_EQ(Points().Count(), points);
   EXPECT_TRUE(TableAsLocked());
+}
+
+// The active point numbers of the base, in key order.
+std::vector<std::string> ActiveNumbers(TPointsService& Points) {
+  std::vector<std::string> numbers;
+  TPointGClass p;
+  if (!Points.FirstPoint(p)) return numbers;
+  for (int i = 0; i < 10000; ++i) {
+    numbers.push_back(p.Rec.Number);
+    if (!Points.StepPoint(p.Rec.Number, 1, p)) break;
+  }
+  return numbers;
+}
+
+// Editing cancelled after a division whose two new ends were written to
+// the base: the base holds exactly the points it held before, the loaded
+// copies of the new points are off the map and out of the lookups, and
+// their names are given back. A new point that another workstation put
+// into a parcel meanwhile stays, and so does every point the base held
+// before. A removal that cannot be written is said in Polish, naming the
+// point that stays.
+TEST_F(ConnectionsTest, CancelTakesBackTheDivisionsNewPoints) {
+  auto across = [](double X, double Y, double X1, double Y1, double X2, double Y2) {
+    return TDivisionEnd{false, X, Y, X1, Y1, X2, Y2};
+  };
+  auto add = [](const std::string& Number) {
+    return [Number](TForm& Form) {
+      auto& w = dynamic_cast<TEditPoint&>(Form);
+      w.PointNumber->SetText(Number);
+      w.OkBtn->Click();
+    };
+  };
+  TPointsService& points = group_->PointsService();
+  const std::vector<std::string> before = ActiveNumbers(points);
+  ASSERT_FALSE(before.empty());
+  // What each case does between the division and the cancel.
+  struct Row {
+    const char* Name;
+    bool UsedByParcel;  // another workstation's parcel takes 1-20
+    bool FailWrite;     // the first archiving write fails
+    std::vector<std::string> Stay;  // new points the base keeps
+    std::string Box;    // the message shown after the question
+  };
+  const Row rows[] = {
+      {"unused", false, false, {}, ""},
+      {"one used by a parcel", true, false, {"1-20"}, ""},
+      {"the write fails", false, true, {"1-20"},
+       "Nie udało się usunąć z bazy punktów dodanych podczas edycji: 1-20. Pozostały w bazie jako punkty "
+       "nienależące do żadnej działki. (Błąd)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm(add("1-20"));
+    responder.AnswerForm(add("1-21"));
+    editor_->ApplyDivisionLine(across(0, 5, 0, 0, 0, 10), across(10, 5, 10, 10, 10, 0));
+    ASSERT_EQ(editor_->AddedPoints.size(), 2u);
+    ASSERT_TRUE(editor_->Modified);
+    std::vector<std::string> divided = before;
+    divided.insert(divided.end(), {"1-20", "1-21"});
+    std::sort(divided.begin(), divided.end());
+    std::vector<std::string> now = ActiveNumbers(points);
+    std::sort(now.begin(), now.end());
+    ASSERT_EQ(now, divided);
+    if (row.UsedByParcel) {
+      TLotRecord lot{};
+      lot.Number = "2-9";
+      ASSERT_EQ(group_->LotsService().AddLot(lot, {"1-1", "1-20", "1-4", "1-1"}, false, nullptr, 0), 0);
+    }
+    const std::int32_t p20 = P("1-20");
+    const std::int32_t p21 = P("1-21");
+    responder.AnswerMessageBox(IDYES);
+    if (!row.Box.empty()) responder.AnswerMessageBox(IDOK);
+    {
+      std::unique_ptr<FaultScope> fault;
+      if (row.FailWrite) fault = std::make_unique<FaultScope>(FaultPlan{FaultOp::Write, 1, false, "Punkty.dat"});
+      ASSERT_TRUE(editor_->CancelEdit());
+    }
+    EXPECT_EQ(responder.Pending(), 0);
+    // The message boxes (the point windows before them have no text).
+    std::vector<std::string> boxes;
+    for (const TShownModal& shown : responder.Shown())
+      if (!shown.text.empty()) boxes.push_back(shown.text + " (" + shown.caption + ")");
+    std::vector<std::string> expectedBoxes{"Zamknięcie edycji spowoduje anulowanie wszystkich zmian. Kontynuować ? ()"};
+    if (!row.Box.empty()) expectedBoxes.push_back(row.Box);
+    EXPECT_EQ(boxes, expectedBoxes);
+    EXPECT_TRUE(editor_->AddedPoints.empty());
+    std::vector<std::string> expected = before;
+    expected.insert(expected.end(), row.Stay.begin(), row.Stay.end());
+    std::sort(expected.begin(), expected.end());
+    now = ActiveNumbers(points);
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, expected);
+    for (const auto& [number, index] : {std::pair{"1-20", p20}, std::pair{"1-21", p21}}) {
+      SCOPED_TRACE(number);
+      const bool stays = std::find(row.Stay.begin(), row.Stay.end(), number) != row.Stay.end();
+      EXPECT_EQ(group_->PointGone(Point(index)), !stays);
+    }
+    EXPECT_TRUE(HeldPoints({"1-20", "1-21"}).empty());
+    // The next case starts from the base as it was.
+    if (row.UsedByParcel) {
+      TObjList conflicts;
+      ASSERT_EQ(group_->LotsService().DeleteLot("2-9", 0, false, &conflicts), 0);
+    }
+    for (const std::string& number : row.Stay) ASSERT_EQ(points.DeletePoint(number, 0, false, nullptr), 0);
+    now = ActiveNumbers(points);
+    ASSERT_EQ(now.size(), before.size());
+    Lock();
+  }
 }
 
 // The undo button follows a deletion waiting for undo, also when adding

@@ -393,6 +393,30 @@ TEST_F(ViewCommandsTest, ShowPointRisesOnlyWhenTheLastGroupHidesItsPoints) {
   Close(window_);
 }
 
+// A display switched in the layer tree keeps the toolbars in step as the
+// toolbar's own switch does: the editor's buttons follow (the parcel-number
+// tools of the edit toolbar on the parcel numbers shown), and the parcel
+// numbers' button.
+TEST_F(ViewCommandsTest, LayerTreeSwitchRefreshesTheEditorsButtons) {
+  TScriptedResponder responder(Fail);
+  toolbuttons::TEditorCounter editor;
+  TNTvView* view = OpenSet();
+  ASSERT_NE(view, nullptr);
+  for (const int kind : {kSubLotNumbers, kSubConnections, kSubPoints}) {
+    SCOPED_TRACE(kind);
+    TLotSubLayer* sub = SubLayer(*view->MainGroup(), kind);
+    ASSERT_NE(sub, nullptr);
+    for (const bool on : {true, false, true}) {
+      const int before = editor.Updates();
+      sub->SetVisible(on);
+      EXPECT_EQ(editor.Updates() - before, 1) << on;
+      // The extra bases keep their points and connections shown.
+      if (kind == kSubLotNumbers) EXPECT_EQ(Button(202)->Down(), on);
+    }
+  }
+  Close(window_);
+}
+
 TEST_F(ViewCommandsTest, DesignationFormShowsContoursWithoutTheirParcelPart) {
   TScriptedResponder responder(Fail);
   TNTvView* view = OpenSet();
