@@ -638,11 +638,10 @@ void TLotsDB::ShowSelection() {
     view_.SyncLotDisplayButtons(kSubPointNumbers);
     view_.SyncLotDisplayButtons(kSubControlNumbers);
   }
-  // Tool button enabling: the tools follow the numbers now shown.
+  // Tool button enabling: the tools follow the numbers now shown (the
+  // editor's buttons followed the parcel numbers in the view's switch).
   lotTools_->UpdateButtons();
   pointTools_->UpdateButtons();
-  // Edit buttons: the editor's follow the display too.
-  editor_->UpdateEditButtons();
 }
 
 bool TLotsDB::FindLot(const std::string& LotName) { return lots_->FindLot(LotName) >= 0; }

@@ -613,13 +613,14 @@ void TNTvView::SyncLotDisplayButtons(int Kind) {
   // ShowConnections and ShowLotName.
   TToolbarButton* button = Kind <= 3 ? tools->PointButton(Kind + 1) : tools->LotButton(Kind - 3);
   if (button != nullptr) button->SetDown(shown > 0);
-  // Tool button enabling: the tools, the editor's buttons and the inserted
-  // numbers' buttons follow the display just changed, whichever way it was
-  // changed (the toolbars or the layer tree).
+  // Tool button enabling: the tools, the editor's buttons (where points,
+  // connections or parcel numbers come and go, as the toolbar's switch has
+  // it) and the inserted numbers' buttons follow the display just changed,
+  // whichever way it was changed (the toolbars or the layer tree).
   if (mainGroup_ != nullptr) {
     mainGroup_->Points().UpdateButtons();
     mainGroup_->Lots().UpdateButtons();
-    mainGroup_->Editor().UpdateEditButtons();
+    if (Kind != kSubPointNumbers && Kind != kSubControlNumbers) mainGroup_->Editor().UpdateEditButtons();
   }
   LotNumbers().UpdateButtons();
   if (TNMDIChild* window = Window()) window->SyncMenuEnabled();
