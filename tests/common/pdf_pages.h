@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +123,20 @@ inline std::vector<TWordPage> Words(const std::string& pdf) {
     }
   }
   return pages;
+}
+
+// Checks that every word of Page lies Edge points or more inside the paper
+// (half a point of slack); the left end of the leftmost word.
+inline double ExpectWordsInside(const TWordPage& Page, double Edge) {
+  double left = Page.Width;
+  for (const TWord& w : Page.Words) {
+    EXPECT_GE(w.X, Edge - 0.5) << w.Text;
+    EXPECT_GE(w.Y, Edge - 0.5) << w.Text;
+    EXPECT_LE(w.Right, Page.Width - Edge + 0.5) << w.Text;
+    EXPECT_LE(w.Bottom, Page.Height - Edge + 0.5) << w.Text;
+    left = std::min(left, w.X);
+  }
+  return left;
 }
 
 }  // namespace pdftest

@@ -628,17 +628,9 @@ TEST_F(AreaReportTest, PdfPagesKeepEveryTextAQuarterInchInsideThePaper) {
     SCOPED_TRACE("page " + std::to_string(p + 1));
     const pdftest::TWordPage& page = pages[p];
     ASSERT_FALSE(page.Words.empty());
-    double left = page.Width;
+    EXPECT_NEAR(pdftest::ExpectWordsInside(page, kClearEdgePt), kClearEdgePt, 1.0);
     std::string text = " ";
-    for (const pdftest::TWord& w : page.Words) {
-      EXPECT_GE(w.X, kClearEdgePt - 0.5) << w.Text;
-      EXPECT_GE(w.Y, kClearEdgePt - 0.5) << w.Text;
-      EXPECT_LE(w.Right, page.Width - kClearEdgePt + 0.5) << w.Text;
-      EXPECT_LE(w.Bottom, page.Height - kClearEdgePt + 0.5) << w.Text;
-      left = std::min(left, w.X);
-      text += w.Text + " ";
-    }
-    EXPECT_NEAR(left, kClearEdgePt, 1.0);
+    for (const pdftest::TWord& w : page.Words) text += w.Text + " ";
     const auto number = std::find_if(page.Words.begin(), page.Words.end(),
                                      [](const pdftest::TWord& w) { return w.Text == "Strona"; });
     ASSERT_NE(number, page.Words.end());

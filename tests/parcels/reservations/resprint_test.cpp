@@ -623,16 +623,9 @@ TEST_F(ResPrintPdfTest, AtNoMarginEveryWordStaysAQuarterInchInsideThePaper) {
   ASSERT_GT(pages.size(), 1u);
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const pdftest::TWordPage& page = pages[p];
-    ASSERT_FALSE(page.Words.empty()) << p;
-    double left = page.Width;
-    for (const pdftest::TWord& w : page.Words) {
-      EXPECT_GE(w.X, kClearEdgePt - 0.5) << p << " " << w.Text;
-      EXPECT_GE(w.Y, kClearEdgePt - 0.5) << p << " " << w.Text;
-      EXPECT_LE(w.Right, page.Width - kClearEdgePt + 0.5) << p << " " << w.Text;
-      EXPECT_LE(w.Bottom, page.Height - kClearEdgePt + 0.5) << p << " " << w.Text;
-      left = std::min(left, w.X);
-    }
-    EXPECT_NEAR(left, kClearEdgePt, 1.0) << p;
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    ASSERT_FALSE(page.Words.empty());
+    EXPECT_NEAR(pdftest::ExpectWordsInside(page, kClearEdgePt), kClearEdgePt, 1.0);
     const auto number = std::find_if(page.Words.begin(), page.Words.end(),
                                      [](const pdftest::TWord& w) { return w.Text == "Strona"; });
     ASSERT_NE(number, page.Words.end()) << p;
