@@ -120,6 +120,12 @@ check_print() {
   [ "$n" -ge 150 ] || fail "the page grid did not follow the pointer with the button held ($n pixels changed)"
   take_window Drukuj "after the area was pointed"
   check_window_shows "$win" print-dialog "the dialog \"Drukuj\""
+  # The printer's reset at the top right says "Domyślne" in words (88 x 22
+  # at 392, 8), not a lone "x": its dark text covers more than a mark.
+  n=$(timeout 20 convert "$scratch/print-dialog.png[88x22+$((wx + 392))+$((wy + 8))]" -alpha off -colorspace gray \
+    -threshold 50% -negate -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null || echo 0)
+  [ "$n" -ge 40 ] || fail "the printer's reset of \"Drukuj\" shows $n dark pixels, no word"
+  [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$scratch/print-dialog.png" "$XCHECK_KEEP/"; } || true
   check_dialog_keys
 
   # Pointed again (a click at each corner), a smaller area; the dialog

@@ -6,7 +6,9 @@
 #    whether to make the missing files; "Tak" (Alt+T) makes them beside the
 #    parcel base and opens the jobs window "Obsługa rezerwacji punktów
 #    granicznych" with an empty list.
-# 2. Insert opens "Utworzenie nowej rezerwacji": the KERG number typed into
+# 2. Insert opens "Utworzenie nowej rezerwacji": a number without its prefix
+#    is refused ("Niepoprawny format jednej z liczb"; Enter, then Escape
+#    closes the dialog, no row). The KERG number typed into
 #    its four fields and the remark, Tab between them, Enter adds the job:
 #    its row shows. A second job the same way, a row under the first.
 # 3. The navigator's "Poszukaj elementu" (the mouse) opens "Szukaj
@@ -104,8 +106,34 @@ rs_open() {
 
 # --- 2. Two jobs --------------------------------------------------------------------
 
+# A job without its KERG prefix: Enter shows "Niepoprawny format jednej z
+# liczb" and the dialog stays; Enter closes the message, Escape the dialog;
+# no row is added.
+rs_blank_prefix_refused() {
+  local before n
+  key Insert
+  take_window "Utworzenie nowej rezerwacji" "after Insert in the jobs window"
+  rs_type_kerg "" 12 2026 3
+  before=$(plain_windows)
+  key Return
+  wait_for 100 find_plain_box "$before" || fail "a job without its KERG prefix was taken without a message"
+  timeout 10 xdotool windowactivate --sync "$plain_box" || fail "the refusal cannot be activated"
+  sleep 0.3
+  check_window_shows "$plain_box" rs-blank-prefix "the refusal of a job without its KERG prefix"
+  key Return
+  wait_for 100 sh -c "! xwininfo -id $plain_box 2>/dev/null | grep -q IsViewable" || fail "Enter left the refusal open"
+  visible "Utworzenie nowej rezerwacji" >/dev/null || fail "the refusal closed \"Utworzenie nowej rezerwacji\""
+  key Escape
+  rs_gone "Utworzenie nowej rezerwacji" "Escape"
+  rs_jobs "after a job without its prefix was refused"
+  shot rs-jobs-refused
+  n=$(window_differ rs-jobs-empty rs-jobs-refused "${rs_jobs_first_row[@]}")
+  [ "$n" -lt 50 ] || fail "a row shows after the job without its prefix was refused ($n pixels changed)"
+}
+
 rs_jobs_added() {
   local n
+  rs_blank_prefix_refused
   rs_add_job "${rs_job1[@]}" "Pomiar pierwszy" 1
   shot rs-jobs-one
   n=$(window_differ rs-jobs-empty rs-jobs-one "${rs_jobs_first_row[@]}")

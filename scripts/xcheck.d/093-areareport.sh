@@ -12,7 +12,9 @@
 #    PDF file is asked ("Zapisz wydruk jako") and written, titled "Wydruk
 #    pól działek", with the title, "pole (m^2)", the header with "zred."
 #    and "rzecz." (the set's view has a zone) and the parcels; the totals
-#    message "Wydruk pól działek" shows and Enter closes it.
+#    message "Wydruk pól działek" shows and Enter closes it. A second
+#    printout asks for its file again; the same name asks whether to
+#    replace it, "Nie" and Escape leave the file as it was.
 # 3. "&Przenoszenie pól" of "&Działki" > "Przenoszenie danyc&h" (Alt+D, H,
 #    P) and the parcel choice open "Przenoszenie pól działek": it shows,
 #    Tab walks its controls; with both boxes unticked (Alt+D, Alt+P) Enter
@@ -101,6 +103,42 @@ ar_report() {
     [[ "$text" == *"$part"* ]] || fail "the report lacks \"$part\": $(head -n 12 <<<"$text")"
   done
   [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$pdf" "$XCHECK_KEEP/"; } || true
+  ar_report_again "$pdf"
+}
+
+# The number of visible windows captioned "Zapisz wydruk jako" (the file
+# dialog and its question whether to replace a file).
+ar_save_windows() { { timeout 5 xdotool search --onlyvisible --name '^Zapisz wydruk jako$' 2>/dev/null || true; } | wc -l; }
+# Their number compared by $1 with $2.
+ar_save_windows_are() { [ "$(ar_save_windows)" "$1" "$2" ]; }
+
+# 2b. A second printout asks for its file again (none is taken unasked);
+# the first one's name and Enter ask whether to replace it; Enter answers
+# "Nie" (the default) and the dialog stays; Escape there cancels the
+# printout, the totals message still shows and the file ($1) stays as it was.
+ar_report_again() {
+  local pdf=$1 kept="$scratch/pola-pierwszy.pdf"
+  cp "$pdf" "$kept"
+  ar_menu d p
+  ar_choose_all "\"Wydruk pól działek\" after the printout"
+  take_window "$ar_options" "after the parcel choice for a second printout"
+  key Return
+  window_gone "$ar_options" "Enter in the options window"
+  take_window "Zapisz wydruk jako" "after OK for a second printout (the first file taken unasked?)"
+  key ctrl+a
+  type_text "$pdf"
+  key Return
+  wait_for 100 ar_save_windows_are -ge 2 ||
+    fail "the dialog did not ask before replacing $pdf"
+  sleep 0.5
+  shot ar-replace-question
+  key Return
+  wait_for 100 ar_save_windows_are -eq 1 ||
+    fail "Enter (\"Nie\") left the question open or closed the dialog: $(ar_save_windows) windows"
+  key Escape
+  window_gone "Zapisz wydruk jako" "Escape in the PDF file's dialog"
+  ar_totals "Wydruk pól działek" ar-report-totals-again
+  cmp -s "$pdf" "$kept" || fail "a replacement refused in the dialog changed $pdf"
 }
 
 # --- 3. The transfer ---------------------------------------------------------------------

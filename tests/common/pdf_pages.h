@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -81,6 +83,60 @@ inline TGreyPage Render(const std::string& pdf, int page, int dpi, const std::st
   result.Pixels.resize(static_cast<size_t>(result.Width) * result.Height);
   in.read(reinterpret_cast<char*>(result.Pixels.data()), static_cast<std::streamsize>(result.Pixels.size()));
   return result;
+}
+
+// A word of a page with its box in points from the page's top left corner
+// (pdftotext -bbox).
+struct TWord {
+  double X = 0;
+  double Y = 0;
+  double Right = 0;
+  double Bottom = 0;
+  std::string Text;
+};
+
+// A page's size in points and its words in reading order.
+struct TWordPage {
+  double Width = 0;
+  double Height = 0;
+  std::vector<TWord> Words;
+};
+
+inline std::vector<TWordPage> Words(const std::string& pdf) {
+  const std::string html = Run("pdftotext -bbox -enc UTF-8 " + Quoted(pdf) + " - 2>/dev/null");
+  std::vector<TWordPage> pages;
+  auto attribute = [](const std::string& Tag, const std::string& Name) {
+    const std::size_t at = Tag.find(" " + Name + "=\"");
+    return at == std::string::npos ? 0.0 : std::atof(Tag.c_str() + at + Name.size() + 3);
+  };
+  for (std::size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
+    const std::size_t close = html.find('>', at);
+    if (close == std::string::npos) break;
+    const std::string tag = html.substr(at, close - at);
+    if (html.compare(at, 6, "<page ") == 0) {
+      pages.push_back({attribute(tag, "width"), attribute(tag, "height"), {}});
+    } else if (html.compare(at, 6, "<word ") == 0 && !pages.empty()) {
+      const std::size_t end = html.find("</word>", close);
+      if (end == std::string::npos) break;
+      pages.back().Words.push_back({attribute(tag, "xMin"), attribute(tag, "yMin"), attribute(tag, "xMax"),
+                                    attribute(tag, "yMax"), html.substr(close + 1, end - close - 1)});
+    }
+  }
+  return pages;
+}
+
+// Checks that every word of Page lies Edge points or more inside the paper
+// (half a point of slack); the left end of the leftmost word.
+inline double ExpectWordsInside(const TWordPage& Page, double Edge) {
+  double left = Page.Width;
+  for (const TWord& w : Page.Words) {
+    EXPECT_GE(w.X, Edge - 0.5) << w.Text;
+    EXPECT_GE(w.Y, Edge - 0.5) << w.Text;
+    EXPECT_LE(w.Right, Page.Width - Edge + 0.5) << w.Text;
+    EXPECT_LE(w.Bottom, Page.Height - Edge + 0.5) << w.Text;
+    left = std::min(left, w.X);
+  }
+  return left;
 }
 
 }  // namespace pdftest

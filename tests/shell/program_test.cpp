@@ -105,6 +105,12 @@ TEST_F(ProgramWithoutScreen, UnwritableSettingsFileEndsWithExitCodeOne) {
   const TRun run = RunWithoutScreen(folder);
   EXPECT_EQ(run.exitCode, 1) << run.errors;
   EXPECT_NE(run.errors.find("Problem podczas zapisu do pliku"), std::string::npos) << run.errors;
+  // The main form's write-back and the settings groups' save both fail on
+  // that one file: one message says so.
+  std::size_t boxes = 0;
+  for (std::size_t at = 0; (at = run.errors.find("Brak ekranu: okno komunikatu", at)) != std::string::npos; ++at)
+    ++boxes;
+  EXPECT_EQ(boxes, 1u) << run.errors;
 }
 
 // Without a screen the program builds its main frame, says that the frame

@@ -72,7 +72,10 @@ TReplaceResult PutNewBaseFiles(const std::string& Directory, const TNewBaseFiles
   if (Options.Backup) {
     std::string folder;
     if (MakeBackup(Directory, HeldLots, folder)) {
-      ShowBaseMessage(Options.MessageBox, "Kopia zapasowa została zrobiona w katalogu: " + folder, "",
+      // The folder as it lies on disk: the base's directory may be written
+      // the Windows way ('\\', another letter case).
+      ShowBaseMessage(Options.MessageBox, "Kopia zapasowa została zrobiona w katalogu: " + platform::ResolvePath(folder),
+                      "",
                       platform::MB_OK | platform::MB_ICONINFORMATION);
     } else if (ShowBaseMessage(Options.MessageBox,
                                "Zrobienie kopi zapasowej nie powiodło się. Po naciśnieciu OK stare "

@@ -1,5 +1,7 @@
 #include "foundation/settings/settings.h"
 
+#include <set>
+#include <string>
 #include <utility>
 
 #include "foundation/errors.h"
@@ -28,6 +30,16 @@ void ShowSettingsMessage(const std::string& text, const std::string& caption) {
   }
 }
 
+// The settings files whose write failed before the configuration's save.
+std::set<std::string>& EarlierFailures() {
+  static std::set<std::string> failed;
+  return failed;
+}
+
+void ShowWriteFailure(const std::string& FileName) {
+  ShowSettingsMessage("Problem podczas zapisu do pliku " + FileName + ". Np. Plik tylko do odczytu.", "Informacja");
+}
+
 std::unique_ptr<TGlobalnaKonfiguracja>& GlobalSlot() {
   // The message box is made first so that it outlives the configuration,
   // whose freeing may still need it.
@@ -39,6 +51,13 @@ std::unique_ptr<TGlobalnaKonfiguracja>& GlobalSlot() {
 }  // namespace
 
 void SetSettingsMessageBox(TSettingsMessageBox Box) { MessageBoxSlot() = std::move(Box); }
+
+bool SettingsWriteFailedBeforeSave(const std::string& FileName) {
+  const TGlobalnaKonfiguracja* configuration = ExistingGlobalnaKonfiguracja();
+  if (configuration == nullptr || configuration->Ini().FileName() != FileName) return false;
+  EarlierFailures().insert(FileName);
+  return true;
+}
 
 // TParametryConf
 
@@ -242,7 +261,11 @@ TGlobalnaKonfiguracja::TGlobalnaKonfiguracja(std::string_view IniFileName)
     : ini_(std::make_unique<platform::TIniFile>(IniFileName)) {}
 
 TGlobalnaKonfiguracja::~TGlobalnaKonfiguracja() {
-  if (!discard_) Save();
+  if (!discard_) {
+    Save();
+  } else if (EarlierFailures().erase(ini_->FileName()) > 0) {
+    ShowWriteFailure(ini_->FileName());
+  }
   ini_.reset();
 }
 
@@ -264,10 +287,9 @@ void TGlobalnaKonfiguracja::Save() {
   } catch (...) {
     failed = true;
   }
-  if (failed)
-    ShowSettingsMessage(
-        "Problem podczas zapisu do pliku " + ini_->FileName() + ". Np. Plik tylko do odczytu.",
-        "Informacja");
+  // One message for the file, also for a write of it that failed before.
+  if (EarlierFailures().erase(ini_->FileName()) > 0) failed = true;
+  if (failed) ShowWriteFailure(ini_->FileName());
 }
 
 // TLokalnaKonfiguracja

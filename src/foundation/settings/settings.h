@@ -264,3 +264,11 @@ void SetGlobalnaKonfiguracja(std::unique_ptr<TGlobalnaKonfiguracja> Konfiguracja
 // still runs, since a failed save shows this box.
 using TSettingsMessageBox = std::function<void(const std::string& Text, const std::string& Caption)>;
 void SetSettingsMessageBox(TSettingsMessageBox Box);
+
+// A write of the settings file FileName failed just before the global
+// configuration saves into it (the main form's write-back at exit): that
+// save tells the user of both in its one message, also when its own write
+// succeeds. The save ends the mark. False, with nothing marked, when the
+// global configuration does not exist or keeps another file: the caller
+// tells the user itself. GUI thread.
+bool SettingsWriteFailedBeforeSave(const std::string& FileName);

@@ -139,7 +139,7 @@ std::string TFileCutNumbers::Next(const std::string& Number) {
 // --- The printer as a device -------------------------------------------------------------
 
 TPrinterReportDevice::TPrinterReportDevice(TPrinter& Printer, TPrintingWnd* Window)
-    : printer_(Printer), window_(Window) {}
+    : printer_(Printer), window_(Window), area_(Printer.TextArea()) {}
 
 void TPrinterReportDevice::SetFont(const TFontSpec& Wanted) {
   if (!printer_.Printing()) return;
@@ -181,26 +181,26 @@ int TPrinterReportDevice::CharCSpacing(char C) {
   return printer_.Canvas().CharABCWidths(static_cast<char32_t>(static_cast<unsigned char>(C))).C;
 }
 
-int TPrinterReportDevice::PageWidth() { return printer_.PageWidth(); }
-int TPrinterReportDevice::PageHeight() { return printer_.PageHeight(); }
+int TPrinterReportDevice::PageWidth() { return area_.Width(); }
+int TPrinterReportDevice::PageHeight() { return area_.Height(); }
 int TPrinterReportDevice::DpiX() { return printer_.DpiX(); }
 int TPrinterReportDevice::DpiY() { return printer_.DpiY(); }
-int TPrinterReportDevice::PhysicalOffsetX() { return printer_.PhysicalOffsetX(); }
+int TPrinterReportDevice::PhysicalOffsetX() { return printer_.PhysicalOffsetX() + area_.Left; }
 
 bool TPrinterReportDevice::TextOut(int X, int Y, std::string_view Text, TReportAlign Align) {
   if (!printer_.Printing()) return false;
   TCanvas& canvas = printer_.Canvas();
   const std::uint32_t flag = Align == TReportAlign::Right ? TA_RIGHT : Align == TReportAlign::Center ? TA_CENTER : TA_LEFT;
   canvas.SetTextAlign(flag | TA_TOP);
-  canvas.TextOut(X, Y, Text);
+  canvas.TextOut(area_.Left + X, area_.Top + Y, Text);
   return true;
 }
 
 bool TPrinterReportDevice::Line(int X1, int Y1, int X2, int Y2) {
   if (!printer_.Printing()) return false;
   TCanvas& canvas = printer_.Canvas();
-  canvas.MoveTo(X1, Y1);
-  canvas.LineTo(X2, Y2);
+  canvas.MoveTo(area_.Left + X1, area_.Top + Y1);
+  canvas.LineTo(area_.Left + X2, area_.Top + Y2);
   return true;
 }
 

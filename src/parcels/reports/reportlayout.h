@@ -24,6 +24,7 @@
 
 #include "platform/files/files.h"
 #include "platform/gui/forms/forms.h"
+#include "platform/paint/gdi.h"
 #include "shell/config/config.h"
 
 namespace platform {
@@ -112,8 +113,9 @@ class TFileCutNumbers {
 enum class TReportAlign { Left, Right, Center };
 
 // What the printed form asks of its output. Measures are in device units
-// (dots), in the font last set; the origin is the corner of the printable
-// area, and Y is the top of a text.
+// (dots), in the font last set; the origin is the corner of the page's
+// area for text (on a printer, inside the edge it reaches and the clear
+// edge of text pages), and Y is the top of a text.
 class TReportDevice {
  public:
   virtual ~TReportDevice() = default;
@@ -133,7 +135,7 @@ class TReportDevice {
   virtual int PageHeight() = 0;
   virtual int DpiX() = 0;
   virtual int DpiY() = 0;
-  // The unprintable left edge in dots.
+  // The left edge of the paper left of the origin, in dots.
   virtual int PhysicalOffsetX() = 0;
 
   // Text at X, Y: its left end, right end or centre at X by Align. False
@@ -154,8 +156,9 @@ class TReportDevice {
   virtual std::string ErrorText() = 0;
 };
 
-// The program's printer with a started job as a device; the printing window
-// (may be null) is told of each page.
+// The program's printer with a started job as a device, laid out in the
+// printer's area for text (TPrinter::TextArea); the printing window (may
+// be null) is told of each page.
 class TPrinterReportDevice final : public TReportDevice {
  public:
   TPrinterReportDevice(platform::TPrinter& Printer, TPrintingWnd* Window);
@@ -182,6 +185,7 @@ class TPrinterReportDevice final : public TReportDevice {
  private:
   platform::TPrinter& printer_;
   TPrintingWnd* window_;
+  platform::TGdiRect area_;
 };
 
 // --- The printed form --------------------------------------------------------------------

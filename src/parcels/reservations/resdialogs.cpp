@@ -115,10 +115,16 @@ bool FieldValue(const TMaskEdit& Edit, std::uint16_t& Value) {
 }
 
 // The prefix and the three numbers typed, into Record; false (after the
-// message) when a number is not an integer. The prefix is taken first
-// either way.
-bool TakeKergNumber(const TKergFields& F, TResJobRecord& Record) {
+// message) when a number is not an integer, or when PrefixRequired and the
+// prefix is blank (a job's KERG number has all four parts). The prefix is
+// taken first either way.
+bool TakeKergNumber(const TKergFields& F, TResJobRecord& Record, bool PrefixRequired) {
   Record.Sek = TReservationStore::SekField(F.Sek->Text());
+  if (PrefixRequired && TrimBlanks(F.Sek->Text()).empty()) {
+    MessageBox(kResBadNumbers, "", kStop);
+    F.Sek->SetFocus();
+    return false;
+  }
   std::uint16_t nr = 0, year = 0, lp = 0;
   if (!FieldValue(*F.Nr, nr) || !FieldValue(*F.Year, year) || !FieldValue(*F.Lp, lp)) {
     MessageBox(kResBadNumbers, "", kStop);
@@ -157,7 +163,7 @@ TEditResWnd::TEditResWnd(TResJobRecord& Record, const THalmeraLibrary* Library, 
 }
 
 bool TEditResWnd::FormCloseQuery() {
-  if (!resdialogs::TakeKergNumber({Sek, Nr, Year, Lp}, record_)) return false;
+  if (!resdialogs::TakeKergNumber({Sek, Nr, Year, Lp}, record_, true)) return false;
   record_.Description = TruncateCp1250(Description->Text(), kResDescriptionChars);
   const int mode = context_.KergCheck;
   if (mode != 1 && mode != 2) return true;
@@ -182,7 +188,7 @@ TFindKERG::TFindKERG(TResJobRecord& Record) : record_(Record) {
   SetActiveControl(Sek);
 }
 
-bool TFindKERG::FormCloseQuery() { return resdialogs::TakeKergNumber({Sek, Nr, Year, Lp}, record_); }
+bool TFindKERG::FormCloseQuery() { return resdialogs::TakeKergNumber({Sek, Nr, Year, Lp}, record_, false); }
 
 // --- TAddPointsResWnd ----------------------------------------------------------------
 

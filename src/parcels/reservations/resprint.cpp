@@ -52,6 +52,11 @@ class TResJobPages {
  private:
   int LineHeight() { return target_.Canvas().TextExtent("X").Y; }
 
+  // Text at X, Y of the page's area for text.
+  void Out(int X, int Y, const std::string& Text) {
+    target_.Canvas().TextOut(target_.AreaLeft() + X, target_.AreaTop() + Y, Text);
+  }
+
   // The page number, right-aligned at the right edge, when numbering is on.
   void PageHeader(int& Y) {
     ++pages_;
@@ -59,7 +64,7 @@ class TResJobPages {
     if (!settings_.NumberPages) return;
     TCanvas& canvas = target_.Canvas();
     canvas.SetTextAlign(TA_RIGHT | TA_TOP);
-    canvas.TextOut(target_.PageWidth(), Y, settings_.PageNumberText + " " + std::to_string(target_.PageNumber()));
+    Out(target_.PageWidth(), Y, settings_.PageNumberText + " " + std::to_string(target_.PageNumber()));
     canvas.SetTextAlign(TA_LEFT | TA_TOP);
     Y += LineHeight();
   }
@@ -101,15 +106,15 @@ class TResJobPages {
     PageHeader(y);
     if (!settings_.Title.empty()) {
       canvas.SetTextAlign(TA_CENTER | TA_TOP);
-      canvas.TextOut(pageWidth / 2, y, settings_.Title);
+      Out(pageWidth / 2, y, settings_.Title);
       canvas.SetTextAlign(TA_LEFT | TA_TOP);
       y += 2 * canvas.TextExtent(settings_.Title).Y;
     }
-    canvas.TextOut(left, y,
-                   "Nr KERG: " + job_.Sek + "-" + std::to_string(job_.Nr) + "/" + std::to_string(job_.Year) +
+    Out(left, y,
+        "Nr KERG: " + job_.Sek + "-" + std::to_string(job_.Nr) + "/" + std::to_string(job_.Year) +
                        " lp " + std::to_string(job_.Lp));
     y += 2 * LineHeight();
-    canvas.TextOut(left, y, "Numery zarezerwowanych punktów");
+    Out(left, y, "Numery zarezerwowanych punktów");
     y += 2 * LineHeight();
 
     if (!store_.IsOpen()) return Fail(Result, "Pliki rezerwacji punktów nie są otwarte");
@@ -165,7 +170,7 @@ class TResJobPages {
         if (point.Job != static_cast<std::uint32_t>(jobRec)) return;
         if (++printed > records)
           return Fail(Result, "Indeks " + std::string(kResJobPointIndexName) + " jest uszkodzony");
-        target_.Canvas().TextOut(x, y, point.PointNumber);
+        Out(x, y, point.PointNumber);
         NextKey(store_.JobPointIndex(), pointRec, key);
         if (DBErrorCode != DBErrNone) return Fail(Result, PrintErrorWithCode(readError, DBErrorCode));
         if (!DBOk) return;
@@ -195,7 +200,7 @@ class TResJobPages {
 // The program's printer as a page target, with its printing window.
 class TResPrinterTarget final : public TResPrintTarget {
  public:
-  explicit TResPrinterTarget(TPrinter& Printer) : printer_(Printer) {}
+  explicit TResPrinterTarget(TPrinter& Printer) : printer_(Printer), area_(Printer.TextArea()) {}
   void SetWindow(TPrintingWnd* Window) { window_ = Window; }
 
   TCanvas& Canvas() override { return printer_.Canvas(); }
@@ -208,13 +213,17 @@ class TResPrinterTarget final : public TResPrintTarget {
   }
   int DpiX() const override { return printer_.DpiX(); }
   int DpiY() const override { return printer_.DpiY(); }
-  int PageWidth() const override { return printer_.PageWidth(); }
-  int PageHeight() const override { return printer_.PageHeight(); }
-  int PhysicalOffsetX() const override { return printer_.PhysicalOffsetX(); }
+  // The printer's area for text (TPrinter::TextArea).
+  int PageWidth() const override { return area_.Width(); }
+  int PageHeight() const override { return area_.Height(); }
+  int PhysicalOffsetX() const override { return printer_.PhysicalOffsetX() + area_.Left; }
+  int AreaLeft() const override { return area_.Left; }
+  int AreaTop() const override { return area_.Top; }
   std::string ErrorText() const override { return printer_.ErrorText(); }
 
  private:
   TPrinter& printer_;
+  TGdiRect area_;
   TPrintingWnd* window_ = nullptr;
 };
 

@@ -30,7 +30,9 @@ struct TResJobRecord;
 inline constexpr const char* kResPrintJobTitle = "Wydruk rezerwacji punktów";
 
 // What a page target offers the printout: one page at a time, measured in
-// its own dots; the origin of the canvas is the corner of the printable area.
+// its own dots. The page's area for text starts at AreaLeft, AreaTop of the
+// canvas (a printer keeps the clear edge of text pages there) and measures
+// PageWidth by PageHeight.
 class TResPrintTarget {
  public:
   virtual ~TResPrintTarget() = default;
@@ -46,10 +48,13 @@ class TResPrintTarget {
   virtual void PageBegun() {}
   virtual int DpiX() const = 0;
   virtual int DpiY() const = 0;
-  // The printable area in dots, and the left edge the device cannot reach.
+  // The area for text in dots, and the edge of the paper left of it.
   virtual int PageWidth() const = 0;
   virtual int PageHeight() const = 0;
   virtual int PhysicalOffsetX() const = 0;
+  // The area's corner on the canvas; the base: the canvas's origin.
+  virtual int AreaLeft() const { return 0; }
+  virtual int AreaTop() const { return 0; }
   virtual std::string ErrorText() const = 0;
 };
 

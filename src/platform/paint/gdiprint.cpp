@@ -185,25 +185,31 @@ bool TPrinter::BeginDoc() {
   errorText_.clear();
   EnsureApplication();
   std::string target;
+  jobFile_.clear();
   if (settings_.PrinterName.empty()) {
-    if (settings_.OutputFile.empty()) {
+    jobFile_ = settings_.OutputFile;
+    if (jobFile_.empty()) {
+      // Asked for this job only: a later printout must not replace the
+      // file unasked.
       TSaveDialog dialog;
       dialog.SetTitle("Zapisz wydruk jako");
       dialog.SetFilter("Pliki PDF (*.pdf)|*.pdf");
       dialog.SetDefaultExt("pdf");
+      dialog.SetFileName(askedFile_);
       dialog.SetOptions(ofOverwritePrompt | ofPathMustExist);
       if (!dialog.Execute() || dialog.FileName().empty())
         return Fail(kErrorCancelled, "Drukowanie anulowane");
-      settings_.OutputFile = dialog.FileName();
+      jobFile_ = dialog.FileName();
+      askedFile_ = jobFile_;
     }
     // The file is written under a temporary name beside its own.
     std::string temp;
-    if (MakeTempFile(FolderOfFile(settings_.OutputFile), "wydruk", temp) == 0) {
+    if (MakeTempFile(FolderOfFile(jobFile_), "wydruk", temp) == 0) {
       const std::uint32_t code = LastError();
-      return Fail(code, "Nie można utworzyć pliku \"" + settings_.OutputFile + "\": " + platform::ErrorText(code));
+      return Fail(code, "Nie można utworzyć pliku \"" + jobFile_ + "\": " + platform::ErrorText(code));
     }
     impl_->tempFile = temp;
-    target = settings_.OutputFile;
+    target = jobFile_;
   } else {
     target = settings_.PrinterName;
     if (QPrinterInfo::printerInfo(QString::fromStdString(settings_.PrinterName)).isNull())
@@ -256,7 +262,7 @@ bool TPrinter::EndDoc() {
   impl_->tempFile.clear();
   if (!temp.empty()) {
     // Only a complete file, flushed to disk, takes the file's name.
-    const std::string& file = settings_.OutputFile;
+    const std::string& file = jobFile_;
     bool ok = deviceOk && PdfComplete(temp);
     std::uint32_t code = ok ? kErrorSuccess : kErrorDiskFull;
     if (ok) {
@@ -334,6 +340,20 @@ int TPrinter::PaperWidth() const {
 int TPrinter::PaperHeight() const {
   QPrinter& p = Device(impl_->printer, settings_);
   return p.pageLayout().fullRectPixels(p.resolution()).height();
+}
+
+TGdiRect TPrinter::TextArea() const {
+  QPrinter& p = Device(impl_->printer, settings_);
+  const QRect paper = p.pageLayout().fullRectPixels(p.resolution());
+  const QRect printable = p.pageLayout().paintRectPixels(p.resolution());
+  const int edgeX = static_cast<int>(std::lround(kTextEdgeMm / 25.4 * p.logicalDpiX()));
+  const int edgeY = static_cast<int>(std::lround(kTextEdgeMm / 25.4 * p.logicalDpiY()));
+  // The clear edge in paper dots, then in the canvas's, inside the
+  // printable area; a paper too small for it keeps the printable area.
+  QRect clear = paper.adjusted(edgeX, edgeY, -edgeX, -edgeY).intersected(printable);
+  if (clear.isEmpty()) clear = printable;
+  clear.translate(-printable.topLeft());
+  return TGdiRect{clear.left(), clear.top(), clear.left() + clear.width(), clear.top() + clear.height()};
 }
 
 TPrinter& Printer() {

@@ -17,9 +17,17 @@ namespace platform {
 // printer's, and an A0 sheet still fits the preview's 16-bit device range.
 inline constexpr int kPdfResolution = 600;
 
+// The edge of the paper that a printout of text lines keeps clear on every
+// side, in millimetres: a quarter inch, about what office printers cannot
+// reach. A PDF file has no edge of its own, and a queue may not tell its
+// edge, yet a page of either ends up on such a printer.
+inline constexpr double kTextEdgeMm = 6.35;
+
 struct TPrinterSettings {
   std::string PrinterName;  // an installed printer (a print queue); empty: a PDF file
-  std::string OutputFile;   // the PDF file; empty: asked when the job starts
+  // The PDF file every job writes without asking (set by the program or
+  // in the printer setup); empty: each job asks for its file.
+  std::string OutputFile;
   std::string Title;        // the job's name
   double PaperWidthMm = 210.0;
   double PaperHeightMm = 297.0;
@@ -76,10 +84,14 @@ class TPrinter {
   std::string DisplayName() const;
 
   // Starts the job on the first page. For a PDF file without a name the
-  // name is asked first ("Zapisz wydruk jako"); cancelling it fails with
+  // name is asked first ("Zapisz wydruk jako", the last name asked offered,
+  // confirmation before an existing file is replaced); that name is the
+  // job's only, so the next job asks again. Cancelling fails with
   // kErrorCancelled. Fails when a job runs already, the printer is not
   // installed or refuses jobs, or the file cannot be created.
   bool BeginDoc();
+  // The PDF file of the job running or last run; empty for a printer.
+  const std::string& JobFile() const { return jobFile_; }
   bool Printing() const;
   // The job's canvas; only while Printing.
   TCanvas& Canvas();
@@ -110,12 +122,19 @@ class TPrinter {
   // The whole paper in dots.
   int PaperWidth() const;
   int PaperHeight() const;
+  // Where a printout of text lines lays out its page, in the canvas's dots
+  // (origin the printable area's corner): the printable area less whatever
+  // of the paper's edge of kTextEdgeMm it still covers. A printer that
+  // cannot reach that edge gives its whole printable area.
+  TGdiRect TextArea() const;
 
  private:
   struct Impl;
   bool Fail(std::uint32_t code, std::string text);
   std::unique_ptr<Impl> impl_;
   TPrinterSettings settings_;
+  std::string jobFile_;    // the PDF file of the current or last job
+  std::string askedFile_;  // the name last asked, offered next time
   std::string errorText_;
   int page_ = 0;
 };

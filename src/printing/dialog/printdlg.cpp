@@ -209,12 +209,14 @@ void TPrintDlg::BuildControls() {
   };
 
   PrinterLabel = label("PrinterLabel", "Drukarka:", 8, 12, 64);
-  PrinterName = label("PrinterName", "", 76, 12, 370);
+  PrinterName = label("PrinterName", "", 76, 12, 306);
+  // The printer's reset says in words what it does: a lone mark at the
+  // window's corner reads as a close button.
   SpeedButton1 = Create<TSpeedButton>(this, "SpeedButton1");
-  SpeedButton1->SetCaption("x");
+  SpeedButton1->SetCaption("Domyślne");
   SpeedButton1->SetHint("Domyślne ustawienia drukarki");
   SpeedButton1->SetShowHint(true);
-  SpeedButton1->SetBounds(456, 8, 24, 22);
+  SpeedButton1->SetBounds(392, 8, 88, 22);
   SpeedButton1->OnClick = [this](TComponent&) { SpeedButton1Click(); };
 
   SkalaLabel = label("SkalaLabel", "&Skala:", 8, 44, 48);

@@ -206,7 +206,7 @@ public:
 
   platform::TLabel* PrinterLabel = nullptr;  // "Drukarka:"
   platform::TLabel* PrinterName = nullptr;
-  platform::TSpeedButton* SpeedButton1 = nullptr;  // "x"
+  platform::TSpeedButton* SpeedButton1 = nullptr;  // "Domyślne": the printer's defaults
   platform::TLabel* SkalaLabel = nullptr;
   platform::TComboBox* SkalaE = nullptr;
   platform::TEdit* AdjX = nullptr;

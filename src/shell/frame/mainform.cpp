@@ -429,5 +429,9 @@ void TMainForm::WriteBack() {
   } catch (const std::exception& error) {
     if (failure.empty()) failure = error.what();
   }
-  if (!failure.empty()) Application().MessageBox(failure, "Błąd", MB_OK | MB_ICONERROR);
+  if (failure.empty()) return;
+  // The configuration's save into the same file follows and tells this
+  // failure with its own: one failed file, one message.
+  if (SettingsWriteFailedBeforeSave(ProfileIni)) return;
+  Application().MessageBox(failure, "Błąd", MB_OK | MB_ICONERROR);
 }

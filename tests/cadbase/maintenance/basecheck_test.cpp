@@ -696,6 +696,37 @@ TEST_F(BaseCheckTest, DzialkiDatStaysHeldUntilTheOtherNewFilesAreInPlaceAndGoesL
   EXPECT_FALSE(platform::FileExists(dir / LotsIndexFileName));
 }
 
+// A base directory written the Windows way (another letter case, '\\'
+// between folders and at the end) still has its backup made inside it, and
+// the message names the folder as it lies on disk, with '/' only.
+TEST_F(BaseCheckTest, TheBackupMessageNamesTheFolderAsItLiesOnDisk) {
+  const std::string base = dir / "dzialki";
+  ASSERT_TRUE(platform::CreateDirectory(base));
+  const std::string lots = dir.Put("dzialki/" + std::string(LotsDataFileName), "old lots");
+  for (const char* name : {PointsDataFileName, RingFileName, LinkFileName}) dir.Put("dzialki/" + std::string(name), "old");
+  platform::File held;
+  ASSERT_TRUE(held.Open(lots, platform::FileAccess::ReadWrite, platform::FileShare::Exclusive));
+  TNewBaseFiles news;
+  for (std::size_t i = 0; i < 4; ++i) news[i] = dir.Put("dzialki/tlk" + std::to_string(i) + ".tmp", "new");
+  std::vector<ShownBox> told;
+  TReplaceOptions options;
+  options.Backup = true;
+  options.MessageBox = [&](const std::string& Text, const std::string& Caption, unsigned Flags) {
+    told.push_back({Text, Caption, Flags});
+    return platform::IDOK;
+  };
+  EXPECT_EQ(PutNewBaseFiles(dir.Path() + "\\DZIALKI\\", news, held, options), TReplaceResult::Replaced);
+  held.Close();
+  ASSERT_EQ(told.size(), 1u);
+  const std::string prefix = "Kopia zapasowa została zrobiona w katalogu: ";
+  ASSERT_EQ(told[0].Text.rfind(prefix, 0), 0u) << told[0].Text;
+  const std::string folder = told[0].Text.substr(prefix.size());
+  EXPECT_EQ(folder.find('\\'), std::string::npos) << folder;
+  EXPECT_EQ(platform::ExtractFileDir(folder), base) << folder;
+  EXPECT_EQ(platform::ExtractFileName(folder).rfind("Kopia", 0), 0u) << folder;
+  EXPECT_EQ(ReadText(platform::JoinPath(folder, LotsDataFileName)), "old lots");
+}
+
 // Another workstation opens the base over and over while a repair runs: it
 // is refused while the repair holds the base and then opens the repaired
 // files, never some old and some new.

@@ -354,6 +354,34 @@ TEST_F(KonfiguracjaTest, UnwritableSettingsFileGivesExactlyOneBox) {
   EXPECT_EQ(boxes[0], "Informacja: Problem podczas zapisu do pliku " + path + ". Np. Plik tylko do odczytu.");
 }
 
+// A write of the settings file that failed just before the global
+// configuration's save into it (the main form's at exit) is told by that
+// save in its one message, even when the save itself succeeds; the next
+// save tells nothing. A discarded configuration still tells it. Without a
+// global configuration of that file the caller is left to tell it.
+TEST_F(KonfiguracjaTest, AWriteThatFailedBeforeTheSaveIsToldOnceByIt) {
+  DiscardGlobalnaKonfiguracja();
+  EXPECT_FALSE(SettingsWriteFailedBeforeSave(IniPath()));
+  const Names told{"Informacja: Problem podczas zapisu do pliku " + IniPath() + ". Np. Plik tylko do odczytu."};
+
+  SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(IniPath()));
+  GlobalnaKonfiguracja().GetGroup(std::make_unique<TTestConf>())->Value = 5;
+  EXPECT_FALSE(SettingsWriteFailedBeforeSave(folder / "inny.ini"));
+  EXPECT_TRUE(SettingsWriteFailedBeforeSave(IniPath()));
+  FreeGlobalnaKonfiguracja();
+  EXPECT_EQ(boxes, told);
+  EXPECT_EQ(platform::TIniFile(IniPath()).ReadInteger("Test", "Wartość", 0), 5);
+
+  SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(IniPath()));
+  FreeGlobalnaKonfiguracja();
+  EXPECT_EQ(boxes, told);
+
+  SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(IniPath()));
+  EXPECT_TRUE(SettingsWriteFailedBeforeSave(IniPath()));
+  DiscardGlobalnaKonfiguracja();
+  EXPECT_EQ(boxes, (Names{told[0], told[0]}));
+}
+
 // A text and a number, built piece by piece (Numbered("k", i) draws a
 // false overlap warning from g++ 12 in release builds).
 std::string Numbered(const char* text, int i) {

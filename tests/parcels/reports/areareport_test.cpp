@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -599,6 +600,47 @@ TEST_F(AreaExampleTest, ThePrintedFormReachesAPdfFile) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
   ASSERT_EQ(ui.Shown.size(), 1u);
   EXPECT_EQ(ui.Shown[0].Caption, "Wydruk pól działek");
+}
+
+// A printout on the program's printer into a PDF file at no left margin:
+// every text of every page lies a quarter inch inside the paper, where a
+// printer reaches it; the numbers start there, "Strona n" ends there at
+// the right. The column headings stand on the first page only.
+TEST_F(AreaReportTest, PdfPagesKeepEveryTextAQuarterInchInsideThePaper) {
+  constexpr double kClearEdgePt = 18.0;
+  std::vector<FakeLot> lots;
+  for (int i = 1; i <= 150; ++i) lots.push_back({"7-" + std::to_string(1000 + i), 1000.0 + i, 1000.0 + i});
+  FakeAreaSource source(lots);
+  const TPrinterSettings kept = Printer().Settings();
+  TPrinterSettings pdf = PrinterDefaults("");
+  pdf.OutputFile = Out("pola.pdf");
+  ASSERT_TRUE(Printer().SetSettings(pdf));
+  TLotAreaJob job = ReportJob("", true);
+  job.ToFile = false;
+  TRecordingReportUi ui;
+  TScriptedResponder responder(Fail);
+  EXPECT_EQ(RunLotAreas(source, source.All(), job, PrintSettings(), ui, nullptr), TLotAreaRunOutcome::Done);
+  Printer().SetSettings(kept);
+
+  const std::vector<pdftest::TWordPage> pages = pdftest::Words(Out("pola.pdf"));
+  ASSERT_GE(pages.size(), 2u);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    const pdftest::TWordPage& page = pages[p];
+    ASSERT_FALSE(page.Words.empty());
+    EXPECT_NEAR(pdftest::ExpectWordsInside(page, kClearEdgePt), kClearEdgePt, 1.0);
+    std::string text = " ";
+    for (const pdftest::TWord& w : page.Words) text += w.Text + " ";
+    const auto number = std::find_if(page.Words.begin(), page.Words.end(),
+                                     [](const pdftest::TWord& w) { return w.Text == "Strona"; });
+    ASSERT_NE(number, page.Words.end());
+    ASSERT_NE(number + 1, page.Words.end());
+    EXPECT_EQ((number + 1)->Text, std::to_string(p + 1));
+    EXPECT_NEAR((number + 1)->Right, page.Width - kClearEdgePt, 1.0);
+    EXPECT_NEAR(number->Y, kClearEdgePt, 1.0);
+    for (const char* heading : {" działki ", " zred. ", " rzecz. ", " (m^2) "})
+      EXPECT_EQ(text.find(heading) != std::string::npos, p == 0) << heading << "\n" << text;
+  }
 }
 
 // --- The windows -----------------------------------------------------------------------------

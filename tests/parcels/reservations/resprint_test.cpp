@@ -509,31 +509,14 @@ TEST_F(ResPrintTest, AnAbortOrAFailureEndsThePrintoutAndReleasesTheLock) {
 
 // --- The printout on the program's printer, to a PDF file ----------------------------------
 
-// The words of a PDF page with their boxes (pdftotext -bbox), in points.
-struct TPdfWord {
-  double X = 0;
-  double Y = 0;
-  std::string Text;
-};
+using TPdfWord = pdftest::TWord;
+
+// The edge of the paper a page of text keeps clear: a quarter inch.
+constexpr double kClearEdgePt = 18.0;
 
 std::vector<std::vector<TPdfWord>> PdfWords(const std::string& Pdf) {
-  const std::string html = pdftest::Run("pdftotext -bbox -enc UTF-8 " + pdftest::Quoted(Pdf) + " - 2>/dev/null");
   std::vector<std::vector<TPdfWord>> pages;
-  auto attribute = [](const std::string& Tag, const std::string& Name) {
-    const std::size_t at = Tag.find(Name + "=\"");
-    return at == std::string::npos ? 0.0 : std::atof(Tag.c_str() + at + Name.size() + 2);
-  };
-  for (std::size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
-    if (html.compare(at, 6, "<page ") == 0) {
-      pages.emplace_back();
-    } else if (html.compare(at, 6, "<word ") == 0 && !pages.empty()) {
-      const std::size_t close = html.find('>', at);
-      const std::size_t end = html.find("</word>", close);
-      if (close == std::string::npos || end == std::string::npos) break;
-      const std::string tag = html.substr(at, close - at);
-      pages.back().push_back({attribute(tag, "xMin"), attribute(tag, "yMin"), html.substr(close + 1, end - close - 1)});
-    }
-  }
+  for (pdftest::TWordPage& page : pdftest::Words(Pdf)) pages.push_back(std::move(page.Words));
   return pages;
 }
 
@@ -609,7 +592,9 @@ TEST_P(ResPrintPdfTest, NumbersLieInRowsOfThreeColumnsPageAfterPage) {
   ASSERT_FALSE(columnX.empty());
   EXPECT_NEAR(columnX[0], marginPt, 1.0);
   if (columnX.size() == 3) {
-    const double width = (210 / 25.4 * 72 - marginPt) / 3;
+    // The columns share the page's area for text, which ends a quarter
+    // inch before the paper's right edge.
+    const double width = (210 / 25.4 * 72 - kClearEdgePt - marginPt) / 3;
     EXPECT_NEAR(columnX[1] - columnX[0], width, 1.0);
     EXPECT_NEAR(columnX[2] - columnX[1], width, 1.0);
   }
@@ -622,6 +607,33 @@ TEST_P(ResPrintPdfTest, NumbersLieInRowsOfThreeColumnsPageAfterPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ResPrintPdfTest, ::testing::Values(1, 37, 500));
+
+// Without a left margin nothing stands at the paper's edge, where a printer
+// cuts it: every word of every page lies a quarter inch inside the paper,
+// the numbers' first column and the job lines begin there, and "Strona n"
+// ends there at the right.
+TEST_F(ResPrintPdfTest, AtNoMarginEveryWordStaysAQuarterInchInsideThePaper) {
+  JobWithNumbers(500);
+  TResPrnConfig settings;
+  settings.LeftMargin = 0;
+  TScriptedResponder responder(Fail);
+  const TResPrintResult result = PrintReservationJob(*store, job, settings, Printer());
+  ASSERT_EQ(result.Outcome, TResPrintOutcome::Printed) << result.Error;
+  const std::vector<pdftest::TWordPage> pages = pdftest::Words(Printer().Settings().OutputFile);
+  ASSERT_GT(pages.size(), 1u);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const pdftest::TWordPage& page = pages[p];
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    ASSERT_FALSE(page.Words.empty());
+    EXPECT_NEAR(pdftest::ExpectWordsInside(page, kClearEdgePt), kClearEdgePt, 1.0);
+    const auto number = std::find_if(page.Words.begin(), page.Words.end(),
+                                     [](const pdftest::TWord& w) { return w.Text == "Strona"; });
+    ASSERT_NE(number, page.Words.end()) << p;
+    ASSERT_NE(number + 1, page.Words.end()) << p;
+    EXPECT_NEAR((number + 1)->Right, page.Width - kClearEdgePt, 1.0) << p;
+    EXPECT_NEAR(number->Y, kClearEdgePt, 1.0) << p;
+  }
+}
 
 // A cancelled start (the PDF file's name not given) prints nothing and says
 // nothing; a file that cannot be made is told to the user; neither leaves

@@ -334,6 +334,51 @@ TEST_F(ResWndTest, NonIntegerNumbersAreRefused) {
   EXPECT_EQ(Messages(responder).back(), "Niepoprawny format jednej z liczb");
 }
 
+// A job's KERG number has its prefix: a blank one ("", or blanks only) is
+// refused with the dialog's message before any check, the focus goes to
+// the prefix and the typed numbers stay; with a prefix typed the job is
+// taken. The search dialog may still look for a number without one.
+TEST_F(ResWndTest, AJobWithoutAPrefixIsRefused) {
+  for (const std::string blank : {"", "   "}) {
+    SCOPED_TRACE("\"" + blank + "\"");
+    TResJobRecord job;
+    auto e = MakeForm<TEditResWnd>(job, nullptr, Context(2));
+    TScriptedResponder responder(Fail);
+    responder.AnswerForm(TypeJob(blank, "12", "2026", "3"));
+    responder.AnswerMessageBox(IDOK);
+    responder.AnswerForm([](TForm& F) {
+      auto& d = dynamic_cast<TEditResWnd&>(F);
+      EXPECT_EQ(Focused(d), "Sek");
+      EXPECT_EQ(d.Nr->Text(), "12");
+      EXPECT_EQ(d.Year->Text(), "2026");
+      d.CancelBtn->Click();
+    });
+    EXPECT_EQ(e->ShowModal(), mrCancel);
+    ASSERT_EQ(responder.Shown().size(), 2u);
+    EXPECT_EQ(responder.Shown()[1].text, "Niepoprawny format jednej z liczb");
+    EXPECT_EQ(responder.Shown()[1].caption, "");
+    EXPECT_EQ(responder.Shown()[1].flags, kStop);
+  }
+  TResJobRecord job;
+  auto e = MakeForm<TEditResWnd>(job, nullptr, Context(0));
+  TScriptedResponder responder(Fail);
+  responder.AnswerForm(TypeJob("K", "12", "2026", "3"));
+  EXPECT_EQ(e->ShowModal(), mrOk);
+  EXPECT_EQ(job.Sek, "   K");
+
+  TResJobRecord found;
+  auto f = MakeForm<TFindKERG>(found);
+  responder.AnswerForm([](TForm& F) {
+    auto& d = dynamic_cast<TFindKERG&>(F);
+    d.Nr->SetText("12");
+    d.Year->SetText("2026");
+    d.Lp->SetText("3");
+    d.OkBtn->Click();
+  });
+  EXPECT_EQ(f->ShowModal(), mrOk);
+  EXPECT_EQ(found.Nr, 12);
+}
+
 // --- The reservation dialog ----------------------------------------------------------
 
 // The count and the number on OK: a count that is no integer, a number

@@ -37,6 +37,9 @@ TEST(GdiPrinterFile, PdfFileWithoutPrinterMeasuresTheWholePaperAt600Dpi) {
   EXPECT_EQ(printer.PhysicalOffsetX(), 0);
   EXPECT_EQ(printer.PhysicalOffsetY(), 0);
   EXPECT_EQ(printer.DisplayName(), "Plik PDF");
+  // Text lines keep a quarter inch (150 dots) of the paper clear all round:
+  // the file has no edge of its own, the printer it goes to has.
+  EXPECT_EQ(printer.TextArea(), (TGdiRect{150, 150, 4958 - 150, 7017 - 150}));
 
   settings.Landscape = true;
   settings.Resolution = 300;
@@ -55,26 +58,42 @@ TEST(GdiPrinterFile, PdfFileWithoutPrinterMeasuresTheWholePaperAt600Dpi) {
   EXPECT_EQ(printer.PageWidth(), 4958);
 }
 
-TEST(GdiPrinterFile, FileNameIsAskedWhenTheJobStartsAndCancellingPrintsNothing) {
+// Each job asks for its file: a name given once must not let the next
+// printout replace that file unasked. The dialog offers the last name and
+// confirms a replacement; the printer's settings keep no file.
+TEST(GdiPrinterFile, EveryJobAsksForItsFileOfferingTheLastAndCancellingPrintsNothing) {
   ScratchFolder dir;
   const std::string file = dir / "zapytany.pdf";
+  const std::string second = dir / "drugi.pdf";
   {
     TScriptedResponder responder(Fail);
     responder.AnswerFileName(file);
+    std::string offered = "-";
+    responder.AnswerDialog([&](TCommonDialog& d) {
+      auto& save = dynamic_cast<TSaveDialog&>(d);
+      offered = save.FileName();
+      EXPECT_NE(save.Options() & ofOverwritePrompt, 0u);
+      save.SetFileName(second);
+      return true;
+    });
     TPrinter printer(TPrinterSettings{});
     ASSERT_TRUE(printer.BeginDoc()) << printer.ErrorText();
     ASSERT_EQ(responder.Shown().size(), 1u);
     EXPECT_EQ(responder.Shown()[0].caption, "Zapisz wydruk jako");
-    EXPECT_EQ(printer.Settings().OutputFile, file);
+    EXPECT_EQ(printer.JobFile(), file);
+    EXPECT_EQ(printer.Settings().OutputFile, "");
+    EXPECT_EQ(printer.DisplayName(), "Plik PDF");
     printer.Canvas().Rectangle({10, 10, 200, 200});
     ASSERT_TRUE(printer.EndDoc()) << printer.ErrorText();
-    // The name stays for the next job: no second question.
     ASSERT_TRUE(printer.BeginDoc());
+    EXPECT_EQ(responder.Shown().size(), 2u);
+    EXPECT_EQ(offered, file);
+    EXPECT_EQ(printer.JobFile(), second);
     ASSERT_TRUE(printer.EndDoc());
-    EXPECT_EQ(responder.Shown().size(), 1u);
   }
   EXPECT_EQ(pdftest::Pages(file), 1);
-  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"zapytany.pdf"});
+  EXPECT_EQ(pdftest::Pages(second), 1);
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"drugi.pdf", "zapytany.pdf"}));
 
   TScriptedResponder responder(Fail);
   responder.AnswerCancel();

@@ -153,7 +153,7 @@ TEST_F(PrintDlgTest, ControlsCaptionsHintsAndDefaults) {
            {"PrinterLabel", "Drukarka:", ""},
            {"SkalaLabel", "&Skala:", ""},
            {"SkalaPrefix", "1:", ""},
-           {"SpeedButton1", "x", "Domyślne ustawienia drukarki"},
+           {"SpeedButton1", "Domyślne", "Domyślne ustawienia drukarki"},
            {"AdjXLabel", "Korekta &X :", ""},
            {"AdjYLabel", "&Y:", ""},
            {"FormatkaLabel", "&Formatka:", ""},
@@ -191,8 +191,11 @@ TEST_F(PrintDlgTest, ControlsCaptionsHintsAndDefaults) {
   EXPECT_EQ(d.AdjY->Text(), "1");
   EXPECT_EQ(d.OfsX->Text(), "0");
   EXPECT_EQ(d.OfsY->Text(), "0");
-  // The "x" says what it does when pointed at.
+  // The printer's reset says what it does in words, beside the printer's
+  // name and inside the window, not as a lone mark at its corner.
   EXPECT_EQ(d.SpeedButton1->Hint(), "Domyślne ustawienia drukarki");
+  EXPECT_GE(d.SpeedButton1->Left(), d.PrinterName->Left() + d.PrinterName->Width());
+  EXPECT_LE(d.SpeedButton1->Left() + d.SpeedButton1->Width(), d.ClientWidth() - 8);
   EXPECT_TRUE(d.DetailedPreview->Checked());
   for (TCheckBox* box : {d.ObciecieCheck, d.Mirror, d.FromTopCheck, d.FormOnly, d.Opaque, d.ClippingPolygon})
     EXPECT_FALSE(box->Checked()) << box->Name();
