@@ -253,15 +253,19 @@ private:
   bool LoadPointLinks(TCheckRun& Run, const TPointRecord& Point);
   static bool LotRecordBad(const TLotRecord& Lot);
   static bool PointRecordBad(const TPointRecord& Point);
-  bool RelinkRingPoints(TCheckRun& Run, std::int32_t LotRecNo, TLotRecord& Lot);
   // Inner steps of DeleteArchive (basearchive.cpp).
   bool CopyWithoutOldArchive(TArchiveRun& Run);
   static bool KeepLotRecord(const TLotRecord& Lot, TPackedDateTime Limit);
   static bool KeepPointRecord(const TPointRecord& Point, TPackedDateTime Limit);
-  bool CopyPointLinks(TArchiveRun& Run, std::uint32_t PointRecNo, std::uint8_t* PointBytes);
-  // StaysActive: the parcel stays active, so its ring names a remain
-  // point's stand-in in its place (and its extent follows).
-  bool CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes, bool StaysActive);
+  // Puts the links the rings made for the point's new record NewRecNo into
+  // its record image; false when its stored links leave the link file or
+  // name a parcel beyond Dzialki.dat (a base that is not sound).
+  bool CopyPointLinks(TArchiveRun& Run, std::int32_t NewRecNo, std::uint8_t* PointBytes);
+  // Copies the parcel's ring renumbered into the new ring file. StaysActive:
+  // the parcel stays active, so its ring names a remain point's stand-in in
+  // its place (and its extent follows) and its points are linked to its new
+  // record NewRecNo.
+  bool CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes, std::int32_t NewRecNo, bool StaysActive);
 
   TSymbolLookup Symbols_;
   std::function<void(TProgressWnd& Window)> ProgressShown_;

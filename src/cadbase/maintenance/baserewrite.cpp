@@ -6,6 +6,7 @@
 
 #include "cadbase/files/basefiles.h"
 #include "cadbase/database.h"
+#include "cadbase/files/links.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/fileopener.h"
 #include "platform/gui/forms/dialogs.h"
@@ -30,6 +31,23 @@ bool RingInsideImage(std::uint32_t Offset, std::uint32_t Count, std::size_t Imag
 void PutPointLinks(std::uint8_t* Bytes, std::uint16_t LinkCount, const std::uint32_t* Links) {
   PutU16(Bytes + kPointLinkCountAt, LinkCount);
   for (std::size_t i = 0; i < MaxInlineLinks; ++i) PutU32(Bytes + kPointLinksAt + 4 * i, Links[i]);
+}
+
+bool RelinkRingPoints(TNewBaseSet& Set, std::span<const std::uint32_t> Ring, std::uint32_t LotRecNo, TExtent& Extent) {
+  ClearExtent(Extent);
+  TPointRecord point;
+  for (const std::uint32_t p : Ring) {
+    TRelinkedPoint& kept = Set.KeptPoints[p];
+    if (kept.LinkedBy == LotRecNo) continue;
+    kept.LinkedBy = LotRecNo;
+    ExtentAddPoint(Extent, kept.X, kept.Y);
+    point.LinkCount = kept.LinkCount;
+    point.Links = kept.Links;
+    if (AddPointLink(point, LotRecNo, Set.NewLinks) != TLinkResult::Done) return false;
+    kept.LinkCount = point.LinkCount;
+    kept.Links = point.Links;
+  }
+  return true;
 }
 
 TCombinedWrites::TCombinedWrites(TNewBaseSet& Set) : Set_(Set) {

@@ -57,6 +57,33 @@ struct TCommittedRecord {
   std::uint32_t RingCount = 0;
 };
 
+// The keys that name an archived record. A change archives a record and
+// takes its key out in one transaction, so such a key is what a change of
+// that number killed in between leaves: a deletion, or a modification that
+// had appended the new version before it archived the old one. The number's
+// last committed change was therefore no deletion, and the first active
+// record of the number after the archived one is the version that keeps the
+// number alive; any other unkeyed record of the number stays a remain.
+class TArchivedKeys {
+ public:
+  TArchivedKeys(const std::vector<std::string>& KeyOf, const std::vector<TCommittedRecord>& Records) {
+    for (std::size_t n = 1; n < KeyOf.size() && n < Records.size(); ++n)
+      if (!KeyOf[n].empty() && !Records[n].Active) archived_.emplace(KeyOf[n], n);
+  }
+  // Whether the unkeyed active record RecNo of the number with Key is that
+  // version (taken once per key).
+  bool TakeNewVersion(const std::string& Key, std::size_t RecNo) {
+    if (Key.empty()) return false;
+    const auto it = archived_.find(Key);
+    if (it == archived_.end() || it->second >= RecNo) return false;
+    archived_.erase(it);
+    return true;
+  }
+
+ private:
+  std::unordered_map<std::string, std::size_t> archived_;
+};
+
 }  // namespace
 
 void ReadCommittedState(const std::string& Directory, TDataFile& Lots, TDataFile& Points,
@@ -108,16 +135,20 @@ void ReadCommittedState(const std::string& Directory, TDataFile& Lots, TDataFile
     if (!pointKeys[n].empty() && !points[n].Key.empty() && pointKeys[n] != points[n].Key)
       State.PointIndexSound = false;
 
-  if (State.LotIndexSound)
-    for (std::size_t n = 1; n < lotSize; ++n) State.LotRemain[n] = lots[n].Active && lotKeys[n].empty() ? 1 : 0;
+  if (State.LotIndexSound) {
+    TArchivedKeys archivedKeys(lotKeys, lots);
+    for (std::size_t n = 1; n < lotSize; ++n)
+      State.LotRemain[n] = lots[n].Active && lotKeys[n].empty() && !archivedKeys.TakeNewVersion(lots[n].Key, n) ? 1 : 0;
+  }
 
   if (!State.PointIndexSound) return;
   std::unordered_map<std::string, std::int32_t> keyed;
   for (std::size_t n = 1; n < pointSize; ++n)
     if (!pointKeys[n].empty()) keyed.emplace(pointKeys[n], static_cast<std::int32_t>(n));
+  TArchivedKeys archivedKeys(pointKeys, points);
   bool anyUnkeyed = false;
   for (std::size_t n = 1; n < pointSize; ++n) {
-    if (!points[n].Active || !pointKeys[n].empty()) continue;
+    if (!points[n].Active || !pointKeys[n].empty() || archivedKeys.TakeNewVersion(points[n].Key, n)) continue;
     anyUnkeyed = true;
     State.PointRemain[n] = 1;
     const auto it = points[n].Key.empty() ? keyed.end() : keyed.find(points[n].Key);
