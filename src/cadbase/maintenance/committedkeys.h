@@ -15,7 +15,10 @@
 // killed after it archived the record and before its keys leaves: the
 // number's last committed change was no deletion. The first active record
 // of the number after the archived one (the new version of a killed
-// modification) is therefore no remain: it keeps the number alive.
+// modification) is therefore no remain: it keeps the number alive; so is
+// the new version of a killed modification that gave a new number (a
+// record after the archived one, under a number no key names, with the
+// archived version's created stamps).
 //
 // One exception keeps committed parcels whole: a point's significant change
 // rewrites the rings of the point's parcels to name its new version before

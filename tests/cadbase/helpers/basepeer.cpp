@@ -35,9 +35,9 @@
 //                                    the process ends (code 86) at the
 //                                    change's n-th write, before it is made
 //                                    (-> ok ... when the change has fewer)
-//   modlot <number> <x> <die at> <ring numbers, closed>
-//                                    the same for a parcel (ModifyLot): its X
-//                                    becomes <x> and its ring the points named
+//   modlot <number> <new number> <x> <die at> <ring numbers, closed>
+//                                    the same for a parcel (ModifyLot): its
+//                                    number, X and ring become those given
 //   close                            frees the base -> ok
 //   quit (or the end of input)
 #include <chrono>
@@ -197,10 +197,10 @@ int main() {
         CountedChange(dieAt, [&] { return points.ModifyPoint(changed, now.Rec, false, nullptr, -1, -1); });
       }
     } else if (command == "modlot") {
-      std::string number;
+      std::string number, newNumber;
       double x = 0;
       std::uint32_t dieAt = 0;
-      in >> number >> x >> dieAt;
+      in >> number >> newNumber >> x >> dieAt;
       std::vector<std::string> ring;
       for (std::string name; in >> name;) ring.push_back(name);
       TLotsService lots(*base);
@@ -209,6 +209,7 @@ int main() {
         std::cout << "failed not found" << std::endl;
       } else {
         TLotRecord changed = now.Rec;
+        changed.Number = newNumber;
         changed.X = x;
         CountedChange(dieAt, [&] { return lots.ModifyLot(changed, now.Rec, false, nullptr, -1, ring); });
       }

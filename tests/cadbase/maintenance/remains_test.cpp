@@ -3,6 +3,7 @@
 // archive removal, with a sound index and with a damaged one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -266,7 +267,7 @@ struct KilledChangeCase {
   const char* Name;
   const char* Change;  // the helper's command up to the write to die at
   const char* Ring;    // what follows that write in the command
-  const char* Number;
+  std::vector<std::string> Numbers;  // the old number and a new one
   bool Point;
 };
 
@@ -286,7 +287,7 @@ class KilledChangeTest : public ::testing::TestWithParam<KilledChangeCase> {
   }
 
   // The base in Dir after a repair (Archive false) or an archive removal of
-  // a copy of it: what its keys give, the active records of the number, and
+  // a copy of it: what its keys give, the active records of the numbers, and
   // whether its check is clean.
   std::string Rewritten(const std::string& Dir, bool Archive) {
     const std::string copy = Dir + (Archive ? "-archive" : "-repair");
@@ -313,10 +314,13 @@ class KilledChangeTest : public ::testing::TestWithParam<KilledChangeCase> {
     for (std::int32_t rec = 1; rec < recs; ++rec) {
       TPointRecord point;
       TLotRecord lot;
+      const std::vector<std::string>& numbers = GetParam().Numbers;
+      const auto ours = [&numbers](const std::string& number) {
+        return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+      };
       if (GetParam().Point ? ReadPointRecord(base.Points, rec, point) && point.Archive == RecordActive &&
-                                 point.Number == GetParam().Number
-                           : ReadLotRecord(base.Lots, rec, lot) && lot.Archive == RecordActive &&
-                                 lot.Number == GetParam().Number)
+                                 ours(point.Number)
+                           : ReadLotRecord(base.Lots, rec, lot) && lot.Archive == RecordActive && ours(lot.Number))
         ++active;
     }
     EXPECT_TRUE(base.UnlockFiles(false));
@@ -362,10 +366,11 @@ TEST_P(KilledChangeTest, RepairAndArchiveRemovalKeepTheNumberWhereverTheChangeDi
 }
 
 const KilledChangeCase kKilledChangeCases[] = {
-    {"PointOfParcels", "modpt 1-2 11", "", "1-2", true},
-    {"PointOfNoParcel", "modpt 1-5 21", "", "1-5", true},
+    {"PointOfParcels", "modpt 1-2 11", "", {"1-2"}, true},
+    {"PointOfNoParcel", "modpt 1-5 21", "", {"1-5"}, true},
     // A corner more: links taken from the old corners and given to the new.
-    {"Parcel", "modlot 1-1 5", " 1-1 1-2 1-3 1-4 1-1", "1-1", false},
+    {"Parcel", "modlot 1-1 1-1 5", " 1-1 1-2 1-3 1-4 1-1", {"1-1"}, false},
+    {"RenumberedParcel", "modlot 1-1 1-7 5", " 1-1 1-2 1-3 1-4 1-1", {"1-1", "1-7"}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, KilledChangeTest, ::testing::ValuesIn(kKilledChangeCases),
