@@ -257,10 +257,11 @@ private:
   bool CopyWithoutOldArchive(TArchiveRun& Run);
   static bool KeepLotRecord(const TLotRecord& Lot, TPackedDateTime Limit);
   static bool KeepPointRecord(const TPointRecord& Point, TPackedDateTime Limit);
-  // Puts the links the rings made for the point's new record NewRecNo into
-  // its record image; false when its stored links leave the link file or
-  // name a parcel beyond Dzialki.dat (a base that is not sound).
-  bool CopyPointLinks(TArchiveRun& Run, std::int32_t NewRecNo, std::uint8_t* PointBytes);
+  // Whether the stored links of a point record image lie inside the link
+  // file and name parcels of Dzialki.dat: they are not copied (the links
+  // are made anew from the rings), but a base they do not fit is not the
+  // sound base an archive removal needs.
+  bool CheckPointLinks(TArchiveRun& Run, const std::uint8_t* PointBytes);
   // Copies the parcel's ring renumbered into the new ring file. StaysActive:
   // the parcel stays active, so its ring names a remain point's stand-in in
   // its place (and its extent follows) and its points are linked to its new

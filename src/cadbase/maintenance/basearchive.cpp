@@ -137,17 +137,13 @@ bool TDataBase::KeepPointRecord(const TPointRecord& Point, TPackedDateTime Limit
   return Point.Archive == RecordActive || Point.Archived >= Limit;
 }
 
-bool TDataBase::CopyPointLinks(TArchiveRun& Run, std::int32_t NewRecNo, std::uint8_t* PointBytes) {
+bool TDataBase::CheckPointLinks(TArchiveRun& Run, const std::uint8_t* PointBytes) {
   TPointRecord point;
   DecodePointRecord(PointBytes, point);
-  // The stored links are not copied, but a chain or a parcel outside its
-  // file still fails the copy: the base is not the sound one it must be.
   // Walked inside the image, link count times, loops refused.
   if (!ReadPointLinks(point, std::span<const std::uint8_t>(Run.LinkImage), Run.Entries)) return false;
   for (std::uint32_t lot : Run.Entries)
     if (lot >= kNegativeOffset || lot >= static_cast<std::uint32_t>(Run.LotMap.size())) return false;
-  const TRelinkedPoint& kept = Run.KeptPoints[static_cast<std::size_t>(NewRecNo)];
-  PutPointLinks(PointBytes, kept.LinkCount, kept.Links.data());
   return true;
 }
 
@@ -277,19 +273,9 @@ bool TDataBase::CopyWithoutOldArchive(TArchiveRun& Run) {
     if (newRecNo == 0) return true;
     if (!bytes) return false;
     std::copy(bytes, bytes + PointRecSize, pointBytes.begin());
-    if (Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n))) {
-      // Archived as a deletion archives: without links.
-      PutRecordArchived(pointBytes.data(), TBaseFileKind::Points, Run.Now, ClientId);
-      const std::array<std::uint32_t, MaxInlineLinks> none{};
-      PutPointLinks(pointBytes.data(), 0, none.data());
-    } else if (!CopyPointLinks(Run, newRecNo, pointBytes.data())) {
-      return false;
-    }
-    std::int32_t m = -1;
-    DBErrorCode = DBErrNone;
-    AddRec(Run.NewPoints, m, pointBytes.data());
-    // Rings and links name the point by the number it was given.
-    return DBErrorCode == DBErrNone && m == newRecNo;
+    const bool remain = Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n));
+    if (!remain && !CheckPointLinks(Run, pointBytes.data())) return false;
+    return AppendKeptPoint(Run, pointBytes.data(), newRecNo, remain, Run.Now, ClientId);
   });
   if (!pointsCopied) return fail();
   DBErrorCode = DBErrNone;

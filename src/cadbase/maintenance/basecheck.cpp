@@ -450,17 +450,9 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
     const std::int32_t state = Run.PointTable[static_cast<std::size_t>(n)];
     if (state == 0) return true;
     if (!bytes) return false;
-    const std::int32_t newRecNo = state < 0 ? -state : state;
-    const TRelinkedPoint& kept = Run.KeptPoints[static_cast<std::size_t>(newRecNo)];
     std::copy(bytes, bytes + PointRecSize, pointBytes.begin());
-    if (Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n)))
-      PutRecordArchived(pointBytes.data(), TBaseFileKind::Points, Run.Now, ClientId);
-    PutPointLinks(pointBytes.data(), kept.LinkCount, kept.Links.data());
-    std::int32_t m = -1;
-    DBErrorCode = DBErrNone;
-    AddRec(Run.NewPoints, m, pointBytes.data());
-    // Rings and links name the point by the number it was given.
-    return DBErrorCode == DBErrNone && m == newRecNo;
+    return AppendKeptPoint(Run, pointBytes.data(), state < 0 ? -state : state,
+                           Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n)), Run.Now, ClientId);
   });
   if (!pointsCopied) return fail();
   DBErrorCode = DBErrNone;

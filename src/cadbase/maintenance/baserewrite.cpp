@@ -50,6 +50,20 @@ bool RelinkRingPoints(TNewBaseSet& Set, std::span<const std::uint32_t> Ring, std
   return true;
 }
 
+bool AppendKeptPoint(TNewBaseSet& Set, std::uint8_t* Bytes, std::int32_t NewRecNo, bool Remain,
+                     TPackedDateTime Now, std::uint16_t ClientId) {
+  // A remain is linked by no ring that stays active: archived as a deletion
+  // archives, without links.
+  if (Remain) PutRecordArchived(Bytes, TBaseFileKind::Points, Now, ClientId);
+  const TRelinkedPoint& kept = Set.KeptPoints[static_cast<std::size_t>(NewRecNo)];
+  PutPointLinks(Bytes, kept.LinkCount, kept.Links.data());
+  std::int32_t m = -1;
+  DBErrorCode = DBErrNone;
+  AddRec(Set.NewPoints, m, Bytes);
+  // Rings and links name the point by the number it was given.
+  return DBErrorCode == DBErrNone && m == NewRecNo;
+}
+
 TCombinedWrites::TCombinedWrites(TNewBaseSet& Set) : Set_(Set) {
   LockDataFile(Set_.NewLots, true, true);
   LockDataFile(Set_.NewPoints, true, true);

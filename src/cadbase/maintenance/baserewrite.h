@@ -79,6 +79,13 @@ bool RingInsideImage(std::uint32_t Offset, std::uint32_t Count, std::size_t Imag
 // Stores the links of Point (count and the four slots) in a point record image.
 void PutPointLinks(std::uint8_t* Bytes, std::uint16_t LinkCount, const std::uint32_t* Links);
 
+// Appends the image Bytes of a point the rewrite keeps to the new point
+// file, with the links the rings made for its new record NewRecNo; a remain
+// of a killed change is archived first (at Now, by ClientId). False when
+// the engine failed or the record did not land as NewRecNo.
+bool AppendKeptPoint(TNewBaseSet& Set, std::uint8_t* Bytes, std::int32_t NewRecNo, bool Remain,
+                     TPackedDateTime Now, std::uint16_t ClientId);
+
 // Holds the two new record files in combining writer holds, so that the
 // records a rewrite appends one after another reach their files in pieces
 // of 64 KiB (see LockDataFile). End closes the holds and answers whether
