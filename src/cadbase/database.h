@@ -253,15 +253,20 @@ private:
   bool LoadPointLinks(TCheckRun& Run, const TPointRecord& Point);
   static bool LotRecordBad(const TLotRecord& Lot);
   static bool PointRecordBad(const TPointRecord& Point);
-  bool RelinkRingPoints(TCheckRun& Run, std::int32_t LotRecNo, TLotRecord& Lot);
   // Inner steps of DeleteArchive (basearchive.cpp).
   bool CopyWithoutOldArchive(TArchiveRun& Run);
   static bool KeepLotRecord(const TLotRecord& Lot, TPackedDateTime Limit);
   static bool KeepPointRecord(const TPointRecord& Point, TPackedDateTime Limit);
-  bool CopyPointLinks(TArchiveRun& Run, std::uint32_t PointRecNo, std::uint8_t* PointBytes);
-  // StaysActive: the parcel stays active, so its ring names a remain
-  // point's stand-in in its place (and its extent follows).
-  bool CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes, bool StaysActive);
+  // Whether the stored links of a point record image lie inside the link
+  // file and name parcels of Dzialki.dat: they are not copied (the links
+  // are made anew from the rings), but a base they do not fit is not the
+  // sound base an archive removal needs.
+  bool CheckPointLinks(TArchiveRun& Run, const std::uint8_t* PointBytes);
+  // Copies the parcel's ring renumbered into the new ring file. StaysActive:
+  // the parcel stays active, so its ring names a remain point's stand-in in
+  // its place (and its extent follows) and its points are linked to its new
+  // record NewRecNo.
+  bool CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes, std::int32_t NewRecNo, bool StaysActive);
 
   TSymbolLookup Symbols_;
   std::function<void(TProgressWnd& Window)> ProgressShown_;

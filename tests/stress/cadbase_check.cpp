@@ -24,8 +24,10 @@
 // (held to the same end check, names compared by their number texts since
 // the repair renumbers the records, without the allowances for remains: a
 // name whose last change was committed exactly as that change left it, so
-// a remain may be archived but never revived), and the copy's own check
-// must be clean.
+// a remain may be archived but never revived, and a name whose last change
+// was killed is missing only when its last committed change took it away or
+// the killed change was one that may: a deletion, or a renumbering whose new
+// name is active), and the copy's own check must be clean.
 #include "cadbase_check.h"
 
 #include <algorithm>
@@ -106,7 +108,9 @@ public:
   // repaired copy, held to the committed state without exception: every
   // name whose last change was committed as that change left it (a name
   // whose last change was killed may be either way: the remain may be
-  // dropped), no committed parcel dropped, no remain revived.
+  // dropped, but a name that change found committed is lost only when the
+  // change could take it away), no committed parcel dropped, no remain
+  // revived.
   Checker(const std::string& Dir, const std::string& BaseDir, std::uint32_t Incs,
           const std::set<std::uint32_t>& Killed, int Workers, bool RepairedCopy = false)
       : dir_(Dir), baseDir_(BaseDir), incs_(Incs), killed_(Killed), workers_(Workers), strict_(RepairedCopy) {}
@@ -236,21 +240,25 @@ private:
       Expect x;
       for (const auto& [order, i] : list) {
         const Event& e = events_[i];
+        const bool renamedAway = e.Op == "lm" && e.Names.size() == 2 && e.Names[0].first == name;
         if (e.Result < 0) {
           x.State = Expect::Unknown;
           x.By = "worker " + e.Who + " change " + std::to_string(e.Seq) + " (" + e.Op + "), killed";
+          x.KilledDeletion = x.KilledDeletion || e.Op == "pd" || e.Op == "ld";
+          if (renamedAway) x.RenamedTo.push_back(e.Names[1].first);
           continue;
         }
         if (e.Result != 0) continue;
         x.By = "worker " + e.Who + " change " + std::to_string(e.Seq) + " (" + e.Op + ")";
-        if (e.Op == "pd" || e.Op == "ld") {
-          x.State = Expect::Deleted;
-        } else if (e.Op == "lm" && e.Names.size() == 2 && e.Names[0].first == name) {
-          x.State = Expect::Deleted;  // renumbered away
+        x.KilledDeletion = false;
+        x.RenamedTo.clear();
+        if (e.Op == "pd" || e.Op == "ld" || renamedAway) {
+          x.State = Expect::Deleted;  // renumbered away too
         } else {
           x.State = Expect::Present;
           x.Content = e.Content;
         }
+        x.Committed = x.State;
       }
       (point ? expectPoints_ : expectLots_)[name] = x;
     }
@@ -283,9 +291,16 @@ private:
   }
 
   struct Expect {
-    enum { Never, Present, Deleted, Unknown } State = Never;
+    enum TState { Never, Present, Deleted, Unknown };
+    TState State = Never;
     std::vector<std::string> Content;
     std::string By;
+    // What the last committed change left, and what the killed changes
+    // after it may have done that takes the name away: a deletion, or a
+    // renumbering to the names in RenamedTo.
+    TState Committed = Never;
+    bool KilledDeletion = false;
+    std::vector<std::string> RenamedTo;
   };
 
   void ReadRecords() {
@@ -517,6 +532,7 @@ private:
       if (x.State == Expect::Unknown) {
         r_.Remains.push_back("point " + name + ": last change by " + x.By + "; now " +
                              (keyed != keyedPoint_.end() ? "active" : "not active"));
+        if (keyed == keyedPoint_.end()) LostByKill("point", name, x, keyedPoint_);
         continue;
       }
       if (x.State == Expect::Present) {
@@ -544,6 +560,7 @@ private:
       if (x.State == Expect::Unknown) {
         r_.Remains.push_back("parcel " + name + ": last change by " + x.By + "; now " +
                              (keyed != keyedLot_.end() ? "active" : "not active"));
+        if (keyed == keyedLot_.end()) LostByKill("parcel", name, x, keyedLot_);
         continue;
       }
       if (x.State == Expect::Present) {
@@ -575,6 +592,20 @@ private:
           Note(SubjectLot(name), "parcel " + name + " archived by " + x.By + " has no archived record");
       }
     }
+  }
+
+  // A name whose last change was killed, not active in a repaired copy: a
+  // fault unless its last committed change took it away (or there was
+  // none) or a killed change may have: a deletion, or a renumbering whose
+  // new name is active. Either way a killed change leaves, the name it
+  // found committed stays alive under the old or the new number.
+  void LostByKill(const char* what, const std::string& name, const Expect& x,
+                  const std::map<std::string, std::int32_t>& keyed) {
+    if (!strict_ || x.Committed != Expect::Present || x.KilledDeletion) return;
+    for (const std::string& to : x.RenamedTo)
+      if (keyed.count(to) != 0) return;
+    Note(false, std::string(what) + " " + name + " lost: its last committed change left it, and " + x.By +
+                    (x.RenamedTo.empty() ? " takes no number away" : " left neither it nor its new number"));
   }
 
   bool HasArchived(bool point, const std::string& name) {

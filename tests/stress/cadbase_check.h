@@ -40,7 +40,10 @@ BaseReport CheckBase(const std::string& Dir, std::uint32_t Incarnations, const s
 // found, held to the workers' logs without exception: every name whose last
 // change was committed exactly as that change left it (names compared by
 // their number texts, record numbers changed), so that a remain of a killed
-// change may be archived but never revived and no committed parcel dropped;
+// change may be archived but never revived, a name a killed change found
+// committed is missing only when that change could take it away (a
+// deletion, a renumbering whose new name is active), and no committed
+// parcel dropped;
 // no more active points and parcels than the base, and its own check clean.
 // PlantRevival: before that end check, a parcel the repair archived as a
 // remain is made active again under its key in the copy, and the end check

@@ -51,11 +51,6 @@ struct TArchiveRun : TNewBaseSet {
   // the parcels that stay active name a remain point's stand-in instead.
   TCommittedState Committed;
   TPackedDateTime Now = 0;
-  // (old point, old parcel): links a stand-in takes over from a remain.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> StandInLinks;
-  // Per new point record: its place, for the extent of a ring that now
-  // names a stand-in.
-  std::vector<TRealPoint> NewPointPlaces{1};
 };
 
 namespace {
@@ -142,44 +137,22 @@ bool TDataBase::KeepPointRecord(const TPointRecord& Point, TPackedDateTime Limit
   return Point.Archive == RecordActive || Point.Archived >= Limit;
 }
 
-bool TDataBase::CopyPointLinks(TArchiveRun& Run, std::uint32_t PointRecNo, std::uint8_t* PointBytes) {
+bool TDataBase::CheckPointLinks(TArchiveRun& Run, const std::uint8_t* PointBytes) {
   TPointRecord point;
   DecodePointRecord(PointBytes, point);
   // Walked inside the image, link count times, loops refused.
   if (!ReadPointLinks(point, std::span<const std::uint8_t>(Run.LinkImage), Run.Entries)) return false;
-  point.LinkCount = 0;
-  point.Links = {};
   for (std::uint32_t lot : Run.Entries)
     if (lot >= kNegativeOffset || lot >= static_cast<std::uint32_t>(Run.LotMap.size())) return false;
-  // Links a stand-in takes over from a remain point, after its own (a
-  // parcel it already links to is not linked again).
-  const auto taken = std::equal_range(Run.StandInLinks.begin(), Run.StandInLinks.end(),
-                                      std::pair<std::uint32_t, std::uint32_t>{PointRecNo, 0},
-                                      [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto it = taken.first; it != taken.second; ++it)
-    if (std::find(Run.Entries.begin(), Run.Entries.end(), it->second) == Run.Entries.end())
-      Run.Entries.push_back(it->second);
-  // The kept links in their order, renumbered, without those to parcels
-  // that are left out or archived as remains; the link writer puts the
-  // first four inline and moves them into a chain at the fifth, one node per
-  // link, each pointing at the one written before it.
-  for (std::uint32_t lot : Run.Entries) {
-    const std::int32_t m = Run.LotMap[lot];
-    if (m == 0 || Run.Committed.IsLotRemain(lot)) continue;
-    if (AddPointLink(point, static_cast<std::uint32_t>(m), Run.NewLinks) != TLinkResult::Done) return false;
-  }
-  PutPointLinks(PointBytes, point.LinkCount, point.Links.data());
   return true;
 }
 
-bool TDataBase::CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes, bool StaysActive) {
+bool TDataBase::CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes, std::int32_t NewRecNo, bool StaysActive) {
   const std::uint32_t offset = GetU32(LotBytes + kLotRingOffsetAt);
   const std::uint16_t count = GetU16(LotBytes + kLotRingCountAt);
   if (!RingInsideImage(offset, count, Run.RingImage.size())) return false;
   Run.Entries.clear();
   bool standIn = false;
-  TExtent extent;
-  ClearExtent(extent);
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t p = GetU32(Run.RingImage.data() + offset + i * RingEntrySize);
     if (!RecordInFile(p, Run.PointRecs)) return false;
@@ -190,13 +163,11 @@ bool TDataBase::CopyLotRing(TArchiveRun& Run, std::uint8_t* LotBytes, bool Stays
     const std::int32_t m = Run.PointMap[p];
     if (m > 0) Run.Entries.push_back(static_cast<std::uint32_t>(m));
   }
-  // A ring that names a stand-in now gets the extent of its points.
-  if (standIn) {
-    for (const std::uint32_t m : Run.Entries) {
-      const TRealPoint& place = Run.NewPointPlaces[m];
-      ExtentAddPoint(extent, place.X, place.Y);
-    }
-    PutLotExtent(LotBytes, extent);
+  if (StaysActive) {
+    TExtent extent;
+    if (!RelinkRingPoints(Run, Run.Entries, static_cast<std::uint32_t>(NewRecNo), extent)) return false;
+    // A ring that names a stand-in now gets the extent of its points.
+    if (standIn) PutLotExtent(LotBytes, extent);
   }
   std::uint32_t newOffset = 0;
   if (!Run.Rings.Append(Run.Entries, newOffset)) return false;
@@ -224,7 +195,9 @@ bool TDataBase::CopyWithoutOldArchive(TArchiveRun& Run) {
   TCombinedWrites writes(Run);
 
   // The parcels kept, numbered in their order, and the points their rings
-  // use; the parcels are written last, with their rings renumbered.
+  // use; the parcels are written after the points are numbered, with their
+  // rings renumbered and the links made anew from the rings of those that
+  // stay active, and the points last, with those links.
   TLotRecord lot;
   std::int32_t keptLots = 0;
   std::int32_t archived = 0;
@@ -241,55 +214,33 @@ bool TDataBase::CopyWithoutOldArchive(TArchiveRun& Run) {
     for (std::uint32_t i = 0; i < lot.RingCount; ++i) {
       const std::uint32_t p = GetU32(Run.RingImage.data() + lot.RingOffset + i * RingEntrySize);
       if (!RecordInFile(p, Run.PointRecs)) return false;
-      const std::uint32_t used = lot.Archive == RecordActive ? Run.Committed.RingPoint(p) : p;
-      Run.PointMap[used] = 1;
-      if (used != p) Run.StandInLinks.emplace_back(used, static_cast<std::uint32_t>(n));
+      Run.PointMap[lot.Archive == RecordActive ? Run.Committed.RingPoint(p) : p] = 1;
     }
     Run.LotMap[static_cast<std::size_t>(n)] = ++keptLots;
     if (lot.Archive != RecordActive) ++archived;
     return true;
   });
   if (!lotsRead) return fail();
-  std::sort(Run.StandInLinks.begin(), Run.StandInLinks.end());
-  Run.StandInLinks.erase(std::unique(Run.StandInLinks.begin(), Run.StandInLinks.end()), Run.StandInLinks.end());
 
   wnd->Reset("Usuwanie archiwalnym punktów", Run.PointRecs);
-  std::array<std::uint8_t, PointRecSize> pointBytes{};
   TPointRecord point;
   std::int32_t archivedPoints = 0;
-  const bool pointsCopied = ForEachRecordImage(Points, [&](std::int32_t n, const std::uint8_t* bytes) {
+  const bool pointsRead = ForEachRecordImage(Points, [&](std::int32_t n, const std::uint8_t* bytes) {
     if (n % kPointStep == 0) wnd->Bar->SetPosition(n);
     if (!bytes) return false;
     DecodePointRecord(bytes, point);
-    const bool remain = Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n));
-    if (remain) {
+    if (Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n))) {
       point.Archive = RecordArchived;
       point.Archived = Run.Now;
     }
     std::int32_t& entry = Run.PointMap[static_cast<std::size_t>(n)];
     if (entry != 1 && !KeepPointRecord(point, Run.Limit)) return true;
-    std::copy(bytes, bytes + PointRecSize, pointBytes.begin());
-    if (remain) {
-      // Archived as a deletion archives: without links.
-      PutRecordArchived(pointBytes.data(), TBaseFileKind::Points, Run.Now, ClientId);
-      const std::array<std::uint32_t, MaxInlineLinks> none{};
-      PutPointLinks(pointBytes.data(), 0, none.data());
-    } else if (!CopyPointLinks(Run, static_cast<std::uint32_t>(n), pointBytes.data())) {
-      return false;
-    }
-    std::int32_t m = -1;
-    DBErrorCode = DBErrNone;
-    AddRec(Run.NewPoints, m, pointBytes.data());
-    if (DBErrorCode != DBErrNone || m != static_cast<std::int32_t>(Run.NewPointPlaces.size())) return false;
-    Run.NewPointPlaces.push_back({point.X, point.Y});
-    entry = m;
+    entry = static_cast<std::int32_t>(Run.KeptPoints.size());
+    Run.KeptPoints.push_back({point.X, point.Y});
     if (point.Archive != RecordActive) ++archivedPoints;
     return true;
   });
-  if (!pointsCopied) return fail();
-  DBErrorCode = DBErrNone;
-  if (archivedPoints > 0) AddToFreeCount(Run.NewPoints, archivedPoints);
-  if (DBErrorCode != DBErrNone) return fail();
+  if (!pointsRead) return fail();
 
   wnd->Reset("Odtworzenie połączeń", Run.LotRecs);
   std::array<std::uint8_t, LotRecSize> lotBytes{};
@@ -299,10 +250,10 @@ bool TDataBase::CopyWithoutOldArchive(TArchiveRun& Run) {
     if (newRecNo == 0) return true;
     if (!bytes) return false;
     std::copy(bytes, bytes + LotRecSize, lotBytes.begin());
-    const bool remain = Run.Committed.IsLotRemain(static_cast<std::uint32_t>(n));
-    if (remain) PutRecordArchived(lotBytes.data(), TBaseFileKind::Lots, Run.Now, ClientId);
+    if (Run.Committed.IsLotRemain(static_cast<std::uint32_t>(n)))
+      PutRecordArchived(lotBytes.data(), TBaseFileKind::Lots, Run.Now, ClientId);
     DecodeLotRecord(lotBytes.data(), lot);
-    if (!CopyLotRing(Run, lotBytes.data(), lot.Archive == RecordActive)) return false;
+    if (!CopyLotRing(Run, lotBytes.data(), newRecNo, lot.Archive == RecordActive)) return false;
     std::int32_t m = -1;
     DBErrorCode = DBErrNone;
     AddRec(Run.NewLots, m, lotBytes.data());
@@ -312,6 +263,23 @@ bool TDataBase::CopyWithoutOldArchive(TArchiveRun& Run) {
   if (!lotsCopied || !Run.Rings.Flush()) return fail();
   DBErrorCode = DBErrNone;
   if (archived > 0) AddToFreeCount(Run.NewLots, archived);
+  if (DBErrorCode != DBErrNone) return fail();
+
+  wnd->Reset("Usuwanie archiwalnym punktów", Run.PointRecs);
+  std::array<std::uint8_t, PointRecSize> pointBytes{};
+  const bool pointsCopied = ForEachRecordImage(Points, [&](std::int32_t n, const std::uint8_t* bytes) {
+    if (n % kPointStep == 0) wnd->Bar->SetPosition(n);
+    const std::int32_t newRecNo = Run.PointMap[static_cast<std::size_t>(n)];
+    if (newRecNo == 0) return true;
+    if (!bytes) return false;
+    std::copy(bytes, bytes + PointRecSize, pointBytes.begin());
+    const bool remain = Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n));
+    if (!remain && !CheckPointLinks(Run, pointBytes.data())) return false;
+    return AppendKeptPoint(Run, pointBytes.data(), newRecNo, remain, Run.Now, ClientId);
+  });
+  if (!pointsCopied) return fail();
+  DBErrorCode = DBErrNone;
+  if (archivedPoints > 0) AddToFreeCount(Run.NewPoints, archivedPoints);
   if (DBErrorCode != DBErrNone || !writes.End()) return fail();
   return true;
 }

@@ -47,18 +47,6 @@ struct TCheckRun : TNewBaseSet {
   TCommittedState Committed;
   TPackedDateTime Now = 0;  // archived time of the remains a repair archives
   bool LotArchived = false;  // the parcel being looked at, for the prefix of its findings
-  // Repair: per new point record (index 0 unused), its place and the links
-  // made anew from the rings; every point is written once, at the end, with
-  // them. LinkedBy: the new parcel record its links last named.
-  struct TKeptPoint {
-    double X = 0;
-    double Y = 0;
-    std::uint16_t LinkCount = 0;
-    std::array<std::uint32_t, MaxInlineLinks> Links{};
-    std::uint32_t LinkedBy = 0;
-  };
-  std::vector<TKeptPoint> KeptPoints;
-  TPointRecord LinkScratch;  // the links of one point, for the link writer
 };
 
 namespace {
@@ -340,25 +328,6 @@ void TDataBase::CheckBase(TCheckRun& Run) {
   Run.LotArchived = false;
 }
 
-bool TDataBase::RelinkRingPoints(TCheckRun& Run, std::int32_t LotRecNo, TLotRecord& Lot) {
-  ClearExtent(Lot.Extent);
-  const auto lot = static_cast<std::uint32_t>(LotRecNo);
-  for (std::uint32_t p : Run.Entries) {
-    TCheckRun::TKeptPoint& kept = Run.KeptPoints[p];
-    // The closing repeat, and any point met twice, is linked once.
-    if (kept.LinkedBy == lot) continue;
-    kept.LinkedBy = lot;
-    ExtentAddPoint(Lot.Extent, kept.X, kept.Y);
-    TPointRecord& point = Run.LinkScratch;
-    point.LinkCount = kept.LinkCount;
-    point.Links = kept.Links;
-    if (AddPointLink(point, lot, Run.NewLinks) != TLinkResult::Done) return false;
-    kept.LinkCount = point.LinkCount;
-    kept.Links = point.Links;
-  }
-  return true;
-}
-
 bool TDataBase::RepairBase(TCheckRun& Run) {
   const std::int32_t lotRecs = FileLen(Lots);
   const std::int32_t pointRecs = FileLen(Points);
@@ -452,7 +421,7 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
     if (!rings.Append(Run.Entries, offset)) return false;
     const std::int32_t newRecNo = copied + 1;
     if (!Run.LotArchived) {
-      if (!RelinkRingPoints(Run, newRecNo, lot)) return false;
+      if (!RelinkRingPoints(Run, Run.Entries, static_cast<std::uint32_t>(newRecNo), lot.Extent)) return false;
       PutLotExtent(lotBytes.data(), lot.Extent);
     }
     PutU32(lotBytes.data() + kLotRingOffsetAt, offset);
@@ -481,17 +450,9 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
     const std::int32_t state = Run.PointTable[static_cast<std::size_t>(n)];
     if (state == 0) return true;
     if (!bytes) return false;
-    const std::int32_t newRecNo = state < 0 ? -state : state;
-    const TCheckRun::TKeptPoint& kept = Run.KeptPoints[static_cast<std::size_t>(newRecNo)];
     std::copy(bytes, bytes + PointRecSize, pointBytes.begin());
-    if (Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n)))
-      PutRecordArchived(pointBytes.data(), TBaseFileKind::Points, Run.Now, ClientId);
-    PutPointLinks(pointBytes.data(), kept.LinkCount, kept.Links.data());
-    std::int32_t m = -1;
-    DBErrorCode = DBErrNone;
-    AddRec(Run.NewPoints, m, pointBytes.data());
-    // Rings and links name the point by the number it was given.
-    return DBErrorCode == DBErrNone && m == newRecNo;
+    return AppendKeptPoint(Run, pointBytes.data(), state < 0 ? -state : state,
+                           Run.Committed.IsPointRemain(static_cast<std::uint32_t>(n)), Run.Now, ClientId);
   });
   if (!pointsCopied) return fail();
   DBErrorCode = DBErrNone;

@@ -6,6 +6,7 @@
 
 #include "cadbase/files/basefiles.h"
 #include "cadbase/database.h"
+#include "cadbase/files/links.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/fileopener.h"
 #include "platform/gui/forms/dialogs.h"
@@ -30,6 +31,37 @@ bool RingInsideImage(std::uint32_t Offset, std::uint32_t Count, std::size_t Imag
 void PutPointLinks(std::uint8_t* Bytes, std::uint16_t LinkCount, const std::uint32_t* Links) {
   PutU16(Bytes + kPointLinkCountAt, LinkCount);
   for (std::size_t i = 0; i < MaxInlineLinks; ++i) PutU32(Bytes + kPointLinksAt + 4 * i, Links[i]);
+}
+
+bool RelinkRingPoints(TNewBaseSet& Set, std::span<const std::uint32_t> Ring, std::uint32_t LotRecNo, TExtent& Extent) {
+  ClearExtent(Extent);
+  TPointRecord point;
+  for (const std::uint32_t p : Ring) {
+    TRelinkedPoint& kept = Set.KeptPoints[p];
+    if (kept.LinkedBy == LotRecNo) continue;
+    kept.LinkedBy = LotRecNo;
+    ExtentAddPoint(Extent, kept.X, kept.Y);
+    point.LinkCount = kept.LinkCount;
+    point.Links = kept.Links;
+    if (AddPointLink(point, LotRecNo, Set.NewLinks) != TLinkResult::Done) return false;
+    kept.LinkCount = point.LinkCount;
+    kept.Links = point.Links;
+  }
+  return true;
+}
+
+bool AppendKeptPoint(TNewBaseSet& Set, std::uint8_t* Bytes, std::int32_t NewRecNo, bool Remain,
+                     TPackedDateTime Now, std::uint16_t ClientId) {
+  // A remain is linked by no ring that stays active: archived as a deletion
+  // archives, without links.
+  if (Remain) PutRecordArchived(Bytes, TBaseFileKind::Points, Now, ClientId);
+  const TRelinkedPoint& kept = Set.KeptPoints[static_cast<std::size_t>(NewRecNo)];
+  PutPointLinks(Bytes, kept.LinkCount, kept.Links.data());
+  std::int32_t m = -1;
+  DBErrorCode = DBErrNone;
+  AddRec(Set.NewPoints, m, Bytes);
+  // Rings and links name the point by the number it was given.
+  return DBErrorCode == DBErrNone && m == NewRecNo;
 }
 
 TCombinedWrites::TCombinedWrites(TNewBaseSet& Set) : Set_(Set) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "cadbase/files/basefiles.h"
 #include "cadbase/maintenance/baserewrite.h"
@@ -55,7 +56,54 @@ struct TCommittedRecord {
   std::string Key;  // of its number under the file's format; empty when it has none
   std::uint32_t RingOffset = 0;
   std::uint32_t RingCount = 0;
+  TPackedDateTime Created = 0;
+  std::uint16_t CreatedBy = 0;
 };
+
+// The records that keep alive a number whose key names an archived record
+// (1 per record of Records). A change archives a record and takes its key
+// out in one transaction, so such a key is what a change of that number
+// killed in between leaves: a deletion, or a modification that had appended
+// the new version before it archived the old one. The number's last
+// committed change was therefore no deletion: the first active unkeyed
+// record of the number after the archived one is the new version that keeps
+// it alive. A modification that gave a new number leaves the new version
+// under that number, which no key names; it is known by the created stamps
+// it keeps from the archived version. Any other unkeyed record stays a remain.
+std::vector<std::uint8_t> KilledModificationVersions(const std::vector<std::string>& KeyOf,
+                                                     const std::vector<TCommittedRecord>& Records) {
+  std::vector<std::uint8_t> taken(Records.size(), 0);
+  std::unordered_map<std::string, std::size_t> archived;  // key: the archived record it names
+  std::unordered_set<std::string> alive;                   // keys of numbers with a keyed or taken record
+  for (std::size_t n = 1; n < KeyOf.size() && n < Records.size(); ++n) {
+    if (KeyOf[n].empty()) continue;
+    alive.insert(KeyOf[n]);
+    if (!Records[n].Active) archived.emplace(KeyOf[n], n);
+  }
+  if (archived.empty()) return taken;
+  const auto unkeyed = [&](std::size_t n) {
+    return Records[n].Active && KeyOf[n].empty() && !Records[n].Key.empty();
+  };
+  for (std::size_t n = 1; n < taken.size(); ++n) {
+    if (!unkeyed(n)) continue;
+    const auto it = archived.find(Records[n].Key);
+    if (it == archived.end() || it->second >= n) continue;
+    taken[n] = 1;
+    archived.erase(it);
+  }
+  for (std::size_t n = 1; n < taken.size() && !archived.empty(); ++n) {
+    if (!unkeyed(n) || taken[n] != 0 || alive.count(Records[n].Key) != 0) continue;
+    for (auto it = archived.begin(); it != archived.end(); ++it) {
+      const TCommittedRecord& old = Records[it->second];
+      if (it->second >= n || old.Created != Records[n].Created || old.CreatedBy != Records[n].CreatedBy) continue;
+      taken[n] = 1;
+      alive.insert(Records[n].Key);
+      archived.erase(it);
+      break;
+    }
+  }
+  return taken;
+}
 
 }  // namespace
 
@@ -86,6 +134,8 @@ void ReadCommittedState(const std::string& Directory, TDataFile& Lots, TDataFile
     r.Active = lot.Archive == RecordActive;
     r.RingOffset = lot.RingOffset;
     r.RingCount = lot.RingCount;
+    r.Created = lot.Created;
+    r.CreatedBy = lot.CreatedBy;
     if (!FormatNumberField(lot.Number, LotFormat, r.Key)) r.Key.clear();
     return true;
   });
@@ -95,6 +145,8 @@ void ReadCommittedState(const std::string& Directory, TDataFile& Lots, TDataFile
     DecodePointRecord(bytes, point);
     TCommittedRecord& r = points[static_cast<std::size_t>(n)];
     r.Active = point.Archive == RecordActive;
+    r.Created = point.Created;
+    r.CreatedBy = point.CreatedBy;
     if (!FormatNumberFieldEx(point.Number, PointFormat, r.Key)) r.Key.clear();
     return true;
   });
@@ -108,16 +160,20 @@ void ReadCommittedState(const std::string& Directory, TDataFile& Lots, TDataFile
     if (!pointKeys[n].empty() && !points[n].Key.empty() && pointKeys[n] != points[n].Key)
       State.PointIndexSound = false;
 
-  if (State.LotIndexSound)
-    for (std::size_t n = 1; n < lotSize; ++n) State.LotRemain[n] = lots[n].Active && lotKeys[n].empty() ? 1 : 0;
+  if (State.LotIndexSound) {
+    const std::vector<std::uint8_t> versions = KilledModificationVersions(lotKeys, lots);
+    for (std::size_t n = 1; n < lotSize; ++n)
+      State.LotRemain[n] = lots[n].Active && lotKeys[n].empty() && versions[n] == 0 ? 1 : 0;
+  }
 
   if (!State.PointIndexSound) return;
   std::unordered_map<std::string, std::int32_t> keyed;
   for (std::size_t n = 1; n < pointSize; ++n)
     if (!pointKeys[n].empty()) keyed.emplace(pointKeys[n], static_cast<std::int32_t>(n));
+  const std::vector<std::uint8_t> versions = KilledModificationVersions(pointKeys, points);
   bool anyUnkeyed = false;
   for (std::size_t n = 1; n < pointSize; ++n) {
-    if (!points[n].Active || !pointKeys[n].empty()) continue;
+    if (!points[n].Active || !pointKeys[n].empty() || versions[n] != 0) continue;
     anyUnkeyed = true;
     State.PointRemain[n] = 1;
     const auto it = points[n].Key.empty() ? keyed.end() : keyed.find(points[n].Key);

@@ -11,6 +11,15 @@
 // name is such a remain: the check reports it, the repair and the archive
 // removal archive it instead of letting the new index take it in.
 //
+// A key that names an archived record is what a change of that number
+// killed after it archived the record and before its keys leaves: the
+// number's last committed change was no deletion. The first active record
+// of the number after the archived one (the new version of a killed
+// modification) is therefore no remain: it keeps the number alive; so is
+// the new version of a killed modification that gave a new number (a
+// record after the archived one, under a number no key names, with the
+// archived version's created stamps).
+//
 // One exception keeps committed parcels whole: a point's significant change
 // rewrites the rings of the point's parcels to name its new version before
 // the key moves. A remain point whose number's key names another active

@@ -1,5 +1,7 @@
 #include "platform/files/faultinject.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -60,6 +62,7 @@ bool ShouldFailSlow(FaultOp op, std::string_view path) {
     return false;
   ++s.calls;
   if (s.calls < s.plan.Nth) return false;
+  if (s.plan.ExitCode >= 0) ::_exit(s.plan.ExitCode);
   s.struck = true;
   if (!s.plan.Persistent && s.calls - s.plan.Nth + 1 >= s.plan.Times)
     fault_detail::Armed.store(false, std::memory_order_relaxed);

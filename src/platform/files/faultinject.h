@@ -6,7 +6,10 @@
 // the disk had said no, and the switch disarms itself (one fault), unless
 // Persistent is set, in which case that call and every later one of the kind
 // fail until Disarm. A path filter limits the counting to handles whose
-// resolved path contains the given text (empty: every handle).
+// resolved path contains the given text (empty: every handle). With
+// ExitCode set the n-th call does not fail but ends the process at once
+// (_exit, nothing flushed or unwound) before it acts, as a process killed
+// right before that call: for child processes that die inside a change.
 //
 // What a fault looks like to the caller:
 //   Read      ReadAt returns -1 and sets kErrorGeneralFailure, nothing read
@@ -41,6 +44,7 @@ struct FaultPlan {
   bool Persistent = false;    // that call and every later one fail
   std::string PathContains;   // count only handles whose path contains this
   std::uint32_t Times = 1;    // not persistent: that call and the Times - 1 after it fail
+  int ExitCode = -1;          // 0 and above: the n-th call ends the process with this code
 };
 
 void ArmFault(const FaultPlan& plan);

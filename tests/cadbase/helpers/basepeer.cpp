@@ -28,21 +28,36 @@
 //                                    opened, <records of Dzialki.dat>/<of
 //                                    Punkty.dat>/<bytes of Polaczen.dat>/<of
 //                                    PunktDz.dat>
+//   modpt <number> <x> <die at>      a significant change of the point (its
+//                                    X becomes <x>; ModifyPoint without
+//                                    checks); <die at> 0: -> ok <result>
+//                                    <writes>, the file writes it made; n:
+//                                    the process ends (code 86) at the
+//                                    change's n-th write, before it is made
+//                                    (-> ok ... when the change has fewer)
+//   modlot <number> <new number> <x> <die at> <ring numbers, closed>
+//                                    the same for a parcel (ModifyLot): its
+//                                    number, X and ring become those given
 //   close                            frees the base -> ok
 //   quit (or the end of input)
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cadbase/database.h"
 #include "cadbase/point_index.h"
+#include "cadbase/services/lotmodel.h"
+#include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
 #include "foundation/storage/helpers/peer_loop.h"
+#include "platform/files/faultinject.h"
 #include "platform/gui/app/application.h"
 
 namespace {
@@ -54,6 +69,23 @@ std::unique_ptr<TDataBase> OpenBase(const std::string& dir, int pauseMs, bool se
   };
   return std::make_unique<TDataBase>(dir, 2, true, true, services, kDefaultLotNumberFormat,
                                      kDefaultPointNumberFormat, std::move(neighbours));
+}
+
+constexpr int kDiedInChange = 86;
+
+// Runs Change with the file switch counting every write from now on; with
+// DieAt above 0 the DieAt-th of them ends the process instead. Answers the
+// change's result and the writes it made.
+void CountedChange(std::uint32_t DieAt, const std::function<int()>& Change) {
+  platform::FaultPlan plan;
+  plan.Op = platform::FaultOp::Write;
+  plan.Nth = DieAt > 0 ? DieAt : UINT32_MAX;
+  plan.ExitCode = kDiedInChange;
+  platform::ArmFault(plan);
+  const int result = Change();
+  const std::uint32_t writes = platform::FaultCalls();
+  platform::DisarmFault();
+  std::cout << "ok " << result << ' ' << writes << std::endl;
 }
 
 }  // namespace
@@ -149,6 +181,37 @@ int main() {
         std::cout << "released" << std::endl;
       } else {
         std::cout << "failed " << base->Error << std::endl;
+      }
+    } else if (command == "modpt") {
+      std::string number;
+      double x = 0;
+      std::uint32_t dieAt = 0;
+      in >> number >> x >> dieAt;
+      TPointsService points(*base);
+      TPointGClass now;
+      if (!points.FindPointEx(number, now, true)) {
+        std::cout << "failed not found" << std::endl;
+      } else {
+        TPointRecord changed = now.Rec;
+        changed.X = x;
+        CountedChange(dieAt, [&] { return points.ModifyPoint(changed, now.Rec, false, nullptr, -1, -1); });
+      }
+    } else if (command == "modlot") {
+      std::string number, newNumber;
+      double x = 0;
+      std::uint32_t dieAt = 0;
+      in >> number >> newNumber >> x >> dieAt;
+      std::vector<std::string> ring;
+      for (std::string name; in >> name;) ring.push_back(name);
+      TLotsService lots(*base);
+      TLotClass now;
+      if (!lots.FindLotEx(number, now, true)) {
+        std::cout << "failed not found" << std::endl;
+      } else {
+        TLotRecord changed = now.Rec;
+        changed.Number = newNumber;
+        changed.X = x;
+        CountedChange(dieAt, [&] { return lots.ModifyLot(changed, now.Rec, false, nullptr, -1, ring); });
       }
     } else if (command == "close") {
       base.reset();

@@ -280,7 +280,8 @@ TEST_F(BaseArchiveTest, LimitBeforeEveryArchivedTimeChangesOnlyTheRingAndLinkFil
   EXPECT_EQ(after[3], before[3]);
 }
 
-// A chain of links (more than four) comes out renumbered and whole.
+// A chain of links (more than four) comes out renumbered and whole, made
+// anew from the rings as the writers make it: the newest link at the head.
 TEST_F(BaseArchiveTest, ChainOfLinksIsRenumbered) {
   MakeHistory();
   // Five more parcels over point 1 and the two of parcel 3, point 1 linked through a chain.
@@ -298,13 +299,13 @@ TEST_F(BaseArchiveTest, ChainOfLinksIsRenumbered) {
   for (const char* index : {LotsIndexFileName, PointsIndexFileName}) platform::DeleteFile(dir / index);
   auto base = Open();
   EXPECT_TRUE(base->DeleteArchive(2000, false));
-  // Old parcels 2..8 become 1..7; the chain comes out in reverse order.
+  // Old parcels 2..8 become 1..7, linked in that order.
   base->LockFiles(false);
   TPointRecord point;
   ASSERT_TRUE(ReadPointRecord(base->Points, 1, point));
   std::vector<std::uint32_t> links;
   EXPECT_TRUE(ReadPointLinks(point, base->LinkFile, links));
-  EXPECT_EQ(links, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(links, (std::vector<std::uint32_t>{7, 6, 5, 4, 3, 2, 1}));
   EXPECT_TRUE(base->UnlockFiles(false));
   EXPECT_TRUE(base->ControlAndRepair(false, false, true, dir / "kontrola.rap", false));
 }

@@ -3,7 +3,9 @@
 // archive removal, with a sound index and with a damaged one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "cadbase/files/basefiles.h"
 #include "cadbase/files/links.h"
 #include "cadbase/files/numbers.h"
+#include "cadbase/base_peer.h"
 #include "cadbase/small_base.h"
 #include "common/file_bytes.h"
 #include "common/scratch_folder.h"
@@ -87,9 +90,25 @@ std::string RemainsSummary(TDataBase& Base) {
   return out;
 }
 
-// The committed base: four points, "1-1" over 1 2 3, "1-2" over 1 3 4.
+// The committed base: five points, "1-1" over 1 2 3, "1-2" over 1 3 4, "1-5"
+// in no parcel.
 constexpr char kCommitted[] =
-    "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2}";
+    "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2} 1-5@20{}";
+
+// Makes the committed base in Dir and leaves it open.
+std::unique_ptr<TDataBase> MakeCommittedBase(const std::string& Dir) {
+  auto base = MakeSmallBase(Dir, 7, false);
+  EXPECT_EQ(base->Error, 0);
+  EXPECT_EQ(PutSmallPoint(*base, "1-1", 0, 0), 1);
+  EXPECT_EQ(PutSmallPoint(*base, "1-2", 10, 0), 2);
+  EXPECT_EQ(PutSmallPoint(*base, "1-3", 10, 10), 3);
+  EXPECT_EQ(PutSmallPoint(*base, "1-4", 0, 10), 4);
+  EXPECT_EQ(PutSmallPoint(*base, "1-5", 20, 20), 5);
+  EXPECT_EQ(PutSmallLot(*base, "1-1", {1, 2, 3, 1}), 1);
+  EXPECT_EQ(PutSmallLot(*base, "1-2", {1, 3, 4, 1}), 2);
+  EXPECT_EQ(RemainsSummary(*base), kCommitted);
+  return base;
+}
 
 struct RemainsCase {
   const char* Name;
@@ -141,15 +160,7 @@ class RemainsTest : public ::testing::TestWithParam<RemainsCase> {
 TEST_P(RemainsTest, CommittedStateIsKeptAndTheRemainReportedOrTheDamageSaid) {
   const RemainsCase& c = GetParam();
   {
-    auto base = MakeSmallBase(dir.Path(), 7, false);
-    ASSERT_EQ(base->Error, 0);
-    ASSERT_EQ(PutSmallPoint(*base, "1-1", 0, 0), 1);
-    ASSERT_EQ(PutSmallPoint(*base, "1-2", 10, 0), 2);
-    ASSERT_EQ(PutSmallPoint(*base, "1-3", 10, 10), 3);
-    ASSERT_EQ(PutSmallPoint(*base, "1-4", 0, 10), 4);
-    ASSERT_EQ(PutSmallLot(*base, "1-1", {1, 2, 3, 1}), 1);
-    ASSERT_EQ(PutSmallLot(*base, "1-2", {1, 3, 4, 1}), 2);
-    ASSERT_EQ(RemainsSummary(*base), kCommitted);
+    auto base = MakeCommittedBase(dir.Path());
     base->LockFiles(true);
     if (c.Left == 0) {
       // An active copy of parcel record 1 under another number, and nothing
@@ -168,11 +179,11 @@ TEST_P(RemainsTest, CommittedStateIsKeptAndTheRemainReportedOrTheDamageSaid) {
       point.X = 11;
       std::int32_t recNo = 0;
       ASSERT_TRUE(AddPointRecord(base->Points, point, recNo));
-      ASSERT_EQ(recNo, 5);
+      ASSERT_EQ(recNo, 6);
       if (c.Left == 2) {
         TLotRecord lot;
         ASSERT_TRUE(ReadLotRecord(base->Lots, 1, lot));
-        ASSERT_TRUE(WriteRing(base->RingFile, lot.RingOffset, std::vector<std::uint32_t>{1, 5, 3, 1}));
+        ASSERT_TRUE(WriteRing(base->RingFile, lot.RingOffset, std::vector<std::uint32_t>{1, 6, 3, 1}));
       }
     }
     if (c.DamagedIndex) {
@@ -216,12 +227,12 @@ const std::string kPointRemain = "Punkt: 1-2 nie ma klucza w indeksie, pozostał
 const std::string kLotIndexDamaged = "Indeks: Dzialki.idx jest uszkodzony";
 // The parcel remain taken in by the rules for a damaged index: keyed
 // again, and linked from the points of its ring.
-const std::string kRevivedByRepair =
+const std::string kRevived =
     "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] 1-999[1-1 1-2 1-3] | 1-1@0{1-1 1-2 1-999} 1-2@10{1-1 1-999} "
-    "1-3@10{1-1 1-2 1-999} 1-4@0{1-2}";
+    "1-3@10{1-1 1-2 1-999} 1-4@0{1-2} 1-5@20{}";
 // Parcel "1-1" naming the unkeyed version of "1-2" as the killed change left it.
 const std::string kRingOnRemain =
-    "1-1[1-1 1-2! 1-3] 1-2[1-1 1-3 1-4] | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2}";
+    "1-1[1-1 1-2! 1-3] 1-2[1-1 1-3 1-4] | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2} 1-5@20{}";
 
 const RemainsCase kRemainsCases[] = {
     {"AddedParcelCheck", TRemainsPath::Check, false, 0, {kParcelRemain}, kCommitted, true},
@@ -229,12 +240,12 @@ const RemainsCase kRemainsCases[] = {
      {kParcelRemain + ". Działka została przeniesiona do archiwum", kRemainsRebuilt}, kCommitted, true},
     {"AddedParcelArchive", TRemainsPath::Archive, false, 0, {}, kCommitted, true},
     {"AddedParcelCheckDamagedIndex", TRemainsPath::Check, true, 0, {kLotIndexDamaged},
-     "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] #50 | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2}", true},
+     "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] #50 | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2} 1-5@20{}", true},
     {"AddedParcelRepairDamagedIndex", TRemainsPath::Repair, true, 0,
      {kLotIndexDamaged + ". Do bazy mogły zostać przyjęte rekordy nieukończonych zmian", kRemainsRebuilt},
-     kRevivedByRepair, true},
+     kRevived, true},
     {"AddedParcelArchiveDamagedIndex", TRemainsPath::Archive, true, 0, {},
-     "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] #50 | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2}", false},
+     "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] #50 | 1-1@0{1-1 1-2} 1-2@10{1-1} 1-3@10{1-1 1-2} 1-4@0{1-2} 1-5@20{}", false},
     {"PointVersionCheck", TRemainsPath::Check, false, 1, {kPointRemain}, kCommitted, true},
     {"PointVersionRepair", TRemainsPath::Repair, false, 1,
      {kPointRemain + ". Punkt został przeniesiony do archiwum", kRemainsRebuilt}, kCommitted, true},
@@ -247,5 +258,122 @@ const RemainsCase kRemainsCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Paths, RemainsTest, ::testing::ValuesIn(kRemainsCases),
                          [](const ::testing::TestParamInfo<RemainsCase>& info) { return info.param.Name; });
+
+// A modification killed at each of its writes in turn, in a workstation of
+// its own: whatever it left, the repair and the archive removal keep its
+// number alive with exactly one active version, the old one or the new one,
+// and the base they write passes the check.
+struct KilledChangeCase {
+  const char* Name;
+  const char* Change;  // the helper's command up to the write to die at
+  const char* Ring;    // what follows that write in the command
+  std::vector<std::string> Numbers;  // the old number and a new one
+  bool Point;
+};
+
+class KilledChangeTest : public ::testing::TestWithParam<KilledChangeCase> {
+ public:
+  void SetUp() override { platform::EnsureApplication(); }
+
+  // Runs the change in a helper on the base in Dir, dying at write DieAt
+  // (0: none); the answer ("eof" when it died).
+  std::string RunChange(const std::string& Dir, std::uint32_t DieAt) {
+    BasePeer peer;
+    if (peer.Ask("open " + Dir) != "ok 0") return "not opened";
+    const std::string answer =
+        peer.Ask(std::string(GetParam().Change) + " " + std::to_string(DieAt) + GetParam().Ring);
+    if (answer == "eof") peer.Kill();
+    return answer;
+  }
+
+  // The base in Dir after a repair (Archive false) or an archive removal of
+  // a copy of it: what its keys give, the active records of the numbers, and
+  // whether its check is clean.
+  std::string Rewritten(const std::string& Dir, bool Archive) {
+    const std::string copy = Dir + (Archive ? "-archive" : "-repair");
+    std::filesystem::copy(Dir, copy, std::filesystem::copy_options::recursive);
+    std::vector<std::string> messages;
+    TDataBaseNeighbours neighbours;
+    neighbours.MessageBox = [&messages](const std::string& Text, const std::string& Caption, unsigned) {
+      messages.push_back(Caption + ": " + Text);
+      return platform::IDOK;
+    };
+    TDataBase base(copy, 7, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat,
+                   std::move(neighbours));
+    EXPECT_EQ(base.Error, 0);
+    const std::string report = copy + "/kontrola.rap";
+    if (Archive) {
+      EXPECT_TRUE(base.DeleteArchive(0, false));
+    } else {
+      base.ControlAndRepair(false, true, true, report, false);
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    int active = 0;
+    base.LockFiles(false);
+    const std::int32_t recs = FileLen(GetParam().Point ? base.Points : base.Lots);
+    for (std::int32_t rec = 1; rec < recs; ++rec) {
+      TPointRecord point;
+      TLotRecord lot;
+      const std::vector<std::string>& numbers = GetParam().Numbers;
+      const auto ours = [&numbers](const std::string& number) {
+        return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+      };
+      if (GetParam().Point ? ReadPointRecord(base.Points, rec, point) && point.Archive == RecordActive &&
+                                 ours(point.Number)
+                           : ReadLotRecord(base.Lots, rec, lot) && lot.Archive == RecordActive && ours(lot.Number))
+        ++active;
+    }
+    EXPECT_TRUE(base.UnlockFiles(false));
+    const bool clean = base.ControlAndRepair(false, false, true, report, false);
+    const Bytes lines = ReadBytes(report);
+    return RemainsSummary(base) + " / active " + std::to_string(active) + (clean ? ", check clean" : ", check: ") +
+           std::string(lines.begin(), lines.end());
+  }
+
+  ScratchFolder dir;
+};
+
+TEST_P(KilledChangeTest, RepairAndArchiveRemovalKeepTheNumberWhereverTheChangeDied) {
+  const std::string committed = dir / "committed";
+  std::filesystem::create_directory(committed);
+  MakeCommittedBase(committed);
+  const std::string done = dir / "done";
+  std::filesystem::copy(committed, done);
+  const std::string whole = RunChange(done, 0);
+  ASSERT_EQ(whole.rfind("ok 0 ", 0), 0u) << whole;
+  const auto writes = static_cast<std::uint32_t>(std::stoul(whole.substr(5)));
+  ASSERT_GT(writes, 3u);
+  // Both ways the base may come out, after a repair [0] and an archive removal [1].
+  std::string oldVersion[2], newVersion[2];
+  for (const bool archive : {false, true}) {
+    oldVersion[archive] = Rewritten(committed, archive);
+    newVersion[archive] = Rewritten(done, archive);
+    EXPECT_NE(oldVersion[archive], newVersion[archive]);
+    for (const std::string& version : {oldVersion[archive], newVersion[archive]})
+      EXPECT_NE(version.find(" / active 1, check clean"), std::string::npos) << version;
+  }
+  for (std::uint32_t n = 1; n <= writes; ++n) {
+    const std::string killed = dir / ("killed-" + std::to_string(n));
+    std::filesystem::copy(committed, killed);
+    ASSERT_EQ(RunChange(killed, n), "eof") << "write " << n;
+    for (const bool archive : {false, true}) {
+      const std::string after = Rewritten(killed, archive);
+      EXPECT_TRUE(after == oldVersion[archive] || after == newVersion[archive])
+          << (archive ? "archive removal" : "repair") << " after a kill at write " << n << " of " << writes << ": "
+          << after << "\n old: " << oldVersion[archive] << "\n new: " << newVersion[archive];
+    }
+  }
+}
+
+const KilledChangeCase kKilledChangeCases[] = {
+    {"PointOfParcels", "modpt 1-2 11", "", {"1-2"}, true},
+    {"PointOfNoParcel", "modpt 1-5 21", "", {"1-5"}, true},
+    // A corner more: links taken from the old corners and given to the new.
+    {"Parcel", "modlot 1-1 1-1 5", " 1-1 1-2 1-3 1-4 1-1", {"1-1"}, false},
+    {"RenumberedParcel", "modlot 1-1 1-7 5", " 1-1 1-2 1-3 1-4 1-1", {"1-1", "1-7"}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, KilledChangeTest, ::testing::ValuesIn(kKilledChangeCases),
+                         [](const ::testing::TestParamInfo<KilledChangeCase>& info) { return info.param.Name; });
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "platform/files/faultinject.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,32 @@ TEST_F(FaultInjectTest, NthCallOfTheFilteredPathFailsOnce) {
   char back[3] = {};
   EXPECT_EQ(fa_.ReadAt(0, back, 3), 3);
   EXPECT_EQ(std::string(back, 3), "xxa");
+}
+
+// With an exit code the n-th matching call ends the process before it
+// acts, as a kill right before that write: the writes before it are in the
+// file, that one and later ones are not.
+TEST_F(FaultInjectTest, ExitCodeEndsTheProcessAtTheNthCallBeforeItActs) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FaultPlan plan{FaultOp::Write, 2, false, "a.dat"};
+    plan.ExitCode = 9;
+    platform::ArmFault(plan);
+    const char x = 'x';
+    const bool written = fb_.WriteAt(0, &x, 1) == 1 && fa_.WriteAt(0, &x, 1) == 1;
+    fa_.WriteAt(1, &x, 1);
+    ::_exit(written ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 9);
+  char back[2] = {};
+  EXPECT_EQ(fa_.ReadAt(0, back, 2), 2);
+  EXPECT_EQ(std::string(back, 2), "xa");
+  EXPECT_EQ(fb_.ReadAt(0, back, 1), 1);
+  EXPECT_EQ(back[0], 'x');
 }
 
 // A persistent fault fails every matching call until disarmed; an unlock
