@@ -104,8 +104,8 @@ std::vector<TDivSegment> BuildPiece(const std::vector<TDivSegment>& Polygon, con
 // is taken (its crossings being rounded, it lies within about half a
 // rounding step times the dividing line's length of Target). Lines.Div ends
 // as that dividing line; First and Second its ends; the result is the area
-// of the part. EDivLotError when any line tried does not
-// cut the parcel in two; EGeometryError for coinciding base points.
+// of the part. EDivLotError when any line tried does not cut the parcel in
+// two; EGeometryError for coinciding base points.
 double DivideLotByArea(const std::vector<TDivSegment>& Polygon, double BaseX1, double BaseY1, double BaseX2,
                        double BaseY2, double Target, std::int32_t Zone, std::int32_t Precision,
                        TDivLines& Lines, TDivisionEnd& First, TDivisionEnd& Second);

@@ -30,8 +30,7 @@ inline constexpr char kBackupQuestion[] =
 // The refusals before the base's files are rebuilt, in their order, each
 // said with the stop icon: those of MayChangeBase with both rights
 // (baserights.h; ReadOnlyCaption), then any parcel or point loaded in the
-// group (LoadedText). True when none applies;
-// nothing is touched either way.
+// group (LoadedText). True when none applies; nothing is touched either way.
 bool MayRebuildBase(TLotsDB& Group, const char* ReadOnlyCaption, const char* LoadedText);
 
 // After the base's files were rebuilt (its records renumbered, nothing
