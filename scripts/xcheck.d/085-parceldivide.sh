@@ -40,7 +40,9 @@
 #    lock file holds nothing of this workstation.
 # 7. The set closed: the base check (tolvika-check) finds nothing; opened
 #    again with batch control on, the info tool gives 0012-155/3 a quarter
-#    of the field's area and 0012-155/2 three quarters.
+#    of the field's area and 0012-155/2 three quarters; the corrected area
+#    of 0012-155/3 lies within half a rounding step of the quarter asked
+#    (0.005 m times the dividing line's 23.26 m).
 #
 # Sourced by scripts/xcheck.
 
@@ -319,9 +321,19 @@ pd_number_and_write() {
   [ -z "$(pe_mine P)$(pe_mine L)" ] || fail "the writing left names of this workstation in the lock file: $(pe_locked)"
 }
 
+# The corrected area of the parcel $1 (the fourth field of the info tool's
+# answer), in pd_r.
+pd_corrected() {
+  local run=0
+  TOLVIKA_BUS="$pc_address" timeout 60 "$(dirname "$program")/tolvika-info" LotArea przyklad "$1" \
+    >"$scratch/pd-area.out" 2>"$scratch/pd-area.err" || run=$?
+  [ "$run" -eq 0 ] || fail "the info tool on $1 ended with $run: $(cat "$scratch/pd-area.err")"
+  pd_r=$(awk '{ print $4 }' "$scratch/pd-area.out")
+}
+
 # 7. The base checked, the areas asked of the program opened again.
 pd_check_areas() {
-  local a2 a3
+  local a2 a3 r2 r3
   pc_reopen_on_bus "writing the parcels divided by area" "writing 155/2 divided by area" parceldivide
   key alt+b t
   sleep 0.5
@@ -330,6 +342,17 @@ pd_check_areas() {
   # The field 155/2 (164 by 23.26 metres): a quarter to 155/3.
   awk -v a="$a2" -v b="$a3" 'BEGIN { q = 164 * 23.26 / 4; exit !(a > 3 * q - 2 && a < 3 * q + 2 && b > q - 2 && b < q + 2) }' ||
     fail "the parts of the divided field have the areas $a2 (155/2) and $a3 (155/3), not three quarters and a quarter of 3814.64"
+  # The area asked was a quarter of the field's corrected area, rounded;
+  # the dividing line, 23.26 m across the field, ends on crossings rounded
+  # to 0.01 m, and the division takes the rounded position whose area is
+  # nearest the target: within half a step (0.005 m times 23.26 m) and the
+  # roundings of the areas.
+  pd_corrected 0012-155/2
+  r2=$pd_r
+  pd_corrected 0012-155/3
+  r3=$pd_r
+  awk -v a="$r2" -v b="$r3" 'BEGIN { t = int((a + b) * 0.25 * 100 + 0.5) / 100; exit !(b > t - 0.13 && b < t + 0.13) }' ||
+    fail "0012-155/3 has the corrected area $r3, more than half a rounding step from a quarter of $r2 + $r3"
   pe_frame
   key alt+b t
   sleep 0.5

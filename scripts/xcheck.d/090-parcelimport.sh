@@ -26,6 +26,11 @@
 #    CR LF) says the point "istnieje i nie można go zmodyfikować", and
 #    Escape closes the text window. Nothing was written: the parcel and point files
 #    are as they were but for their headers' change count.
+# 5. A second copy of the exported file, the Y of the first point line of
+#    its first block made 5.8e306 (beyond what the base's check takes), is
+#    imported the same way (Alt+D, I, Alt+W, the file, Enter, the report's
+#    name, Enter): the same question, the report names the coordinate out
+#    of range and its line, and again nothing was written.
 # The set closes with its layer files as they were.
 # Sourced by scripts/xcheck.
 
@@ -90,6 +95,14 @@ pi_export() {
        { print }' "$file" >"$work/pi/Zmienione"
   [ "$(grep -c -F "$(printf '%18.2f' "$(tr -d '\r' <"$file" | awk '$1 == "0012-11" { print $2 + 5; exit }')")" "$work/pi/Zmienione")" -ge 2 ] ||
     fail "the point 0012-11 was not moved in the file to import: $(head -n8 "$work/pi/Zmienione")"
+  # The file with a coordinate out of range: the first point line (the
+  # fourth line that is not empty) with the Y 5.8e306.
+  awk 'BEGIN { RS = "\r\n"; ORS = "\r\n" }
+       /[^ ]/ { n++ }
+       n == 4 && !done && NF >= 3 { $0 = sprintf("%20s%18s%18s", $1, $2, "5.8e306") substr($0, 57); done = 1 }
+       { print }' "$file" >"$work/pi/Zakres"
+  pi_far_line=$(tr -d '\r' <"$work/pi/Zakres" | grep -m1 -F 5.8e306 | sed 's/^ *//')
+  [ -n "$pi_far_line" ] || fail "no coordinate 5.8e306 was put into the file to import: $(head -n5 "$work/pi/Zakres")"
 }
 
 # --- 2. The window, its Tab order, Escape -----------------------------------------------
@@ -127,15 +140,20 @@ pi_bad_value() {
 
 # --- 4. The import and its report ----------------------------------------------------------
 
+# Imports $1 from the window open in $win, the report named $2 (without
+# its folder; its screenshots prefixed $3): the errors' question, "Tak",
+# the report in the text window holding the line $4 (and, when given, a
+# line matching the pattern $5), Escape; nothing written.
 pi_import() {
-  local report="$work/pi/ImpDzial.rap" _ box="" editor="" file
+  local report="$work/pi/$2" _ box="" editor="" file
+  rm -rf "$scratch/pi-before"
   mkdir -p "$scratch/pi-before"
   for file in Dzialki.dat Dzialki.idx Polaczen.dat PunktDz.dat Punkty.dat; do
     cp "$work/dzialki/$file" "$scratch/pi-before/" || fail "the set has no dzialki/$file"
   done
   key alt+w
   key ctrl+a
-  type_text "$work/pi/Zmienione"
+  type_text "$1"
   key Return
   take_window "Raport o imporcie działek" "after OK in the import window"
   no_window "Import działek" || fail "OK left the import window open"
@@ -151,25 +169,27 @@ pi_import() {
     fi
     sleep 0.1
   done
-  take_window "Import nie może zostać przeprowadzony" "after the import of a file with a moved point"
+  take_window "Import nie może zostać przeprowadzony" "after the import of $1"
   box=$win
-  check_window_shows "$box" pi-errors "the question \"Wykryto błędy. Wyświetlić plik z raportem ?\""
+  check_window_shows "$box" "$3-errors" "the question \"Wykryto błędy. Wyświetlić plik z raportem ?\""
   [ -s "$report" ] || fail "the import wrote no report $report"
   key Return
-  take_window "ImpDzial.rap" "after \"Tak\" to the report's question"
+  take_window "$2" "after \"Tak\" to the report's question"
   editor=$win
-  check_window_shows "$editor" pi-report "the report in the text window"
+  check_window_shows "$editor" "$3-report" "the report in the text window"
   # The report is CP1250 with CR LF.
   [ "$(grep -c $'\r$' "$report")" -eq "$(wc -l <"$report")" ] || fail "the report's lines do not end with CR LF"
-  iconv -f CP1250 -t UTF-8 "$report" | tr -d '\r' | grep -q -x "Punkt 0012-11 istnieje i nie można go zmodyfikować" ||
-    fail "the report does not name the moved point: $(iconv -f CP1250 -t UTF-8 "$report" | head -n3)"
+  iconv -f CP1250 -t UTF-8 "$report" | tr -d '\r' | grep -q -x -F "$4" ||
+    fail "the report of $1 has no line \"$4\": $(iconv -f CP1250 -t UTF-8 "$report" | head -n3)"
+  [ -z "${5:-}" ] || iconv -f CP1250 -t UTF-8 "$report" | tr -d '\r' | grep -q -x -e "$5" ||
+    fail "the report of $1 has no line like \"$5\": $(iconv -f CP1250 -t UTF-8 "$report" | head -n3)"
   key Escape
-  window_gone "ImpDzial.rap" "Escape in the text window"
+  window_gone "$2" "Escape in the text window"
   no_window "Import nie może zostać przeprowadzony" || fail "the question stays after the report"
   no_window Błąd || fail "the import ended with \"Błąd\""
   for file in Dzialki.dat Dzialki.idx Polaczen.dat PunktDz.dat Punkty.dat; do
     cmp -s -i 16 "$scratch/pi-before/$file" "$work/dzialki/$file" ||
-      fail "the import that found errors changed dzialki/$file"
+      fail "the import of $1, which found errors, changed dzialki/$file"
   done
   ! compgen -G "$work/pi/*.im[1-6]" >/dev/null || fail "the import left temporary files: $(ls "$work/pi")"
 }
@@ -181,7 +201,10 @@ check_parcel_import() {
   pi_export
   pi_window
   pi_bad_value
-  pi_import
+  pi_import "$work/pi/Zmienione" ImpDzial.rap pi "Punkt 0012-11 istnieje i nie można go zmodyfikować"
+  pi_open_window " for the file with a coordinate out of range"
+  pi_import "$work/pi/Zakres" ImpZakres.rap pi-far "Współrzędna poza dopuszczalnym zakresem" \
+    "  Linia: $(printf '%s' "$pi_far_line" | sed 's/[].[*^$\\]/\\&/g')"
   [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$scratch"/pi-*.png "$work/pi"/* "$XCHECK_KEEP/"; } || true
   close_set_unchanged "the parcel import"
 }

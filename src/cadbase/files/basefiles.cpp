@@ -1,6 +1,7 @@
 #include "cadbase/files/basefiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
 
@@ -188,6 +189,12 @@ void PutStringField(std::uint8_t* p, std::size_t MaxChars, std::string_view Text
   std::memset(p, 0, MaxChars + 1);
   p[0] = static_cast<std::uint8_t>(cp.size());
   std::memcpy(p + 1, cp.data(), cp.size());
+}
+
+bool CoordinateInRange(double X) {
+  if (std::isnan(X)) return false;
+  const double magnitude = std::fabs(X);
+  return magnitude <= MaxCoordinateMagnitude && (X == 0 || magnitude >= MinCoordinateMagnitude);
 }
 
 bool FitsStringField(std::string_view Text, std::size_t MaxChars) {

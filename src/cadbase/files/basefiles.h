@@ -186,6 +186,16 @@ struct TLotRecord {
   friend bool operator==(const TLotRecord&, const TLotRecord&) = default;
 };
 
+// The coordinates the base's check takes as sound data (TDataBase::
+// PointRecordBad, LotRecordBad): 0, or a number whose magnitude lies within
+// [MinCoordinateMagnitude, MaxCoordinateMagnitude]. Not a number, an
+// infinity, or a magnitude beyond these bounds marks a record damaged, and
+// a repair drops it; writers of outside data refuse such a value before it
+// reaches a record.
+inline constexpr double MaxCoordinateMagnitude = 1e20;
+inline constexpr double MinCoordinateMagnitude = 1e-20;
+bool CoordinateInRange(double X);
+
 // Whether a UTF-8 text can be stored in a string field of MaxChars
 // characters: code page 1250 holds every character and the text fits.
 bool FitsStringField(std::string_view Text, std::size_t MaxChars);

@@ -4,7 +4,6 @@
 // record number is checked against its file before it is used.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -87,12 +86,6 @@ constexpr std::uint32_t kNegative = kNegativeOffset;
 constexpr char kRepairCaption[] = "Usuwanie problemów";
 constexpr char kRepairFailed[] = "Błąd podczas tworzenia nowej bazy działek";
 
-bool CoordinateBad(double X) {
-  if (std::isnan(X)) return true;
-  const double magnitude = std::fabs(X);
-  return magnitude > 1e20 || (X != 0 && magnitude < 1e-20);
-}
-
 std::string ProblemLine(std::int32_t Code, const std::string& Text, bool Repair, bool LotArchived) {
   const std::string prefix = LotArchived ? "Działka archiwalna: " : "Działka: ";
   const std::string suffix = Repair ? ". Działka została usunięta" : "";
@@ -146,11 +139,11 @@ void TDataBase::ReportProblem(TCheckRun& Run, std::int32_t Code, const std::stri
 }
 
 bool TDataBase::PointRecordBad(const TPointRecord& Point) {
-  return (Point.Archive != RecordActive && Point.Archive != RecordArchived) || CoordinateBad(Point.X);
+  return (Point.Archive != RecordActive && Point.Archive != RecordArchived) || !CoordinateInRange(Point.X);
 }
 
 bool TDataBase::LotRecordBad(const TLotRecord& Lot) {
-  return (Lot.Archive != RecordActive && Lot.Archive != RecordArchived) || CoordinateBad(Lot.X);
+  return (Lot.Archive != RecordActive && Lot.Archive != RecordArchived) || !CoordinateInRange(Lot.X);
 }
 
 bool TDataBase::LoadRingEntries(TCheckRun& Run, const TLotRecord& Lot) {

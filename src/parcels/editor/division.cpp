@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "cadbase/scalecorrection.h"
@@ -14,10 +15,9 @@ namespace division {
 
 constexpr char kNotTwoParts[] = "Linia podziału nie dzieli działki na dwie części";
 
-// The bisection ends once the rounded area stops changing, which halving
-// the bracket brings about within the exponent range of a double; a
-// boundary of values that are not finite never settles, so the passes are
-// bounded all the same.
+// The bisection ends once the bracket cannot be halved, which comes within
+// the exponent range of a double; a boundary of values that are not finite
+// never settles, so the passes are bounded all the same.
 constexpr int kMaxPasses = 4096;
 
 TLineEquation ToEquation(const TLineEquation& L) { return TLineEquation{L.A, L.B, L.C}; }
@@ -197,22 +197,38 @@ double DivideLotByArea(const std::vector<TDivSegment>& Polygon, double BaseX1, d
   // The first vertex now lies on the near supporting line: the piece from it
   // to the dividing line grows as the line moves towards the far one.
   const std::vector<TDivSegment> source = RotateToStart(Polygon, start);
-  double previous = 0;
-  double area = 0;
+  // The crossing points are rounded, so the area changes in steps as the
+  // line moves: two passes that agree may both lie on one side of the
+  // target, a step away from it. The bisection therefore runs until the
+  // bracket cannot be halved any more, which puts the last positions below
+  // and above the target on either side of the step that crosses it, and
+  // ends at the position tried whose area is nearest the target.
+  struct TTried {
+    double C = 0;
+    double Area = 0;
+    TDivisionEnd First, Second;
+  };
+  std::optional<TTried> best;
   for (int pass = 0;; ++pass) {
     if (pass == division::kMaxPasses) throw EDivLotError(division::kNotTwoParts);
     const double c = (Lines.Near.C + Lines.Far.C) * 0.5;
+    if (c == Lines.Near.C || c == Lines.Far.C) break;
     Lines.Div.C = c;
     CutPolygon(source, Lines.Div, Precision, First, Second);
-    area = PieceArea(BuildPiece(source, First, Second), Zone, Precision);
+    const double area = PieceArea(BuildPiece(source, First, Second), Zone, Precision);
+    if (!best || std::fabs(area - Target) < std::fabs(best->Area - Target)) best = TTried{c, area, First, Second};
+    if (area == Target) break;
     if (area < Target)
       Lines.Near.C = c;
     else
       Lines.Far.C = c;
-    if (area == Target || area == previous) break;
-    previous = area;
   }
-  return area;
+  // Supporting lines too close to tell apart: no line lies between them.
+  if (!best) throw EDivLotError(division::kNotTwoParts);
+  Lines.Div.C = best->C;
+  First = best->First;
+  Second = best->Second;
+  return best->Area;
 }
 
 double LotWidth(const TDivLines& Lines) {

@@ -99,10 +99,13 @@ std::vector<TDivSegment> BuildPiece(const std::vector<TDivSegment>& Polygon, con
 // The line parallel to the base line that cuts off, on the base line's
 // side, a part of area Target (a corrected, rounded area below the whole
 // parcel's). Polygon: the boundary as picked. Bisection between the
-// supporting lines until the rounded area hits Target or stops changing.
-// Lines.Div ends as the dividing line; First and Second its ends; the
-// result is the area of the part. EDivLotError when any line tried does not
-// cut the parcel in two; EGeometryError for coinciding base points.
+// supporting lines until the rounded area hits Target or the bracket cannot
+// be halved; of the positions tried, the one whose area is nearest Target
+// is taken (its crossings being rounded, it lies within about half a
+// rounding step times the dividing line's length of Target). Lines.Div ends
+// as that dividing line; First and Second its ends; the result is the area
+// of the part. EDivLotError when any line tried does not cut the parcel in
+// two; EGeometryError for coinciding base points.
 double DivideLotByArea(const std::vector<TDivSegment>& Polygon, double BaseX1, double BaseY1, double BaseX2,
                        double BaseY2, double Target, std::int32_t Zone, std::int32_t Precision,
                        TDivLines& Lines, TDivisionEnd& First, TDivisionEnd& Second);

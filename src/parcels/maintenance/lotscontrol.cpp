@@ -11,7 +11,6 @@
 #include "controls/dialogbuttons.h"
 #include "controls/edits/kbedit.h"
 #include "foundation/containers/objlist.h"
-#include "foundation/users/users.h"
 #include "parcels/maintenance/maintcmds.h"
 #include "platform/files/files.h"
 #include "platform/gui/controls/controls_std.h"
@@ -31,17 +30,11 @@ constexpr char kNoErrors[] = "Nie wykryto żadnych błędów";
 }  // namespace lotscontrol
 
 bool MayRebuildBase(TLotsDB& Group, const char* ReadOnlyCaption, const char* LoadedText) {
-  const TDataBase& base = Group.Base();
-  const auto refuse = [](const char* Text, const char* Caption) {
-    MessageBox(Text, Caption, lotscontrol::kStop);
-    return false;
-  };
-  if (base.ReadOnly) return refuse(kBaseReadOnlyText, ReadOnlyCaption);
-  if (!UserManager().UserHasRight(base.ClientId, kRightModifyParcelBase)) return refuse(kNoModifyBaseRightText, "");
-  if (!UserManager().UserHasRight(base.ClientId, kRightSpecialParcelBase)) return refuse(kNoSpecialBaseRightText, "");
+  if (!MayChangeBase(Group.Base(), ReadOnlyCaption, TBaseRights::ModifyAndSpecial)) return false;
   const bool loaded = Group.HasLists() && (Group.LoadedLots()->Count() > 0 || Group.LoadedPoints()->Count() > 0);
-  if (loaded) return refuse(LoadedText, "");
-  return true;
+  if (!loaded) return true;
+  MessageBox(LoadedText, "", lotscontrol::kStop);
+  return false;
 }
 
 void ForgetOldRecords(TLotsDB& Group) {

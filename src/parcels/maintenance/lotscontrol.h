@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "parcels/maintenance/baserights.h"
 #include "platform/gui/forms/forms.h"
 
 class TLotsDB;
@@ -22,23 +23,14 @@ class TEdit;
 class TLabel;
 }  // namespace platform
 
-// The rights a rebuild of the base's files needs (the user who opened the
-// base): modifying the parcels base, and the special right.
-inline constexpr std::uint32_t kRightModifyParcelBase = 0x0100;
-inline constexpr std::uint32_t kRightSpecialParcelBase = 0x1000;
-
-inline constexpr char kBaseReadOnlyText[] = "Baza otwarta tylko do odczytu";
-inline constexpr char kNoModifyBaseRightText[] = "Użytkownik nie posiada prawa modyfikacji bazy działek";
-inline constexpr char kNoSpecialBaseRightText[] = "Użytkownik nie posiada praw specjalnych dla bazy działek";
 inline constexpr char kBackupQuestion[] =
     "Przed tą operacją zalecane jest zrobienie kopi dotychczasowych danych.\r\n"
     "Zrobić kopię zapasową dotychczasowych danych ?";
 
 // The refusals before the base's files are rebuilt, in their order, each
-// said with the stop icon: a read-only base (ReadOnlyCaption), the missing
-// right to modify the parcels base, the missing special right, and any
-// parcel or point loaded in the group (LoadedText). True when none applies;
-// nothing is touched either way.
+// said with the stop icon: those of MayChangeBase with both rights
+// (baserights.h; ReadOnlyCaption), then any parcel or point loaded in the
+// group (LoadedText). True when none applies; nothing is touched either way.
 bool MayRebuildBase(TLotsDB& Group, const char* ReadOnlyCaption, const char* LoadedText);
 
 // After the base's files were rebuilt (its records renumbered, nothing

@@ -18,6 +18,7 @@
 #include "cadbase/database.h"
 #include "cadbase/files/numbers.h"
 #include "cadbase/loading/dataservice.h"
+#include "cadbase/loading/listfile.h"
 #include "cadbase/locks/lockerrors.h"
 #include "cadbase/locks/lockmanager.h"
 #include "cadbase/operats/operatservice.h"
@@ -38,7 +39,6 @@
 #include "foundation/storage/recordfile.h"
 #include "foundation/text/numtext.h"
 #include "foundation/threads/cancel.h"
-#include "foundation/users/users.h"
 #include "parcels/maintenance/featurecombo.h"
 #include "parcels/maintenance/maintcmds.h"
 #include "parcels/windows/lockwnd.h"
@@ -56,14 +56,11 @@ namespace {
 
 constexpr unsigned kStop = MB_OK | MB_ICONERROR;
 constexpr char kErrorCaption[] = "Błąd";
-constexpr std::uint32_t kRightModifyLots = 0x0100;
 // The progress bars move every this many points (entries of the groups).
 constexpr std::int32_t kIsolatedStep = 20;
 constexpr std::int32_t kGroupStep = 10;
 // A failure list names at most this many numbers.
 constexpr std::size_t kListedNumbers = 30;
-// A unification list file is read up to this size.
-constexpr std::uint64_t kMaxListBytes = 64u * 1024u * 1024u;
 
 constexpr char kLotsReadError[] = "Błąd podczas odczytu działek";
 constexpr char kPointsReadError[] = "Błąd podczas odczytu punktów";
@@ -354,19 +351,6 @@ TIsolatedChoice TDelPointsWnd::Choice() const {
 
 // --- Isolated points ----------------------------------------------------------------------
 
-bool MayDeletePoints(const TDataBase& Base, const char* ReadOnlyCaption) {
-  using namespace pointmaint;
-  if (Base.ReadOnly) {
-    MessageBox(kPointMaintReadOnlyText, ReadOnlyCaption, kStop);
-    return false;
-  }
-  if (!UserManager().UserHasRight(Base.ClientId, kRightModifyLots)) {
-    MessageBox(kPointMaintNoModifyRightText, "", kStop);
-    return false;
-  }
-  return true;
-}
-
 TPointMaintRun DeleteIsolatedPoints(TDataBase& Base, TPointsService& Points, const TIsolatedChoice& Choice,
                                     std::uint32_t Document) {
   using namespace pointmaint;
@@ -633,30 +617,11 @@ TUnionType TPointUnificationWnd::Type() const {
 
 bool ReadUnificationList(const std::string& FileName, std::vector<std::string>& Lines) {
   using namespace pointmaint;
-  Lines.clear();
-  File file;
-  std::string bytes;
-  bool ok = file.Open(FileName, FileAccess::Read, FileShare::DenyNone);
-  if (ok) {
-    const std::int64_t size = file.Size();
-    ok = size >= 0 && static_cast<std::uint64_t>(size) <= kMaxListBytes;
-    if (ok) {
-      bytes.resize(static_cast<std::size_t>(size));
-      ok = bytes.empty() || file.ReadAt(0, bytes.data(), bytes.size()) == size;
-    }
-    (void)file.Close();
-  }
-  if (!ok) {
+  if (!ReadListFileLines(FileName, Lines)) {
     MessageBox("Nie można otworzyć pliku: " + FileName, "", kStop);
     return false;
   }
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    Lines.push_back(Trimmed(Cp1250ToUtf8(bytes.substr(start, end - start))));
-    start = end + 1;
-  }
+  for (std::string& line : Lines) line = Trimmed(line);
   return true;
 }
 
@@ -889,7 +854,7 @@ TPointMaintRun UnifyPoints(TDataBase& Base, TPointsService& Points, TLotsService
 void DeleteIsolatedPointsCommand(TNTvView& View, TLotsDB& Group) {
   using namespace pointmaint;
   TDataBase& base = Group.Base();
-  if (!MayDeletePoints(base, kDeletePointsReadOnlyCaption)) return;
+  if (!MayChangeBase(base, kDeletePointsReadOnlyCaption, TBaseRights::Modify)) return;
   TIsolatedChoice choice;
   {
     auto window = MakeForm<TDelPointsWnd>(Group.PointsService());
@@ -925,7 +890,7 @@ void NearPointsListCommand(TNTvView&, TLotsDB& Group) {
 void PointUnificationCommand(TNTvView& View, TLotsDB& Group) {
   using namespace pointmaint;
   TDataBase& base = Group.Base();
-  if (!MayDeletePoints(base, kUnificationReadOnlyCaption)) return;
+  if (!MayChangeBase(base, kUnificationReadOnlyCaption, TBaseRights::Modify)) return;
   TUnionType type = TUnionType::Highest;
   std::string listFile;
   {

@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "parcels/maintenance/baserights.h"
 #include "platform/gui/forms/forms.h"
 
 class TDataBase;
@@ -46,10 +47,10 @@ class TLabel;
 class TRadioGroup;
 }  // namespace platform
 
-inline constexpr char kPointMaintReadOnlyText[] = "Baza otwarta tylko do odczytu";
+// The captions of the read-only refusals (MayChangeBase, baserights.h, with
+// the right to modify).
 inline constexpr char kDeletePointsReadOnlyCaption[] = "Nie można usuwać punktów";
 inline constexpr char kUnificationReadOnlyCaption[] = "Nie można dokonać unifikacji punktów";
-inline constexpr char kPointMaintNoModifyRightText[] = "Użytkownik nie posiada prawa modyfikacji bazy działek";
 inline constexpr char kBadFirstPointText[] = "Niepoprawny format pierwszego numeru punktu";
 inline constexpr char kBadLastPointText[] = "Niepoprawny format drugiego numeru punktu";
 inline constexpr char kBadFeaturesText[] = "Niepoprawne wartości cech";
@@ -135,11 +136,6 @@ struct TPointMaintRun {
   std::string Error;
 };
 
-// The base's refusals of a command that deletes points: read-only (with
-// Caption), then the right to modify the parcels base (0x0100) of the user
-// who opened it; each a stop box. True when the command may go on.
-bool MayDeletePoints(const TDataBase& Base, const char* ReadOnlyCaption);
-
 // The deletion of the isolated points of Choice, each stamped with
 // Document, from the progress window "Odczyt punktów" to the messages.
 TPointMaintRun DeleteIsolatedPoints(TDataBase& Base, TPointsService& Points, const TIsolatedChoice& Choice,
@@ -216,9 +212,11 @@ class TPointUnificationWnd : public platform::TForm {
 };
 
 // Reads a unification list file (code page 1250, one number or precinct a
-// line, blanks around it ignored) into Lines; a file that cannot be opened
-// or read says "Nie można otworzyć pliku: " + FileName (stop icon, no
-// caption) and answers false.
+// line, blanks around it ignored) into Lines through the list-file reader
+// (cadbase/loading/listfile.h: lines end at LF, CR LF or a lone CR); a file
+// that cannot be opened or read, or is larger than kMaxListFileSize, says
+// "Nie można otworzyć pliku: " + FileName (stop icon, no caption) and
+// answers false.
 bool ReadUnificationList(const std::string& FileName, std::vector<std::string>& Lines);
 
 // The lines of a unification list as priorities.

@@ -15,7 +15,6 @@
 #include "cadbase/services/reservation.h"
 #include "controls/dialogbuttons.h"
 #include "foundation/containers/objlist.h"
-#include "foundation/users/users.h"
 #include "parcels/maintenance/maintcmds.h"
 #include "parcels/windows/lockwnd.h"
 #include "platform/gui/app/application.h"
@@ -29,8 +28,6 @@ namespace {
 
 constexpr unsigned kStop = MB_OK | MB_ICONERROR;
 constexpr char kErrorCaption[] = "Błąd";
-constexpr std::uint32_t kRightModifyLots = 0x0100;
-constexpr std::uint32_t kRightSpecial = 0x1000;
 
 bool Blank(const std::string& Text) { return Text.find_first_not_of(" \t") == std::string::npos; }
 
@@ -132,23 +129,6 @@ bool TChangeNamesWnd::FormCloseQuery() {
 
 // --- The command -----------------------------------------------------------------------------
 
-bool MayRenumber(const TDataBase& Base) {
-  using renumbercmd::kStop;
-  if (Base.ReadOnly) {
-    MessageBox(kRenumberReadOnlyText, kRenumberReadOnlyCaption, kStop);
-    return false;
-  }
-  if (!UserManager().UserHasRight(Base.ClientId, renumbercmd::kRightModifyLots)) {
-    MessageBox(kRenumberNoModifyRightText, "", kStop);
-    return false;
-  }
-  if (!UserManager().UserHasRight(Base.ClientId, renumbercmd::kRightSpecial)) {
-    MessageBox(kRenumberNoSpecialRightText, "", kStop);
-    return false;
-  }
-  return true;
-}
-
 std::string RenumberStoppedText(const TRenumberRequest& Request, const TRenumberStop& Stop, std::int32_t Error) {
   std::string text = "Zmiana numerów została przerwana z powodu błędu zapisu w bazie (kod " +
                      std::to_string(Error) + ").";
@@ -240,7 +220,7 @@ TRenumberRun RenumberPrecincts(TDataBase& Base, const TRenumberRequest& Request)
 
 void ChangeNumbersCommand(TNTvView&, TLotsDB& Group) {
   TDataBase& base = Group.Base();
-  if (!MayRenumber(base)) return;
+  if (!MayChangeBase(base, kRenumberReadOnlyCaption, TBaseRights::ModifyAndSpecial)) return;
   TRenumberRequest request;
   {
     auto window = MakeForm<TChangeNamesWnd>();

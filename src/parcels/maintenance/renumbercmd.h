@@ -20,6 +20,7 @@
 #include <string>
 
 #include "cadbase/services/renumber.h"
+#include "parcels/maintenance/baserights.h"
 #include "platform/gui/forms/forms.h"
 
 class TDataBase;
@@ -31,10 +32,9 @@ class TGroupBox;
 class TLabel;
 }  // namespace platform
 
-inline constexpr char kRenumberReadOnlyText[] = "Baza otwarta tylko do odczytu";
+// The caption of the read-only refusal (MayChangeBase, baserights.h, with
+// both rights).
 inline constexpr char kRenumberReadOnlyCaption[] = "Nie można zmieniać numerów";
-inline constexpr char kRenumberNoModifyRightText[] = "Użytkownik nie posiada prawa modyfikacji bazy działek";
-inline constexpr char kRenumberNoSpecialRightText[] = "Użytkownik nie posiada praw specjalnych dla bazy działek";
 inline constexpr char kRenumberMissingPrecinctText[] = "Nie podano jednego z numerów obrębów";
 inline constexpr char kRenumberBadPrecinctText[] = "Niepoprawna postać jednego z numerów obrębów";
 inline constexpr char kRenumberPointsLockedText[] = "Część punktów jest zablokowanych. Zmiana numerów nie jest możliwa";
@@ -82,12 +82,6 @@ struct TRenumberRun {
   std::int32_t Error = 0;
   TRenumberStop Stop;
 };
-
-// The base's own refusals, each said in a stop box: read-only
-// (kRenumberReadOnlyText, caption kRenumberReadOnlyCaption), then the right
-// to modify the parcels base (0x0100) and the special right (0x1000) of the
-// user who opened it (empty caption). True when the command may go on.
-bool MayRenumber(const TDataBase& Base);
 
 // The renumbering of the request, from the test of the precinct texts to
 // the messages after the locks are released (the window's steps done).

@@ -132,6 +132,15 @@ TReadParcelResult TLotBlockReader::ReadParcelLine(const std::string& Bytes, TLot
     report_.ReportError(kLotMsgBadStructure, line);
     return TReadParcelResult::BadBlock;
   };
+  // A coordinate the base's check would call damaged.
+  auto outOfRange = [&] {
+    report_.ReportError(kLotMsgOutOfRange, line);
+    return TReadParcelResult::BadBlock;
+  };
+  const auto inRange = [&] {
+    return CoordinateInRange(Lot.X) && CoordinateInRange(Lot.Y) && CoordinateInRange(Lot.NumberX) &&
+           CoordinateInRange(Lot.NumberY);
+  };
   if (!NextLotBlockReal(tokens, Lot.X) || !NextLotBlockReal(tokens, Lot.Y)) return bad();
   Lot.NumberX = Lot.X;
   Lot.NumberY = Lot.Y;
@@ -139,7 +148,10 @@ TReadParcelResult TLotBlockReader::ReadParcelLine(const std::string& Bytes, TLot
 
   TOperatRefs* documents = options_.PointLines.Documents;
   std::string field;
-  if (!tokens.NextToken(field)) return documents != nullptr ? bad() : TReadParcelResult::Read;
+  if (!tokens.NextToken(field)) {
+    if (documents != nullptr) return bad();
+    return inRange() ? TReadParcelResult::Read : outOfRange();
+  }
   std::int32_t justification = 0;
   std::string leader;
   if (!TryStrToReal(field, Lot.NumberX) || !std::isfinite(Lot.NumberX) ||
@@ -148,9 +160,11 @@ TReadParcelResult TLotBlockReader::ReadParcelLine(const std::string& Bytes, TLot
       justification > kLotBlockMaxJustification)
     return bad();
   Lot.Justification = static_cast<std::int8_t>(IsLotBlockLeader(leader) ? -justification : justification);
+  std::string ref;
+  if (documents != nullptr && !tokens.NextToken(ref)) return bad();
+  // Tested before the document is looked up, which may add it.
+  if (!inRange()) return outOfRange();
   if (documents != nullptr) {
-    std::string ref;
-    if (!tokens.NextToken(ref)) return bad();
     // As for the point lines: a document missing from an open document base
     // is added, and when it cannot be, the parcel is left out rather than
     // taken without the document its line names. A closed document base
@@ -225,8 +239,9 @@ TReadParcelResult TLotBlockReader::ReadParcel(TLotRecord& Lot) {
   for (std::size_t i = 0; i < n; ++i) {
     if (NextLine(bytes) == TLine::End) return unexpectedEnd();
     const std::string line = DecodeExchangeLine(bytes);
-    if (!ParsePointLine(points_, line, point, options_.PointLines)) {
-      report_.ReportError(kLotMsgBadStructure, line);
+    const TPointLineRead read = ReadPointLine(points_, line, point, options_.PointLines);
+    if (read != TPointLineRead::Read) {
+      report_.ReportError(read == TPointLineRead::OutOfRange ? kLotMsgOutOfRange : kLotMsgBadStructure, line);
       return TReadParcelResult::BadBlock;
     }
     TRingEntry& entry = ring_[i];

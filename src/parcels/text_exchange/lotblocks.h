@@ -32,7 +32,10 @@
 // (full form: justification 1..9, stored negated for a leader beginning with
 // T, t, Y or y). With documents read the document is required and the short
 // form refused. Fields after the last one read are ignored. Reals must
-// convert completely and be finite.
+// convert completely and be finite. A parcel line or a point line whose
+// coordinate lies outside the range the base's check takes
+// (CoordinateInRange) is a bad block reported with 11021 and the line,
+// before any document it names is looked up.
 //
 // Ring count as read: an integer of 4 .. 65535 (the record keeps it in 16
 // bits) and no more than the rest of the file can hold, each entry being a
@@ -66,6 +69,7 @@ inline constexpr std::int32_t kLotMsgRingNotClosed = 11004;    // the parcel num
 inline constexpr std::int32_t kLotMsgAngleSum = 11005;         // the parcel number
 inline constexpr std::int32_t kLotMsgUnexpectedEnd = 11009;    // empty
 inline constexpr std::int32_t kLotMsgBadDenominator = 11020;   // the number line
+inline constexpr std::int32_t kLotMsgOutOfRange = 11021;       // the line
 
 // Where the reader reports (the import's report file).
 class TLotImportReport {

@@ -119,12 +119,12 @@ TLotsImportRun RunLotsImport(TLotsDB& Group, TOperatService& Operats, TLotsImpor
     Ui.Message(kNoImportRightText, "", kStop);
     return run;
   }
-  if (!HasRight(base, kRightModifyLotsBase)) {
-    Ui.Message(kNoModifyRightText, "", kStop);
+  if (!HasRight(base, kRightModifyParcelBase)) {
+    Ui.Message(kNoModifyBaseRightText, "", kStop);
     return run;
   }
   if (base.ReadOnly) {
-    Ui.Message(kImportReadOnlyText, kImportReadOnlyCaption, kStop);
+    Ui.Message(kBaseReadOnlyText, kImportReadOnlyCaption, kStop);
     return run;
   }
 
@@ -154,8 +154,8 @@ TLotsImportRun RunLotsImport(TLotsDB& Group, TOperatService& Operats, TLotsImpor
     // Cancelled: empty, and the importer makes a temporary report.
     options.ReportName = window->AskReportName();
   }
-  if (options.Coordinates && !HasRight(base, kRightSpecialLotsBase)) {
-    Ui.Message(kNoSpecialRightText, "", kStop);
+  if (options.Coordinates && !HasRight(base, kRightSpecialParcelBase)) {
+    Ui.Message(kNoSpecialBaseRightText, "", kStop);
     return run;
   }
   std::unique_ptr<TOldLandsNumbersConvert> convert;

@@ -85,6 +85,8 @@ std::string LotImportMessage(std::int32_t Id, std::string_view Text) {
       return "Niedozwolona justyfikacja lub odnośnik dla działki " + t;
     case kLotMsgBadDenominator:
       return "Niedozwolony mianownik dla działki " + t;
+    case kLotMsgOutOfRange:
+      return "Współrzędna poza dopuszczalnym zakresem\r\n  Linia: " + t;
     case kLotMsgRingCountDiffers:
       return "Niezgodna ilość połączeń w działce " + t;
     case kLotMsgRingChainDiffers:

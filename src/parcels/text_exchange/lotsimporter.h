@@ -7,7 +7,7 @@
 // replacement and writing passes work through it.
 //
 // Report: a text file in code page 1250 with CR LF line ends, one message
-// per line (11001 and 11015 take two lines, 11012 to 11014 add lines of
+// per line (11001, 11015 and 11021 take two lines, 11012 to 11014 add lines of
 // their own). It is created empty with the importer: under the name the user
 // chose or, when the report dialog was cancelled, as a temporary file of a
 // unique name made exclusively in the program's temporary folder. It is

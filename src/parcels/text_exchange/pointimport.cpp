@@ -187,9 +187,11 @@ class TRun {
       const std::string line = LineText(bytes);
       TPointRecord point;
       std::int32_t document = 0;
-      if (!ParsePointLine(lookup_, line, point, options, &document)) {
+      const TPointLineRead read = ReadPointLine(lookup_, line, point, options, &document);
+      if (read != TPointLineRead::Read) {
         Fail();
-        if (ui_.Ask(Fill(kPointImportBadLineAsk, line), kPointImportErrorCaption)) return;
+        const char* text = read == TPointLineRead::OutOfRange ? kPointImportOutOfRangeAsk : kPointImportBadLineAsk;
+        if (ui_.Ask(Fill(text, line), kPointImportErrorCaption)) return;
         continue;
       }
       if (failed_) continue;

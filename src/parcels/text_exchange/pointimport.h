@@ -5,7 +5,9 @@
 //
 // Check pass: blank lines are skipped; every other line is counted and
 // parsed (a refused line is shown with the question whether to stop
-// reading; "Nie" goes on so that every further bad line is shown too). An
+// reading; "Nie" goes on so that every further bad line is shown too; a
+// line with a coordinate the base's check would call damaged is refused so,
+// with its own text). An
 // accepted line of an existing point must keep every field whose box in the
 // options is unticked (unless SelectiveImport), and with Coordinates its move
 // must not exceed Displacement (a move equal to it passes). A new number must
@@ -59,6 +61,9 @@ inline constexpr char kPointImportOpenFailed[] = "Nie można otworzyć zbioru";
 inline constexpr char kPointImportNoMemory[] = "Brak pamięci";
 inline constexpr char kPointImportBadLineAsk[] = "Błędna linia: %s\n\rPrzerwać odczyt kolejnych linii ?";
 inline constexpr char kPointImportBadLine[] = "Błędna linia: %s";
+// A line whose coordinate lies outside the range the base takes.
+inline constexpr char kPointImportOutOfRangeAsk[] =
+    "Współrzędna poza dopuszczalnym zakresem w linii: %s\n\rPrzerwać odczyt kolejnych linii ?";
 inline constexpr char kPointImportProtected[] = "Punkt %s istnieje i nie można go zmodyfikować";
 inline constexpr char kPointImportReserved[] = "Punkt %s jest zarezerwowany";
 inline constexpr char kPointImportLocked[] = "Punkt %s jest zablokowany";

@@ -212,12 +212,12 @@ void ImportPointsCommand(TNTvView& View, TLotsDB& Group) {
     MessageBox(kNoImportRightText, "", kStop);
     return;
   }
-  if (!HasRight(base, kRightModifyLotsBase)) {
-    MessageBox(kNoModifyRightText, "", kStop);
+  if (!HasRight(base, kRightModifyParcelBase)) {
+    MessageBox(kNoModifyBaseRightText, "", kStop);
     return;
   }
   if (base.ReadOnly) {
-    MessageBox(kImportReadOnlyText, kImportReadOnlyCaption, kStop);
+    MessageBox(kBaseReadOnlyText, kImportReadOnlyCaption, kStop);
     return;
   }
   TOperatService& documents = View.OperatService();
@@ -227,8 +227,8 @@ void ImportPointsCommand(TNTvView& View, TLotsDB& Group) {
     if (window->ShowModal() != mrOk) return;
     options = window->Options();
   }
-  if (options.Coordinates && !HasRight(base, kRightSpecialLotsBase)) {
-    MessageBox(kNoSpecialRightText, "", kStop);
+  if (options.Coordinates && !HasRight(base, kRightSpecialParcelBase)) {
+    MessageBox(kNoSpecialBaseRightText, "", kStop);
     return;
   }
   std::string path;

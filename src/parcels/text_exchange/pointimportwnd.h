@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "parcels/maintenance/baserights.h"
 #include "parcels/text_exchange/pointimport.h"
 #include "platform/gui/forms/forms.h"
 
@@ -30,16 +31,12 @@ class TGroupBox;
 class TLabel;
 }  // namespace platform
 
-// The rights the import asks of the user who opened the base.
+// The rights the import asks of the user who opened the base: its own, and
+// those of the maintenance commands (baserights.h), whose texts it says.
 inline constexpr std::uint32_t kRightImportPoints = 0x0200;
-inline constexpr std::uint32_t kRightModifyLotsBase = 0x0100;
-inline constexpr std::uint32_t kRightSpecialLotsBase = 0x1000;
 
 inline constexpr char kNoImportRightText[] = "Użytkownik nie posiada prawa importu";
-inline constexpr char kNoModifyRightText[] = "Użytkownik nie posiada prawa modyfikacji bazy działek";
-inline constexpr char kImportReadOnlyText[] = "Baza otwarta tylko do odczytu";
 inline constexpr char kImportReadOnlyCaption[] = "Nie można dokonać importu";
-inline constexpr char kNoSpecialRightText[] = "Użytkownik nie posiada praw specjalnych dla bazy działek";
 inline constexpr char kBadDisplacementText[] = "Nieprawidłowa wartość";
 
 class TPointsImportWnd : public platform::TForm {

@@ -52,6 +52,12 @@ bool ParsePointLineFeature(const std::string& Field, std::uint8_t& Feature) {
   return true;
 }
 
+// Every coordinate of a line, as rounded, one that the base's check takes.
+bool PointLineInRange(const TPointRecord& Point) {
+  return CoordinateInRange(Point.X) && CoordinateInRange(Point.Y) && CoordinateInRange(Point.NumberX) &&
+         CoordinateInRange(Point.NumberY);
+}
+
 // One character that is a letter of code page 1250 (Polish letters too).
 bool IsPointLineLetter(std::string_view Field) {
   if (Field.empty() || platform::Utf8CharLength(Field, 0) != Field.size()) return false;
@@ -85,53 +91,59 @@ bool IsOperatRef(std::string_view Ref) {
 
 bool ParsePointLine(TPointLookup& Points, std::string_view Line, TPointRecord& Point,
                     const TPointLineOptions& Options, std::int32_t* Document) {
+  return ReadPointLine(Points, Line, Point, Options, Document) == TPointLineRead::Read;
+}
+
+TPointLineRead ReadPointLine(TPointLookup& Points, std::string_view Line, TPointRecord& Point,
+                             const TPointLineOptions& Options, std::int32_t* Document) {
+  constexpr TPointLineRead refused = TPointLineRead::Refused;
   Point = TPointRecord{};
   if (Document != nullptr) *Document = 0;
 
   TTokenizer fields;
   fields.Init(Line);
   std::string field;
-  if (!fields.NextToken(field)) return false;
+  if (!fields.NextToken(field)) return refused;
   std::string key;
-  if (!FormatNumberFieldEx(field, Points.PointNumberFormat(), key)) return false;
+  if (!FormatNumberFieldEx(field, Points.PointNumberFormat(), key)) return refused;
   Point.Number = platform::TruncateCp1250(field, PointNumberLength);
 
   // The number alone: the stored point, for readers that allow it.
   if (!fields.NextToken(field)) {
-    if (!Options.AllowExisting || Options.Documents != nullptr) return false;
-    if (!Points.FindPoint(Point.Number, Point)) return false;
+    if (!Options.AllowExisting || Options.Documents != nullptr) return refused;
+    if (!Points.FindPoint(Point.Number, Point)) return refused;
     if (Document != nullptr) *Document = static_cast<std::int32_t>(Point.Document);
-    return true;
+    return TPointLineRead::Read;
   }
-  if (!ParsePointLineCoordinate(field, Options.Resolution, Point.X)) return false;
-  if (!fields.NextToken(field) || !ParsePointLineCoordinate(field, Options.Resolution, Point.Y)) return false;
+  if (!ParsePointLineCoordinate(field, Options.Resolution, Point.X)) return refused;
+  if (!fields.NextToken(field) || !ParsePointLineCoordinate(field, Options.Resolution, Point.Y)) return refused;
   Point.NumberX = Point.X;
   Point.NumberY = Point.Y;
 
   // Form 1.
   std::string fourth;
   if (!fields.NextToken(fourth)) {
-    if (Options.Documents != nullptr) return false;
+    if (Options.Documents != nullptr) return refused;
     Point.Feature = Options.DefaultFeature;
     Point.Stabilised = Options.DefaultStabilised ? 1 : 0;
     Point.Justification = kPointLineDefaultJustification;
-    return true;
+    return PointLineInRange(Point) ? TPointLineRead::Read : TPointLineRead::OutOfRange;
   }
   std::string fifth;
-  if (!fields.NextToken(fifth)) return false;
+  if (!fields.NextToken(fifth)) return refused;
 
   std::string stabilisation;
   if (IsPointLineLetter(fifth)) {
     // Form 2: feature and stabilisation.
-    if (!ParsePointLineFeature(fourth, Point.Feature)) return false;
+    if (!ParsePointLineFeature(fourth, Point.Feature)) return refused;
     stabilisation = fifth;
   } else {
     // Form 3: the number position, feature and stabilisation.
     if (!ParsePointLineCoordinate(fourth, Options.Resolution, Point.NumberX) ||
         !ParsePointLineCoordinate(fifth, Options.Resolution, Point.NumberY))
-      return false;
-    if (!fields.NextToken(field) || !ParsePointLineFeature(field, Point.Feature)) return false;
-    if (!fields.NextToken(stabilisation) || !IsPointLineLetter(stabilisation)) return false;
+      return refused;
+    if (!fields.NextToken(field) || !ParsePointLineFeature(field, Point.Feature)) return refused;
+    if (!fields.NextToken(stabilisation) || !IsPointLineLetter(stabilisation)) return refused;
   }
   Point.Stabilised = IsPointLineYes(stabilisation) ? 1 : 0;
 
@@ -142,26 +154,28 @@ bool ParsePointLine(TPointLookup& Points, std::string_view Line, TPointRecord& P
   if (fields.NextToken(field)) {
     leader = IsPointLineYes(field);
     if (fields.NextToken(field) && TryStrToInt(field, justification)) {
-      if (justification < kPointLineMinJustification || justification > kPointLineMaxJustification) return false;
+      if (justification < kPointLineMinJustification || justification > kPointLineMaxJustification) return refused;
     } else {
       justification = kPointLineDefaultJustification;
     }
   }
   Point.Justification = static_cast<std::int8_t>(leader ? -justification : justification);
 
+  if (Options.Documents != nullptr && !fields.NextToken(field)) return refused;
+  // Tested before the document is looked up, which may add it.
+  if (!PointLineInRange(Point)) return TPointLineRead::OutOfRange;
   if (Options.Documents != nullptr) {
-    if (!fields.NextToken(field)) return false;
     std::int32_t number = Options.Documents->FindOperatByRef(field);
     if (number == -1 && Options.AddDocuments) {
       // A document missing from an open document base that cannot be added:
       // the point would lose the document its line names.
       number = Options.Documents->FindOrAddOperatByRef(field);
-      if (number <= 0) return false;
+      if (number <= 0) return refused;
     }
     if (number > 0) Point.Document = static_cast<std::uint32_t>(number);
     if (Document != nullptr) *Document = number < -1 ? -1 : number;
   }
-  return true;
+  return TPointLineRead::Read;
 }
 
 bool FormatPointLine(const TPointRecord& Point, const TPointLineFields& Fields, int Decimals,

@@ -27,8 +27,9 @@
 // A single letter as the fifth field makes form 2. The document is required,
 // and only read, when a document service is given (form 1 is then refused).
 // A number alone is the stored point, for readers that allow existing
-// points. Reals must convert completely and be finite; features 0..255;
-// justifications 1..9. Fields after the last one read are ignored.
+// points. Reals must convert completely and be finite, and once rounded lie
+// in the base's range (CoordinateInRange); features 0..255; justifications
+// 1..9. Fields after the last one read are ignored.
 //
 // Functions without state: any thread may call them with interfaces that
 // thread may use (the base services behind them are GUI-thread only). The
@@ -108,6 +109,15 @@ struct TPointLineOptions {
 // line is refused, so no point is taken without the document its line names.
 bool ParsePointLine(TPointLookup& Points, std::string_view Line, TPointRecord& Point,
                     const TPointLineOptions& Options, std::int32_t* Document = nullptr);
+
+// ParsePointLine that tells why a line is refused: OutOfRange when its
+// fields are well formed but a coordinate (X, Y or the number position), as
+// rounded, lies outside what the base's check takes as sound
+// (CoordinateInRange), which no import may store. Such a line is refused
+// before its document is looked up, so it adds no document.
+enum class TPointLineRead { Read, Refused, OutOfRange };
+TPointLineRead ReadPointLine(TPointLookup& Points, std::string_view Line, TPointRecord& Point,
+                             const TPointLineOptions& Options, std::int32_t* Document = nullptr);
 
 // The fields to write; the names are those of the export's boxes. The older
 // format leaves out Reference, Align and Operat.

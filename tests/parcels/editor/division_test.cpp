@@ -72,8 +72,8 @@ TEST(DivisionGeometry, TheBisectionReachesAnAreaAcrossAnObliqueDirection) {
   // A base line at 45 degrees: the dividing line stays parallel to it and
   // the piece on its side has about the area asked for. The crossings are
   // rounded to the precision, so the areas the line can give come in steps
-  // (here up to a fifth of a square metre); the bisection stops on the step
-  // it reaches.
+  // (here up to a fifth of a square metre); the bisection ends on the step
+  // nearest the target.
   const std::vector<TDivSegment> rect = Rectangle();
   TDivLines probe;
   const std::vector<TDivSegment> rotated = RotateToStart(rect, FindExtremeLines(rect, -10, 0, 0, 10, probe));
@@ -91,6 +91,47 @@ TEST(DivisionGeometry, TheBisectionReachesAnAreaAcrossAnObliqueDirection) {
     EXPECT_NEAR(lines.Div.A * second.X + lines.Div.B * second.Y + lines.Div.C, 0,
                 0.02 * std::hypot(base.A, base.B));
   }
+}
+
+TEST(DivisionGeometry, TheAreaEndsAtTheRoundedPositionNearestTheTarget) {
+  // The parcel 0012-106 of the example set: 24.89 by 234, with a vertex
+  // halfway along each long side, divided along its west side. The
+  // crossings are rounded to 0.01, so the dividing line, 234 long, moves in
+  // steps of 2.34 m2: 1747.28 asked can give 1745.64 or 1747.98. Passes
+  // that agree used to end the bisection on either, up to a whole step
+  // away; the nearest step is taken now, within half a step.
+  const std::vector<TDivSegment> lot = Ring({{5601317.29, 5823664},
+                                             {5601317.29, 5823500},
+                                             {5601342.18, 5823500},
+                                             {5601342.18, 5823664},
+                                             {5601342.18, 5823734},
+                                             {5601317.29, 5823734}});
+  const double x = 5601317.29;
+  TDivLines probe;
+  const std::vector<TDivSegment> rotated = RotateToStart(lot, FindExtremeLines(lot, x, 5823664, x, 5823500, probe));
+  for (double target = 1740.05; target < 1760; target += 0.37) {
+    SCOPED_TRACE(target);
+    TDivLines lines;
+    TDivisionEnd first, second;
+    const double area = DivideLotByArea(lot, x, 5823664, x, 5823500, target, 0, kPrecision, lines, first, second);
+    EXPECT_EQ(area, PieceArea(BuildPiece(rotated, first, second), 0, kPrecision));
+    const double length = std::hypot(second.X - first.X, second.Y - first.Y);
+    EXPECT_NEAR(length, 234, 1e-6);
+    EXPECT_LE(std::fabs(area - target), 0.5 * length / kPrecision + 0.5 / kPrecision);
+    // The line one rounding step nearer or farther gives no nearer area.
+    for (const double step : {-1.0 / kPrecision, 1.0 / kPrecision}) {
+      TDivisionEnd a = first, b = second;
+      a.X = RoundToPrecision(a.X + step, kPrecision);
+      b.X = RoundToPrecision(b.X + step, kPrecision);
+      EXPECT_GE(std::fabs(PieceArea(BuildPiece(rotated, a, b), 0, kPrecision) - target), std::fabs(area - target))
+          << "a step of " << step;
+    }
+  }
+  TDivLines lines;
+  TDivisionEnd first, second;
+  EXPECT_EQ(DivideLotByArea(lot, x, 5823664, x, 5823500, 1747.28, 0, kPrecision, lines, first, second), 1747.98);
+  EXPECT_EQ(first.X, 5601324.76);
+  EXPECT_EQ(second.X, 5601324.76);
 }
 
 TEST(DivisionGeometry, WidthsOfTheRectangle) {

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <map>
@@ -23,6 +25,7 @@
 
 #include "cadbase/files/basefiles.h"
 #include "cadbase/files/basetexts.h"
+#include "cadbase/loading/listfile.h"
 #include "common/accelerators.h"
 #include "common/form_focus.h"
 #include "common/peer_process.h"
@@ -620,12 +623,27 @@ TEST_F(PointMaintTest, UnificationListAndPriorities) {
   }
   // A line met twice keeps its first position.
   EXPECT_EQ(TUnificationList({"3-1", "3", "3-1"}).Priority("3-1"), 0);
-  responder.AnswerMessageBox(IDOK);
-  EXPECT_FALSE(ReadUnificationList(dir / "brak.txt", list));
-  ASSERT_EQ(responder.Shown().size(), 1u);
-  EXPECT_EQ(responder.Shown()[0].text, "Nie można otworzyć pliku: " + (dir / "brak.txt"));
-  EXPECT_EQ(responder.Shown()[0].caption, "");
-  EXPECT_EQ(responder.Shown()[0].flags, MB_OK | MB_ICONERROR);
+  // A lone CR ends a line as the list files' reader has it: 7 is a line of
+  // its own, not glued to 2-5.
+  ASSERT_TRUE(ReadUnificationList(dir.Put("Cr.txt", "2-5\r7\r\n1-3\r"), list));
+  EXPECT_EQ(list, (std::vector<std::string>{"2-5", "7", "1-3"}));
+  EXPECT_EQ(TUnificationList(list).Priority("7-1"), 1);
+  // A file missing, and one beyond the list files' bound, are refused alike.
+  const std::string large = dir / "Duzy.txt";
+  { std::ofstream(large, std::ios::binary) << "2-5\r\n"; }
+  std::filesystem::resize_file(large, static_cast<std::uintmax_t>(kMaxListFileSize) + 1);
+  for (const std::string& name : {dir / "brak.txt", large}) {
+    SCOPED_TRACE(name);
+    TScriptedResponder refused(Fail);
+    refused.AnswerMessageBox(IDOK);
+    list = {"stare"};
+    EXPECT_FALSE(ReadUnificationList(name, list));
+    EXPECT_TRUE(list.empty());
+    ASSERT_EQ(refused.Shown().size(), 1u);
+    EXPECT_EQ(refused.Shown()[0].text, "Nie można otworzyć pliku: " + name);
+    EXPECT_EQ(refused.Shown()[0].caption, "");
+    EXPECT_EQ(refused.Shown()[0].flags, MB_OK | MB_ICONERROR);
+  }
 }
 
 class UnificationTest : public PointMaintTest {

@@ -22,7 +22,6 @@
 #include "common/accelerators.h"
 #include "common/form_focus.h"
 #include "common/peer_process.h"
-#include "foundation/users/users.h"
 #include "parcels/maintenance/pointmaint_fixture.h"
 #include "parcels/windows/lockwnd.h"
 #include "platform/files/faultinject.h"
@@ -280,53 +279,6 @@ TEST(RenumberStoppedText, NamesWhatWasDone) {
                   "\nZmianę można dokończyć, uruchamiając ją ponownie dla obrębów 5 i 6, albo sprawdzić bazę "
                   "poleceniem \"Kontrola danych\".");
   }
-}
-
-// --- The refusals before the window -------------------------------------------------------------
-
-// The users file of the test: user 7 with Rights.
-void SetRights(const std::string& Folder, std::uint32_t Rights) {
-  TUsersFileEditor editor;
-  editor.New();
-  editor.AddUser(7, "zofia", "Zofia Zielińska");
-  editor.SetRights(7, Rights);
-  ASSERT_EQ(editor.Save(Folder + "/users.dat"), kUsersOk);
-  UserManager().Clear();
-  ASSERT_EQ(UserManager().Load(Folder + "/users.dat"), kUsersOk);
-}
-
-void ClearRights() {
-  UserManager().Clear();
-  UserManager().Loaded = false;
-}
-
-TEST_F(RenumberCmdTest, RefusalsBeforeTheWindow) {
-  struct Case {
-    bool ReadOnly;
-    std::uint32_t Rights;
-    const char* Text;
-    const char* Caption;
-  };
-  const ScratchFolder users;
-  for (const Case c : {Case{true, 0x1100, "Baza otwarta tylko do odczytu", "Nie można zmieniać numerów"},
-                       Case{false, 0x1000, "Użytkownik nie posiada prawa modyfikacji bazy działek", ""},
-                       Case{false, 0x0100, "Użytkownik nie posiada praw specjalnych dla bazy działek", ""},
-                       Case{false, 0x1100, nullptr, nullptr}}) {
-    SCOPED_TRACE(c.Rights);
-    SetRights(users.Path(), c.Rights);
-    base->ReadOnly = c.ReadOnly;
-    TScriptedResponder responder(Fail);
-    if (c.Text != nullptr) responder.AnswerMessageBox(IDOK);
-    EXPECT_EQ(MayRenumber(*base), c.Text == nullptr);
-    if (c.Text != nullptr) {
-      ASSERT_EQ(responder.Shown().size(), 1u);
-      EXPECT_EQ(responder.Shown()[0].text, c.Text);
-      EXPECT_EQ(responder.Shown()[0].caption, c.Caption);
-      EXPECT_EQ(responder.Shown()[0].flags, MB_OK | MB_ICONERROR);
-    }
-  }
-  base->ReadOnly = false;
-  ClearRights();
 }
 
 // --- With a second workstation ----------------------------------------------------------------------

@@ -151,6 +151,18 @@ TEST(LotBlockReader, ReadsBlocksAndRefusesBadOnes) {
        {{kLotMsgBadStructure, "1 2 3 4 T 5"}}, 0, 0, 0},
       {"a point line refused", "12\r\n1 2\r\n5\r\n5-1 0 0\r\n5-2 0 x\r\n5-3 10 10\r\n5-4 10 0\r\n5-1 0 0\r\n", false,
        {R::BadBlock}, {{kLotMsgBadStructure, "5-2 0 x"}}, 0, 0, 0},
+      // Coordinates that the base's check would call damaged.
+      {"a parcel X of 1e26", "12\r\n1e26 2\r\n5\r\n" + kSquare, false, {R::BadBlock},
+       {{kLotMsgOutOfRange, "1e26 2"}}, 0, 0, 0},
+      {"a parcel X too small to be told from 0", "12\r\n1e-25 2\r\n5\r\n" + kSquare, false, {R::BadBlock},
+       {{kLotMsgOutOfRange, "1e-25 2"}}, 0, 0, 0},
+      {"a number position Y of -5.8e306", "12\r\n1 2 3 -5.8e306 T 5\r\n5\r\n" + kSquare, false, {R::BadBlock},
+       {{kLotMsgOutOfRange, "1 2 3 -5.8e306 T 5"}}, 0, 0, 0},
+      {"a parcel line at the bound", "12\r\n1e20 -1e20\r\n5\r\n" + kSquare, false, {R::Read, R::End}, {}, 1e20, 7,
+       0},
+      {"a point line of Y 5.8e306",
+       "12\r\n1 2\r\n5\r\n5-1 0 0\r\n5-2 0 5.8e306\r\n5-3 10 10\r\n5-4 10 0\r\n5-1 0 0\r\n", false,
+       {R::BadBlock}, {{kLotMsgOutOfRange, "5-2 0 5.8e306"}}, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -216,6 +228,29 @@ TEST(LotBlockReader, ParcelDocuments) {
     EXPECT_TRUE(out.Reported.empty());
     ASSERT_EQ(out.Lots.size(), 1u);
     EXPECT_EQ(out.Lots[0].Document, c.Document);
+  }
+}
+
+// A line refused for its range adds no document it names: the parcel line
+// and a point line alike.
+TEST(LotBlockReader, OutOfRangeLinesAddNoDocument) {
+  const std::string ring =
+      "5\r\n5-1 0 0 3 T N 7 _\r\n5-2 0 10 3 T N 7 _\r\n5-3 10 10 3 T N 7 _\r\n5-4 10 0 3 T N 7 _\r\n"
+      "5-1 0 0 3 T N 7 _\r\n";
+  const std::string badPoint = "5-2 1e21 10 3 T N 7 3#NEW";
+  const std::pair<std::string, std::string> files[] = {
+      {"12-3\r\n100 200 1e21 201 N 9 2#NEW\r\n" + ring, "100 200 1e21 201 N 9 2#NEW"},
+      {"12-3\r\n100 200 101 201 N 9 _\r\n5\r\n5-1 0 0 3 T N 7 _\r\n" + badPoint + "\r\n", badPoint},
+  };
+  for (const auto& [file, line] : files) {
+    SCOPED_TRACE(line);
+    Documents documents;
+    TLotBlockReadOptions options;
+    options.PointLines.Documents = &documents;
+    const Outcome out = ReadAll(file, options);
+    EXPECT_EQ(out.Results, std::vector<TReadParcelResult>{TReadParcelResult::BadBlock});
+    EXPECT_EQ(out.Reported, (Messages{{kLotMsgOutOfRange, line}}));
+    EXPECT_TRUE(documents.Added.empty());
   }
 }
 

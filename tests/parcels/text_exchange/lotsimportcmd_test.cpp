@@ -24,6 +24,7 @@
 #include "cadbase/services/pointsservice.h"
 #include "common/env_value.h"
 #include "common/fail.h"
+#include "common/file_bytes.h"
 #include "common/scratch_folder.h"
 #include "foundation/users/users.h"
 #include "mkexamples/exampleset.h"
@@ -261,6 +262,12 @@ TEST_F(LotsImportCmdTest, ErrorsAndWarningsOnlyEndWithTheirQuestion) {
   }
   comb.push_back({"6-" + std::to_string(n++), {0, 52}});
   const std::string warned = Block("7-2", "0 0", comb);
+  // A sound parcel, then one whose point has a Y the base's check would
+  // call damaged: an error, neither parcel written.
+  std::string farOut = Square("7-2", "6", 20, 100);
+  farOut.replace(farOut.find("6-2 "), farOut.find("\r\n", farOut.find("6-2 ")) - farOut.find("6-2 "),
+                 "6-2 20 5.8e306");
+  farOut = Square("7-1", "5", 0, 100) + farOut;
   struct Case {
     const char* name;
     std::string file;
@@ -271,6 +278,9 @@ TEST_F(LotsImportCmdTest, ErrorsAndWarningsOnlyEndWithTheirQuestion) {
   };
   const Case cases[] = {
       {"errors", broken, IDYES,
+       {"Wykryto błędy. Wyświetlić plik z raportem ?", "Import nie może zostać przeprowadzony", kQuestionBox},
+       kLotsImportErrors, false},
+      {"a coordinate out of range", farOut, IDNO,
        {"Wykryto błędy. Wyświetlić plik z raportem ?", "Import nie może zostać przeprowadzony", kQuestionBox},
        kLotsImportErrors, false},
       {"warnings only", warned, IDNO,
@@ -288,8 +298,15 @@ TEST_F(LotsImportCmdTest, ErrorsAndWarningsOnlyEndWithTheirQuestion) {
     EXPECT_EQ(ui.Messages, std::vector<TMessage>{c.question});
     EXPECT_EQ(ui.Viewed, c.answer == IDYES ? std::vector<std::string>{report} : std::vector<std::string>{});
     EXPECT_TRUE(FileExists(report)) << "a report with messages stays";
-    EXPECT_EQ(HasLot(c.name == std::string("errors") ? "7-1" : "7-2"), c.written);
+    EXPECT_EQ(HasLot(c.name == std::string("warnings only") ? "7-2" : "7-1"), c.written);
+    EXPECT_EQ(HasLot("7-2"), c.written);
     EXPECT_EQ(ui.Cursor, (std::vector<bool>{true, false}));
+    if (c.file == farOut) {
+      const Bytes text = ReadBytes(report);
+      EXPECT_NE(Cp1250ToUtf8(std::string(text.begin(), text.end()))
+                    .find("Współrzędna poza dopuszczalnym zakresem\r\n  Linia: 6-2 20 5.8e306"),
+                std::string::npos);
+    }
   }
 }
 

@@ -76,6 +76,7 @@ TEST_F(LotsImporterTest, MessagesAreWrittenAsTheTableSaysInCodePageWithCrLf) {
       {11018, "5-1", "Niedozwolona justyfikacja lub odnośnik dla punktu 5-1"},
       {11019, "7-1", "Niedozwolona justyfikacja lub odnośnik dla działki 7-1"},
       {11020, "7-1/ż", "Niedozwolony mianownik dla działki 7-1/ż"},
+      {11021, "5-1 1e21 0", "Współrzędna poza dopuszczalnym zakresem\r\n  Linia: 5-1 1e21 0"},
       {-11000, "7-1", "Niezgodna ilość połączeń w działce 7-1"},
       {-11001, "7-1", "Niezgodny łańcuch połączeń w działce 7-1 "},
       {-11002, "7-1", "Proszę sprawdzić punkt wstawienia numeru działki 7-1"},

@@ -244,6 +244,24 @@ std::vector<RefusalCase> Refusals() {
       {"bad lines answered Nie are all shown",
        {"zła linia", "8-1 1 2", "", "1-1 999.00 999.00", "   ", "też zła"}, none,
        {askBad, askBad2, kCheckFailed}, 4, 0, {false, false}},
+      // Coordinates the base's check would call damaged: the line is named
+      // with its reason, and no line before it is written either.
+      {"an X of 1e26 answered Tak stops reading", {"8-1 1 2", "8-2 1e26 2", "8-3 1 2"}, none,
+       {{"ask", "Współrzędna poza dopuszczalnym zakresem w linii: 8-2 1e26 2\n\rPrzerwać odczyt kolejnych linii ?",
+         "Błąd", false},
+        kCheckFailed},
+       2, 0, {true}},
+      {"a Y of 5.8e306 of an existing point with every box ticked", {"1-1 100.00 5.8e306 101.00 202.00 3 T N 5"},
+       [](TPointImportOptions& O) {
+         O.SelectiveImport = true;
+         O.Coordinates = true;
+       },
+       {{"ask",
+         "Współrzędna poza dopuszczalnym zakresem w linii: 1-1 100.00 5.8e306 101.00 202.00 3 T N 5\n\r"
+         "Przerwać odczyt kolejnych linii ?",
+         "Błąd", false},
+        kCheckFailed},
+       1},
   };
 }
 

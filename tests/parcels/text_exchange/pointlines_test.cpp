@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parcels/text_exchange/exchange_fakes.h"
@@ -181,6 +182,47 @@ TEST(PointLines, DocumentThatCannotBeAddedRefusesTheLine) {
   EXPECT_TRUE(ParsePointLine(points, "1-10 10 20 11 21 3 T N 5 2#NEW", point, options, &document));
   EXPECT_EQ(document, -1);
   EXPECT_EQ(point.Document, 0u);
+}
+
+TEST(PointLines, CoordinatesOutsideTheBaseRangeAreRefusedWithTheirOwnReason) {
+  // The base's check calls a record with a coordinate beyond 1e20 damaged
+  // and its repair drops it: no line may bring one in, X, Y or the number
+  // position alike. The bound itself passes; the structure is judged first.
+  struct RangeCase {
+    const char* What;
+    const char* Line;
+    TPointLineRead Expected;
+  };
+  const RangeCase cases[] = {
+      {"X 1e26", "1-10 1e26 20", TPointLineRead::OutOfRange},
+      {"Y 5.8e306", "1-10 10 5.8e306 3 T", TPointLineRead::OutOfRange},
+      {"negative Y", "1-10 10 -2e20", TPointLineRead::OutOfRange},
+      {"number position X", "1-10 10 20 1e21 21 3 T", TPointLineRead::OutOfRange},
+      {"number position Y", "1-10 10 20 11 -1e21 3 T N 5", TPointLineRead::OutOfRange},
+      {"the bound", "1-10 1e20 -1e20 3 T", TPointLineRead::Read},
+      {"a tiny value rounds to 0", "1-10 1e-25 20", TPointLineRead::Read},
+      {"ill-formed before out of range", "1-10 1e26 20 3", TPointLineRead::Refused},
+      {"document missing before out of range", "1-10 1e26 20 11 21 3 T N 5", TPointLineRead::Refused},
+  };
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    FakePoints points;
+    FakeDocuments documents;
+    TPointLineOptions options;
+    options.Documents = std::string_view(c.What).starts_with("document") ? &documents : nullptr;
+    TPointRecord point;
+    EXPECT_EQ(ReadPointLine(points, c.Line, point, options), c.Expected);
+    EXPECT_EQ(ParsePointLine(points, c.Line, point, options), c.Expected == TPointLineRead::Read);
+  }
+  // A refused line adds no document it names.
+  FakePoints points;
+  FakeDocuments documents;
+  TPointLineOptions options;
+  options.Documents = &documents;
+  options.AddDocuments = true;
+  TPointRecord point;
+  EXPECT_EQ(ReadPointLine(points, "1-10 1e26 20 11 21 3 T N 5 2#NEW", point, options), TPointLineRead::OutOfRange);
+  EXPECT_TRUE(documents.Added.empty());
 }
 
 TEST(PointLines, DecimalsAndResolution) {
