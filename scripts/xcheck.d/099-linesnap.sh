@@ -19,8 +19,6 @@
 # none.
 # Sourced by scripts/xcheck.
 
-# The live line records of BUDYNKI as "sublayer index x1 y1 x2 y2".
-ls_budynki() { "$builder" --lines "$work/mapa/ewid/BUDYNKI-.--l"; }
 # The first red pixel of the screenshot $1 in the map's middle, row by row:
 # the top left corner of a building. Prints "x y" in frame coordinates.
 ls_corner() {
@@ -43,9 +41,6 @@ ls_bare() {
   done
   return 1
 }
-# The hint part of the status line at the bottom of the frame, compared
-# between two shots.
-ls_hint_differ() { differ "$1" "$2" 0 731 420 16; }
 # One line from the corner: the snap key $1 with the pointer at ($2, $3),
 # its end a click on the bare ground.
 ls_key_line() {
@@ -57,25 +52,11 @@ ls_key_line() {
   key Escape
   sleep 0.3
 }
-# Opens "Wprowadź linie" with a right click at ($1, $2), kept in $ls_dialog.
-ls_line_window() {
-  timeout 5 xdotool mousemove --window "$map" "$1" "$2" click 3
-  wait_for 100 visible "Wprowadź linie" || fail "a right click with \"Linia\" opened no window \"Wprowadź linie\""
-  ls_dialog=$(visible "Wprowadź linie" | head -n1)
-  timeout 10 xdotool windowactivate --sync "$ls_dialog" || fail "the line window cannot be activated"
-  sleep 0.3
-}
-# Waits until the line window has gone and activates the frame.
-ls_window_gone() {
-  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Wprowadź linie\$'" || fail "$1"
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-}
 
 check_line_snap() {
   local before after new cx cy bx by rx ry n starts
   open_fresh_set linesnap
-  before=$(ls_budynki) || fail "the layer BUDYNKI cannot be read"
+  before=$(budynki_lines) || fail "the layer BUDYNKI cannot be read"
   activate_line_sublayer
   # Zoomed in about a built-up block.
   mouse_to 500 400
@@ -98,9 +79,8 @@ check_line_snap() {
   key alt+w e l
   sleep 0.3
   mouse_to $((cx + 3)) $((cy - 3))
-  ls_line_window $((cx + 3)) $((cy - 3))
-  timeout 5 xdotool mousemove --window "$ls_dialog" $((4 + 27 * 2 + 12)) 16 click 1
-  ls_window_gone "a left click on \"Zb\" left the line window open"
+  line_window $((cx + 3)) $((cy - 3))
+  snap_button_once 2
   click_at "$bx" "$by"
   key Escape
   sleep 0.3
@@ -108,18 +88,16 @@ check_line_snap() {
   # "Zb" as the snap mode, a click three pixels beside the corner.
   key alt+w e l
   sleep 0.3
-  ls_line_window "$bx" "$by"
-  timeout 5 xdotool mousemove --window "$ls_dialog" $((4 + 27 * 2 + 12)) 16 click 3
-  sleep 0.5
-  timeout 5 xdotool mousemove --window "$ls_dialog" 152 120 click 1
-  ls_window_gone "\"Zamknij\" left the line window open"
+  line_window "$bx" "$by"
+  snap_button_right 2
+  close_line_window
   # A click on bare ground finds nothing: refused, and the status line says
   # why.
   mouse_to "$rx" "$ry"
   shot ls-unsnapped
   click_at "$rx" "$ry"
   shot ls-refused
-  n=$(ls_hint_differ ls-unsnapped ls-refused)
+  n=$(status_differs ls-unsnapped ls-refused)
   [ "$n" -ge 20 ] || fail "a click with \"Zatrzask bezwarunkowy\" on bare ground was refused silently ($n pixels of the status line)"
   click_at $((cx + 3)) $((cy + 3))
   mouse_to "$bx" "$by"
@@ -153,18 +131,8 @@ check_line_snap() {
   [ "$n" -ge 15 ] || fail "the text tool took the lines' snap mode: a click on bare ground placed no text ($n pixels)"
 
   # Saved; the layer read back.
-  key alt+b z
-  wait_for 100 visible "Potwierdź" || fail "closing the set with new lines asked nothing"
-  local asked=0
-  while wait_for 30 visible "Potwierdź"; do
-    asked=$((asked + 1))
-    [ "$asked" -le 4 ] || fail "the save question keeps coming back"
-    sleep 0.3
-    key alt+t
-    sleep 0.5
-  done
-  sleep 1
-  after=$(ls_budynki) || fail "the saved layer BUDYNKI cannot be read"
+  close_saving "new lines"
+  after=$(budynki_lines) || fail "the saved layer BUDYNKI cannot be read"
   new=$(comm -13 <(sort <<<"$before") <(sort <<<"$after"))
   [ "$(wc -l <<<"$new")" -eq 5 ] || fail "BUDYNKI holds not five new lines: $(tr "\n" ";" <<<"$new")"
   starts=$(awk '{ print $3, $4 }' <<<"$new" | sort -u)
