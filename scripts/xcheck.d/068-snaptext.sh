@@ -26,33 +26,6 @@
 # start.
 # Sourced by scripts/xcheck.
 
-# The live line records of BUDYNKI as "sublayer index x1 y1 x2 y2".
-budynki_lines() { "$builder" --lines "$work/mapa/ewid/BUDYNKI-.--l"; }
-# The status line at the bottom of the frame, compared between two shots.
-status_differs() { differ "$1" "$2" 0 731 420 16; }
-# Opens the line window with a right click at ($1, $2) of the map, kept in
-# $dialog; its caption must be "Wprowadź linie".
-line_window() {
-  timeout 5 xdotool mousemove --window "$map" "$1" "$2" click 3
-  wait_for 100 visible "Wprowadź linie" || fail "a right click with \"Linia\" opened no window \"Wprowadź linie\""
-  dialog=$(visible "Wprowadź linie" | head -n1)
-  timeout 10 xdotool windowactivate --sync "$dialog" || fail "the line window cannot be activated"
-  sleep 0.3
-}
-# A right click on the snap button number $1 (0 "W", 2 "Zb") of $dialog.
-snap_button_right() {
-  timeout 5 xdotool mousemove --window "$dialog" $((4 + 27 * $1 + 12)) 16 click 3
-  sleep 0.5
-}
-# "Zamknij" of $dialog: the window goes, the tool stays.
-close_line_window() {
-  timeout 5 xdotool mousemove --window "$dialog" 152 120 click 1
-  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Wprowadź linie\$'" ||
-    fail "\"Zamknij\" left the line window open"
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-}
-
 check_snap_text() {
   local n before after new first second third
   open_fresh_set snapset
@@ -200,18 +173,8 @@ check_snap_text() {
   [ "$n" -le 5 ] || fail "inserting a text changed how the sublayer's other texts are drawn ($n pixels)"
 
   # Saved; the layer file read back.
-  key alt+b z
-  wait_for 100 visible "Potwierdź" || fail "closing the set with new lines asked nothing"
   # One question for each changed layer (BUDYNKI and OPISY).
-  local asked=0
-  while wait_for 30 visible "Potwierdź"; do
-    asked=$((asked + 1))
-    [ "$asked" -le 4 ] || fail "the save question keeps coming back"
-    sleep 0.3
-    key alt+t
-    sleep 0.5
-  done
-  sleep 1
+  close_saving "new lines"
   after=$(budynki_lines) || fail "the saved layer BUDYNKI cannot be read"
   new=$(comm -13 <(sort <<<"$before") <(sort <<<"$after") | sort -k2,2n)
   [ "$(wc -l <<<"$new")" -eq 3 ] || fail "BUDYNKI holds not three new lines: $new"

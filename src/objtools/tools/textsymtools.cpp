@@ -74,6 +74,9 @@ TEditNewTextSymbol::TEditNewTextSymbol(std::uint32_t Status, TEGraphObj* Templat
   CompleteCount = 3;
   RestartStage = 2;
   Stage = 2;
+  // A text or symbol is placed where it is pointed: the snap mode chosen
+  // for lines does not follow into this tool, nor the other way round.
+  OwnSnapMode = true;
 }
 
 void TEditNewTextSymbol::SetAngled(bool On) {

@@ -54,7 +54,8 @@ std::string FirstCharacters(const std::string& S, std::size_t Count);
 class TEditNewTextSymbol : public TEditGraphObjKrzyz, public ITextToolParams {
 public:
   // Complete at the third point, restarting at and starting from the second
-  // stage: the template follows the pointer at once.
+  // stage: the template follows the pointer at once. Keeps a snap mode of
+  // its own, starting in "Bez zatrzasku": the line tools' mode is not taken.
   TEditNewTextSymbol(std::uint32_t Status, TEGraphObj* Template, TWarstwaOgolna* Sublayer,
                      TKrzyzPointEvent OnPoint);
 

@@ -78,7 +78,8 @@ TLatchKrzyz::TLatchKrzyz(const TLatchKrzyz& Source)
       SnapMode(Source.SnapMode),
       Options(static_cast<std::uint8_t>(Source.Options & (kKeepView | kDialog3d))),
       EntryMode(Source.EntryMode),
-      Excluded(Source.Excluded) {}
+      Excluded(Source.Excluded),
+      OwnSnapMode(Source.OwnSnapMode) {}
 
 TLatchKrzyz::~TLatchKrzyz() {
   // Detach is this class's own: a base destructor would not run it.
@@ -124,18 +125,20 @@ void TLatchKrzyz::Attach() {
   THintKrzyz::Attach();
   view_ = dynamic_cast<TTvView*>(View);
   if (view_ == nullptr) return;
-  Redraw(view_->SnapType);
+  if (!OwnSnapMode) Redraw(view_->SnapType);
   view_->SetOverlayVisible(true);
 }
 
 void TLatchKrzyz::Detach() {
-  if (view_ != nullptr) {
-    view_->SetOverlayVisible(false);
-    view_->SnapType = SnapMode;
-    if (view_->KrzyzConf() != nullptr) view_->KrzyzConf()->SnapType = SnapMode;
+  if (view_ != nullptr) view_->SetOverlayVisible(false);
+  if (!OwnSnapMode) {
+    if (view_ != nullptr) {
+      view_->SnapType = SnapMode;
+      if (view_->KrzyzConf() != nullptr) view_->KrzyzConf()->SnapType = SnapMode;
+    }
+    // The next tool and the next start of the program begin in this mode.
+    KrzyzConf().SnapType = SnapMode;
   }
-  // The next tool and the next start of the program begin in this mode.
-  KrzyzConf().SnapType = SnapMode;
   if ((Options & kKeepView) == 0) view_ = nullptr;
   THintKrzyz::Detach();
 }
@@ -233,7 +236,11 @@ void TLatchKrzyz::SetOption(bool ThreeCoordinates) {
     Options &= static_cast<std::uint8_t>(~kDialog3d);
 }
 
-std::string TLatchKrzyz::GetLatchModeName() const { return LatchModeName(SnapMode); }
+std::string TLatchKrzyz::GetLatchModeName() const {
+  std::string name = LatchModeName(SnapMode);
+  if (Refusal != nullptr) name += std::string(" - ") + Refusal;
+  return name;
+}
 
 const char* TLatchKrzyz::LatchModeName(std::uint8_t Mode) {
   return Mode < std::size(kModeNames) ? kModeNames[Mode] : "";
@@ -242,6 +249,7 @@ const char* TLatchKrzyz::LatchModeName(std::uint8_t Mode) {
 void TLatchKrzyz::Redraw(std::uint8_t Mode) {
   if (Mode == SnapMode) return;
   HideAll();
+  Refusal = nullptr;
   if (!ModeAllowed(Mode, PointIndex)) {
     SnapMode = FallbackMode(PointIndex);
   } else if (Mode == 8) {
@@ -259,6 +267,14 @@ bool TLatchKrzyz::LatchPoint(std::uint8_t Mode, const TLatchEntry& Entry) {
   if (Mode > 7) return false;
   TLatchEntry e = Entry;
   const TRealPoint cursor = XY(Entry);
+  Refusal = nullptr;
+  // A snap that accepts no point says so with the error signal and in the
+  // hint.
+  const auto refuse = [this](const char* Why) {
+    Signal(kSignalError);
+    Refusal = Why;
+    return false;
+  };
   switch (Mode) {
     case 0:
       break;
@@ -281,18 +297,14 @@ bool TLatchKrzyz::LatchPoint(std::uint8_t Mode, const TLatchEntry& Entry) {
         hit.Object->NearestPoint(cursor, e);
         LatchOnObject(*hit.Object, e);
       } else if (Mode == 2) {
-        Signal(kSignalError);
-        return false;
+        return refuse(kNothingInSight);
       }
       break;
     }
     case 3: {
       TIntersectionResult found;
       if (view_ != nullptr) view_->Search().FindIntersection(cursor, GetCelownikSize(), found, Excluded);
-      if (!found.Found) {
-        Signal(kSignalError);
-        return false;
-      }
+      if (!found.Found) return refuse(kNoIntersectionInSight);
       Signal(kSignalOk);
       e.X = found.Point.X;
       e.Y = found.Point.Y;
@@ -301,10 +313,7 @@ bool TLatchKrzyz::LatchPoint(std::uint8_t Mode, const TLatchEntry& Entry) {
     case 4:
     case 5: {
       // The foot from the previous point needs one.
-      if (Mode == 5 && PointIndex < 1) {
-        Signal(kSignalError);
-        return false;
-      }
+      if (Mode == 5 && PointIndex < 1) return refuse(kNoPreviousPointHint);
       TSearchHit hit;
       TSearchHitGuard guard(hit);
       if (view_ != nullptr) {
@@ -315,10 +324,7 @@ bool TLatchKrzyz::LatchPoint(std::uint8_t Mode, const TLatchEntry& Entry) {
         s.TypeMask = kLineMask;
         s.Run(cursor, GetCelownikSize(), hit);
       }
-      if (hit.Sublayer == nullptr || hit.Object == nullptr) {
-        Signal(kSignalError);
-        return false;
-      }
+      if (hit.Sublayer == nullptr || hit.Object == nullptr) return refuse(kNothingInSight);
       Signal(kSignalOk);
       std::unique_ptr<TDrawParams> params;
       if (Canvas != nullptr) {
@@ -333,10 +339,7 @@ bool TLatchKrzyz::LatchPoint(std::uint8_t Mode, const TLatchEntry& Entry) {
     case 6:
     case 7: {
       // Both need the last direction: two previous points.
-      if (PointIndex < 2) {
-        Signal(kSignalError);
-        return false;
-      }
+      if (PointIndex < 2) return refuse(kNoTwoPreviousPointsHint);
       const TLatchEntry& p0 = Entries[0];
       const TLatchEntry& p1 = Entries[1];
       TRealPoint foot;

@@ -42,6 +42,12 @@ inline constexpr int kResultExtraLast = 208;
 inline constexpr const char* kNoPreviousPoint = "Brak poprzedniego punktu";
 inline constexpr const char* kNoBaseLine = "Brak linii bazowej";
 
+// Why a snap accepted no point, as the hint names it after the snap mode.
+inline constexpr const char* kNothingInSight = "brak obiektu w celowniku";
+inline constexpr const char* kNoIntersectionInSight = "brak przecięcia w celowniku";
+inline constexpr const char* kNoPreviousPointHint = "brak poprzedniego punktu";
+inline constexpr const char* kNoTwoPreviousPointsHint = "brak dwóch poprzednich punktów";
+
 // A point entry: X, Y and the Z the snapped object or the window gave.
 using TLatchEntry = TPointRec;
 
@@ -76,10 +82,12 @@ public:
   // Opens the snapping window at ScreenPoint: kRightEnd when it gave a
   // complete input, else kRightNothing.
   std::int32_t RightClick(TRealPoint& Point, const TPoint& ScreenPoint) override;
-  // Remembers the view, takes its snap mode, shows the base line.
+  // Remembers the view, takes its snap mode (unless the tool keeps a mode
+  // of its own), shows the base line.
   void Attach() override;
   // Hides the base line, writes the snap mode back to the view and the
-  // cursor settings ("Typ zatrzasku"), forgets the view unless kKeepView.
+  // cursor settings ("Typ zatrzasku") unless the tool keeps a mode of its
+  // own, forgets the view unless kKeepView.
   void Detach() override;
   // The snapping keys.
   std::int32_t KeyDown(std::int32_t Key) override;
@@ -104,6 +112,9 @@ public:
 
   // --- Plain operations ---
   void SetOption(bool ThreeCoordinates);
+  // The name of the snap mode; after a snap that found nothing (until the
+  // next snap) followed by why, so that the hint in the status line tells
+  // the refusal also where no sound is played.
   std::string GetLatchModeName() const;
   static const char* LatchModeName(std::uint8_t Mode);
   // Changes the snap mode (a mode not allowed at the point index becomes
@@ -150,8 +161,14 @@ public:
   std::array<TLatchEntry, 3> Entries{};
   std::unique_ptr<TObject> Owned;
   const TEGraphObj* Excluded = nullptr;  // not owned
+  // Why the last snap accepted no point (null: it did, or none was made).
+  const char* Refusal = nullptr;
 
 protected:
+  // A tool that keeps a snap mode of its own starts in "Bez zatrzasku" and
+  // leaves the view's mode, which the line tools share, as it found it.
+  bool OwnSnapMode = false;
+
   TTvView* view_ = nullptr;
   std::unique_ptr<TLatchDialog> dialog_;
 

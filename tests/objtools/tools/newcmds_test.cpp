@@ -51,7 +51,9 @@
 #include "platform/gui/app/responder.h"
 #include "common/scratch_folder.h"
 #include "ui/activityrecord.h"
+#include "view/snap/latch.h"
 #include "view/tools/krzyz.h"
+#include "view/tools/krzyzconf.h"
 #include "view/tools/newtools.h"
 #include "view/core/tvview.h"
 #include "view/core/viewcfg.h"
@@ -600,6 +602,38 @@ TEST_F(NewCommandsTest, TextsAndSymbolsTakePresetsAndLeaveThePlacementInTheSubla
       EXPECT_FLOAT_EQ(dynamic_cast<TWysNapis&>(*next).Height, 4);
     view_->ResetKrzyz();
   }
+}
+
+// The snap mode chosen in the line tool goes on to the next line tool but
+// not into the text and symbol tools, which start without snapping (a text
+// is placed where it is pointed, also away from every line) and leave the
+// lines' mode as they found it.
+TEST_F(NewCommandsTest, TheLinesSnapModeDoesNotFollowIntoTheTextAndSymbolTools) {
+  const std::uint8_t saved = KrzyzConf().SnapType;
+  for (Command textual : {static_cast<Command>(CmdNewText), static_cast<Command>(CmdNewSymbol)}) {
+    CmdNewSpecialLinia(*view_);
+    auto* line = dynamic_cast<TLatchKrzyz*>(view_->Krzyz());
+    ASSERT_NE(line, nullptr);
+    line->Redraw(2);
+    view_->ResetKrzyz();
+
+    textual(*view_);
+    auto* text = dynamic_cast<TEditNewTextSymbol*>(view_->Krzyz());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->SnapMode, 0);
+    text->Redraw(1);
+    view_->ResetKrzyz();
+    EXPECT_EQ(view_->SnapType, 2);
+    EXPECT_EQ(KrzyzConf().SnapType, 2);
+
+    CmdNewSpecialLinia(*view_);
+    line = dynamic_cast<TLatchKrzyz*>(view_->Krzyz());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->SnapMode, 2);
+    line->Redraw(0);
+    view_->ResetKrzyz();
+  }
+  KrzyzConf().SnapType = saved;
 }
 
 // The text typed for a new text follows the pointer before the click, as

@@ -514,6 +514,109 @@ TEST_F(LatchViewTest, SnapModesOnTheMap) {
   }
 }
 
+// The vertex snaps against the sight the settings give: a line's end and a
+// vertex where two lines of a chain meet are taken from just inside the
+// sight box, never from just outside it; the unconditional snap that finds
+// nothing refuses the point and says why in the hint, from the snap key
+// and from the window's button alike.
+TEST_F(LatchViewTest, VertexSnapsTakeLineEndsWithinTheSightAndRefusalsSayWhy) {
+  SignalOff quiet;
+  // B and C make a chain whose inner vertex is (90, 100).
+  Add(90, 100, 90, 140);
+  const TRealPoint sight = Install().GetCelownikSize();
+  ASSERT_GT(sight.X, 0.0);
+  ASSERT_GT(sight.Y, 0.0);
+  struct Case {
+    const char* what;
+    std::uint8_t mode;
+    TRealPoint vertex;  // where the cursor is measured from
+    double kx, ky;      // the cursor's offset in sight half-sizes
+    bool snapped;
+  };
+  const Case cases[] = {
+      {"the end of A, just inside", 2, {50, 180}, 0.9, -0.9, true},
+      {"the start of B, just inside across", 2, {10, 100}, -0.9, 0.9, true},
+      {"the inner vertex of B and C, just inside", 2, {90, 100}, 0.0, 0.9, true},
+      {"the inner vertex, conditional", 1, {90, 100}, 0.9, 0.0, true},
+      {"the end of A, just outside", 2, {50, 180}, 1.1, 0.0, false},
+      {"the end of A, just outside across", 2, {50, 180}, 0.0, 1.1, false},
+      {"nothing near, conditional", 1, {30, 40}, 0.0, 0.0, false},
+      {"nothing near", 2, {30, 40}, 0.0, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    Recorder& tool = Install();
+    tool.Redraw(c.mode);
+    const TLatchEntry at{c.vertex.X + c.kx * sight.X, c.vertex.Y + c.ky * sight.Y, 0};
+    const bool accepted = tool.LatchPoint(c.mode, at);
+    ASSERT_EQ(tool.points.size(), accepted ? 1u : 0u) << c.what;
+    if (c.snapped) {
+      EXPECT_TRUE(accepted) << c.what;
+      ExpectEntry(tool.points[0], c.vertex.X, c.vertex.Y, c.what);
+    } else if (c.mode == 1) {
+      // The conditional snap takes the cursor point.
+      EXPECT_TRUE(accepted) << c.what;
+      ExpectEntry(tool.points[0], at.X, at.Y, c.what);
+    } else {
+      EXPECT_FALSE(accepted) << c.what;
+      EXPECT_EQ(tool.PointIndex, 0) << c.what;
+      EXPECT_EQ(tool.GetHint(), " Zatrzask bezwarunkowy - brak obiektu w celowniku") << c.what;
+    }
+  }
+
+  // From the key (F4) and from the window's button ("Zb", result 21): a
+  // refusal is named in the hint, the next snap that takes a point clears it.
+  Recorder& tool = Install();
+  tool.Redraw(0);
+  tool.CurrentEntry() = TLatchEntry{30, 40, 0};
+  EXPECT_EQ(tool.HandleKey(platform::VK_F4), kKeyHandled);
+  EXPECT_TRUE(tool.points.empty());
+  EXPECT_EQ(tool.GetHint(), " Bez zatrzasku - brak obiektu w celowniku");
+  tool.CurrentEntry() = TLatchEntry{50 - 0.9 * sight.X, 180, 0};
+  EXPECT_EQ(tool.HandleKey(platform::VK_F4), kKeyHandledEnd);
+  ASSERT_EQ(tool.points.size(), 1u);
+  ExpectEntry(tool.points[0], 50, 180, "F4 beside the end of A");
+  EXPECT_EQ(tool.GetHint(), " Bez zatrzasku");
+
+  Recorder& windowed = Install();
+  windowed.Redraw(0);
+  windowed.CurrentEntry() = TLatchEntry{30, 40, 0};
+  Answer(kLatchSnapOnce + 2);
+  EXPECT_FALSE(windowed.ShowLatchDialog(TPoint{0, 0}, std::string()));
+  EXPECT_TRUE(windowed.points.empty());
+  EXPECT_EQ(windowed.GetHint(), " Bez zatrzasku - brak obiektu w celowniku");
+  windowed.CurrentEntry() = TLatchEntry{90, 100 + 0.9 * sight.Y, 0};
+  Answer(kLatchSnapOnce + 2);
+  EXPECT_TRUE(windowed.ShowLatchDialog(TPoint{0, 0}, std::string()));
+  ASSERT_EQ(windowed.points.size(), 1u);
+  ExpectEntry(windowed.points[0], 90, 100, "\"Zb\" beside the inner vertex");
+}
+
+// Every refusal of a snap names its reason after the mode in the hint.
+TEST_F(LatchViewTest, EachRefusedSnapNamesItsReason) {
+  SignalOff quiet;
+  struct Case {
+    std::uint8_t mode;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {3, "brak przecięcia w celowniku"},
+      {4, "brak obiektu w celowniku"},
+      {5, "brak poprzedniego punktu"},
+      {6, "brak dwóch poprzednich punktów"},
+      {7, "brak dwóch poprzednich punktów"},
+  };
+  for (const Case& c : cases) {
+    Recorder& tool = Install();
+    EXPECT_FALSE(tool.LatchPoint(c.mode, TLatchEntry{30, 40, 0})) << int(c.mode);
+    EXPECT_EQ(tool.GetLatchModeName(), std::string("Bez zatrzasku - ") + c.reason) << int(c.mode);
+  }
+  // A change of the mode forgets the refusal.
+  Recorder& tool = Install();
+  EXPECT_FALSE(tool.LatchPoint(2, TLatchEntry{30, 40, 0}));
+  tool.Redraw(1);
+  EXPECT_EQ(tool.GetLatchModeName(), "Zatrzask warunkowy");
+}
+
 TEST_F(LatchViewTest, PerpendicularFromThePreviousPointOntoTheLineNearTheCursor) {
   Recorder& tool = Install();
   tool.Place(1, {{70, 60, 0}, {0, 0, 0}});
