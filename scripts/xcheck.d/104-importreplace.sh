@@ -86,19 +86,12 @@ ir_make_files() {
 # "browse", chosen in its open dialog), the secondary file $2 typed; Enter,
 # and the report $4 named in the report dialog.
 ir_run() {
-  local window=$win w="" _
+  local window=$win
   if [ "$3" = browse ]; then
     shot ir-browse-empty
     key alt+z
-    for _ in $(seq 100); do
-      w=$(visible "Import działek" | grep -v -x "$window" | head -n1 || true)
-      [ -n "$w" ] && break
-      sleep 0.1
-    done
-    [ -n "$w" ] || fail "\"Pr&zeglądaj...\" of the primary file opened no open dialog"
-    timeout 10 xdotool windowactivate --sync "$w" || fail "the open dialog cannot be activated"
-    sleep 0.5
-    check_window_shows "$w" ir-open "the open dialog \"Import działek\""
+    other_window "Import działek" "$window" "from \"Pr&zeglądaj...\" of the primary file"
+    check_window_shows "$win" ir-open "the open dialog \"Import działek\""
     key ctrl+a
     type_text "$1"
     key Return
@@ -210,6 +203,10 @@ ir_point_numbers() {
 # of every point record of the folder $1, one record a line.
 ir_point_fields() { od -A n -v -t u1 -w109 "$1/Punkty.dat" | awk 'NR > 1 { NF = 65; print }'; }
 
+# The count of records not in use in the header of the parcel file of the
+# folder $1.
+ir_free() { od -A n -t u4 -j 4 -N 4 "$1/Dzialki.dat" | tr -d ' '; }
+
 # The survey document of the parcel record number $1 of the folder $2.
 ir_operat() { od -A n -t u4 -j $(($1 * 133 + 107)) -N 4 "$2/Dzialki.dat" | tr -d ' '; }
 
@@ -254,6 +251,9 @@ ir_check_base() {
         ;;
     esac
   done <<<"$old"
+  # The parcel file counts the two archived records as not in use.
+  [ "$(ir_free "$work/dzialki")" -eq $(($(ir_free "$scratch/ir-before") + 2)) ] ||
+    fail "the parcel file counts $(ir_free "$work/dzialki") records not in use, $(ir_free "$scratch/ir-before") before two were archived"
   # The new record: as the secondary file gave it.
   read -r rec flag just offset count number <<<"$(tail -n 1 <<<"$new")"
   [ "$number $flag $just $count" = "0012-101/1 0 7 7" ] ||
