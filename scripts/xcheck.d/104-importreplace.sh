@@ -153,7 +153,7 @@ ir_refused() {
   check_window_shows "$win" ir-errors "the question \"Wykryto błędy. Wyświetlić plik z raportem ?\""
   key alt+n
   window_gone "Import nie może zostać przeprowadzony" "\"&Nie\""
-  no_window ImpDzial.rap || fail "\"&Nie\" opened the report"
+  no_window Odmowa.rap || fail "\"&Nie\" opened the report"
   no_window Błąd || fail "the refused import ended with \"Błąd\""
   [ -s "$report" ] || fail "the refused import wrote no report $report"
   text=$(iconv -f CP1250 -t UTF-8 "$report" | tr -d '\r')
@@ -162,7 +162,7 @@ ir_refused() {
   grep -q -x "Niezgodne obwodnice" <<<"$text" || fail "the report does not say \"Niezgodne obwodnice\": $text"
   grep -A3 -x "Obwodnica pliku wtórnego:" <<<"$text" | grep -q -x "0012-13_0012-14" ||
     fail "the report does not list the edge 0012-13_0012-14 of the secondary file: $text"
-  grep -A1 -x "Obwodnica pliku aktualnego:" <<<"$text" | grep -q -x -E "0012-1[12]_0012-1[12]" ||
+  grep -A1 -x "Obwodnica pliku aktualnego:" <<<"$text" | grep -q -x -E "0012-11_0012-12|0012-12_0012-11" ||
     fail "the report does not list the edge 0012-11_0012-12 of the base: $text"
   for file in "${ir_files[@]}"; do
     cmp -s -i 16 "$scratch/ir-before/$file" "$work/dzialki/$file" || fail "the refused import changed dzialki/$file"
