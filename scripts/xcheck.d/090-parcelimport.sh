@@ -48,45 +48,11 @@ pi_wnd_ok="136 306 94 25"
 # The move's edit.
 pi_displacement="262 208 100 22"
 
-# Opens "Import działek" from the frame (Alt+D, I); its id in $win.
-pi_open_window() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.2
-  key alt+d i
-  take_window "Import działek" "from \"&Import działek\"$1"
-}
-
 # --- 1. The parcels exported -----------------------------------------------------------
 
 pi_export() {
-  local file="$work/pi/Dzialki" lots blocks
-  mkdir -p "$work/pi"
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.2
-  key alt+d e
-  take_window "Podaj numery punktów lub działek" "from the command \"Eksport działek\""
-  # OK of the selection window (90 x 27 at 240, 420 of its client area).
-  timeout 5 xdotool mousemove "$((wx + 285))" "$((wy + 433))" click 1
-  window_gone "Podaj numery punktów lub działek" "OK"
-  take_window "Eksport działek" "after OK in the selection window"
-  local dialog=$win _ w=""
-  key ctrl+a
-  type_text "$file"
-  key Return
-  for _ in $(seq 100); do
-    w=$(visible "Eksport działek" | grep -v -x "$dialog" | head -n1 || true)
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  [ -n "$w" ] || fail "no field window \"Eksport działek\" showed after the save dialog"
-  take_window "Eksport działek" "after the save dialog"
-  key Return
-  window_gone "Eksport działek" "Enter in the field window"
-  wait_for 100 test -s "$file" || fail "the parcel export wrote no $file"
-  no_window Błąd || fail "the parcel export ended with \"Błąd\""
-  lots=$(sed -n 's/.*dzialki: \([0-9]*\) active and.*/\1/p' "$scratch/mkexamples-parcelimport.log")
-  blocks=$(tr -d '\r' <"$file" | grep -c -E '^ *0012-[0-9]+(/[0-9]+)?$' || true)
-  [ -n "$lots" ] && [ "$blocks" -eq "$lots" ] || fail "the parcel file has $blocks number lines, the base $lots active parcels"
+  local file="$work/pi/Dzialki"
+  export_all_parcels "$file" "$scratch/mkexamples-parcelimport.log"
   # The file to import: point 0012-11 of the first block (both lines, the
   # ring's first and its closing one) 5 m east.
   awk 'BEGIN { RS = "\r\n"; ORS = "\r\n" }
@@ -108,7 +74,7 @@ pi_export() {
 # --- 2. The window, its Tab order, Escape -----------------------------------------------
 
 pi_window() {
-  pi_open_window ""
+  open_parcel_import ""
   check_window_shows "$win" pi-wnd "the window \"Import działek\""
   tab_walk pi-tab "$pi_wnd_ok" "${pi_wnd_tab[@]}"
   key Escape
@@ -119,7 +85,7 @@ pi_window() {
 
 pi_bad_value() {
   local n
-  pi_open_window " again"
+  open_parcel_import " again"
   shot pi-unticked
   key alt+u
   shot pi-ticked

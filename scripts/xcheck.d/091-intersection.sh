@@ -66,20 +66,6 @@ ci_bad_value() {
   take_window "$1" "after the message"
 }
 
-# A window captioned $1 other than the window $2, activated ($3: after what).
-ci_other_window() {
-  local _ ids w=""
-  for _ in $(seq 100); do
-    ids=$(visible "$1" || true)
-    w=$(grep -v -x "$2" <<<"$ids" | head -n1 || true)
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  [ -n "$w" ] || fail "no window \"$1\" showed $3"
-  timeout 10 xdotool windowactivate --sync "$w" || fail "the window \"$1\" cannot be activated"
-  sleep 0.5
-}
-
 # --- 1. and 2. The base list and the contour base ----------------------------------------
 
 ci_bases() {
@@ -96,7 +82,7 @@ ci_bases() {
   local chooser=$win
   check_window_shows "$chooser" ci-lot "the chooser \"$ci_lot\""
   key alt+p
-  ci_other_window "$ci_lot" "$chooser" "from \"Przeglądaj\""
+  other_window "$ci_lot" "$chooser" "from \"Przeglądaj\""
   key ctrl+a
   type_text "$work/kontury/Dzialki.dat"
   key Return

@@ -173,7 +173,8 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   // The text exchange of the main group: "&Eksport punktów", "&Import
   // punktów", "&Eksport działek" and "&Import działek" run the commands the
   // parcel operations install at start; an unset command, or a view with no
-  // main group, does nothing (viewbrowsers.cpp).
+  // main group, does nothing (viewbrowsers.cpp). The two exports end with
+  // ClearVisualUsed.
   void ExportPoints() override;
   void ExportLots() override;
   void ImportPoints() override;
@@ -186,7 +187,8 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
     TExchangeCommand ImportLots;
   };
   static void SetExchangeCommands(TExchangeCommands Commands);
-  // The main group's small-angle check (viewcommands.cpp).
+  // The main group's small-angle check, then ClearVisualUsed
+  // (viewcommands.cpp).
   void SmallAngles() override;
   // The main group's control-network reading: its class-table check, then
   // the rectangle tool (viewcommands.cpp).
@@ -248,7 +250,9 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
                                                  int KergCheck, TResPrnConfig* PrintSettings)>;
   // Installed by the parcel operations at start; empty: nothing is shown.
   static void SetReservationsWindow(TReservationsWindow Show);
-  void SelectExtraLots() override {}
+  // "Wybierz dodatkową bazę" lists the extra bases; OK with one chosen
+  // runs that group's selection window, then a redraw (viewcommands.cpp).
+  void SelectExtraLots() override;
   // The zoom-rectangle tool loading the extra groups (their parcels, or
   // their control network) or the contour groups in the rectangle
   // (viewcommands.cpp).
@@ -409,6 +413,10 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   TLotsBaseList SearchBases() const;
   // Whether Group is one of the view's groups now.
   bool HasGroup(const TLotsDB* Group) const;
+  // After a command that may have run the main group's selection window:
+  // when visual marking was switched on there, the flag is cleared and the
+  // map redrawn, so that what the marking loaded shows (viewcommands.cpp).
+  void ClearVisualUsed();
 
   class TOperatsAdapter;
 

@@ -85,11 +85,17 @@ void RunExchangeCommand(TNTvView& View, TLotsDB* Group, const TNTvView::TExchang
 
 }  // namespace
 
-void TNTvView::ExportPoints() { RunExchangeCommand(*this, mainGroup_, viewbrowsers::ExchangeCommandsSlot().ExportPoints); }
+void TNTvView::ExportPoints() {
+  RunExchangeCommand(*this, mainGroup_, viewbrowsers::ExchangeCommandsSlot().ExportPoints);
+  ClearVisualUsed();
+}
 
 void TNTvView::ImportPoints() { RunExchangeCommand(*this, mainGroup_, viewbrowsers::ExchangeCommandsSlot().ImportPoints); }
 
-void TNTvView::ExportLots() { RunExchangeCommand(*this, mainGroup_, viewbrowsers::ExchangeCommandsSlot().ExportLots); }
+void TNTvView::ExportLots() {
+  RunExchangeCommand(*this, mainGroup_, viewbrowsers::ExchangeCommandsSlot().ExportLots);
+  ClearVisualUsed();
+}
 
 void TNTvView::ImportLots() { RunExchangeCommand(*this, mainGroup_, viewbrowsers::ExchangeCommandsSlot().ImportLots); }
 

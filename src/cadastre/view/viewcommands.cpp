@@ -1,10 +1,12 @@
-// The cadastral view's display switches of the contour groups, the loading
-// of the extra and contour groups in a pointed rectangle, the main group's
-// control-network reading, the dump of the parcels to layers and the
+// The cadastral view's display switches of the contour groups, the choice
+// of an extra base whose parcels are selected, the loading of the extra and
+// contour groups in a pointed rectangle, the main group's control-network
+// reading and small-angle check, the dump of the parcels to layers and the
 // intersection command.
 #include <algorithm>
 
 #include "cadastre/dialogs/lotstolayers.h"
+#include "cadastre/dialogs/selectbase.h"
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/view/ntvview.h"
 #include "cadbase/loading/dataservice.h"
@@ -188,6 +190,26 @@ bool TNTvView::CrossRunning() { return viewcommands::crossRunning; }
 void TNTvView::SmallAngles() {
   if (mainGroup_ == nullptr) return;
   mainGroup_->SmallAngles();
+  ClearVisualUsed();
+}
+
+void TNTvView::ClearVisualUsed() {
+  // The command may have ended with another attach: the group of now.
+  if (mainGroup_ == nullptr || !mainGroup_->Service().VisualUsed) return;
+  mainGroup_->Service().VisualUsed = false;
+  StartRedraw();
+}
+
+void TNTvView::SelectExtraLots() {
+  std::vector<TLotsDB*> extras;
+  for (const TExtraLotsDB& extra : extraBases_) extras.push_back(extra.Group);
+  auto dialog = platform::MakeForm<TSelDBWnd>();
+  FillBaseItems(dialog->List->Items(), LotsBaseList(nullptr, extras, {}));
+  if (dialog->ShowModal() != platform::mrOk) return;
+  TLotsDB* const group = BaseOfItem(dialog->List->Items(), dialog->SelectedIndex());
+  if (group == nullptr || !HasGroup(group)) return;
+  group->Selection();
+  StartRedraw();
 }
 
 void TNTvView::CrossCompute() {

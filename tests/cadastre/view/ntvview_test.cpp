@@ -23,6 +23,9 @@
 #include <vector>
 
 #include "cadastre/dialogs/newlots.h"
+#include "cadastre/dialogs/selectbase.h"
+#include "cadastre/load/selwindow.h"
+#include "cadbase/loading/dataservice.h"
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/view/example_window.h"
 #include "cadbase/database.h"
@@ -839,6 +842,113 @@ TEST_F(CadastralViewTest, TheExampleSetOpensLoadsDrawsAndMeasuresItsParcels) {
   // the extent's centre.
   EXPECT_NEAR(reduced, expected, std::fabs(expected - area) * 1e-3);
   EXPECT_EQ(responder.Shown().size(), 0u);
+  Close(window);
+}
+
+
+// "W&ybór działek z dodatkowych baz": "Wybierz dodatkową bazę" lists the
+// extra bases under their names; OK with one chosen runs the selection
+// window of that group alone, and the map is redrawn. Cancelled, or OK
+// with none chosen, no selection window shows and nothing is loaded.
+TEST_F(CadastralViewTest, TheChosenExtraBaseLoadsThroughItsSelectionWindow) {
+  MakeBase(Dir("glowna"));
+  MakeBase(Dir("pusta"));
+  // The example set's parcel base (the current folder is the set's).
+  WriteSet("Zestaw", {{"Dzialki", Dir("glowna")},
+                      {"Dodatkowe dzialki1", Dir("pusta") + ",,Pusta"},
+                      {"Dodatkowe dzialki2", "dzialki\\,,Obręb 0012"}});
+  TScriptedResponder responder(Fail);
+  TNMDIChild* window = Open("Zestaw");
+  ASSERT_NE(window, nullptr);
+  TNTvView& view = ViewOf(*window);
+  ASSERT_EQ(view.ExtraBases().size(), 2u);
+  ASSERT_NE(view.MainGroup(), nullptr);
+  auto loaded = [](TLotsDB* Group) { return Group->LoadedLots() != nullptr ? Group->LoadedLots()->Count() : 0; };
+  const struct {
+    const char* name;
+    TModalResult result;  // of the base choice
+    int chosen;  // -1: no entry selected
+  } cases[] = {{"cancelled", mrCancel, 1}, {"nothing chosen", mrOk, -1}, {"the second base", mrOk, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.WaitForRedraw(true);
+    const int before = view.FullRedraws();
+    std::vector<std::string> listed;
+    responder.AnswerForm(
+        [&](TForm& Form) {
+          auto& choice = dynamic_cast<TSelDBWnd&>(Form);
+          for (int i = 0; i < choice.List->Items().Count(); ++i) listed.push_back(choice.List->Items()[i]);
+          if (c.chosen >= 0) choice.List->SetItemIndex(c.chosen);
+          Form.SetModalResult(c.result);
+        },
+        TSelDBWnd::kCaption);
+    const bool selects = c.result == mrOk && c.chosen >= 0;
+    if (selects)
+      responder.AnswerForm(
+          [](TForm& Form) {
+            auto& selection = dynamic_cast<TSelWindow&>(Form);
+            selection.EditTxt->SetText("0012-106");
+            selection.SelectButton->Click();
+            selection.BitBtn1->Click();
+          },
+          TSelWindow::kCaption);
+    view.SelectExtraLots();
+    EXPECT_EQ(responder.Pending(), 0);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Pusta", "Obręb 0012"}));
+    EXPECT_EQ(loaded(view.ExtraBases()[1].Group) > 0, selects);
+    EXPECT_EQ(loaded(view.ExtraBases()[0].Group), 0);
+    EXPECT_EQ(loaded(view.MainGroup()), 0);
+    EXPECT_EQ(view.FullRedraws() > before, selects);
+  }
+  view.WaitForRedraw(true);
+  Close(window);
+}
+
+// The two exports and the small-angle check end by clearing the visual
+// marking flag of the main group's loading service, redrawing the map when
+// it was set; the imports leave it. The flag is cleared whatever the
+// command did (here the exchange commands only note their run, and the
+// check's window is not installed in this program, so it shows nothing).
+TEST_F(CadastralViewTest, ExportsAndTheSmallAngleCheckClearTheVisualMarking) {
+  std::vector<std::string> ran;
+  auto record = [&](const char* Name) {
+    return [&ran, Name](TNTvView&, TLotsDB&) { ran.push_back(Name); };
+  };
+  TNTvView::SetExchangeCommands({record("export points"), record("import points"), record("export lots"),
+                                 record("import lots")});
+  struct TRestore {
+    ~TRestore() { TNTvView::SetExchangeCommands({}); }
+  } restore;
+  TScriptedResponder responder(Fail);
+  TNMDIChild* window = OpenExample();
+  ASSERT_NE(window, nullptr);
+  TNTvView& view = ViewOf(*window);
+  ASSERT_NE(view.MainGroup(), nullptr);
+  TDataBaseService& service = view.MainGroup()->Service();
+  const struct {
+    const char* name;
+    void (TNTvView::*command)();
+    bool clears;
+  } commands[] = {{"export points", &TNTvView::ExportPoints, true},
+                  {"export lots", &TNTvView::ExportLots, true},
+                  {"small angles", &TNTvView::SmallAngles, true},
+                  {"import points", &TNTvView::ImportPoints, false},
+                  {"import lots", &TNTvView::ImportLots, false}};
+  for (const auto& c : commands) {
+    for (const bool used : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (used ? ", marking used" : ", no marking"));
+      view.WaitForRedraw(true);
+      ran.clear();
+      service.VisualUsed = used;
+      const int before = view.FullRedraws();
+      (view.*c.command)();
+      EXPECT_EQ(responder.Pending(), 0);
+      if (c.command != &TNTvView::SmallAngles) EXPECT_EQ(ran, std::vector<std::string>{c.name});
+      EXPECT_EQ(service.VisualUsed, used && !c.clears);
+      EXPECT_EQ(view.FullRedraws() > before, used && c.clears);
+    }
+  }
+  view.WaitForRedraw(true);
   Close(window);
 }
 
