@@ -168,7 +168,7 @@ check_parcel_import() {
   pi_window
   pi_bad_value
   pi_import "$work/pi/Zmienione" ImpDzial.rap pi "Punkt 0012-11 istnieje i nie można go zmodyfikować"
-  pi_open_window " for the file with a coordinate out of range"
+  open_parcel_import " for the file with a coordinate out of range"
   pi_import "$work/pi/Zakres" ImpZakres.rap pi-far "Współrzędna poza dopuszczalnym zakresem" \
     "  Linia: $(printf '%s' "$pi_far_line" | sed 's/[].[*^$\\]/\\&/g')"
   [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$scratch"/pi-*.png "$work/pi"/* "$XCHECK_KEEP/"; } || true
