@@ -301,7 +301,10 @@ void TDataBase::CheckBase(TCheckRun& Run) {
       return true;
     }
     for (std::uint32_t p : Run.Entries) {
-      if (!Run.LotArchived) p = Run.Committed.RingPoint(p);
+      // A ring on a remain is judged on its stand-in, as the remain itself
+      // is reported; one on an archived record is reported as it stands,
+      // though a repair names the version kept in its place instead.
+      if (!Run.LotArchived && Run.Committed.IsPointRemain(p)) p = Run.Committed.RingPoint(p);
       if (p >= kNegative || p >= static_cast<std::uint32_t>(pointRecs)) {
         ReportProblem(Run, kRingBad, lot.Number);
         break;

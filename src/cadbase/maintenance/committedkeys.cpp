@@ -70,9 +70,10 @@ struct TCommittedRecord {
 // it alive. A modification that gave a new number leaves the new version
 // under that number, which no key names; it is known by the created stamps
 // it keeps from the archived version. Any other unkeyed record stays a remain.
-std::vector<std::uint8_t> KilledModificationVersions(const std::vector<std::string>& KeyOf,
+// Per record: the archived record whose version it is, 0 for none.
+std::vector<std::int32_t> KilledModificationVersions(const std::vector<std::string>& KeyOf,
                                                      const std::vector<TCommittedRecord>& Records) {
-  std::vector<std::uint8_t> taken(Records.size(), 0);
+  std::vector<std::int32_t> taken(Records.size(), 0);
   std::unordered_map<std::string, std::size_t> archived;  // key: the archived record it names
   std::unordered_set<std::string> alive;                   // keys of numbers with a keyed or taken record
   for (std::size_t n = 1; n < KeyOf.size() && n < Records.size(); ++n) {
@@ -88,7 +89,7 @@ std::vector<std::uint8_t> KilledModificationVersions(const std::vector<std::stri
     if (!unkeyed(n)) continue;
     const auto it = archived.find(Records[n].Key);
     if (it == archived.end() || it->second >= n) continue;
-    taken[n] = 1;
+    taken[n] = static_cast<std::int32_t>(it->second);
     archived.erase(it);
   }
   for (std::size_t n = 1; n < taken.size() && !archived.empty(); ++n) {
@@ -96,7 +97,7 @@ std::vector<std::uint8_t> KilledModificationVersions(const std::vector<std::stri
     for (auto it = archived.begin(); it != archived.end(); ++it) {
       const TCommittedRecord& old = Records[it->second];
       if (it->second >= n || old.Created != Records[n].Created || old.CreatedBy != Records[n].CreatedBy) continue;
-      taken[n] = 1;
+      taken[n] = static_cast<std::int32_t>(it->second);
       alive.insert(Records[n].Key);
       archived.erase(it);
       break;
@@ -161,7 +162,7 @@ void ReadCommittedState(const std::string& Directory, TDataFile& Lots, TDataFile
       State.PointIndexSound = false;
 
   if (State.LotIndexSound) {
-    const std::vector<std::uint8_t> versions = KilledModificationVersions(lotKeys, lots);
+    const std::vector<std::int32_t> versions = KilledModificationVersions(lotKeys, lots);
     for (std::size_t n = 1; n < lotSize; ++n)
       State.LotRemain[n] = lots[n].Active && lotKeys[n].empty() && versions[n] == 0 ? 1 : 0;
   }
@@ -170,15 +171,24 @@ void ReadCommittedState(const std::string& Directory, TDataFile& Lots, TDataFile
   std::unordered_map<std::string, std::int32_t> keyed;
   for (std::size_t n = 1; n < pointSize; ++n)
     if (!pointKeys[n].empty()) keyed.emplace(pointKeys[n], static_cast<std::int32_t>(n));
-  const std::vector<std::uint8_t> versions = KilledModificationVersions(pointKeys, points);
+  const std::vector<std::int32_t> versions = KilledModificationVersions(pointKeys, points);
+  // An archived record a key names stands for the version kept in its
+  // place: a parcel committed after the killed modification found the
+  // archived record through the key, and its ring goes over to the kept
+  // version as the committed change would have rewritten it.
+  for (std::size_t n = 1; n < pointSize; ++n)
+    if (versions[n] != 0) State.PointStandIn[static_cast<std::size_t>(versions[n])] = static_cast<std::int32_t>(n);
   bool anyUnkeyed = false;
   for (std::size_t n = 1; n < pointSize; ++n) {
     if (!points[n].Active || !pointKeys[n].empty() || versions[n] != 0) continue;
     anyUnkeyed = true;
     State.PointRemain[n] = 1;
     const auto it = points[n].Key.empty() ? keyed.end() : keyed.find(points[n].Key);
-    if (it != keyed.end() && points[static_cast<std::size_t>(it->second)].Active)
-      State.PointStandIn[n] = it->second;
+    if (it == keyed.end()) continue;
+    // The number's active version: the keyed record, or the version kept
+    // in place of the archived record the key names.
+    const auto keyedRec = static_cast<std::size_t>(it->second);
+    State.PointStandIn[n] = points[keyedRec].Active ? it->second : State.PointStandIn[keyedRec];
   }
   if (!anyUnkeyed) return;
   // A remain without a stand-in that the ring of a parcel staying active

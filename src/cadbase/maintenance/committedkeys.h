@@ -18,15 +18,20 @@
 // modification) is therefore no remain: it keeps the number alive; so is
 // the new version of a killed modification that gave a new number (a
 // record after the archived one, under a number no key names, with the
-// archived version's created stamps).
+// archived version's created stamps). Until a repair, the key still gives
+// that archived record to every workstation: a parcel committed meanwhile
+// may name it in its ring. Such an entry of a parcel that stays active
+// names the kept version instead, as the point's committed change would
+// have rewritten it.
 //
 // One exception keeps committed parcels whole: a point's significant change
 // rewrites the rings of the point's parcels to name its new version before
-// the key moves. A remain point whose number's key names another active
-// record (its stand-in) is archived and the rings of the parcels that stay
-// active name the stand-in instead; a remain point that such a ring names
-// while its number has no active keyed record is the version those parcels
-// were committed with, and is taken in.
+// the key moves. A remain point whose number has an active version (the
+// record its key names, or the version kept in place of the archived
+// record the key names: its stand-in) is archived and the rings of the
+// parcels that stay active name the stand-in instead; a remain point that
+// such a ring names while its number has no active version is the version
+// those parcels were committed with, and is taken in.
 //
 // Where an index is damaged, its records are judged as before: every active
 // record is taken in (the first of a number keyed by the reopen).
@@ -50,16 +55,18 @@ struct TCommittedState {
   // Per record (index 0 unused): 1 for a remain of a killed change.
   std::vector<std::uint8_t> LotRemain;
   std::vector<std::uint8_t> PointRemain;
-  // Per remain point: the active record its number's key names, 0 none.
+  // Per point record, the record a ring of a parcel that stays active names
+  // in its place (0: none, itself): for a remain, its number's active
+  // version; for an archived record a key names, the version kept in its
+  // place.
   std::vector<std::int32_t> PointStandIn;
 
   bool IsLotRemain(std::uint32_t RecNo) const { return RecNo < LotRemain.size() && LotRemain[RecNo] != 0; }
   bool IsPointRemain(std::uint32_t RecNo) const { return RecNo < PointRemain.size() && PointRemain[RecNo] != 0; }
   // The record a ring of a parcel that stays active names in place of the
-  // point record RecNo: its stand-in when it is a remain that has one, else
-  // RecNo itself.
+  // point record RecNo: its stand-in when it has one, else RecNo itself.
   std::uint32_t RingPoint(std::uint32_t RecNo) const {
-    if (!IsPointRemain(RecNo) || PointStandIn[RecNo] <= 0) return RecNo;
+    if (RecNo >= PointStandIn.size() || PointStandIn[RecNo] <= 0) return RecNo;
     return static_cast<std::uint32_t>(PointStandIn[RecNo]);
   }
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "cadbase/files/basefiles.h"
 #include "cadbase/files/links.h"
 #include "cadbase/files/numbers.h"
+#include "cadbase/services/lotsservice.h"
 #include "cadbase/base_peer.h"
 #include "cadbase/small_base.h"
 #include "common/file_bytes.h"
@@ -259,6 +261,58 @@ const RemainsCase kRemainsCases[] = {
 INSTANTIATE_TEST_SUITE_P(Paths, RemainsTest, ::testing::ValuesIn(kRemainsCases),
                          [](const ::testing::TestParamInfo<RemainsCase>& info) { return info.param.Name; });
 
+// Runs Command in a helper on the base in Dir (a change counted or killed
+// as basepeer tells); its answer ("eof" when it died).
+std::string RunPeerChange(const std::string& Dir, const std::string& Command) {
+  BasePeer peer;
+  if (peer.Ask("open " + Dir) != "ok 0") return "not opened";
+  const std::string answer = peer.Ask(Command);
+  if (answer == "eof") peer.Kill();
+  return answer;
+}
+
+// The base in Dir after a repair (Archive false) or an archive removal of
+// a copy of it: what its keys give, the active point (Point) or parcel
+// records of Numbers, and whether its check is clean.
+std::string RewrittenBase(const std::string& Dir, bool Archive, bool Point, const std::vector<std::string>& Numbers) {
+  const std::string copy = Dir + (Archive ? "-archive" : "-repair");
+  std::filesystem::copy(Dir, copy, std::filesystem::copy_options::recursive);
+  std::vector<std::string> messages;
+  TDataBaseNeighbours neighbours;
+  neighbours.MessageBox = [&messages](const std::string& Text, const std::string& Caption, unsigned) {
+    messages.push_back(Caption + ": " + Text);
+    return platform::IDOK;
+  };
+  TDataBase base(copy, 7, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat,
+                 std::move(neighbours));
+  EXPECT_EQ(base.Error, 0);
+  const std::string report = copy + "/kontrola.rap";
+  if (Archive) {
+    EXPECT_TRUE(base.DeleteArchive(0, false));
+  } else {
+    base.ControlAndRepair(false, true, true, report, false);
+  }
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  int active = 0;
+  base.LockFiles(false);
+  const std::int32_t recs = FileLen(Point ? base.Points : base.Lots);
+  const auto ours = [&Numbers](const std::string& number) {
+    return std::find(Numbers.begin(), Numbers.end(), number) != Numbers.end();
+  };
+  for (std::int32_t rec = 1; rec < recs; ++rec) {
+    TPointRecord point;
+    TLotRecord lot;
+    if (Point ? ReadPointRecord(base.Points, rec, point) && point.Archive == RecordActive && ours(point.Number)
+              : ReadLotRecord(base.Lots, rec, lot) && lot.Archive == RecordActive && ours(lot.Number))
+      ++active;
+  }
+  EXPECT_TRUE(base.UnlockFiles(false));
+  const bool clean = base.ControlAndRepair(false, false, true, report, false);
+  const Bytes lines = ReadBytes(report);
+  return RemainsSummary(base) + " / active " + std::to_string(active) + (clean ? ", check clean" : ", check: ") +
+         std::string(lines.begin(), lines.end());
+}
+
 // A modification killed at each of its writes in turn, in a workstation of
 // its own: whatever it left, the repair and the archive removal keep its
 // number alive with exactly one active version, the old one or the new one,
@@ -278,56 +332,11 @@ class KilledChangeTest : public ::testing::TestWithParam<KilledChangeCase> {
   // Runs the change in a helper on the base in Dir, dying at write DieAt
   // (0: none); the answer ("eof" when it died).
   std::string RunChange(const std::string& Dir, std::uint32_t DieAt) {
-    BasePeer peer;
-    if (peer.Ask("open " + Dir) != "ok 0") return "not opened";
-    const std::string answer =
-        peer.Ask(std::string(GetParam().Change) + " " + std::to_string(DieAt) + GetParam().Ring);
-    if (answer == "eof") peer.Kill();
-    return answer;
+    return RunPeerChange(Dir, std::string(GetParam().Change) + " " + std::to_string(DieAt) + GetParam().Ring);
   }
 
-  // The base in Dir after a repair (Archive false) or an archive removal of
-  // a copy of it: what its keys give, the active records of the numbers, and
-  // whether its check is clean.
   std::string Rewritten(const std::string& Dir, bool Archive) {
-    const std::string copy = Dir + (Archive ? "-archive" : "-repair");
-    std::filesystem::copy(Dir, copy, std::filesystem::copy_options::recursive);
-    std::vector<std::string> messages;
-    TDataBaseNeighbours neighbours;
-    neighbours.MessageBox = [&messages](const std::string& Text, const std::string& Caption, unsigned) {
-      messages.push_back(Caption + ": " + Text);
-      return platform::IDOK;
-    };
-    TDataBase base(copy, 7, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat,
-                   std::move(neighbours));
-    EXPECT_EQ(base.Error, 0);
-    const std::string report = copy + "/kontrola.rap";
-    if (Archive) {
-      EXPECT_TRUE(base.DeleteArchive(0, false));
-    } else {
-      base.ControlAndRepair(false, true, true, report, false);
-    }
-    EXPECT_EQ(messages, std::vector<std::string>{});
-    int active = 0;
-    base.LockFiles(false);
-    const std::int32_t recs = FileLen(GetParam().Point ? base.Points : base.Lots);
-    for (std::int32_t rec = 1; rec < recs; ++rec) {
-      TPointRecord point;
-      TLotRecord lot;
-      const std::vector<std::string>& numbers = GetParam().Numbers;
-      const auto ours = [&numbers](const std::string& number) {
-        return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
-      };
-      if (GetParam().Point ? ReadPointRecord(base.Points, rec, point) && point.Archive == RecordActive &&
-                                 ours(point.Number)
-                           : ReadLotRecord(base.Lots, rec, lot) && lot.Archive == RecordActive && ours(lot.Number))
-        ++active;
-    }
-    EXPECT_TRUE(base.UnlockFiles(false));
-    const bool clean = base.ControlAndRepair(false, false, true, report, false);
-    const Bytes lines = ReadBytes(report);
-    return RemainsSummary(base) + " / active " + std::to_string(active) + (clean ? ", check clean" : ", check: ") +
-           std::string(lines.begin(), lines.end());
+    return RewrittenBase(Dir, Archive, GetParam().Point, GetParam().Numbers);
   }
 
   ScratchFolder dir;
@@ -375,5 +384,142 @@ const KilledChangeCase kKilledChangeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Changes, KilledChangeTest, ::testing::ValuesIn(kKilledChangeCases),
                          [](const ::testing::TestParamInfo<KilledChangeCase>& info) { return info.param.Name; });
+
+// A parcel committed after a point's modification was killed once it had
+// archived the old version: the key still gives every workstation the
+// archived record, and a writer that takes the record the key names (as
+// any workstation sharing the base may) commits a ring naming it. The
+// repair and the archive removal keep the parcel with its ring on the
+// version kept in place of the archived one, linked from it; the number
+// keeps one active version.
+struct RingOnArchivedCase {
+  const char* Name;
+  // A second modification of the point, through the archived record the
+  // key still gives, killed after it rewrote the new parcel's ring to its
+  // own new version and before anything else.
+  bool KilledAgain;
+  std::string Checked;  // the check's report of the base before the repair
+};
+
+class RingOnArchivedPointTest : public ::testing::TestWithParam<RingOnArchivedCase> {
+ public:
+  void SetUp() override { platform::EnsureApplication(); }
+
+  // Kills Change (a helper command ending before its write to die at) at
+  // each of its writes in turn on copies of From, and answers the copy of
+  // the first kill whose base Reached holds of ("" none).
+  std::string FirstKillWhere(const std::string& From, const std::string& Change,
+                             const std::function<bool(TDataBase&)>& Reached) {
+    const std::string whole = From + "-whole";
+    std::filesystem::copy(From, whole);
+    const std::string answer = RunPeerChange(whole, Change + " 0");
+    EXPECT_EQ(answer.rfind("ok 0 ", 0), 0u) << answer;
+    if (answer.rfind("ok 0 ", 0) != 0) return {};
+    const auto writes = static_cast<std::uint32_t>(std::stoul(answer.substr(5)));
+    for (std::uint32_t n = 1; n <= writes; ++n) {
+      const std::string killed = From + "-killed-" + std::to_string(n);
+      std::filesystem::copy(From, killed);
+      EXPECT_EQ(RunPeerChange(killed, Change + " " + std::to_string(n)), "eof") << "write " << n;
+      TDataBase base(killed, 7, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+      EXPECT_EQ(base.Error, 0);
+      base.LockFiles(false);
+      const bool reached = Reached(base);
+      EXPECT_TRUE(base.UnlockFiles(false));
+      if (reached) return killed;
+    }
+    return {};
+  }
+
+  ScratchFolder dir;
+};
+
+// The point record the key of Number names and its record number (inside
+// the caller's transaction); 0 when there is none.
+std::int32_t KeyedPoint(TDataBase& Base, const std::string& Number, TPointRecord& Point) {
+  std::string key;
+  std::int32_t recNo = 0;
+  if (!FormatNumberFieldEx(Number, Base.PointFormat, key)) return 0;
+  FindKey(Base.PointIndex, recNo, key);
+  return DBOk && ReadPointRecord(Base.Points, recNo, Point) ? recNo : 0;
+}
+
+// The X of the first corner of the ring of the parcel Number's key names
+// (inside the caller's read transaction); NaN when it cannot be read.
+double FirstCornerX(TDataBase& Base, const std::string& Number) {
+  std::string key;
+  std::int32_t recNo = 0;
+  TLotRecord lot;
+  std::vector<std::uint32_t> ring;
+  TPointRecord point;
+  if (!FormatNumberField(Number, Base.LotFormat, key)) return std::nan("");
+  FindKey(Base.LotIndex, recNo, key);
+  if (!DBOk || !ReadLotRecord(Base.Lots, recNo, lot) ||
+      ReadRing(Base.RingFile, lot.RingOffset, lot.RingCount, ring) != TRingResult::Ok || ring.empty() ||
+      !ReadPointRecord(Base.Points, static_cast<std::int32_t>(ring[0]), point))
+    return std::nan("");
+  return point.X;
+}
+
+TEST_P(RingOnArchivedPointTest, RepairAndArchiveRemovalKeepTheParcelOnTheKeptVersion) {
+  const std::string committed = dir / "committed";
+  std::filesystem::create_directory(committed);
+  MakeCommittedBase(committed);
+  // The modification of "1-2" killed at the first write after which its key
+  // names the archived old record.
+  std::string killed = FirstKillWhere(committed, "modpt 1-2 11", [](TDataBase& Base) {
+    TPointRecord point;
+    return KeyedPoint(Base, "1-2", point) != 0 && point.Archive == RecordArchived;
+  });
+  ASSERT_FALSE(killed.empty());
+  {
+    // Another workstation adds parcel "1-3" over "1-2", "1-5" and "1-3".
+    // This one's parcels service refuses the archived record the key gives
+    // ("1-2" counts as missing); a writer that takes it writes the parcel
+    // as the service would with that record.
+    TDataBase base(killed, 8, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    ASSERT_EQ(base.Error, 0);
+    TLotsService lots(base);
+    TLotRecord lot;
+    lot.Number = "1-3";
+    EXPECT_EQ(lots.AddLot(lot, {"1-2", "1-5", "1-3", "1-2"}, false, nullptr, 0), kLotRingPointMissing);
+    TPointRecord point;
+    base.LockFiles(false);
+    const auto archived = static_cast<std::uint32_t>(KeyedPoint(base, "1-2", point));
+    ASSERT_TRUE(base.UnlockFiles(false));
+    ASSERT_EQ(archived, 2u);
+    EXPECT_GT(PutSmallLot(base, "1-3", {archived, 5, 3, archived}), 0);
+    EXPECT_EQ(RemainsSummary(base),
+              "1-1[1-1 1-2! 1-3] 1-2[1-1 1-3 1-4] 1-3[1-2! 1-5 1-3] | 1-1@0{1-1 1-2} 1-2@10{1-3} "
+              "1-3@10{1-1 1-2 1-3} 1-4@0{1-2} 1-5@20{1-3}");
+  }
+  if (GetParam().KilledAgain) {
+    killed = FirstKillWhere(killed, "modpt 1-2 12", [](TDataBase& Base) { return FirstCornerX(Base, "1-3") == 12; });
+    ASSERT_FALSE(killed.empty());
+  }
+  {
+    TDataBase base(killed, 7, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    ASSERT_EQ(base.Error, 0);
+    const std::string report = dir / "kontrola.rap";
+    EXPECT_FALSE(base.ControlAndRepair(false, false, true, report, false));
+    const Bytes bytes = ReadBytes(report);
+    EXPECT_EQ(platform::Cp1250ToUtf8(std::string(bytes.begin(), bytes.end())), GetParam().Checked);
+  }
+  const std::string kept =
+      "1-1[1-1 1-2 1-3] 1-2[1-1 1-3 1-4] 1-3[1-2 1-5 1-3] | 1-1@0{1-1 1-2} 1-2@11{1-1 1-3} "
+      "1-3@10{1-1 1-2 1-3} 1-4@0{1-2} 1-5@20{1-3} / active 1, check clean";
+  EXPECT_EQ(RewrittenBase(killed, false, true, {"1-2"}), kept);
+  EXPECT_EQ(RewrittenBase(killed, true, true, {"1-2"}), kept);
+}
+
+const std::string kArchivedLinked =
+    "Punkt archiwalny: 1-2 posiada, mimo że nie powinien, listę powiązań z działkami\r\n";
+const RingOnArchivedCase kRingOnArchivedCases[] = {
+    {"KilledOnce", false, kArchivedLinked + "Działka: 1-3 ma na liście połączeń archiwalny punkt\r\n"},
+    {"KilledAgainAfterTheRing", true,
+     kArchivedLinked + "Punkt: 1-2 nie ma klucza w indeksie, pozostałość nieukończonej zmiany\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kills, RingOnArchivedPointTest, ::testing::ValuesIn(kRingOnArchivedCases),
+                         [](const ::testing::TestParamInfo<RingOnArchivedCase>& info) { return info.param.Name; });
 
 }  // namespace
