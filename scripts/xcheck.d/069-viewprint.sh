@@ -335,12 +335,7 @@ check_other_workstation() {
   map_origin
   mouse_to 1000 20
   settled shared-before
-  key F4
-  wait_for 100 visible_other Eksplorator || fail "F4 did not open the layer panel"
-  panel=$(visible_other Eksplorator | head -n1)
-  timeout 10 xdotool windowmove --sync "$panel" 430 350 || true
-  timeout 10 xdotool windowactivate --sync "$panel" || fail "the layer panel cannot be activated"
-  sleep 0.5
+  open_layer_panel
   key Home
   panel_button 0
   sleep 1

@@ -84,12 +84,7 @@ check_pictures() {
   [ "$n" -ge 400 ] || fail "the toolbars show no coloured pictures ($n pixels of colour)"
 
   # "Eksplorator": its buttons, its tree and "Widoczna".
-  key F4
-  wait_for 100 visible_other Eksplorator || fail "F4 did not open the layer panel"
-  panel=$(visible_other Eksplorator | head -n1)
-  timeout 10 xdotool windowmove --sync "$panel" 400 300 || true
-  timeout 10 xdotool windowactivate --sync "$panel" || fail "the layer panel cannot be activated"
-  sleep 0.5
+  open_layer_panel 400 300
   info=$(timeout 5 xwininfo -id "$panel") || fail "the layer panel cannot be measured"
   px=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
   py=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")

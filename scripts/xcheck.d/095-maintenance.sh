@@ -76,13 +76,6 @@ mt_open_set() {
   open_set Przyklad
 }
 
-# The menu command Alt+D, $1 from the frame.
-mt_menu() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.2
-  key alt+d "$1"
-}
-
 # Enter in the window captioned $1 shows a message box (screenshot $2, $3
 # for the messages) and Enter closes it; the window captioned $4 (none:
 # "") is then the active one again.
@@ -106,7 +99,7 @@ mt_message() {
 
 mt_land_codes() {
   local file="$work/dzialki/Kody_U.ini" n
-  mt_menu m
+  parcel_menu m
   take_window "$mt_codes" "from \"&Modyfikacja oznaczeń konturów\""
   check_window_shows "$win" mt-codes "the window \"$mt_codes\""
   tab_walk mt-codes-tab "$mt_codes_ok" "${mt_codes_tab[@]}"
@@ -140,7 +133,7 @@ mt_land_codes() {
 # --- 4. The small-angle window -------------------------------------------------------------
 
 mt_small_angles() {
-  mt_menu a
+  parcel_menu a
   take_window "$mt_selection" "from \"&Analiza małych kątów\""
   key alt+b
   sleep 0.5
@@ -161,7 +154,7 @@ mt_small_angles() {
 
 mt_data_control() {
   local report="$work/kontrola.rap" before _
-  mt_menu k
+  parcel_menu k
   take_window "$mt_control" "from \"&Kontrola danych\""
   check_window_shows "$win" mt-control "the window \"$mt_control\""
   tab_walk mt-control-tab "$mt_control_ok" "${mt_control_tab[@]}"
@@ -203,12 +196,7 @@ mt_data_control() {
 mt_unload_all() {
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
   sleep 0.2
-  key F4
-  wait_for 100 visible_other Eksplorator || fail "F4 did not open the layer panel"
-  panel=$(visible_other Eksplorator | head -n1)
-  timeout 10 xdotool windowmove --sync "$panel" 430 350 || true
-  timeout 10 xdotool windowactivate --sync "$panel" || fail "the layer panel cannot be activated"
-  sleep 0.5
+  open_layer_panel
   key Home
   panel_button 3
   sleep 1
@@ -223,7 +211,7 @@ mt_archive() {
   mt_unload_all
   size=$(stat -c %s "$dat")
   sums=$(cd "$work/dzialki" && md5sum Dzialki.dat Punkty.dat)
-  mt_menu u
+  parcel_menu u
   take_window "$mt_archive" "from \"&Usuwanie archiwum\""
   check_window_shows "$win" mt-archive "the date window \"$mt_archive\""
   key ctrl+a
@@ -232,7 +220,7 @@ mt_archive() {
   window_gone "$mt_archive" "\"Błędna postać daty\""
   [ "$(cd "$work/dzialki" && md5sum Dzialki.dat Punkty.dat)" = "$sums" ] || fail "a wrong date changed the base"
 
-  mt_menu u
+  parcel_menu u
   take_window "$mt_archive" "from \"&Usuwanie archiwum\" again"
   local before
   before=$(plain_windows)
@@ -255,7 +243,7 @@ mt_archive() {
 mt_archive_refused() {
   local before
   before=$(plain_windows)
-  mt_menu u
+  parcel_menu u
   wait_for 100 find_plain_box "$before" || fail "\"&Usuwanie archiwum\" with parcels loaded showed no refusal"
   timeout 10 xdotool windowactivate --sync "$plain_box" || fail "the refusal cannot be activated"
   sleep 0.3

@@ -75,12 +75,7 @@ ec_number_buttons() {
 ec_tree_numbers() {
   local panel
   pe_frame
-  key F4
-  wait_for 100 visible_other Eksplorator || fail "F4 did not open the layer panel"
-  panel=$(visible_other Eksplorator | head -n1)
-  timeout 10 xdotool windowmove --sync "$panel" 430 350 || true
-  timeout 10 xdotool windowactivate --sync "$panel" || fail "the layer panel cannot be activated"
-  sleep 0.5
+  open_layer_panel
   key Home asterisk
   choose_layer "$panel" "Numery dz"
   timeout 5 xdotool mousemove --window "$panel" 270 16 click 1

@@ -51,13 +51,6 @@ xl_open_set() {
   open_set Przyklad
 }
 
-# The menu command Alt+D, $1 from the frame.
-xl_menu() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.2
-  key alt+d "$1"
-}
-
 # --- 1. The extra base's parcels -------------------------------------------------------------
 
 xl_extra_selection() {
@@ -65,7 +58,7 @@ xl_extra_selection() {
   settled xl-before
   n=$(colour_count xl-before 0 60 1000 600 '#FF00FF')
   [ "$n" -eq 0 ] || fail "the map shows the extra bases' colour before anything was chosen ($n pixels)"
-  xl_menu y
+  parcel_menu y
   take_window "$xl_base_choice" "from \"W&ybór działek z dodatkowych baz\""
   check_window_shows "$win" xl-choice "the window \"$xl_base_choice\""
   key Escape
@@ -75,7 +68,7 @@ xl_extra_selection() {
   n=$(differ xl-before xl-escaped 0 60 1000 600)
   [ "$n" -eq 0 ] || fail "Escape in \"$xl_base_choice\" changed the map ($n pixels)"
 
-  xl_menu y
+  parcel_menu y
   take_window "$xl_base_choice" "from \"W&ybór działek z dodatkowych baz\" again"
   key Down Return
   window_gone "$xl_base_choice" "Enter with the extra base chosen"
@@ -95,7 +88,7 @@ xl_extra_selection() {
 
   # The extra base's group keeps what was chosen: its selection window
   # opens with the counts it was closed with.
-  xl_menu y
+  parcel_menu y
   take_window "$xl_base_choice" "from \"W&ybór działek z dodatkowych baz\" after the choice"
   key Down Return
   window_gone "$xl_base_choice" "Enter with the extra base chosen again"
@@ -118,7 +111,7 @@ xl_extra_selection() {
 xl_small_angles() {
   local report="$work/xl/Katy.rap" list="$work/xl/Dzialki.txt" lots named
   mkdir -p "$work/xl"
-  xl_menu a
+  parcel_menu a
   take_window "$xl_selection" "from \"&Analiza małych kątów\""
   key alt+b
   sleep 0.5
