@@ -943,7 +943,9 @@ TEST_F(CadastralViewTest, ExportsAndTheSmallAngleCheckClearTheVisualMarking) {
       const int before = view.FullRedraws();
       (view.*c.command)();
       EXPECT_EQ(responder.Pending(), 0);
-      if (c.command != &TNTvView::SmallAngles) EXPECT_EQ(ran, std::vector<std::string>{c.name});
+      if (c.command != &TNTvView::SmallAngles) {
+        EXPECT_EQ(ran, std::vector<std::string>{c.name});
+      }
       EXPECT_EQ(service.VisualUsed, used && !c.clears);
       EXPECT_EQ(view.FullRedraws() > before, used && c.clears);
     }

@@ -411,7 +411,9 @@ TEST_F(ViewCommandsTest, LayerTreeSwitchRefreshesTheEditorsButtons) {
       sub->SetVisible(on);
       EXPECT_EQ(editor.Updates() - before, 1) << on;
       // The extra bases keep their points and connections shown.
-      if (kind == kSubLotNumbers) EXPECT_EQ(Button(202)->Down(), on);
+      if (kind == kSubLotNumbers) {
+        EXPECT_EQ(Button(202)->Down(), on);
+      }
     }
   }
   Close(window_);
