@@ -76,6 +76,13 @@ function(tolvika_folder_tests folder)
   add_executable(test_${_name} ${_tests} ${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.cpp
                  ${PROJECT_SOURCE_DIR}/tests/common/responder.cpp)
   target_link_libraries(test_${_name} PRIVATE tolvika_${_name} GTest::gtest GTest::gmock GTest::gtest_main)
+  # A test program's files go sixteen to a batch: a batch of test files spends
+  # about half its time on what every batch compiles again (the framework's
+  # templates, the code both sanitizers add to them), so fewer, larger
+  # batches take less processor time (test_parcels' batches, one core,
+  # clang with both sanitizers: 111 s of user time in batches of eight, 77 s
+  # in batches of sixteen).
+  set_target_properties(test_${_name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
   target_include_directories(test_${_name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(test_${_name} PRIVATE
     TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}/data")

@@ -33,7 +33,7 @@ using namespace defbytes;
 
 constexpr std::uint32_t kRed = 0x0000DC;
 constexpr std::uint32_t kGreen = 0x009600;
-constexpr std::uint32_t kBlue = 0xDC0000;
+constexpr std::uint32_t kSceneBlue = 0xDC0000;
 constexpr std::uint32_t kMagenta = 0xC800C8;
 constexpr std::uint32_t kBrown = 0x004080;
 constexpr std::uint32_t kTeal = 0x808000;
@@ -75,7 +75,7 @@ TEST_F(LayerScene, SceneOfLayerObjectsIsWrittenAsPngWithEveryObjectInPlace) {
   special.Draw(canvas);
   canvas.Pen->SetWidth(1);
   TLuk arc(TPointRec{50, 65, 0}, TPointRec{65, 50, 0}, 15);
-  arc.SetKolor(kBlue);
+  arc.SetKolor(kSceneBlue);
   arc.Draw(canvas);
   TWysNapis underlined(TRealPoint{90, 10}, "II", 6, 7, true);
   underlined.SetKolor(kBlack);
@@ -133,8 +133,8 @@ TEST_F(LayerScene, SceneOfLayerObjectsIsWrittenAsPngWithEveryObjectInPlace) {
   // The arc through its middle point, not on the far side of its circle.
   TActivePoints arcPoints(&dims);
   arc.GetSnapPoints(arcPoints, nullptr);
-  EXPECT_TRUE(near(arcPoints.Points[1], kBlue));
-  EXPECT_FALSE(near(TRealPoint{50 - 15 * std::sqrt(0.5), 50 - 15 * std::sqrt(0.5)}, kBlue));
+  EXPECT_TRUE(near(arcPoints.Points[1], kSceneBlue));
+  EXPECT_FALSE(near(TRealPoint{50 - 15 * std::sqrt(0.5), 50 - 15 * std::sqrt(0.5)}, kSceneBlue));
   // The underline and the reference line, where the objects place them.
   const std::unique_ptr<TDrawParams> params = canvas.CreateDrawParams();
   TAuxLines lines;
@@ -248,15 +248,15 @@ TEST_F(LayerScene, MovedAndTransformedPicturesKeepTheirStyleRules) {
 
   // A style-following circle drawn moved is a plain circle; drawn in place it
   // takes the dashed style.
-  canvas.Pen->SetColor(kBlue);
+  canvas.Pen->SetColor(kSceneBlue);
   TDefSpecOkrag circle(TPointRec{75, 25, 0}, 15);
   circle.DrawMoved(canvas, TRealPoint{0, 50});
   canvas.FlushLines();
-  EXPECT_GT(CircleShare(picture, dims, TRealPoint{75, 75}, 15, kBlue), 0.9);
-  circle.SetKolor(kBlue);
+  EXPECT_GT(CircleShare(picture, dims, TRealPoint{75, 75}, 15, kSceneBlue), 0.9);
+  circle.SetKolor(kSceneBlue);
   circle.Draw(canvas);
   canvas.FlushLines();
-  const double inPlace = CircleShare(picture, dims, TRealPoint{75, 25}, 15, kBlue);
+  const double inPlace = CircleShare(picture, dims, TRealPoint{75, 25}, 15, kSceneBlue);
   EXPECT_GT(inPlace, 0.2);
   EXPECT_LT(inPlace, 0.8);
 

@@ -902,7 +902,7 @@ constexpr std::uint16_t kKeptSize = 40;
 constexpr std::int32_t kPerWriteOut = 65536 / kKeptSize;
 
 // Record n of generation g: in use, its number and generation in it.
-Bytes Numbered(std::int32_t n, std::uint8_t g) {
+Bytes KeptNumbered(std::int32_t n, std::uint8_t g) {
   Bytes r(kKeptSize, static_cast<std::uint8_t>(n * 7 + g));
   r[0] = DBRecInUse;
   PutI32(r.data() + 1, n);
@@ -928,9 +928,9 @@ std::vector<Bytes> AllRecords(const std::string& path) {
   return records;
 }
 
-// The generation of Numbered(n, g), or -1 when the bytes are not such a record.
+// The generation of KeptNumbered(n, g), or -1 when the bytes are not such a record.
 int GenerationOf(const Bytes& r, std::int32_t n) {
-  return r.size() == kKeptSize && r == Numbered(n, r[5]) ? r[5] : -1;
+  return r.size() == kKeptSize && r == KeptNumbered(n, r[5]) ? r[5] : -1;
 }
 
 class KeptWriteTest : public StoreFailureTest {
@@ -941,7 +941,7 @@ class KeptWriteTest : public StoreFailureTest {
     MakeFile(f, nullptr, PathOf(name), kKeptSize, false, false);
     for (std::int32_t n = 1; n <= count; ++n) {
       std::int32_t got = 0;
-      AddRec(f, got, Numbered(n, 0).data());
+      AddRec(f, got, KeptNumbered(n, 0).data());
       EXPECT_EQ(got, n);
     }
     CloseFile(f);
@@ -992,12 +992,12 @@ TEST_F(KeptWriteTest, FailedWriteOutInTurnLeavesAPrefixAndIsReportedByTheClose) 
         for (std::int32_t i = 1; i <= kRun; ++i) {
           if (c.append) {
             std::int32_t got = 0;
-            AddRec(f, got, Numbered(base + i, 1).data());
+            AddRec(f, got, KeptNumbered(base + i, 1).data());
             if (DBErrorCode == 0) {
               EXPECT_EQ(got, base + i);
             }
           } else {
-            PutRec(f, i, Numbered(i, 1).data());
+            PutRec(f, i, KeptNumbered(i, 1).data());
           }
           if (firstError == 0) firstError = DBErrorCode;
         }
@@ -1010,7 +1010,7 @@ TEST_F(KeptWriteTest, FailedWriteOutInTurnLeavesAPrefixAndIsReportedByTheClose) 
       // The same descriptor appends once more, at the end of what the file holds.
       LockDataFile(f, true, true);
       std::int32_t extra = 0;
-      AddRec(f, extra, Numbered(0, 9).data());
+      AddRec(f, extra, KeptNumbered(0, 9).data());
       LockDataFile(f, false, true);
       EXPECT_EQ(DBErrorCode, 0);
       CloseFile(f);
@@ -1018,7 +1018,7 @@ TEST_F(KeptWriteTest, FailedWriteOutInTurnLeavesAPrefixAndIsReportedByTheClose) 
 
       const std::vector<Bytes> records = AllRecords(path);
       ASSERT_EQ(static_cast<std::int32_t>(records.size()), extra);
-      EXPECT_EQ(records.back(), Numbered(0, 9));
+      EXPECT_EQ(records.back(), KeptNumbered(0, 9));
       // Records of generation 1 (written by the hold) form a prefix of the
       // run, cut at a write-out's end.
       std::int32_t written = 0;
@@ -1071,7 +1071,7 @@ TEST_F(KeptWriteTest, FailedWritesAmongFreeListChangesLeaveASoundFile) {
         auto note = [&] { reported = reported || DBErrorCode != 0; };
         auto add = [&] {
           std::int32_t got = 0;
-          AddRec(f, got, Numbered(FileLen(f), 2).data());
+          AddRec(f, got, KeptNumbered(FileLen(f), 2).data());
           note();
         };
         LockDataFile(f, true, true);
@@ -1083,7 +1083,7 @@ TEST_F(KeptWriteTest, FailedWritesAmongFreeListChangesLeaveASoundFile) {
         for (int i = 0; i < 2000; ++i) add();
         DeleteRec(f, 12);  // an appended record
         note();
-        PutRec(f, 2, Numbered(2, 3).data());
+        PutRec(f, 2, KeptNumbered(2, 3).data());
         note();
         add();
         add();
@@ -1123,7 +1123,7 @@ TEST_F(KeptWriteTest, KilledInsideHoldLeavesTheRecordsWrittenOut) {
     LockDataFile(f, true, true);
     for (std::int32_t n = 4; n < 4 + kPerWriteOut + 100; ++n) {
       std::int32_t got = 0;
-      AddRec(f, got, Numbered(n, 1).data());
+      AddRec(f, got, KeptNumbered(n, 1).data());
       if (got != n || DBErrorCode != 0) ::_exit(1);
     }
   });
@@ -1133,7 +1133,7 @@ TEST_F(KeptWriteTest, KilledInsideHoldLeavesTheRecordsWrittenOut) {
   EXPECT_EQ(CheckDataFileInvariants(f), "");
   EXPECT_EQ(FileLen(f), 4 + kPerWriteOut);
   std::int32_t got = 0;
-  AddRec(f, got, Numbered(4 + kPerWriteOut, 2).data());
+  AddRec(f, got, KeptNumbered(4 + kPerWriteOut, 2).data());
   EXPECT_EQ(got, 4 + kPerWriteOut);
   CloseFile(f);
   const std::vector<Bytes> records = AllRecords(path);

@@ -61,8 +61,8 @@ using namespace platform;
 // The program's libraries for one test: record classes registered, the
 // built-in line styles (no style file, its box kept quiet) and a one-glyph
 // stroke font; all released afterwards.
-struct TestLibraries {
-  TestLibraries() {
+struct SubTestLibraries {
+  SubTestLibraries() {
     SetLibraryErrorBox([](const std::string&) {});
     FontSpec f;
     f.First = 'I';
@@ -73,7 +73,7 @@ struct TestLibraries {
     RegisterLayerObjectClasses();
     LineManager();
   }
-  ~TestLibraries() {
+  ~SubTestLibraries() {
     FontManager().SetFolder("");
     ReleaseSymbolManager();
     ReleaseLineManager();
@@ -123,8 +123,8 @@ class TRecordingCanvas : public TDefRealCanvas {
 };
 
 // A view canvas over a Side x Side window on world (0, 0) - (100, 100).
-struct ViewCanvas {
-  explicit ViewCanvas(int Side = 200) : bitmap(Side, Side) {
+struct SubViewCanvas {
+  explicit SubViewCanvas(int Side = 200) : bitmap(Side, Side) {
     dims.SetWorldRect(TRealRect{0, 0, 100, 100});
     dims.SetDeviceSize(Side, Side);
     cfg = konf.GetGroup(std::make_unique<TCanvasCfg>());
@@ -144,7 +144,7 @@ ObjectSaveRecord StyledLineRec(double x1, double y1, double x2, double y2, std::
   return r;
 }
 
-ObjectSaveRecord TextRecord(std::uint8_t kind, float height, float angle, std::uint8_t flags) {
+ObjectSaveRecord SubTextRecord(std::uint8_t kind, float height, float angle, std::uint8_t flags) {
   ObjectSaveRecord r = TextRec(10, 10, "AB", kind, 0, flags);
   r.SetHeight(height);
   r.SetAngle(angle);
@@ -204,8 +204,8 @@ class SublayerTest : public ::testing::Test {
     return p;
   }
 
-  TestLibraries libraries;
-  ViewCanvas view;
+  SubTestLibraries libraries;
+  SubViewCanvas view;
   TPodwarstwaLiniowa line{nullptr, nullptr, 3, &view.canvas};
 };
 
@@ -673,7 +673,7 @@ TEST_F(SublayerTest, AGriddedWindowDrawsThePixelsOfAWalkOverTheWholeList) {
   ASSERT_TRUE(line.Objects()->HasGrid());
 
   // The walk: every entry of the list asked whether it meets the window.
-  ViewCanvas walked;
+  SubViewCanvas walked;
   walked.canvas.Cfg()->FastDisplay = false;
   line.PrepareCanvas(walked.canvas);
   {
@@ -808,7 +808,7 @@ TEST_F(RedrawConcurrencySublayer, BandsDrawTheImageOfOneThread) {
     SCOPED_TRACE(c.name);
     line.PenStyle = c.pen;
     line.ScreenWidth = c.width;
-    ViewCanvas one(kSide), shared(kSide);
+    SubViewCanvas one(kSide), shared(kSide);
     one.canvas.Cfg()->FastDisplay = c.thinning;
     shared.canvas.Cfg()->FastDisplay = c.thinning;
     line.Draw(one.canvas);
@@ -895,7 +895,7 @@ TEST_F(RedrawConcurrencySublayer, TextsDrawnInBandsGiveTheImageOfOneThread) {
       text.AddObject(obj);
     }
     text.ResetSearchCache();
-    ViewCanvas one(kSide), shared(kSide);
+    SubViewCanvas one(kSide), shared(kSide);
     text.Draw(one.canvas);
     one.canvas.FlushLines();
     TBandDrawing bands(shared.bitmap, shared.canvas, 4);
@@ -930,7 +930,7 @@ TEST_F(RedrawConcurrencySublayer, TextsDrawnInBandsGiveTheImageOfOneThread) {
 // and the bands serve the next drawing.
 TEST_F(RedrawConcurrencySublayer, AnAbortStopsTheBandsAndTheyServeTheNextDrawing) {
   for (int i = 0; i < 3000; ++i) line.AddObject(new TDefSpecLinia(TRealPoint{0, i % 100 * 1.0}, TRealPoint{100, i % 100 * 1.0}));
-  ViewCanvas shared(256);
+  SubViewCanvas shared(256);
   TBandDrawing bands(shared.bitmap, shared.canvas, 3);
   bands.SetMinObjects(1000);
   shared.canvas.Bands = &bands;
@@ -1093,20 +1093,20 @@ TEST_F(SublayerTest, TextRecordsBecomeTheirClasses) {
     const std::type_info* cls;
   };
   const Case cases[] = {
-      {"no height, angle or justification", TextRecord(2, 0, 0, 0), false, &typeid(TNapisT)},
-      {"kind 0 reads as kind 2", TextRecord(0, 0, 0, 0), false, &typeid(TNapisT)},
-      {"justification 5", TextRecord(2, 0, 0, 5), false, &typeid(TWysNapis)},
-      {"the sublayer's justification, read-only", TextRecord(2, 0, 0, 5), true, &typeid(TNapisT)},
-      {"another justification, read-only", TextRecord(2, 0, 0, 4), true, &typeid(TWysNapis)},
-      {"a height", TextRecord(2, 2, 0, 0), false, &typeid(TWysNapis)},
-      {"an angle", TextRecord(2, 0, 0.5f, 5), true, &typeid(TWysKatNapis)},
-      {"referenced text", TextRecord(3, 0, 0, 0), false, &typeid(TWysKatOdnNapis)},
-      {"symbol", TextRecord(4, 0, 0, 0), false, &typeid(TGrSymbol)},
-      {"symbol with a height", TextRecord(4, 1, 0, 0), false, &typeid(TWysKatSymbol)},
-      {"symbol with an angle", TextRecord(4, 0, 1, 0), false, &typeid(TWysKatSymbol)},
-      {"fraction", TextRecord(0x12, 0, 0, 0), false, &typeid(TLicznikMianownik)},
-      {"kind 5", TextRecord(5, 0, 0, 0), false, nullptr},
-      {"kind 20", TextRecord(20, 0, 0, 0), false, nullptr},
+      {"no height, angle or justification", SubTextRecord(2, 0, 0, 0), false, &typeid(TNapisT)},
+      {"kind 0 reads as kind 2", SubTextRecord(0, 0, 0, 0), false, &typeid(TNapisT)},
+      {"justification 5", SubTextRecord(2, 0, 0, 5), false, &typeid(TWysNapis)},
+      {"the sublayer's justification, read-only", SubTextRecord(2, 0, 0, 5), true, &typeid(TNapisT)},
+      {"another justification, read-only", SubTextRecord(2, 0, 0, 4), true, &typeid(TWysNapis)},
+      {"a height", SubTextRecord(2, 2, 0, 0), false, &typeid(TWysNapis)},
+      {"an angle", SubTextRecord(2, 0, 0.5f, 5), true, &typeid(TWysKatNapis)},
+      {"referenced text", SubTextRecord(3, 0, 0, 0), false, &typeid(TWysKatOdnNapis)},
+      {"symbol", SubTextRecord(4, 0, 0, 0), false, &typeid(TGrSymbol)},
+      {"symbol with a height", SubTextRecord(4, 1, 0, 0), false, &typeid(TWysKatSymbol)},
+      {"symbol with an angle", SubTextRecord(4, 0, 1, 0), false, &typeid(TWysKatSymbol)},
+      {"fraction", SubTextRecord(0x12, 0, 0, 0), false, &typeid(TLicznikMianownik)},
+      {"kind 5", SubTextRecord(5, 0, 0, 0), false, nullptr},
+      {"kind 20", SubTextRecord(20, 0, 0, 0), false, nullptr},
   };
   TPodwarstwaTextowa text(nullptr, nullptr, 0, nullptr);
   text.Justification = 5;
@@ -1235,7 +1235,7 @@ TEST_F(SublayerTest, TextOfARecordSplitsIntoFourPlacesForTheExport) {
   TPodwarstwaTextowa text(nullptr, nullptr, 0, &view.canvas);
   std::array<ObjectSaveRecord, 4> out;
   out[0].SetByte(3, 9);
-  ObjectSaveRecord plain = TextRecord(2, 2, 0, 0x45);  // overline and justification 5
+  ObjectSaveRecord plain = SubTextRecord(2, 2, 0, 0x45);  // overline and justification 5
   text.ExpandTextRecord(1000, plain, out);
   EXPECT_EQ(out[0].Bytes(), ObjectSaveRecord().Bytes());
   EXPECT_EQ(out[1].Bytes(), ObjectSaveRecord().Bytes());
@@ -1244,12 +1244,12 @@ TEST_F(SublayerTest, TextOfARecordSplitsIntoFourPlacesForTheExport) {
   EXPECT_EQ(out[3].Bytes(), ObjectSaveRecord().Bytes());
 
   // Underlined: the underline goes to the second place.
-  ObjectSaveRecord underlined = TextRecord(2, 2, 0, 0x15);
+  ObjectSaveRecord underlined = SubTextRecord(2, 2, 0, 0x15);
   text.ExpandTextRecord(1000, underlined, out);
   EXPECT_EQ(TextOf(out[2]), "AB");
   EXPECT_NE(out[1].Bytes(), ObjectSaveRecord().Bytes());
 
-  text.ExpandTextRecord(1000, TextRecord(9, 0, 0, 0), out);  // no class
+  text.ExpandTextRecord(1000, SubTextRecord(9, 0, 0, 0), out);  // no class
   for (const ObjectSaveRecord& r : out) EXPECT_EQ(r.Bytes(), ObjectSaveRecord().Bytes());
 }
 
@@ -1374,9 +1374,9 @@ class SublayerFileTest : public LayerTest {
     return true;
   }
 
-  TestLibraries libraries;
+  SubTestLibraries libraries;
   std::string cat_;
-  ViewCanvas view;
+  SubViewCanvas view;
   std::unique_ptr<TLayerStore> store_;
   TBaza* baza_ = nullptr;
   std::unique_ptr<TBazaWarstw> root_;

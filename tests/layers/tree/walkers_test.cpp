@@ -35,7 +35,7 @@ class FakePanel : public TLayerPanelI {
 };
 
 template <class T>
-T* Add(TGrupaWarstw& G, std::unique_ptr<T> Node) {
+T* AddNode(TGrupaWarstw& G, std::unique_ptr<T> Node) {
   T* raw = Node.get();
   G.AddChild(std::move(Node));
   return raw;
@@ -61,7 +61,7 @@ std::string Label(const TWarstwaOgolna& Node) {
 }
 
 // Records the leaves it visits.
-class Recorder : public TWalkSelectedLeaf {
+class WalkRecorder : public TWalkSelectedLeaf {
  public:
   using TWalkSelectedLeaf::TWalkSelectedLeaf;
   std::vector<std::string> visited;
@@ -93,11 +93,11 @@ class WalkTree : public WalkerTest {
   void Build() {
     root.reset();
     root = std::make_unique<TBazaWarstw>("Mapa");
-    ewid = Add(*root, std::make_unique<TGrupaWarstw>("ewid"));
-    sytuacja = Add(*root, std::make_unique<TGrupaWarstw>("sytuacja"));
-    dzialki = Add(*ewid, MakeLayer("dzialki", true, 1));
-    budynki = Add(*ewid, MakeLayer("budynki", true));
-    opisy = Add(*sytuacja, MakeLayer("opisy", false));
+    ewid = AddNode(*root, std::make_unique<TGrupaWarstw>("ewid"));
+    sytuacja = AddNode(*root, std::make_unique<TGrupaWarstw>("sytuacja"));
+    dzialki = AddNode(*ewid, MakeLayer("dzialki", true, 1));
+    budynki = AddNode(*ewid, MakeLayer("budynki", true));
+    opisy = AddNode(*sytuacja, MakeLayer("opisy", false));
   }
   void TearDown() override {
     root.reset();
@@ -105,7 +105,7 @@ class WalkTree : public WalkerTest {
   }
 
   std::vector<std::string> Visit(bool OnlySelected, std::uint32_t Mask = kWalkStatistics) {
-    Recorder r(OnlySelected, Mask);
+    WalkRecorder r(OnlySelected, Mask);
     r.Execute(*root);
     return r.visited;
   }
@@ -120,7 +120,7 @@ class WalkTree : public WalkerTest {
   TWarstwa* opisy = nullptr;
 };
 
-using Names = std::vector<std::string>;
+using WalkNames = std::vector<std::string>;
 
 TEST_F(WalkTree, SelectionRule) {
   WarContCfg().UsuwajSelekcje = false;
@@ -129,7 +129,7 @@ TEST_F(WalkTree, SelectionRule) {
     std::function<void()> tick;
     bool onlySelected;
     std::uint32_t mask;
-    Names expected;
+    WalkNames expected;
   };
   const Case cases[] = {
       {"nothing ticked handles nothing", [] {}, true, kWalkStatistics, {}},
@@ -158,7 +158,7 @@ TEST_F(WalkTree, SelectionRule) {
 TEST_F(WalkTree, SeekSelectedIsRestoredSoTheWalkerRunsAgain) {
   WarContCfg().UsuwajSelekcje = false;
   ewid->NodeState.SetTicked(true);
-  Recorder r(true, kWalkStatistics);
+  WalkRecorder r(true, kWalkStatistics);
   r.Execute(*root);
   EXPECT_TRUE(r.SeekSelected);
   r.visited.clear();
@@ -213,7 +213,7 @@ TEST_F(WalkTree, CheckBrudnaLooksOnlyAtTheSelection) {
 }
 
 TEST_F(WalkTree, FindWarstwaIsExactAndTakesTheFirst) {
-  TWarstwa* second = Add(*sytuacja, MakeLayer("dzialki", true));
+  TWarstwa* second = AddNode(*sytuacja, MakeLayer("dzialki", true));
   TFindWarstwa find(0xFFFFFFFF, "dzialki");
   find.Execute(*root);
   EXPECT_EQ(find.Warstwa, dzialki);
@@ -302,11 +302,11 @@ TEST_F(WalkerTest, ParameterWalkersReportTheirRedrawLevel) {
     SCOPED_TRACE(c.call);
     for (bool changed : {true, false}) {
       TGrupaWarstw group("g");
-      ParamLeaf* leaf = Add(group, std::make_unique<ParamLeaf>("a"));
+      ParamLeaf* leaf = AddNode(group, std::make_unique<ParamLeaf>("a"));
       leaf->answer = changed;
       FakePanel panel;
       c.make(&panel)->Execute(group);
-      EXPECT_EQ(leaf->calls, Names{c.call});
+      EXPECT_EQ(leaf->calls, WalkNames{c.call});
       if (!changed) {
         EXPECT_TRUE(panel.calls.empty());
         continue;
@@ -318,9 +318,9 @@ TEST_F(WalkerTest, ParameterWalkersReportTheirRedrawLevel) {
   }
   // Without a panel a change is simply made.
   TGrupaWarstw group("g");
-  ParamLeaf* leaf = Add(group, std::make_unique<ParamLeaf>("a"));
+  ParamLeaf* leaf = AddNode(group, std::make_unique<ParamLeaf>("a"));
   TKolorUpdate(false, 1, nullptr).Execute(group);
-  EXPECT_EQ(leaf->calls, Names{"colour 1"});
+  EXPECT_EQ(leaf->calls, WalkNames{"colour 1"});
 }
 
 TEST_F(WalkTree, TypKolorUpdateRecoloursOnlyTheKind) {
@@ -335,13 +335,13 @@ TEST_F(WalkTree, TypKolorUpdateRecoloursOnlyTheKind) {
 
 TEST_F(WalkerTest, DeleteOldArchHandsDateAndCancelOn) {
   TGrupaWarstw group("g");
-  ParamLeaf* leaf = Add(group, std::make_unique<ParamLeaf>("a"));
+  ParamLeaf* leaf = AddNode(group, std::make_unique<ParamLeaf>("a"));
   TDeleteOldArch(false, 12345, nullptr).Execute(group);
-  EXPECT_EQ(leaf->calls, Names{"arch 12345"});
+  EXPECT_EQ(leaf->calls, WalkNames{"arch 12345"});
 }
 
 TEST_F(WalkTree, DefaultOrderRestoresNameOrderEverywhere) {
-  Add(*root, std::make_unique<TGrupaWarstw>("aaa"));
+  AddNode(*root, std::make_unique<TGrupaWarstw>("aaa"));
   root->MoveChild(ewid, 2);  // the user dragged it last
   ewid->MoveChild(budynki, 1);
   ASSERT_EQ(root->GetItem(2), ewid);
@@ -354,7 +354,7 @@ TEST_F(WalkTree, DefaultOrderRestoresNameOrderEverywhere) {
     top.push_back(root->GetItem(i)->Name);
     EXPECT_EQ(root->GetItem(i)->OrderKey, kOrderNone);
   }
-  EXPECT_EQ(top, (Names{"aaa", "ewid", "sytuacja"}));
+  EXPECT_EQ(top, (WalkNames{"aaa", "ewid", "sytuacja"}));
   EXPECT_EQ(ewid->GetItem(0)->Name, "budynki");
   EXPECT_EQ(ewid->GetItem(0)->OrderKey, kOrderNone);
   EXPECT_EQ(ewid->GetItem(1)->OrderKey, kOrderNone);
@@ -363,11 +363,11 @@ TEST_F(WalkTree, DefaultOrderRestoresNameOrderEverywhere) {
 }
 
 TEST_F(WalkTree, CreateListGivesThePathsOfWritableLayers) {
-  Add(*sytuacja, MakeLayer("tylko", true))->SetFlag(kNodeReadOnly);
-  Names list;
+  AddNode(*sytuacja, MakeLayer("tylko", true))->SetFlag(kNodeReadOnly);
+  WalkNames list;
   TCreateList all(false, 0xFFFFFFFF, &list);
   all.Execute(*root);
-  EXPECT_EQ(list, (Names{"/Mapa/ewid/budynki/", "/Mapa/ewid/dzialki/", "/Mapa/sytuacja/opisy/"}));
+  EXPECT_EQ(list, (WalkNames{"/Mapa/ewid/budynki/", "/Mapa/ewid/dzialki/", "/Mapa/sytuacja/opisy/"}));
   EXPECT_EQ(all.Depth(), 0);
 
   // Only the ticked ones, and the kind mask.
@@ -376,24 +376,24 @@ TEST_F(WalkTree, CreateListGivesThePathsOfWritableLayers) {
   opisy->NodeState.SetTicked(true);
   TCreateList ticked(true, 0xFFFFFFFF, &list);
   ticked.Execute(*root);
-  EXPECT_EQ(list, Names{"/Mapa/sytuacja/opisy/"});
+  EXPECT_EQ(list, WalkNames{"/Mapa/sytuacja/opisy/"});
   list.clear();
   TCreateList lines(false, kMaskLine, &list);
   lines.Execute(*root);
-  EXPECT_EQ(list, (Names{"/Mapa/ewid/budynki/", "/Mapa/ewid/dzialki/"}));
+  EXPECT_EQ(list, (WalkNames{"/Mapa/ewid/budynki/", "/Mapa/ewid/dzialki/"}));
 }
 
 TEST_F(WalkTree, PathFromBelowTheRootReadsAsFromTheRoot) {
-  Names list;
+  WalkNames list;
   TCreateList fromEwid(false, 0xFFFFFFFF, &list);
   fromEwid.Execute(*ewid);
   EXPECT_EQ(fromEwid.Prefix(), "/Mapa/");
-  EXPECT_EQ(list, (Names{"/Mapa/ewid/budynki/", "/Mapa/ewid/dzialki/"}));
+  EXPECT_EQ(list, (WalkNames{"/Mapa/ewid/budynki/", "/Mapa/ewid/dzialki/"}));
   list.clear();
   TCreateList fromLayer(false, 0xFFFFFFFF, &list);
   fromLayer.Execute(*opisy);
   EXPECT_EQ(fromLayer.Prefix(), "/Mapa/sytuacja/");
-  EXPECT_EQ(list, Names{"/Mapa/sytuacja/opisy/"});
+  EXPECT_EQ(list, WalkNames{"/Mapa/sytuacja/opisy/"});
 }
 
 TEST_F(WalkerTest, WalkPathRefusesATreeDeeperThanItsStack) {
@@ -401,13 +401,13 @@ TEST_F(WalkerTest, WalkPathRefusesATreeDeeperThanItsStack) {
   auto chain = [](int Depth, TGrupaWarstw*& Bottom) {
     auto top = std::make_unique<TGrupaWarstw>("g0");
     Bottom = top.get();
-    for (int i = 1; i < Depth; ++i) Bottom = Add(*Bottom, std::make_unique<TGrupaWarstw>("g" + std::to_string(i)));
-    Add(*Bottom, MakeLayer("w", true));
+    for (int i = 1; i < Depth; ++i) Bottom = AddNode(*Bottom, std::make_unique<TGrupaWarstw>("g" + std::to_string(i)));
+    AddNode(*Bottom, MakeLayer("w", true));
     return top;
   };
   TGrupaWarstw* bottom = nullptr;
   auto deepest = chain(TWalkPath::kMaxDepth - 1, bottom);
-  Names list;
+  WalkNames list;
   TCreateList fits(false, 0xFFFFFFFF, &list);
   fits.Execute(*deepest);
   ASSERT_EQ(list.size(), 1u);
@@ -441,9 +441,9 @@ class IndexedSublayer : public TPodwarstwaLiniowa {
 
 TEST_F(WalkerTest, IndexUpdateRebuildsEachLeafAndEndsOnCancel) {
   TGrupaWarstw group("g");
-  IndexedSublayer* a = Add(group, std::make_unique<IndexedSublayer>(0));
-  IndexedSublayer* b = Add(group, std::make_unique<IndexedSublayer>(1));
-  IndexedSublayer* c = Add(group, std::make_unique<IndexedSublayer>(2));
+  IndexedSublayer* a = AddNode(group, std::make_unique<IndexedSublayer>(0));
+  IndexedSublayer* b = AddNode(group, std::make_unique<IndexedSublayer>(1));
+  IndexedSublayer* c = AddNode(group, std::make_unique<IndexedSublayer>(2));
 
   {
     FakePanel panel;
@@ -506,7 +506,7 @@ TEST_F(WalkTree, WalkFiltrAppliesTheFilterToItsKinds) {
   TWalkFiltr walk(false, &filter, &panel);
   EXPECT_EQ(walk.WalkMask, kMaskLine);
   walk.Execute(*root);
-  EXPECT_EQ(filter.applied, (Names{"budynki/ 0", "dzialki/ 0", "dzialki/ 1"}));
+  EXPECT_EQ(filter.applied, (WalkNames{"budynki/ 0", "dzialki/ 0", "dzialki/ 1"}));
   ASSERT_EQ(panel.calls.size(), 1u);
   EXPECT_EQ(panel.calls[0].first, dzialki->GetItem(1));
   EXPECT_TRUE(panel.calls[0].second);

@@ -56,7 +56,7 @@ std::vector<std::uint8_t> RecordBytes(double X1, double Y1, double X2, double Y2
   return bytes;
 }
 
-TElementRecord Rec(double X1, double Y1, double X2, double Y2, double R = 0,
+TElementRecord DefRec(double X1, double Y1, double X2, double Y2, double R = 0,
                    std::uint8_t Type = kElemLine) {
   return TElementRecord{X1, Y1, X2, Y2, R, Type};
 }
@@ -73,7 +73,7 @@ TEST_F(DefElementsTest, ReadsTheRecordFieldsAtTheirOffsets) {
 }
 
 TEST_F(DefElementsTest, ElementsTakeTheirGeometryFromTheRecord) {
-  const TElementRecord rec = Rec(1, 2, 3, 4, 5);
+  const TElementRecord rec = DefRec(1, 2, 3, 4, 5);
   TSLinia line(rec);
   EXPECT_EQ(line.Point1(), MakePointRec(1, 2));
   EXPECT_EQ(line.Point2(), MakePointRec(3, 4));
@@ -99,47 +99,47 @@ TEST_F(DefElementsTest, ElementsTakeTheirGeometryFromTheRecord) {
 }
 
 TEST_F(DefElementsTest, DashIntervalOnTheAxis) {
-  struct Case {
+  struct DefCase {
     const char* what;
     std::unique_ptr<TEGraphObj> element;
     bool onAxis;
     float a, b;
   };
-  Case cases[] = {
-      {"line on the axis, reversed", std::make_unique<TSLinia>(Rec(0, 5, 0, 2)), true, 2, 5},
-      {"line off the axis", std::make_unique<TSLinia>(Rec(1, 0, 1, 2)), false, 0, 2},
-      {"line crossing the axis", std::make_unique<TSLinia>(Rec(0, 0, 1, 1)), false, 0, 1},
-      {"style line", std::make_unique<TLLinia>(Rec(0, 1, 0, 3)), true, 1, 3},
-      {"circle on the axis", std::make_unique<TSOkrag>(Rec(0, 4, 0, 0, 1)), true, 4, 4},
-      {"circle off the axis", std::make_unique<TSOkrag>(Rec(1, 4, 0, 0, 1)), false, 4, 4},
+  DefCase cases[] = {
+      {"line on the axis, reversed", std::make_unique<TSLinia>(DefRec(0, 5, 0, 2)), true, 2, 5},
+      {"line off the axis", std::make_unique<TSLinia>(DefRec(1, 0, 1, 2)), false, 0, 2},
+      {"line crossing the axis", std::make_unique<TSLinia>(DefRec(0, 0, 1, 1)), false, 0, 1},
+      {"style line", std::make_unique<TLLinia>(DefRec(0, 1, 0, 3)), true, 1, 3},
+      {"circle on the axis", std::make_unique<TSOkrag>(DefRec(0, 4, 0, 0, 1)), true, 4, 4},
+      {"circle off the axis", std::make_unique<TSOkrag>(DefRec(1, 4, 0, 0, 1)), false, 4, 4},
   };
-  for (Case& c : cases) {
+  for (DefCase& c : cases) {
     SCOPED_TRACE(c.what);
     float a = -1, b = -1;
     EXPECT_EQ(c.element->GetDashInterval(a, b), c.onAxis);
     EXPECT_EQ(a, c.a);
     EXPECT_EQ(b, c.b);
   }
-  TSLuk arc(Rec(0, 0, 0, 2, 1));
+  TSLuk arc(DefRec(0, 0, 0, 2, 1));
   float a = -1, b = -1;
   EXPECT_FALSE(arc.GetDashInterval(a, b));
   EXPECT_EQ(a, -1);
 }
 
 TEST_F(DefElementsTest, LineParallelToTheStyleBendsIntoAnArc) {
-  struct Case {
+  struct DefCase {
     double x, y1, y2, r, a0;
     double radius, sweep, start;
   };
-  const Case cases[] = {
+  const DefCase cases[] = {
       {0, 1, 3, 10, 0, 10, 0.2, 0.1},
       // The sweep uses R, not R + X.
       {1, 0, 2, 10, 0, 11, 0.2, 0.0},
       {0, 3, 1, 10, 1, 10, -0.2, 1.3},
   };
-  for (const Case& c : cases) {
+  for (const DefCase& c : cases) {
     SCOPED_TRACE(c.y1);
-    TLLinia line(Rec(c.x, c.y1, c.x, c.y2));
+    TLLinia line(DefRec(c.x, c.y1, c.x, c.y2));
     line.BendAroundCircle(c.r, c.a0);
     EXPECT_TRUE(line.IsBent());
     EXPECT_DOUBLE_EQ(line.BentRadius, c.radius);
@@ -151,7 +151,7 @@ TEST_F(DefElementsTest, LineParallelToTheStyleBendsIntoAnArc) {
 }
 
 TEST_F(DefElementsTest, LineAcrossTheStyleStaysAChord) {
-  TLLinia line(Rec(0, 0, 1, 1));
+  TLLinia line(DefRec(0, 0, 1, 1));
   line.BendAroundCircle(10, 0);
   EXPECT_FALSE(line.IsBent());
   EXPECT_EQ(line.BentSweep, 0);
@@ -168,7 +168,7 @@ std::pair<TRealPoint, TRealPoint> Ends(const std::vector<Segment>& Lines) {
 }
 
 TEST_F(DefElementsTest, BentLineDrawsItsArcPlainMovedAndTransformed) {
-  TLLinia line(Rec(0, 0, 0, 5 * std::numbers::pi));  // a quarter of a circle of radius 10
+  TLLinia line(DefRec(0, 0, 0, 5 * std::numbers::pi));  // a quarter of a circle of radius 10
   line.BendAroundCircle(10, 0);
 
   line.Draw(canvas);
@@ -203,7 +203,7 @@ TEST_F(DefElementsTest, BentLineDrawsItsArcPlainMovedAndTransformed) {
 }
 
 TEST_F(DefElementsTest, TransformScalesTheBentRadiusAndCloneKeepsIt) {
-  TLLinia line(Rec(2, 0, 2, 4));
+  TLLinia line(DefRec(2, 0, 2, 4));
   line.BendAroundCircle(10, 0);
   TAffineMatrix m;
   m.a = m.e = m.s = 3;
@@ -219,7 +219,7 @@ TEST_F(DefElementsTest, TransformScalesTheBentRadiusAndCloneKeepsIt) {
 }
 
 TEST_F(DefElementsTest, StraightStyleLineDrawsAsALine) {
-  TLLinia line(Rec(1, 2, 3, 4));
+  TLLinia line(DefRec(1, 2, 3, 4));
   line.DrawMoved(canvas, TRealPoint{10, 10});
   ASSERT_EQ(canvas.Lines.size(), 1u);
   EXPECT_EQ(canvas.Lines[0].X1, 11);
@@ -230,7 +230,7 @@ TEST_F(DefElementsTest, StraightStyleLineDrawsAsALine) {
 // style) bent onto a circle has sweep 0; it must stay a dot on the circle
 // rather than turn back into a straight line from its point to the centre.
 TEST_F(DefElementsTest, BentZeroLengthElementStaysADotNotALineToTheCentre) {
-  TLLinia dot(Rec(0, 2, 0, 2));
+  TLLinia dot(DefRec(0, 2, 0, 2));
   dot.BendAroundCircle(10, 0);
   EXPECT_TRUE(dot.IsBent());
   EXPECT_EQ(dot.BentSweep, 0);

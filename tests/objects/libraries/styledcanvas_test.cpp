@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr platform::TColor kWhite = platform::clWhite;
+constexpr platform::TColor kStyledWhite = platform::clWhite;
 
 // A section with one dash along the line from 0 to DashEnd, Length long.
 std::unique_ptr<TLineSection> DashSectionOf(double Length, double DashEnd) {
@@ -99,7 +99,7 @@ protected:
   int DarkPixels(const platform::TBitmap& B) const {
     int n = 0;
     for (int y = 0; y < B.Height(); ++y)
-      for (int x = 0; x < B.Width(); ++x) n += B.Pixel(x, y) != kWhite;
+      for (int x = 0; x < B.Width(); ++x) n += B.Pixel(x, y) != kStyledWhite;
     return n;
   }
 
@@ -207,8 +207,8 @@ TEST_F(StyledCanvasTest, RestoreRightAfterSaveMakesNoPlatformCall) {
   canvas.RestoreCanvasState();
   EXPECT_EQ(canvas.Pen->Width(), 1);
   EXPECT_EQ(canvas.Lines->PartCount(), 0);  // drawn thick before the pen went back
-  EXPECT_NE(bitmap.Pixel(50, 179), kWhite);
-  EXPECT_NE(bitmap.Pixel(50, 181), kWhite);
+  EXPECT_NE(bitmap.Pixel(50, 179), kStyledWhite);
+  EXPECT_NE(bitmap.Pixel(50, 181), kStyledWhite);
 }
 
 TEST_F(StyledCanvasTest, RestoreBringsBackAJustificationChangedBehindTheCleanBit) {
@@ -304,11 +304,11 @@ TEST_F(StyledCanvasTest, ThickLinesAreEmulatedByParallelThinLines) {
   canvas.Pen->SetStyle(platform::psSolid);
   canvas.FlushLines();
   // Across the horizontal line at device y 100: three rows drawn, no more.
-  EXPECT_NE(bitmap.Pixel(25, 99), kWhite);
-  EXPECT_NE(bitmap.Pixel(25, 100), kWhite);
-  EXPECT_NE(bitmap.Pixel(25, 101), kWhite);
-  EXPECT_EQ(bitmap.Pixel(25, 98), kWhite);
-  EXPECT_EQ(bitmap.Pixel(25, 102), kWhite);
+  EXPECT_NE(bitmap.Pixel(25, 99), kStyledWhite);
+  EXPECT_NE(bitmap.Pixel(25, 100), kStyledWhite);
+  EXPECT_NE(bitmap.Pixel(25, 101), kStyledWhite);
+  EXPECT_EQ(bitmap.Pixel(25, 98), kStyledWhite);
+  EXPECT_EQ(bitmap.Pixel(25, 102), kStyledWhite);
 }
 
 TEST_F(StyledCanvasTest, AbortEndsStyledDrawingSilentlyAndDrawsNothing) {
@@ -364,9 +364,9 @@ TEST_F(StyledCanvasTest, DrawSymbolScalesTurnsAndRefusesOtherObjects) {
   // Turned a quarter: the line runs along world X at the insertion point.
   canvas.DrawSymbol(symbol.get(), TRealPoint{100, 100}, std::numbers::pi / 2);
   canvas.FlushLines();
-  EXPECT_NE(bitmap.Pixel(100, 95), kWhite);
-  EXPECT_NE(bitmap.Pixel(100, 105), kWhite);
-  EXPECT_EQ(bitmap.Pixel(95, 100), kWhite);
+  EXPECT_NE(bitmap.Pixel(100, 95), kStyledWhite);
+  EXPECT_NE(bitmap.Pixel(100, 105), kStyledWhite);
+  EXPECT_EQ(bitmap.Pixel(95, 100), kStyledWhite);
   EXPECT_EQ(canvas.State & (csNoEndMarks | csDrawingSymbol), 0);
 
   TObject notASymbol;

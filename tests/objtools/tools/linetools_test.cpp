@@ -23,19 +23,19 @@
 
 namespace {
 
-struct Seg {
+struct LineSeg {
   double x1, y1, x2, y2;
-  friend bool operator==(const Seg&, const Seg&) = default;
+  friend bool operator==(const LineSeg&, const LineSeg&) = default;
 };
 
-std::ostream& operator<<(std::ostream& Out, const Seg& S) {
+std::ostream& operator<<(std::ostream& Out, const LineSeg& S) {
   return Out << "(" << S.x1 << ", " << S.y1 << ")-(" << S.x2 << ", " << S.y2 << ")";
 }
 
 // Ends rounded to 1e-9, so that computed corners compare as written.
-Seg Rounded(const TPointRec& A, const TPointRec& B) {
+LineSeg Rounded(const TPointRec& A, const TPointRec& B) {
   const auto r = [](double V) { return std::round(V * 1e9) / 1e9 + 0.0; };
-  return Seg{r(A.X), r(A.Y), r(B.X), r(B.Y)};
+  return LineSeg{r(A.X), r(A.Y), r(B.X), r(B.Y)};
 }
 
 // The small map of the snapping tests (latch_fixture.h), moved so that the
@@ -118,8 +118,8 @@ protected:
   }
 
   // The stored lines and arcs as segments from start to end.
-  std::vector<Seg> Segments() const {
-    std::vector<Seg> s;
+  std::vector<LineSeg> Segments() const {
+    std::vector<LineSeg> s;
     for (const TEGraphObj* obj : stored) s.push_back(Rounded(obj->GetStartPoint3(), obj->GetEndPoint3()));
     return s;
   }
@@ -139,7 +139,7 @@ protected:
 TEST_F(LineToolTest, AFixedLengthLinePointsAtTheCursor) {
   struct Case {
     TRealPoint cursor;
-    Seg line;               // the rubber line, then the stored line
+    LineSeg line;               // the rubber line, then the stored line
     std::string statusStart;
   };
   const Case cases[] = {
@@ -170,13 +170,13 @@ TEST_F(LineToolTest, ChangingTheFixedLengthRedrawsTheRubberLine) {
   Click(tool, 0, 0);
   tool.HandleMove(TRealPoint{3, 4});
   auto* line = dynamic_cast<TLinia*>(tool.Template());
-  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (Seg{0, 0, 3, 4}));
+  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (LineSeg{0, 0, 3, 4}));
   params.SetFixedLength(20);
   EXPECT_EQ(params.FixedLength(), 20);
-  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (Seg{0, 0, 12, 16}));
+  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (LineSeg{0, 0, 12, 16}));
   EXPECT_NE(tool.Flags & TKrzyz::kCursorShown, 0) << "shown again";
   params.SetFixedLength(0);
-  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (Seg{0, 0, 3, 4}));
+  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (LineSeg{0, 0, 3, 4}));
 }
 
 TEST_F(LineToolTest, CircleModes) {
@@ -283,7 +283,7 @@ TEST_F(LineToolTest, TheWindowsChangeTheTemplatesStyleOnTheScreen) {
 TEST_F(LineToolTest, LoopsClosedByTheirKeys) {
   struct Case {
     std::int32_t key;
-    std::vector<Seg> closing;
+    std::vector<LineSeg> closing;
   };
   const Case cases[] = {
       {platform::VK_F7, {{10, 10, 0, 0}}},
@@ -312,7 +312,7 @@ TEST_F(LineToolTest, LoopsClosedByTheirKeys) {
     EXPECT_EQ(Pixel(0, 0), shown) << what;
 
     EXPECT_EQ(tool.HandleKey(c.key), kKeyHandledEnd) << what;
-    std::vector<Seg> expected{{0, 0, 10, 0}, {10, 0, 10, 10}};
+    std::vector<LineSeg> expected{{0, 0, 10, 0}, {10, 0, 10, 10}};
     expected.insert(expected.end(), c.closing.begin(), c.closing.end());
     EXPECT_EQ(Segments(), expected) << what;
   }
@@ -323,7 +323,7 @@ TEST_F(LineToolTest, ARefusedPointIsNoPointOfTheLoop) {
   ClickAll(tool, {{0, 0}, {0, 0}, {10, 0}});
   EXPECT_EQ(tool.Points, 2);
   EXPECT_EQ(tool.HandleKey(platform::VK_F7), kKeyHandled) << "one segment: nothing to close";
-  EXPECT_EQ(Segments(), (std::vector<Seg>{{0, 0, 10, 0}}));
+  EXPECT_EQ(Segments(), (std::vector<LineSeg>{{0, 0, 10, 0}}));
 }
 
 TEST_F(LineToolTest, ClosingByDistancesTurnsAwayFromThePointBeforeTheLast) {
@@ -340,10 +340,10 @@ TEST_F(LineToolTest, ClosingByDistancesTurnsAwayFromThePointBeforeTheLast) {
     Answer(kExtraCloseDistances, Values(kEntryExtra, 6, 8, 1.5));
     TRealPoint p = tool.PointerPos();
     EXPECT_EQ(tool.HandleRightClick(p, TPoint{10, 10}), kRightEnd);
-    const std::vector<Seg> s = Segments();
+    const std::vector<LineSeg> s = Segments();
     ASSERT_EQ(s.size(), 4u);
-    EXPECT_EQ(s[2], (Seg{10, 0, 3.6, c.cornerY}));
-    EXPECT_EQ(s[3], (Seg{3.6, c.cornerY, 0, 0}));
+    EXPECT_EQ(s[2], (LineSeg{10, 0, 3.6, c.cornerY}));
+    EXPECT_EQ(s[3], (LineSeg{3.6, c.cornerY, 0, 0}));
     EXPECT_EQ(stored[2]->GetEndPoint3().Z, 1.5f) << "the window's height";
   }
 }
@@ -376,7 +376,7 @@ TEST_F(LineToolTest, ClosingByDistancesWithTheLastPointOnTheFirstIsRefused) {
   Answer(kExtraCloseDistances, Values(kEntryExtra, 6, 6));
   TRealPoint p = tool.PointerPos();
   EXPECT_EQ(tool.HandleRightClick(p, TPoint{10, 10}), kRightNothing);
-  EXPECT_EQ(Segments(), (std::vector<Seg>{{0, 0, 10, 0}, {10, 0, 0, 0}}));
+  EXPECT_EQ(Segments(), (std::vector<LineSeg>{{0, 0, 10, 0}, {10, 0, 0, 0}}));
   const TLatchEntry& last = tool.Entries[tool.PointIndex - 1];
   EXPECT_TRUE(std::isfinite(last.X) && std::isfinite(last.Y));
 }
@@ -395,22 +395,22 @@ TEST_F(LineToolTest, UndoAndRedoMoveTheLoopsLastPoint) {
   undo.Undo(1);
   EXPECT_EQ(tool.Points, 2);
   EXPECT_EQ(tool.LastLength, 0);
-  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (Seg{10, 0, 20, 20})) << "the rubber line from the other end";
+  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (LineSeg{10, 0, 20, 20})) << "the rubber line from the other end";
   // The segment before it was found there: the direction modes work along it.
   EXPECT_EQ(tool.PointIndex, 2);
-  EXPECT_EQ(Rounded(tool.Entries[0], tool.Entries[1]), (Seg{0, 0, 10, 0}));
+  EXPECT_EQ(Rounded(tool.Entries[0], tool.Entries[1]), (LineSeg{0, 0, 10, 0}));
   ExpectBalancedView(tool);
 
   undo.Redo(1);
   EXPECT_EQ(tool.Points, 3);
-  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (Seg{10, 10, 20, 20})) << "forward again";
-  EXPECT_EQ(Rounded(tool.Entries[0], tool.Entries[1]), (Seg{10, 0, 10, 10}));
+  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (LineSeg{10, 10, 20, 20})) << "forward again";
+  EXPECT_EQ(Rounded(tool.Entries[0], tool.Entries[1]), (LineSeg{10, 0, 10, 10}));
 
   // Undone down to the first point, then closed: nothing to close.
   undo.Undo(2);
   EXPECT_EQ(tool.Points, 1);
   EXPECT_EQ(tool.FirstObject, nullptr);
-  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (Seg{0, 0, 20, 20}));
+  EXPECT_EQ(Rounded(line->Point1(), line->Point2()), (LineSeg{0, 0, 20, 20}));
   EXPECT_EQ(tool.HandleKey(platform::VK_F7), kKeyHandled);
 
   // The undo manager forgets the tool with it.
@@ -445,7 +445,7 @@ TEST_F(LineToolTest, ArcModeRefusesACollinearPointAndStoresTheArcInTheLinesStyle
     tool.HandleMove(TRealPoint{5, 10});
     auto* shape = dynamic_cast<TLukSpecjalny*>(arc->Template());
     ASSERT_NE(shape, nullptr) << what;
-    const Seg chord = Rounded(shape->Point1(), shape->Point2());
+    const LineSeg chord = Rounded(shape->Point1(), shape->Point2());
     const double radius = shape->Radius;
     EXPECT_FALSE(Click(tool, 0, 10)) << what;
     EXPECT_NE(arc->Flags & TKrzyz::kPointRefused, 0) << what;
@@ -487,14 +487,14 @@ TEST_F(LineToolTest, BackspaceOfTheArcTakesItsPointsBackThenEndsIt) {
   EXPECT_EQ(stored.size(), 1u);
   // The loop goes on from its last point.
   Click(tool, 20, 0);
-  EXPECT_EQ(Segments().back(), (Seg{10, 0, 20, 0}));
+  EXPECT_EQ(Segments().back(), (LineSeg{10, 0, 20, 0}));
 }
 
 TEST_F(LineToolTest, ParallelLinesFromTheWindowsOffsets) {
   struct Case {
     bool baseLine;
     bool startEntered;
-    std::vector<Seg> lines;
+    std::vector<LineSeg> lines;
   };
   const Case cases[] = {
       {true, false, {{0, -5, 20, -5}, {0, 3, 20, 3}}},

@@ -34,12 +34,12 @@ namespace {
 // Settings of a scratch folder, in place before the tool fixture sets its
 // cursor settings in them and gone after it has put them back; a font in
 // which every 'T'..'c' is a square, so that the templates draw.
-struct ScratchSettings {
-  ScratchSettings() {
+struct TextScratchSettings {
+  TextScratchSettings() {
     SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(folder / "tolvika.ini"));
     PutSquareFont(folder);
   }
-  ~ScratchSettings() {
+  ~TextScratchSettings() {
     FontManager().SetFolder("");
     FreeGlobalnaKonfiguracja();
   }
@@ -54,7 +54,7 @@ struct Placed {
   TRealPoint ref;
 };
 
-class TextSymbolToolTest : private ScratchSettings, public ToolFixture {
+class TextSymbolToolTest : private TextScratchSettings, public ToolFixture {
 protected:
   TextSymbolToolTest() {
     KrzyzConf().Signal = false;

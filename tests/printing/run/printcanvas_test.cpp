@@ -53,7 +53,7 @@ TRealPolygon Polygon(const std::vector<TRealPoint>& Points) {
 
 bool DarkAt(const platform::TBitmap& B, int X, int Y) { return B.Pixel(X, Y) != platform::clWhite; }
 
-int DarkCount(const platform::TBitmap& B) {
+int CanvasDarkCount(const platform::TBitmap& B) {
   int n = 0;
   for (int y = 0; y < B.Height(); ++y)
     for (int x = 0; x < B.Width(); ++x) n += DarkAt(B, x, y) ? 1 : 0;
@@ -225,7 +225,7 @@ TEST_F(PrintCanvasTest, TextsAndSymbolsOutsideTheRegionVanishWhole) {
   canvas.VectorTextOut("HHHHHH", 0, TRealPoint{2.0, -6.0}, 0.0f, TRealPoint{});
   canvas.VectorFractionOut(TRealPoint{2.0, -6.0}, "HH", "HH", 0.0f, 0, TRealPoint{});
   canvas.FlushLines();
-  EXPECT_EQ(DarkCount(page), 0);
+  EXPECT_EQ(CanvasDarkCount(page), 0);
   // Anchored inside, it prints whole, also where it leaves the box.
   canvas.VectorTextOut("HHHHHHHHHH", 0, TRealPoint{2.0, 4.0}, 0.0f, TRealPoint{});
   canvas.FlushLines();
@@ -379,7 +379,7 @@ TEST_F(PrintCanvasTest, NeverSharesBufferOrPenWithTheViewCanvas) {
   EXPECT_EQ(view.Lines->PartCount(), 0);
   canvas.FlushLines();
   EXPECT_EQ(view.Pen->Color(), 0x123456u);
-  EXPECT_EQ(DarkCount(viewBitmap), 0);
+  EXPECT_EQ(CanvasDarkCount(viewBitmap), 0);
   EXPECT_TRUE(Dark(100, 50));
 }
 

@@ -38,7 +38,7 @@ namespace {
 
 // The document window as the view sees it: scroll bars the test sets, a
 // visible area, and a log of what the view asked of it.
-class FakeDocument : public TViewDocumentI {
+class WindowFakeDocument : public TViewDocumentI {
 public:
   TScrollBarState horz;
   TScrollBarState vert;
@@ -205,7 +205,7 @@ protected:
   }
 
   ScratchFolder scratch_;
-  FakeDocument document;
+  WindowFakeDocument document;
   WindowServices services;
   std::unique_ptr<platform::TForm> form;
   std::unique_ptr<TTvView> view;

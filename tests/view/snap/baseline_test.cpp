@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kTolerance = 1e-9;
+constexpr double kBaseTolerance = 1e-9;
 
 double Radians(double Degrees) { return Degrees * 2.0 * std::numbers::pi / 360.0; }
 
@@ -36,8 +36,8 @@ constexpr int kZeroLength = static_cast<int>(TolvikaErrorCode::PreviousLineZero)
 constexpr int kComputation = static_cast<int>(TolvikaErrorCode::BaseLineComputation);
 
 void ExpectNear(const TRealPoint& P, double X, double Y, const std::string& What) {
-  EXPECT_NEAR(P.X, X, kTolerance) << What;
-  EXPECT_NEAR(P.Y, Y, kTolerance) << What;
+  EXPECT_NEAR(P.X, X, kBaseTolerance) << What;
+  EXPECT_NEAR(P.Y, Y, kBaseTolerance) << What;
 }
 
 // Lengths in the messages are written with two decimals.
@@ -89,8 +89,8 @@ TEST_F(BaseLineTest, PointByDistancesLiesRightOfTheLineAndOnItWhereTheDistancesJ
   TBaseLine oblique({100, 200}, {103, 204});
   TRealPoint p;
   oblique.BaseLinePointByDistances(4, 3, p);
-  EXPECT_NEAR(std::hypot(p.X - 100, p.Y - 200), 4, kTolerance);
-  EXPECT_NEAR(std::hypot(p.X - 103, p.Y - 204), 3, kTolerance);
+  EXPECT_NEAR(std::hypot(p.X - 100, p.Y - 200), 4, kBaseTolerance);
+  EXPECT_NEAR(std::hypot(p.X - 103, p.Y - 204), 3, kBaseTolerance);
   EXPECT_GT(3 * (p.Y - 200) - 4 * (p.X - 100), 0) << "the point must lie right of the line";
 
   // Distances that cannot meet.
