@@ -200,7 +200,10 @@ TReadParcelResult TLotBlockReader::ReadParcel(TLotRecord& Lot) {
     report_.ReportError(kLotMsgBadStructure, number);
     return TReadParcelResult::BadBlock;
   }
-  Lot.Number = platform::TruncateCp1250(number, LotNumberLength);
+  // The cut may end on blanks or tabs that stood inside the line; they go
+  // too, since the file cannot carry a number that ends in them (the line
+  // is trimmed), and the number must read back as it was stored.
+  Lot.Number = TrimLotBlockLine(platform::TruncateCp1250(number, LotNumberLength));
   if (options_.CheckLandCode && !options_.CheckLandCode(Lot.Number)) {
     report_.ReportError(kLotMsgBadDenominator, number);
     return TReadParcelResult::BadBlock;

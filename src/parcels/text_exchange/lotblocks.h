@@ -27,6 +27,11 @@
 // line that fills or exceeds its width is preceded by one blank, so that it
 // does not run into the field before it.
 //
+// Number line as read: trimmed of blanks and tabs at both ends, it must fit
+// the base's parcel number format; it is stored cut to 25 characters,
+// without the blanks and tabs the cut leaves at its end, so that a number
+// read is one the writer can give back.
+//
 // Parcel line as read: "X Y" (short form: number position = inner point,
 // justification 7) or "X Y numberX numberY leader justification [document]"
 // (full form: justification 1..9, stored negated for a leader beginning with

@@ -401,6 +401,36 @@ TEST(LotBlockWriter, FullBlockAndItsReadingBack) {
   EXPECT_EQ(reader.ReadParcel(lot), TReadParcelResult::End);
 }
 
+// A number line longer than the record's 25 characters is stored cut; a cut
+// that ends on blanks or tabs from inside the line (after a separator, in
+// the contour part) leaves them out, so that the number written back with
+// the block reads back the same.
+TEST(LotBlockWriter, NumberCutOnBlanksReadsBack) {
+  const struct {
+    const char* Name;
+    std::string NumberLine;
+    std::string Stored;
+  } cases[] = {
+      {"whole", "  1234.12-123456/abcdefghij\t", "1234.12-123456/abcdefghij"},
+      {"cut after a letter", "1234. 12- 123456/abcdefghij", "1234. 12- 123456/abcdefgh"},
+      {"cut on a blank", "1234. 12- 123456/abcdefg  h", "1234. 12- 123456/abcdefg"},
+      {"cut on a tab", "1234. 12- 123456/abcdefg\t\th", "1234. 12- 123456/abcdefg"},
+      {"cut within blanks after a separator", "12-" + std::string(30, ' ') + "3/4", "12-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Outcome first = ReadAll(c.NumberLine + "\r\n100.5 200.25 6 7 T 4\r\n5\r\n" + kSquare);
+    ASSERT_EQ(first.Lots.size(), 1u) << ::testing::PrintToString(first.Reported);
+    EXPECT_EQ(first.Lots[0].Number, c.Stored);
+
+    std::string block;
+    ASSERT_TRUE(AppendLotBlock(block, first.Lots[0], SquareRing(), TLotBlockWriteOptions{}));
+    const Outcome again = ReadAll(block);
+    ASSERT_EQ(again.Lots.size(), 1u) << ::testing::PrintToString(again.Reported);
+    EXPECT_EQ(again.Lots[0].Number, first.Lots[0].Number);
+  }
+}
+
 // The format of the old DOS version: the inner point alone and point lines
 // without leader, justification and document; the reader takes it back
 // with justification 7.
