@@ -1,5 +1,7 @@
 #include "parcels/text_exchange/lotblocks.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -204,6 +206,14 @@ TReadParcelResult TLotBlockReader::ReadParcel(TLotRecord& Lot) {
   // too, since the file cannot carry a number that ends in them (the line
   // is trimmed), and the number must read back as it was stored.
   Lot.Number = TrimLotBlockLine(platform::TruncateCp1250(number, LotNumberLength));
+  // A line whose number lies past the cut (after control characters and
+  // blanks the format check passes over) would store what stands before it,
+  // a number without a letter or a digit.
+  const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  if (Lot.Number.size() != number.size() && std::none_of(Lot.Number.begin(), Lot.Number.end(), letterOrDigit)) {
+    report_.ReportError(kLotMsgBadStructure, number);
+    return TReadParcelResult::BadBlock;
+  }
   if (options_.CheckLandCode && !options_.CheckLandCode(Lot.Number)) {
     report_.ReportError(kLotMsgBadDenominator, number);
     return TReadParcelResult::BadBlock;

@@ -431,6 +431,16 @@ TEST(LotBlockWriter, NumberCutOnBlanksReadsBack) {
   }
 }
 
+// A number that stands past the cut, after characters the number check
+// passes over, is refused: the cut would store those characters alone.
+TEST(LotBlockWriter, NumberPastTheCutIsRefused) {
+  const std::string line = std::string("\x16   \x01") + std::string(7, '\0') + std::string(15, ' ') + "12-30/713";
+  const Outcome read = ReadAll(line + "\r\n100.5 200.25 6 7 T 4\r\n5\r\n" + kSquare);
+  EXPECT_TRUE(read.Lots.empty());
+  ASSERT_EQ(read.Reported.size(), 1u) << ::testing::PrintToString(read.Reported);
+  EXPECT_EQ(read.Reported[0].first, kLotMsgBadStructure);
+}
+
 // The format of the old DOS version: the inner point alone and point lines
 // without leader, justification and document; the reader takes it back
 // with justification 7.
