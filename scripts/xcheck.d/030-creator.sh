@@ -62,10 +62,10 @@ check_creator() {
   key Return
   wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Konfiguracja baz\$'" ||
     fail "Enter (\"Ok\") left \"Konfiguracja baz\" open"
-  tr -d '\r' <"$work/baza.ini" | grep -q -x -F "[Nowa]" || fail "baza.ini lacks the new set: $(tr '\r\n' '  ' <"$work/baza.ini")"
-  tr -d '\r' <"$work/baza.ini" | grep -q -x -F "Kat1=$data/Warstwy" ||
+  tr -d '\r' <"$work/baza.ini" | has -x -F "[Nowa]" || fail "baza.ini lacks the new set: $(tr '\r\n' '  ' <"$work/baza.ini")"
+  tr -d '\r' <"$work/baza.ini" | has -x -F "Kat1=$data/Warstwy" ||
     fail "baza.ini lacks the new catalogue: $(tr '\r\n' '  ' <"$work/baza.ini")"
-  tr -d '\r' <"$work/baza.ini" | grep -q -x -F "[Nowa - kontury]" ||
+  tr -d '\r' <"$work/baza.ini" | has -x -F "[Nowa - kontury]" ||
     fail "baza.ini lacks the contour base's set: $(tr '\r\n' '  ' <"$work/baza.ini")"
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the creator"

@@ -92,8 +92,8 @@ check_menu_editor() {
   # OK: the editor writes the file and closes.
   key alt+o
   wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Edycja menu: '" || fail "OK left the menu editor open"
-  iconv -f cp1250 -t utf-8 "$menu_file" | grep -q "^Zmienione," || fail "the menu file lacks the new button name"
-  iconv -f cp1250 -t utf-8 "$menu_file" | grep -q "^Pokaz_nowe," || fail "the menu file lacks the new item name"
+  iconv -f cp1250 -t utf-8 "$menu_file" | has "^Zmienione," || fail "the menu file lacks the new button name"
+  iconv -f cp1250 -t utf-8 "$menu_file" | has "^Pokaz_nowe," || fail "the menu file lacks the new item name"
   visible Konfiguracja >/dev/null || fail "the configuration window closed with the menu editor"
 
   # The configuration's OK: the menus are reloaded, the bottom toolbar shows

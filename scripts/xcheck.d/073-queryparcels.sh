@@ -45,15 +45,15 @@ check_parcels_query_interface() {
   answer_window qparcels "$log"
   [ -s "$copy" ] || fail "the interface program read no query"
   # Header, answer file, the parcel base's folder, "**", the parcels.
-  tr -d '\r' <"$copy" | sed -n 1p | grep -qx '1 0 50 1' ||
+  tr -d '\r' <"$copy" | sed -n 1p | has -x '1 0 50 1' ||
     fail "the query's header is not \"1 0 50 1\": $(tr -d '\r' <"$copy" | tr '\n' '|')"
   # The folder as the set's "baza.ini" names it (relative, "dzialki\").
-  tr -d '\r' <"$copy" | sed -n 3p | grep -q 'dzialki[\\/]$' ||
+  tr -d '\r' <"$copy" | sed -n 3p | has 'dzialki[\\/]$' ||
     fail "the query does not name the parcel base's folder: $(tr -d '\r' <"$copy" | tr '\n' '|')"
-  tr -d '\r' <"$copy" | sed -n 4p | grep -qx '\*\*' || fail "the query lacks its \"**\" line"
+  tr -d '\r' <"$copy" | sed -n 4p | has -x '\*\*' || fail "the query lacks its \"**\" line"
   items=$(tr -d '\r' <"$copy" | sed -n '5,$p')
   grep -q '^0012-[0-9]' <<<"$items" || fail "the clicks picked no parcel of the base: $(tr '\n' '|' <<<"$items")"
-  tr -d '\r' <"$scratch/qparcels-answer" | grep -q '^0012-[0-9]' ||
+  tr -d '\r' <"$scratch/qparcels-answer" | has '^0012-[0-9]' ||
     fail "the answer does not hold the parcels: $(tr -d '\r' <"$scratch/qparcels-answer" | tr '\n' '|')"
   key alt+F4
   wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Informacja\$'" || fail "Alt+F4 left the answer window open"

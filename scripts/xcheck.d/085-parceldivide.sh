@@ -137,7 +137,7 @@ pd_back() {
   take_window "Podział działki" "moved below the field"
 }
 # Whether the window $2 captioned $1 no longer shows.
-pd_gone() { ! timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -q -x "$2"; }
+pd_gone() { ! timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | has -x "$2"; }
 # A window of the program other than the frame and the window $1 (a
 # question or a message; $2 says after what): waited for, moved below the
 # field and activated, kept in $pd_box.

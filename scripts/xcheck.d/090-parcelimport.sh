@@ -59,7 +59,7 @@ pi_export() {
        /^\r?$/ { first_done = 1 }
        !first_done && $1 == "0012-11" && NF >= 5 { $0 = sprintf("%20s%18.2f%18s%18.2f%18s", $1, $2 + 5, $3, $4 + 5, $5) substr($0, 93) }
        { print }' "$file" >"$work/pi/Zmienione"
-  [ "$(grep -c -F "$(printf '%18.2f' "$(tr -d '\r' <"$file" | awk '$1 == "0012-11" { print $2 + 5; exit }')")" "$work/pi/Zmienione")" -ge 2 ] ||
+  [ "$(grep -c -F "$(printf '%18.2f' "$(awk '{ sub(/\r$/, "") } $1 == "0012-11" && !seen { print $2 + 5; seen = 1 }' "$file")")" "$work/pi/Zmienione")" -ge 2 ] ||
     fail "the point 0012-11 was not moved in the file to import: $(head -n8 "$work/pi/Zmienione")"
   # The file with a coordinate out of range: the first point line (the
   # fourth line that is not empty) with the Y 5.8e306.
@@ -67,7 +67,9 @@ pi_export() {
        /[^ ]/ { n++ }
        n == 4 && !done && NF >= 3 { $0 = sprintf("%20s%18s%18s", $1, $2, "5.8e306") substr($0, 57); done = 1 }
        { print }' "$file" >"$work/pi/Zakres"
-  pi_far_line=$(tr -d '\r' <"$work/pi/Zakres" | grep -m1 -F 5.8e306 | sed 's/^ *//')
+  # (Read from the file itself: a reader that stops at its first match would
+  # end a writer before it in a pipeline with a broken pipe.)
+  pi_far_line=$(grep -m1 -F 5.8e306 "$work/pi/Zakres" | tr -d '\r' | sed 's/^ *//')
   [ -n "$pi_far_line" ] || fail "no coordinate 5.8e306 was put into the file to import: $(head -n5 "$work/pi/Zakres")"
 }
 
@@ -145,9 +147,9 @@ pi_import() {
   check_window_shows "$editor" "$3-report" "the report in the text window"
   # The report is CP1250 with CR LF.
   [ "$(grep -c $'\r$' "$report")" -eq "$(wc -l <"$report")" ] || fail "the report's lines do not end with CR LF"
-  iconv -f CP1250 -t UTF-8 "$report" | tr -d '\r' | grep -q -x -F "$4" ||
+  iconv -f CP1250 -t UTF-8 "$report" | tr -d '\r' | has -x -F "$4" ||
     fail "the report of $1 has no line \"$4\": $(iconv -f CP1250 -t UTF-8 "$report" | head -n3)"
-  [ -z "${5:-}" ] || iconv -f CP1250 -t UTF-8 "$report" | tr -d '\r' | grep -q -x -e "$5" ||
+  [ -z "${5:-}" ] || iconv -f CP1250 -t UTF-8 "$report" | tr -d '\r' | has -x -e "$5" ||
     fail "the report of $1 has no line like \"$5\": $(iconv -f CP1250 -t UTF-8 "$report" | head -n3)"
   key Escape
   window_gone "$2" "Escape in the text window"

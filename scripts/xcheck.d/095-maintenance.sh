@@ -123,9 +123,9 @@ mt_land_codes() {
   key Return
   window_gone "$mt_codes" "Enter in \"$mt_codes\""
   no_window Błąd || fail "writing the contour codes ended with \"Błąd\""
-  tr -d '\r' <"$file" | iconv -f CP1250 -t UTF-8 | grep -q -x 'Zz=,II' ||
+  tr -d '\r' <"$file" | iconv -f CP1250 -t UTF-8 | has -x 'Zz=,II' ||
     fail "the contour codes file lacks \"Zz=,II\": $(tr '\r' ' ' <"$file" | tr '\n' ' ')"
-  tr -d '\r' <"$file" | grep -q -x 'R=I,II,IIIa,IIIb,IVa,IVb,V,VI,VIz' || fail "the code R was not kept"
+  tr -d '\r' <"$file" | has -x 'R=I,II,IIIa,IIIb,IVa,IVb,V,VI,VIz' || fail "the code R was not kept"
   [ "$(grep -c $'\r$' "$file")" -eq "$(wc -l <"$file")" ] || fail "the contour codes file's lines do not end with CR LF"
   ! compgen -G "$work/dzialki/~ini*" >/dev/null || fail "writing the contour codes left a temporary file"
 }

@@ -160,9 +160,9 @@ ir_refused() {
   # The new ring's own edges are left on the secondary side, the shared edge
   # of the two old parcels on the primary side.
   grep -q -x "Niezgodne obwodnice" <<<"$text" || fail "the report does not say \"Niezgodne obwodnice\": $text"
-  grep -A3 -x "Obwodnica pliku wtórnego:" <<<"$text" | grep -q -x "0012-13_0012-14" ||
+  grep -A3 -x "Obwodnica pliku wtórnego:" <<<"$text" | has -x "0012-13_0012-14" ||
     fail "the report does not list the edge 0012-13_0012-14 of the secondary file: $text"
-  grep -A1 -x "Obwodnica pliku aktualnego:" <<<"$text" | grep -q -x -E "0012-11_0012-12|0012-12_0012-11" ||
+  grep -A1 -x "Obwodnica pliku aktualnego:" <<<"$text" | has -x -E "0012-11_0012-12|0012-12_0012-11" ||
     fail "the report does not list the edge 0012-11_0012-12 of the base: $text"
   for file in "${ir_files[@]}"; do
     cmp -s -i 16 "$scratch/ir-before/$file" "$work/dzialki/$file" || fail "the refused import changed dzialki/$file"
