@@ -373,7 +373,7 @@ pe_lock_and_release() {
   [ "$n" -le 5 ] || fail "SelByMouse came up after the first parcel ($n pixels changed on it)"
   pe_point_parcel "${pe_b[@]}" pe-locked-ab pe-locked-a
   # One parcel that the second pointing took and the first did not.
-  pe_lot_b=$(pe_mine L | grep -v -x -F "$pe_lot_a" | head -n1)
+  pe_lot_b=$(pe_mine L | grep -v -x -F "$pe_lot_a" | sed -n 1p)
   # Raised, the tool ends: a third click locks nothing.
   pe_click_button 18
   click_at "${pe_d[@]}"

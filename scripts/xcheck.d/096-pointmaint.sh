@@ -140,7 +140,7 @@ pm_near_list() {
   [ -s "$file" ] || fail "the near-point list wrote no $file"
   lines=$(wc -l <"$file")
   [ "$(grep -c $'\r$' "$file")" -eq "$lines" ] || fail "the list's lines do not end with CR LF"
-  header=$(iconv -f CP1250 -t UTF-8 "$file" | tr -d '\r' | head -n4)
+  header=$(iconv -f CP1250 -t UTF-8 "$file" | tr -d '\r' | sed -n 1,4p)
   [ "$header" = "Lista punktów o odległości względem siebie mniejszej niż: 30.000 m
 
 Punkt               Punkty bliskoleżące
