@@ -61,21 +61,6 @@ tx_import_ok="66 338 88 25"
 # The size of a point record in Punkty.dat.
 tx_point_record=109
 
-# The example set in $scratch/$1 as open_fresh_set makes it, the contour
-# code table beside its parcel base, opened in a newly started frame.
-tx_open_set() {
-  local set="$scratch/$1" menus
-  fresh_example_set "$set" "$scratch/mkexamples-$1.log" || fail "the example set was not built"
-  for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$set/$file" "$scratch/bin/" 2>/dev/null || true; done
-  cp "$set/kontury/Kody_U.ini" "$set/dzialki/Kody_U.ini" || fail "the set has no contour code table to copy"
-  menus=$(cd "$(dirname "$0")/../examples/Menu" && pwd)
-  printf '[Menu widoczno\x9cci]\r\n1=Przyk\xb3adowe menu widoczno\x9cci,%s/widocz.mnu\r\n[Menu aktywno\x9cci]\r\n1=Przyk\xb3adowe menu aktywno\x9cci,%s/aktywn.mnu\r\n' \
-    "$menus" "$menus" >"$set/tolvika.ini"
-  original=$(layer_sums "$set")
-  work="$set"
-  start_frame
-  open_set Przyklad
-}
 
 # Waits until no window captioned $1 shows ($2: after what).
 tx_gone() {
@@ -281,7 +266,7 @@ tx_export_lots() {
 
 check_text_exchange() {
   [ -x "$builder" ] || { echo "xcheck: no $builder, the text exchange is left out"; return 0; }
-  tx_open_set textexchange
+  open_fresh_set textexchange "" copy_contour_codes
   map_origin
   tx_export_points
   tx_import_points

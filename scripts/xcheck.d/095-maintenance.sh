@@ -60,21 +60,6 @@ mt_control_tab=("12 10 356 20" "12 34 356 20" "12 58 356 20" "12 110 262 21" "28
   "186 150 88 25" "280 150 88 25" "12 10 356 20")
 mt_control_ok="92 150 88 25"
 
-# The example set in $scratch/$1 as open_fresh_set makes it, the contour
-# code table beside its parcel base, opened in a newly started frame.
-mt_open_set() {
-  local set="$scratch/$1" menus
-  "$builder" "$set" >"$scratch/mkexamples-$1.log" 2>&1 || fail "the example set was not built"
-  for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$set/$file" "$scratch/bin/" 2>/dev/null || true; done
-  cp "$set/kontury/Kody_U.ini" "$set/dzialki/Kody_U.ini" || fail "the set has no contour code table to copy"
-  menus=$(cd "$(dirname "$0")/../examples/Menu" && pwd)
-  printf '[Menu widoczno\x9cci]\r\n1=Przyk\xb3adowe menu widoczno\x9cci,%s/widocz.mnu\r\n[Menu aktywno\x9cci]\r\n1=Przyk\xb3adowe menu aktywno\x9cci,%s/aktywn.mnu\r\n' \
-    "$menus" "$menus" >"$set/tolvika.ini"
-  original=$(layer_sums "$set")
-  work="$set"
-  start_frame
-  open_set Przyklad
-}
 
 # Enter in the window captioned $1 shows a message box (screenshot $2, $3
 # for the messages) and Enter closes it; the window captioned $4 (none:
@@ -255,7 +240,7 @@ mt_archive_refused() {
 
 check_maintenance() {
   [ -x "$builder" ] || { echo "xcheck: no $builder, the maintenance commands are left out"; return 0; }
-  mt_open_set maintenance
+  open_fresh_set maintenance "" copy_contour_codes
   map_origin
   mt_land_codes
   mt_archive

@@ -32,23 +32,11 @@ xl_angles="Wykrywanie działek posiadających małe kąty"
 # The selection window's OK (its client area; 90 x 27 at 240, 420).
 xl_sel_ok=(285 433)
 
-# A fresh example set in $scratch/$1 with the extra base, opened in a newly
-# started frame.
-xl_open_set() {
-  local set="$scratch/$1" menus
-  fresh_example_set "$set" "$scratch/mkexamples-$1.log" || fail "the example set was not built"
-  for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$set/$file" "$scratch/bin/" 2>/dev/null || true; done
-  cp -R "$set/dzialki" "$set/dodatkowe" || fail "the set's parcel base cannot be copied"
-  sed -i '/^\[Przyklad\]/a Dodatkowe dzialki1=dodatkowe\\,,Baza dodatkowa,,\r' "$set/baza.ini"
-  grep -q "^Dodatkowe dzialki1=" "$set/baza.ini" || fail "no extra base written into baza.ini"
-  menus=$(cd "$(dirname "$0")/../examples/Menu" && pwd)
-  # The extra bases' connections in a colour the map has nowhere else.
-  printf '[Menu widoczno\x9cci]\r\n1=Przyk\xb3adowe menu widoczno\x9cci,%s/widocz.mnu\r\n[Menu aktywno\x9cci]\r\n1=Przyk\xb3adowe menu aktywno\x9cci,%s/aktywn.mnu\r\n[Dzia\xb3ki]\r\nKolor po\xb3\xb9cze\xf1 dla dzia\xb3ek z dodatkowych baz=FF00FF\r\n' \
-    "$menus" "$menus" >"$set/tolvika.ini"
-  original=$(layer_sums "$set")
-  work="$set"
-  start_frame
-  open_set Przyklad
+# The set in folder $1 given a copy of its parcel base as an extra base.
+xl_add_extra_base() {
+  cp -R "$1/dzialki" "$1/dodatkowe" || fail "the set's parcel base cannot be copied"
+  sed -i '/^\[Przyklad\]/a Dodatkowe dzialki1=dodatkowe\\,,Baza dodatkowa,,\r' "$1/baza.ini"
+  grep -q "^Dodatkowe dzialki1=" "$1/baza.ini" || fail "no extra base written into baza.ini"
 }
 
 # --- 1. The extra base's parcels -------------------------------------------------------------
@@ -156,7 +144,8 @@ xl_small_angles() {
 
 check_extra_lots() {
   [ -x "$builder" ] || { echo "xcheck: no $builder, the extra base is left out"; return 0; }
-  xl_open_set extralots
+  # The extra bases' connections in a colour the map has nowhere else.
+  open_fresh_set extralots $'[Dzia\xb3ki]\r\nKolor po\xb3\xb9cze\xf1 dla dzia\xb3ek z dodatkowych baz=FF00FF\r\n' xl_add_extra_base
   map_origin
   xl_extra_selection
   xl_small_angles
