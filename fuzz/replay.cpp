@@ -1,6 +1,6 @@
 // The replay driver of the fuzz harnesses: a plain main() in place of
-// libFuzzer's, linked with a harness and the sanitizer build's libraries, for
-// the short deterministic pass of scripts/test. It runs the harness over every
+// libFuzzer's, linked with every harness and the sanitizer build's libraries
+// into one program, for the short deterministic pass of scripts/test. It runs the harness over every
 // file of the corpora it is given (the seeds and fuzz/regressions/<reader>/),
 // in name order, then over a fixed number of inputs made from them by small
 // mutations drawn from a fixed seed, so that a pass repeats exactly. An input
@@ -8,8 +8,14 @@
 // process with a non-zero status, naming the input and leaving its bytes at the
 // artifact prefix. Long runs use the clang build with libFuzzer (scripts/fuzz).
 //
-//   replay_<reader> [-runs=N] [-seed=S] [-timeout=SECONDS] [-max_len=BYTES]
-//                   [-artifact_prefix=PATH] DIR|FILE ...
+//   fuzz_replay READER [-runs=N] [-seed=S] [-timeout=SECONDS] [-max_len=BYTES]
+//                      [-artifact_prefix=PATH] DIR|FILE ...
+//   fuzz_replay --list   the readers, one a line
+//
+// READER names a harness by its file, fuzz/harness/READER.cpp. The harness
+// files keep libFuzzer's names for their entry points; in this program each
+// file's are renamed to TolvikaFuzzOne_READER and TolvikaFuzzInit_READER
+// (fuzz/CMakeLists.txt), and the table below, written by CMake, lists them.
 //
 // One thread, as libFuzzer calls a harness.
 #include <signal.h>
@@ -29,10 +35,30 @@
 
 #include <sanitizer/common_interface_defs.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#define TOLVIKA_FUZZ_HARNESS(name)                                                     \
+  extern "C" int TolvikaFuzzOne_##name(const std::uint8_t* data, std::size_t size); \
+  extern "C" __attribute__((weak)) int TolvikaFuzzInit_##name(int* argc, char*** argv);
+#include "harnesses.inc"
+#undef TOLVIKA_FUZZ_HARNESS
 
 namespace {
+
+// A harness: its reader's name, its entry and its optional initialisation
+// (absent where the harness defines none).
+struct Harness {
+  const char* Name;
+  int (*TestOneInput)(const std::uint8_t* data, std::size_t size);
+  int (*Initialize)(int* argc, char*** argv);
+};
+
+const Harness kHarnesses[] = {
+#define TOLVIKA_FUZZ_HARNESS(name) {#name, TolvikaFuzzOne_##name, TolvikaFuzzInit_##name},
+#include "harnesses.inc"
+#undef TOLVIKA_FUZZ_HARNESS
+};
+
+// The harness chosen on the command line.
+const Harness* g_harness = nullptr;
 
 // What the death paths report: the input under way, by name and bytes.
 std::string g_current_name;
@@ -129,13 +155,31 @@ void RunOne(const std::string& name, std::vector<std::uint8_t> bytes, unsigned t
   // the input as it came even where the harness goes wrong.
   std::vector<std::uint8_t> copy = g_current;
   alarm(timeout);
-  LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
+  g_harness->TestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
   alarm(0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
+    for (const Harness& h : kHarnesses) std::printf("%s\n", h.Name);
+    return 0;
+  }
+  if (argc >= 2) {
+    for (const Harness& h : kHarnesses)
+      if (std::strcmp(argv[1], h.Name) == 0) g_harness = &h;
+  }
+  if (g_harness == nullptr) {
+    std::fprintf(stderr, "replay: usage: %s READER [options] DIR|FILE ... (%s --list names the readers)\n",
+                 argv[0], argv[0]);
+    return 2;
+  }
+  // The harness sees its options as libFuzzer's programs do: the program's
+  // name, then the options.
+  argv[1] = argv[0];
+  ++argv;
+  --argc;
   long runs = 0;
   unsigned long long seed = 1;
   unsigned timeout = 10;
@@ -160,7 +204,7 @@ int main(int argc, char** argv) {
 
   __sanitizer_set_death_callback(OnSanitizerDeath);
   for (int sig : {SIGABRT, SIGALRM, SIGBUS, SIGFPE, SIGILL}) signal(sig, OnSignal);
-  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+  if (g_harness->Initialize != nullptr) g_harness->Initialize(&argc, &argv);
 
   // The corpus in name order, each folder's files and each file named alone.
   std::vector<std::filesystem::path> files;
@@ -197,6 +241,6 @@ int main(int argc, char** argv) {
     for (int c = 0; c < changes; ++c) Mutate(data, corpus, rng, max_len);
     RunOne("generated #" + std::to_string(run) + " (seed " + std::to_string(seed) + ")", std::move(data), timeout);
   }
-  std::printf("Done %zu inputs and %ld generated in %s\n", files.size(), runs, argv[0]);
+  std::printf("Done %zu inputs and %ld generated in %s %s\n", files.size(), runs, argv[0], g_harness->Name);
   return 0;
 }
