@@ -316,18 +316,25 @@ cad_transform() {
     wait_for 300 test -e "$target/$file" || fail "the transformed base lacks $file"
   done
   wait_for 300 no_window "Transformacja współrzędnych" || fail "the transformation does not end"
-  sleep 1
+  # The side files are copied once the data files are written, after the
+  # progress window (which a quick transformation may never show): each
+  # copy is renamed into place whole, so the wait ends at the last one.
+  wait_for 300 cad_side_files_copied "$base" "$target" ||
+    fail "the side files cechy.cnf and osnowy.cnf were not copied with the base"
   no_window "Błąd" || fail "the transformation of the parcel base ended with \"Błąd\""
   for file in Dzialki.dat Polaczen.dat Punkty.dat PunktDz.dat; do
     [ "$(stat -c %s "$target/$file")" = "$(stat -c %s "$base/$file")" ] ||
       fail "the transformed $file is not as long as the base's ($(stat -c %s "$target/$file") bytes)"
   done
   cmp -s "$target/Punkty.dat" "$base/Punkty.dat" && fail "the transformed points are where they were"
-  for file in cechy.cnf osnowy.cnf; do
-    cmp -s "$target/$file" "$base/$file" || fail "the side file $file was not copied with the base"
-  done
   [ "$(cad_base_sums "$base")" = "$before" ] || fail "the transformation changed the parcel base itself"
   cad_close_panel
+}
+
+# The side files of base $1 are in folder $2 as they are in the base.
+cad_side_files_copied() {
+  local file
+  for file in cechy.cnf osnowy.cnf; do cmp -s "$2/$file" "$1/$file" || return 1; done
 }
 
 # 6: the toolbar "Aktywny operat" shown and hidden from "&Mapa",
