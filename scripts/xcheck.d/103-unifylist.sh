@@ -44,6 +44,9 @@ ul_gone_past_operats() {
   fail "$2 left \"$1\" open"
 }
 
+# File $1 holds at least $2 bytes.
+ul_file_reaches() { [ "$(stat -c %s "$1")" -ge "$2" ]; }
+
 # The archive flags of the records of Punkty.dat whose number is $1, one a
 # line (0 active, 1 archived).
 ul_flags() {
@@ -80,6 +83,9 @@ ul_import() {
   type_text "$file"
   key Return
   ul_gone_past_operats "Import punktów" "the import of the two points"
+  # The points are written once the window has gone: a busy machine may
+  # not have written them yet.
+  wait_for 300 ul_file_reaches "$dat" $((before + 2 * ul_point_record)) || true
   no_window Błąd || fail "the import of the two points ended with \"Błąd\""
   [ $(($(stat -c %s "$dat") - before)) -eq $((2 * ul_point_record)) ] ||
     fail "the import of two new points added $(($(stat -c %s "$dat") - before)) bytes to Punkty.dat"
