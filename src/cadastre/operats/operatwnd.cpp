@@ -110,7 +110,10 @@ void* TOperatBrowserManager::GetLast() {
   if (!service_.Opened) return nullptr;
   // Past the last key of the kind, one key back, then back to where the
   // last page of the window starts.
-  std::string key = operatwnd::KeyOfKind(kind_) + Cp1250ToUtf8("\xFF");
+  // Appended rather than summed: g++ 12 at -O3 takes the inlined sum of two
+  // temporary strings for an overlapping copy (-Wrestrict, a false alarm).
+  std::string key = operatwnd::KeyOfKind(kind_);
+  key += Cp1250ToUtf8("\xFF");
   std::int32_t recNo = 0;
   DBErrorCode = DBErrNone;
   SearchKey(service_.Index, recNo, key);

@@ -50,7 +50,7 @@ struct TCheckRun : TNewBaseSet {
 
 namespace {
 
-constexpr std::int32_t kProgressStep = 100;
+constexpr std::int32_t kCheckProgressStep = 100;
 
 // Entries of the check's tables.
 constexpr std::int32_t kUnusable = 0;
@@ -226,7 +226,7 @@ void TDataBase::CheckBase(TCheckRun& Run) {
   TPointRecord point;
 
   ForEachRecordImage(Lots, [&](std::int32_t n, const std::uint8_t* bytes) {
-    if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
+    if (n % kCheckProgressStep == 0) wnd->Bar->SetPosition(n);
     if (!bytes) {
       ReportProblem(Run, kLotUnreadable, std::to_string(n));
       return true;
@@ -243,7 +243,7 @@ void TDataBase::CheckBase(TCheckRun& Run) {
 
   wnd->Reset("Kontrola bazy punktów", pointRecs);
   ForEachRecordImage(Points, [&](std::int32_t n, const std::uint8_t* bytes) {
-    if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
+    if (n % kCheckProgressStep == 0) wnd->Bar->SetPosition(n);
     if (!bytes) {
       ReportProblem(Run, kPointUnreadable, std::to_string(n));
       return true;
@@ -285,7 +285,7 @@ void TDataBase::CheckBase(TCheckRun& Run) {
 
   wnd->Reset("Kontrola bazy połączeń", lotRecs);
   ForEachRecordImage(Lots, [&](std::int32_t n, const std::uint8_t* bytes) {
-    if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
+    if (n % kCheckProgressStep == 0) wnd->Bar->SetPosition(n);
     // Parcels already reported as unreadable or bad are not looked at again.
     if (Run.LotTable[static_cast<std::size_t>(n)] == kUnusable || !bytes) return true;
     DecodeLotRecord(bytes, lot);
@@ -344,7 +344,7 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
   std::int32_t archivedPoints = 0;
   Run.KeptPoints.assign(1, {});
   ForEachRecordImage(Points, [&](std::int32_t n, const std::uint8_t* bytes) {
-    if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
+    if (n % kCheckProgressStep == 0) wnd->Bar->SetPosition(n);
     if (!bytes) {
       ReportProblem(Run, kPointUnreadableDropped, std::to_string(n));
       return true;
@@ -370,7 +370,7 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
   std::int32_t copied = 0;
   std::int32_t archived = 0;
   const bool lotsCopied = ForEachRecordImage(Lots, [&](std::int32_t n, const std::uint8_t* bytes) {
-    if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
+    if (n % kCheckProgressStep == 0) wnd->Bar->SetPosition(n);
     if (!bytes) {
       ReportProblem(Run, kLotUnreadableDropped, std::to_string(n));
       return true;
@@ -442,7 +442,7 @@ bool TDataBase::RepairBase(TCheckRun& Run) {
   wnd->Reset("Odtwarzanie bazy punktów", pointRecs);
   std::array<std::uint8_t, PointRecSize> pointBytes{};
   const bool pointsCopied = ForEachRecordImage(Points, [&](std::int32_t n, const std::uint8_t* bytes) {
-    if (n % kProgressStep == 0) wnd->Bar->SetPosition(n);
+    if (n % kCheckProgressStep == 0) wnd->Bar->SetPosition(n);
     const std::int32_t state = Run.PointTable[static_cast<std::size_t>(n)];
     if (state == 0) return true;
     if (!bytes) return false;

@@ -768,7 +768,11 @@ class TUnifier {
     if (!points_.ReadPointLots(Point.Rec, lots)) return;
     for (std::int32_t k = 0; k < lots.Count(); ++k) {
       const TLotClass& lot = *lots.ItemAs<TLotClass>(k);
-      const std::string number = lot.Rec.Number.empty() ? "#" + std::to_string(lot.RecNo) : lot.Rec.Number;
+      // Appended rather than summed: g++ 12 at -O3 takes the inlined sum of
+      // a literal and a temporary string for an overlapping copy (-Wrestrict,
+      // a false alarm).
+      std::string number = lot.Rec.Number;
+      if (number.empty()) number.append("#").append(std::to_string(lot.RecNo));
       LotsToRewrite.push_back({lot.RecNo, number});
       if (lot.Rec.Number.empty() || lot.Rec.Archive != RecordActive) continue;
       TObjList ring;

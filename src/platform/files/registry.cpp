@@ -63,7 +63,7 @@ std::string Escape(std::string_view text) {
                            ": " + reason);
 }
 
-[[noreturn]] void ThrowWriteError(const std::string& path, std::uint32_t code) {
+[[noreturn]] void ThrowRegistryWriteError(const std::string& path, std::uint32_t code) {
   throw ERegistryException("Błąd zapisu rejestru " + path + ": " + ErrorText(code));
 }
 
@@ -110,14 +110,14 @@ class FileLock {
     std::string lockPath = registryPath + ".lock";
     fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0)
-      ThrowWriteError(registryPath, errno == EACCES ? kErrorAccessDenied : kErrorPathNotFound);
+      ThrowRegistryWriteError(registryPath, errno == EACCES ? kErrorAccessDenied : kErrorPathNotFound);
     int locked;
     while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
     }
     if (locked != 0) {
       // Without the lock another process's change could be lost: no change.
       ::close(fd_);
-      ThrowWriteError(registryPath, kErrorLockViolation);
+      ThrowRegistryWriteError(registryPath, kErrorLockViolation);
     }
   }
   // Closing the lock file's only descriptor releases the lock; an explicit
@@ -292,7 +292,7 @@ void TRegistry::Save() const {
   std::string bytes = Utf8ToCp1250(text);
 
   std::uint32_t code = 0;
-  if (!ReplaceFileContent(path, bytes, "~reg", std::nullopt, code)) ThrowWriteError(path, code);
+  if (!ReplaceFileContent(path, bytes, "~reg", std::nullopt, code)) ThrowRegistryWriteError(path, code);
   // The next read takes the new file's stamp.
   loaded_ = false;
 }
@@ -301,7 +301,7 @@ template <typename Change>
 bool TRegistry::Modify(Change change) {
   std::string path = ResolvePath(fileName_);
   std::string folder = ExtractFileDir(path);
-  if (!folder.empty() && !ForceDirectories(folder)) ThrowWriteError(path, LastError());
+  if (!folder.empty() && !ForceDirectories(folder)) ThrowRegistryWriteError(path, LastError());
   FileLock lock(path);
   Load();
   if (!change()) return false;

@@ -21,15 +21,15 @@ using outline_boxes::TBoxBounds;
 
 namespace {
 
-bool Finite(const TRealPoint& P) { return std::isfinite(P.X) && std::isfinite(P.Y); }
+bool FinitePoint(const TRealPoint& P) { return std::isfinite(P.X) && std::isfinite(P.Y); }
 
 // Whether an outline can cut anything predictably: finite geometry and, for
 // a circle, a radius above 0. Outlines of other kinds are kept.
 bool Usable(const TClipBounds& Outline) {
   if (const auto* box = dynamic_cast<const TTextBounds*>(&Outline))
-    return Finite(box->Box.O) && Finite(box->Box.A) && Finite(box->Box.B);
+    return FinitePoint(box->Box.O) && FinitePoint(box->Box.A) && FinitePoint(box->Box.B);
   if (const auto* circle = dynamic_cast<const TSymbolCircleBounds*>(&Outline))
-    return Finite(circle->Centre) && std::isfinite(circle->Radius) && circle->Radius > 0;
+    return FinitePoint(circle->Centre) && std::isfinite(circle->Radius) && circle->Radius > 0;
   return true;
 }
 
@@ -166,7 +166,7 @@ class TOutlineGrid {
       query_ = 1;
     }
     for (int i : always_) Take(i, Out);
-    if (nx_ > 0 && Finite(Seg[0]) && Finite(Seg[1])) {
+    if (nx_ > 0 && FinitePoint(Seg[0]) && FinitePoint(Seg[1])) {
       const double minX = std::min(Seg[0].X, Seg[1].X);
       const double maxX = std::max(Seg[0].X, Seg[1].X);
       const double minY = std::min(Seg[0].Y, Seg[1].Y);

@@ -31,7 +31,7 @@ std::string& RememberedFolderOfRun() {
 constexpr char kDialogTitle[] = "Wybierz katalog do przechowywania danych bazy";
 constexpr char kNoFolder[] = "Nie została określona nazwa katalogu";
 constexpr char kNoName[] = "Nie została określona nazwa bazy";
-constexpr char kCommaInName[] = "Nazwa bazy nie może zawierać przecinka";
+constexpr char kCommaInBaseName[] = "Nazwa bazy nie może zawierać przecinka";
 constexpr char kFormatWarning[] =
     "Zmiana formatu numerów działek, konturów i punktów powinna być dokonywana tylko w wyjątkowych "
     "sytuacjach. Powoduje ona niezgodność formatu danych ze starszymi wersjami TOLVIKY.\n"
@@ -530,10 +530,10 @@ bool TCreatorWnd::CheckBeforeClose() {
   // blank one would make an entry the configuration window refuses, and
   // the names of contour and extra parcel bases are fields of a comma list.
   if (land && Blank(LandBaseName->Text())) return refuse(LandBaseName, kNoName);
-  if (land && LandBaseName->Text().find(',') != std::string::npos) return refuse(LandBaseName, kCommaInName);
+  if (land && LandBaseName->Text().find(',') != std::string::npos) return refuse(LandBaseName, kCommaInBaseName);
   if (lots && land && Blank(LotsBaseName->Text())) return refuse(LotsBaseName, kNoName);
   if (lots && land && LotsBaseName->Text().find(',') != std::string::npos)
-    return refuse(LotsBaseName, kCommaInName);
+    return refuse(LotsBaseName, kCommaInBaseName);
   if (layer && Blank(LayerBaseName->Text())) return refuse(LayerBaseName, kNoName);
   return true;
 }

@@ -7,6 +7,7 @@
 #include "controls/toolbars/toolbarbutton.h"
 #include "drawing/pen.h"
 #include "drawing/realcanvas.h"
+#include "objects/kinds/linear.h"
 #include "objects/libraries/styledcanvas.h"
 #include "foundation/errors.h"
 #include "foundation/geometry/planegeom.h"
@@ -34,8 +35,6 @@ constexpr std::int32_t kOutlineWidth = 2;
 constexpr std::uint32_t kHaloColor = 0xFFFFFF;
 // The groups the marker buttons toggle in (each a group of its own).
 int nextButtonGroup = 100;
-
-TRealPoint XY(const TLatchEntry& E) { return TRealPoint{E.X, E.Y}; }
 
 // Strictly left of the directed line A-B.
 bool LeftOf(const TRealPoint& A, const TRealPoint& B, const TRealPoint& Q) {

@@ -40,8 +40,8 @@ constexpr int kMeasureHighlight = 3;
 constexpr std::uint32_t kMeasureHighlightWord = HighlightWord(kMeasureHighlight);
 
 // The beep of a zero area.
-constexpr std::uint32_t kBeepFrequency = 1000;
-constexpr std::uint32_t kBeepDuration = 100;
+constexpr std::uint32_t kZeroAreaBeepFrequency = 1000;
+constexpr std::uint32_t kZeroAreaBeepDuration = 100;
 
 // A label at (Left, Top) and a value panel right of it.
 TPanel* LabelledPanel(TForm& Form, TWinControl* Parent, const std::string& Name, const std::string& Caption,
@@ -475,7 +475,7 @@ bool TTvView::AreaStep(TKrzyz* Tool) {
   dialog.Decimals = MeasureDecimals();
   const double area = std::fabs(measured.Area());
   dialog.SetArea(area);
-  if (area == 0.0) StartBeep(kBeepFrequency, kBeepDuration);
+  if (area == 0.0) StartBeep(kZeroAreaBeepFrequency, kZeroAreaBeepDuration);
   dialog.SetCorrArea(CorrectAreaAt(DistanceParam, measured.VertexMean(), area));
   dialog.SetPerimeter(measured.Perimeter());
   const IScaleCorrection* corr = DistanceParam;
@@ -515,7 +515,7 @@ void TTvView::ShowAreaResult(const TRealPolygon& Polygon) {
   dialog.Decimals = MeasureDecimals();
   const double area = std::fabs(Polygon.Area());
   dialog.SetArea(area);
-  if (area == 0.0) StartBeep(kBeepFrequency, kBeepDuration);
+  if (area == 0.0) StartBeep(kZeroAreaBeepFrequency, kZeroAreaBeepDuration);
   const TRealPoint corner{Polygon.Bounds.Left, Polygon.Bounds.Top};
   dialog.SetCorrArea(CorrectAreaAt(DistanceParam, corner, area));
   dialog.SetPerimeter(Polygon.Perimeter());
