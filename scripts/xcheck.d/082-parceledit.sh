@@ -93,8 +93,7 @@ pe_show_toolbar() {
 # their order) and pe_by (the centre y of the pictures).
 pe_locate_buttons() {
   local region="600x22+$ox+$((oy + pe_top))" pixels
-  pixels=$(timeout 20 convert "$scratch/$1.png[$region]" +repage -depth 8 txt:- | awk -F'[,: ]+' '
-    NR > 1 { colour = $0; sub(/.*#/, "", colour); sub(/ .*/, "", colour); print $1, $2, colour }')
+  pixels=$(region_pixels "$1" "$region")
   # The toolbar's surface is its most frequent colour.
   pe_bx=($(awk '
     { count[$3]++; colour[NR] = $3; px[NR] = $1; py[NR] = $2 }
@@ -306,8 +305,7 @@ pe_places() {
 
 # The pixels of the map region, one a line: "x y colour".
 pe_pixels() {
-  timeout 30 convert "$scratch/$1.png[${pe_map[2]}x${pe_map[3]}+$((ox + pe_map[0]))+$((oy + pe_map[1]))]" +repage \
-    -depth 8 txt:- | awk -F'[,: ]+' 'NR > 1 { colour = $0; sub(/.*#/, "", colour); sub(/ .*/, "", colour); print $1, $2, colour }'
+  region_pixels "$1" "${pe_map[2]}x${pe_map[3]}+$((ox + pe_map[0]))+$((oy + pe_map[1]))"
 }
 # The edit colours: the colours that the map on the screenshot $2 shows
 # (5 pixels or more) and the one on $1 did not, one a line.

@@ -12,6 +12,22 @@
  *                                 the same for each row of the region, one
  *                                 number a line (the region's rows all
  *                                 inside the images)
+ *   pixels colours A.png WxH+X+Y  how many distinct colours the region of A
+ *                                 holds (the region inside the image)
+ *   pixels txt A.png WxH+X+Y      the region's pixels as the general tool's
+ *                                 text enumeration at 8 bits a channel: a
+ *                                 header line, then "x,y: (r,g,b)  #RRGGBB
+ *                                 srgb(r,g,b)" a pixel, x and y counted
+ *                                 from the region's corner, row by row
+ *                                 (the region inside the image; the tool
+ *                                 names some colours in the last field,
+ *                                 which no check reads)
+ *   pixels list A.png WxH+X+Y     the same pixels as "x y RRGGBB" a line,
+ *                                 without the header
+ *   pixels count A.png WxH+X+Y RRGGBB
+ *                                 how many pixels of the region have the
+ *                                 colour RRGGBB (hex); with !RRGGBB, how
+ *                                 many have another colour
  *
  * Exit code 0 when done; 2 on anything it does not handle exactly (a
  * 16-bit image, images of different sizes, a region it cannot read, no
@@ -170,10 +186,91 @@ static int differ(const char *a_path, const char *b_path, const char *region, in
   return 0;
 }
 
+/* The region WxH+X+Y of an image w by h, wholly inside it, into *rw ..
+ * *ry; 0 when it is not such a region. */
+static int inner_region(const char *region, int w, int h, int *rw, int *rh, int *rx, int *ry) {
+  int end = 0;
+  if (sscanf(region, "%dx%d%d%d%n", rw, rh, rx, ry, &end) != 4 || region[end] != '\0') return 0;
+  return *rw > 0 && *rh > 0 && *rx >= 0 && *ry >= 0 && *rx + *rw <= w && *ry + *rh <= h;
+}
+
+enum job { COLOURS, TXT, LIST, COUNT };
+
+/* colours, txt, list and count (of the colour $colour, "RRGGBB" or "!RRGGBB"):
+ * images without alpha only (an alpha channel changes what the general
+ * tool counts and prints). */
+static int region_job(const char *path, const char *region, enum job job, const char *colour) {
+  int w, h, c, rw, rh, rx, ry;
+  unsigned wanted = 0;
+  int other = 0, end = 0;
+  if (job == COUNT) {
+    other = colour[0] == '!';
+    if (sscanf(colour + other, "%6x%n", &wanted, &end) != 1 || end != 6 || colour[other + end] != '\0') return 2;
+  }
+  png_bytep a = load(path, &w, &h, &c);
+  if (a == NULL) return 2;
+  if (c != 3 || !inner_region(region, w, h, &rw, &rh, &rx, &ry)) {
+    free(a);
+    return 2;
+  }
+  if (job == COUNT) {
+    long n = 0;
+    for (int y = 0; y < rh; y++) {
+      const png_byte *p = a + ((size_t)(ry + y) * (size_t)w + (size_t)rx) * 3;
+      for (int x = 0; x < rw; x++, p += 3)
+        if ((((unsigned)p[0] << 16 | (unsigned)p[1] << 8 | p[2]) == wanted) != other) n++;
+    }
+    printf("%ld\n", n);
+    free(a);
+    return 0;
+  }
+  if (job == TXT || job == LIST) {
+    if (job == TXT) printf("# ImageMagick pixel enumeration: %d,%d,255,srgb\n", rw, rh);
+    for (int y = 0; y < rh; y++) {
+      const png_byte *p = a + ((size_t)(ry + y) * (size_t)w + (size_t)rx) * 3;
+      for (int x = 0; x < rw; x++, p += 3)
+        if (job == LIST)
+          printf("%d %d %02X%02X%02X\n", x, y, p[0], p[1], p[2]);
+        else
+          printf("%d,%d: (%d,%d,%d)  #%02X%02X%02X  srgb(%d,%d,%d)\n", x, y, p[0], p[1], p[2], p[0], p[1], p[2], p[0],
+               p[1], p[2]);
+    }
+    free(a);
+    return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 2;
+  }
+  /* One bit for each of the 2^24 colours. */
+  unsigned char *seen = calloc(1u << 21, 1);
+  if (seen == NULL) {
+    free(a);
+    return 2;
+  }
+  long n = 0;
+  for (int y = 0; y < rh; y++) {
+    const png_byte *p = a + ((size_t)(ry + y) * (size_t)w + (size_t)rx) * 3;
+    for (int x = 0; x < rw; x++, p += 3) {
+      unsigned v = (unsigned)p[0] << 16 | (unsigned)p[1] << 8 | p[2];
+      if (!(seen[v >> 3] & (1u << (v & 7)))) {
+        seen[v >> 3] |= (unsigned char)(1u << (v & 7));
+        n++;
+      }
+    }
+  }
+  printf("%ld\n", n);
+  free(seen);
+  free(a);
+  return 0;
+}
+
 int main(int argc, char **argv) {
   if (argc == 3 && strcmp(argv[1], "shot") == 0) return shot(argv[2]);
   if (argc == 5 && strcmp(argv[1], "differ") == 0) return differ(argv[2], argv[3], argv[4], 0);
   if (argc == 5 && strcmp(argv[1], "rows") == 0) return differ(argv[2], argv[3], argv[4], 1);
-  fprintf(stderr, "pixels: shot FILE.png | differ A.png B.png WxH+X+Y | rows A.png B.png WxH+X+Y\n");
+  if (argc == 4 && strcmp(argv[1], "colours") == 0) return region_job(argv[2], argv[3], COLOURS, NULL);
+  if (argc == 4 && strcmp(argv[1], "txt") == 0) return region_job(argv[2], argv[3], TXT, NULL);
+  if (argc == 4 && strcmp(argv[1], "list") == 0) return region_job(argv[2], argv[3], LIST, NULL);
+  if (argc == 5 && strcmp(argv[1], "count") == 0) return region_job(argv[2], argv[3], COUNT, argv[4]);
+  fprintf(stderr,
+          "pixels: shot FILE.png | differ A.png B.png WxH+X+Y | rows A.png B.png WxH+X+Y | colours A.png WxH+X+Y"
+          " | txt A.png WxH+X+Y | list A.png WxH+X+Y | count A.png WxH+X+Y [!]RRGGBB\n");
   return 2;
 }
