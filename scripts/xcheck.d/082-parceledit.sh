@@ -92,8 +92,8 @@ pe_show_toolbar() {
 # button's picture. Sets pe_bx (the centre x of each of the 21 buttons, in
 # their order) and pe_by (the centre y of the pictures).
 pe_locate_buttons() {
-  local region="600x22+$ox+$((oy + pe_top))" pixels
-  pixels=$(region_pixels "$1" "$region")
+  local region="600x22+$ox+$((oy + pe_top))" row_pixels
+  row_pixels=$(region_pixels "$1" "$region")
   # The toolbar's surface is its most frequent colour.
   pe_bx=($(awk '
     { count[$3]++; colour[NR] = $3; px[NR] = $1; py[NR] = $2 }
@@ -107,7 +107,7 @@ pe_locate_buttons() {
         if ((x in ink) && start < 0) start = x
         if (!(x in ink) && start >= 0) { if (x - start >= 8) printf "%d ", (start + x - 1) / 2; start = -1 }
       }
-    }' <<<"$pixels"))
+    }' <<<"$row_pixels"))
   [ "${#pe_bx[@]}" -eq 21 ] || fail "the toolbar \"Edycja połączeń\" shows ${#pe_bx[@]} button pictures, not 21 (at ${pe_bx[*]})"
   pe_by=$((pe_top + $(awk -v left="$((pe_bx[0] - 8))" '
     { count[$3]++; colour[NR] = $3; px[NR] = $1; py[NR] = $2 }
@@ -118,7 +118,7 @@ pe_locate_buttons() {
       for (i = 1; i <= NR; i++)
         if (colour[i] != surface && px[i] >= left && off[py[i]] < 300) { if (top < 0 || py[i] < top) top = py[i]; if (py[i] > bottom) bottom = py[i] }
       print int((top + bottom) / 2)
-    }' <<<"$pixels")))
+    }' <<<"$row_pixels")))
 }
 
 # The coloured pixels of button $2 (1 to 21) on the screenshot $1: none when
