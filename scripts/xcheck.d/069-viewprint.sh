@@ -31,8 +31,7 @@
 # the screen: the bounding box of the white pixels there.
 viewport_box() {
   local region="$((vp_width - 8))x$((vp_bottom - 60))+$((ox + 4))+$((oy + 60))" box
-  box=$(timeout 20 convert "$scratch/$1.png[$region]" +repage -alpha off -fill black +opaque white \
-    -bordercolor black -border 1 -format '%@' info: 2>/dev/null) || fail "no white window in $1"
+  box=$(region_box "$1" "$region" FFFFFF) || fail "no white window in $1"
   # WxH+X+Y of the border-grown picture: back to the screen.
   [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no white window in $1 ($box)"
   echo "$((ox + 4 + BASH_REMATCH[3] - 1)) $((oy + 60 + BASH_REMATCH[4] - 1))" \
@@ -45,8 +44,7 @@ check_map_whole() {
   local l t r b box ml mt mr mb
   read -r l t r b <<<"$(viewport_box "$1")"
   [ $((r - l)) -ge 200 ] && [ $((b - t)) -ge 150 ] || fail "no document window $2 (its white $l $t $r $b)"
-  box=$(timeout 20 convert "$scratch/$1.png[$((r - l - 1))x$((b - t - 1))+$((l + 1))+$((t + 1))]" +repage \
-    -alpha off -fill black +opaque white -bordercolor white -border 1 -format '%@' info: 2>/dev/null) ||
+  box=$(region_box "$1" "$((r - l - 1))x$((b - t - 1))+$((l + 1))+$((t + 1))" '!FFFFFF') ||
     fail "the map cannot be measured $2"
   [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no map in the document window $2 ($box)"
   ml=$((BASH_REMATCH[3] - 1))

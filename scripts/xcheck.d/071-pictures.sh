@@ -16,7 +16,7 @@
 # the screenshot $1: the runs of the button face colour $2 at least 20 high
 # in the column 3 pixels right of the frame's left edge, below the menu bar.
 toolbar_rows() {
-  timeout 20 convert "$scratch/$1.png" -crop "1x200+$((ox + 3))+$oy" +repage -depth 8 txt:- 2>/dev/null |
+  region_txt "$1" "1x200+$((ox + 3))+$oy" 2>/dev/null |
     awk -v face="$2" -v top="$oy" 'NR > 1 { if ($3 == face) { if (++run == 20) print top + NR - 2 - 19 } else run = 0 }'
 }
 # The runs of drawn columns (start and width, separated by 2 columns of the

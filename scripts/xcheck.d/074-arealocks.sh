@@ -23,8 +23,7 @@ al_map=(10 75 980 600)
 # frame coordinates.
 al_change_box() {
   local region="${5}x${6}+$((ox + $3))+$((oy + $4))" box
-  box=$(timeout 20 convert "$scratch/$1.png[$region]" "$scratch/$2.png[$region]" +repage -compose difference \
-    -composite -colorspace gray -threshold 0 -bordercolor black -border 1 -format '%@' info: 2>/dev/null) ||
+  box=$(change_box "$1" "$2" "$region" 2>/dev/null) ||
     fail "the screenshots $1 and $2 cannot be compared"
   [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "nothing changed between $1 and $2 ($box)"
   echo "$(($3 + BASH_REMATCH[3] - 1)) $(($4 + BASH_REMATCH[4] - 1))" \

@@ -39,8 +39,7 @@ gc_gone() {
 # $1 and $2 differ inside the top docks.
 gc_changed_box() {
   local region="${gc_docks[2]}x${gc_docks[3]}+$((ox + gc_docks[0]))+$((oy + gc_docks[1]))" box
-  box=$(timeout 20 convert "$scratch/$1.png[$region]" "$scratch/$2.png[$region]" -compose difference -composite \
-    -colorspace gray -threshold 0 -bordercolor black -border 1 -format '%@' info: 2>/dev/null) || return 1
+  box=$(change_box "$1" "$2" "$region" 2>/dev/null) || return 1
   [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
   [ "${BASH_REMATCH[1]}" -ge 8 ] && [ "${BASH_REMATCH[1]}" -le 40 ] || return 1
   echo "$((gc_docks[0] + BASH_REMATCH[3] - 1)) $((gc_docks[1] + BASH_REMATCH[4] - 1))" \

@@ -28,8 +28,7 @@ dbt_docks=(0 20 1000 105)
 dbt_changed_box() {
   local region="${dbt_docks[2]}x${dbt_docks[3]}+$((ox + dbt_docks[0]))+$((oy + dbt_docks[1]))" box
   # What was measured goes to the log when it is refused.
-  box=$(timeout 20 convert "$scratch/$1.png[$region]" "$scratch/$2.png[$region]" -compose difference -composite \
-    -colorspace gray -threshold 0 -bordercolor black -border 1 -format '%@' info: 2>"$scratch/box.err") ||
+  box=$(change_box "$1" "$2" "$region" 2>"$scratch/box.err") ||
     { echo "dbt_changed_box $1 $2 in $region: convert failed: $(cat "$scratch/box.err")" >&2; return 1; }
   [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] &&
     [ "${BASH_REMATCH[1]}" -ge 8 ] && { [ "${BASH_REMATCH[1]}" -le 40 ] || [ "${3:-}" = wide ]; } ||

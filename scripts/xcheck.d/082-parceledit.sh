@@ -92,9 +92,8 @@ pe_show_toolbar() {
 # button's picture. Sets pe_bx (the centre x of each of the 21 buttons, in
 # their order) and pe_by (the centre y of the pictures).
 pe_locate_buttons() {
-  local region="600x22+$ox+$((oy + pe_top))" pixels
-  pixels=$(timeout 20 convert "$scratch/$1.png[$region]" +repage -depth 8 txt:- | awk -F'[,: ]+' '
-    NR > 1 { colour = $0; sub(/.*#/, "", colour); sub(/ .*/, "", colour); print $1, $2, colour }')
+  local region="600x22+$ox+$((oy + pe_top))" row_pixels
+  row_pixels=$(region_pixels "$1" "$region")
   # The toolbar's surface is its most frequent colour.
   pe_bx=($(awk '
     { count[$3]++; colour[NR] = $3; px[NR] = $1; py[NR] = $2 }
@@ -108,7 +107,7 @@ pe_locate_buttons() {
         if ((x in ink) && start < 0) start = x
         if (!(x in ink) && start >= 0) { if (x - start >= 8) printf "%d ", (start + x - 1) / 2; start = -1 }
       }
-    }' <<<"$pixels"))
+    }' <<<"$row_pixels"))
   [ "${#pe_bx[@]}" -eq 21 ] || fail "the toolbar \"Edycja połączeń\" shows ${#pe_bx[@]} button pictures, not 21 (at ${pe_bx[*]})"
   pe_by=$((pe_top + $(awk -v left="$((pe_bx[0] - 8))" '
     { count[$3]++; colour[NR] = $3; px[NR] = $1; py[NR] = $2 }
@@ -119,7 +118,7 @@ pe_locate_buttons() {
       for (i = 1; i <= NR; i++)
         if (colour[i] != surface && px[i] >= left && off[py[i]] < 300) { if (top < 0 || py[i] < top) top = py[i]; if (py[i] > bottom) bottom = py[i] }
       print int((top + bottom) / 2)
-    }' <<<"$pixels")))
+    }' <<<"$row_pixels")))
 }
 
 # The coloured pixels of button $2 (1 to 21) on the screenshot $1: none when
@@ -306,8 +305,7 @@ pe_places() {
 
 # The pixels of the map region, one a line: "x y colour".
 pe_pixels() {
-  timeout 30 convert "$scratch/$1.png[${pe_map[2]}x${pe_map[3]}+$((ox + pe_map[0]))+$((oy + pe_map[1]))]" +repage \
-    -depth 8 txt:- | awk -F'[,: ]+' 'NR > 1 { colour = $0; sub(/.*#/, "", colour); sub(/ .*/, "", colour); print $1, $2, colour }'
+  region_pixels "$1" "${pe_map[2]}x${pe_map[3]}+$((ox + pe_map[0]))+$((oy + pe_map[1]))"
 }
 # The edit colours: the colours that the map on the screenshot $2 shows
 # (5 pixels or more) and the one on $1 did not, one a line.

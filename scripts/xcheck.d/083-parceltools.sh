@@ -79,8 +79,7 @@ pt_check_area=14 pt_undo=16 pt_sel_mouse=18 pt_split=19 pt_replace_lot=21
 pt_view=(5 96 995 590)
 # The pixels of the map on the screenshot $1, one a line: "x y colour".
 pt_pixels() {
-  timeout 30 convert "$scratch/$1.png[${pt_view[2]}x${pt_view[3]}+$((ox + pt_view[0]))+$((oy + pt_view[1]))]" +repage \
-    -depth 8 txt:- | awk -F'[,: ]+' 'NR > 1 { colour = $0; sub(/.*#/, "", colour); sub(/ .*/, "", colour); print $1, $2, colour }'
+  region_pixels "$1" "${pt_view[2]}x${pt_view[3]}+$((ox + pt_view[0]))+$((oy + pt_view[1]))"
 }
 
 # The map is drawn north up: a place of the example set's local coordinates
@@ -150,7 +149,7 @@ pt_samples() {
   t=$(($3 < $5 ? $3 : $5))
   w=$((($2 > $4 ? $2 - $4 : $4 - $2) + 5))
   h=$((($3 > $5 ? $3 - $5 : $5 - $3) + 5))
-  timeout 20 convert "$scratch/$1.png[${w}x${h}+$((ox + l - 2))+$((oy + t - 2))]" +repage -depth 8 txt:- |
+  region_txt "$1" "${w}x${h}+$((ox + l - 2))+$((oy + t - 2))" |
     awk -F'[,: ]+' -v x1="$(($2 - l + 2))" -v y1="$(($3 - t + 2))" -v x2="$(($4 - l + 2))" -v y2="$(($5 - t + 2))" '
       NR > 1 { colour = $0; sub(/.*#/, "", colour); sub(/ .*/, "", colour); pixel[$1 "," $2] = colour }
       END {

@@ -105,13 +105,18 @@ ppt_tab_walk() {
   [ -n "$count" ] || fail "30 Tabs did not bring the focus round in \"$1\""
   [ "$count" -ge 2 ] || fail "Tab does not move the focus in \"$1\""
   for i in $(seq "$count"); do
-    for j in 0 1; do
-      timeout 20 convert "$scratch/$2-walk$((i - 1 + j)).png[$region]" "$scratch/$2-walk$((i + j)).png[$region]" +repage \
-        -compose difference -composite -colorspace gray -threshold 0 "$scratch/walk-mask$j.png" ||
-        fail "the Tab order of \"$1\" cannot be measured"
-    done
-    box=$(timeout 20 convert "$scratch/walk-mask0.png" "$scratch/walk-mask1.png" -compose darken -composite -compose over \
-      -bordercolor black -border 1 -format '%@' info: 2>/dev/null)
+    # The box where the window changed both as the focus came and as it
+    # went on: by the helper, else by masks of the two changes.
+    if [ -z "$pixels" ] || ! box=$(timeout 20 "$pixels" changebox "$scratch/$2-walk$((i - 1)).png" "$scratch/$2-walk$i.png" \
+      "$scratch/$2-walk$((i + 1)).png" "$region" 2>/dev/null); then
+      for j in 0 1; do
+        timeout 20 convert "$scratch/$2-walk$((i - 1 + j)).png[$region]" "$scratch/$2-walk$((i + j)).png[$region]" +repage \
+          -compose difference -composite -colorspace gray -threshold 0 "$scratch/walk-mask$j.png" ||
+          fail "the Tab order of \"$1\" cannot be measured"
+      done
+      box=$(timeout 20 convert "$scratch/walk-mask0.png" "$scratch/walk-mask1.png" -compose darken -composite -compose over \
+        -bordercolor black -border 1 -format '%@' info: 2>/dev/null)
+    fi
     if [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -ge 2 ]; then
       centres+=("$((BASH_REMATCH[3] - 1 + BASH_REMATCH[1] / 2)),$((BASH_REMATCH[4] - 1 + BASH_REMATCH[2] / 2)),$((BASH_REMATCH[4] - 1)),$((BASH_REMATCH[4] + BASH_REMATCH[2] - 2))")
     else

@@ -61,7 +61,7 @@ ln_magenta() {
 ln_locate_buttons() {
   ln_top=$(first_changed_strip "$1" "$2" 30 140)
   [ -n "$ln_top" ] || fail "\"Pokaż listwę przygotowania do wydruku\" did not show a toolbar in a row of its own"
-  ln_bx=($(timeout 20 convert "$scratch/$2.png[300x22+$ox+$((oy + ln_top))]" +repage -depth 8 txt:- | awk -F'[,: ]+' '
+  ln_bx=($(region_txt "$2" "300x22+$ox+$((oy + ln_top))" | awk -F'[,: ]+' '
     NR > 1 { colour = $0; sub(/.*#/, "", colour); sub(/ .*/, "", colour); c[$1 "," $2] = colour; count[colour]++ }
     END {
       for (k in count) if (count[k] > most) { most = count[k]; surface = k }
@@ -86,7 +86,7 @@ ln_label() { echo "$(($1 - 32)) $(($2 - 9)) 64 18"; }
 # Pixels of the colour $6 (RRGGBB) on the screenshot $1 in the frame's
 # region x $2, y $3, $4 wide and $5 high.
 ln_colour_count() {
-  timeout 20 convert "$scratch/$1.png[${4}x${5}+$((ox + $2))+$((oy + $3))]" +repage -depth 8 txt:- |
+  region_txt "$1" "${4}x${5}+$((ox + $2))+$((oy + $3))" |
     grep -c -i "#$6" || true
 }
 # The pixels of the colour $3 that the screenshot $2 has more than $1 in

@@ -22,8 +22,8 @@
 # The first red pixel of the screenshot $1 in the map's middle, row by row:
 # the top left corner of a building. Prints "x y" in frame coordinates.
 ls_corner() {
-  timeout 20 convert "$scratch/$1.png" -crop "700x450+$((ox + 150))+$((oy + 150))" +repage -depth 8 txt:- |
-    awk -F'[,: ]+' -v dx=$((150)) -v dy=$((150)) '/#FF0000/ { print $1 + dx, $2 + dy; exit }'
+  region_txt "$1" "700x450+$((ox + 150))+$((oy + 150))" |
+    awk -F'[,: ]+' -v dx=$((150)) -v dy=$((150)) '!found && /#FF0000/ { print $1 + dx, $2 + dy; found = 1 }'
 }
 # A point of bare ground on the screenshot $1: a square of 21 pixels about
 # it holds one colour; with $2 and $3, one more than 100 pixels away from

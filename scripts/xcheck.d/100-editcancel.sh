@@ -105,6 +105,8 @@ ec_start() {
 # The pixels of the colour $2 (hex, no "#") over the map on the screenshot
 # $1.
 ec_colour_count() {
+  [ -n "$pixels" ] && timeout 20 "$pixels" count "$scratch/$1.png" \
+    "${pt_view[2]}x${pt_view[3]}+$((ox + pt_view[0]))+$((oy + pt_view[1]))" "$2" 2>/dev/null && return 0
   timeout 20 convert "$scratch/$1.png[${pt_view[2]}x${pt_view[3]}+$((ox + pt_view[0]))+$((oy + pt_view[1]))]" +repage \
     -fill black +opaque "#$2" -fill white -opaque "#$2" -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info: ||
     fail "the colour $2 cannot be counted on $1"
