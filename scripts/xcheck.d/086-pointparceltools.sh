@@ -440,6 +440,11 @@ ppt_modall=(18 42) ppt_select=(18 66) ppt_auto=(210 144)
 # there), the number of 0012-178 outside stays; "Zapis na dysk", ticked
 # as the tool starts for a user who may write, has the parcel base changed,
 # and no point name stays locked.
+# The automatic placement has written the parcel base (its sums before
+# were $1) and its progress window is gone.
+ppt_placement_ended() {
+  [ "$(ppt_base_sums)" != "$1" ] && no_window "Rozmieszczanie numerów punktów"
+}
 ppt_placement() {
   local before a b n outside
   before=$(ppt_base_sums)
@@ -463,6 +468,10 @@ ppt_placement() {
   click_at "${a[@]}"
   mouse_to "${b[@]}"
   click_at "${b[@]}"
+  # The placement shows its progress while it runs (on a busy machine past
+  # the half second pe_no_other_window waits): it has ended once the base
+  # has changed and the progress is gone. Nothing else may stay.
+  wait_for 300 ppt_placement_ended "$before" || fail "the automatic placement does not end"
   pe_no_other_window "the rectangle of the placement"
   key alt+u n z
   ppt_redrawn ppt-placed
