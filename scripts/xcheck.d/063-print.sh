@@ -282,20 +282,7 @@ enter_print_area() {
 
 # The screenshot $1 once the preview's printout (its client area below the
 # tool bar, above the buttons) stays the same for half a second.
-preview_settled() {
-  local rc=0
-  settle_shot "$1" "440x424+$wx+$((wy + 31))" 20 || rc=$?
-  [ "$rc" -eq 0 ] && return 0
-  [ "$rc" -eq 1 ] && fail "the preview \"Podgląd\" did not settle for the screenshot $1"
-  shot "$1"
-  for _ in $(seq 20); do
-    sleep 0.5
-    shot settle
-    [ "$(window_differ "$1" settle 0 31 440 424)" -eq 0 ] && return 0
-    mv "$scratch/settle.png" "$scratch/$1.png"
-  done
-  fail "the preview \"Podgląd\" did not settle for the screenshot $1"
-}
+preview_settled() { settle_region "$1" "440x424+$wx+$((wy + 31))" 20 "the preview \"Podgląd\""; }
 
 # The print of an entered area, on a fresh example set with the example
 # frame beside it: "W&prowadzony obszar" of "&Mapa" > "&Wyrysy" (Alt+M, W,

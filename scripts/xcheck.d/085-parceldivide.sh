@@ -79,19 +79,9 @@ pd_band() {
 pd_band_differ() { differ "$1" "$2" $(pd_band); }
 # A screenshot $1 once the band has stayed the same for half a second.
 pd_band_shot() {
-  local band rc=0
+  local band
   band=($(pd_band))
-  settle_shot "$1" "${band[2]}x${band[3]}+$((ox + band[0]))+$((oy + band[1]))" 30 || rc=$?
-  [ "$rc" -eq 0 ] && return 0
-  [ "$rc" -eq 1 ] && fail "the band of the field 155/2 did not settle for the screenshot $1"
-  shot "$1"
-  for _ in $(seq 30); do
-    sleep 0.5
-    shot pd-settle
-    [ "$(pd_band_differ "$1" pd-settle)" -eq 0 ] && return 0
-    mv "$scratch/pd-settle.png" "$scratch/$1.png"
-  done
-  fail "the band of the field 155/2 did not settle for the screenshot $1"
+  settle_region "$1" "${band[2]}x${band[3]}+$((ox + band[0]))+$((oy + band[1]))" 30 "the band of the field 155/2"
 }
 # Waits up to five seconds for the screen (screenshot $2) to show a line
 # across the field at v $3 in a colour that the screenshot $1 does not

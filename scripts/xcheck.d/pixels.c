@@ -166,6 +166,13 @@ static int shot(const char *path) {
   return rc;
 }
 
+/* The region WxH+X+Y (offsets of either sign, a size above 0) into *rw ..
+ * *ry; 0 when it is not such a region. */
+static int parse_region(const char *region, int *rw, int *rh, int *rx, int *ry) {
+  int end = 0;
+  return sscanf(region, "%dx%d%d%d%n", rw, rh, rx, ry, &end) == 4 && region[end] == '\0' && *rw > 0 && *rh > 0;
+}
+
 /* settle: the screen taken every $interval milliseconds until two in a
  * row are the same in the region WxH+X+Y (cut to the screen), at most
  * $tries times after the first; the earlier of the two same ones (or the
@@ -173,8 +180,7 @@ static int shot(const char *path) {
  * did not, 2 when the job cannot be done here. */
 static int settle(const char *path, const char *region, const char *tries_text, const char *interval_text) {
   int rw, rh, rx, ry, tries, interval, end = 0;
-  if (sscanf(region, "%dx%d%d%d%n", &rw, &rh, &rx, &ry, &end) != 4 || region[end] != '\0' || rw <= 0 || rh <= 0)
-    return 2;
+  if (!parse_region(region, &rw, &rh, &rx, &ry)) return 2;
   if (sscanf(tries_text, "%d%n", &tries, &end) != 1 || tries_text[end] != '\0' || tries < 1) return 2;
   if (sscanf(interval_text, "%d%n", &interval, &end) != 1 || interval_text[end] != '\0' || interval < 0) return 2;
   Display *display = XOpenDisplay(NULL);
@@ -247,21 +253,22 @@ static png_bytep load(const char *path, int *w, int *h, int *c) {
 
 /* rows: one count a line for each row of the region, top to bottom. */
 static int differ(const char *a_path, const char *b_path, const char *region, int rows) {
-  int rw, rh, rx, ry, end = 0;
-  /* WxH+X+Y with offsets of either sign. */
-  if (sscanf(region, "%dx%d%d%d%n", &rw, &rh, &rx, &ry, &end) != 4 || region[end] != '\0' || rw <= 0 || rh <= 0)
-    return 2;
+  int rw, rh, rx, ry;
+  if (!parse_region(region, &rw, &rh, &rx, &ry)) return 2;
   int aw, ah, ac, bw, bh, bc;
   png_bytep a = load(a_path, &aw, &ah, &ac);
   if (a == NULL) return 2;
   png_bytep b = load(b_path, &bw, &bh, &bc);
-  if (b == NULL || aw != bw || ah != bh || ac != bc) return 2;
   /* The region cut to the image, as the general tool reads it; nothing
    * left of it goes the slow way. */
   int x0 = rx < 0 ? 0 : rx, y0 = ry < 0 ? 0 : ry;
   int x1 = rx + rw > aw ? aw : rx + rw, y1 = ry + rh > ah ? ah : ry + rh;
-  if (x0 >= x1 || y0 >= y1) return 2;
-  if (rows && (y0 != ry || y1 != ry + rh)) return 2;
+  if (b == NULL || aw != bw || ah != bh || ac != bc || x0 >= x1 || y0 >= y1 ||
+      (rows && (y0 != ry || y1 != ry + rh))) {
+    free(a);
+    free(b);
+    return 2;
+  }
   long n = 0;
   for (int y = y0; y < y1; y++) {
     const png_byte *p = a + ((size_t)y * (size_t)aw + (size_t)x0) * (size_t)ac;
@@ -289,9 +296,7 @@ static int print_box(int l, int t, int r, int b) {
 /* The region WxH+X+Y of an image w by h, wholly inside it, into *rw ..
  * *ry; 0 when it is not such a region. */
 static int inner_region(const char *region, int w, int h, int *rw, int *rh, int *rx, int *ry) {
-  int end = 0;
-  if (sscanf(region, "%dx%d%d%d%n", rw, rh, rx, ry, &end) != 4 || region[end] != '\0') return 0;
-  return *rw > 0 && *rh > 0 && *rx >= 0 && *ry >= 0 && *rx + *rw <= w && *ry + *rh <= h;
+  return parse_region(region, rw, rh, rx, ry) && *rx >= 0 && *ry >= 0 && *rx + *rw <= w && *ry + *rh <= h;
 }
 
 enum job { COLOURS, TXT, LIST, COUNT, BOX };
@@ -313,12 +318,14 @@ static int region_job(const char *path, const char *region, enum job job, const 
     free(a);
     return 2;
   }
-  if (job == BOX) {
+  if (job == BOX || job == COUNT) {
+    long n = 0;
     int l = rw, t = rh, r = -1, b = -1;
     for (int y = 0; y < rh; y++) {
       const png_byte *p = a + ((size_t)(ry + y) * (size_t)w + (size_t)rx) * 3;
       for (int x = 0; x < rw; x++, p += 3)
         if ((((unsigned)p[0] << 16 | (unsigned)p[1] << 8 | p[2]) == wanted) != other) {
+          n++;
           if (x < l) l = x;
           if (x > r) r = x;
           if (y < t) t = y;
@@ -326,17 +333,8 @@ static int region_job(const char *path, const char *region, enum job job, const 
         }
     }
     free(a);
-    return print_box(l, t, r, b);
-  }
-  if (job == COUNT) {
-    long n = 0;
-    for (int y = 0; y < rh; y++) {
-      const png_byte *p = a + ((size_t)(ry + y) * (size_t)w + (size_t)rx) * 3;
-      for (int x = 0; x < rw; x++, p += 3)
-        if ((((unsigned)p[0] << 16 | (unsigned)p[1] << 8 | p[2]) == wanted) != other) n++;
-    }
+    if (job == BOX) return print_box(l, t, r, b);
     printf("%ld\n", n);
-    free(a);
     return 0;
   }
   if (job == TXT || job == LIST) {

@@ -5,6 +5,7 @@
 // order. Plain values and pure functions: any thread may call them.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 // A point of the world, in world units.
@@ -87,6 +88,9 @@ TRealPoint PerpendicularFoot(const TRealPoint& L, const TRealPoint& D, const TRe
 // C untouched, for coincident points or points farther apart than 2R.
 bool CircleCenterThroughTwoPoints(const TRealPoint& P1, const TRealPoint& P2, double R,
                                   TRealPoint& C);
+// Both coordinates finite (neither infinite nor not a number); inline, as
+// the print's occlusion asks it of every segment.
+inline bool IsFinitePoint(const TRealPoint& P) { return std::isfinite(P.X) && std::isfinite(P.Y); }
 // Direction of (DX, DY) in [0, 2*pi), measured from +Y turning away from +X.
 long double ClockwiseAngle(double DX, double DY);
 

@@ -55,8 +55,6 @@ TRealPoint ToWorld(const TPrintWindowDimImp& Dims, const TMapScales& S, const TR
   return TRealPoint{static_cast<double>(t.X), static_cast<double>(t.Y)};
 }
 
-bool Finite(const TRealPoint& P) { return std::isfinite(P.X) && std::isfinite(P.Y); }
-
 }  // namespace
 
 // --- TPrintWskKrzyz ---------------------------------------------------------
@@ -134,7 +132,7 @@ TRealPoint TPrintWskKrzyz::Limited(const TRealPoint& P) const {
   GetPrevEntry(first);
   const TRealPoint origin = XYOf(first);
   TRealPoint d = ToDevice(*dims, s, P - origin);
-  if (!Finite(d)) return P;
+  if (!IsFinitePoint(d)) return P;
   bool held = false;
   if (std::fabs(d.X) > LimitH) {
     d.X = d.X < 0 ? -LimitH : LimitH;
@@ -189,7 +187,7 @@ bool TPrintWskKrzyz::DrawPageGrid(bool Complete) {
   TRealPoint ph = ToWorld(*dims, s, TRealPoint{0.0, static_cast<double>(dims->Height)});
   const double pw2 = Dot(pw, pw);
   const double ph2 = Dot(ph, ph);
-  if (!Finite(pw) || !Finite(ph) || !(pw2 > 0.0) || !(ph2 > 0.0)) return false;
+  if (!IsFinitePoint(pw) || !IsFinitePoint(ph) || !(pw2 > 0.0) || !(ph2 > 0.0)) return false;
   if (fromTop) ph = -1.0 * ph;
   const double across = static_cast<double>(PagesAcross);
   const double down = static_cast<double>(PagesDown);

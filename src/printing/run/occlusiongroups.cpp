@@ -21,15 +21,13 @@ using outline_boxes::TBoxBounds;
 
 namespace {
 
-bool FinitePoint(const TRealPoint& P) { return std::isfinite(P.X) && std::isfinite(P.Y); }
-
 // Whether an outline can cut anything predictably: finite geometry and, for
 // a circle, a radius above 0. Outlines of other kinds are kept.
 bool Usable(const TClipBounds& Outline) {
   if (const auto* box = dynamic_cast<const TTextBounds*>(&Outline))
-    return FinitePoint(box->Box.O) && FinitePoint(box->Box.A) && FinitePoint(box->Box.B);
+    return IsFinitePoint(box->Box.O) && IsFinitePoint(box->Box.A) && IsFinitePoint(box->Box.B);
   if (const auto* circle = dynamic_cast<const TSymbolCircleBounds*>(&Outline))
-    return FinitePoint(circle->Centre) && std::isfinite(circle->Radius) && circle->Radius > 0;
+    return IsFinitePoint(circle->Centre) && std::isfinite(circle->Radius) && circle->Radius > 0;
   return true;
 }
 
@@ -166,7 +164,7 @@ class TOutlineGrid {
       query_ = 1;
     }
     for (int i : always_) Take(i, Out);
-    if (nx_ > 0 && FinitePoint(Seg[0]) && FinitePoint(Seg[1])) {
+    if (nx_ > 0 && IsFinitePoint(Seg[0]) && IsFinitePoint(Seg[1])) {
       const double minX = std::min(Seg[0].X, Seg[1].X);
       const double maxX = std::max(Seg[0].X, Seg[1].X);
       const double minY = std::min(Seg[0].Y, Seg[1].Y);
