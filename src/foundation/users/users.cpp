@@ -1,6 +1,7 @@
 #include "foundation/users/users.h"
 
 #include <crypt.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -312,9 +313,28 @@ TUserManager& UserManager() {
 
 TUsersFileLocation FindUsersFile(std::string_view profileIni) {
   TUsersFileLocation location;
-  const platform::TIniFile switchFile(platform::JoinPath(platform::SystemConfigFolder(), "TvUsr.ini"));
+  const std::string folder = platform::SystemConfigFolder();
+  const std::string switchPath =
+      platform::ResolvePath(platform::JoinPath(folder, platform::kUsersSwitchFileName));
+  // A switch file that is there but cannot be read must not let the profile
+  // choose: it stands as the users file, whose loading then fails with the
+  // open error and ends the program as an unreadable users file does.
+  struct stat st;
+  if (::lstat(switchPath.c_str(), &st) == 0) {
+    platform::File probe;
+    if (!probe.Open(switchPath, platform::FileAccess::Read, platform::FileShare::DenyNone)) {
+      location.FileName = switchPath;
+      location.FromSwitchFile = true;
+      return location;
+    }
+  }
+  const platform::TIniFile switchFile(switchPath);
   location.FileName = switchFile.ReadString("Logowanie", "Użytkownicy", "");
   if (!location.FileName.empty()) {
+    // A relative name is taken from the switch file's folder, not from the
+    // current folder that whoever starts the program chooses.
+    if (platform::NormalizeSeparators(location.FileName).front() != '/')
+      location.FileName = platform::JoinPath(folder, location.FileName);
     location.FromSwitchFile = true;
     return location;
   }

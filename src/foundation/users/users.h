@@ -152,8 +152,12 @@ class TUserManager : public TObjList {
 TUserManager& UserManager();
 
 // Where the users file is named: section "Logowanie", key "Użytkownicy" of
-// "TvUsr.ini" in the machine-wide configuration folder; when that is empty,
-// section "Różności", key "Użytkownicy" of the profile's ini file.
+// "TvUsr.ini" in the machine-wide configuration folder
+// (platform::SystemConfigFolder, fixed once the administrator made that
+// file), a relative name taken from that folder; when that is empty,
+// section "Różności", key "Użytkownicy" of the profile's ini file. A
+// "TvUsr.ini" that is there but cannot be read is itself the answer (from
+// the switch file), so that loading it fails.
 struct TUsersFileLocation {
   std::string FileName;       // empty when neither names one
   bool FromSwitchFile = false;  // named in TvUsr.ini

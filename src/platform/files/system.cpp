@@ -2,6 +2,7 @@
 
 #include <pwd.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,8 +59,14 @@ std::string ProgramFolder() {
 }
 
 std::string SystemConfigFolder() {
+  const std::string fixed(kFixedSystemConfigFolder);
+  // Any entry counts, a link whose target is missing too: the switch file
+  // the administrator placed is then unreadable, which the users file's
+  // reader reports, rather than a reason to look elsewhere.
+  struct stat st;
+  if (::lstat(ResolvePath(JoinPath(fixed, kUsersSwitchFileName)).c_str(), &st) == 0) return fixed;
   std::string dir = Env("TOLVIKA_SYSDIR");
-  return dir.empty() ? std::string("/etc/tolvika") : dir;
+  return dir.empty() ? fixed : dir;
 }
 
 std::string UserConfigFolder() {

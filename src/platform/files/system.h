@@ -15,9 +15,18 @@ std::string LoginName();
 // The folder holding the program's executable, without a trailing separator.
 std::string ProgramFolder();
 
+// The machine-wide configuration folder, which only the administrator can
+// write, and the file in it that names the users file.
+inline constexpr const char* kFixedSystemConfigFolder = "/etc/tolvika";
+inline constexpr const char* kUsersSwitchFileName = "TvUsr.ini";
+
 // The machine-wide configuration folder that stands where the Windows code
-// names the Windows directory: TOLVIKA_SYSDIR when set and not empty, else
-// /etc/tolvika.
+// names the Windows directory. When kFixedSystemConfigFolder holds
+// kUsersSwitchFileName (in any letter case, as the readers find it; a
+// dangling link counts), the administrator has fixed the machine's set-up
+// and that folder is the answer whatever the environment says; only where
+// it does not (development, tests) does TOLVIKA_SYSDIR, when set and not
+// empty, name another folder. Else kFixedSystemConfigFolder.
 std::string SystemConfigFolder();
 
 // The user's configuration folder: XDG_CONFIG_HOME (or ~/.config) + /tolvika.

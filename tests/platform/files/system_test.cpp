@@ -1,6 +1,8 @@
 #include "platform/files/system.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -10,14 +12,21 @@
 #include <gtest/gtest.h>
 
 #include "common/env_value.h"
+#include "common/machine_folder.h"
+#include "common/scratch_folder.h"
+#include "common/unprivileged_child.h"
 
 namespace {
 
 
 TEST(SystemTest, ConfigurationFolders) {
+  // On a machine whose administrator made the switch file the variable
+  // counts for nothing.
+  struct stat st;
+  const bool fixed = ::lstat("/etc/tolvika/TvUsr.ini", &st) == 0;
   {
     EnvValue sysdir("TOLVIKA_SYSDIR", "/srv/tolvika");
-    EXPECT_EQ(platform::SystemConfigFolder(), "/srv/tolvika");
+    EXPECT_EQ(platform::SystemConfigFolder(), fixed ? "/etc/tolvika" : "/srv/tolvika");
   }
   {
     EnvValue sysdir("TOLVIKA_SYSDIR", nullptr);
@@ -31,6 +40,38 @@ TEST(SystemTest, ConfigurationFolders) {
     EnvValue xdg("XDG_CONFIG_HOME", nullptr);
     EnvValue home("HOME", "/home/k");
     EXPECT_EQ(platform::UserConfigFolder(), "/home/k/.config/tolvika");
+  }
+}
+
+// The machine's folder is fixed by a switch file in it of any letter case,
+// or by a link of that name whose target is missing; another file there,
+// or none, leaves TOLVIKA_SYSDIR its say. Each case in a child's private
+// mount namespace with its own folder over /etc/tolvika.
+TEST(SystemTest, TheMachinesSwitchFileFixesTheFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting over the machine's folder needs root";
+  TMachineFolderMountPoint point;
+  ASSERT_TRUE(point.Usable());
+  struct Case {
+    const char* entry;  // made in the folder; "" for none
+    bool link;
+    bool fixed;
+  };
+  for (const Case& c : {Case{"TvUsr.ini", false, true}, Case{"TVUSR.INI", false, true},
+                        Case{"TvUsr.ini", true, true}, Case{"tolvika.ini", false, false},
+                        Case{"", false, false}}) {
+    ScratchFolder scratch;
+    if (*c.entry != '\0') {
+      if (c.link)
+        std::filesystem::create_symlink(scratch / "brak", scratch / c.entry);
+      else
+        scratch.Put(c.entry, "[Logowanie]\n");
+    }
+    EnvValue sysdir("TOLVIKA_SYSDIR", "/srv/tolvika");
+    const int code = RunInChild([&] {
+      if (!MountOverMachineFolder(scratch.Path())) return kChildNotPrepared;
+      return platform::SystemConfigFolder() == (c.fixed ? "/etc/tolvika" : "/srv/tolvika") ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << c.entry << (c.link ? " (link)" : "");
   }
 }
 

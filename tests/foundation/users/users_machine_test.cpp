@@ -1,0 +1,91 @@
+// The users file as the machine's administrator sets it up, checked with two
+// system identities: root, who makes the machine's files, and a person of
+// his own numeric uid in a forked child.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/env_value.h"
+#include "common/machine_folder.h"
+#include "common/scratch_folder.h"
+#include "common/unprivileged_child.h"
+#include "foundation/users/users.h"
+#include "platform/files/inifile.h"
+#include "platform/files/system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A users file of one user with that logon name.
+void MakeUsersFile(const std::string& Path, const std::string& Logon) {
+  TUsersFileEditor editor;
+  editor.AddUser(1, Logon, "");
+  ASSERT_EQ(editor.Save(Path), kUsersOk);
+}
+
+void NameUsersFile(const std::string& Ini, const std::string& Section, const std::string& Name) {
+  platform::TIniFile ini(Ini);
+  ini.WriteString(Section, "Użytkownicy", Name);
+  ini.UpdateFile();
+}
+
+// The logon name of the first user of the users file FindUsersFile names for
+// the profile, or the load's error code in words.
+std::string FirstUserOfNamedFile(const std::string& Profile) {
+  const TUsersFileLocation location = FindUsersFile(Profile);
+  TUserManager users;
+  const int code = users.Load(location.FileName);
+  if (code != kUsersOk) return "błąd " + std::to_string(code) + ": " + location.FileName;
+  return users.User(0)->LogonName();
+}
+
+// Once /etc/tolvika/TvUsr.ini exists, a person's TOLVIKA_SYSDIR with his own
+// TvUsr.ini and users file, and his profile's key, no longer choose: he gets
+// the administrator's users file (named relative to the machine's folder,
+// so the current folder does not choose either). Without the machine's file
+// his folder still counts, and a machine's file he cannot read ends in the
+// open error instead of letting him choose.
+TEST(UsersMachineTest, TheMachinesSwitchFileDecidesForEveryPerson) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the machine's folder needs root";
+  TMachineFolderMountPoint point;
+  ASSERT_TRUE(point.Usable());
+
+  ScratchFolder scratch;
+  fs::permissions(scratch.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string admin = scratch / "etc";
+  const std::string own = scratch / "own";
+  fs::create_directory(admin);
+  fs::create_directory(own);
+  MakeUsersFile(platform::JoinPath(admin, "uzytk.dat"), "administrator");
+  NameUsersFile(platform::JoinPath(admin, "TvUsr.ini"), "Logowanie", "uzytk.dat");
+  MakeUsersFile(platform::JoinPath(own, "swoi.dat"), "osoba");
+  NameUsersFile(platform::JoinPath(own, "TvUsr.ini"), "Logowanie", platform::JoinPath(own, "swoi.dat"));
+  const std::string profile = platform::JoinPath(own, "tolvika.ini");
+  NameUsersFile(profile, "Różności", platform::JoinPath(own, "swoi.dat"));
+  for (const auto& entry : fs::recursive_directory_iterator(own))
+    ASSERT_EQ(::chown(entry.path().c_str(), kOtherPerson.Uid, kOtherPerson.Gid), 0);
+  ASSERT_EQ(::chown(own.c_str(), kOtherPerson.Uid, kOtherPerson.Gid), 0);
+
+  EnvValue sysdir("TOLVIKA_SYSDIR", own);
+  const auto expect = [&](bool Mounted, const std::string& Logon) {
+    return RunAs(
+        kOtherPerson, [&] { return !Mounted || MountOverMachineFolder(admin); },
+        [&] {
+          if (::chdir(own.c_str()) != 0) return 2;
+          if (Mounted && platform::SystemConfigFolder() != platform::kFixedSystemConfigFolder) return 3;
+          return FirstUserOfNamedFile(profile) == Logon ? 0 : 1;
+        });
+  };
+  EXPECT_EQ(expect(false, "osoba"), 0) << "no machine's file: the person's folder counts";
+  EXPECT_EQ(expect(true, "administrator"), 0) << "the machine's file decides";
+
+  // A machine's file the person cannot read: the open error, not his file.
+  fs::permissions(platform::JoinPath(admin, "TvUsr.ini"), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(expect(true, "błąd " + std::to_string(kUsersCannotOpen) + ": /etc/tolvika/TvUsr.ini"), 0);
+}
+
+}  // namespace
