@@ -14,6 +14,7 @@
 #include "platform/files/inifile.h"
 #include "platform/files/paths.h"
 #include "platform/files/system.h"
+#include "platform/files/textfile.h"
 #include "platform/gui/forms/dialogs.h"
 
 namespace {
@@ -516,20 +517,12 @@ int TUsersFileEditor::Save(std::string_view fileName) {
     return kUsersModifiedByOther;
   }
 
-  std::string folder = platform::ExtractFileDir(path);
-  if (folder.empty()) folder.assign(1, '.');
-  std::string temp;
-  if (platform::MakeTempFile(folder, "usr", temp) == 0) return kUsersCannotCreate;
-  platform::File out;
-  const bool written =
-      out.Open(temp, platform::FileAccess::ReadWrite, platform::FileShare::Exclusive) &&
-      out.WriteAt(0, image.data(), image.size()) == static_cast<std::int64_t>(image.size()) &&
-      out.Flush() && out.Close();
-  if (!written || !platform::RenameFile(temp, path)) {
-    out.Close();
-    platform::DeleteFile(temp);
+  // Written beside the old file and renamed over it, keeping its mode,
+  // owner and group (a file only the office's group may read stays so).
+  std::uint32_t code = 0;
+  if (!platform::ReplaceSharedFile(
+          path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()), "usr", code))
     return kUsersCannotCreate;
-  }
   haveBase_ = true;
   basePath_ = path;
   baseCheck_ = UsersFileCheckValue(image);

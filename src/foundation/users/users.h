@@ -209,9 +209,11 @@ class TUsersFileEditor {
 
   // The file image of the current list (header and records).
   std::vector<std::uint8_t> Image() const;
-  // Writes the file through a temporary file in its folder renamed over it:
-  // kUsersOk; kUsersCannotCreate when it cannot be written (the old file is
-  // unchanged); kUsersModifiedByOther when that file was loaded or saved here
+  // Writes the file through a temporary file in its folder renamed over it
+  // (platform::ReplaceSharedFile: the old file's mode, owner and group are
+  // kept, a link stays and its target is replaced): kUsersOk;
+  // kUsersCannotCreate when it cannot be written or the old file is
+  // read-only (the old file is unchanged); kUsersModifiedByOther when that file was loaded or saved here
   // last and has changed on disk since, or another editor is saving it now.
   int Save(std::string_view fileName);
 

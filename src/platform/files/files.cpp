@@ -696,7 +696,27 @@ bool ListFolder(std::string_view folder, std::string_view mask,
   return true;
 }
 
-std::uint32_t MakeTempFile(std::string_view folder, std::string_view prefix, std::string& name) {
+namespace {
+
+// A new file made exclusively (O_EXCL never follows a link either); the
+// descriptor is closed at once. False with errno kept.
+bool CreateExclusive(const std::string& path, std::uint32_t mode) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+bool CreatePrivateFile(std::string_view path) {
+  const std::string resolved = ResolvePath(path);
+  if (resolved.empty()) return Fail(kErrorPathNotFound);
+  return CreateExclusive(resolved, 0600) || FailErrno(resolved);
+}
+
+std::uint32_t MakeTempFile(std::string_view folder, std::string_view prefix, std::string& name,
+                           std::uint32_t mode) {
   name.clear();
   std::string resolved = ResolvePath(folder);
   constexpr std::uint32_t kNumbers = 0xFFFF;
@@ -706,9 +726,7 @@ std::uint32_t MakeTempFile(std::string_view folder, std::string_view prefix, std
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%04X.tmp", static_cast<unsigned>(unique));
     std::string candidate = JoinPath(resolved, std::string(prefix) + suffix);
-    int fd = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
+    if (CreateExclusive(candidate, mode)) {
       name = candidate;
       return unique;
     }

@@ -213,9 +213,16 @@ bool ListFolder(std::string_view folder, std::string_view mask,
                 std::vector<FolderEntry>& entries);
 
 // Creates a new empty file named <prefix><4 hex digits>.tmp in folder without
-// ever taking an existing name, and returns its unique number (1 to 65535)
-// with the full name in name; 0 when no name could be made (last error set).
+// ever taking an existing name (nor following a link of that name), with
+// the permissions mode less the umask, and returns its unique number (1 to
+// 65535) with the full name in name; 0 when no name could be made (last
+// error set).
 std::uint32_t MakeTempFile(std::string_view folder, std::string_view prefix,
-                           std::string& name);
+                           std::string& name, std::uint32_t mode = 0666);
+
+// Creates a new empty file at path that only its owner may read and write
+// (0600), never taking an existing name nor following a link of that name.
+// False with the last error set (kErrorFileExists when the name is taken).
+bool CreatePrivateFile(std::string_view path);
 
 }  // namespace platform

@@ -38,22 +38,33 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 }
 
 bool ReplaceFileContent(const std::string& path, std::string_view bytes,
-                        std::string_view tempPrefix, std::optional<std::uint32_t> permissions,
+                        std::string_view tempPrefix, std::optional<KeptAttributes> kept,
                         std::uint32_t& code, bool* created) {
   if (created != nullptr) *created = false;
   std::string folder = ExtractFileDir(path);
   std::string temp;
-  if (MakeTempFile(folder.empty() ? "." : folder, tempPrefix, temp) == 0) {
+  if (MakeTempFile(folder.empty() ? "." : folder, tempPrefix, temp, kept ? 0600 : 0666) == 0) {
     code = LastError();
     return false;
   }
   if (created != nullptr) *created = true;
+  // Owner and group before the mode, since a change of owner clears the
+  // set-id bits. Who may not give the file away keeps at least the group
+  // when he belongs to it; what is not allowed is left as made.
+  if (kept && ::chown(temp.c_str(), kept->Owner, kept->Group) != 0 &&
+      ::chown(temp.c_str(), static_cast<uid_t>(-1), kept->Group) != 0) {
+    // Neither allowed: the file stays the caller's, readable by him only
+    // until the mode is set.
+  }
   File file;
   bool written = file.Open(temp, FileAccess::ReadWrite, FileShare::Exclusive) &&
                  file.WriteAt(0, bytes.data(), bytes.size()) ==
                      static_cast<std::int64_t>(bytes.size()) &&
                  file.Flush() && file.Close();
-  if (written && permissions) ::chmod(temp.c_str(), static_cast<mode_t>(*permissions));
+  if (written && kept && ::chmod(temp.c_str(), static_cast<mode_t>(kept->Mode)) != 0) {
+    SetLastError(kErrorAccessDenied);
+    written = false;
+  }
   if (!written || !RenameFile(temp, path)) {
     code = LastError();
     file.Close();
@@ -74,7 +85,7 @@ bool ReplaceSharedFile(const std::string& path, std::string_view bytes, std::str
       std::free(target);
     }
   }
-  std::optional<std::uint32_t> permissions;
+  std::optional<KeptAttributes> kept;
   if (::stat(real.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
         ::faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -82,9 +93,9 @@ bool ReplaceSharedFile(const std::string& path, std::string_view bytes, std::str
       SetLastError(code);
       return false;
     }
-    permissions = st.st_mode & 07777;
+    kept = KeptAttributes{st.st_mode & 07777, st.st_uid, st.st_gid};
   }
-  return ReplaceFileContent(real, bytes, tempPrefix, permissions, code, created);
+  return ReplaceFileContent(real, bytes, tempPrefix, kept, code, created);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The users file as the machine's administrator sets it up, checked with two
 // system identities: root, who makes the machine's files, and a person of
 // his own numeric uid in a forked child.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "common/scratch_folder.h"
 #include "common/unprivileged_child.h"
 #include "foundation/users/users.h"
+#include "platform/files/faultinject.h"
 #include "platform/files/inifile.h"
 #include "platform/files/system.h"
 
@@ -86,6 +88,66 @@ TEST(UsersMachineTest, TheMachinesSwitchFileDecidesForEveryPerson) {
   // A machine's file the person cannot read: the open error, not his file.
   fs::permissions(platform::JoinPath(admin, "TvUsr.ini"), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(expect(true, "błąd " + std::to_string(kUsersCannotOpen) + ": /etc/tolvika/TvUsr.ini"), 0);
+}
+
+struct TFileOwnership {
+  mode_t Mode;
+  uid_t Owner;
+  gid_t Group;
+  bool operator==(const TFileOwnership&) const = default;
+};
+
+TFileOwnership OwnershipOf(const std::string& Path) {
+  struct stat st {};
+  if (::stat(Path.c_str(), &st) != 0) return {0, 0, 0};
+  return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+}
+
+void PrintTo(const TFileOwnership& O, std::ostream* Out) {
+  *Out << std::oct << O.Mode << std::dec << " " << O.Owner << ":" << O.Group;
+}
+
+// Saving the users file keeps the old file's mode, owner and group (a file
+// only the office's group may read stays so; as root, another owner's file
+// stays his); a failed write leaves the old file and nothing else.
+TEST(UsersMachineTest, SaveKeepsTheOldFilesModeOwnerAndGroup) {
+  ScratchFolder scratch;
+  const std::string path = scratch / "uzytk.dat";
+  const bool root = ::geteuid() == 0;
+  const uid_t me = ::geteuid();
+  const gid_t myGroup = ::getegid();
+  const mode_t oldMask = ::umask(022);
+  for (const TFileOwnership& old :
+       {TFileOwnership{0640, me, myGroup}, TFileOwnership{0600, me, myGroup},
+        TFileOwnership{0640, root ? kOtherPerson.Uid : me, root ? kOtherPerson.Gid : myGroup},
+        TFileOwnership{0660, me, root ? kOtherPerson.Gid + 1 : myGroup}}) {
+    TUsersFileEditor editor;
+    editor.AddUser(1, "kierownik", "");
+    ASSERT_EQ(editor.Save(path), kUsersOk);
+    ASSERT_EQ(::chown(path.c_str(), old.Owner, old.Group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), old.Mode), 0);
+
+    editor.AddUser(2, "geodeta", "");
+    EXPECT_EQ(editor.Save(path), kUsersOk);
+    EXPECT_EQ(OwnershipOf(path), old);
+    TUserManager users;
+    EXPECT_EQ(users.Load(path), kUsersOk);
+    EXPECT_EQ(users.Count(), 2);
+
+    // A write that fails: the old file as it was, no temporary file left.
+    const std::string before = ScratchFolder::Get(path);
+    editor.AddUser(3, "praktykant", "");
+    {
+      platform::FaultScope fault(platform::FaultPlan{platform::FaultOp::Write, 1, false, scratch / "usr"});
+      EXPECT_EQ(editor.Save(path), kUsersCannotCreate);
+      EXPECT_TRUE(platform::FaultStruck());
+    }
+    EXPECT_EQ(ScratchFolder::Get(path), before);
+    EXPECT_EQ(OwnershipOf(path), old);
+    EXPECT_EQ(FolderNames(scratch.Path()), std::vector<std::string>{"uzytk.dat"});
+    fs::remove(path);
+  }
+  ::umask(oldMask);
 }
 
 }  // namespace
