@@ -25,7 +25,7 @@ namespace fuzz {
 inline const std::string& Scratch() {
   // On the heap and never freed, so that the exit handler still finds it.
   static const std::string* folder = [] {
-    std::string pattern = platform::JoinPath(platform::TempFolder(), "tolvika-fuzz-XXXXXX");
+    std::string pattern = platform::JoinPath(platform::SharedTempFolder(), "tolvika-fuzz-XXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr) {
       std::perror("mkdtemp");
       std::abort();

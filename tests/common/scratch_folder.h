@@ -1,5 +1,6 @@
-// A fresh empty folder under the temp folder for one test, removed with
-// everything in it when the test ends.
+// A fresh empty folder under the shared temp folder (TMPDIR or /tmp, where a
+// child of another identity can reach it once opened up) for one test,
+// removed with everything in it when the test ends.
 #pragma once
 
 #include <stdlib.h>
@@ -17,7 +18,7 @@
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string pattern = platform::JoinPath(platform::TempFolder(), "tolvika-test-XXXXXX");
+    std::string pattern = platform::JoinPath(platform::SharedTempFolder(), "tolvika-test-XXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
     path_ = pattern;
   }

@@ -30,6 +30,7 @@
 #include "layers/tree/sublayer.h"
 #include "objects/libraries/styledcanvas.h"
 #include "objects/kinds/texts.h"
+#include "platform/files/paths.h"
 #include "platform/files/codepage.h"
 #include "platform/files/sharedlib.h"
 #include "platform/gui/forms/dialogs.h"
@@ -334,7 +335,7 @@ class BuildersTest : public SmallMapTest, protected runfixture::TRunEnvironment 
   // The exchange files in the temporary folder.
   std::set<std::string> ExchangeFiles() {
     std::set<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(platform::TempFolder())) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("tv_", 0) == 0) files.insert(entry.path().string());
     }
@@ -545,6 +546,7 @@ TEST_F(BuildersTest, InterWhileRunAtEachPickDropsTheOpenQueryAndKeepsTheNewOne) 
 // Query files that cannot be made: said, Inter released, nothing picked.
 TEST_F(BuildersTest, QueryFilesThatCannotBeMadeAreSaid) {
   Keep("TMPDIR", scratch / "plik");
+  Keep("XDG_RUNTIME_DIR", scratch / "plik");
   scratch.Put("plik", "not a folder");
   responder->AnswerMessageBox(platform::IDOK);
   TInterfaceQLAsk lots(ask);

@@ -1,9 +1,12 @@
 #include "interfaces/protocol.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 
 #include "common/env_value.h"
 #include "common/scratch_folder.h"
+#include "common/unprivileged_child.h"
 #include "platform/files/faultinject.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
@@ -30,18 +34,34 @@ std::string Bytes(const std::string& Path) {
 
 }  // namespace
 
-// The two files of an exchange: made empty in the temporary folder, the
-// prefixes with a number of 0 to 9999 without leading zeros, one extension.
+// The mode bits of a file and whether its owner is the effective user.
+std::string ModeAndOwner(const std::string& Path) {
+  struct stat st;
+  if (::lstat(Path.c_str(), &st) != 0) return "<none>";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return std::string(mode) + (st.st_uid == ::geteuid() ? " own" : " foreign");
+}
+
+// The two files of an exchange: made empty in the person's own temporary
+// folder (0700, made in TMPDIR when there is no runtime folder), each for
+// its owner only, the prefixes with a number of 0 to 9999 without leading
+// zeros, one extension.
 TEST(InterfaceProtocol, AnExchangeMakesTwoEmptyFilesOfOneExtension) {
   ScratchFolder scratch;
+  EnvValue runtime("XDG_RUNTIME_DIR", nullptr);
   EnvValue temp("TMPDIR", scratch.Path());
+  const std::string folder = platform::TempFolder();
+  EXPECT_EQ(platform::ExtractFileDir(folder), scratch.Path());
+  EXPECT_EQ(ModeAndOwner(folder), "0700 own");
   std::set<std::string> names;
   for (int round = 0; round < 20; ++round) {
     TExchangeFiles files;
     ASSERT_TRUE(CreateExchangeFiles(".nz", files));
     for (const auto& [path, prefix] : {std::pair{files.Query, "tv_q"}, std::pair{files.Answer, "tv_a"}}) {
       SCOPED_TRACE(path);
-      EXPECT_EQ(platform::ExtractFileDir(path), scratch.Path());
+      EXPECT_EQ(platform::ExtractFileDir(path), folder);
+      EXPECT_EQ(ModeAndOwner(path), "0600 own");
       const std::string name = platform::ExtractFileName(path);
       ASSERT_GT(name.size(), 4 + 3u);
       EXPECT_EQ(name.substr(0, 4), prefix);
@@ -61,15 +81,17 @@ TEST(InterfaceProtocol, AnExchangeMakesTwoEmptyFilesOfOneExtension) {
 // characters leaves ten candidates).
 TEST(InterfaceProtocol, ATakenNameIsDrawnAgainAndNeverOverwritten) {
   ScratchFolder scratch;
+  EnvValue runtime("XDG_RUNTIME_DIR", nullptr);
   EnvValue temp("TMPDIR", scratch.Path());
+  const std::string folder = platform::TempFolder();
   for (int n = 0; n < 10; ++n)
-    if (n != 7) scratch.Put("tv_qabc" + std::to_string(n) + ".n", "someone else's");
+    if (n != 7) std::ofstream(platform::JoinPath(folder, "tv_qabc" + std::to_string(n) + ".n")) << "someone else's";
   std::string name;
   ASSERT_TRUE(CreateExchangeFile("tv_qabc", ".n", name));
-  EXPECT_EQ(name, scratch / "tv_qabc7.n");
+  EXPECT_EQ(name, platform::JoinPath(folder, "tv_qabc7.n"));
   for (int n = 0; n < 10; ++n)
     if (n != 7) {
-      EXPECT_EQ(Bytes(scratch / ("tv_qabc" + std::to_string(n) + ".n")), "someone else's");
+      EXPECT_EQ(Bytes(platform::JoinPath(folder, "tv_qabc" + std::to_string(n) + ".n")), "someone else's");
     }
   // Now every candidate is taken.
   EXPECT_FALSE(CreateExchangeFile("tv_qabc", ".n", name));
@@ -82,7 +104,7 @@ TEST(InterfaceProtocol, ATakenNameIsDrawnAgainAndNeverOverwritten) {
     std::filesystem::create_directory("rel");
     EnvValue relative("TMPDIR", "rel");
     ASSERT_TRUE(CreateExchangeFile("tv_q", ".n", name));
-    EXPECT_EQ(platform::ExtractFileDir(name), scratch / "rel");
+    EXPECT_EQ(platform::ExtractFileDir(platform::ExtractFileDir(name)), scratch / "rel");
     std::filesystem::current_path(saved);
   }
   {
@@ -90,7 +112,7 @@ TEST(InterfaceProtocol, ATakenNameIsDrawnAgainAndNeverOverwritten) {
     std::filesystem::create_directory(foreign);
     EnvValue foreignTemp("TMPDIR", foreign);
     EXPECT_FALSE(CreateExchangeFile("tv_q", ".n", name));
-    EXPECT_TRUE(std::filesystem::is_empty(foreign));
+    EXPECT_TRUE(std::filesystem::is_empty(platform::TempFolder()));
   }
   // A folder that cannot take files: no exchange, nothing left behind.
   const std::string locked = scratch / "locked";
@@ -103,6 +125,35 @@ TEST(InterfaceProtocol, ATakenNameIsDrawnAgainAndNeverOverwritten) {
     EXPECT_EQ(files.Query, "");
     EXPECT_EQ(files.Answer, "");
   }
+}
+
+// Another local user who takes every name of the shared temporary folder
+// (tv_q0.n to tv_q9999.n, as another identity where the tests run as root)
+// stops no query: the exchange files go to the person's own folder.
+TEST(InterfaceProtocol, NamesPlantedInTheSharedFolderStopNoQuery) {
+  ScratchFolder shared;
+  std::filesystem::permissions(shared.Path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  EnvValue runtime("XDG_RUNTIME_DIR", nullptr);
+  EnvValue temp("TMPDIR", shared.Path());
+  const auto plant = [&] {
+    for (int n = 0; n < 10000; ++n) {
+      const int fd = ::open((shared / ("tv_q" + std::to_string(n) + ".n")).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+      if (fd < 0 || ::close(fd) != 0) return 1;
+    }
+    return 0;
+  };
+  const int code = ::geteuid() == 0 ? RunAs(kOtherPerson, [] { return true; }, plant) : RunInChild(plant);
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(FolderNames(shared.Path()).size(), 10000u);
+
+  TExchangeFiles files;
+  ASSERT_TRUE(CreateExchangeFiles(".n", files));
+  EXPECT_EQ(platform::ExtractFileDir(files.Query), platform::TempFolder());
+  EXPECT_NE(platform::ExtractFileDir(files.Query), shared.Path());
+  EXPECT_EQ(ModeAndOwner(files.Query), "0600 own");
+  EXPECT_EQ(ModeAndOwner(platform::TempFolder()), "0700 own");
+  EraseExchangeFile(files.Query);
+  EraseExchangeFile(files.Answer);
 }
 
 // The frames of the writers and their bytes: code page 1250, CR LF.

@@ -270,7 +270,7 @@ private:
       std::filesystem::remove_all(dir_, ec);
       std::filesystem::create_directories(dir_);
     } else {
-      std::string pattern = platform::JoinPath(platform::TempFolder(), "tolvika-cadstress-XXXXXX");
+      std::string pattern = platform::JoinPath(platform::SharedTempFolder(), "tolvika-cadstress-XXXXXX");
       if (::mkdtemp(pattern.data()) == nullptr) return false;
       dir_ = pattern;
     }

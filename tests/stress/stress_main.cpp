@@ -174,7 +174,7 @@ class Driver {
       dir_ = o_.Dir;
       std::filesystem::create_directories(dir_);
     } else {
-      std::string pattern = platform::JoinPath(platform::TempFolder(), "tolvika-stress-XXXXXX");
+      std::string pattern = platform::JoinPath(platform::SharedTempFolder(), "tolvika-stress-XXXXXX");
       if (::mkdtemp(pattern.data()) == nullptr) return false;
       dir_ = pattern;
     }

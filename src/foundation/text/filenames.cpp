@@ -33,18 +33,20 @@ namespace {
 enum class TCandidate { Taken, Accepted, Failed };
 
 // Walks the candidate names of Prefix and Ext (Prefix without a folder part
-// put into the temporary folder, created when missing) in random order, each
-// at most once, until Try accepts one or fails; the accepted name in Name.
-// False when every candidate was taken or Try failed.
+// put into the person's own temporary folder) in random order, each at most
+// once, until Try accepts one or fails; the accepted name in Name. False
+// when every candidate was taken, Try failed or there is no temporary
+// folder.
 template <typename TTry>
 bool WalkTempNames(std::string_view Prefix, std::string_view Ext, std::string& Name, TTry Try) {
   std::string prefix(Prefix);
   if (platform::ExtractFileDir(prefix).empty()) {
     const std::string folder = platform::TempFolder();
-    if (!folder.empty()) {
-      if (!platform::DirectoryExists(folder)) platform::ForceDirectories(folder);
-      prefix = platform::JoinPath(folder, prefix);
+    if (folder.empty()) {
+      platform::SetLastError(platform::kErrorPathNotFound);
+      return false;
     }
+    prefix = platform::JoinPath(folder, prefix);
   }
 
   // The number fills the name part up to 8 characters: 10^(8 - length)
@@ -98,11 +100,7 @@ std::string MakeTempFileName(std::string_view Prefix, std::string_view Ext) {
 bool CreateTempFile(std::string_view Prefix, std::string_view Ext, std::string& Name) {
   Name.clear();
   return WalkTempNames(Prefix, Ext, Name, [](const std::string& Candidate) {
-    platform::File file;
-    if (file.Open(Candidate, platform::FileAccess::ReadWrite, platform::FileShare::DenyNone,
-                  platform::FileCreation::CreateNew)) {
-      return file.Close() ? TCandidate::Accepted : TCandidate::Failed;
-    }
+    if (platform::CreatePrivateFile(Candidate)) return TCandidate::Accepted;
     // Taken by a file, a folder or anything else under that name: the next.
     if (platform::LastError() == platform::kErrorFileExists || NameTaken(Candidate)) return TCandidate::Taken;
     return TCandidate::Failed;
@@ -111,7 +109,11 @@ bool CreateTempFile(std::string_view Prefix, std::string_view Ext, std::string& 
 
 std::string MakeTempFileNameIn(std::string_view Prefix) {
   std::string name;
-  platform::MakeTempFile(platform::TempFolder(), Prefix, name);
+  const std::string folder = platform::TempFolder();
+  if (folder.empty())
+    platform::SetLastError(platform::kErrorPathNotFound);
+  else
+    platform::MakeTempFile(folder, Prefix, name, 0600);
   return name;
 }
 

@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "platform/files/codepage.h"
+#include "platform/files/files.h"
 
 namespace platform {
 namespace {
@@ -123,10 +126,85 @@ std::string ExtractFileExt(std::string_view path) {
   return name.substr(dot);
 }
 
-std::string TempFolder() {
+std::string SharedTempFolder() {
   const char* dir = std::getenv("TMPDIR");
   if (dir != nullptr && *dir != '\0') return dir;
   return "/tmp";
+}
+
+namespace {
+
+// A folder (not a link) of the effective user that nobody else may enter.
+bool IsOwnPrivateFolder(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+// The folders made with mkdtemp: one per shared folder and effective user
+// of this process, each removed at program end when empty (by the process
+// that made it, not by a forked child). Never freed, so that the removal
+// at exit finds it whatever the order of static destruction.
+struct TMadeFolders {
+  struct Entry {
+    std::string base;  // SharedTempFolder as it was
+    uid_t user;
+    pid_t maker;
+    std::string path;
+  };
+  std::mutex lock;
+  std::vector<Entry> entries;
+};
+
+TMadeFolders& MadeFolders();
+
+void RemoveMadeFolders() {
+  TMadeFolders& all = MadeFolders();
+  const std::lock_guard<std::mutex> hold(all.lock);
+  for (const TMadeFolders::Entry& entry : all.entries)
+    if (entry.maker == ::getpid()) ::rmdir(entry.path.c_str());
+}
+
+TMadeFolders& MadeFolders() {
+  static TMadeFolders* made = [] {
+    auto* folders = new TMadeFolders;
+    std::atexit(RemoveMadeFolders);
+    std::at_quick_exit(RemoveMadeFolders);
+    return folders;
+  }();
+  return *made;
+}
+
+std::string RuntimeTempFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || runtime[0] != '/' || !IsOwnPrivateFolder(runtime)) return {};
+  const std::string folder = JoinPath(runtime, "tolvika");
+  ::mkdir(folder.c_str(), 0700);
+  return IsOwnPrivateFolder(folder) ? folder : std::string();
+}
+
+std::string MadeTempFolder() {
+  std::string base = SharedTempFolder();
+  TMadeFolders& made = MadeFolders();
+  const std::lock_guard<std::mutex> hold(made.lock);
+  const uid_t user = ::geteuid();
+  for (const TMadeFolders::Entry& entry : made.entries)
+    if (entry.base == base && entry.user == user && IsOwnPrivateFolder(entry.path)) return entry.path;
+  if (!DirectoryExists(base)) ForceDirectories(base);
+  char* absolute = ::realpath(base.c_str(), nullptr);
+  if (absolute == nullptr) return {};
+  std::string pattern = JoinPath(absolute, "tolvika-XXXXXX");
+  std::free(absolute);
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  made.entries.push_back({std::move(base), user, ::getpid(), pattern});
+  return pattern;
+}
+
+}  // namespace
+
+std::string TempFolder() {
+  std::string folder = RuntimeTempFolder();
+  return folder.empty() ? MadeTempFolder() : folder;
 }
 
 }  // namespace platform

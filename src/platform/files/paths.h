@@ -37,7 +37,23 @@ std::string FolderOfFile(std::string_view path);
 // empty when there is none.
 std::string ExtractFileExt(std::string_view path);
 
-// The folder for temporary files: TMPDIR when set and not empty, else /tmp.
+// The machine's shared folder for temporary files: TMPDIR when set and not
+// empty, else /tmp. Every local user can make names there, so the program
+// keeps no files of its own in it (see TempFolder); what is made there is a
+// private folder, or a test's scratch folder.
+std::string SharedTempFolder();
+
+// The program's folder for temporary files (exchange files with the
+// interface and frame programs, imports, computations), the person's own so
+// that no other local user can read the files or use up their names:
+// "tolvika" in XDG_RUNTIME_DIR when that is an absolute path of a folder
+// (not a link) owned by the effective user with no group or other access,
+// the subfolder made 0700 when missing and used only when it passes the same
+// test; else a folder "tolvika-XXXXXX" made with mkdtemp (0700) in
+// SharedTempFolder (made when missing), once per process, effective user and
+// shared folder, its path absolute, and removed at program end (exit or
+// quick_exit) when it is empty. Empty when neither can be had (the caller
+// then makes no file). Any thread.
 std::string TempFolder();
 
 }  // namespace platform

@@ -916,6 +916,7 @@ TEST_F(SelWindowInterface, TheInterfaceProgramsListLoadsAndTheWindowWaitsForIt) 
 // be closed at once.
 TEST_F(SelWindowInterface, ExchangeFilesThatCannotBeMadeAreSaidAndTheWindowClosesAgain) {
   Keep("TMPDIR", platform::JoinPath(scratch.Put("plik", ""), "tmp"));
+  Keep("XDG_RUNTIME_DIR", platform::JoinPath(scratch / "plik", "run"));
   TInterfaceList interfaces;
   interfaces.push_back(std::make_unique<TInterfaceDescr>());
   interfaces.back()->Kind = TInterfaceDescr::kSelection;

@@ -75,8 +75,30 @@ TEST_F(TempNames, MakeTempFileNameInCreatesDistinctEmptyFiles) {
   EXPECT_TRUE(fs::equivalent(platform::ExtractFileDir(a), platform::TempFolder())) << a;
   EXPECT_EQ(platform::ExtractFileName(a).rfind("tvk", 0), 0u);
   EXPECT_EQ(platform::FileSizeByName(a), 0);
+  EXPECT_EQ(fs::status(a).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   platform::DeleteFile(a);
   platform::DeleteFile(b);
+}
+
+// With no temporary folder to be had (TMPDIR under a plain file) no name is
+// made anywhere else, the current folder least of all.
+TEST_F(TempNames, NoTemporaryFolderMakesNoFile) {
+  const std::string saved = fs::current_path();
+  fs::current_path(scratch_.Path());
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string keptRuntime = oldRuntime ? oldRuntime : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", scratch_.Put("plik", "").append("/tmp").c_str(), 1);
+  std::string name;
+  EXPECT_FALSE(CreateTempFile("tvk", ".n", name));
+  EXPECT_EQ(MakeTempFileNameIn("tvk"), "");
+  EXPECT_THROW(MakeTempFileName("tvk", ".n"), EInOutError);
+  if (oldTmp) ::setenv("TMPDIR", keptTmp.c_str(), 1); else ::unsetenv("TMPDIR");
+  if (oldRuntime) ::setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
+  fs::current_path(saved);
+  EXPECT_EQ(FolderNames(scratch_.Path()), std::vector<std::string>{"plik"});
 }
 
 TEST(OldLayerNames, StripOldLayerFileName) {

@@ -23,6 +23,7 @@
 #include "cadbase/database.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/small_base.h"
+#include "platform/files/paths.h"
 #include "common/scratch_folder.h"
 #include "parcels/intersection/crossbases.h"
 #include "parcels/intersection/crosscompute.h"
@@ -271,11 +272,11 @@ class CrossBases {
     return main;
   }
 
-  // The files left in the temporary folder.
+  // The files left in the temporary folder (the private one made in tmp).
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(tmp_, ec))
+    for (const auto& entry : std::filesystem::directory_iterator(platform::TempFolder(), ec))
       names.push_back(entry.path().filename().string());
     return names;
   }

@@ -98,7 +98,7 @@ class LotsImportCheckTest : public ::testing::Test {
   void TearDown() override {
     importer.reset();
     // No run leaves a temporary file behind.
-    EXPECT_TRUE(FolderNames(temp.Path()).empty());
+    EXPECT_TRUE(FolderNames(platform::TempFolder()).empty());
   }
 
   // The importer over Secondary (and Primary when given), Adjust changing
@@ -142,7 +142,7 @@ class LotsImportCheckTest : public ::testing::Test {
   TLotsScene scene;
   ScratchFolder files;
   ScratchFolder temp;
-  const std::string outerTemp = platform::TempFolder();
+  const std::string outerTemp = platform::SharedTempFolder();
   EnvValue tmpdir{"TMPDIR", temp.Path()};
   std::unique_ptr<TLotsImporter> importer;
 };
@@ -154,7 +154,7 @@ TEST_F(LotsImportCheckTest, CleanFileLaysDownPointsOnceAndParcelsWithTheirStatus
                             Block("7-2", {"5-4 110 100", "5-3 110 110", "6-1 120 110", "6-2 120 100", "5-4 110 100"}));
   ASSERT_TRUE(imp.Run());
   // While the pass's files stand, they are the import's four.
-  EXPECT_EQ(FolderNames(temp.Path()).size(), 4u);
+  EXPECT_EQ(FolderNames(platform::TempFolder()).size(), 4u);
   EXPECT_EQ(Report(), Lines{});
   EXPECT_EQ(imp.Counter, 3);
   // 1-1 .. 1-4 and the six new points, each once.
@@ -183,7 +183,7 @@ TEST_F(LotsImportCheckTest, CleanFileLaysDownPointsOnceAndParcelsWithTheirStatus
   EXPECT_EQ(imp.LockBatchSizes, (std::vector<std::size_t>{15, 3}));
   EXPECT_TRUE(imp.PointBatch.empty());
   EXPECT_TRUE(imp.FreeTempFiles());
-  EXPECT_EQ(FolderNames(temp.Path()), std::vector<std::string>{});
+  EXPECT_EQ(FolderNames(platform::TempFolder()), std::vector<std::string>{});
 }
 
 // A point shared by two parcels is laid down once, with the first
@@ -458,9 +458,9 @@ TEST_F(LotsImportCheckTest, ExceptionInAStageLeavesNoTemporaryFile) {
   FakeReservations().Throw = true;
   TLotsImporter& imp = Make(NewSquare("7-1", "5-", 100, 100), NewSquare("7-1", "5-", 100, 100));
   EXPECT_THROW(imp.Run(), std::runtime_error);
-  EXPECT_EQ(FolderNames(temp.Path()).size(), 6u);
+  EXPECT_EQ(FolderNames(platform::TempFolder()).size(), 6u);
   importer.reset();
-  EXPECT_TRUE(FolderNames(temp.Path()).empty());
+  EXPECT_TRUE(FolderNames(platform::TempFolder()).empty());
 }
 
 // --- With a second workstation -------------------------------------------------------------

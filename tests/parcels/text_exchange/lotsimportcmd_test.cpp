@@ -22,6 +22,7 @@
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
+#include "platform/files/paths.h"
 #include "common/env_value.h"
 #include "common/fail.h"
 #include "common/file_bytes.h"
@@ -162,7 +163,7 @@ class LotsImportCmdTest : public ::testing::Test {
     if (Then) Then(responder);
     const TLotsImportRun run = RunLotsImport(*scene.Group, operats, ui);
     EXPECT_EQ(responder.Pending(), 0);
-    EXPECT_TRUE(FolderNames(temp.Path()).empty()) << "a temporary file was left";
+    EXPECT_TRUE(FolderNames(platform::TempFolder()).empty()) << "a temporary file was left";
     // The locks went back.
     EXPECT_EQ(scene.Group->Base().Points.LockDepth, 0);
     EXPECT_EQ(scene.Group->Base().Lots.LockDepth, 0);

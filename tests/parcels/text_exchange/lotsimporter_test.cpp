@@ -222,11 +222,11 @@ TEST_F(LotsImporterTest, CancelledReportDialogLeavesNoFileBehind) {
     TLotsImporter clean(Options(""), *scene.Group);
     ASSERT_EQ(clean.ErrorState(), kLotsImportOk);
     EXPECT_TRUE(clean.ReportIsTemporary());
-    EXPECT_EQ(FolderNames(temp.Path()).size(), 1u);
+    EXPECT_EQ(FolderNames(platform::TempFolder()).size(), 1u);
     EXPECT_TRUE(clean.FreeTempFiles());
     EXPECT_FALSE(clean.ReportKept());
   }
-  EXPECT_TRUE(FolderNames(temp.Path()).empty());
+  EXPECT_TRUE(FolderNames(platform::TempFolder()).empty());
 
   std::string offered;
   {
@@ -238,7 +238,7 @@ TEST_F(LotsImporterTest, CancelledReportDialogLeavesNoFileBehind) {
     const std::string name = platform::ExtractFileName(first.ReportPath());
     EXPECT_EQ(name.rfind("tv_", 0), 0u) << name;
     EXPECT_EQ(name.substr(name.size() - 4), ".rap") << name;
-    EXPECT_EQ(platform::ExtractFileDir(first.ReportPath()), temp.Path());
+    EXPECT_EQ(platform::ExtractFileDir(first.ReportPath()), platform::TempFolder());
     first.ReportError(11006, "5-1");
     EXPECT_TRUE(first.FreeTempFiles());
     // Kept for viewing while the importer lives, with its message.
@@ -251,7 +251,7 @@ TEST_F(LotsImporterTest, CancelledReportDialogLeavesNoFileBehind) {
     second.ReportError(-11002, "7-1");
     // The second is left to its destructor, FreeTempFiles not called.
   }
-  EXPECT_TRUE(FolderNames(temp.Path()).empty());
+  EXPECT_TRUE(FolderNames(platform::TempFolder()).empty());
 
   // A temporary report that cannot be made is a creation error.
   EnvValue missing("TMPDIR", "/proc/tolvika-no-such-folder");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/paths.h"
 #include "common/env_value.h"
 #include "common/scratch_folder.h"
 #include "platform/files/faultinject.h"
@@ -118,7 +119,7 @@ TEST_F(LotsImportTempFiles, FilesAreMadeUniquelyFoundByNumberAndDeletedByFree) {
   TLotsImportTemp b;
   ASSERT_TRUE(a.Create(true));
   ASSERT_TRUE(b.Create(false));
-  const auto names = FolderNames(temp.Path());
+  const auto names = FolderNames(platform::TempFolder());
   // Six and four files, each of its own name, all "tv_".
   ASSERT_EQ(names.size(), 10u);
   for (const auto& n : names) EXPECT_EQ(n.rfind("tv_", 0), 0u) << n;
@@ -161,7 +162,7 @@ TEST_F(LotsImportTempFiles, FilesAreMadeUniquelyFoundByNumberAndDeletedByFree) {
 
   EXPECT_TRUE(a.Free());
   EXPECT_FALSE(a.IsCreated());
-  EXPECT_EQ(FolderNames(temp.Path()).size(), 4u);
+  EXPECT_EQ(FolderNames(platform::TempFolder()).size(), 4u);
   EXPECT_TRUE(a.Free());  // again, harmlessly
   EXPECT_FALSE(a.AppendPoint(Entry("X", 0, 0)));
   EXPECT_EQ(a.PointCount(), 0);
@@ -173,9 +174,9 @@ TEST_F(LotsImportTempFiles, DestructorDeletesEverything) {
     TLotsImportTemp t;
     ASSERT_TRUE(t.Create(true));
     ASSERT_TRUE(t.AppendPoint(Entry("1", 0, 0)));
-    EXPECT_EQ(FolderNames(temp.Path()).size(), 6u);
+    EXPECT_EQ(FolderNames(platform::TempFolder()).size(), 6u);
   }
-  EXPECT_TRUE(FolderNames(temp.Path()).empty());
+  EXPECT_TRUE(FolderNames(platform::TempFolder()).empty());
 }
 
 // Any file that cannot be made (its header write fails, or the folder is
@@ -189,7 +190,7 @@ TEST_F(LotsImportTempFiles, CreationFailureLeavesNothing) {
       EXPECT_TRUE(platform::FaultStruck()) << ext;
     }
     EXPECT_FALSE(t.IsCreated());
-    EXPECT_TRUE(FolderNames(temp.Path()).empty()) << ext;
+    EXPECT_TRUE(FolderNames(platform::TempFolder()).empty()) << ext;
     // The same object serves again afterwards.
     ASSERT_TRUE(t.Create(true));
     EXPECT_TRUE(t.Free());

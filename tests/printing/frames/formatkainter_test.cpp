@@ -59,7 +59,7 @@ class FormatkaInterTest : public ::testing::Test, protected runfixture::TRunEnvi
   // The exchange files left in the temporary folder.
   std::vector<std::string> ExchangeFilesLeft() {
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(platform::TempFolder())) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("FQ", 0) == 0 || name.rfind("FA", 0) == 0) left.push_back(entry.path().string());
     }
@@ -110,7 +110,7 @@ TEST_F(FormatkaInterTest, TheProgramReadsTheQueryAndItsAnswerNamesTheTemplate) {
   EXPECT_LE(token, 65535);
   EXPECT_EQ(lines[0], std::to_string(token));
   const std::filesystem::path answer = lines[1];
-  EXPECT_EQ(answer.parent_path(), scratch.Path());
+  EXPECT_EQ(answer.parent_path(), platform::TempFolder());
   EXPECT_EQ(answer.filename().string().substr(0, 2), "FA");
   EXPECT_EQ(answer.extension(), ".tmp");
   const std::string expected = lines[0] + "\r\n" + lines[1] + "\r\n" +
@@ -122,7 +122,7 @@ TEST_F(FormatkaInterTest, TheProgramReadsTheQueryAndItsAnswerNamesTheTemplate) {
   const std::vector<std::string> log = LogLines();
   ASSERT_EQ(log.size(), 1u);
   const std::string start = log[0].substr(log[0].find(' ', 6) + 1);
-  EXPECT_EQ(start.substr(0, scratch.Path().size() + 3), scratch.Path() + "/FQ");
+  EXPECT_EQ(start.substr(0, platform::TempFolder().size() + 3), platform::TempFolder() + "/FQ");
   EXPECT_EQ(start.substr(start.size() - 6), ".tmp -") << "the query file and no identifier";
   EXPECT_EQ(ExchangeFilesLeft(), std::vector<std::string>{});
 }
