@@ -233,6 +233,8 @@ bool MatchBytes(std::string_view name, std::string_view mask) {
 std::uint32_t LastError() { return t_lastError; }
 void SetLastError(std::uint32_t code) { t_lastError = code; }
 
+std::uint32_t ErrorOfErrno(int err) { return CodeFromErrno(err); }
+
 std::string ErrorText(std::uint32_t code) {
   switch (code) {
     case kErrorSuccess: return "Operacja zakończona pomyślnie";
@@ -286,6 +288,20 @@ void File::Reset() {
   locked_.clear();
 }
 
+int OpenFlags(FileAccess access, FileCreation creation) {
+  switch (creation) {
+    case FileCreation::OpenExisting:
+      return access == FileAccess::Read    ? O_RDONLY
+             : access == FileAccess::Write ? O_WRONLY
+                                           : O_RDWR;
+    // Never O_TRUNC: the file is emptied only once the share mode is granted,
+    // so a failed create cannot destroy a file another opener holds.
+    case FileCreation::CreateAlways: return O_RDWR | O_CREAT;
+    case FileCreation::CreateNew: return O_RDWR | O_CREAT | O_EXCL;
+  }
+  return O_RDONLY;
+}
+
 bool File::Open(std::string_view path, FileAccess access, FileShare share,
                 FileCreation creation) {
   Reset();
@@ -294,21 +310,21 @@ bool File::Open(std::string_view path, FileAccess access, FileShare share,
   std::string resolved = ResolvePath(path);
   if (resolved.empty()) return Fail(kErrorPathNotFound);
 
-  int flags = O_CLOEXEC;
-  switch (creation) {
-    case FileCreation::OpenExisting:
-      flags |= access == FileAccess::Read    ? O_RDONLY
-               : access == FileAccess::Write ? O_WRONLY
-                                             : O_RDWR;
-      break;
-    // Never O_TRUNC: the file is emptied only once the share mode is granted,
-    // so a failed create cannot destroy a file another opener holds.
-    case FileCreation::CreateAlways: flags |= O_RDWR | O_CREAT; break;
-    case FileCreation::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
-  }
-  int fd = ::open(resolved.c_str(), flags, 0666);
+  int fd = ::open(resolved.c_str(), OpenFlags(access, creation) | O_CLOEXEC, 0666);
   if (fd < 0) return FailErrno(resolved);
+  return Adopt(fd, resolved, access, share, creation);
+}
 
+bool File::Adopt(int fd, std::string_view path, FileAccess access, FileShare share,
+                 FileCreation creation) {
+  Reset();
+  if (fd < 0) return Fail(kErrorInvalidHandle);
+  std::string resolved(path);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) {
+    ::close(fd);
+    return Fail(kErrorInvalidHandle);
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
@@ -669,11 +685,35 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 bool ListFolder(std::string_view folder, std::string_view mask,
                 std::vector<FolderEntry>& entries) {
+  FolderAccess own;
+  own.openFolder = [](const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : -errno;
+  };
+  own.stat = [](const std::string& path, FolderEntry& item) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    item.isDirectory = S_ISDIR(st.st_mode);
+    item.size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
+    item.modified = st.st_mtime;
+    return true;
+  };
+  return ListFolder(folder, mask, entries, own);
+}
+
+bool ListFolder(std::string_view folder, std::string_view mask, std::vector<FolderEntry>& entries,
+                const FolderAccess& access) {
   entries.clear();
   std::string resolved = ResolvePath(folder);
   if (resolved.empty()) resolved.assign(1, '.');
-  DIR* dir = ::opendir(resolved.c_str());
-  if (dir == nullptr) return errno == ENOENT ? Fail(kErrorPathNotFound) : FailErrno(resolved);
+  const int fd = access.openFolder(resolved);
+  if (fd < 0) return -fd == ENOENT ? Fail(kErrorPathNotFound) : Fail(CodeFromErrno(-fd, resolved));
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    return Fail(CodeFromErrno(err, resolved));
+  }
   std::string maskForm = MaskForm(mask);
   bool all = mask == "*.*";
   while (const dirent* entry = ::readdir(dir)) {
@@ -681,12 +721,7 @@ bool ListFolder(std::string_view folder, std::string_view mask,
     if (!all && !MatchBytes(MaskForm(name), maskForm)) continue;
     FolderEntry item;
     item.name = name;
-    struct stat st;
-    if (::stat(JoinPath(resolved, name).c_str(), &st) == 0) {
-      item.isDirectory = S_ISDIR(st.st_mode);
-      item.size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
-      item.modified = st.st_mtime;
-    }
+    access.stat(JoinPath(resolved, name), item);
     entries.push_back(std::move(item));
   }
   ::closedir(dir);
@@ -697,6 +732,16 @@ bool ListFolder(std::string_view folder, std::string_view mask,
 }
 
 std::uint32_t MakeTempFile(std::string_view folder, std::string_view prefix, std::string& name) {
+  return MakeTempFile(folder, prefix, name, [](const std::string& candidate) {
+    const int fd = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+  });
+}
+
+std::uint32_t MakeTempFile(std::string_view folder, std::string_view prefix, std::string& name,
+                           const std::function<int(const std::string&)>& createNew) {
   name.clear();
   std::string resolved = ResolvePath(folder);
   constexpr std::uint32_t kNumbers = 0xFFFF;
@@ -706,14 +751,13 @@ std::uint32_t MakeTempFile(std::string_view folder, std::string_view prefix, std
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%04X.tmp", static_cast<unsigned>(unique));
     std::string candidate = JoinPath(resolved, std::string(prefix) + suffix);
-    int fd = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
+    const int err = createNew(candidate);
+    if (err == 0) {
       name = candidate;
       return unique;
     }
-    if (errno != EEXIST) {
-      FailErrno(candidate);
+    if (err != EEXIST) {
+      Fail(CodeFromErrno(err, candidate));
       return 0;
     }
   }

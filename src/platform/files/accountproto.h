@@ -1,0 +1,132 @@
+// The protocol between the program and its account helper (tolvika-konto):
+// one socket pair of the SOCK_SEQPACKET kind, one request and one answer per
+// message, integers little-endian. Plain C++ without the toolkit: the helper
+// includes it too.
+//
+// The first request is the logon, [u8 'L'][u8 n][n bytes account name]
+// [u8 m][m bytes password], answered by [u8 status] (kLogon...). After a
+// logon the helper serves requests [u8 operation][u32 flags][u32 mode]
+// [u16 n][n bytes path][u16 m][m bytes second path (rename only)], each
+// answered by [i32 errno (0 success)] followed for kOpStat by the status
+// fields; kOpOpen hands the opened descriptor back with SCM_RIGHTS in the
+// answer of a success. Every count is checked against the message it stands
+// in; a message that breaks the layout ends the helper.
+#pragma once
+
+#include <fcntl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace accountproto {
+
+// The longest message either side sends or takes.
+inline constexpr std::size_t kMaxMessage = 8320;
+inline constexpr std::size_t kMaxAccount = 32;
+inline constexpr std::size_t kMaxPassword = 255;
+inline constexpr std::size_t kMaxPath = 4095;
+
+inline constexpr std::uint8_t kLogonRequest = 'L';
+// Answers of the logon.
+inline constexpr std::uint8_t kLogonOk = 0;
+inline constexpr std::uint8_t kLogonRefused = 1;     // no such account, refused account or wrong password
+inline constexpr std::uint8_t kLogonPowerless = 2;   // the helper was not started with its rights
+inline constexpr std::uint8_t kLogonBadCaller = 3;   // the socket's other end is not who started it
+
+// Operations after the logon.
+inline constexpr std::uint8_t kOpOpen = 'o';
+inline constexpr std::uint8_t kOpStat = 's';
+inline constexpr std::uint8_t kOpUnlink = 'u';
+inline constexpr std::uint8_t kOpRename = 'r';
+inline constexpr std::uint8_t kOpMkdir = 'm';
+inline constexpr std::uint8_t kOpRmdir = 'd';
+
+// The only open flags the helper passes on (it adds O_CLOEXEC and O_NOCTTY).
+inline constexpr std::uint32_t kOpenFlagsAllowed =
+    O_ACCMODE | O_CREAT | O_EXCL | O_TRUNC | O_APPEND | O_DIRECTORY | O_NOFOLLOW;
+
+// What kOpStat answers beside its errno.
+struct Status {
+  std::uint32_t mode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // seconds since 1970-01-01 UTC
+  std::uint32_t uid = 0;
+  std::uint32_t gid = 0;
+};
+inline constexpr std::size_t kStatusSize = 4 + 8 + 8 + 4 + 4;
+
+// Appends little-endian values and counted texts to a message.
+class Writer {
+ public:
+  void U8(std::uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
+  void U16(std::uint16_t v) { Put(v, 2); }
+  void U32(std::uint32_t v) { Put(v, 4); }
+  void U64(std::uint64_t v) { Put(v, 8); }
+  void Text8(std::string_view t) {
+    U8(static_cast<std::uint8_t>(t.size()));
+    bytes_.append(t);
+  }
+  void Text16(std::string_view t) {
+    U16(static_cast<std::uint16_t>(t.size()));
+    bytes_.append(t);
+  }
+  std::string& Bytes() { return bytes_; }
+  // Overwrites what the message held (it may have carried a password).
+  void Wipe() {
+    volatile char* p = bytes_.data();
+    for (std::size_t i = 0; i < bytes_.size(); ++i) p[i] = 0;
+    bytes_.clear();
+  }
+
+ private:
+  void Put(std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) bytes_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
+  std::string bytes_;
+};
+
+// Reads a message; every read fails (and stays failed) past its end.
+class Reader {
+ public:
+  Reader(const char* data, std::size_t size) : data_(data), size_(size) {}
+  bool Ok() const { return ok_; }
+  bool AtEnd() const { return ok_ && pos_ == size_; }
+  std::uint8_t U8() { return static_cast<std::uint8_t>(Get(1)); }
+  std::uint16_t U16() { return static_cast<std::uint16_t>(Get(2)); }
+  std::uint32_t U32() { return static_cast<std::uint32_t>(Get(4)); }
+  std::uint64_t U64() { return Get(8); }
+  // A counted text no longer than max and without a NUL byte.
+  std::string Text8(std::size_t max) { return Text(U8(), max); }
+  std::string Text16(std::size_t max) { return Text(U16(), max); }
+
+ private:
+  std::uint64_t Get(std::size_t n) {
+    if (!ok_ || size_ - pos_ < n) {
+      ok_ = false;
+      return 0;
+    }
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      v |= static_cast<std::uint64_t>(static_cast<unsigned char>(data_[pos_ + i])) << (8 * i);
+    pos_ += n;
+    return v;
+  }
+  std::string Text(std::size_t n, std::size_t max) {
+    if (!ok_ || n > max || size_ - pos_ < n || std::memchr(data_ + pos_, 0, n) != nullptr) {
+      ok_ = false;
+      return {};
+    }
+    std::string t(data_ + pos_, n);
+    pos_ += n;
+    return t;
+  }
+  const char* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace accountproto
