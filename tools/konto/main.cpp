@@ -210,10 +210,10 @@ bool Logon(uid_t caller) {
   std::vector<char> pwBuffer(16384);
   const bool known = ::getpwnam_r(account.c_str(), &pw, pwBuffer.data(), pwBuffer.size(), &found) == 0 &&
                      found != nullptr;
+  // Root and the system accounts are refused before PAM is asked: which
+  // accounts they are is no secret (the account list is readable by all).
   const bool ordinary = known && pw.pw_uid != 0 && pw.pw_uid >= FirstOrdinaryUid();
-  // A refused account is still put through PAM, so that it takes as long as
-  // a wrong password.
-  const bool accepted = PasswordAccepted(account, password) && ordinary;
+  const bool accepted = ordinary && PasswordAccepted(account, password);
   Wipe(password);
   if (!accepted) {
     ::syslog(LOG_AUTHPRIV | LOG_WARNING, "odmowa logowania na konto %s dla uid %u%s", account.c_str(),
@@ -300,6 +300,11 @@ bool Serve() {
 }
 
 }  // namespace
+
+// The sanitized test build: the leak check at the end cannot look at a
+// process that changed its user (it is no longer dumpable), and its report
+// would reach the caller's error stream.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 int main() {
   // Descriptors 0 to 2 stay taken, so that nothing opened later lands there.
