@@ -69,63 +69,17 @@ uid_t FirstOrdinaryUid() {
   return first;
 }
 
-bool Send(const std::string& bytes, int fd = -1) {
-  struct iovec iov {};
-  iov.iov_base = const_cast<char*>(bytes.data());
-  iov.iov_len = bytes.size();
-  struct msghdr msg {};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  if (fd >= 0) {
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    struct cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
-  }
-  for (;;) {
-    const ssize_t n = ::sendmsg(kSocket, &msg, MSG_NOSIGNAL);
-    if (n >= 0) return static_cast<std::size_t>(n) == bytes.size();
-    if (errno != EINTR) return false;
-  }
-}
+bool Send(const std::string& bytes, int fd = -1) { return ap::SendMessage(kSocket, bytes, fd); }
 
 // One whole message; false at the end of the socket, on an error and for a
-// message longer than the protocol allows (or carrying descriptors).
-bool Receive(std::vector<char>& buffer, std::size_t& size) {
-  buffer.resize(ap::kMaxMessage + 1);
-  struct iovec iov {};
-  iov.iov_base = buffer.data();
-  iov.iov_len = buffer.size();
-  struct msghdr msg {};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
-  ssize_t n;
-  do {
-    n = ::recvmsg(kSocket, &msg, MSG_CMSG_CLOEXEC);
-  } while (n < 0 && errno == EINTR);
-  // Descriptors nobody asked for are closed and end the conversation.
-  bool clean = (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) == 0;
-  for (struct cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
-    clean = false;
-    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
-      const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-      for (std::size_t i = 0; i < count; ++i) {
-        int fd;
-        std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
-        ::close(fd);
-      }
-    }
-  }
-  if (n <= 0 || !clean || static_cast<std::size_t>(n) > ap::kMaxMessage) return false;
-  size = static_cast<std::size_t>(n);
-  return true;
+// message longer than the protocol allows or carrying descriptors (which
+// are closed).
+bool Receive(std::string& buffer) {
+  std::vector<int> fds;
+  const bool received = ap::ReceiveMessage(kSocket, buffer, fds);
+  const bool clean = fds.empty();
+  ap::CloseAll(fds);
+  return received && clean;
 }
 
 bool Answer(std::uint8_t status) {
@@ -186,10 +140,9 @@ bool DropTo(const struct passwd& pw) {
 
 // The logon: false ends the helper.
 bool Logon(uid_t caller) {
-  std::vector<char> buffer;
-  std::size_t size = 0;
-  if (!Receive(buffer, size)) return false;
-  ap::Reader r(buffer.data(), size);
+  std::string buffer;
+  if (!Receive(buffer)) return false;
+  ap::Reader r(buffer.data(), buffer.size());
   const std::uint8_t kind = r.U8();
   const std::string account = r.Text8(ap::kMaxAccount);
   std::string password = r.Text8(ap::kMaxPassword);
@@ -234,10 +187,9 @@ bool Logon(uid_t caller) {
 
 // Serves one request; false ends the helper.
 bool Serve() {
-  std::vector<char> buffer;
-  std::size_t size = 0;
-  if (!Receive(buffer, size)) return false;
-  ap::Reader r(buffer.data(), size);
+  std::string buffer;
+  if (!Receive(buffer)) return false;
+  ap::Reader r(buffer.data(), buffer.size());
   const std::uint8_t op = r.U8();
   const std::uint32_t flags = r.U32();
   const std::uint32_t mode = r.U32() & 0777;

@@ -184,17 +184,11 @@ class HelperAccountSession final : public AccountSession {
     pid_ = -1;
   }
 
-  bool SendAll(const std::string& bytes) {
-    for (;;) {
-      const ssize_t n = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      if (n >= 0) return static_cast<std::size_t>(n) == bytes.size();
-      if (errno != EINTR) return false;
-    }
-  }
+  bool SendAll(const std::string& bytes) { return ap::SendMessage(socket_, bytes); }
 
-  // One answer; a descriptor that came with it goes to fd when fd is
-  // wanted (else it is closed). False when the helper is gone, took too
-  // long or sent what the protocol does not allow.
+  // One answer, waited for at most waitMs (-1: no limit); a descriptor that
+  // came with it goes to fd. False when the helper is gone, took too long or
+  // sent what the protocol does not allow (more than one descriptor).
   bool Receive(std::string& answer, int& fd, int waitMs) {
     fd = -1;
     struct pollfd p {};
@@ -205,41 +199,12 @@ class HelperAccountSession final : public AccountSession {
       ready = ::poll(&p, 1, waitMs);
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0) return false;
-    answer.assign(ap::kMaxMessage + 1, '\0');
-    struct iovec iov {};
-    iov.iov_base = answer.data();
-    iov.iov_len = answer.size();
-    struct msghdr msg {};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    ssize_t n;
-    do {
-      n = ::recvmsg(socket_, &msg, MSG_CMSG_CLOEXEC);
-    } while (n < 0 && errno == EINTR);
-    int count = 0;
-    for (struct cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
-      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-      const std::size_t k = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-      for (std::size_t i = 0; i < k; ++i) {
-        int received;
-        std::memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
-        if (count++ == 0) {
-          fd = received;
-        } else {
-          ::close(received);
-        }
-      }
-    }
-    if (n <= 0 || (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 || count > 1 ||
-        static_cast<std::size_t>(n) > ap::kMaxMessage) {
-      if (fd >= 0) ::close(fd);
-      fd = -1;
+    std::vector<int> fds;
+    if (!ap::ReceiveMessage(socket_, answer, fds) || fds.size() > 1) {
+      ap::CloseAll(fds);
       return false;
     }
-    answer.resize(static_cast<std::size_t>(n));
+    if (!fds.empty()) fd = fds.front();
     return true;
   }
 

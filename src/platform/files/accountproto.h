@@ -14,12 +14,16 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace accountproto {
 
@@ -128,5 +132,73 @@ class Reader {
   std::size_t pos_ = 0;
   bool ok_ = true;
 };
+
+// Sends one message, with the descriptor fd beside it when fd >= 0.
+inline bool SendMessage(int socket, const std::string& bytes, int fd = -1) {
+  struct iovec iov {};
+  iov.iov_base = const_cast<char*>(bytes.data());
+  iov.iov_len = bytes.size();
+  struct msghdr msg {};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  if (fd >= 0) {
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    struct cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
+  }
+  for (;;) {
+    const ssize_t n = ::sendmsg(socket, &msg, MSG_NOSIGNAL);
+    if (n >= 0) return static_cast<std::size_t>(n) == bytes.size();
+    if (errno != EINTR) return false;
+  }
+}
+
+// Receives one message into bytes, the descriptors that came with it into
+// fds (close-on-exec; the caller owns them, also on failure). False at the
+// end of the socket, on an error, and for a message cut short or longer
+// than kMaxMessage.
+inline bool ReceiveMessage(int socket, std::string& bytes, std::vector<int>& fds) {
+  fds.clear();
+  bytes.assign(kMaxMessage + 1, '\0');
+  struct iovec iov {};
+  iov.iov_base = bytes.data();
+  iov.iov_len = bytes.size();
+  struct msghdr msg {};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  ssize_t n;
+  do {
+    n = ::recvmsg(socket, &msg, MSG_CMSG_CLOEXEC);
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0) {
+    for (struct cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+      const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+      for (std::size_t i = 0; i < count; ++i) {
+        int fd;
+        std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
+        fds.push_back(fd);
+      }
+    }
+  }
+  if (n <= 0 || (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 || static_cast<std::size_t>(n) > kMaxMessage)
+    return false;
+  bytes.resize(static_cast<std::size_t>(n));
+  return true;
+}
+
+// Closes every descriptor of fds and empties it.
+inline void CloseAll(std::vector<int>& fds) {
+  for (int fd : fds) ::close(fd);
+  fds.clear();
+}
 
 }  // namespace accountproto
