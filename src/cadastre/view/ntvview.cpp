@@ -38,6 +38,14 @@ constexpr char kExtraPrefix[] = "Dodatkowe dzialki";
 constexpr char kContourPrefix[] = "Kontury klasyfikacyjne";
 constexpr char kOpenCaption[] = "Błąd przy otwieraniu bazy działek";
 
+// A message about a base that did not open, followed by the file that
+// failed and why when the base knows it.
+std::string WithFailure(std::string_view Text, const std::string& Failure) {
+  std::string text(Text);
+  if (!Failure.empty()) text += ": " + Failure;
+  return text;
+}
+
 // Text with a path separator at its end (an empty text stays empty).
 std::string WithSeparator(std::string Text) {
   if (!Text.empty() && Text.back() != '\\' && Text.back() != '/') Text += '/';
@@ -290,6 +298,7 @@ bool TNTvView::OpenLotsDatabase(const platform::TIniFile* Ini, bool OpenExisting
                                           ProgramNeighbours());
   if (base->Error != 0) {
     const std::int32_t error = base->Error;
+    const std::string failure = base->OpenFailure;
     base.reset();
     if (OpenExisting) {
       if (error == 1003 || error == 1004)
@@ -298,7 +307,7 @@ bool TNTvView::OpenLotsDatabase(const platform::TIniFile* Ini, bool OpenExisting
         platform::MessageBox("Nieodpowiedni dodatkowy nagłówek w plikach bazy", kOpenCaption,
                     platform::MB_OK | platform::MB_ICONERROR);
       else
-        platform::MessageBox(kOpenCaption, "", platform::MB_OK | platform::MB_ICONERROR);
+        platform::MessageBox(WithFailure(kOpenCaption, failure), "", platform::MB_OK | platform::MB_ICONERROR);
       failedBaseDir_ = f[0];
     } else {
       platform::MessageBox("Baza działek nie została utworzona", kOpenCaption, platform::MB_OK | platform::MB_ICONERROR);
@@ -336,6 +345,7 @@ void TNTvView::OpenExtraBases(const platform::TIniFile& Ini, bool Contours) {
   std::vector<TExtraLotsDB>& list = Contours ? contourBases_ : extraBases_;
   TLotsGroup*& node = Contours ? contourNode_ : extraNode_;
   bool failed = false;
+  std::string failure;
   for (const std::string& key : Ini.ReadSection(Baza())) {
     if (!HasPrefix(key, prefix)) continue;
     const std::vector<std::string> f = Fields(Ini.ReadString(Baza(), key, ""), 5);
@@ -343,6 +353,7 @@ void TNTvView::OpenExtraBases(const platform::TIniFile& Ini, bool Contours) {
     auto base = std::make_unique<TDataBase>(f[0], UserNumber(), true, true, false, kDefaultLotNumberFormat,
                                             kDefaultPointNumberFormat, ProgramNeighbours());
     if (base->Error != 0) {
+      if (!failed) failure = base->OpenFailure;
       failed = true;
       continue;
     }
@@ -364,9 +375,10 @@ void TNTvView::OpenExtraBases(const platform::TIniFile& Ini, bool Contours) {
     node->AddChild(std::move(group));
   }
   if (failed)
-    platform::MessageBox(Contours ? "Błąd przy otwieraniu conajmniej jednej z baz konturów klasyfikacyjnych"
-                         : "Błąd przy otwieraniu conajmniej jednej z dodatkowych baz działek",
-                "", platform::MB_OK | platform::MB_ICONERROR);
+    platform::MessageBox(WithFailure(Contours ? "Błąd przy otwieraniu conajmniej jednej z baz konturów klasyfikacyjnych"
+                                              : "Błąd przy otwieraniu conajmniej jednej z dodatkowych baz działek",
+                                     failure),
+                         "", platform::MB_OK | platform::MB_ICONERROR);
   if (list.empty()) return;
   if (TNMDIChild* window = Window()) {
     const std::vector<const char*> items =
