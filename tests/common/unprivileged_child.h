@@ -1,31 +1,71 @@
 // Runs a check in a forked child process that is no superuser, so that file
 // and folder permission bits bind it as they bind a surveyor's account: when
 // the tests run as root the child takes the unprivileged user and group
-// 65534 first.
+// 65534 first (RunUnprivileged), or the numeric identity of one person of
+// an office (RunAs: user, primary group, supplementary groups and umask; no
+// account is needed for the kernel's permission checks).
 //
 // Fn returns the child's exit code (0 for success). The answer is that code,
-// kNoUnprivilegedUser when the child could not drop its rights, and
+// kNoUnprivilegedUser when the child could not take its identity, and
 // kChildDidNotExit when it ended by a signal. Only the calling test's thread
 // forks; Fn must not return into the test framework (it runs in the child).
 #pragma once
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 inline constexpr int kNoUnprivilegedUser = 90;
 inline constexpr int kChildDidNotExit = 99;
 
-template <typename F>
-int RunUnprivileged(F&& Fn, bool Unprivileged = true) {
+// One person as the kernel sees him.
+struct ChildIdentity {
+  uid_t Uid = 65534;
+  gid_t Gid = 65534;
+  std::vector<gid_t> Groups;  // supplementary groups
+  mode_t Umask = 022;
+};
+
+namespace unprivileged_detail {
+
+// Forks; the child runs Become (false: kNoUnprivilegedUser), then Fn.
+template <typename B, typename F>
+int RunInChild(B&& Become, F&& Fn) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (Unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-      ::_exit(kNoUnprivilegedUser);
+    if (!Become()) ::_exit(kNoUnprivilegedUser);
     ::_exit(Fn());
   }
   if (pid < 0) return kChildDidNotExit;
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return kChildDidNotExit;
   return WEXITSTATUS(status);
+}
+
+}  // namespace unprivileged_detail
+
+template <typename F>
+int RunUnprivileged(F&& Fn, bool Unprivileged = true) {
+  return unprivileged_detail::RunInChild(
+      [Unprivileged] {
+        return !Unprivileged || ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+      },
+      Fn);
+}
+
+// Needs root (only root may take another identity).
+template <typename F>
+int RunAs(const ChildIdentity& Who, F&& Fn) {
+  return unprivileged_detail::RunInChild(
+      [&Who] {
+        ::umask(Who.Umask);
+        return ::setgroups(Who.Groups.size(), Who.Groups.data()) == 0 &&
+               ::setresgid(Who.Gid, Who.Gid, Who.Gid) == 0 &&
+               ::setresuid(Who.Uid, Who.Uid, Who.Uid) == 0;
+      },
+      Fn);
 }
