@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "foundation/storage/fileopener.h"
 #include "cadastre/dialogs/newlots.h"
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/operats/operatwnd.h"
@@ -319,7 +320,7 @@ bool TNTvView::OpenLotsDatabase(const platform::TIniFile* Ini, bool OpenExisting
   // learns at once that what the map shows is not the whole base.
   if (raw->Damaged())
     platform::MessageBox(raw->DamageText(), kDamagedBaseCaption, platform::MB_OK | platform::MB_ICONERROR);
-  const bool codes = platform::FileExists(raw->Directory + "Kody_U.ini");
+  const bool codes = FileOpener().FileExists(raw->Directory + "Kody_U.ini");
   auto group = std::make_unique<TLotsDB>(std::move(base), codes ? kLotsMainWithCodes : kLotsMain, f[1], f[2], *this,
                                          Settings(), "Główna baza", f[3]);
   // The groups are complete before any redraw sees them: a running one
@@ -488,7 +489,7 @@ bool TNTvView::NewLotsDatabase() {
   const std::string dir = WithSeparator(failedBaseDir_);
   bool all = true;
   for (const char* name : kBaseFiles)
-    if (!platform::FileExists(dir + name)) {
+    if (!FileOpener().FileExists(dir + name)) {
       all = false;
       break;
     }
@@ -505,7 +506,7 @@ bool TNTvView::NewLotsDatabase() {
 
 bool TNTvView::CreateLotsDatabase(const std::string& Dir) {
   for (const char* name : kBaseFiles) {
-    if (!platform::FileExists(Dir + name)) continue;
+    if (!FileOpener().FileExists(Dir + name)) continue;
     if (platform::MessageBox("Plik " + Dir + name + " istnieje. Kontynuacja spowoduje utratę danych w nim zawartych. Kontynuować ?",
                     "", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION) != platform::IDYES)
       return false;
@@ -717,7 +718,7 @@ void InstallCadastralView() {
   };
   services.WindowLayoutDirectory = [mainBase](TCadastralViewI& Cadastral) {
     TDataBase* base = mainBase(Cadastral);
-    return base != nullptr && platform::FileExists(base->Directory + "okno.inf") ? base->Directory : std::string();
+    return base != nullptr && FileOpener().FileExists(base->Directory + "okno.inf") ? base->Directory : std::string();
   };
   // The rereads change what the drawing reads: the group's model waits.
   services.ReloadFeatures = [](TCadastralViewI& Cadastral) {

@@ -284,11 +284,15 @@ TEST_F(CadastralViewTest, MainBaseFailuresTellTheirMessage) {
   const struct {
     const char* name;
     std::string dir;
-    const char* text;
+    std::string text;
     const char* caption;
   } cases[] = {
       {"format header", wrongHeader, "Nieodpowiedni dodatkowy nagłówek w plikach bazy", kOpenCaption},
-      {"no base there", Dir("brak"), "Błąd przy otwieraniu bazy działek", ""},
+      // The file that failed and why follow the message.
+      {"no base there", Dir("brak"),
+       "Błąd przy otwieraniu bazy działek: nie można otworzyć pliku " + Dir("brak") +
+           "/Dzialki.dat: Nie znaleziono ścieżki",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
