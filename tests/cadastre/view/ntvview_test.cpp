@@ -464,7 +464,9 @@ TEST_F(CadastralViewTest, ExtraAndContourEntriesOpenInOrderUnderOneNode) {
     ASSERT_NE(window, nullptr);
     TNTvView& view = ViewOf(*window);
     ASSERT_EQ(Boxes(responder).size(), 1u);
-    EXPECT_EQ(Boxes(responder)[0].text, k.message);
+    // The first base that failed, and why, follow the message.
+    EXPECT_EQ(Boxes(responder)[0].text, std::string(k.message) + ": nie można otworzyć pliku " + Dir("brak") +
+                                            "/Dzialki.dat: Nie znaleziono ścieżki");
     EXPECT_EQ(Boxes(responder)[0].caption, "");
     EXPECT_EQ(Boxes(responder)[0].flags, MB_OK | MB_ICONERROR);
 
