@@ -275,6 +275,15 @@ TFileOpener::TFileOpener(TUserManager& users, std::unique_ptr<platform::AccountS
 
 TFileOpener::~TFileOpener() { session_->Logoff(); }
 
+void TFileOpener::ReplaceSession(std::unique_ptr<platform::AccountSession> session) {
+  session_->Logoff();
+  session_ = session ? std::move(session) : platform::MakeAccountSession();
+  isNT_ = session_->Supported();
+  hasToken_ = false;
+  lastLogonError_ = 0;
+  account_.clear();
+}
+
 const TUserC* TFileOpener::User() const {
   return hasUser_ ? users_.FindUser(userId_) : nullptr;
 }
@@ -345,6 +354,16 @@ platform::File TFileOpener::FileCreate(std::string_view name) {
     platform::File created;
     OpenPath(session, created, path, platform::FileAccess::ReadWrite, platform::FileShare::Exclusive,
              platform::FileCreation::CreateAlways);
+    return created;
+  });
+  return file ? std::move(*file) : platform::File();
+}
+
+platform::File TFileOpener::FileCreateNew(std::string_view name, std::uint32_t mode) {
+  auto file = UnderAccess(name, [mode](std::string_view path, platform::AccountSession* session) {
+    platform::File created;
+    OpenPath(session, created, path, platform::FileAccess::ReadWrite, ShareOfMode(mode),
+             platform::FileCreation::CreateNew);
     return created;
   });
   return file ? std::move(*file) : platform::File();

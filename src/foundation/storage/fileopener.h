@@ -178,6 +178,10 @@ class TFileOpener {
   platform::File FileOpen(std::string_view name, std::uint32_t mode);
   // A new empty file opened read-write (an existing one is emptied).
   platform::File FileCreate(std::string_view name);
+  // A new file opened read-write with the sharing of mode; fails with
+  // kErrorFileExists when the name exists, so that of two makers at once
+  // one makes the file and the other opens what the first made.
+  platform::File FileCreateNew(std::string_view name, std::uint32_t mode);
   bool FileExists(std::string_view name);
   bool DeleteFile(std::string_view name);
   // Under the account when either name is marked; both then without marks.
@@ -212,6 +216,10 @@ class TFileOpener {
   void RewriteText(TTextFile& file);
   void ResetFile(TUntypedFile& file, std::uint32_t recSize = 128);
   void RewriteFile(TUntypedFile& file, std::uint32_t recSize = 128);
+
+  // Puts session in place of the account session (the old one logged off,
+  // no account taken until the next Logon); tests stand a fake in with it.
+  void ReplaceSession(std::unique_ptr<platform::AccountSession> session);
 
   // The opener's state, read-only.
   bool IsNT() const { return isNT_; }

@@ -429,6 +429,52 @@ bool File::Flush() {
   return true;
 }
 
+namespace {
+
+// Whether this process may give a file it owns the group gid.
+bool InGroup(gid_t gid) {
+  if (::geteuid() == 0 || ::getegid() == gid) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  return got > 0 &&
+         std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
+}
+
+}  // namespace
+
+bool File::MatchSharing(const File& model) {
+  if (fd_ < 0 || model.fd_ < 0) return Fail(kErrorInvalidHandle);
+  struct stat own;
+  struct stat like;
+  if (::fstat(fd_, &own) != 0 || ::fstat(model.fd_, &like) != 0) return FailErrno();
+  // Another person's file is his to change.
+  if (own.st_uid != ::geteuid()) return true;
+  constexpr mode_t kShared = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+  const mode_t wanted = S_IRUSR | S_IWUSR | (like.st_mode & kShared);
+  // Only the bits that decide who may read and write are compared, so that
+  // a file system with one mode for every file (no permissions of its own)
+  // is never asked to change one.
+  if ((own.st_mode & (S_IRUSR | S_IWUSR | kShared)) != wanted) {
+    if (ShouldFail(FaultOp::Permissions, path_)) return Fail(kErrorAccessDenied);
+    if (::fchmod(fd_, (own.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) | wanted) != 0)
+      return FailErrno();
+  }
+  if (own.st_gid == like.st_gid) return true;
+  // The group the system gave a file made in a set-group-ID folder stays.
+  // A folder that cannot be looked at gets no group change: the file then
+  // keeps the group it was made with, as before this call.
+  struct stat folder;
+  const std::string dir = ExtractFileDir(path_);
+  if (::stat(dir.empty() ? "." : dir.c_str(), &folder) != 0 || (folder.st_mode & S_ISGID) != 0)
+    return true;
+  if (!InGroup(like.st_gid)) return true;
+  if (ShouldFail(FaultOp::Permissions, path_)) return Fail(kErrorAccessDenied);
+  if (::fchown(fd_, static_cast<uid_t>(-1), like.st_gid) != 0) return FailErrno();
+  return true;
+}
+
 bool File::LockRange(std::uint64_t offset, std::uint64_t length) {
   if (fd_ < 0) return Fail(kErrorInvalidHandle);
   // The share modes' marks lie above the limit.

@@ -128,6 +128,19 @@ class File {
   // the question cannot be asked (last error set, e.g. kErrorInvalidHandle).
   bool IsLockedByOther(std::uint64_t offset, std::uint64_t length = 1) const;
 
+  // Makes the file as open to the owner's group and to others as model (a
+  // file of the same folder whose sharing is the one wanted): the read and
+  // write bits of group and others become model's, the owner keeps reading
+  // and writing, and outside a set-group-ID folder the group becomes
+  // model's where this process belongs to it (in such a folder the file
+  // keeps the folder's group the system gave it). Only a file this process
+  // owns is changed; another's is left as it is. Acts on the two open
+  // descriptors alone (fstat, fchmod, fchown), so a name swapped meanwhile
+  // changes nothing; only the folder's set-group-ID bit is looked up by
+  // name. Nothing is called when nothing differs. False, last error set,
+  // when a change (or a look at either file) failed.
+  bool MatchSharing(const File& model);
+
   // Byte-range locks lie below this offset (2^62, far beyond any data); the
   // share modes keep their marks above it.
   static constexpr std::uint64_t kLockLimit = std::uint64_t{1} << 62;

@@ -96,7 +96,10 @@ class SystemAccounts : public ::testing::Test {
   // program would take it; its exit code.
   template <class F>
   pid_t StartAsPerson(const std::string& helper, F&& Check) {
-    return StartAs(personUid_, personGid_, [&] {
+    ChildIdentity person;
+    person.Uid = personUid_;
+    person.Gid = personGid_;
+    return StartAs(person, [&] {
       ::setenv("TOLVIKA_KONTO", helper.c_str(), 1);
       if (platform::RaisedPrivileges()) return 80;
       return Check();
