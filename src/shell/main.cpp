@@ -6,6 +6,9 @@
 // start that is to end at once (the profile choice cancelled, the users
 // file refused) writes nothing back.
 //
+// Before anything else the program refuses to run with raised privileges
+// (platform::RaisedPrivileges): only its account helper may hold any.
+//
 // The automation switches come first: "/REGSERVER" and "/UNREGSERVER" write
 // or remove the bus's service file for the automation object and end at
 // once; "/AUTOMATION" and "/EMBEDDING" (what the bus starts the program

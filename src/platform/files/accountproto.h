@@ -11,6 +11,9 @@
 // fields; kOpOpen hands the opened descriptor back with SCM_RIGHTS in the
 // answer of a success. Every count is checked against the message it stands
 // in; a message that breaks the layout ends the helper.
+//
+// Writer and Reader belong to their user, one thread each; the functions
+// keep no state and may be called from any thread.
 #pragma once
 
 #include <fcntl.h>
