@@ -216,7 +216,10 @@ bool TTvView::ZoomAllOnce() {
   if ((State & kFitted) != 0) return false;
   State |= kFitted;
   ZoomAll();
-  autoFit_ = CurrentFitSize();
+  // A fit made before the view is on the screen (a set opened while the
+  // frame is still hidden at its first size) was made for a size the
+  // window does not keep: it follows the window until it is changed.
+  if (!Showing()) autoFit_ = CurrentFitSize();
   return true;
 }
 
