@@ -291,7 +291,9 @@ bool RaisedPrivileges() {
   // Unanswered, the question counts as raised: the program would rather not
   // start than run with powers it cannot see.
   if (::syscall(SYS_capget, &header, data) != 0) return true;
-  return data[0].effective != 0 || data[1].effective != 0;
+  // A permitted capability counts too: the process could make it effective.
+  return data[0].effective != 0 || data[1].effective != 0 || data[0].permitted != 0 ||
+         data[1].permitted != 0;
 }
 
 std::string AccountNameOfUid(std::uint32_t uid) {

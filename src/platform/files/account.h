@@ -75,7 +75,7 @@ std::string AccountHelperPath();
 
 // True when this process runs with raised privileges: started set-user-id
 // or set-group-id or with file capabilities (AT_SECURE), with a real id
-// other than the effective one, or with any effective capability while its
+// other than the effective one, or with any effective or permitted capability while its
 // real user id is not root's. A person logged on as root is not raised.
 bool RaisedPrivileges();
 
