@@ -220,13 +220,23 @@ TEST_F(SystemAccounts, RefusalsFailTheLogonWithTheirCodes) {
 // root excepted (the tests run so).
 TEST_F(SystemAccounts, RaisedPrivilegesAreRecognised) {
   EXPECT_FALSE(platform::RaisedPrivileges()) << "root is not raised";
-  // A person's process that kept a capability in its effective set.
+  // A person's ordinary process: the drop from root empties every set.
+  const pid_t plain = ::fork();
+  if (plain == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(personGid_, personGid_, personGid_) != 0 ||
+        ::setresuid(personUid_, personUid_, personUid_) != 0)
+      ::_exit(kNoUnprivilegedUser);
+    ::_exit(platform::RaisedPrivileges() ? 1 : 0);
+  }
+  EXPECT_EQ(WaitChild(plain), 0);
+  // A person's process that kept its capabilities: permitted ones count,
+  // since the process could make them effective, and an effective one too.
   const pid_t kept = ::fork();
   if (kept == 0) {
     if (::prctl(PR_SET_KEEPCAPS, 1) != 0 || ::setgroups(0, nullptr) != 0 ||
         ::setresgid(personGid_, personGid_, personGid_) != 0 || ::setresuid(personUid_, personUid_, personUid_) != 0)
       ::_exit(kNoUnprivilegedUser);
-    if (platform::RaisedPrivileges()) ::_exit(1);  // the drop emptied the effective set
+    if (!platform::RaisedPrivileges()) ::_exit(1);  // permitted set kept, effective emptied
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2]{};
     data[0].effective = data[0].permitted = 1u << CAP_DAC_OVERRIDE;
