@@ -47,10 +47,16 @@ while(_first LESS _count)
   list(JOIN _names "+" _names)
   list(JOIN _filter ":" _filter)
   set(_entry "${LABEL}.${_names}")
+  # Suites that make and remove local accounts (a name holding
+  # "SystemAccounts") never run beside one another.
+  set(_lock "")
+  if(_names MATCHES "SystemAccounts")
+    set(_lock " RESOURCE_LOCK system_accounts")
+  endif()
   string(APPEND _script
     "add_test([=[${_entry}]=] \"${EXE}\" [=[--gtest_filter=${_filter}]=])\n"
     "set_tests_properties([=[${_entry}]=] PROPERTIES LABELS ${LABEL} "
-    "WORKING_DIRECTORY \"${WORKDIR}\" TIMEOUT ${TIMEOUT})\n")
+    "WORKING_DIRECTORY \"${WORKDIR}\" TIMEOUT ${TIMEOUT}${_lock})\n")
   set(_first ${_end})
 endwhile()
 file(WRITE "${OUT}" "${_script}")

@@ -256,6 +256,11 @@ void UsersFiles() {
   Require(editor.Save(three) == kUsersOk, "users Save");
   Seed("users", "seed-1", "\x01" + ReadAll(three));
   Seed("users", "seed-2", std::string(1, '\0') + ReadAll(three));
+  // A record with the bound account's password sealed (password form 2).
+  editor.SetAccountPassword(2, "tajne hasło", "hasło konta");
+  const std::string sealed = Work("sealed.usr");
+  Require(editor.Save(sealed) == kUsersOk, "users Save");
+  Seed("users", "seed-3", "\x01" + ReadAll(sealed));
 }
 
 void IniFiles() {

@@ -33,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)user->FullName();
       (void)user->LogonName();
       (void)user->AccountName();
+      std::string opened;
+      if (i == 0 && user->HasAccountPassword()) {  // one yescrypt per input at most
+        user->AccountPassword("tajne hasło", opened);
+        fuzz::Check(opened.size() <= kUserAccountPasswordMax, "an opened account password is too long");
+      }
       for (int g = 0; g < 256; g += 7) (void)user->HasObjectRight(static_cast<std::uint8_t>(g));
       fuzz::Check(manager.FindUser(user->Id()) != nullptr || user->Id() == kUserIdUnknown,
                   "a loaded user is not found by his id");

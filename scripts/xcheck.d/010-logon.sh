@@ -38,6 +38,27 @@ baza_menu_shot() {
 }
 # The frame's region where "&Baza" opens its menu.
 baza_menu_region() { echo 0 20 300 420; }
+# The set opened at once after the logon on the screenshot $1 fills the
+# document window as it is shown in the maximized frame, as it does when
+# opened from the menu: the view's white reaches the window's right and
+# bottom (frame region from y 60 down to the status bar), and the map,
+# fitted into that white, spans most of its height or width about its
+# middle. The set was opened in the frame before the frame was shown.
+logon_map_fills_window() {
+  local height box l t r b ml mt mr mb
+  height=$(timeout 5 xwininfo -id "$frame" | sed -n 's/^ *Height: *//p')
+  box=$(region_box "$1" "1016x$((height - 90))+$((ox + 4))+$((oy + 60))" FFFFFF) || fail "no white window in $1"
+  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no white window in $1 ($box)"
+  l=$((4 + BASH_REMATCH[3] - 1)) t=$((60 + BASH_REMATCH[4] - 1))
+  r=$((l + BASH_REMATCH[1] - 1)) b=$((t + BASH_REMATCH[2] - 1))
+  [ "$r" -ge 990 ] && [ "$b" -ge $((height - 60)) ] ||
+    fail "after the logon the map is drawn in $l $t $r $b of the frame, not in the whole document window"
+  read -r ml mt mr mb <<<"$(map_box "$1" $((l + 1)) $((t + 1)) $((r - l - 1)) $((b - t - 1)))"
+  [ $((10 * (mb - mt))) -ge $((8 * (b - t))) ] || [ $((10 * (mr - ml))) -ge $((8 * (r - l))) ] ||
+    fail "after the logon the map was fitted to another window: $ml $mt $mr $mb in the white $l $t $r $b"
+  [ $((10 * ((ml + mr) - (l + r)) / (r - l))) -eq 0 ] && [ $((10 * ((mt + mb) - (t + b)) / (b - t))) -eq 0 ] ||
+    fail "after the logon the map is not in the middle of the window: $ml $mt $mr $mb in the white $l $t $r $b"
+}
 
 check_logon() {
   local mkusers dir n before boxes
@@ -92,6 +113,7 @@ check_logon() {
   map_origin
   mouse_to 1000 20
   settled logged-on
+  if [ -x "$builder" ]; then logon_map_fills_window logged-on; fi
 
   # "&Logowanie": the document closes, the logon window shows; cancelled.
   key alt+b l

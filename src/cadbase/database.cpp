@@ -5,6 +5,7 @@
 
 #include "controls/progressbar.h"
 #include "controls/smallwnd.h"
+#include "foundation/storage/fileopener.h"
 #include "platform/files/paths.h"
 #include "platform/gui/forms/forms.h"
 
@@ -90,9 +91,10 @@ TDataBase::TDataBase(const std::string& Dir, std::uint16_t Client, bool IsShared
   }
   if (Error != 0) return;
   if (!ReadOnly && WithServices) {
-    LockManager = std::make_unique<TLockManager>(Directory, ClientId);
+    LockManager = std::make_unique<TLockManager>(Directory, ClientId, &Lots.Handle);
     if (LockManager->Error() == 0) LockManager->Register();
     Error = LockManager->Error();
+    if (OpenFailure.empty()) OpenFailure = LockManager->Failure();
   }
   if (WithServices) {
     TReservationFactory make =
@@ -117,14 +119,16 @@ void TDataBase::KeepEngineError() {
 
 void TDataBase::CreateFiles(const TNumberFormat& NewLotFormat, const TNumberFormat& NewPointFormat) {
   Error = 0;
+  OpenFailure.clear();
   ReadOnly = false;
   const std::string lotsPath = Directory + LotsDataFileName;
   // Every step runs even after an earlier one failed; Error keeps the code
-  // of the last step that failed.
+  // of the last step that failed, OpenFailure the first file that failed.
   MakeFile(Lots, nullptr, lotsPath, LotRecSize, Shared, true);
   if (DBErrorCode == DBErrNone) {
     SetLotNumberFormat(NewLotFormat);
   } else {
+    NoteEngineFailure(lotsPath);
     KeepEngineError();
   }
   if (Lots.IsOpen) {
@@ -133,67 +137,95 @@ void TDataBase::CreateFiles(const TNumberFormat& NewLotFormat, const TNumberForm
   }
 
   OpenFileShared(LockAnchor, lotsPath, LotRecSize);
+  NoteEngineFailure(lotsPath);
   KeepEngineError();
   OpenFile(Lots, &LockAnchor, lotsPath, LotRecSize, Shared, true, false);
+  NoteEngineFailure(lotsPath);
   KeepEngineError();
 
-  MakeFile(Points, &LockAnchor, Directory + PointsDataFileName, PointRecSize, Shared, true);
+  const std::string pointsPath = Directory + PointsDataFileName;
+  MakeFile(Points, &LockAnchor, pointsPath, PointRecSize, Shared, true);
   if (DBErrorCode == DBErrNone) {
     SetPointNumberFormat(NewPointFormat);
   } else {
+    NoteEngineFailure(pointsPath);
     KeepEngineError();
   }
 
-  MakeIndex(PointIndex, &LockAnchor, Directory + PointsIndexFileName,
-            static_cast<int>(kPointKeyLength), false, Shared);
-  KeepEngineError();
-  MakeIndex(LotIndex, &LockAnchor, Directory + LotsIndexFileName, static_cast<int>(kLotKeyLength),
-            false, Shared);
-  KeepEngineError();
+  for (const bool points : {true, false}) {
+    const std::string path = Directory + (points ? PointsIndexFileName : LotsIndexFileName);
+    MakeIndex(points ? PointIndex : LotIndex, &LockAnchor, path,
+              static_cast<int>(points ? kPointKeyLength : kLotKeyLength), false, Shared);
+    NoteEngineFailure(path);
+    KeepEngineError();
+  }
 
-  if (!RingFile.Open(Directory + RingFileName, platform::FileAccess::ReadWrite,
-                     platform::FileShare::DenyNone, platform::FileCreation::CreateAlways))
-    Error = kBaseErrLinkFile;
-  if (!LinkFile.Open(Directory + LinkFileName, platform::FileAccess::ReadWrite,
-                     platform::FileShare::DenyNone, platform::FileCreation::CreateAlways))
-    Error = kBaseErrLinkFile;
+  MakeLinkFile(RingFile, RingFileName);
+  MakeLinkFile(LinkFile, LinkFileName);
 }
 
-void TDataBase::OpenLinkFile(platform::File& File, const std::string& Name,
-                             platform::FileAccess Access) {
-  if (!File.Open(Directory + Name, Access, platform::FileShare::DenyNone)) Error = kBaseErrLinkFile;
+void TDataBase::NoteFailure(const std::string& Path) {
+  if (OpenFailure.empty()) OpenFailure = BaseFileFailure(Path, platform::LastError());
+}
+
+void TDataBase::NoteEngineFailure(const std::string& Path) {
+  if (DBErrorCode == DBErrOpen) NoteFailure(Path);
+}
+
+bool TDataBase::OpenLinkFile(platform::File& File, const std::string& Name, std::uint32_t Mode) {
+  const std::string path = Directory + Name;
+  File = FileOpener().FileOpen(path, Mode | fmShareDenyNone);
+  if (File.IsOpen()) return true;
+  NoteFailure(path);
+  Error = kBaseErrLinkFile;
+  return false;
+}
+
+bool TDataBase::MakeLinkFile(platform::File& File, const std::string& Name) {
+  // Made empty (the opener makes it for this handle alone), then opened
+  // again for sharing with the other workstations.
+  File = FileOpener().FileCreate(Directory + Name);
+  if (!File.IsOpen()) {
+    NoteFailure(Directory + Name);
+    Error = kBaseErrLinkFile;
+    return false;
+  }
+  File.Close();
+  return OpenLinkFile(File, Name, fmOpenReadWrite);
 }
 
 void TDataBase::OpenFiles() {
   Error = 0;
+  OpenFailure.clear();
   FilesClosed_ = false;
   const std::string lotsPath = Directory + LotsDataFileName;
   OpenFileShared(LockAnchor, lotsPath, LotRecSize);
+  NoteEngineFailure(lotsPath);
   KeepEngineError();
 
   OpenFile(Lots, &LockAnchor, lotsPath, LotRecSize, Shared, true, false);
   if (DBErrorCode == DBErrNone) {
     ReadLotNumberFormat();
   } else {
+    NoteEngineFailure(lotsPath);
     KeepEngineError();
   }
-  OpenFile(Points, &LockAnchor, Directory + PointsDataFileName, PointRecSize, Shared, true, false);
+  const std::string pointsPath = Directory + PointsDataFileName;
+  OpenFile(Points, &LockAnchor, pointsPath, PointRecSize, Shared, true, false);
   if (DBErrorCode == DBErrNone) {
     ReadPointNumberFormat();
   } else {
+    NoteEngineFailure(pointsPath);
     KeepEngineError();
   }
   if (Error != 0) return;
 
-  if (!RingFile.Open(Directory + RingFileName, platform::FileAccess::ReadWrite,
-                     platform::FileShare::DenyNone)) {
+  RingFile = FileOpener().FileOpen(Directory + RingFileName, fmOpenReadWrite | fmShareDenyNone);
+  if (!RingFile.IsOpen()) {
     ReadOnly = true;
-    OpenLinkFile(RingFile, RingFileName, platform::FileAccess::Read);
+    if (!OpenLinkFile(RingFile, RingFileName, fmOpenRead)) return;
   }
-  if (Error != 0) return;
-  OpenLinkFile(LinkFile, LinkFileName,
-               ReadOnly ? platform::FileAccess::Read : platform::FileAccess::ReadWrite);
-  if (Error != 0) return;
+  if (!OpenLinkFile(LinkFile, LinkFileName, ReadOnly ? fmOpenRead : fmOpenReadWrite)) return;
 
   if (!OpenOrRebuildIndex(true)) return;
   if (!OpenOrRebuildIndex(false)) return;
@@ -217,6 +249,7 @@ bool TDataBase::OpenOrRebuildIndex(bool ForPoints) {
     if (DBErrorCode == DBErrNone) return true;
     MakeIndex(index, &LockAnchor, path, keyLength, false, Shared);
     if (DBErrorCode != DBErrNone) {
+      NoteEngineFailure(path);
       Error = DBErrorCode;
       return false;
     }

@@ -20,7 +20,13 @@
 // (2, 100, 101, 1000 to 1004); 10002 a link file could not be opened or made,
 // or the lock manager's file failed; 10009 a number format header of a kind
 // other than 0 or 1 or whose widths do not add up to 22 (parcels) or 16
-// (points); 10001, 10004, 10005 from the lock manager's registration.
+// (points); 10001, 10004, 10005 from the lock manager's registration. When
+// a file of the base could not be opened or made (or the lock file not
+// shared), OpenFailure names the first such file and the system's reason.
+//
+// Every file of a base is reached through the file opener, so that a
+// Directory marked with "*" is handled under the bound account. The lock
+// file takes the sharing of Dzialki.dat (see TLockManager).
 //
 // Damage. Opening a base (also the reopening after a check, a repair or an
 // archive removal) checks cheaply what a cut or overwritten file shows:
@@ -194,6 +200,9 @@ public:
   std::string Directory;  // always ends with a path separator
   std::uint16_t ClientId = 0;
   std::int32_t Error = 0;
+  // The first file that could not be opened or made, and why (see
+  // BaseFileFailure); "" when none.
+  std::string OpenFailure;
   bool ReadOnly = false;
   TNumberFormat LotFormat = kDefaultLotNumberFormat;
   TNumberFormat PointFormat = kDefaultPointNumberFormat;
@@ -235,7 +244,14 @@ private:
   bool OpenOrRebuildIndex(bool ForPoints);
   void IndexPoints();
   void IndexLots();
-  void OpenLinkFile(platform::File& File, const std::string& Name, platform::FileAccess Access);
+  // Opens (Mode an opener access mode) or makes a ring or link file;
+  // false, with Error kBaseErrLinkFile and OpenFailure, when that failed.
+  bool OpenLinkFile(platform::File& File, const std::string& Name, std::uint32_t Mode);
+  bool MakeLinkFile(platform::File& File, const std::string& Name);
+  // OpenFailure := Path and the last error, unless a file failed before.
+  void NoteFailure(const std::string& Path);
+  // NoteFailure(Path) when the engine's last step failed to open a file.
+  void NoteEngineFailure(const std::string& Path);
   // Steps shared by the repair and the archive removal (baserewrite.cpp).
   // Opens Dzialki.dat and Punkty.dat for exclusive reading and writing and
   // the ring and link files for exclusive reading (the base's files closed

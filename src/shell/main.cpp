@@ -6,6 +6,9 @@
 // start that is to end at once (the profile choice cancelled, the users
 // file refused) writes nothing back.
 //
+// Before anything else the program refuses to run with raised privileges
+// (platform::RaisedPrivileges): only its account helper may hold any.
+//
 // The automation switches come first: "/REGSERVER" and "/UNREGSERVER" write
 // or remove the bus's service file for the automation object and end at
 // once; "/AUTOMATION" and "/EMBEDDING" (what the bus starts the program
@@ -29,6 +32,7 @@
 #include "objects/libraries/libcfg.h"
 #include "objtools/generators/genlibrary.h"
 #include "objtools/dialogs/objeditors.h"
+#include "platform/files/account.h"
 #include "platform/files/system.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/desktop/automation.h"
@@ -125,6 +129,14 @@ int Run(bool AutomationStart) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program holds no privilege: set-user-id, set-group-id, file
+  // capabilities or effective capabilities of a person other than root
+  // would let the toolkit load plug-ins the environment names with them.
+  // Only the account helper (tolvika-konto) may be installed with rights.
+  if (platform::RaisedPrivileges()) {
+    std::fprintf(stderr, "Program nie może działać z podwyższonymi uprawnieniami\n");
+    return 1;
+  }
   std::printf("Tolvika %s - edytor map katastralnych\n", TOLVIKA_VERSION);
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) return 0;
   const platform::TServerSwitch serverSwitch = platform::FindServerSwitch(argc, argv);

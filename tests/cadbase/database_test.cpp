@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -12,12 +17,15 @@
 #include <vector>
 
 #include "cadbase/base_peer.h"
+#include "common/fake_account.h"
 #include "common/file_bytes.h"
 #include "controls/progressbar.h"
 #include "controls/smallwnd.h"
 #include "common/peer_process.h"
 #include "common/scratch_folder.h"
+#include "common/unprivileged_child.h"
 #include "cadbase/point_index.h"
+#include "cadbase/small_base.h"
 #include "foundation/storage/bytes.h"
 #include "platform/files/faultinject.h"
 #include "platform/files/files.h"
@@ -202,39 +210,44 @@ TEST_F(DataBaseTest, OpenErrorsFollowTheOpenOrder) {
     const char* name;
     std::function<void(const std::string& dir)> damage;
     std::int32_t error;
+    const char* failed;  // the file OpenFailure names ("" none)
   };
   const std::vector<Case> cases{
       {"Dzialki.dat of points", [](const std::string& d) {
          WriteBytes(platform::JoinPath(d, LotsDataFileName), FreshHeader(PointRecSize));
-       }, DBErrRecSizeDiffers},
+       }, DBErrRecSizeDiffers, ""},
       {"no Dzialki.dat", [](const std::string& d) {
          platform::DeleteFile(platform::JoinPath(d, LotsDataFileName));
-       }, DBErrOpen},
+       }, DBErrOpen, LotsDataFileName},
       {"no Punkty.dat", [](const std::string& d) {
          platform::DeleteFile(platform::JoinPath(d, PointsDataFileName));
-       }, DBErrOpen},
+       }, DBErrOpen, PointsDataFileName},
       {"no Polaczen.dat", [](const std::string& d) {
          platform::DeleteFile(platform::JoinPath(d, RingFileName));
-       }, kBaseErrLinkFile},
+       }, kBaseErrLinkFile, RingFileName},
       {"no PunktDz.dat", [](const std::string& d) {
          platform::DeleteFile(platform::JoinPath(d, LinkFileName));
-       }, kBaseErrLinkFile},
+       }, kBaseErrLinkFile, LinkFileName},
       // The record files come before the link files.
       {"no Punkty.dat nor Polaczen.dat", [](const std::string& d) {
          platform::DeleteFile(platform::JoinPath(d, PointsDataFileName));
          platform::DeleteFile(platform::JoinPath(d, RingFileName));
-       }, DBErrOpen},
+       }, DBErrOpen, PointsDataFileName},
       // An index that cannot be opened is made anew.
       {"indexes of another page size", [](const std::string& d) {
          WriteBytes(platform::JoinPath(d, PointsIndexFileName), FreshHeader(IndexPageSize(20)));
          WriteBytes(platform::JoinPath(d, LotsIndexFileName), FreshHeader(IndexPageSize(26)));
-       }, 0},
+       }, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Create().reset();
     c.damage(dir.Path());
-    EXPECT_EQ(Open()->Error, c.error);
+    const auto base = Open();
+    EXPECT_EQ(base->Error, c.error);
+    EXPECT_EQ(base->OpenFailure, *c.failed == '\0' ? std::string()
+                                                   : "nie można otworzyć pliku " + PathOf(c.failed) +
+                                                         ": Nie znaleziono pliku");
   }
 }
 
@@ -496,5 +509,172 @@ TEST_F(DataBaseTest, WorkstationOpeningWhileAnotherMakesTheIndexGetsTheWholeInde
   ASSERT_EQ(base->Error, 0);
   EXPECT_EQ(IndexedPoints(*base), ActivePoints(3000));
 }
+
+// A base in a folder marked for the bound account opens, reads, is edited
+// and takes locks with every file reached through the opener under the
+// account; a user without an account opens nothing of it (never under the
+// program's own identity).
+TEST_F(DataBaseTest, MarkedBaseIsUsedWholeUnderTheBoundAccount) {
+  Create().reset();
+  FakeAccountScope account;
+  const std::string marked = AddAccountMark(dir.Path());
+  std::vector<std::uint32_t> ring;
+  {
+    auto base = std::make_unique<TDataBase>(marked, 1, true, true, true, kLotDefault, kPointDefault);
+    ASSERT_EQ(base->Error, 0) << base->OpenFailure;
+    EXPECT_FALSE(base->ReadOnly);
+    ASSERT_NE(base->LockManager, nullptr);
+    EXPECT_TRUE(platform::FileExists(PathOf("tolvika.loc")));
+    for (const char* number : {"1", "2", "3"})
+      ring.push_back(static_cast<std::uint32_t>(PutSmallPoint(*base, number, 10, 20)));
+    ring.push_back(ring.front());
+    ASSERT_GT(PutSmallLot(*base, "1", ring), 0);
+    std::vector<std::string> names{"1"};
+    ASSERT_TRUE(base->LockManager->LockPointNames(names));
+
+    // A second workstation on the marked base reads what the first wrote
+    // and sees its lock.
+    TDataBase other(marked, 2, true, true, true, kLotDefault, kPointDefault);
+    ASSERT_EQ(other.Error, 0) << other.OpenFailure;
+    EXPECT_EQ(other.PointCount(), 3);
+    EXPECT_EQ(other.LotCount(), 1);
+    TLotRecord lot;
+    other.LockFiles(false);
+    ASSERT_TRUE(ReadLotRecord(other.Lots, 1, lot));
+    std::vector<std::uint32_t> read;
+    EXPECT_EQ(ReadRing(other.RingFile, lot.RingOffset, lot.RingCount, read), TRingResult::Ok);
+    EXPECT_TRUE(other.UnlockFiles(false));
+    EXPECT_EQ(read, ring);
+    TObjList held;
+    ASSERT_TRUE(other.LockManager->FindLockedPoints({"1"}, held));
+    EXPECT_EQ(held.Count(), 1);
+  }
+  EXPECT_GT(account.Switches(), 0);
+
+  account.LogOn(FakeAccountScope::kUnboundUser);
+  const int before = account.Switches();
+  TDataBase refused(marked, 3, true, true, true, kLotDefault, kPointDefault);
+  EXPECT_NE(refused.Error, 0);
+  EXPECT_EQ(refused.OpenFailure,
+            "nie można otworzyć pliku " + PathOf(LotsDataFileName) + ": Odmowa dostępu");
+  EXPECT_EQ(account.Switches(), before);
+}
+
+// --- A base shared by two people of one office group ---------------------------
+
+// Two people (numeric ids, no accounts) with groups of their own, both in
+// the office group that shares the base folder.
+const ChildIdentity kPersonA{61001, 61601, {61500}, 022};
+const ChildIdentity kPersonB{61002, 61602, {61500}, 022};
+constexpr gid_t kOffice = 61500;
+
+// A lock file of no slots, as a workstation leaves it.
+std::string EmptyLockFile() {
+  Bytes b(kLockHeaderSize, 0);
+  b[0] = 'T';
+  b[1] = 'V';
+  PutU32(b.data() + 4, kLockSlotDataSize);
+  return std::string(b.begin(), b.end());
+}
+
+class SharedBaseTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "two identities need root";
+    platform::EnsureApplication();
+    // The people pass through the scratch folder to the base folder: of the
+    // office group, set-group-ID or not.
+    ASSERT_EQ(::chmod(scratch.Path().c_str(), 0711), 0);
+    ASSERT_EQ(::mkdir(Dir().c_str(), 0700), 0);
+    ASSERT_EQ(::chown(Dir().c_str(), 0, kOffice), 0);
+    ASSERT_EQ(::chmod(Dir().c_str(), SetGroupId() ? 02770 : 0770), 0);
+    // A's base, its data files open to the group.
+    TDataBase(Dir(), 1, true, false, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    for (const char* name : {LotsDataFileName, LotsIndexFileName, PointsDataFileName, PointsIndexFileName,
+                             RingFileName, LinkFileName}) {
+      ASSERT_EQ(::chown((Dir() + name).c_str(), kPersonA.Uid, kOffice), 0) << name;
+      ASSERT_EQ(::chmod((Dir() + name).c_str(), 0660), 0) << name;
+    }
+  }
+  bool SetGroupId() const { return GetParam(); }
+  std::string Dir() const { return scratch / "baza/"; }
+  std::string LockPath() const { return Dir() + "tolvika.loc"; }
+  // A lock file of A's from before, with that mode and group.
+  void PlantLockFile(mode_t Mode, gid_t Group) const {
+    scratch.Put("baza/tolvika.loc", EmptyLockFile());
+    ASSERT_EQ(::chown(LockPath().c_str(), kPersonA.Uid, Group), 0);
+    ASSERT_EQ(::chmod(LockPath().c_str(), Mode), 0);
+  }
+  struct stat LockStat() const {
+    struct stat st{};
+    EXPECT_EQ(::stat(LockPath().c_str(), &st), 0);
+    return st;
+  }
+  // Who opens the base read-write as a workstation does and publishes a
+  // point: 0, else which step failed.
+  int OpenAndLock(const ChildIdentity& Who) const {
+    return RunAs(Who, [this] {
+      TDataBase base(Dir(), static_cast<std::uint16_t>(::getuid() % 100), true, true, true,
+                     kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+      if (base.Error != 0) {
+        std::fprintf(stderr, "error %d: %s\n", base.Error, base.OpenFailure.c_str());
+        return 1;
+      }
+      if (base.ReadOnly || base.LockManager == nullptr) return 2;
+      std::vector<std::string> names{"1-1"};
+      return base.LockManager->LockPointNames(names) ? 0 : 3;
+    });
+  }
+
+  ScratchFolder scratch;
+};
+
+// A's lock file, made with A's umask of 022, is as open to the office as
+// the data files and of the office group, so that B opens the base for
+// writing and takes locks.
+TEST_P(SharedBaseTest, LockFileMadeByOnePersonLetsTheOtherWork) {
+  ASSERT_EQ(OpenAndLock(kPersonA), 0);
+  const struct stat st = LockStat();
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  EXPECT_EQ(st.st_uid, kPersonA.Uid);
+  EXPECT_EQ(st.st_gid, kOffice);
+  EXPECT_EQ(OpenAndLock(kPersonB), 0);
+}
+
+// A lock file left by a version before, 0644 and (outside a set-group-ID
+// folder) of A's own group, is put right when A opens the base; B then
+// works.
+TEST_P(SharedBaseTest, OldLockFileIsRepairedWhenItsOwnerOpens) {
+  PlantLockFile(0644, SetGroupId() ? kOffice : kPersonA.Gid);
+  EXPECT_EQ(OpenAndLock(kPersonB), 1);
+  ASSERT_EQ(OpenAndLock(kPersonA), 0);
+  const struct stat st = LockStat();
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  EXPECT_EQ(st.st_gid, kOffice);
+  EXPECT_EQ(OpenAndLock(kPersonB), 0);
+}
+
+// A lock file B may not open: the base does not open for B, and the
+// failure names the file and the system's reason.
+TEST_P(SharedBaseTest, LockFileTheOtherCannotOpenIsNamedWithTheReason) {
+  PlantLockFile(0600, kOffice);
+  const std::string expected = "nie można otworzyć pliku " + LockPath() + ": Odmowa dostępu";
+  const int code = RunAs(kPersonB, [this, &expected] {
+    TDataBase base(Dir(), 2, true, true, true, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+    if (base.Error != kLockErrFile) return 1;
+    if (base.OpenFailure != expected) {
+      std::fprintf(stderr, "failure: %s\n", base.OpenFailure.c_str());
+      return 2;
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(LockStat().st_mode & 07777, 0600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SharedBaseTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                           return Info.param ? std::string("SetGroupId") : std::string("Plain");
+                         });
 
 }  // namespace

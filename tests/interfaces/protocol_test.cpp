@@ -142,7 +142,7 @@ TEST(InterfaceProtocol, NamesPlantedInTheSharedFolderStopNoQuery) {
     }
     return 0;
   };
-  const int code = ::geteuid() == 0 ? RunAs(kOtherPerson, [] { return true; }, plant) : RunInChild(plant);
+  const int code = ::geteuid() == 0 ? RunAs(kOtherPerson, plant) : RunInChild(plant);
   ASSERT_EQ(code, 0);
   ASSERT_EQ(FolderNames(shared.Path()).size(), 10000u);
 

@@ -4,6 +4,7 @@
 // could not do its job.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,80 @@ TEST_F(ProgramWithoutScreen, LogonWindowCountsAsCancelled) {
   EXPECT_NE(run.errors.find("Brak ekranu: okno modalne \"Logowanie\" - odpowiedź: Anuluj"), std::string::npos)
       << run.errors;
   EXPECT_EQ(run.errors.find("Brak dostępu"), std::string::npos) << run.errors;
+}
+
+}  // namespace
+
+namespace {
+
+// Runs argv (argv[0] the file to start) with no display; exit code and stderr.
+TRun RunPlain(const ScratchFolder& folder, std::vector<std::string> args) {
+  const std::string errors = folder / "privileges.txt";
+  ChildEnvironment env;
+  env.Unset("DISPLAY").Unset("WAYLAND_DISPLAY").Set("QT_QPA_PLATFORM", "offscreen").Set("ASAN_OPTIONS", "detect_leaks=0");
+  char** const envp = env.Pointers();
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) ::_exit(126);
+    ::dup2(fd, 2);
+    ::execve(argv[0], argv.data(), envp);
+    ::_exit(127);
+  }
+  TRun run;
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  run.errors = ScratchFolder::Get(errors);
+  return run;
+}
+
+constexpr const char* kRaised = "Program nie może działać z podwyższonymi uprawnieniami";
+
+// The program never runs with raised privileges: an effective capability
+// of a person other than root, or a set-user-id start, ends it before any
+// window with the message on stderr. Root itself is not raised (the tests
+// run as root), and the same person without the capability runs.
+TEST(ProgramPrivileges, ARaisedStartIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give capabilities and set-user-id";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
+  namespace fs = std::filesystem;
+  ScratchFolder folder;
+  fs::permissions(folder.Path(), fs::perms::all);
+  const std::vector<std::string> person = {"/usr/bin/setpriv", "--reuid=61000", "--regid=61500", "--clear-groups"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool refused;
+  };
+  std::vector<Case> cases = {
+      {"root", {TOLVIKA_PROGRAM, "--version"}, false},
+      {"a person", person, false},
+      {"a person with a capability", person, true},
+  };
+  cases[1].args.insert(cases[1].args.end(), {TOLVIKA_PROGRAM, "--version"});
+  cases[2].args.insert(cases[2].args.end(), {"--inh-caps=+dac_override", "--ambient-caps=+dac_override",
+                                             TOLVIKA_PROGRAM, "--version"});
+  // A copy set-user-id to another user, started by root.
+  fs::create_directory(folder / "bin");
+  fs::permissions(folder / "bin", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+  struct statvfs fsInfo {};
+  ASSERT_EQ(::statvfs(folder.Path().c_str(), &fsInfo), 0);
+  if (fsInfo.f_flag & ST_NOSUID) GTEST_SKIP() << "the temporary folder is mounted nosuid";
+  const std::string copy = folder / "bin/tolvika";
+  fs::copy_file(TOLVIKA_PROGRAM, copy);
+  const bool setUid = ::chown(copy.c_str(), 61000, 61500) == 0 && ::chmod(copy.c_str(), 04755) == 0;
+  ASSERT_TRUE(setUid);
+  cases.push_back({"set-user-id", {copy, "--version"}, true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TRun run = RunPlain(folder, c.args);
+    EXPECT_EQ(run.exitCode, c.refused ? 1 : 0) << run.errors;
+    EXPECT_EQ(run.errors.find(kRaised) != std::string::npos, c.refused) << run.errors;
+  }
 }
 
 }  // namespace

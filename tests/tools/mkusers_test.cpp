@@ -52,7 +52,8 @@ UsersRun RunMkusers(const ScratchFolder& Folder, const std::vector<std::string>&
 TEST(Mkusers, WrittenUsersLogOnWithTheirPasswords) {
   ScratchFolder folder;
   const std::string file = folder / "users.dat";
-  const UsersRun run = RunMkusers(folder, {file, "anna:Tajne-1ż", "piotr:druga:12", "ewa:x:20:0x2"});
+  const UsersRun run = RunMkusers(folder, {file, "anna:Tajne-1ż", "piotr:druga:12", "ewa:x:20:0x2",
+                                           "ola:trzecia:::geodeta:Konto-9"});
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   TUserManager users;
   ASSERT_EQ(users.Load(file), kUsersOk);
@@ -70,6 +71,13 @@ TEST(Mkusers, WrittenUsersLogOnWithTheirPasswords) {
   }
   EXPECT_TRUE(users.UserHasRight(1, 0x40000));
   EXPECT_EQ(users.FindUser(20)->Rights(), 0x2u);
+  // The bound account and its password, sealed with the user's own.
+  const TUserC* ola = users.FindUser(4);  // the fourth user: number 4
+  ASSERT_NE(ola, nullptr);
+  EXPECT_EQ(ola->AccountName(), "geodeta");
+  std::string opened;
+  ASSERT_TRUE(ola->AccountPassword("trzecia", opened));
+  EXPECT_EQ(opened, "Konto-9");
 }
 
 TEST(Mkusers, WrongUseAndUnwritableFileLeaveNoFile) {
@@ -82,7 +90,8 @@ TEST(Mkusers, WrongUseAndUnwritableFileLeaveNoFile) {
   } cases[] = {
       {"no user", {file}, 2},
       {"no password field", {file, "anna"}, 2},
-      {"too many fields", {file, "anna:a:1:1:1"}, 2},
+      {"too many fields", {file, "anna:a:1:1:k:p:x"}, 2},
+      {"account password too long", {file, "anna:a:::k:" + std::string(29, 'p')}, 1},
       {"empty name", {file, ":haslo"}, 2},
       {"number not a number", {file, "anna:a:x"}, 2},
       {"reserved number", {file, "anna:a:65535"}, 1},

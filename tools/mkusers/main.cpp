@@ -1,6 +1,8 @@
 // mkusers FILE USER...: writes a users file holding the users given, each as
-// LOGIN:PASSWORD[:ID[:RIGHTS]] (ID 1, 2, ... in order when left out; RIGHTS
-// a mask in decimal or 0x hexadecimal, every right when left out; a
+// LOGIN:PASSWORD[:ID[:RIGHTS[:ACCOUNT[:ACCOUNTPASSWORD]]]] (ID 1, 2, ... in
+// order when left out or empty; RIGHTS a mask in decimal or 0x hexadecimal,
+// every right when left out or empty; ACCOUNT the bound local account and
+// ACCOUNTPASSWORD its password, stored sealed with the user's PASSWORD; a
 // password holds no colon), so that
 // tests and the X check can start the program with logon. Texts are taken
 // as UTF-8. Exit code 0 when the file was written, 1 when a user was
@@ -44,7 +46,7 @@ bool Number(const std::string& Text, unsigned long long Max, unsigned long long&
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "użycie: mkusers PLIK NAZWA:HASŁO[:NUMER[:PRAWA]]...\n");
+    std::fprintf(stderr, "użycie: mkusers PLIK NAZWA:HASŁO[:NUMER[:PRAWA[:KONTO[:HASŁO_KONTA]]]]...\n");
     return 2;
   }
   TUsersFileEditor editor;
@@ -52,13 +54,14 @@ int main(int argc, char** argv) {
   try {
     for (int i = 2; i < argc; ++i) {
       const std::vector<std::string> f = Fields(argv[i]);
-      if (f.size() < 2 || f.size() > 4 || f[0].empty()) {
+      if (f.size() < 2 || f.size() > 6 || f[0].empty()) {
         std::fprintf(stderr, "mkusers: zły opis użytkownika: %s\n", argv[i]);
         return 2;
       }
       unsigned long long id = static_cast<unsigned long long>(i - 1);
       unsigned long long rights = 0xFFFFFFFFull;
-      if ((f.size() > 2 && !Number(f[2], 0xFFFF, id)) || (f.size() > 3 && !Number(f[3], 0xFFFFFFFFull, rights))) {
+      if ((f.size() > 2 && !f[2].empty() && !Number(f[2], 0xFFFF, id)) ||
+          (f.size() > 3 && !f[3].empty() && !Number(f[3], 0xFFFFFFFFull, rights))) {
         std::fprintf(stderr, "mkusers: zły numer lub maska praw: %s\n", argv[i]);
         return 2;
       }
@@ -66,6 +69,8 @@ int main(int argc, char** argv) {
       editor.AddUser(no, f[0], f[0]);
       editor.SetPassword(no, f[1]);
       editor.SetRights(no, static_cast<std::uint32_t>(rights));
+      if (f.size() > 4) editor.SetAccount(no, f[4]);
+      if (f.size() > 5) editor.SetAccountPassword(no, f[1], f[5]);
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "mkusers: %s\n", error.what());

@@ -58,29 +58,16 @@ bool ReadLandCodes(const std::string& BaseDir, TLandCodes& Codes) {
 bool ReadLandCodes(TFileOpener& Opener, const std::string& BaseDir, TLandCodes& Codes) {
   Codes = TLandCodes();
   const std::string path = AddBackslash(BaseDir) + kLandCodesFile;
-  const bool marked = HasAccountMark(path);
+  // Read through the opener: a marked name under the bound account, never
+  // under the program's own identity (the opener refuses it then).
+  std::string bytes;
   {
-    // The opener refuses a marked name it cannot take under the bound account.
     platform::File file = Opener.FileOpen(path, fmOpenRead | fmShareDenyNone);
     if (!file.IsOpen()) return false;
     const std::int64_t size = file.Size();
     if (size < 0 || size > kMaxLandCodesFileSize) return false;
+    if (!ReadWholeFile(file, bytes)) return false;
   }
-  if (!marked) {
-    LandCodesFromIni(platform::TIniFile(path), Codes);
-    return true;
-  }
-  // The ini object opens the file itself: the whole read runs under the
-  // bound account, and never under the program's own identity.
-  if (!Opener.IsNT() || (!Opener.HasToken() && Opener.LastLogonError() == 0)) return false;
-  Opener.Impersonate();
-  try {
-    LandCodesFromIni(platform::TIniFile(StripAccountMark(path)), Codes);
-  } catch (...) {
-    Opener.Revert();
-    Codes = TLandCodes();
-    throw;
-  }
-  Opener.Revert();
+  LandCodesFromIni(platform::TIniFile(platform::TIniFile::InMemory, bytes), Codes);
   return true;
 }

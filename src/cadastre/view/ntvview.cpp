@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "foundation/storage/fileopener.h"
 #include "cadastre/dialogs/newlots.h"
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/operats/operatwnd.h"
@@ -37,6 +38,14 @@ constexpr char kMainKey[] = "Dzialki";
 constexpr char kExtraPrefix[] = "Dodatkowe dzialki";
 constexpr char kContourPrefix[] = "Kontury klasyfikacyjne";
 constexpr char kOpenCaption[] = "Błąd przy otwieraniu bazy działek";
+
+// A message about a base that did not open, followed by the file that
+// failed and why when the base knows it.
+std::string WithFailure(std::string_view Text, const std::string& Failure) {
+  std::string text(Text);
+  if (!Failure.empty()) text += ": " + Failure;
+  return text;
+}
 
 // Text with a path separator at its end (an empty text stays empty).
 std::string WithSeparator(std::string Text) {
@@ -290,6 +299,7 @@ bool TNTvView::OpenLotsDatabase(const platform::TIniFile* Ini, bool OpenExisting
                                           ProgramNeighbours());
   if (base->Error != 0) {
     const std::int32_t error = base->Error;
+    const std::string failure = base->OpenFailure;
     base.reset();
     if (OpenExisting) {
       if (error == 1003 || error == 1004)
@@ -298,7 +308,7 @@ bool TNTvView::OpenLotsDatabase(const platform::TIniFile* Ini, bool OpenExisting
         platform::MessageBox("Nieodpowiedni dodatkowy nagłówek w plikach bazy", kOpenCaption,
                     platform::MB_OK | platform::MB_ICONERROR);
       else
-        platform::MessageBox(kOpenCaption, "", platform::MB_OK | platform::MB_ICONERROR);
+        platform::MessageBox(WithFailure(kOpenCaption, failure), "", platform::MB_OK | platform::MB_ICONERROR);
       failedBaseDir_ = f[0];
     } else {
       platform::MessageBox("Baza działek nie została utworzona", kOpenCaption, platform::MB_OK | platform::MB_ICONERROR);
@@ -310,7 +320,7 @@ bool TNTvView::OpenLotsDatabase(const platform::TIniFile* Ini, bool OpenExisting
   // learns at once that what the map shows is not the whole base.
   if (raw->Damaged())
     platform::MessageBox(raw->DamageText(), kDamagedBaseCaption, platform::MB_OK | platform::MB_ICONERROR);
-  const bool codes = platform::FileExists(raw->Directory + "Kody_U.ini");
+  const bool codes = FileOpener().FileExists(raw->Directory + "Kody_U.ini");
   auto group = std::make_unique<TLotsDB>(std::move(base), codes ? kLotsMainWithCodes : kLotsMain, f[1], f[2], *this,
                                          Settings(), "Główna baza", f[3]);
   // The groups are complete before any redraw sees them: a running one
@@ -336,6 +346,7 @@ void TNTvView::OpenExtraBases(const platform::TIniFile& Ini, bool Contours) {
   std::vector<TExtraLotsDB>& list = Contours ? contourBases_ : extraBases_;
   TLotsGroup*& node = Contours ? contourNode_ : extraNode_;
   bool failed = false;
+  std::string failure;
   for (const std::string& key : Ini.ReadSection(Baza())) {
     if (!HasPrefix(key, prefix)) continue;
     const std::vector<std::string> f = Fields(Ini.ReadString(Baza(), key, ""), 5);
@@ -343,6 +354,7 @@ void TNTvView::OpenExtraBases(const platform::TIniFile& Ini, bool Contours) {
     auto base = std::make_unique<TDataBase>(f[0], UserNumber(), true, true, false, kDefaultLotNumberFormat,
                                             kDefaultPointNumberFormat, ProgramNeighbours());
     if (base->Error != 0) {
+      if (!failed) failure = base->OpenFailure;
       failed = true;
       continue;
     }
@@ -364,9 +376,10 @@ void TNTvView::OpenExtraBases(const platform::TIniFile& Ini, bool Contours) {
     node->AddChild(std::move(group));
   }
   if (failed)
-    platform::MessageBox(Contours ? "Błąd przy otwieraniu conajmniej jednej z baz konturów klasyfikacyjnych"
-                         : "Błąd przy otwieraniu conajmniej jednej z dodatkowych baz działek",
-                "", platform::MB_OK | platform::MB_ICONERROR);
+    platform::MessageBox(WithFailure(Contours ? "Błąd przy otwieraniu conajmniej jednej z baz konturów klasyfikacyjnych"
+                                              : "Błąd przy otwieraniu conajmniej jednej z dodatkowych baz działek",
+                                     failure),
+                         "", platform::MB_OK | platform::MB_ICONERROR);
   if (list.empty()) return;
   if (TNMDIChild* window = Window()) {
     const std::vector<const char*> items =
@@ -476,7 +489,7 @@ bool TNTvView::NewLotsDatabase() {
   const std::string dir = WithSeparator(failedBaseDir_);
   bool all = true;
   for (const char* name : kBaseFiles)
-    if (!platform::FileExists(dir + name)) {
+    if (!FileOpener().FileExists(dir + name)) {
       all = false;
       break;
     }
@@ -493,7 +506,7 @@ bool TNTvView::NewLotsDatabase() {
 
 bool TNTvView::CreateLotsDatabase(const std::string& Dir) {
   for (const char* name : kBaseFiles) {
-    if (!platform::FileExists(Dir + name)) continue;
+    if (!FileOpener().FileExists(Dir + name)) continue;
     if (platform::MessageBox("Plik " + Dir + name + " istnieje. Kontynuacja spowoduje utratę danych w nim zawartych. Kontynuować ?",
                     "", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION) != platform::IDYES)
       return false;
@@ -705,7 +718,7 @@ void InstallCadastralView() {
   };
   services.WindowLayoutDirectory = [mainBase](TCadastralViewI& Cadastral) {
     TDataBase* base = mainBase(Cadastral);
-    return base != nullptr && platform::FileExists(base->Directory + "okno.inf") ? base->Directory : std::string();
+    return base != nullptr && FileOpener().FileExists(base->Directory + "okno.inf") ? base->Directory : std::string();
   };
   // The rereads change what the drawing reads: the group's model waits.
   services.ReloadFeatures = [](TCadastralViewI& Cadastral) {

@@ -97,7 +97,8 @@ std::unique_ptr<TDataBase> OpenExternalBase(const std::string& Dir, std::uint16_
     platform::MessageBox("Nieodpowiedni format plików bazy",
                          std::string("Błąd podczas próby poszukiwania ") + what + " z zewnętrznej bazy", MB_OK);
   else
-    platform::MessageBox("Błąd przy otwieraniu zewnętrznej bazy działek",
+    platform::MessageBox(base->OpenFailure.empty() ? std::string("Błąd przy otwieraniu zewnętrznej bazy działek")
+                                                   : "Błąd przy otwieraniu zewnętrznej bazy działek: " + base->OpenFailure,
                          std::string("Błąd podczas próby poszukiwania ") + what, MB_OK);
   return nullptr;
 }

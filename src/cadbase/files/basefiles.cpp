@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "foundation/storage/bytes.h"
+#include "foundation/storage/fileopener.h"
 #include "platform/files/codepage.h"
 
 namespace {
@@ -532,4 +533,14 @@ bool ReadPointLinks(const TPointRecord& Point, platform::File& LinkFile,
 bool ReadPointLinks(const TPointRecord& Point, std::span<const std::uint8_t> LinkImage,
                     std::vector<std::uint32_t>& Lots) {
   return PointLinks(Point, LinkImage, Lots);
+}
+
+std::string BaseFileFailure(std::string_view Path, std::uint32_t Code, std::string_view Action) {
+  std::string text = "nie można ";
+  text += Action;
+  text += " pliku ";
+  text += StripAccountMark(Path);
+  text += ": ";
+  text += platform::ErrorText(Code);
+  return text;
 }

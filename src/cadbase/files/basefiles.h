@@ -73,6 +73,13 @@ inline constexpr char PointsIndexFileName[] = "Punkty.idx";
 inline constexpr char RingFileName[] = "Polaczen.dat";
 inline constexpr char LinkFileName[] = "PunktDz.dat";
 
+// The part of a message that says which file of a base could not be opened
+// and the system's reason: "nie można otworzyć pliku <Path>: <reason>" (the
+// path without its account mark); Action replaces "otworzyć" for another
+// step ("nadać uprawnień").
+std::string BaseFileFailure(std::string_view Path, std::uint32_t Code,
+                            std::string_view Action = "otworzyć");
+
 inline constexpr std::uint16_t LotRecSize = 133;
 inline constexpr std::uint16_t PointRecSize = 109;
 // Characters of the number texts of the records (code-page bytes).

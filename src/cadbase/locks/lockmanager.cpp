@@ -7,7 +7,10 @@
 #include <new>
 #include <thread>
 
+#include "cadbase/files/basefiles.h"
 #include "cadbase/services/lotmodel.h"
+#include "foundation/errors.h"
+#include "foundation/storage/fileopener.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/recordfile.h"
 #include "platform/files/codepage.h"
@@ -60,13 +63,22 @@ bool SlotFits(std::uint64_t Points, std::uint64_t Lots, std::uint32_t Size) {
 
 }  // namespace
 
-TLockManager::TLockManager(std::string_view Directory, std::uint16_t ClientId)
+TLockManager::TLockManager(std::string_view Directory, std::uint16_t ClientId,
+                           const platform::File* Model)
     : ClientId_(ClientId) {
   std::string path(Directory);
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
   path += kLockFileName;
   bool made = false;
   if (!OpenFile(path, made)) return;
+  // A file made with the maker's umask, or left so by a version before,
+  // would keep the next person of the group out: its owner shares it as
+  // the data are shared.
+  if (Model != nullptr && !Handle.MatchSharing(*Model)) {
+    FailFile(path, "nadać uprawnień");
+    OpenError = Error_;
+    return;
+  }
   // The header is written and read under the guard, so a workstation never
   // reads a header that another one is still writing.
   const auto start = std::chrono::steady_clock::now();
@@ -108,24 +120,36 @@ bool TLockManager::Fail(std::int32_t Code) {
   return false;
 }
 
+bool TLockManager::FailFile(const std::string& Path, std::string_view Action) {
+  Failure_ = BaseFileFailure(Path, platform::LastError(), Action);
+  return Fail(kLockErrFile);
+}
+
 bool TLockManager::OpenFile(const std::string& Path, bool& Made) {
+  TFileOpener& opener = FileOpener();
   // Made exclusively, so of two workstations making it at once one makes it
   // and the other opens what the first made.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (Handle.Open(Path, platform::FileAccess::ReadWrite, platform::FileShare::DenyNone,
-                    platform::FileCreation::OpenExisting)) {
-      Made = false;
-      return true;
+  try {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      Handle = opener.FileOpen(Path, fmOpenReadWrite | fmShareDenyNone);
+      if (Handle.IsOpen()) {
+        Made = false;
+        return true;
+      }
+      if (platform::LastError() != platform::kErrorFileNotFound) return FailFile(Path);
+      Handle = opener.FileCreateNew(Path, fmShareDenyNone);
+      if (Handle.IsOpen()) {
+        Made = true;
+        return true;
+      }
+      if (platform::LastError() != platform::kErrorFileExists) return FailFile(Path);
     }
-    if (platform::LastError() != platform::kErrorFileNotFound) return Fail(kLockErrFile);
-    if (Handle.Open(Path, platform::FileAccess::ReadWrite, platform::FileShare::DenyNone,
-                    platform::FileCreation::CreateNew)) {
-      Made = true;
-      return true;
-    }
-    if (platform::LastError() != platform::kErrorFileExists) return Fail(kLockErrFile);
+  } catch (const Exception& e) {
+    // The bound account of a marked base could not be taken.
+    Failure_ = "nie można otworzyć pliku " + StripAccountMark(Path) + ": " + e.what();
+    return Fail(kLockErrFile);
   }
-  return Fail(kLockErrFile);
+  return FailFile(Path);
 }
 
 bool TLockManager::EnterGuard() {

@@ -38,7 +38,7 @@
 // operation that fails changes nothing it reports as done.
 //
 // One thread (the GUI thread) uses a manager. It owns its file handle; the
-// caller owns every list it passes in. Waits for the guard never give up;
+// caller owns every list it passes in and the model file. Waits for the guard never give up;
 // they sleep 1 ms between attempts and show the "CR_DBLOCK" cursor through
 // the engine's DBWaitCursor hook.
 #pragma once
@@ -72,16 +72,25 @@ inline constexpr std::uint32_t kLockLotEntrySize = 26;
 
 class TLockManager : public TObject {
 public:
-  // Opens Directory's "tolvika.loc", making it when missing (Directory may
-  // end with "\" or "/"). ClientId is the number of the logged-on program
-  // user (0 without a logon). Error() tells the outcome.
-  TLockManager(std::string_view Directory, std::uint16_t ClientId);
+  // Opens Directory's "tolvika.loc" through the file opener (a marked
+  // Directory under the bound account), making it when missing (Directory
+  // may end with "\" or "/"). ClientId is the number of the logged-on
+  // program user (0 without a logon). Model, when given, is an open data
+  // file of the base: a lock file this process owns, new or old, is given
+  // its sharing (platform::File::MatchSharing), so that whoever may write
+  // the data may take locks. Error() tells the outcome, Failure() which
+  // file step failed and why.
+  TLockManager(std::string_view Directory, std::uint16_t ClientId,
+               const platform::File* Model = nullptr);
   // Unregisters, then closes the file.
   ~TLockManager() override;
   TLockManager(const TLockManager&) = delete;
   TLockManager& operator=(const TLockManager&) = delete;
 
   std::int32_t Error() const { return Error_; }
+  // When opening, making or sharing the file failed: the file and the
+  // system's reason (BaseFileFailure); "" otherwise.
+  const std::string& Failure() const { return Failure_; }
   std::uint16_t ClientId() const { return ClientId_; }
   std::uint32_t SlotSize() const { return SlotSize_; }
   // The own slot, -1 while not registered (without registering).
@@ -149,6 +158,8 @@ private:
 
   bool Fail(std::int32_t Code);
   bool OpenFile(const std::string& Path, bool& Made);
+  // Fail(kLockErrFile) with Failure() naming Path and the last error.
+  bool FailFile(const std::string& Path, std::string_view Action = "otworzyć");
   bool ReadHeader(TFileHeader& Header);
   bool WriteHeader(std::uint16_t Count);
   std::uint64_t SlotOffset(std::uint32_t Index) const;
@@ -179,6 +190,7 @@ private:
   bool Ready = false;
   // The error the opening gave, kept for the operations that follow it.
   std::int32_t OpenError = 0;
+  std::string Failure_;
 };
 
 // Holds a lock manager's guard for a scope. An operation that succeeded ends

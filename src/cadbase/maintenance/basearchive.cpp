@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cadbase/files/basefiles.h"
+#include "foundation/storage/fileopener.h"
 #include "cadbase/maintenance/basereplace.h"
 #include "cadbase/maintenance/baserewrite.h"
 #include "cadbase/maintenance/committedkeys.h"
@@ -118,10 +119,8 @@ void MoveExtent(const TAffineMatrix& Transform, std::uint8_t* Bytes, std::span<c
 bool CopyWholeFile(platform::File& From, const std::string& Path) {
   const std::int64_t size = From.Size();
   if (size < 0) return false;
-  platform::File target;
-  if (!target.Open(Path, platform::FileAccess::ReadWrite, platform::FileShare::Exclusive,
-                   platform::FileCreation::CreateAlways))
-    return false;
+  platform::File target = FileOpener().FileCreate(Path);
+  if (!target.IsOpen()) return false;
   const bool copied = platform::CopyFileBlocks(From, 0, target, 0, static_cast<std::uint64_t>(size));
   const bool flushed = copied && target.Flush();
   return target.Close() && flushed;
@@ -440,6 +439,6 @@ void TDataBase::ConvertBase(const TAffineMatrix& Transform, const std::string& T
   }
   if (!failure) return;
   for (const std::string& name : names)
-    if (platform::FileExists(name)) platform::DeleteFile(name);
+    if (FileOpener().FileExists(name)) FileOpener().DeleteFile(name);
   std::rethrow_exception(failure);
 }

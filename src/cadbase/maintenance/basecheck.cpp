@@ -528,7 +528,7 @@ bool TDataBase::ControlAndRepair(bool Reindex, bool Repair, bool Report, const s
       // tells that it was not made again.
       for (const char* name : {PointsIndexFileName, LotsIndexFileName}) {
         const std::string path = Directory + name;
-        if (platform::FileExists(path) && !platform::DeleteFile(path)) result = false;
+        if (FileOpener().FileExists(path) && !FileOpener().DeleteFile(path)) result = false;
       }
     }
   }

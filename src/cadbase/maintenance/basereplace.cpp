@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/storage/fileopener.h"
 #include "cadbase/files/basefiles.h"
 #include "foundation/errors.h"
 #include "foundation/text/filenames.h"
@@ -14,14 +15,13 @@ const char* const kTargets[] = {LotsDataFileName, PointsDataFileName, RingFileNa
 constexpr std::size_t kLotsSlot = 0;
 
 // Copies Dzialki.dat through the exclusive handle (no other open of it is
-// possible) into a file that must not exist yet.
+// possible), or another file of the base, into a file that must not exist
+// yet.
 bool CopyHeldFile(platform::File& Held, const std::string& To) {
   const std::int64_t size = Held.Size();
   if (size < 0) return false;
-  platform::File target;
-  if (!target.Open(To, platform::FileAccess::ReadWrite, platform::FileShare::Exclusive,
-                   platform::FileCreation::CreateNew))
-    return false;
+  platform::File target = FileOpener().FileCreateNew(To, fmShareExclusive);
+  if (!target.IsOpen()) return false;
   const bool copied = platform::CopyFileBlocks(Held, 0, target, 0, static_cast<std::uint64_t>(size));
   const bool flushed = copied && target.Flush();
   return target.Close() && flushed;
@@ -36,35 +36,41 @@ bool MakeBackup(const std::string& Directory, platform::File& HeldLots, std::str
   } catch (const EInOutError&) {
     return false;
   }
-  if (!platform::CreateDirectory(Folder)) return false;
+  TFileOpener& opener = FileOpener();
+  try {
+    opener.MkDir(Folder);
+  } catch (const EInOutError&) {
+    return false;
+  }
   if (!CopyHeldFile(HeldLots, platform::JoinPath(Folder, LotsDataFileName))) return false;
   for (const char* name : {PointsDataFileName, RingFileName, LinkFileName, LotsIndexFileName,
                            PointsIndexFileName}) {
     const std::string from = Directory + name;
     const bool index = std::string(name) == LotsIndexFileName || std::string(name) == PointsIndexFileName;
-    if (index && !platform::FileExists(from)) continue;
-    if (!platform::CopyFileByName(from, platform::JoinPath(Folder, name), false)) return false;
+    if (index && !opener.FileExists(from)) continue;
+    platform::File source = opener.FileOpen(from, fmOpenRead | fmShareDenyWrite);
+    if (!source.IsOpen() || !CopyHeldFile(source, platform::JoinPath(Folder, name))) return false;
   }
   return true;
 }
 
 // Writes a new file's buffers to disk before it replaces an old one.
 bool FlushFile(const std::string& Path) {
-  platform::File file;
-  if (!file.Open(Path, platform::FileAccess::ReadWrite, platform::FileShare::DenyNone)) return false;
+  platform::File file = FileOpener().FileOpen(Path, fmOpenReadWrite | fmShareDenyNone);
+  if (!file.IsOpen()) return false;
   const bool flushed = file.Flush();
   return file.Close() && flushed;
 }
 
 bool DeleteIndex(const std::string& Path) {
-  return !platform::FileExists(Path) || platform::DeleteFile(Path);
+  return !FileOpener().FileExists(Path) || FileOpener().DeleteFile(Path);
 }
 
 }  // namespace
 
 void DeleteNewBaseFiles(const TNewBaseFiles& NewFiles) {
   for (const std::string& path : NewFiles)
-    if (!path.empty() && platform::FileExists(path)) platform::DeleteFile(path);
+    if (!path.empty() && FileOpener().FileExists(path)) FileOpener().DeleteFile(path);
 }
 
 TReplaceResult PutNewBaseFiles(const std::string& Directory, const TNewBaseFiles& NewFiles,
@@ -104,7 +110,7 @@ TReplaceResult PutNewBaseFiles(const std::string& Directory, const TNewBaseFiles
     const std::size_t slot = order[k];
     const std::string target = Directory + kTargets[slot];
     if (Options.BeforeRename) Options.BeforeRename(NewFiles[slot], target);
-    if (platform::RenameFile(NewFiles[slot], target)) continue;
+    if (FileOpener().RenameFile(NewFiles[slot], target)) continue;
     std::string left;
     for (std::size_t j = k; j < 4; ++j) {
       left += left.empty() ? "" : ", ";

@@ -105,8 +105,10 @@ bool TDataBase::OpenForExclusiveUse() {
     OpenFile(Points, nullptr, Directory + PointsDataFileName, PointRecSize, false, true, true);
     opened = DBErrorCode == DBErrNone;
   }
-  opened = opened && RingFile.Open(Directory + RingFileName, platform::FileAccess::Read, platform::FileShare::Exclusive);
-  opened = opened && LinkFile.Open(Directory + LinkFileName, platform::FileAccess::Read, platform::FileShare::Exclusive);
+  if (opened) RingFile = FileOpener().FileOpen(Directory + RingFileName, fmOpenRead | fmShareExclusive);
+  opened = opened && RingFile.IsOpen();
+  if (opened) LinkFile = FileOpener().FileOpen(Directory + LinkFileName, fmOpenRead | fmShareExclusive);
+  opened = opened && LinkFile.IsOpen();
   return opened;
 }
 
@@ -130,10 +132,10 @@ bool TDataBase::MakeNewBaseSet(TNewBaseSet& Set) {
     made = DBErrorCode == DBErrNone &&
            WriteNumberFormat(Set.NewPoints, TBaseFileKind::Points, PointFormat) == TFormatResult::Ok;
   }
-  made = made && Set.NewRings.Open(Set.NewNames[2], platform::FileAccess::ReadWrite,
-                                   platform::FileShare::Exclusive, platform::FileCreation::CreateAlways);
-  made = made && Set.NewLinks.Open(Set.NewNames[3], platform::FileAccess::ReadWrite,
-                                   platform::FileShare::Exclusive, platform::FileCreation::CreateAlways);
+  if (made) Set.NewRings = FileOpener().FileCreate(Set.NewNames[2]);
+  made = made && Set.NewRings.IsOpen();
+  if (made) Set.NewLinks = FileOpener().FileCreate(Set.NewNames[3]);
+  made = made && Set.NewLinks.IsOpen();
   if (made && DBErrorCode == DBErrNone && Set.NewLots.IsOpen && Set.NewPoints.IsOpen) return true;
   ShowBaseMessage(MessageBox_, "Utworzenie nowych baz działek nie powiodło się", "",
                   platform::MB_OK | platform::MB_ICONERROR);

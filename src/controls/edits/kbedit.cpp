@@ -38,49 +38,27 @@ TkbeditForm::TBounds& Bounds() {
   return bounds;
 }
 
-// Runs Op on the name: for a marked name on the name without its mark,
-// under the bound account, returning to the program's own identity after it
-// on every path. A failure to take the account is a failure of Op, with
-// Error saying why.
+// Runs Op, the file work of one name through the opener; a failure to take
+// the bound account of a marked name is a failure of Op, with Error saying
+// why.
 template <class Op>
-bool UnderAccount(const std::string& Name, std::string& Error, Op op) {
-  if (!HasAccountMark(Name)) return op(Name);
-  TFileOpener& opener = FileOpener();
-  // A marked name is never reached under the program's own identity: with
-  // no account to take, the operation is refused.
-  if (!opener.IsNT()) {
-    Error = ErrorText(kErrorPrivilegeNotHeld);
-    return false;
-  }
-  if (!opener.HasToken() && opener.LastLogonError() == 0) {
-    Error = ErrorText(kErrorAccessDenied);
-    return false;
-  }
+bool ThroughOpener(std::string& Error, Op op) {
   try {
-    opener.Impersonate();
-  } catch (const std::exception& e) {
+    return op(FileOpener());
+  } catch (const ELogonUserFailed& e) {
     Error = e.what();
     return false;
   }
-  bool ok = false;
-  try {
-    ok = op(StripAccountMark(Name));
-  } catch (...) {
-    opener.Revert();
-    throw;
-  }
-  opener.Revert();
-  return ok;
 }
 
 // Reads the lines of a text file (code page 1250). A file that is not there
 // reads as no lines and Missing; false with Error when it exists but cannot
-// be read.
+// be read. A marked name is read under the bound account and never under the
+// program's own identity.
 bool ReadLines(const std::string& Name, std::vector<std::string>& Lines, bool& Missing, std::string& Error) {
-  return UnderAccount(Name, Error, [&](const std::string& name) {
-    const std::string path = ResolvePath(name);
-    File file;
-    if (!file.Open(path, FileAccess::Read, FileShare::DenyNone)) {
+  return ThroughOpener(Error, [&](TFileOpener& opener) {
+    File file = opener.FileOpen(Name, fmOpenRead | fmShareDenyNone);
+    if (!file.IsOpen()) {
       const std::uint32_t code = LastError();
       if (code == kErrorFileNotFound || code == kErrorPathNotFound) {
         Missing = true;
@@ -98,18 +76,11 @@ bool ReadLines(const std::string& Name, std::vector<std::string>& Lines, bool& M
       Error = "Plik jest za duży do edycji (" + std::to_string(size) + " bajtów)";
       return false;
     }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const std::int64_t n = file.ReadAt(got, bytes.data() + got, bytes.size() - got);
-      if (n < 0) {
-        Error = ErrorText(LastError());
-        return false;
-      }
-      if (n == 0) break;  // the file became shorter while it was read
-      got += static_cast<std::size_t>(n);
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes)) {
+      Error = ErrorText(LastError());
+      return false;
     }
-    bytes.resize(got);
     for (std::string_view line : SplitLines(bytes)) Lines.push_back(Cp1250ToUtf8(line));
     return true;
   });
@@ -125,15 +96,12 @@ bool WriteLines(const std::string& Name, const std::vector<std::string>& Lines, 
     bytes += Utf8ToCp1250(line);
     bytes += "\r\n";
   }
-  return UnderAccount(Name, Error, [&](const std::string& name) {
+  return ThroughOpener(Error, [&](TFileOpener& opener) {
     // A link stays a link (the file it points to is replaced) and a
     // read-only file stays unwritten.
-    std::uint32_t code = 0;
-    if (!ReplaceSharedFile(name, bytes, "kbe", code)) {
-      Error = ErrorText(code);
-      return false;
-    }
-    return true;
+    if (opener.ReplaceFile(Name, bytes, "kbe")) return true;
+    Error = ErrorText(LastError());
+    return false;
   });
 }
 

@@ -1,10 +1,15 @@
 #include "foundation/storage/fileopener.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 #include "foundation/users/users.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
+#include "platform/files/textfile.h"
 
 namespace {
 
@@ -39,20 +44,55 @@ platform::FileShare ShareOfMode(std::uint32_t mode) {
   }
 }
 
-// The calling thread under the bound account for the life of the scope.
-class AccountScope {
- public:
-  AccountScope(platform::AccountSession& session, const std::string& account)
-      : session_(session) {
-    if (!session_.Impersonate()) throw ELogonUserFailed(platform::LastError(), account);
-  }
-  ~AccountScope() { session_.Revert(); }
-  AccountScope(const AccountScope&) = delete;
-  AccountScope& operator=(const AccountScope&) = delete;
+// The error code of a session's errno answer, set as the last error.
+bool FailWith(int err) {
+  platform::SetLastError(platform::ErrorOfErrno(err));
+  return false;
+}
 
- private:
-  platform::AccountSession& session_;
-};
+// Opens path as platform::File::Open would: directly without a session, else
+// opened by the session under its account and finished here (share mode,
+// emptying).
+bool OpenPath(platform::AccountSession* session, platform::File& file, std::string_view path,
+              platform::FileAccess access, platform::FileShare share,
+              platform::FileCreation creation = platform::FileCreation::OpenExisting) {
+  if (session == nullptr) return file.Open(path, access, share, creation);
+  file.Close();
+  if (creation != platform::FileCreation::OpenExisting && access == platform::FileAccess::Read) {
+    platform::SetLastError(platform::kErrorInvalidParameter);
+    return false;
+  }
+  const std::string resolved = platform::ResolvePath(path);
+  int fd = -1;
+  if (const int err = session->Open(resolved, platform::OpenFlags(access, creation), 0666, fd))
+    return FailWith(err);
+  return file.Adopt(fd, resolved, access, share, creation);
+}
+
+// A status under the session's account; false (last error set) when the
+// path cannot be looked at.
+bool StatPath(platform::AccountSession& session, std::string_view path, platform::PathStatus& status) {
+  if (const int err = session.Stat(platform::ResolvePath(path), status)) return FailWith(err);
+  return true;
+}
+
+platform::FolderAccess FolderAccessOf(platform::AccountSession& session) {
+  platform::FolderAccess access;
+  access.openFolder = [&session](const std::string& path) {
+    int fd = -1;
+    const int err = session.Open(path, O_RDONLY | O_DIRECTORY, 0, fd);
+    return err != 0 ? -err : fd;
+  };
+  access.stat = [&session](const std::string& path, platform::FolderEntry& entry) {
+    platform::PathStatus status;
+    if (session.Stat(path, status) != 0) return false;
+    entry.isDirectory = status.isDirectory;
+    entry.size = status.isDirectory ? 0 : status.size;
+    entry.modified = status.modified;
+    return true;
+  };
+  return access;
+}
 
 [[noreturn]] void RaiseOpenFailed(const std::string& name) {
   const std::uint32_t code = platform::LastError();
@@ -235,11 +275,20 @@ TFileOpener::TFileOpener(TUserManager& users, std::unique_ptr<platform::AccountS
 
 TFileOpener::~TFileOpener() { session_->Logoff(); }
 
+void TFileOpener::ReplaceSession(std::unique_ptr<platform::AccountSession> session) {
+  session_->Logoff();
+  session_ = session ? std::move(session) : platform::MakeAccountSession();
+  isNT_ = session_->Supported();
+  hasToken_ = false;
+  lastLogonError_ = 0;
+  account_.clear();
+}
+
 const TUserC* TFileOpener::User() const {
   return hasUser_ ? users_.FindUser(userId_) : nullptr;
 }
 
-void TFileOpener::Logon(std::uint16_t userId) {
+void TFileOpener::Logon(std::uint16_t userId, std::string_view accountPassword) {
   const TUserC* user = users_.FindUser(userId);
   hasUser_ = user != nullptr;
   userId_ = userId;
@@ -250,7 +299,7 @@ void TFileOpener::Logon(std::uint16_t userId) {
   if (!isNT_ || user == nullptr) return;
   account_ = user->AccountName();
   if (account_.empty()) return;
-  const std::uint32_t code = session_->Logon(account_);
+  const std::uint32_t code = session_->Logon(account_, accountPassword);
   if (code == 0 && session_->LoggedOn()) {
     hasToken_ = true;
   } else {
@@ -272,35 +321,17 @@ TFileOpener::Access TFileOpener::AccessFor(std::string_view name) const {
 
 void TFileOpener::RaiseLogonFailed() const { throw ELogonUserFailed(lastLogonError_, account_); }
 
-void TFileOpener::Impersonate() {
-  if (hasToken_) {
-    if (!session_->Impersonate()) throw ELogonUserFailed(platform::LastError(), account_);
-  } else if (lastLogonError_ != 0) {
-    RaiseLogonFailed();
-  }
-}
-
-void TFileOpener::Revert() {
-  if (hasToken_) {
-    session_->Revert();
-  } else if (lastLogonError_ != 0) {
-    RaiseLogonFailed();
-  }
-}
-
-// The one place that decides how a name is reached: an own name as it is, a
-// marked one without its mark under the bound account; a failed logon is
-// raised, a refused name gives nothing.
+// The one place that decides how a name is reached: an own name as it is
+// (no session), a marked one without its mark through the bound account's
+// session; a failed logon is raised, a refused name gives nothing.
 template <class Op>
 auto TFileOpener::UnderAccess(std::string_view name, Op op)
-    -> std::optional<std::invoke_result_t<Op&, std::string_view>> {
+    -> std::optional<std::invoke_result_t<Op&, std::string_view, platform::AccountSession*>> {
   switch (AccessFor(name)) {
     case Access::Own:
-      return op(name);
-    case Access::Account: {
-      AccountScope scope(*session_, account_);
-      return op(StripAccountMark(name));
-    }
+      return op(name, nullptr);
+    case Access::Account:
+      return op(StripAccountMark(name), session_.get());
     case Access::Failed:
       RaiseLogonFailed();
     case Access::Refused:
@@ -310,31 +341,51 @@ auto TFileOpener::UnderAccess(std::string_view name, Op op)
 }
 
 platform::File TFileOpener::FileOpen(std::string_view name, std::uint32_t mode) {
-  auto file = UnderAccess(name, [mode](std::string_view path) {
+  auto file = UnderAccess(name, [mode](std::string_view path, platform::AccountSession* session) {
     platform::File opened;
-    opened.Open(path, AccessOfMode(mode), ShareOfMode(mode));
+    OpenPath(session, opened, path, AccessOfMode(mode), ShareOfMode(mode));
     return opened;
   });
   return file ? std::move(*file) : platform::File();
 }
 
 platform::File TFileOpener::FileCreate(std::string_view name) {
-  auto file = UnderAccess(name, [](std::string_view path) {
+  auto file = UnderAccess(name, [](std::string_view path, platform::AccountSession* session) {
     platform::File created;
-    created.Open(path, platform::FileAccess::ReadWrite, platform::FileShare::Exclusive,
-                 platform::FileCreation::CreateAlways);
+    OpenPath(session, created, path, platform::FileAccess::ReadWrite, platform::FileShare::Exclusive,
+             platform::FileCreation::CreateAlways);
+    return created;
+  });
+  return file ? std::move(*file) : platform::File();
+}
+
+platform::File TFileOpener::FileCreateNew(std::string_view name, std::uint32_t mode) {
+  auto file = UnderAccess(name, [mode](std::string_view path, platform::AccountSession* session) {
+    platform::File created;
+    OpenPath(session, created, path, platform::FileAccess::ReadWrite, ShareOfMode(mode),
+             platform::FileCreation::CreateNew);
     return created;
   });
   return file ? std::move(*file) : platform::File();
 }
 
 bool TFileOpener::FileExists(std::string_view name) {
-  return UnderAccess(name, [](std::string_view path) { return platform::FileExists(path); })
+  return UnderAccess(name,
+                     [](std::string_view path, platform::AccountSession* session) {
+                       if (session == nullptr) return platform::FileExists(path);
+                       platform::PathStatus status;
+                       return StatPath(*session, path, status) && status.isRegular;
+                     })
       .value_or(false);
 }
 
 bool TFileOpener::DeleteFile(std::string_view name) {
-  return UnderAccess(name, [](std::string_view path) { return platform::DeleteFile(path); })
+  return UnderAccess(name,
+                     [](std::string_view path, platform::AccountSession* session) {
+                       if (session == nullptr) return platform::DeleteFile(path);
+                       const int err = session->Unlink(platform::ResolvePath(path));
+                       return err == 0 || FailWith(err);
+                     })
       .value_or(false);
 }
 
@@ -343,11 +394,45 @@ bool TFileOpener::RenameFile(std::string_view oldName, std::string_view newName)
   // stripping unchanged.
   const bool marked = HasAccountMark(oldName) || HasAccountMark(newName);
   return UnderAccess(marked ? std::string_view("*") : std::string_view(),
-                     [&](std::string_view) {
-                       return platform::RenameFile(StripAccountMark(oldName),
-                                                   StripAccountMark(newName));
+                     [&](std::string_view, platform::AccountSession* session) {
+                       const std::string from = StripAccountMark(oldName);
+                       const std::string to = StripAccountMark(newName);
+                       if (session == nullptr) return platform::RenameFile(from, to);
+                       const int err =
+                           session->Rename(platform::ResolvePath(from), platform::ResolvePath(to));
+                       return err == 0 || FailWith(err);
                      })
       .value_or(false);
+}
+
+bool TFileOpener::ReplaceFile(std::string_view name, std::string_view bytes,
+                              std::string_view tempPrefix) {
+  if (!HasAccountMark(name)) {
+    std::uint32_t code = 0;
+    if (platform::ReplaceSharedFile(std::string(name), bytes, tempPrefix, code)) return true;
+    platform::SetLastError(code);
+    return false;
+  }
+  // Under the account: a new file beside the old one, written whole and
+  // flushed, then renamed over it; on failure it goes and the old file stays.
+  std::string folder = platform::ExtractFileDir(StripAccountMark(name));
+  if (folder.empty()) folder.assign(1, '.');
+  std::string temp;
+  if (GetTempFileName(AddAccountMark(folder), tempPrefix, 0, temp) == 0) return false;
+  bool ok = false;
+  {
+    platform::File file = FileOpen(temp, fmOpenReadWrite | fmShareExclusive);
+    ok = file.IsOpen() &&
+         file.WriteAt(0, bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size()) &&
+         file.Flush() && file.Close();
+  }
+  ok = ok && RenameFile(temp, name);
+  if (!ok) {
+    const std::uint32_t code = platform::LastError();
+    DeleteFile(temp);
+    platform::SetLastError(code);
+  }
+  return ok;
 }
 
 namespace {
@@ -374,13 +459,17 @@ int TakeNext(TSearchRec& search) {
   return kFindNoMoreFiles;
 }
 
-int ListInto(std::string_view path, int attributes, TSearchRec& search) {
+int ListInto(std::string_view path, int attributes, TSearchRec& search,
+             platform::AccountSession* session) {
   TFileOpener::FindClose(search);
   search.Filter = attributes;
   std::string folder = platform::ExtractFileDir(path);
   if (folder.empty()) folder.assign(1, '.');
   const std::string mask = platform::ExtractFileName(path);
-  if (!platform::ListFolder(folder, mask, search.Entries)) {
+  const bool listed = session == nullptr
+                          ? platform::ListFolder(folder, mask, search.Entries)
+                          : platform::ListFolder(folder, mask, search.Entries, FolderAccessOf(*session));
+  if (!listed) {
     const std::uint32_t code = platform::LastError();
     return code != 0 ? static_cast<int>(code) : static_cast<int>(platform::kErrorPathNotFound);
   }
@@ -391,8 +480,10 @@ int ListInto(std::string_view path, int attributes, TSearchRec& search) {
 }  // namespace
 
 int TFileOpener::FindFirst(std::string_view path, int attributes, TSearchRec& search) {
-  const auto found = UnderAccess(
-      path, [&](std::string_view unmarked) { return ListInto(unmarked, attributes, search); });
+  const auto found =
+      UnderAccess(path, [&](std::string_view unmarked, platform::AccountSession* session) {
+        return ListInto(unmarked, attributes, search, session);
+      });
   if (found) return *found;
   FindClose(search);
   return kFindNotHandled;
@@ -425,9 +516,17 @@ void TFileOpener::FindClose(TSearchRec& search) {
 namespace {
 
 std::uint32_t MakeTempName(std::string_view folder, std::string_view prefix, std::uint32_t unique,
-                           std::string& name) {
+                           std::string& name, platform::AccountSession* session) {
   const std::string pre = platform::TruncateCp1250(prefix, 3);
-  if (unique == 0) return platform::MakeTempFile(folder, pre, name);
+  if (unique == 0) {
+    if (session == nullptr) return platform::MakeTempFile(folder, pre, name);
+    return platform::MakeTempFile(folder, pre, name, [session](const std::string& candidate) {
+      int fd = -1;
+      const int err = session->Open(candidate, O_CREAT | O_EXCL | O_WRONLY, 0666, fd);
+      if (err == 0) ::close(fd);
+      return err;
+    });
+  }
   const std::uint32_t number = unique & 0xFFFF;
   if (number == 0) {
     platform::SetLastError(platform::kErrorInvalidParameter);
@@ -445,8 +544,8 @@ std::uint32_t TFileOpener::GetTempFileName(std::string_view folder, std::string_
                                            std::uint32_t unique, std::string& buffer) {
   std::string name;
   const std::uint32_t number =
-      UnderAccess(folder, [&](std::string_view unmarked) {
-        return MakeTempName(unmarked, prefix, unique, name);
+      UnderAccess(folder, [&](std::string_view unmarked, platform::AccountSession* session) {
+        return MakeTempName(unmarked, prefix, unique, name, session);
       }).value_or(0);
   if (number != 0 && HasAccountMark(folder)) name = AddAccountMark(name);
   // Failure is 0 on every path, so callers that test for non-zero never take
@@ -457,7 +556,16 @@ std::uint32_t TFileOpener::GetTempFileName(std::string_view folder, std::string_
 
 void TFileOpener::MkDir(std::string_view name) {
   const bool made =
-      UnderAccess(name, [](std::string_view path) { return platform::CreateDirectory(path); })
+      UnderAccess(name,
+                  [](std::string_view path, platform::AccountSession* session) {
+                    if (session == nullptr) return platform::CreateDirectory(path);
+                    const int err = session->MakeDirectory(platform::ResolvePath(path), 0777);
+                    if (err == EEXIST) {
+                      platform::SetLastError(platform::kErrorAlreadyExists);
+                      return false;
+                    }
+                    return err == 0 || FailWith(err);
+                  })
           .value_or(false);
   if (!made) throw EInOutError(kMkDirFailed, static_cast<int>(platform::LastError()));
 }
@@ -466,28 +574,29 @@ void TFileOpener::MkDir(std::string_view name) {
 // variable keeps the name without its mark.
 void TFileOpener::OpenVariable(platform::File& file, std::string& name, Variant variant,
                                std::uint32_t fileMode) {
-  const auto opened = UnderAccess(name, [&](std::string_view path) {
-    name = std::string(path);
-    bool ok = false;
-    switch (variant) {
-      case Variant::ResetText:
-        ok = file.Open(name, platform::FileAccess::Read, platform::FileShare::DenyNone);
-        break;
-      case Variant::RewriteText:
-        ok = file.Open(name, platform::FileAccess::Write, platform::FileShare::Exclusive,
-                       platform::FileCreation::CreateAlways);
-        break;
-      case Variant::ResetFile:
-        ok = file.Open(name, AccessOfMode(fileMode), ShareOfMode(fileMode));
-        break;
-      case Variant::RewriteFile:
-        ok = file.Open(name, platform::FileAccess::ReadWrite, ShareOfMode(fileMode),
-                       platform::FileCreation::CreateAlways);
-        break;
-    }
-    if (!ok) RaiseOpenFailed(name);
-    return true;
-  });
+  const auto opened =
+      UnderAccess(name, [&](std::string_view path, platform::AccountSession* session) {
+        name = std::string(path);
+        bool ok = false;
+        switch (variant) {
+          case Variant::ResetText:
+            ok = OpenPath(session, file, name, platform::FileAccess::Read, platform::FileShare::DenyNone);
+            break;
+          case Variant::RewriteText:
+            ok = OpenPath(session, file, name, platform::FileAccess::Write,
+                          platform::FileShare::Exclusive, platform::FileCreation::CreateAlways);
+            break;
+          case Variant::ResetFile:
+            ok = OpenPath(session, file, name, AccessOfMode(fileMode), ShareOfMode(fileMode));
+            break;
+          case Variant::RewriteFile:
+            ok = OpenPath(session, file, name, platform::FileAccess::ReadWrite, ShareOfMode(fileMode),
+                          platform::FileCreation::CreateAlways);
+            break;
+        }
+        if (!ok) RaiseOpenFailed(name);
+        return true;
+      });
   if (!opened) throw EInOutError(kOpenFailed, static_cast<int>(platform::LastError()));
 }
 
@@ -519,6 +628,25 @@ void TFileOpener::ResetFile(TUntypedFile& file, std::uint32_t recSize) {
 
 void TFileOpener::RewriteFile(TUntypedFile& file, std::uint32_t recSize) {
   OpenUntyped(file, recSize, Variant::RewriteFile);
+}
+
+bool ReadWholeFile(platform::File& file, std::string& bytes) {
+  bytes.clear();
+  const std::int64_t size = file.Size();
+  if (size < 0) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const std::int64_t n = file.ReadAt(got, bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;  // the file became shorter while it was read
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return true;
 }
 
 TFileOpener& FileOpener() {

@@ -6,9 +6,14 @@
 // unopened File (platform::LastError set), false, a search code, 0, or an
 // EInOutError for the folder, text-file and untyped-file variants.
 //
-// A marked name is never handled under the program's own identity: when the
-// bound account cannot be taken the operation fails (ELogonUserFailed after a
-// failed logon, the failure value when the user has no bound account).
+// A marked name is never handled under the program's own identity: every
+// operation on it is done by the account session (platform/files/account.h:
+// the account helper, which opens files under the bound account and hands
+// them back as descriptors); when the bound account cannot be taken the
+// operation fails (ELogonUserFailed after a failed logon, the failure value
+// when the user has no bound account). A marked name is resolved as far as
+// the program itself can see (a folder only the account can read keeps the
+// letter case written).
 #pragma once
 
 #include <cstdint>
@@ -149,15 +154,14 @@ class TUntypedFile {
 };
 
 // The single process-wide opener (FileOpener()). It holds the logon of the
-// account bound to the current program user from one Logon to the next;
-// each marked operation takes that account for its own length only and
-// returns to the program's identity on every path. Used from the GUI thread;
-// the account applies to the calling thread. Owns its account session; the
-// user manager it reads belongs to the program.
+// account bound to the current program user from one Logon to the next
+// (the session, and through it the running account helper, belong to the
+// opener); marked operations go through that session. Used from the GUI
+// thread; the user manager it reads belongs to the program.
 class TFileOpener {
  public:
-  // users: where Logon finds the program user; session: the account
-  // switching (the real one when none is given).
+  // users: where Logon finds the program user; session: the operations
+  // under an account (the real one when none is given).
   explicit TFileOpener(TUserManager& users,
                        std::unique_ptr<platform::AccountSession> session = nullptr);
   ~TFileOpener();
@@ -165,26 +169,28 @@ class TFileOpener {
   TFileOpener& operator=(const TFileOpener&) = delete;
 
   // Makes the program user with that id current and logs on to his bound
-  // account. A failure is kept silently in LastLogonError and raised by the
+  // account with its password (TUserC::AccountPassword; the opener keeps no
+  // copy). A failure is kept silently in LastLogonError and raised by the
   // first marked operation.
-  void Logon(std::uint16_t userId);
-
-  // Bracket for work another component does on files itself, under the
-  // bound account: with a logon they switch to it and back; after a failed
-  // logon they raise ELogonUserFailed; otherwise (no bound account, no
-  // account support) nothing, and the work runs under the program's own
-  // identity. Pair them.
-  void Impersonate();
-  void Revert();
+  void Logon(std::uint16_t userId, std::string_view accountPassword = {});
 
   // Handle of the opened file; not open on failure (platform::LastError set).
   platform::File FileOpen(std::string_view name, std::uint32_t mode);
   // A new empty file opened read-write (an existing one is emptied).
   platform::File FileCreate(std::string_view name);
+  // A new file opened read-write with the sharing of mode; fails with
+  // kErrorFileExists when the name exists, so that of two makers at once
+  // one makes the file and the other opens what the first made.
+  platform::File FileCreateNew(std::string_view name, std::uint32_t mode);
   bool FileExists(std::string_view name);
   bool DeleteFile(std::string_view name);
   // Under the account when either name is marked; both then without marks.
   bool RenameFile(std::string_view oldName, std::string_view newName);
+  // Replaces the file's whole content by bytes, never leaving it truncated:
+  // an own name as platform::ReplaceSharedFile does it, a marked one through
+  // a temporary file (named from tempPrefix) beside it renamed over it.
+  // False with the last error set; the file is then as it was.
+  bool ReplaceFile(std::string_view name, std::string_view bytes, std::string_view tempPrefix);
 
   // path is a folder and a mask ("dir/*.dat"). 0 when an entry was found,
   // else the error code (kErrorFileNotFound when nothing matches,
@@ -211,6 +217,10 @@ class TFileOpener {
   void ResetFile(TUntypedFile& file, std::uint32_t recSize = 128);
   void RewriteFile(TUntypedFile& file, std::uint32_t recSize = 128);
 
+  // Puts session in place of the account session (the old one logged off,
+  // no account taken until the next Logon); tests stand a fake in with it.
+  void ReplaceSession(std::unique_ptr<platform::AccountSession> session);
+
   // The opener's state, read-only.
   bool IsNT() const { return isNT_; }
   bool HasToken() const { return hasToken_; }
@@ -223,11 +233,11 @@ class TFileOpener {
   Access AccessFor(std::string_view name) const;
   [[noreturn]] void RaiseLogonFailed() const;
   std::string BoundAccount() const;
-  // op(name) for an own name, op(name without its mark) under the bound
-  // account for a marked one; a failed logon raises; nothing when refused.
+  // op(name, nullptr) for an own name, op(name without its mark, session)
+  // for a marked one; a failed logon raises; nothing when refused.
   template <class Op>
   auto UnderAccess(std::string_view name, Op op)
-      -> std::optional<std::invoke_result_t<Op&, std::string_view>>;
+      -> std::optional<std::invoke_result_t<Op&, std::string_view, platform::AccountSession*>>;
   enum class Variant { ResetText, RewriteText, ResetFile, RewriteFile };
   void OpenVariable(platform::File& file, std::string& name, Variant variant,
                     std::uint32_t fileMode);
@@ -244,6 +254,10 @@ class TFileOpener {
   bool hasUser_ = false;
   std::string account_;  // the bound account of the last logon
 };
+
+// Reads an open file whole from its start into bytes; false with the last
+// error set when a read fails.
+bool ReadWholeFile(platform::File& file, std::string& bytes);
 
 // The program's opener, bound to UserManager(); created on first use.
 TFileOpener& FileOpener();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "foundation/errors.h"
 #include "foundation/storage/bytes.h"
@@ -67,6 +68,92 @@ bool ValidHashField(const std::uint8_t* p) {
   return true;
 }
 
+// The crypt alphabet in the order of its 6-bit values.
+constexpr std::string_view kCryptAlphabet =
+    "./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kPackedChars = kUserPasswordSize - 1;  // the '$' at 22 is implied
+
+int CryptValue(char c) {
+  const std::size_t at = kCryptAlphabet.find(c);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+// Crypt characters as 6-bit values, the first in the highest bits of the
+// first byte; the bits past the last character stay zero.
+std::vector<std::uint8_t> PackCryptText(std::string_view text) {
+  std::vector<std::uint8_t> out((text.size() * 6 + 7) / 8, 0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int v = std::max(CryptValue(text[i]), 0);
+    for (int b = 0; b < 6; ++b) {
+      if ((v >> (5 - b)) & 1) {
+        const std::size_t bit = i * 6 + static_cast<std::size_t>(b);
+        out[bit / 8] |= static_cast<std::uint8_t>(0x80u >> (bit % 8));
+      }
+    }
+  }
+  return out;
+}
+
+std::string UnpackCryptText(const std::uint8_t* packed, std::size_t chars) {
+  std::string text(chars, '.');
+  for (std::size_t i = 0; i < chars; ++i) {
+    int v = 0;
+    for (int b = 0; b < 6; ++b) {
+      const std::size_t bit = i * 6 + static_cast<std::size_t>(b);
+      v = (v << 1) | ((packed[bit / 8] >> (7 - bit % 8)) & 1);
+    }
+    text[i] = kCryptAlphabet[static_cast<std::size_t>(v)];
+  }
+  return text;
+}
+
+// Form 2: the 66-character hash field without its '$', packed.
+bool ValidPackedHash(const TUserC::Record& r) {
+  // The two bits past the 65th character are zero, so that the field has
+  // exactly one form and a loaded record is written back byte for byte.
+  const std::size_t bits = kPackedChars * 6;
+  const std::uint8_t last = r[kUserPasswordOffset + kUserPackedHashSize - 1];
+  return (last & static_cast<std::uint8_t>(0xFFu >> (bits % 8))) == 0;
+}
+
+std::string HashFieldOf(const TUserC::Record& r) {
+  switch (r[kUserPasswordFormOffset]) {
+    case kPasswordYescrypt:
+      return std::string(reinterpret_cast<const char*>(r.data() + kUserPasswordOffset), kUserPasswordSize);
+    case kPasswordWithAccount: {
+      const std::string text = UnpackCryptText(r.data() + kUserPasswordOffset, kPackedChars);
+      return text.substr(0, kSaltLength) + "$" + text.substr(kSaltLength);
+    }
+    default:
+      return {};
+  }
+}
+
+// The bytes of the sealed account password, in their order in the record.
+constexpr std::pair<std::size_t, std::size_t> kSecretParts[] = {
+    {kUserSecretFirstOffset, kUserSecretFirstSize},
+    {kUserPasswordOffset + kUserPackedHashSize, kUserPasswordSize - kUserPackedHashSize},
+    {kUserRecordSize - 1, 1}};
+
+TUserData::Secret SecretOf(const TUserC::Record& r) {
+  TUserData::Secret secret{};
+  std::size_t k = 0;
+  for (const auto& [offset, size] : kSecretParts)
+    for (std::size_t i = 0; i < size; ++i) secret[k++] = r[offset + i];
+  return secret;
+}
+
+void PutSecret(TUserC::Record& r, const TUserData::Secret& secret) {
+  std::size_t k = 0;
+  for (const auto& [offset, size] : kSecretParts)
+    for (std::size_t i = 0; i < size; ++i) r[offset + i] = secret[k++];
+}
+
+void Wipe(void* data, std::size_t size) {
+  volatile std::uint8_t* p = static_cast<volatile std::uint8_t*>(data);
+  for (std::size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
 // Whether the code-page bytes of a name are free of control characters,
 // which the editor never writes into a name.
 bool NameCharsAllowed(const std::uint8_t* text, std::size_t length) {
@@ -89,6 +176,9 @@ bool ValidRecord(const TUserC::Record& r) {
       return true;
     case kPasswordYescrypt:
       return ValidHashField(r.data() + kUserPasswordOffset);
+    case kPasswordWithAccount:
+      // A sealed account password belongs to a bound account.
+      return ValidPackedHash(r) && r[kUserAccountOffset] != 0;
     default:
       return false;
   }
@@ -174,6 +264,26 @@ bool ConstantTimeEqual(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
+// The key that seals a user's account password: a second yescrypt of his
+// logon password (behind a fixed prefix, so that it is no stored hash) with
+// the record's salt, its 43 characters as 6-bit values. Empty when crypt
+// fails.
+constexpr std::string_view kSealPrefix = "tolvika-konto:";
+
+std::vector<std::uint8_t> SealKey(std::string_view logonPassword, std::string_view salt) {
+  std::string input(kSealPrefix);
+  input += logonPassword;
+  std::string out = Crypt(input, std::string(kHashSetting) + std::string(salt));
+  Wipe(input.data(), input.size());
+  std::vector<std::uint8_t> key;
+  if (out.size() == kHashLength) {
+    key = PackCryptText(std::string_view(out).substr(kHashSetting.size() + kSaltLength + 1));
+    key.resize(kUserSecretSize);
+  }
+  Wipe(out.data(), out.size());
+  return key;
+}
+
 // Checks a name for a field and gives its code-page form.
 std::string FieldText(std::string_view text, std::size_t max, const char* what) {
   const std::string cp = platform::Utf8ToCp1250(text);
@@ -241,13 +351,33 @@ bool TUserC::HasObjectRight(std::uint8_t group) const {
 }
 
 bool TUserC::CheckPassword(std::string_view password) const {
-  if (record_[kUserPasswordFormOffset] != kPasswordYescrypt) return false;
-  const std::string_view stored(reinterpret_cast<const char*>(record_.data() + kUserPasswordOffset),
-                                kUserPasswordSize);
+  const std::string field = HashFieldOf(record_);
+  if (field.size() != kUserPasswordSize) return false;
+  const std::string_view stored(field);
   const std::string setting = std::string(kHashSetting) + std::string(stored.substr(0, kSaltLength));
   const std::string computed = Crypt(password, setting);
   if (computed.size() != kHashLength) return false;
   return ConstantTimeEqual(std::string_view(computed).substr(kHashSetting.size()), stored);
+}
+
+bool TUserC::HasAccountPassword() const {
+  return record_[kUserPasswordFormOffset] == kPasswordWithAccount;
+}
+
+bool TUserC::AccountPassword(std::string_view logonPassword, std::string& password) const {
+  password.clear();
+  if (!HasAccountPassword() || !CheckPassword(logonPassword)) return false;
+  const std::string field = HashFieldOf(record_);
+  std::vector<std::uint8_t> key = SealKey(logonPassword, std::string_view(field).substr(0, kSaltLength));
+  if (key.size() != kUserSecretSize) return false;
+  TUserData::Secret plain = SecretOf(record_);
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] ^= key[i];
+  const std::size_t length = plain[0];
+  const bool ok = length <= kUserAccountPasswordMax;
+  if (ok) password.assign(reinterpret_cast<const char*>(plain.data() + 1), length);
+  Wipe(plain.data(), plain.size());
+  Wipe(key.data(), key.size());
+  return ok;
 }
 
 // TUserManager
@@ -305,6 +435,11 @@ bool TUserManager::UserHasRight(std::uint16_t id, std::uint32_t mask) const {
 bool TUserManager::UserHasObjectRight(std::uint16_t id, std::uint8_t group) const {
   const TUserC* user = FindUser(id);
   return user == nullptr || user->HasObjectRight(group);
+}
+
+void WipePassword(std::string& text) {
+  Wipe(text.data(), text.size());
+  text.clear();
 }
 
 TUserManager& UserManager() {
@@ -365,8 +500,19 @@ TUserC::Record EncodeUserRecord(const TUserData& user) {
     if (user.PasswordHash.size() != kUserPasswordSize ||
         !ValidHashField(reinterpret_cast<const std::uint8_t*>(user.PasswordHash.data())))
       throw EInternalError("EncodeUserRecord: niewłaściwy skrót hasła");
-    r[kUserPasswordFormOffset] = kPasswordYescrypt;
-    std::memcpy(r.data() + kUserPasswordOffset, user.PasswordHash.data(), kUserPasswordSize);
+    if (user.HasAccountPassword) {
+      if (user.AccountName.empty()) throw EInternalError("EncodeUserRecord: hasło konta bez konta");
+      r[kUserPasswordFormOffset] = kPasswordWithAccount;
+      const std::vector<std::uint8_t> packed =
+          PackCryptText(user.PasswordHash.substr(0, kSaltLength) + user.PasswordHash.substr(kSaltLength + 1));
+      std::copy(packed.begin(), packed.end(), r.begin() + kUserPasswordOffset);
+      PutSecret(r, user.AccountSecret);
+    } else {
+      r[kUserPasswordFormOffset] = kPasswordYescrypt;
+      std::memcpy(r.data() + kUserPasswordOffset, user.PasswordHash.data(), kUserPasswordSize);
+    }
+  } else if (user.HasAccountPassword) {
+    throw EInternalError("EncodeUserRecord: hasło konta bez hasła użytkownika");
   }
   return r;
 }
@@ -394,9 +540,11 @@ int TUsersFileEditor::Load(std::string_view fileName) {
     data.AccountName = user.AccountName();
     data.Rights = user.Rights();
     std::copy_n(r.begin() + kUserObjectRightsOffset, kUserObjectRightsSize, data.ObjectRights.begin());
-    if (r[kUserPasswordFormOffset] == kPasswordYescrypt)
-      data.PasswordHash.assign(reinterpret_cast<const char*>(r.data() + kUserPasswordOffset),
-                               kUserPasswordSize);
+    data.PasswordHash = HashFieldOf(r);
+    if (user.HasAccountPassword()) {
+      data.HasAccountPassword = true;
+      data.AccountSecret = SecretOf(r);
+    }
     users_.push_back(std::move(data));
   }
   haveBase_ = true;
@@ -458,11 +606,15 @@ void TUsersFileEditor::SetNames(std::uint16_t id, std::string_view logonName, st
 void TUsersFileEditor::SetAccount(std::uint16_t id, std::string_view account) {
   TUserData& user = Get(id);
   FieldText(account, kUserAccountMax, "Nazwa konta");
+  // The sealed password was that of the account bound before.
+  if (user.AccountName != account) ClearAccountPassword(id);
   user.AccountName = account;
 }
 
-void TUsersFileEditor::SetPassword(std::uint16_t id, std::string_view password) {
-  TUserData& user = Get(id);
+namespace {
+
+// A new hash field (66 characters) of password with a fresh salt.
+std::string NewHashField(std::string_view password) {
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
   if (!crypt_gensalt_rn("$y$", kHashCost, nullptr, 0, setting, sizeof setting) ||
       std::string_view(setting).substr(0, kHashSetting.size()) != kHashSetting)
@@ -470,10 +622,62 @@ void TUsersFileEditor::SetPassword(std::uint16_t id, std::string_view password) 
   const std::string hash = Crypt(password, setting);
   if (hash.size() != kHashLength || std::string_view(hash).substr(0, kHashSetting.size()) != kHashSetting)
     throw ETvError("Nie można zaszyfrować hasła");
-  user.PasswordHash = hash.substr(kHashSetting.size());
+  return hash.substr(kHashSetting.size());
 }
 
-void TUsersFileEditor::ClearPassword(std::uint16_t id) { Get(id).PasswordHash.clear(); }
+}  // namespace
+
+bool TUsersFileEditor::SetPassword(std::uint16_t id, std::string_view password) {
+  TUserData& user = Get(id);
+  user.PasswordHash = NewHashField(password);
+  // The account password was sealed with the old logon password.
+  const bool dropped = user.HasAccountPassword;
+  ClearAccountPassword(id);
+  return dropped;
+}
+
+void TUsersFileEditor::ClearPassword(std::uint16_t id) {
+  Get(id).PasswordHash.clear();
+  ClearAccountPassword(id);
+}
+
+void TUsersFileEditor::SetAccountPassword(std::uint16_t id, std::string_view logonPassword,
+                                          std::string_view accountPassword) {
+  TUserData& user = Get(id);
+  if (accountPassword.empty()) {
+    ClearAccountPassword(id);
+    return;
+  }
+  if (user.AccountName.empty()) throw ETvError("Użytkownik nie ma przypisanego konta systemu");
+  if (user.PasswordHash.empty()) throw ETvError("Użytkownik nie ma hasła logowania");
+  if (accountPassword.size() > kUserAccountPasswordMax)
+    throw ETvError(FormatMessage("Hasło konta jest za długie (najwyżej %zu bajtów)", kUserAccountPasswordMax));
+  if (accountPassword.find('\0') != std::string_view::npos)
+    throw ETvError("Hasło konta zawiera niedozwolone znaki");
+  if (!TUserC(EncodeUserRecord(user)).CheckPassword(logonPassword))
+    throw ETvError("Niewłaściwe hasło logowania użytkownika");
+  // A fresh salt gives a fresh key: no two sealed passwords share one.
+  const std::string field = NewHashField(logonPassword);
+  std::vector<std::uint8_t> key = SealKey(logonPassword, std::string_view(field).substr(0, kSaltLength));
+  if (key.size() != kUserSecretSize) throw ETvError("Nie można zaszyfrować hasła");
+  TUserData::Secret plain{};
+  // The bytes past the password are random, so that its length does not show.
+  std::random_device random;
+  for (std::uint8_t& b : plain) b = static_cast<std::uint8_t>(random());
+  plain[0] = static_cast<std::uint8_t>(accountPassword.size());
+  std::memcpy(plain.data() + 1, accountPassword.data(), accountPassword.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) user.AccountSecret[i] = plain[i] ^ key[i];
+  Wipe(plain.data(), plain.size());
+  Wipe(key.data(), key.size());
+  user.PasswordHash = field;
+  user.HasAccountPassword = true;
+}
+
+void TUsersFileEditor::ClearAccountPassword(std::uint16_t id) {
+  TUserData& user = Get(id);
+  user.HasAccountPassword = false;
+  user.AccountSecret.fill(0);
+}
 
 void TUsersFileEditor::SetRights(std::uint16_t id, std::uint32_t mask) { Get(id).Rights = mask; }
 

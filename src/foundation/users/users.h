@@ -15,24 +15,34 @@
 // User record (205 bytes):
 //   0   2  user id
 //   2   4  rights mask (one bit per right; bit 0 = may log on)
-//   6   1  password form: 0 none set (no logon), 1 yescrypt "$y$j9T$"
-//   7  11  zero (not used)
+//   6   1  password form: 0 none set (no logon), 1 yescrypt "$y$j9T$",
+//          2 yescrypt with the bound account's password sealed
+//   7  11  forms 0 and 1: zero (not used); form 2: sealed bytes 0-10
 //  18  51  full name: length byte, up to 50 characters
 //  69  16  logon name: length byte, up to 15 characters
 //  85  21  bound account: length byte, up to 20 characters (empty: none)
 // 106  32  object rights: bit (g mod 8) of byte (g div 8) set = rights group g
-// 138  66  password hash: the salt and hash that follow "$y$j9T$" in the
-//          crypt() string ("<22 salt>$<43 hash>"), zero when none is set
-// 204   1  zero (not used)
-// Texts are code page 1250. Passwords are never stored in plain or reversible
-// form; the bound account's password is not stored at all (the account is
-// taken by name, see platform/files/account.h).
+// 138  66  forms 0 and 1: password hash, the salt and hash that follow
+//          "$y$j9T$" in the crypt() string ("<22 salt>$<43 hash>"), zero
+//          when none is set. Form 2: 49 bytes of the same 65 characters
+//          without the '$', 6 bits each in the order of the crypt alphabet
+//          "./0-9A-Za-z", the first in the highest bits (the last 2 bits
+//          zero), then sealed bytes 11-27 in 187-203
+// 204   1  forms 0 and 1: zero (not used); form 2: sealed byte 28
+// Texts are code page 1250. Passwords are never stored in plain form. The
+// sealed bytes (29) hold the bound account's password: a length byte (at
+// most 28), the password's bytes and random bytes to the end, XOR-ed with
+// the key made from the user's logon password (the first 29 of the 32 bytes
+// of the 43 hash characters of a yescrypt of "tolvika-konto:" + the logon
+// password with the record's salt, taken 6 bits each as above). Only the
+// logon password opens them; a new logon password drops them.
 //
 // Invariants: 1. size = 15 + k * 205 with k >= n >= 1; 2. the check value
-// matches; 3. every length byte fits its field; 4. the password form is 0
-// or 1, and with 1 the hash field holds 66 characters of the crypt alphabet
-// with '$' at 22; 5. no name holds a control character (below 0x20). A file
-// that breaks one of them is damaged (kUsersFileDamaged).
+// matches; 3. every length byte fits its field; 4. the password form is 0,
+// 1 or 2; with 1 the hash field holds 66 characters of the crypt alphabet
+// with '$' at 22; with 2 the 2 bits past the 65th packed character are zero
+// and a bound account is named; 5. no name holds a control character (below
+// 0x20). A file that breaks one of them is damaged (kUsersFileDamaged).
 #pragma once
 
 #include <array>
@@ -63,10 +73,16 @@ inline constexpr std::size_t kUserObjectRightsOffset = 106;
 inline constexpr std::size_t kUserObjectRightsSize = 32;
 inline constexpr std::size_t kUserPasswordOffset = 138;
 inline constexpr std::size_t kUserPasswordSize = 66;
+inline constexpr std::size_t kUserPackedHashSize = 49;     // form 2
+inline constexpr std::size_t kUserSecretFirstOffset = 7;   // form 2: sealed bytes 0-10
+inline constexpr std::size_t kUserSecretFirstSize = 11;
+inline constexpr std::size_t kUserSecretSize = 29;         // all sealed bytes
+inline constexpr std::size_t kUserAccountPasswordMax = 28;
 
 // Password forms.
 inline constexpr std::uint8_t kPasswordNone = 0;
 inline constexpr std::uint8_t kPasswordYescrypt = 1;
+inline constexpr std::uint8_t kPasswordWithAccount = 2;
 
 // Error codes of the users file.
 inline constexpr int kUsersOk = 0;
@@ -115,6 +131,12 @@ class TUserC : public TObject {
   // Whether password is the user's logon password (compared in constant
   // time); false when no password is set.
   bool CheckPassword(std::string_view password) const;
+  // Whether the bound account's password is stored (form 2).
+  bool HasAccountPassword() const;
+  // The bound account's password, opened with the user's logon password;
+  // false (password empty) when none is stored or the logon password is
+  // wrong. The caller overwrites it once it is used.
+  bool AccountPassword(std::string_view logonPassword, std::string& password) const;
 
  private:
   Record record_;
@@ -148,6 +170,9 @@ class TUserManager : public TObjList {
   bool UserHasObjectRight(std::uint16_t id, std::uint8_t group) const;
 };
 
+// Overwrites a text that held a password, then empties it.
+void WipePassword(std::string& text);
+
 // The program's user manager; created on first use, freed at program end.
 TUserManager& UserManager();
 
@@ -179,6 +204,10 @@ struct TUserData {
   std::array<std::uint8_t, kUserObjectRightsSize> ObjectRights{};
   // The stored hash field (66 characters), empty when no password is set.
   std::string PasswordHash;
+  // The bound account's password, sealed (form 2; see the record layout).
+  using Secret = std::array<std::uint8_t, kUserSecretSize>;
+  bool HasAccountPassword = false;
+  Secret AccountSecret{};
 };
 
 // Creates and edits a users file: load (the same checks as the manager),
@@ -200,10 +229,21 @@ class TUsersFileEditor {
   void AddUser(std::uint16_t id, std::string_view logonName, std::string_view fullName);
   void DeleteUser(std::uint16_t id);
   void SetNames(std::uint16_t id, std::string_view logonName, std::string_view fullName);
-  // Binds a local account by name (empty: none).
+  // Binds a local account by name (empty: none); another account than the
+  // bound one drops the stored account password.
   void SetAccount(std::uint16_t id, std::string_view account);
-  void SetPassword(std::uint16_t id, std::string_view password);
+  // Sets the logon password. A stored account password was sealed with the
+  // old one and is dropped: true when that happened (the caller tells the
+  // administrator to set it again).
+  bool SetPassword(std::uint16_t id, std::string_view password);
+  // Clears the logon password and the account password with it.
   void ClearPassword(std::uint16_t id);
+  // Stores the bound account's password (at most 28 bytes; empty clears
+  // it), sealed with the user's logon password, which must be given right;
+  // the logon password's hash gets a fresh salt.
+  void SetAccountPassword(std::uint16_t id, std::string_view logonPassword,
+                          std::string_view accountPassword);
+  void ClearAccountPassword(std::uint16_t id);
   void SetRights(std::uint16_t id, std::uint32_t mask);
   void SetObjectRight(std::uint16_t id, std::uint8_t group, bool granted);
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cadastre/group/landcodes.h"
+#include "foundation/storage/fileopener.h"
 #include "cadbase/database.h"
 #include "cadbase/files/basefiles.h"
 #include "cadbase/scalecorrection.h"
@@ -294,7 +295,7 @@ bool TCrossCompute::ReadLotBase(const TLRekBaz& Base, int BaseIndex) {
 
   std::array<double, 4> window{};
   const bool reachable = CrossSearchWindow(Base.Marg, window);
-  const bool denominators = Base.Decode && platform::FileExists(base->Directory + kLandCodesFile);
+  const bool denominators = Base.Decode && FileOpener().FileExists(base->Directory + kLandCodesFile);
   std::int32_t count = 0;
   bool ok = true;
   {

@@ -64,25 +64,20 @@ char32_t FirstCharacter(std::string_view Text) {
   return cp;
 }
 
-// Work on the file at Path: a plain name under the program's identity, a
-// marked one (without its mark) under the bound account and never under
-// the program's own identity. False when the account cannot be taken.
-template <class Work>
-bool UnderFileAccount(TFileOpener& Opener, const std::string& Path, Work&& Do) {
-  if (!HasAccountMark(Path)) {
-    Do(Path);
-    return true;
+// The bytes of the file at Path read through the opener (a marked name
+// under the bound account, never under the program's own identity); a file
+// that is not there reads as empty when Missing allows it. False when it
+// cannot be read or is larger than a land-code file can be.
+bool ReadThroughOpener(TFileOpener& Opener, const std::string& Path, bool MissingAllowed, std::string& Bytes) {
+  Bytes.clear();
+  platform::File file = Opener.FileOpen(Path, fmOpenRead | fmShareDenyNone);
+  if (!file.IsOpen()) {
+    const std::uint32_t code = platform::LastError();
+    return MissingAllowed && (code == platform::kErrorFileNotFound || code == platform::kErrorPathNotFound);
   }
-  if (!Opener.IsNT() || (!Opener.HasToken() && Opener.LastLogonError() == 0)) return false;
-  Opener.Impersonate();
-  try {
-    Do(StripAccountMark(Path));
-  } catch (...) {
-    Opener.Revert();
-    throw;
-  }
-  Opener.Revert();
-  return true;
+  const std::int64_t size = file.Size();
+  if (size < 0 || size > kMaxLandCodesFileSize) return false;
+  return ReadWholeFile(file, Bytes);
 }
 
 }  // namespace
@@ -143,40 +138,37 @@ void LandCodeTableToIni(platform::TIniFile& Ini, const TLandCodeTable& Table) {
 bool ReadLandCodeTable(TFileOpener& Opener, const std::string& Path, TLandCodeTable& Table, std::string& Error) {
   Table = TLandCodeTable();
   const std::string shown = StripAccountMark(Path);
-  {
-    // The opener refuses a marked name it cannot take under the bound account.
-    platform::File file = Opener.FileOpen(Path, fmOpenRead | fmShareDenyNone);
-    const std::int64_t size = file.IsOpen() ? file.Size() : -1;
-    if (size < 0 || size > kMaxLandCodesFileSize) {
-      Error = kLandCodeReadError + shown;
-      return false;
-    }
-  }
-  if (!landcodewnd::UnderFileAccount(Opener, Path,
-                                     [&](const std::string& Name) { Table = LandCodeTableFromIni(TIniFile(Name)); })) {
+  std::string bytes;
+  if (!landcodewnd::ReadThroughOpener(Opener, Path, false, bytes)) {
     Error = kLandCodeReadError + shown;
     return false;
   }
+  Table = LandCodeTableFromIni(TIniFile(TIniFile::InMemory, bytes));
   return true;
 }
 
 bool WriteLandCodeTable(TFileOpener& Opener, const std::string& Path, const TLandCodeTable& Table,
                         std::string& Error) {
-  bool written = false;
-  const bool reached = landcodewnd::UnderFileAccount(Opener, Path, [&](const std::string& Name) {
-    TIniFile ini(Name);
-    try {
-      LandCodeTableToIni(ini, Table);
-      ini.UpdateFile();
-      written = true;
-    } catch (const EIniFileError& e) {
-      // Nothing waits: the destructor must not try the write again.
-      ini.DiscardChanges();
-      Error = e.what();
+  const std::string shown = StripAccountMark(Path);
+  try {
+    // The keys of the file other than the codes are kept: the new content is
+    // made from the old one.
+    std::string bytes;
+    if (!landcodewnd::ReadThroughOpener(Opener, Path, true, bytes)) {
+      Error = "Nie można zapisać pliku " + shown;
+      return false;
     }
-  });
-  if (!reached) Error = "Nie można zapisać pliku " + StripAccountMark(Path);
-  return reached && written;
+    TIniFile ini(TIniFile::InMemory, bytes);
+    LandCodeTableToIni(ini, Table);
+    if (!Opener.ReplaceFile(Path, ini.Text(), "~ini")) {
+      Error = "Błąd zapisu pliku " + shown + ": " + ErrorText(LastError());
+      return false;
+    }
+  } catch (const EIniFileError& e) {
+    Error = e.what();
+    return false;
+  }
+  return true;
 }
 
 // --- The window ----------------------------------------------------------------------------

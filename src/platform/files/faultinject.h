@@ -36,7 +36,7 @@
 
 namespace platform {
 
-enum class FaultOp { Read, Write, Flush, SetSize, Unlock, Rename };
+enum class FaultOp { Read, Write, Flush, SetSize, Unlock, Rename, Permissions };
 
 struct FaultPlan {
   FaultOp Op = FaultOp::Write;

@@ -233,6 +233,8 @@ bool MatchBytes(std::string_view name, std::string_view mask) {
 std::uint32_t LastError() { return t_lastError; }
 void SetLastError(std::uint32_t code) { t_lastError = code; }
 
+std::uint32_t ErrorOfErrno(int err) { return CodeFromErrno(err); }
+
 std::string ErrorText(std::uint32_t code) {
   switch (code) {
     case kErrorSuccess: return "Operacja zakończona pomyślnie";
@@ -286,6 +288,20 @@ void File::Reset() {
   locked_.clear();
 }
 
+int OpenFlags(FileAccess access, FileCreation creation) {
+  switch (creation) {
+    case FileCreation::OpenExisting:
+      return access == FileAccess::Read    ? O_RDONLY
+             : access == FileAccess::Write ? O_WRONLY
+                                           : O_RDWR;
+    // Never O_TRUNC: the file is emptied only once the share mode is granted,
+    // so a failed create cannot destroy a file another opener holds.
+    case FileCreation::CreateAlways: return O_RDWR | O_CREAT;
+    case FileCreation::CreateNew: return O_RDWR | O_CREAT | O_EXCL;
+  }
+  return O_RDONLY;
+}
+
 bool File::Open(std::string_view path, FileAccess access, FileShare share,
                 FileCreation creation) {
   Reset();
@@ -294,21 +310,21 @@ bool File::Open(std::string_view path, FileAccess access, FileShare share,
   std::string resolved = ResolvePath(path);
   if (resolved.empty()) return Fail(kErrorPathNotFound);
 
-  int flags = O_CLOEXEC;
-  switch (creation) {
-    case FileCreation::OpenExisting:
-      flags |= access == FileAccess::Read    ? O_RDONLY
-               : access == FileAccess::Write ? O_WRONLY
-                                             : O_RDWR;
-      break;
-    // Never O_TRUNC: the file is emptied only once the share mode is granted,
-    // so a failed create cannot destroy a file another opener holds.
-    case FileCreation::CreateAlways: flags |= O_RDWR | O_CREAT; break;
-    case FileCreation::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
-  }
-  int fd = ::open(resolved.c_str(), flags, 0666);
+  int fd = ::open(resolved.c_str(), OpenFlags(access, creation) | O_CLOEXEC, 0666);
   if (fd < 0) return FailErrno(resolved);
+  return Adopt(fd, resolved, access, share, creation);
+}
 
+bool File::Adopt(int fd, std::string_view path, FileAccess access, FileShare share,
+                 FileCreation creation) {
+  Reset();
+  if (fd < 0) return Fail(kErrorInvalidHandle);
+  std::string resolved(path);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) {
+    ::close(fd);
+    return Fail(kErrorInvalidHandle);
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
@@ -410,6 +426,52 @@ bool File::Flush() {
   if (fd_ < 0) return Fail(kErrorInvalidHandle);
   if (ShouldFail(FaultOp::Flush, path_)) return Fail(kErrorGeneralFailure);
   if (::fsync(fd_) != 0) return FailErrno();
+  return true;
+}
+
+namespace {
+
+// Whether this process may give a file it owns the group gid.
+bool InGroup(gid_t gid) {
+  if (::geteuid() == 0 || ::getegid() == gid) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  return got > 0 &&
+         std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
+}
+
+}  // namespace
+
+bool File::MatchSharing(const File& model) {
+  if (fd_ < 0 || model.fd_ < 0) return Fail(kErrorInvalidHandle);
+  struct stat own;
+  struct stat like;
+  if (::fstat(fd_, &own) != 0 || ::fstat(model.fd_, &like) != 0) return FailErrno();
+  // Another person's file is his to change.
+  if (own.st_uid != ::geteuid()) return true;
+  constexpr mode_t kShared = S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+  const mode_t wanted = S_IRUSR | S_IWUSR | (like.st_mode & kShared);
+  // Only the bits that decide who may read and write are compared, so that
+  // a file system with one mode for every file (no permissions of its own)
+  // is never asked to change one.
+  if ((own.st_mode & (S_IRUSR | S_IWUSR | kShared)) != wanted) {
+    if (ShouldFail(FaultOp::Permissions, path_)) return Fail(kErrorAccessDenied);
+    if (::fchmod(fd_, (own.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) | wanted) != 0)
+      return FailErrno();
+  }
+  if (own.st_gid == like.st_gid) return true;
+  // The group the system gave a file made in a set-group-ID folder stays.
+  // A folder that cannot be looked at gets no group change: the file then
+  // keeps the group it was made with, as before this call.
+  struct stat folder;
+  const std::string dir = ExtractFileDir(path_);
+  if (::stat(dir.empty() ? "." : dir.c_str(), &folder) != 0 || (folder.st_mode & S_ISGID) != 0)
+    return true;
+  if (!InGroup(like.st_gid)) return true;
+  if (ShouldFail(FaultOp::Permissions, path_)) return Fail(kErrorAccessDenied);
+  if (::fchown(fd_, static_cast<uid_t>(-1), like.st_gid) != 0) return FailErrno();
   return true;
 }
 
@@ -669,11 +731,35 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 bool ListFolder(std::string_view folder, std::string_view mask,
                 std::vector<FolderEntry>& entries) {
+  FolderAccess own;
+  own.openFolder = [](const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : -errno;
+  };
+  own.stat = [](const std::string& path, FolderEntry& item) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    item.isDirectory = S_ISDIR(st.st_mode);
+    item.size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
+    item.modified = st.st_mtime;
+    return true;
+  };
+  return ListFolder(folder, mask, entries, own);
+}
+
+bool ListFolder(std::string_view folder, std::string_view mask, std::vector<FolderEntry>& entries,
+                const FolderAccess& access) {
   entries.clear();
   std::string resolved = ResolvePath(folder);
   if (resolved.empty()) resolved.assign(1, '.');
-  DIR* dir = ::opendir(resolved.c_str());
-  if (dir == nullptr) return errno == ENOENT ? Fail(kErrorPathNotFound) : FailErrno(resolved);
+  const int fd = access.openFolder(resolved);
+  if (fd < 0) return -fd == ENOENT ? Fail(kErrorPathNotFound) : Fail(CodeFromErrno(-fd, resolved));
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    return Fail(CodeFromErrno(err, resolved));
+  }
   std::string maskForm = MaskForm(mask);
   bool all = mask == "*.*";
   while (const dirent* entry = ::readdir(dir)) {
@@ -681,12 +767,7 @@ bool ListFolder(std::string_view folder, std::string_view mask,
     if (!all && !MatchBytes(MaskForm(name), maskForm)) continue;
     FolderEntry item;
     item.name = name;
-    struct stat st;
-    if (::stat(JoinPath(resolved, name).c_str(), &st) == 0) {
-      item.isDirectory = S_ISDIR(st.st_mode);
-      item.size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
-      item.modified = st.st_mtime;
-    }
+    access.stat(JoinPath(resolved, name), item);
     entries.push_back(std::move(item));
   }
   ::closedir(dir);
@@ -699,12 +780,12 @@ bool ListFolder(std::string_view folder, std::string_view mask,
 namespace {
 
 // A new file made exclusively (O_EXCL never follows a link either); the
-// descriptor is closed at once. False with errno kept.
-bool CreateExclusive(const std::string& path, std::uint32_t mode) {
+// descriptor is closed at once. 0, or the errno value.
+int CreateExclusive(const std::string& path, std::uint32_t mode) {
   const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   ::close(fd);
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -712,11 +793,18 @@ bool CreateExclusive(const std::string& path, std::uint32_t mode) {
 bool CreatePrivateFile(std::string_view path) {
   const std::string resolved = ResolvePath(path);
   if (resolved.empty()) return Fail(kErrorPathNotFound);
-  return CreateExclusive(resolved, 0600) || FailErrno(resolved);
+  const int err = CreateExclusive(resolved, 0600);
+  return err == 0 || Fail(CodeFromErrno(err, resolved));
 }
 
 std::uint32_t MakeTempFile(std::string_view folder, std::string_view prefix, std::string& name,
                            std::uint32_t mode) {
+  return MakeTempFile(folder, prefix, name,
+                      [mode](const std::string& candidate) { return CreateExclusive(candidate, mode); });
+}
+
+std::uint32_t MakeTempFile(std::string_view folder, std::string_view prefix, std::string& name,
+                           const std::function<int(const std::string&)>& createNew) {
   name.clear();
   std::string resolved = ResolvePath(folder);
   constexpr std::uint32_t kNumbers = 0xFFFF;
@@ -726,12 +814,13 @@ std::uint32_t MakeTempFile(std::string_view folder, std::string_view prefix, std
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%04X.tmp", static_cast<unsigned>(unique));
     std::string candidate = JoinPath(resolved, std::string(prefix) + suffix);
-    if (CreateExclusive(candidate, mode)) {
+    const int err = createNew(candidate);
+    if (err == 0) {
       name = candidate;
       return unique;
     }
-    if (errno != EEXIST) {
-      FailErrno(candidate);
+    if (err != EEXIST) {
+      Fail(CodeFromErrno(err, candidate));
       return 0;
     }
   }

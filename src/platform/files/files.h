@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ void SetLastError(std::uint32_t code);
 // A Polish one-line text for an error code ("Nie znaleziono pliku", ...);
 // unknown codes give "Błąd systemu numer <code>".
 std::string ErrorText(std::uint32_t code);
+// The error code of an errno value (ENOENT as kErrorFileNotFound).
+std::uint32_t ErrorOfErrno(int err);
 
 enum class FileAccess { Read, Write, ReadWrite };
 
@@ -57,6 +60,10 @@ enum class FileCreation {
   CreateAlways,  // creates, or empties an existing file once the share mode is granted
   CreateNew,     // fails with kErrorFileExists when the file exists
 };
+
+// The open(2) flags of an open with access and creation (no O_CLOEXEC):
+// what Open asks, and what an open elsewhere must ask for Adopt.
+int OpenFlags(FileAccess access, FileCreation creation);
 
 // An open file. Movable, not copyable; closing (or destroying) it releases its
 // share mode and every byte-range lock it holds. Locks belong to the handle:
@@ -76,6 +83,12 @@ class File {
   // kErrorInvalidParameter.
   bool Open(std::string_view path, FileAccess access, FileShare share,
             FileCreation creation = FileCreation::OpenExisting);
+  // Takes over fd, opened elsewhere (by the account helper) as Open would
+  // open path with access and creation, and finishes the open as Open does:
+  // the share mode, then the emptying of a CreateAlways. fd belongs to the
+  // handle from the call on (closed on failure).
+  bool Adopt(int fd, std::string_view path, FileAccess access, FileShare share,
+             FileCreation creation = FileCreation::OpenExisting);
   bool IsOpen() const { return fd_ >= 0; }
   // The resolved path the handle was opened with.
   const std::string& Path() const { return path_; }
@@ -114,6 +127,19 @@ class File {
   // modes (only bytes below kLockLimit are asked about). False also when
   // the question cannot be asked (last error set, e.g. kErrorInvalidHandle).
   bool IsLockedByOther(std::uint64_t offset, std::uint64_t length = 1) const;
+
+  // Makes the file as open to the owner's group and to others as model (a
+  // file of the same folder whose sharing is the one wanted): the read and
+  // write bits of group and others become model's, the owner keeps reading
+  // and writing, and outside a set-group-ID folder the group becomes
+  // model's where this process belongs to it (in such a folder the file
+  // keeps the folder's group the system gave it). Only a file this process
+  // owns is changed; another's is left as it is. Acts on the two open
+  // descriptors alone (fstat, fchmod, fchown), so a name swapped meanwhile
+  // changes nothing; only the folder's set-group-ID bit is looked up by
+  // name. Nothing is called when nothing differs. False, last error set,
+  // when a change (or a look at either file) failed.
+  bool MatchSharing(const File& model);
 
   // Byte-range locks lie below this offset (2^62, far beyond any data); the
   // share modes keep their marks above it.
@@ -224,5 +250,22 @@ std::uint32_t MakeTempFile(std::string_view folder, std::string_view prefix,
 // (0600), never taking an existing name nor following a link of that name.
 // False with the last error set (kErrorFileExists when the name is taken).
 bool CreatePrivateFile(std::string_view path);
+
+// The two variants below do their file-system work through the functions
+// given (the file opener passes the operations of an account session).
+
+// How ListFolder reaches a folder: openFolder opens it for reading (a
+// descriptor, or -errno), stat fills an entry's kind, size and time (false
+// leaves them zero).
+struct FolderAccess {
+  std::function<int(const std::string& path)> openFolder;
+  std::function<bool(const std::string& path, FolderEntry& entry)> stat;
+};
+bool ListFolder(std::string_view folder, std::string_view mask, std::vector<FolderEntry>& entries,
+                const FolderAccess& access);
+// createNew makes a new empty file of that name, never taking an existing
+// one: 0, or the errno value (EEXIST makes the next name be tried).
+std::uint32_t MakeTempFile(std::string_view folder, std::string_view prefix, std::string& name,
+                           const std::function<int(const std::string&)>& createNew);
 
 }  // namespace platform

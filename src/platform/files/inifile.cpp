@@ -88,8 +88,10 @@ bool ParseInteger(std::string_view text, std::int32_t& result) {
 
 TIniFile::TIniFile(std::string_view fileName) : fileName_(fileName) {}
 
+TIniFile::TIniFile(InMemoryTag, std::string_view bytes) : inMemory_(true), memoryBytes_(bytes) {}
+
 TIniFile::~TIniFile() {
-  if (!modified_) return;
+  if (!modified_ || inMemory_) return;
   try {
     UpdateFile();
   } catch (...) {
@@ -100,6 +102,11 @@ TIniFile::~TIniFile() {
 void TIniFile::Load() const {
   // Changes not yet written are the object's view of the file.
   if (modified_ && loaded_) return;
+  if (inMemory_) {
+    if (!loaded_) Parse(memoryBytes_);
+    loaded_ = true;
+    return;
+  }
   std::string path = ResolvePath(fileName_);
   const FileStamp stamp = StampOf(path);
   if (loaded_ && stamp == stamp_) return;
@@ -117,6 +124,12 @@ void TIniFile::Load() const {
     }
   }
 
+  Parse(bytes);
+  stamp_ = stamp;
+  loaded_ = true;
+}
+
+void TIniFile::Parse(const std::string& bytes) const {
   lines_.clear();
   crlf_ = bytes.find('\n') == std::string::npos || bytes.find("\r\n") != std::string::npos;
   for (std::string_view raw : SplitLines(bytes)) {
@@ -142,8 +155,6 @@ void TIniFile::Load() const {
     }
     lines_.push_back(std::move(line));
   }
-  stamp_ = stamp;
-  loaded_ = true;
 }
 
 long TIniFile::FindSection(std::string_view section) const {
@@ -358,8 +369,18 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view ident) con
   return FindKey(section, ident) >= 0;
 }
 
+std::string TIniFile::Text() const {
+  Load();
+  return Compose(lines_);
+}
+
 void TIniFile::UpdateFile() {
   if (!modified_) return;
+  if (inMemory_) {
+    memoryBytes_ = Compose(lines_);
+    modified_ = false;
+    return;
+  }
   Save(lines_);
   modified_ = false;
   ++replacements_;
@@ -367,13 +388,18 @@ void TIniFile::UpdateFile() {
   stamp_ = StampOf(ResolvePath(fileName_));
 }
 
-void TIniFile::Save(const std::vector<Line>& lines) {
+std::string TIniFile::Compose(const std::vector<Line>& lines) const {
   std::string bytes;
   const char* newline = crlf_ ? "\r\n" : "\n";
   for (const Line& line : lines) {
     bytes += Utf8ToCp1250(line.text);
     bytes += newline;
   }
+  return bytes;
+}
+
+void TIniFile::Save(const std::vector<Line>& lines) {
+  const std::string bytes = Compose(lines);
   // A link stays a link and a read-only file stays unwritten, as it would on
   // Windows, although the rename would replace it.
   std::uint32_t code = 0;

@@ -42,6 +42,13 @@ class TIniFile {
  public:
   // fileName goes through ResolvePath when used.
   explicit TIniFile(std::string_view fileName);
+  // An image held in memory only, of a file read elsewhere (through the
+  // file opener): reads see bytes (code page 1250) and the changes made,
+  // UpdateFile and the destructor touch no file; Text gives the image to
+  // store.
+  struct InMemoryTag {};
+  static constexpr InMemoryTag InMemory{};
+  TIniFile(InMemoryTag, std::string_view bytes);
   // Writes the changes still waiting; a failure there is not reported (call
   // UpdateFile first to learn it).
   ~TIniFile();
@@ -94,6 +101,8 @@ class TIniFile {
   // EIniFileError when the file cannot be replaced; the changes then stay
   // waiting and the file keeps its old content.
   void UpdateFile();
+  // The bytes of the image as the file holds them (code page 1250).
+  std::string Text() const;
   // Whether changes are waiting for UpdateFile.
   bool Modified() const { return modified_; }
   // How many times this object has replaced its file.
@@ -108,6 +117,8 @@ class TIniFile {
   };
 
   void Load() const;
+  void Parse(const std::string& bytes) const;
+  std::string Compose(const std::vector<Line>& lines) const;
   // Index of the first section line of that name, or -1.
   long FindSection(std::string_view section) const;
   // End (exclusive) of the section whose header is at index.
@@ -123,6 +134,8 @@ class TIniFile {
   mutable bool crlf_ = true;
   bool modified_ = false;
   std::uint32_t replacements_ = 0;
+  bool inMemory_ = false;
+  std::string memoryBytes_;
 };
 
 }  // namespace platform

@@ -188,6 +188,7 @@ class TDataBaseFactory : public TLotsBaseFactory {
     const TDataBase base(Dir, 0, true, false, false, LotFormat, PointFormat);
     if (base.Error == 0) return true;
     Error = "Kod błędu: " + std::to_string(base.Error);
+    if (!base.OpenFailure.empty()) Error += "\n" + base.OpenFailure;
     return false;
   }
 };

@@ -45,6 +45,19 @@ constexpr std::uint32_t kFlagSymbol = 0x4000;
 constexpr std::uint32_t kFlagGenerator = 0x8000;
 constexpr std::uint8_t kItemLine = 1;
 
+// The view's first fit made again for the size the window has after a
+// resize has been laid out (the shown part of the view is known only then).
+class TFitToShownSize : public TDeferredOperation {
+public:
+  explicit TFitToShownSize(TMDIChild& Window) : window_(Window) {}
+  void Run() override {
+    if (TTvView* view = window_.DocumentView()) view->FitToShownSize();
+  }
+
+private:
+  TMDIChild& window_;
+};
+
 // A user-menu item run later on a document window, unless its menu went.
 class TMenuItemRun : public TDeferredOperation {
 public:
@@ -134,6 +147,12 @@ TMDIChild::TMDIChild(TMainFormImp& Frame) : frame_(Frame), alive_(std::make_shar
   ApplyReadiness();
   UpdateMenusForEmpty();
   SetWindowState(TWindowState::Maximized);
+  // A set opened while the frame was hidden at its first size (the logon
+  // at start opens it before the frame shows) is fitted again once the
+  // window shows at its size.
+  OnResize = [this](TComponent&) {
+    if (view_) PostDeferred(std::make_unique<TFitToShownSize>(*this));
+  };
 }
 
 TMDIChild::~TMDIChild() {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interfaces/plugins.h"
@@ -79,8 +80,11 @@ public:
   // two logon items disabled.
   void StartUpLogon();
   // Makes UserNo the current user (0: nobody), then logs on to the account
-  // bound to that program user.
-  void CheckUserRights(std::uint16_t UserNo);
+  // bound to that program user with its stored password (opened at the
+  // logon window; the caller overwrites it afterwards).
+  void CheckUserRights(std::uint16_t UserNo, std::string_view AccountPassword = {});
+  // The logon window, then CheckUserRights for the user it gives.
+  void LogonWithWindow();
   // "&Logowanie": a logout, the logon window, and after a logon the chooser.
   void LoginClick();
   // "&Wylogowanie": every document closed and nobody logged on; false, with

@@ -28,7 +28,7 @@ void TMainForm::StartUpLogon() {
     Logout->SetEnabled(false);
     return;
   }
-  CheckUserRights(ShowLogon(UserManager()));
+  LogonWithWindow();
   if (LoggedUserNo == 0) {
     OpenDatabase->SetEnabled(false);
     RemoteControl->SetEnabled(false);
@@ -37,7 +37,14 @@ void TMainForm::StartUpLogon() {
   OpenDatabase->Click();
 }
 
-void TMainForm::CheckUserRights(std::uint16_t UserNo) {
+void TMainForm::LogonWithWindow() {
+  std::string accountPassword;
+  const std::uint16_t userNo = ShowLogon(UserManager(), &accountPassword);
+  CheckUserRights(userNo, accountPassword);
+  WipePassword(accountPassword);
+}
+
+void TMainForm::CheckUserRights(std::uint16_t UserNo, std::string_view AccountPassword) {
   // The rights checks read the user from here on, also when the account
   // logon below fails (that failure is the opener's to raise).
   LoggedUserNo = UserNo;
@@ -45,12 +52,12 @@ void TMainForm::CheckUserRights(std::uint16_t UserNo) {
   if (AccountLogon)
     AccountLogon(UserNo);
   else
-    FileOpener().Logon(UserNo);
+    FileOpener().Logon(UserNo, AccountPassword);
 }
 
 void TMainForm::LoginClick() {
   if (!LogoutClick()) return;
-  CheckUserRights(ShowLogon(UserManager()));
+  LogonWithWindow();
   if (LoggedUserNo == 0) return;
   OpenDatabase->SetEnabled(true);
   if (!AutomationStart) RemoteControl->SetEnabled(true);

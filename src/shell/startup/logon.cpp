@@ -47,15 +47,31 @@ TLogonWnd::TLogonWnd(const TUserManager& Users) : users_(Users) {
 bool TLogonWnd::CloseQuery() {
   if (!TForm::CloseQuery()) return false;
   if (ModalResult() != mrOk) return true;
-  userNo_ = users_.CheckLogon(UserName->Text(), Password->Text());
-  if (userNo_ != 0) return true;
+  std::string password = Password->Text();
+  userNo_ = users_.CheckLogon(UserName->Text(), password);
+  WipePassword(accountPassword_);
+  if (userNo_ != 0) {
+    if (const TUserC* user = users_.FindUser(userNo_); user && user->HasAccountPassword())
+      user->AccountPassword(password, accountPassword_);
+    WipePassword(password);
+    return true;
+  }
+  WipePassword(password);
   UserName->SelectAll();
   UserName->SetFocus();
   Application().MessageBox("Brak dostępu", "", MB_OK | MB_ICONERROR);
   return false;
 }
 
-std::uint16_t ShowLogon(const TUserManager& Users) {
+TLogonWnd::~TLogonWnd() { WipePassword(accountPassword_); }
+
+std::string TLogonWnd::TakeAccountPassword() {
+  std::string taken = accountPassword_;
+  WipePassword(accountPassword_);
+  return taken;
+}
+
+std::uint16_t ShowLogon(const TUserManager& Users, std::string* AccountPassword) {
   auto window = MakeForm<TLogonWnd>(Users);
   if (HowToAnswer() == TModalAnswer::Default) {
     // Without a screen and without a responder the window would take OK
@@ -64,5 +80,6 @@ std::uint16_t ShowLogon(const TUserManager& Users) {
     return 0;
   }
   if (window->ShowModal() != mrOk) return 0;
+  if (AccountPassword) *AccountPassword = window->TakeAccountPassword();
   return window->UserNo();
 }

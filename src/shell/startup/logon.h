@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/gui/forms/forms.h"
 
@@ -25,9 +26,14 @@ public:
   static constexpr int kHelpContext = 14;
 
   explicit TLogonWnd(const TUserManager& Users);
+  ~TLogonWnd() override;
 
   // The number of the user the last check found (0: none, or no check).
   std::uint16_t UserNo() const { return userNo_; }
+  // The bound account's password stored for that user, opened with the
+  // password typed (empty when none is stored); the window's copy is
+  // overwritten.
+  std::string TakeAccountPassword();
 
   platform::TLabel* Label1 = nullptr;
   platform::TEdit* UserName = nullptr;
@@ -43,9 +49,12 @@ public:
 private:
   const TUserManager& users_;
   std::uint16_t userNo_ = 0;
+  std::string accountPassword_;
 };
 
 // Shows the logon window modally: the number of the user who logged on, or
 // 0 when it was cancelled. Without a screen nobody can type a password: the
-// window says so on the error stream and counts as cancelled.
-std::uint16_t ShowLogon(const TUserManager& Users);
+// window says so on the error stream and counts as cancelled. AccountPassword
+// (when given) receives the user's stored account password (see
+// TLogonWnd::TakeAccountPassword); the caller overwrites it after use.
+std::uint16_t ShowLogon(const TUserManager& Users, std::string* AccountPassword = nullptr);

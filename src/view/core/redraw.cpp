@@ -413,6 +413,7 @@ void TTvView::ViewCfgChanged(TParametryConf* Sender) {
   backColor_.store(ColorToRGB(cfg.KolorTla));
   if (canvas_) canvas_->Pen->SpecialColor = backColor_.load();
   StartRedraw();
+  FitToShownSize();
 }
 
 // --- Paint ---

@@ -275,7 +275,16 @@ public:
   // both ways); R itself when the image is all shown and no larger.
   TRealRect GrowToVisible(const TRealRect& R);
   // ZoomAll the first time after a base was attached: true when it ran.
+  // Made while the view is not on the screen, that fit follows the view's
+  // size until the window changes otherwise.
   bool ZoomAllOnce();
+  // The document window's shown part or the image changed size: the fit of
+  // ZoomAllOnce made off the screen, while nothing else changed the window
+  // since, is made again for the new size (a set opened in a frame not yet
+  // shown at its size, as by the logon at start, is fitted to the frame as
+  // shown). A fit made on the screen keeps its window, as any other does.
+  // PreviousWindow stays.
+  void FitToShownSize();
   // Swaps the window with PreviousWindow (Ctrl+F5).
   virtual void RestoreWindow();
   // The zoom and pan commands: nested tools of the current tool, so that
@@ -418,6 +427,18 @@ private:
   bool redrawPending_ = false;
   int fullRedraws_ = 0;
   int queuedRedraws_ = 0;
+  // The sizes the fit of ZoomAllOnce made off the screen was made for (the
+  // shown part's, the image's), while that fit is the window; cleared by
+  // any other change.
+  struct TFitSize {
+    int ShownWidth = 0;
+    int ShownHeight = 0;
+    int ImageWidth = 0;
+    int ImageHeight = 0;
+    bool operator==(const TFitSize&) const = default;
+  };
+  std::optional<TFitSize> autoFit_;
+  TFitSize CurrentFitSize();
   // The background colour as 0x00BBGGRR, resolved on the GUI thread; the
   // redraw thread fills the image with it.
   std::atomic<std::uint32_t> backColor_{0xFFFFFF};

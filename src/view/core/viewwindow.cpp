@@ -36,6 +36,9 @@ private:
 }  // namespace
 
 bool TTvView::PrepareWindowChange() {
+  // The window is no longer the first fit (FitToShownSize makes that fit
+  // again after this).
+  autoFit_.reset();
   for (TKrzyz* tool = krzyz_.get(); tool != nullptr; tool = tool->Nested.get()) tool->HideAll();
   // A redraw thread maps every point through the window as it draws: the
   // window changes only while no thread runs.
@@ -213,7 +216,25 @@ bool TTvView::ZoomAllOnce() {
   if ((State & kFitted) != 0) return false;
   State |= kFitted;
   ZoomAll();
+  // A fit made before the view is on the screen (a set opened while the
+  // frame is still hidden at its first size) was made for a size the
+  // window does not keep: it follows the window until it is changed.
+  if (!Showing()) autoFit_ = CurrentFitSize();
   return true;
+}
+
+TTvView::TFitSize TTvView::CurrentFitSize() {
+  return TFitSize{VisibleWidth(), VisibleHeight(), ClientWidth(), ClientHeight()};
+}
+
+void TTvView::FitToShownSize() {
+  if (!autoFit_ || destroying_) return;
+  const TFitSize size = CurrentFitSize();
+  if (size == *autoFit_) return;
+  const TRealRect previous = PreviousWindow;
+  ZoomAll();
+  PreviousWindow = previous;
+  autoFit_ = size;
 }
 
 void TTvView::RestoreWindow() {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fake_account_session.h"
 #include "common/scratch_folder.h"
 #include "foundation/storage/fileopener.h"
 #include "foundation/users/users.h"
@@ -119,34 +120,7 @@ TEST(LandCodes, NothingReadWithoutAReadableFile) {
   }
 }
 
-// Stands in for the account switching: counts the switches and how deep
-// they are.
-class FakeSession : public platform::AccountSession {
- public:
-  struct State {
-    std::string account;
-    int impersonations = 0;
-    int depth = 0;
-  };
-  explicit FakeSession(State& state) : s_(state) {}
-  bool Supported() const override { return true; }
-  std::uint32_t Logon(std::string_view account) override {
-    s_.account = account;
-    return 0;
-  }
-  void Logoff() override { s_.account.clear(); }
-  bool LoggedOn() const override { return !s_.account.empty(); }
-  bool Impersonate() override {
-    if (!LoggedOn()) return false;
-    ++s_.impersonations;
-    ++s_.depth;
-    return true;
-  }
-  void Revert() override { --s_.depth; }
-
- private:
-  State& s_;
-};
+using FakeSession = FakeAccountSession;
 
 TUserC::Record UserRecord(std::uint16_t id, const std::string& account) {
   TUserData data;
@@ -177,21 +151,19 @@ TEST(LandCodes, MarkedFolderReadUnderTheBoundAccount) {
   ASSERT_TRUE(ReadLandCodes(opener, marked, read));
   EXPECT_EQ(read.Codes, (std::vector<std::string>{"RI", "RII"}));
   EXPECT_EQ(read.SlashReplacement, U'_');
-  EXPECT_GE(state.impersonations, 2);  // the size check and the reading
-  EXPECT_EQ(state.depth, 0);
+  EXPECT_EQ(state.operations, 1);  // one open; the bytes are read from its descriptor
 
-  const int before = state.impersonations;
+  const int before = state.operations;
   ASSERT_TRUE(ReadLandCodes(opener, base.Path(), read));
   EXPECT_EQ(read.Codes.size(), 2u);
-  EXPECT_EQ(state.impersonations, before);
+  EXPECT_EQ(state.operations, before);
 
   opener.Logon(kUnbound);
   read.Codes = {"stale"};
   EXPECT_FALSE(ReadLandCodes(opener, marked, read));
   EXPECT_TRUE(read.Codes.empty());
   EXPECT_EQ(read.SlashReplacement, U' ');
-  EXPECT_EQ(state.impersonations, before);
-  EXPECT_EQ(state.depth, 0);
+  EXPECT_EQ(state.operations, before);
 }
 
 }  // namespace

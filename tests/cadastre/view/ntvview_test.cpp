@@ -284,11 +284,15 @@ TEST_F(CadastralViewTest, MainBaseFailuresTellTheirMessage) {
   const struct {
     const char* name;
     std::string dir;
-    const char* text;
+    std::string text;
     const char* caption;
   } cases[] = {
       {"format header", wrongHeader, "Nieodpowiedni dodatkowy nagłówek w plikach bazy", kOpenCaption},
-      {"no base there", Dir("brak"), "Błąd przy otwieraniu bazy działek", ""},
+      // The file that failed and why follow the message.
+      {"no base there", Dir("brak"),
+       "Błąd przy otwieraniu bazy działek: nie można otworzyć pliku " + Dir("brak") +
+           "/Dzialki.dat: Nie znaleziono ścieżki",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -460,7 +464,9 @@ TEST_F(CadastralViewTest, ExtraAndContourEntriesOpenInOrderUnderOneNode) {
     ASSERT_NE(window, nullptr);
     TNTvView& view = ViewOf(*window);
     ASSERT_EQ(Boxes(responder).size(), 1u);
-    EXPECT_EQ(Boxes(responder)[0].text, k.message);
+    // The first base that failed, and why, follow the message.
+    EXPECT_EQ(Boxes(responder)[0].text, std::string(k.message) + ": nie można otworzyć pliku " + Dir("brak") +
+                                            "/Dzialki.dat: Nie znaleziono ścieżki");
     EXPECT_EQ(Boxes(responder)[0].caption, "");
     EXPECT_EQ(Boxes(responder)[0].flags, MB_OK | MB_ICONERROR);
 

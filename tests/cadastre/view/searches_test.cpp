@@ -571,14 +571,18 @@ TEST_F(CadastralSearchTest, AnswersOfTheSearchInterface) {
   const struct {
     const char* name;
     std::string answer;
-    const char* text;
+    std::string text;
     const char* caption;
     unsigned flags;
   } said[] = {
       {"no base there", "0 12\r\n" + Dir("pusty") + "\r\n**\r\n5\r\n",
-       "Błąd przy otwieraniu zewnętrznej bazy działek", "Błąd podczas próby poszukiwania działek", MB_OK},
+       "Błąd przy otwieraniu zewnętrznej bazy działek: nie można otworzyć pliku " + Dir("pusty") +
+           "/Dzialki.dat: Nie znaleziono pliku",
+       "Błąd podczas próby poszukiwania działek", MB_OK},
       {"points of no base", "0 14\r\n" + Dir("pusty") + "\r\n**\r\n1-1\r\n",
-       "Błąd przy otwieraniu zewnętrznej bazy działek", "Błąd podczas próby poszukiwania punktów", MB_OK},
+       "Błąd przy otwieraniu zewnętrznej bazy działek: nie można otworzyć pliku " + Dir("pusty") +
+           "/Dzialki.dat: Nie znaleziono pliku",
+       "Błąd podczas próby poszukiwania punktów", MB_OK},
       {"unknown type", "0 5\r\n**\r\n5\r\n", "Nieznany typ odpowiedzi programu interfejsu", "", MB_OK | MB_ICONERROR},
       {"garbage", "\x01\x02zzz", "Błąd w strukturze pliku odpowiedzi", "", MB_OK | MB_ICONERROR},
       {"nothing found", "0 11\r\n**\r\n9\r\n", "Żadnych działek nie znaleziono", "", MB_OK | MB_ICONERROR},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -363,6 +366,70 @@ TEST_F(LockManagerTest, FileThatCannotBeOpenedGivesFileErrorEverywhere) {
   EXPECT_FALSE(manager.FindLockedPoints({"1-1"}, result));
   Names names{"1-1"};
   EXPECT_FALSE(manager.LockPointNames(names));
+  EXPECT_EQ(manager.Error(), kLockErrFile);
+}
+
+// The lock file takes the data file's sharing: its group and others' read
+// and write bits (the owner's stay), its group outside a set-group-ID folder
+// only; a file of another owner is left alone.
+TEST_F(LockManagerTest, LockFileTakesTheSharingOfTheModelFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "groups of other ids need root";
+  constexpr gid_t kOffice = 61500;
+  constexpr gid_t kOther = 61501;
+  const struct Case {
+    const char* name;
+    mode_t folderMode;
+    mode_t modelMode;
+    uid_t lockOwner;  // 0: made here
+    mode_t wantedMode;
+    gid_t wantedGroup;
+  } cases[] = {
+      {"plain folder, group data", 0755, 0660, 0, 0660, kOther},
+      {"plain folder, shared with all", 0755, 0666, 0, 0666, kOther},
+      {"plain folder, private data", 0755, 0600, 0, 0600, kOther},
+      {"set-group-ID folder keeps its group", 02775, 0660, 0, 0660, kOffice},
+      {"another owner's file stays", 0755, 0660, 61001, 0644, kOffice},
+  };
+  const mode_t oldMask = ::umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    ASSERT_EQ(::chown(folder.Path().c_str(), 0, kOffice), 0);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), c.folderMode), 0);
+    const std::string model = folder.Put("Dzialki.dat", "dane");
+    ASSERT_EQ(::chown(model.c_str(), 0, kOther), 0);
+    ASSERT_EQ(::chmod(model.c_str(), c.modelMode), 0);
+    const std::string lock = folder / "tolvika.loc";
+    if (c.lockOwner != 0) {
+      WriteBytes(lock, MakeLockFile(100, {}));
+      ASSERT_EQ(::chown(lock.c_str(), c.lockOwner, kOffice), 0);
+      ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+    }
+    platform::File data;
+    ASSERT_TRUE(data.Open(model, platform::FileAccess::Read, platform::FileShare::DenyNone));
+    TLockManager manager(folder.Path() + "/", 1, &data);
+    ASSERT_EQ(manager.Error(), 0) << manager.Failure();
+    struct stat st{};
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.wantedMode);
+    EXPECT_EQ(st.st_gid, c.wantedGroup);
+  }
+  ::umask(oldMask);
+}
+
+// A mode that cannot be set fails the opening, with the file and the reason.
+TEST_F(LockManagerTest, FailedSharingOfTheLockFileReachesTheCaller) {
+  const std::string model = scratch_.Put("Dzialki.dat", "dane");
+  ASSERT_EQ(::chmod(model.c_str(), 0660), 0);
+  platform::File data;
+  ASSERT_TRUE(data.Open(model, platform::FileAccess::Read, platform::FileShare::DenyNone));
+  const mode_t oldMask = ::umask(022);
+  platform::FaultScope fault({platform::FaultOp::Permissions, 1, true, "tolvika.loc"});
+  TLockManager manager(Dir(), 1, &data);
+  ::umask(oldMask);
+  EXPECT_EQ(manager.Error(), kLockErrFile);
+  EXPECT_EQ(manager.Failure(), "nie można nadać uprawnień pliku " + LockPath() + ": Odmowa dostępu");
+  EXPECT_FALSE(manager.Register());
   EXPECT_EQ(manager.Error(), kLockErrFile);
 }
 

@@ -8,49 +8,14 @@
 
 #include "foundation/users/users.h"
 #include "platform/files/account.h"
+#include "common/fake_account_session.h"
 #include "common/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Stands in for the account switching: records what the opener asked.
-class FakeSession : public platform::AccountSession {
- public:
-  struct State {
-    bool supported = true;
-    std::uint32_t logonResult = 0;
-    std::string loggedAccount;
-    int impersonations = 0;
-    int reverts = 0;
-    int depth = 0;
-    int maxDepth = 0;
-  };
-  explicit FakeSession(State& state) : s_(state) {}
-
-  bool Supported() const override { return s_.supported; }
-  std::uint32_t Logon(std::string_view account) override {
-    Logoff();
-    if (s_.logonResult != 0) return s_.logonResult;
-    s_.loggedAccount = account;
-    return 0;
-  }
-  void Logoff() override { s_.loggedAccount.clear(); }
-  bool LoggedOn() const override { return !s_.loggedAccount.empty(); }
-  bool Impersonate() override {
-    if (!LoggedOn()) return false;
-    ++s_.impersonations;
-    s_.maxDepth = std::max(s_.maxDepth, ++s_.depth);
-    return true;
-  }
-  void Revert() override {
-    ++s_.reverts;
-    --s_.depth;
-  }
-
- private:
-  State& s_;
-};
+using FakeSession = FakeAccountSession;
 
 TUserC::Record UserRecord(std::uint16_t id, const std::string& account) {
   TUserData data;
@@ -145,7 +110,7 @@ TEST_F(FileOpenerTest, WithoutAccountSupportMarkedNamesFail) {
   }
   TUntypedFile file(Marked("a.dat"));
   EXPECT_THROW(opener->RewriteFile(file, 4), EInOutError);
-  EXPECT_EQ(state_.impersonations, 0);
+  EXPECT_EQ(state_.operations, 0);
 
   // Unmarked names are handled as usual.
   EXPECT_TRUE(opener->FileExists(Path("a.dat")));
@@ -177,7 +142,7 @@ TEST_F(FileOpenerTest, FailedLogonRaisesAtEveryMarkedOperation) {
   } catch (const ELogonUserFailed& e) {
     const std::string message = e.what();
     EXPECT_EQ(message.rfind("Błąd numer 1326 podczas logowania użytkownika geodeta", 0), 0u) << message;
-    EXPECT_NE(message.find("Nie ma w systemie konta"), std::string::npos) << message;
+    EXPECT_NE(message.find("nie przyjęło hasła"), std::string::npos) << message;
     EXPECT_EQ(e.ErrorCode, 1326u);
   }
   EXPECT_THROW(opener->FileOpen(Marked("a.dat"), fmOpenRead), ELogonUserFailed);
@@ -185,8 +150,6 @@ TEST_F(FileOpenerTest, FailedLogonRaisesAtEveryMarkedOperation) {
   EXPECT_THROW(opener->MkDir(Marked("d")), ELogonUserFailed);
   std::string name;
   EXPECT_THROW(opener->GetTempFileName(Marked(""), "t", 0, name), ELogonUserFailed);
-  EXPECT_THROW(opener->Impersonate(), ELogonUserFailed);
-  EXPECT_THROW(opener->Revert(), ELogonUserFailed);
   // Unmarked names are not affected.
   EXPECT_TRUE(opener->FileExists(Path("a.dat")));
   EXPECT_TRUE(opener->DeleteFile(Path("a.dat")));
@@ -208,9 +171,7 @@ TEST_F(FileOpenerTest, UserWithoutBoundAccount) {
   EXPECT_FALSE(opener->FileOpen(Marked("a.dat"), fmOpenRead | fmShareDenyNone).IsOpen());
   TTextFile text(Marked("a.dat"));
   EXPECT_THROW(opener->ResetText(text), EInOutError);
-  opener->Impersonate();  // nothing to do
-  opener->Revert();
-  EXPECT_EQ(state_.impersonations, 0);
+  EXPECT_EQ(state_.operations, 0);
 
   // An id without a record is no user at all.
   opener->Logon(99);
@@ -218,38 +179,56 @@ TEST_F(FileOpenerTest, UserWithoutBoundAccount) {
   EXPECT_FALSE(opener->FileExists(Marked("a.dat")));
 }
 
-TEST_F(FileOpenerTest, MarkedOperationsRunUnderTheAccountAndRevert) {
+TEST_F(FileOpenerTest, MarkedOperationsGoThroughTheSession) {
   auto opener = MakeOpener();
-  opener->Logon(kBound);
+  opener->Logon(kBound, "hasło konta");
   ASSERT_TRUE(opener->HasToken());
   EXPECT_EQ(state_.loggedAccount, "geodeta");
+  EXPECT_EQ(state_.password, "hasło konta");
 
   platform::File created = opener->FileCreate(Marked("a.dat"));
   ASSERT_TRUE(created.IsOpen());
+  ASSERT_EQ(created.WriteAt(0, "abc", 3), 3);
   created.Close();
-  EXPECT_TRUE(fs::exists(Path("a.dat")));
+  EXPECT_EQ(ScratchFolder::Get(Path("a.dat")), "abc");
   EXPECT_TRUE(opener->FileExists(Marked("a.dat")));
-  EXPECT_TRUE(opener->FileOpen(Marked("a.dat"), fmOpenReadWrite | fmShareDenyNone).IsOpen());
-  EXPECT_EQ(state_.impersonations, 3);
-  EXPECT_EQ(state_.reverts, 3);
-  EXPECT_EQ(state_.maxDepth, 1);
+  EXPECT_FALSE(opener->FileExists(Marked(""))) << "a folder is no file";
+  // The session's descriptor is a handle like any other: shared, locked.
+  platform::File open = opener->FileOpen(Marked("a.dat"), fmOpenReadWrite | fmShareDenyWrite);
+  ASSERT_TRUE(open.IsOpen());
+  EXPECT_TRUE(open.LockRange(0, 1));
+  EXPECT_FALSE(opener->FileOpen(Path("a.dat"), fmOpenReadWrite | fmShareDenyNone).IsOpen())
+      << "the share mode of a marked open binds an own open";
+  EXPECT_EQ(platform::LastError(), platform::kErrorSharingViolation);
+  open.Close();
+  // Creating emptied an existing file only once its share mode was granted.
+  EXPECT_TRUE(opener->FileCreate(Marked("a.dat")).IsOpen());
+  EXPECT_EQ(ScratchFolder::Get(Path("a.dat")), "");
+  EXPECT_EQ(state_.operations, 5);
 
-  // The account is given back also when the operation raises.
   TTextFile missing(Marked("missing.txt"));
-  EXPECT_THROW(opener->ResetText(missing), EInOutError);
+  try {
+    opener->ResetText(missing);
+    FAIL() << "a missing file cannot be read";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode, static_cast<int>(platform::kErrorFileNotFound));
+  }
   EXPECT_EQ(missing.Name, Path("missing.txt")) << "the variable gets the unmarked name";
-  EXPECT_EQ(state_.depth, 0);
-  EXPECT_EQ(state_.impersonations, state_.reverts);
 
-  opener->Impersonate();
-  EXPECT_EQ(state_.depth, 1);
-  opener->Revert();
-  EXPECT_EQ(state_.depth, 0);
+  EXPECT_TRUE(opener->ReplaceFile(Marked("a.dat"), "new text", "~tv"));
+  EXPECT_EQ(ScratchFolder::Get(Path("a.dat")), "new text");
+  EXPECT_EQ(FolderNames(scratch_.Path()), std::vector<std::string>{"a.dat"}) << "no temporary file left";
+  EXPECT_TRUE(opener->DeleteFile(Marked("a.dat")));
+  EXPECT_FALSE(fs::exists(Path("a.dat")));
+  EXPECT_FALSE(opener->DeleteFile(Marked("a.dat")));
+  EXPECT_EQ(platform::LastError(), platform::kErrorFileNotFound);
 
-  // Unmarked names never take the account.
-  const int before = state_.impersonations;
-  EXPECT_TRUE(opener->FileExists(Path("a.dat")));
-  EXPECT_EQ(state_.impersonations, before);
+  // Unmarked names never go through the session.
+  const int before = state_.operations;
+  Touch("b.dat");
+  EXPECT_TRUE(opener->FileExists(Path("b.dat")));
+  EXPECT_TRUE(opener->FileOpen(Path("b.dat"), fmOpenRead | fmShareDenyNone).IsOpen());
+  EXPECT_EQ(state_.operations, before);
 }
 
 TEST_F(FileOpenerTest, RenameWithOnlyTheNewNameMarked) {
@@ -259,8 +238,7 @@ TEST_F(FileOpenerTest, RenameWithOnlyTheNewNameMarked) {
   EXPECT_TRUE(opener->RenameFile(Path("old.dat"), Marked("new.dat")));
   EXPECT_FALSE(fs::exists(Path("old.dat")));
   EXPECT_EQ(ScratchFolder::Get(Path("new.dat")), "abc");
-  EXPECT_EQ(state_.impersonations, 1);
-  EXPECT_EQ(state_.reverts, 1);
+  EXPECT_EQ(state_.operations, 1);
   EXPECT_TRUE(opener->RenameFile(Marked("new.dat"), Path("back.dat")));
   EXPECT_TRUE(fs::exists(Path("back.dat")));
 }
@@ -347,8 +325,7 @@ TEST_F(FileOpenerTest, MarkedListingUnderTheAccount) {
   ASSERT_TRUE(it.Next(name));
   EXPECT_EQ(name, "a.dat");
   EXPECT_FALSE(it.Next(name));
-  EXPECT_EQ(state_.impersonations, 1);
-  EXPECT_EQ(state_.depth, 0);
+  EXPECT_EQ(state_.operations, 2) << "the folder opened and the one entry looked at";
 }
 
 TEST_F(FileOpenerTest, TextFilesHoldCodePage1250Lines) {
@@ -440,90 +417,6 @@ TEST_F(FileOpenerTest, DenyWriteReadersShareTheFile) {
       << "deny-read meets the reader still open";
   reader.Close();
   EXPECT_TRUE(opener->FileOpen(Path("r.bin"), fmOpenWrite | fmShareDenyRead).IsOpen());
-}
-
-// The real account switching. Root (as in CI) switches for real; any other
-// user sees the refusal.
-
-constexpr std::int64_t kNobodyUid = 65534;
-
-TEST_F(FileOpenerTest, RealAccountOwnsWhatItCreates) {
-  if (!platform::CanSwitchIdentity()) GTEST_SKIP() << "needs root or CAP_SETUID";
-  if (platform::AccountNameOfUid(kNobodyUid) != "nobody") GTEST_SKIP() << "no account nobody";
-  users_.Clear();
-  users_.Add(std::make_unique<TUserC>(UserRecord(kBound, "nobody")));
-  TFileOpener opener(users_);
-  opener.Logon(kBound);
-  ASSERT_TRUE(opener.HasToken()) << opener.LastLogonError();
-
-  fs::permissions(scratch_.Path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
-  fs::create_directory(Path("open"));
-  fs::permissions(Path("open"), fs::perms::all);
-  fs::create_directory(Path("closed"));
-  fs::permissions(Path("closed"), fs::perms::owner_all);
-
-  platform::File f = opener.FileCreate("*" + Path("open/a.dat"));
-  ASSERT_TRUE(f.IsOpen());
-  f.Close();
-  EXPECT_EQ(platform::FileOwnerUid(Path("open/a.dat")), kNobodyUid);
-
-  // The account cannot reach root's private folder, and the program's own
-  // identity is back afterwards.
-  EXPECT_FALSE(opener.FileCreate("*" + Path("closed/b.dat")).IsOpen());
-  EXPECT_FALSE(fs::exists(Path("closed/b.dat")));
-  EXPECT_THROW(opener.MkDir("*" + Path("closed/d")), EInOutError);
-  platform::File own = opener.FileCreate(Path("closed/c.dat"));
-  ASSERT_TRUE(own.IsOpen());
-  EXPECT_EQ(platform::FileOwnerUid(Path("closed/c.dat")), static_cast<std::int64_t>(geteuid()));
-
-  opener.Impersonate();
-  platform::File g;
-  g.Open(Path("open/b.dat"), platform::FileAccess::ReadWrite, platform::FileShare::DenyNone,
-         platform::FileCreation::CreateAlways);
-  opener.Revert();
-  EXPECT_EQ(platform::FileOwnerUid(Path("open/b.dat")), kNobodyUid);
-}
-
-TEST_F(FileOpenerTest, RealUnknownAccountFailsLogon) {
-  users_.Clear();
-  users_.Add(std::make_unique<TUserC>(UserRecord(kBound, "brak_konta_x")));
-  TFileOpener opener(users_);
-  opener.Logon(kBound);
-  EXPECT_FALSE(opener.HasToken());
-  const std::uint32_t expected =
-      platform::CanSwitchIdentity() ? platform::kErrorLogonFailure : platform::kErrorPrivilegeNotHeld;
-  EXPECT_EQ(opener.LastLogonError(), expected);
-  EXPECT_THROW(opener.FileExists("*" + Path("a")), ELogonUserFailed);
-}
-
-// Without the right to switch identity the bound account is refused with a
-// message saying why, and nothing runs under the program's identity instead.
-int CheckRefusedWithoutPrivilege(const std::string& dir) {
-  if (geteuid() == 0) {
-    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 10;
-  }
-  if (platform::CanSwitchIdentity()) return 11;
-  TUserManager users;
-  users.Add(std::make_unique<TUserC>(UserRecord(1, "nobody")));
-  TFileOpener opener(users);
-  opener.Logon(1);
-  if (opener.HasToken() || opener.LastLogonError() != platform::kErrorPrivilegeNotHeld) return 12;
-  try {
-    opener.FileExists("*" + dir + "/x");
-    return 13;
-  } catch (const ELogonUserFailed& e) {
-    const std::string message = e.what();
-    if (message.find("Błąd numer 1314 podczas logowania użytkownika nobody") != 0) return 14;
-    if (message.find("CAP_SETUID") == std::string::npos) return 15;
-  }
-  return 0;
-}
-
-TEST_F(FileOpenerTest, RealLogonRefusedWithoutPrivilege) {
-  if (geteuid() != 0 && platform::CanSwitchIdentity()) GTEST_SKIP() << "capabilities without root";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string dir = scratch_.Path();
-  EXPECT_EXIT(_exit(CheckRefusedWithoutPrivilege(dir)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

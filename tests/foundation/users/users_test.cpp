@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "foundation/errors.h"
@@ -152,7 +153,15 @@ const DamageCase kDamageCases[] = {
      [](Bytes& b) { b[15 + 18] = 51; Reseal(b); }, kUsersFileDamaged, 0},
     {"account longer than its field",
      [](Bytes& b) { b[15 + 205 + 85] = 21; Reseal(b); }, kUsersFileDamaged, 0},
-    {"unknown password form", [](Bytes& b) { b[15 + 6] = 2; Reseal(b); }, kUsersFileDamaged, 0},
+    {"unknown password form", [](Bytes& b) { b[15 + 6] = 3; Reseal(b); }, kUsersFileDamaged, 0},
+    // Form 2 seals the bound account's password: it needs the account, and
+    // the packed hash has exactly one form.
+    {"sealed account password without an account", [](Bytes& b) { b[15 + 6] = 2; Reseal(b); }, kUsersFileDamaged, 0},
+    {"sealed account password",
+     [](Bytes& b) { b[15 + 6] = 2; b[15 + 85] = 1; b[15 + 86] = 'k'; Reseal(b); }, kUsersOk, 2},
+    {"bits set past the packed hash",
+     [](Bytes& b) { b[15 + 6] = 2; b[15 + 85] = 1; b[15 + 86] = 'k'; b[15 + 186] = 1; Reseal(b); },
+     kUsersFileDamaged, 0},
     {"password form without a hash", [](Bytes& b) { b[15 + 6] = 1; Reseal(b); }, kUsersFileDamaged, 0},
     // A record the editor would refuse to write loaded, and the editor could
     // never save the file again.
@@ -407,6 +416,93 @@ TEST_F(UsersTest, EditorRoundTripAndAtomicSave) {
   EXPECT_EQ(entries, 1);
 
   EXPECT_EQ(editor.Save(Path("no/such/folder/users.dat")), kUsersCannotCreate);
+}
+
+// The bound account's password is kept sealed with the logon password:
+// nothing of it shows in the file, only the logon password opens it, and a
+// change of the logon password or of the account drops it.
+TEST_F(UsersTest, AccountPasswordSealedWithTheLogonPassword) {
+  const std::string path = Path("users.dat");
+  const std::string secret = "Konto-1żółw";
+  TUsersFileEditor editor;
+  editor.New();
+  editor.AddUser(1, "adam", "Adam");
+  editor.SetRights(1, kRightLogon);
+  EXPECT_THROW(editor.SetAccountPassword(1, "tajne", secret), ETvError) << "no account bound";
+  editor.SetAccount(1, "geodeta");
+  EXPECT_THROW(editor.SetAccountPassword(1, "tajne", secret), ETvError) << "no logon password";
+  EXPECT_FALSE(editor.SetPassword(1, "tajne"));
+  EXPECT_THROW(editor.SetAccountPassword(1, "zle", secret), ETvError) << "a wrong logon password";
+  EXPECT_THROW(editor.SetAccountPassword(1, "tajne", std::string(29, 'x')), ETvError) << "too long";
+  EXPECT_FALSE(editor.Find(1)->HasAccountPassword) << "refusals change nothing";
+  editor.SetAccountPassword(1, "tajne", secret);
+  const Bytes sealedOnce = editor.Image();
+  editor.SetAccountPassword(1, "tajne", secret);
+  ASSERT_EQ(editor.Save(path), kUsersOk);
+  const Bytes image = ReadBytes(path);
+  EXPECT_NE(image, sealedOnce) << "each seal takes a fresh salt";
+  EXPECT_EQ(image[15 + 6], kPasswordWithAccount);
+  EXPECT_EQ(std::search(image.begin(), image.end(), secret.begin(), secret.end()), image.end());
+
+  TUserManager users;
+  ASSERT_EQ(users.Load(path), kUsersOk);
+  const TUserC& user = *users.User(0);
+  EXPECT_TRUE(user.HasAccountPassword());
+  EXPECT_EQ(users.CheckLogon("adam", "tajne"), 1);
+  EXPECT_EQ(users.CheckLogon("adam", "zle"), 0);
+  std::string opened = "stale";
+  EXPECT_FALSE(user.AccountPassword("zle", opened));
+  EXPECT_EQ(opened, "");
+  ASSERT_TRUE(user.AccountPassword("tajne", opened));
+  EXPECT_EQ(opened, secret);
+  // A sealed byte of the length or the password changed opens to another
+  // password, never to this one (the sealed bytes run 7-17, 187-204).
+  for (std::size_t at : {std::size_t{7}, std::size_t{17}, std::size_t{187}}) {
+    TUserC::Record r = user.Bytes();
+    r[at] ^= 0x40;
+    std::string other;
+    EXPECT_FALSE(TUserC(r).AccountPassword("tajne", other) && other == secret) << at;
+  }
+
+  TUsersFileEditor again;
+  ASSERT_EQ(again.Load(path), kUsersOk);
+  EXPECT_EQ(again.Image(), image) << "a sealed record is written back byte for byte";
+  again.SetAccount(1, "geodeta");
+  EXPECT_TRUE(again.Find(1)->HasAccountPassword) << "the same account keeps it";
+  EXPECT_TRUE(again.SetPassword(1, "nowe")) << "a new logon password drops it";
+  EXPECT_FALSE(again.Find(1)->HasAccountPassword);
+  EXPECT_EQ(again.Image()[15 + 6], kPasswordYescrypt);
+  again.SetAccountPassword(1, "nowe", secret);
+  again.SetAccount(1, "inne");
+  EXPECT_FALSE(again.Find(1)->HasAccountPassword) << "another account drops it";
+  again.SetAccount(1, "geodeta");
+  again.SetAccountPassword(1, "nowe", secret);
+  again.ClearPassword(1);
+  EXPECT_FALSE(again.Find(1)->HasAccountPassword);
+}
+
+// Files of the forms before the sealed password read and save as they were.
+TEST_F(UsersTest, RecordsWithoutASealedPasswordKeepTheirBytes) {
+  const std::string path = Path("users.dat");
+  TUserC::Record hashed = RawRecord(1, 1, "ewa", "Ewa");
+  hashed[6] = kPasswordYescrypt;
+  const std::string field = std::string(22, 'S') + "$" + std::string(43, 'h');
+  std::copy(field.begin(), field.end(), hashed.begin() + 138);
+  hashed[85] = 3;
+  std::copy_n("abc", 3, hashed.begin() + 86);
+  const Bytes old = MakeFile(2, {hashed, RawRecord(2, 0, "jan")});
+  WriteBytes(path, old);
+  TUsersFileEditor editor;
+  ASSERT_EQ(editor.Load(path), kUsersOk);
+  EXPECT_EQ(editor.Find(1)->PasswordHash, field);
+  EXPECT_FALSE(editor.Find(1)->HasAccountPassword);
+  ASSERT_EQ(editor.Save(path), kUsersOk);
+  EXPECT_EQ(ReadBytes(path), old);
+  TUserManager users;
+  ASSERT_EQ(users.Load(path), kUsersOk);
+  std::string none = "stale";
+  EXPECT_FALSE(users.User(0)->AccountPassword("x", none));
+  EXPECT_EQ(none, "");
 }
 
 TEST_F(UsersTest, SaveRefusesAFileChangedByAnotherEditor) {

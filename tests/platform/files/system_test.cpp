@@ -68,7 +68,7 @@ TEST(SystemTest, TheMachinesSwitchFileFixesTheFolder) {
     }
     EnvValue sysdir("TOLVIKA_SYSDIR", "/srv/tolvika");
     const int code = RunInChild([&] {
-      if (!MountOverMachineFolder(scratch.Path())) return kChildNotPrepared;
+      if (!MountOverMachineFolder(scratch.Path())) return 2;
       return platform::SystemConfigFolder() == (c.fixed ? "/etc/tolvika" : "/srv/tolvika") ? 0 : 1;
     });
     EXPECT_EQ(code, 0) << c.entry << (c.link ? " (link)" : "");

@@ -720,7 +720,9 @@ TEST(ProgramBaseFactoryTest, MakesABaseThatOpensWithItsFormats) {
   error.clear();
   EXPECT_FALSE(ProgramBaseFactory().Create(blocked.Path(), true, kDefaultLotNumberFormat, kDefaultPointNumberFormat,
                                            error));
-  EXPECT_EQ(error, "Kod błędu: 10002");
+  // The code first, then the file that could not be made and why.
+  EXPECT_EQ(error.rfind("Kod błędu: 10002\n", 0), 0u) << error;
+  EXPECT_NE(error.find(blocked / "Polaczen.dat"), std::string::npos) << error;
 
   EXPECT_EQ(CreatorServicesOfProgram().Bases, &ProgramBaseFactory());
 }

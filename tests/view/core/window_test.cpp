@@ -31,6 +31,7 @@
 #include "view/tools/hinttools.h"
 #include "view/tools/krzyz.h"
 #include "view/core/tvview.h"
+#include "view/core/viewcfg.h"
 #include "view/core/viewhost.h"
 
 namespace {
@@ -483,6 +484,77 @@ TEST_F(WindowTest, ZoomAllOnceFitsOnlyOncePerBase) {
   // ZoomAll itself fits every time.
   view->ZoomAll();
   EXPECT_EQ(WindowOf(*view), fitted);
+}
+
+// The first fit made while the form was hidden was made for the size the
+// document window had before it showed at its own (a set opened by the
+// logon at start, in the frame not yet maximized): when the shown part or
+// the image changes size, the fit is made again for the new size,
+// PreviousWindow kept, as long as nothing else changed the window; after a
+// zoom, a pan or a window set the size changes nothing, nor does it after a
+// fit made on the screen (a toolbar shown and hidden again leaves the map
+// as it was).
+TEST_F(WindowTest, TheFirstFitFollowsTheShownSizeUntilTheWindowChanges) {
+  view->AddWarstwa(std::make_unique<ExtentNode>(RealRect(100.0, 200.0, 300.0, 400.0)));
+  struct Case {
+    const char* name;
+    bool fittedHidden;
+    void (*change)(TTvView& view);  // nullptr: nothing changes the window
+  };
+  const Case cases[] = {
+      {"untouched", true, nullptr},
+      {"zoomed", true, [](TTvView& v) { v.Zoom(2.0); }},
+      {"panned", true, [](TTvView& v) { v.Pan(10.0, 0.0); }},
+      {"window set", true, [](TTvView& v) { v.SetWindow(RealRect(0.0, 0.0, 500.0, 500.0)); }},
+      {"fitted on the screen", false, nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    view->State &= static_cast<std::uint8_t>(~TTvView::kFitted);
+    document.visibleWidth = 60;
+    document.visibleHeight = 40;
+    if (test.fittedHidden) form->Hide();
+    ASSERT_TRUE(view->ZoomAllOnce());
+    form->Show();
+    const TRealRect previous = view->PreviousWindow;
+    const TRealRect small = WindowOf(*view);
+    view->FitToShownSize();
+    EXPECT_EQ(WindowOf(*view), small) << "the same size fits again";
+    if (test.change != nullptr) test.change(*view);
+    const TRealRect before = WindowOf(*view);
+
+    document.visibleWidth = 150;
+    document.visibleHeight = 110;
+    view->FitToShownSize();
+    const TRealRect shown = WindowOf(*view);
+    if (test.change != nullptr || !test.fittedHidden) {
+      EXPECT_EQ(shown, before);
+      continue;
+    }
+    EXPECT_EQ(view->PreviousWindow, previous);
+    view->ZoomAll();
+    EXPECT_EQ(shown, WindowOf(*view)) << "the fit for the shown size";
+    EXPECT_NE(shown, small);
+  }
+}
+
+// The image growing with the frame (its size follows the frame's work
+// area) fits the untouched first fit made off the screen again too.
+TEST_F(WindowTest, TheFirstFitFollowsTheImageSize) {
+  view->AddWarstwa(std::make_unique<ExtentNode>(RealRect(100.0, 200.0, 300.0, 400.0)));
+  form->Hide();
+  ASSERT_TRUE(view->ZoomAllOnce());
+  form->Show();
+  const TRealRect small = WindowOf(*view);
+  TTvViewCfg& cfg = TvViewCfg();
+  cfg.RozmiarX = 320;
+  cfg.RozmiarY = 200;
+  cfg.NotifyChanged();
+  EXPECT_EQ(view->ClientWidth(), 320);
+  const TRealRect grown = WindowOf(*view);
+  EXPECT_NE(grown, small);
+  view->ZoomAll();
+  EXPECT_EQ(grown, WindowOf(*view));
 }
 
 // The document window shows the middle of the image once ZoomAll centred

@@ -386,6 +386,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   w->setGeometry(left, top, std::max(0, width), std::max(0, height));
   if (auto* win = dynamic_cast<TWinControl*>(this)) win->Realign();
   if (parent_ != nullptr && align_ != TAlign::None) parent_->Realign();
+  if (parent_ != nullptr) parent_->ChildBoundsChanged(*this);
 }
 
 void TControl::SetVisible(bool visible) {
@@ -393,6 +394,7 @@ void TControl::SetVisible(bool visible) {
   QWidget* w = impl_->widget.data();
   if (w != nullptr && parent_ != nullptr) w->setVisible(visible);
   if (parent_ != nullptr && align_ != TAlign::None) parent_->Realign();
+  if (parent_ != nullptr) parent_->ChildBoundsChanged(*this);
 }
 
 bool TControl::Showing() const { return impl_->widget && impl_->widget->isVisible(); }

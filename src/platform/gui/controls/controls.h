@@ -373,6 +373,9 @@ class TWinControl : public TControl {
   // A child was placed on / taken off the control; the base does nothing.
   virtual void ChildAdded(TControl& child) {}
   virtual void ChildRemoved(TControl& child) {}
+  // A child's bounds were set or it was shown or hidden (after the
+  // realignment that follows); the base does nothing.
+  virtual void ChildBoundsChanged(TControl& child) {}
   // Keyboard handlers; the base calls the matching event. A key set to 0 is
   // dropped.
   virtual void KeyDown(std::uint16_t& key, TShiftState shift);

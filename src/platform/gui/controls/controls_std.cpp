@@ -1121,6 +1121,7 @@ void TScrollBox::FitContents() {
 }
 
 void TScrollBox::ChildAdded(TControl&) { FitContents(); }
+void TScrollBox::ChildBoundsChanged(TControl&) { FitContents(); }
 
 int TScrollBox::HorzPosition() const { return As<QScrollArea>(*this)->horizontalScrollBar()->value(); }
 int TScrollBox::VertPosition() const { return As<QScrollArea>(*this)->verticalScrollBar()->value(); }

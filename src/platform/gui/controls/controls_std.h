@@ -503,7 +503,11 @@ class TScrollBox : public TWinControl {
   int VisibleHeight() const;
 
  protected:
+  // The contents take in every child as it is placed, moves, grows or is
+  // shown: a child grown past them (a map view's image following its
+  // frame) would otherwise be cut off at their old size.
   void ChildAdded(TControl& child) override;
+  void ChildBoundsChanged(TControl& child) override;
 
  private:
   friend struct TScrollBoxAccess;

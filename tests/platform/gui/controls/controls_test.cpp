@@ -859,6 +859,44 @@ TEST_F(ControlsTest, ScrollBoxScrollsToContentsOutsideItsView) {
   EXPECT_EQ(far->Left(), 300);
 }
 
+// The contents of a scroll box (its client area) take in a child whatever
+// changed it after it was placed: grown while the form shows, grown while
+// the form was hidden and shown later, moved, shown after it was hidden.
+// Contents left at the old size would cut the child off there, as a map
+// view's image grown with its frame was cut to the frame's first size.
+TEST_F(ControlsTest, ScrollBoxContentsFollowTheirChildren) {
+  struct Case {
+    const char* name;
+    bool formShown;
+    void (*change)(TControl& child);
+  };
+  const Case cases[] = {
+      {"grown while shown", true, [](TControl& c) { c.SetBounds(0, 0, 900, 700); }},
+      {"grown while hidden", false, [](TControl& c) { c.SetBounds(0, 0, 900, 700); }},
+      {"moved", true, [](TControl& c) { c.SetBounds(800, 600, 140, 80); }},
+      {"shown again", true,
+       [](TControl& c) {
+         c.Hide();
+         c.SetBounds(0, 0, 900, 700);
+         c.Show();
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto shown = MakeForm<TForm>();
+    shown->SetBounds(0, 0, 400, 300);
+    auto* box = shown->Create<TScrollBox>(shown.get(), "Box");
+    box->SetBounds(0, 0, 200, 150);
+    auto* child = shown->Create<TPanel>(box, "Child");
+    child->SetBounds(0, 0, 100, 80);
+    if (test.formShown) shown->Show();
+    test.change(*child);
+    shown->Show();
+    EXPECT_GE(box->ClientWidth(), child->Left() + child->Width());
+    EXPECT_GE(box->ClientHeight(), child->Top() + child->Height());
+  }
+}
+
 TEST_F(ControlsTest, ImageLoadsAPictureAndKeepsItOnAFailedLoad) {
   auto* image = form->Create<TImage>(form.get(), "Logo");
   EXPECT_TRUE(image->Empty());
