@@ -20,6 +20,16 @@
 #include "foundation/users/users.h"
 #include "platform/files/account.h"
 
+// A user record of id Id who may log on, bound to Account (empty: none).
+inline TUserC::Record BoundUserRecord(std::uint16_t Id, const std::string& Account) {
+  TUserData data;
+  data.Id = Id;
+  data.LogonName = "u" + std::to_string(Id);
+  data.AccountName = Account;
+  data.Rights = kRightLogon;
+  return EncodeUserRecord(data);
+}
+
 class FakeAccountScope {
  public:
   static constexpr std::uint16_t kBoundUser = 61;
@@ -29,8 +39,8 @@ class FakeAccountScope {
   // UserManager(), stands the fake session in the program's opener and
   // logs the bound user on.
   explicit FakeAccountScope(std::string_view Account = "geodeta") {
-    UserManager().Add(std::make_unique<TUserC>(Record(kBoundUser, std::string(Account))));
-    UserManager().Add(std::make_unique<TUserC>(Record(kUnboundUser, "")));
+    UserManager().Add(std::make_unique<TUserC>(BoundUserRecord(kBoundUser, std::string(Account))));
+    UserManager().Add(std::make_unique<TUserC>(BoundUserRecord(kUnboundUser, "")));
     FileOpener().ReplaceSession(std::make_unique<FakeAccountSession>(state_));
     FileOpener().Logon(kBoundUser);
   }
@@ -49,14 +59,5 @@ class FakeAccountScope {
   int Switches() const { return state_.operations; }
 
  private:
-  static TUserC::Record Record(std::uint16_t Id, const std::string& Account) {
-    TUserData data;
-    data.Id = Id;
-    data.LogonName = "u" + std::to_string(Id);
-    data.AccountName = Account;
-    data.Rights = kRightLogon;
-    return EncodeUserRecord(data);
-  }
-
   FakeAccountSession::State state_;
 };

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/fake_account_session.h"
+#include "common/fake_account.h"
 #include "common/scratch_folder.h"
 #include "foundation/storage/fileopener.h"
 #include "foundation/users/users.h"
@@ -122,15 +122,6 @@ TEST(LandCodes, NothingReadWithoutAReadableFile) {
 
 using FakeSession = FakeAccountSession;
 
-TUserC::Record UserRecord(std::uint16_t id, const std::string& account) {
-  TUserData data;
-  data.Id = id;
-  data.LogonName = "u" + std::to_string(id);
-  data.AccountName = account;
-  data.Rights = kRightLogon;
-  return EncodeUserRecord(data);
-}
-
 // A marked base folder is read under the bound account and only there: a
 // user without one reads nothing, never the file under the program's own
 // identity; an unmarked folder takes no account.
@@ -138,8 +129,8 @@ TEST(LandCodes, MarkedFolderReadUnderTheBoundAccount) {
   constexpr std::uint16_t kBound = 1;
   constexpr std::uint16_t kUnbound = 2;
   TUserManager users;
-  users.Add(std::make_unique<TUserC>(UserRecord(kBound, "geodeta")));
-  users.Add(std::make_unique<TUserC>(UserRecord(kUnbound, "")));
+  users.Add(std::make_unique<TUserC>(BoundUserRecord(kBound, "geodeta")));
+  users.Add(std::make_unique<TUserC>(BoundUserRecord(kUnbound, "")));
   FakeSession::State state;
   TFileOpener opener(users, std::make_unique<FakeSession>(state));
   ScratchFolder base;

@@ -8,7 +8,7 @@
 
 #include "foundation/users/users.h"
 #include "platform/files/account.h"
-#include "common/fake_account_session.h"
+#include "common/fake_account.h"
 #include "common/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -17,23 +17,14 @@ namespace {
 
 using FakeSession = FakeAccountSession;
 
-TUserC::Record UserRecord(std::uint16_t id, const std::string& account) {
-  TUserData data;
-  data.Id = id;
-  data.LogonName = "u" + std::to_string(id);
-  data.AccountName = account;
-  data.Rights = kRightLogon;
-  return EncodeUserRecord(data);
-}
-
 class FileOpenerTest : public ::testing::Test {
  protected:
   static constexpr std::uint16_t kBound = 1;    // bound to "geodeta"
   static constexpr std::uint16_t kUnbound = 2;  // no bound account
 
   void SetUp() override {
-    users_.Add(std::make_unique<TUserC>(UserRecord(kBound, "geodeta")));
-    users_.Add(std::make_unique<TUserC>(UserRecord(kUnbound, "")));
+    users_.Add(std::make_unique<TUserC>(BoundUserRecord(kBound, "geodeta")));
+    users_.Add(std::make_unique<TUserC>(BoundUserRecord(kUnbound, "")));
   }
 
   std::unique_ptr<TFileOpener> MakeOpener() {
