@@ -72,19 +72,27 @@ using benchmemory::MemoryStart;
 // the peak of the workloads that read the base afterwards.
 std::string InChild(const std::function<std::string()>& Build);
 
-// Repetitions of every workload (5 unless the command line says otherwise).
+// Rounds of every workload (5 unless the command line says otherwise).
 int Repetitions();
 
 using Workload = std::function<void(benchmark::State&)>;
-// Registers one workload on both sides as "<name>/ours" and "<name>/sqlite",
-// each repeated Repetitions() times, with a row of the summary table.
-void RegisterPair(const std::string& name, const std::string& note, int iterations,
-                  benchmark::TimeUnit unit, Workload ours, Workload sqlite);
 
-// Registers our side of a workload alone, "<name>/ours", repeated as above,
-// with a row of the summary whose ratio divides by the run named baseline.
-void RegisterAgainst(const std::string& name, const std::string& note, int iterations, benchmark::TimeUnit unit,
-                     Workload ours, const std::string& baseline);
+// One workload of a set that takes turns: its run name ("<name>/ours",
+// "<name>/sqlite", "plain-read/<n>") and its work.
+struct TTurn {
+  std::string Name;
+  Workload Work;
+};
+
+// Registers the workloads of a set round by round: each round runs every one
+// of them once, in the order given, for Repetitions() rounds, so that a drift
+// of the machine's load in the course of the run weighs on every side alike
+// and a ratio divides times taken side by side.
+void RegisterInTurns(int iterations, benchmark::TimeUnit unit, const std::vector<TTurn>& turns);
+
+// A row of the summary table: the workload "<name>/ours" against the run
+// named baseline ("<name>/sqlite", or another of our runs of the same set).
+void AddRow(const std::string& name, const std::string& note, const std::string& baseline);
 
 // The workloads of each side (ours.cpp, sqlite.cpp), looked up by name.
 struct TSides {

@@ -34,11 +34,13 @@
 //                   Punkty.dat read one by one and decoded, Polaczen.dat and
 //                   PunktDz.dat read whole; plain-read-blocks/<n> reads them
 //                   in blocks, the least reading those passes can do.
-// Every workload runs five times (median, minimum and maximum in the summary
-// after the run), every answer is checked, and a wrong one fails the workload.
+// Every workload runs five times, ours and SQLite's side (and the runs a row
+// divides by) taking turns round by round (median, minimum and maximum in the
+// summary after the run); every answer is checked, and a wrong one fails the
+// workload.
 //
 // Options besides Google Benchmark's: --quick (sizes up to 10,000 parcels),
-// --max-lots=N (sizes up to N), --reps=N (repetitions, 5 by default).
+// --max-lots=N (sizes up to N), --reps=N (rounds, 5 by default).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -204,33 +206,15 @@ TSides& SqliteSide() {
   return sides;
 }
 
-namespace {
-
-// One workload, repeated Repetitions() times, with the minimum and maximum.
-void RegisterOne(const std::string& name, int iterations, benchmark::TimeUnit unit,
-                                            Workload work) {
-  benchmark::RegisterBenchmark(name.c_str(), work)
-      ->Iterations(iterations)
-      ->Repetitions(Repetitions())
-      ->ComputeStatistics("min", [](const std::vector<double>& v) { return Statistic(v, -1); })
-      ->ComputeStatistics("max", [](const std::vector<double>& v) { return Statistic(v, 1); })
-      ->Unit(unit)
-      ->UseRealTime();
+void RegisterInTurns(int iterations, benchmark::TimeUnit unit, const std::vector<TTurn>& turns) {
+  for (int round = 0; round < Repetitions(); ++round) {
+    for (const TTurn& turn : turns)
+      benchmark::RegisterBenchmark(turn.Name.c_str(), turn.Work)->Iterations(iterations)->Unit(unit)->UseRealTime();
+  }
 }
 
-}  // namespace
-
-void RegisterPair(const std::string& name, const std::string& note, int iterations,
-                  benchmark::TimeUnit unit, Workload ours, Workload sqlite) {
-  Rows().push_back({name, note, name + "/sqlite"});
-  RegisterOne(name + "/ours", iterations, unit, std::move(ours));
-  RegisterOne(name + "/sqlite", iterations, unit, std::move(sqlite));
-}
-
-void RegisterAgainst(const std::string& name, const std::string& note, int iterations, benchmark::TimeUnit unit,
-                     Workload ours, const std::string& baseline) {
+void AddRow(const std::string& name, const std::string& note, const std::string& baseline) {
   Rows().push_back({name, note, baseline});
-  RegisterOne(name + "/ours", iterations, unit, std::move(ours));
 }
 
 void SummaryTable::ReportRuns(const std::vector<Run>& runs) {
@@ -246,9 +230,9 @@ void SummaryTable::ReportRuns(const std::vector<Run>& runs) {
 }
 
 void SummaryTable::Print() const {
-  std::printf("\nreal time per iteration: median (min - max) of the repetitions; ratio = our median /"
+  std::printf("\nreal time per iteration: median (min - max) of the rounds; ratio = our median /"
               " SQLite's (the rows against the plain read: / the plain read's); peak MiB: the largest of the"
-              " repetitions\n");
+              " rounds\n");
   for (const Row& row : Rows()) {
     const auto ours = times_.find(row.name + "/ours");
     const auto theirs = times_.find(row.baseline);
@@ -274,12 +258,16 @@ void RegisterAll() {
     if (lots > MaxLots()) continue;
     const std::string size = "/" + std::to_string(lots);
     const std::string base = std::to_string(lots) + " parcels, " + std::to_string(lots * kPointsPerLot) + " points";
-    auto pair = [&](const std::string& op, const std::string& note) {
+    // Ours and SQLite's side of one workload, taking turns.
+    auto sides = [&](const std::string& op) {
       auto ours = OurSide().BySize.at(op);
       auto sqlite = SqliteSide().BySize.at(op);
-      RegisterPair(
-          op + size, note, 1, benchmark::kMillisecond, [=](benchmark::State& s) { ours(s, lots); },
-          [=](benchmark::State& s) { sqlite(s, lots); });
+      return std::vector<TTurn>{{op + size + "/ours", [=](benchmark::State& s) { ours(s, lots); }},
+                                {op + size + "/sqlite", [=](benchmark::State& s) { sqlite(s, lots); }}};
+    };
+    auto pair = [&](const std::string& op, const std::string& note) {
+      AddRow(op + size, note, op + size + "/sqlite");
+      RegisterInTurns(1, benchmark::kMillisecond, sides(op));
     };
     pair("build", base);
     pair("find-point", std::to_string(kLookups) + " lookups, " + base);
@@ -287,50 +275,54 @@ void RegisterAll() {
     pair("find-lot-bracketed", std::to_string(kLookups) + " lookups, each in one read transaction (ours), " + base);
     pair("ring", std::to_string(kRingReads) + " rings of 6 entries, " + base);
     pair("load-all", "the whole base into the model, layer mode, " + base);
-    pair("load-star", "every parcel by \"*\" in key order, with its ring points, " + base);
     // Filter plug-ins: the same load through a filter passing every parcel,
-    // its text built with the full mask.
-    RegisterAgainst(
-        "load-star-filtered" + size,
-        "load-star through a pass-everything filter, full mask, against load-star, " + base, 1,
-        benchmark::kMillisecond, [lots](benchmark::State& s) { OurSide().BySize.at("load-star-filtered")(s, lots); },
-        "load-star" + size + "/ours");
+    // its text built with the full mask, in turn with load-star's two sides.
+    AddRow("load-star" + size, "every parcel by \"*\" in key order, with its ring points, " + base,
+           "load-star" + size + "/sqlite");
+    AddRow("load-star-filtered" + size, "load-star through a pass-everything filter, full mask, against load-star, " + base,
+           "load-star" + size + "/ours");
+    std::vector<TTurn> star = sides("load-star");
+    star.push_back({"load-star-filtered" + size + "/ours",
+                    [lots](benchmark::State& s) { OurSide().BySize.at("load-star-filtered")(s, lots); }});
+    RegisterInTurns(1, benchmark::kMillisecond, star);
     pair("load-region", "the parcels of the points in 1 % of the area, " + base);
     pair("load-list", std::to_string(kListedPoints) + " point numbers by list, each with its parcels, " + base);
   }
   // The check, the repair and the parcel numbers of texts, each against the
-  // plain read of the same files (run once per size, before them).
+  // plain read of the same files, all of them taking turns.
   for (const int lots : {1000, 10000, 100000}) {
     if (lots > MaxLots()) continue;
     const std::string size = "/" + std::to_string(lots);
     const std::string base = std::to_string(lots) + " parcels, " + std::to_string(lots * kPointsPerLot) + " points";
     const std::string plain = "plain-read" + size;
-    auto one = [&](const std::string& op) {
+    auto one = [&](const std::string& op, const std::string& name) {
       auto work = OurSide().BySize.at(op);
-      return [=](benchmark::State& s) { work(s, lots); };
+      return TTurn{name, [=](benchmark::State& s) { work(s, lots); }};
     };
-    RegisterOne(plain, 1, benchmark::kMillisecond, one("plain-read"));
-    RegisterOne("plain-read-blocks" + size, 1, benchmark::kMillisecond, one("plain-read-blocks"));
-    RegisterAgainst("check" + size, "report only, against the plain read, " + base, 1, benchmark::kMillisecond,
-                    one("check"), plain);
-    RegisterAgainst("repair" + size, "a fresh copy, no backup, against the plain read, " + base, 1,
-                    benchmark::kMillisecond, one("repair"), plain);
-    RegisterAgainst("archive-removal" + size,
-                    "a fresh copy with no archived version, limit now, no backup, against the plain read, " + base,
-                    1, benchmark::kMillisecond, one("archive-removal"), plain);
-    RegisterAgainst("assign-numbers" + size,
-                    std::to_string(lots) + " texts, one in each parcel, against the plain read, " + base, 1,
-                    benchmark::kMillisecond, one("assign-numbers"), plain);
+    AddRow("check" + size, "report only, against the plain read, " + base, plain);
+    AddRow("repair" + size, "a fresh copy, no backup, against the plain read, " + base, plain);
+    AddRow("archive-removal" + size,
+           "a fresh copy with no archived version, limit now, no backup, against the plain read, " + base, plain);
+    AddRow("assign-numbers" + size, std::to_string(lots) + " texts, one in each parcel, against the plain read, " + base,
+           plain);
+    RegisterInTurns(1, benchmark::kMillisecond,
+                    {one("plain-read", plain), one("plain-read-blocks", "plain-read-blocks" + size),
+                     one("check", "check" + size + "/ours"), one("repair", "repair" + size + "/ours"),
+                     one("archive-removal", "archive-removal" + size + "/ours"),
+                     one("assign-numbers", "assign-numbers" + size + "/ours")});
   }
   for (const Medium m : {Medium::Disk, Medium::Memory}) {
     for (const char* op : {"add-point", "modify-lot"}) {
       auto ours = OurSide().ByMedium.at(op);
       auto sqlite = SqliteSide().ByMedium.at(op);
-      RegisterPair(
-          std::string(op) + "/" + MediumName(m), std::string("one change, base of ") + std::to_string(kChangeBaseLots) +
-                                                     " parcels on " + (m == Medium::Disk ? "the disk" : "/dev/shm"),
-          100, benchmark::kMicrosecond, [=](benchmark::State& s) { ours(s, m); },
-          [=](benchmark::State& s) { sqlite(s, m); });
+      const std::string name = std::string(op) + "/" + MediumName(m);
+      AddRow(name,
+             std::string("one change, base of ") + std::to_string(kChangeBaseLots) + " parcels on " +
+                 (m == Medium::Disk ? "the disk" : "/dev/shm"),
+             name + "/sqlite");
+      RegisterInTurns(100, benchmark::kMicrosecond,
+                      {{name + "/ours", [=](benchmark::State& s) { ours(s, m); }},
+                       {name + "/sqlite", [=](benchmark::State& s) { sqlite(s, m); }}});
     }
   }
 }

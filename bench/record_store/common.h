@@ -32,9 +32,9 @@ using Workload = std::function<void(benchmark::State&)>;
 // "<store>/<mode>/<operation>/ours" and ".../sqlite", and gives it a row of
 // the ratio table; note says what was measured ("200000 keys of 19 characters").
 // A second SQLite variant, when given, runs as ".../sqlite_table" and gets a
-// ratio of its own in the same row. With TOLVIKA_BENCH_ROUNDS=N each of them
-// runs N times, the sides taking turns round by round; the table gives the
-// medians.
+// ratio of its own in the same row. Each of them runs TOLVIKA_BENCH_ROUNDS
+// times (5 unless set), the sides taking turns round by round; the table
+// gives the medians.
 int Rounds();
 void RegisterPair(const std::string& store, Mode mode, const std::string& operation,
                   const std::string& note, int iterations, Workload ours, Workload sqlite,
@@ -49,7 +49,7 @@ void RegisterRecordWorkloads(Mode mode);
 void RegisterIndexWorkloads(Mode mode);
 
 // The console report, keeping every run's real time per iteration; Print
-// writes the ratio table after the run.
+// writes the ratio table after the run (medians, their ranges, the ratios).
 class RatioTable : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
@@ -57,6 +57,8 @@ class RatioTable : public benchmark::ConsoleReporter {
 
  private:
   double Median(const std::string& name) const;
+  // "(min-max)" of a workload's rounds; empty for none.
+  std::string Range(const std::string& name) const;
   std::map<std::string, std::vector<double>> times_;
 };
 
