@@ -32,9 +32,9 @@ using Workload = std::function<void(benchmark::State&)>;
 // "<store>/<mode>/<operation>/ours" and ".../sqlite", and gives it a row of
 // the ratio table; note says what was measured ("200000 keys of 19 characters").
 // A second SQLite variant, when given, runs as ".../sqlite_table" and gets a
-// ratio of its own in the same row. With TOLVIKA_BENCH_ROUNDS=N each of them
-// runs N times, the sides taking turns round by round; the table gives the
-// medians.
+// ratio of its own in the same row. Each of them runs TOLVIKA_BENCH_ROUNDS
+// times (5 when not given), the sides taking turns round by round; the table
+// gives the medians with the range.
 int Rounds();
 void RegisterPair(const std::string& store, Mode mode, const std::string& operation,
                   const std::string& note, int iterations, Workload ours, Workload sqlite,
@@ -57,6 +57,7 @@ class RatioTable : public benchmark::ConsoleReporter {
 
  private:
   double Median(const std::string& name) const;
+  std::string Range(const std::string& name) const;  // "min-max" of the rounds
   std::map<std::string, std::vector<double>> times_;
 };
 

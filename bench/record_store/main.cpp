@@ -53,12 +53,12 @@ void RemoveScratch() {
   if (!ScratchFolder().empty()) std::filesystem::remove_all(ScratchFolder(), ec);
 }
 
-// TOLVIKA_BENCH_ROUNDS: how many times each workload runs on each side
-// (1 when not given).
+// TOLVIKA_BENCH_ROUNDS: how many times each workload runs on each side,
+// the sides taking turns (5 when not given: a ratio wants several rounds).
 int Rounds() {
   const char* text = std::getenv("TOLVIKA_BENCH_ROUNDS");
   const int n = text != nullptr ? std::atoi(text) : 0;
-  return n > 0 ? n : 1;
+  return n > 0 ? n : 5;
 }
 
 void RegisterPair(const std::string& store, Mode mode, const std::string& operation,
@@ -108,8 +108,17 @@ double RatioTable::Median(const std::string& name) const {
   return it == times_.end() ? 0 : MedianOf(it->second);
 }
 
+std::string RatioTable::Range(const std::string& name) const {
+  const auto it = times_.find(name);
+  if (it == times_.end() || it->second.empty()) return "-";
+  const auto [low, high] = std::minmax_element(it->second.begin(), it->second.end());
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f-%.1f", *low, *high);
+  return text;
+}
+
 void RatioTable::Print() const {
-  std::printf("\nour time / SQLite's time (ms per run, the median of %d round(s)); index rows: SQLite"
+  std::printf("\nour time / SQLite's time (ms per run, the median (range) of %d round(s)); index rows: SQLite"
               " WITHOUT ROWID, then table + index\n", Rounds());
   for (const Row& row : Rows()) {
     const double ours = Median(row.name + "/ours");
@@ -118,7 +127,9 @@ void RatioTable::Print() const {
       std::printf("  %-34s %s\n", row.name.c_str(), "no result");
       continue;
     }
-    std::printf("  %-34s %10.1f / %10.1f = %6.2f", row.name.c_str(), ours, theirs, ours / theirs);
+    std::printf("  %-34s %10.1f (%s) / %10.1f (%s) = %6.2f", row.name.c_str(), ours,
+                Range(row.name + "/ours").c_str(), theirs, Range(row.name + "/sqlite").c_str(),
+                ours / theirs);
     const double table = Median(row.name + "/sqlite_table");
     if (table > 0) std::printf("   / %10.1f = %6.2f", table, ours / table);
     std::printf("   %s\n", row.note.c_str());
