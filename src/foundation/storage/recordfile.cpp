@@ -319,6 +319,78 @@ std::uint16_t EndBatch(TDataFile& File) {
   return failed ? DBErrWrite : DBErrNone;
 }
 
+// Read-ahead and record-lock questions by the block take 64 KiB of records.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+std::int32_t BlockRecords(const TDataFile& File) {
+  return static_cast<std::int32_t>(kBlockBytes / File.RecSize);
+}
+
+// Drops the read-ahead where records First .. First+Count-1 meet it: they
+// are being written through this descriptor.
+void WrittenOver(TDataFile& File, std::int64_t First, std::int64_t Count) {
+  if (File.AheadCount > 0 && First < File.AheadFrom + File.AheadCount && File.AheadFrom < First + Count)
+    File.AheadCount = 0;
+}
+
+void DropAhead(TDataFile& File) {
+  File.AheadCount = 0;
+  File.LastRead = -1;
+}
+
+// Whether another workstation holds a lock on a byte of Length bytes at
+// Offset, which lie in data record RecNo. Inside a caller's hold on a
+// shared file (this operation's own hold nested in it) the record's block
+// is asked once for the rest of the outermost hold: a block nobody locks
+// answers for all its records; in a block with a lock each record is asked
+// as before, so that exactly the locked ones are found.
+bool LockedByOther(TDataFile& File, std::int32_t RecNo, std::uint64_t Offset, std::uint64_t Length) {
+  if (File.LockDepth < 2 || File.HoldSerial == 0) return File.Handle.IsLockedByOther(Offset, Length);
+  const std::int32_t per = BlockRecords(File);
+  const auto block = static_cast<std::size_t>(RecNo / per);
+  if (File.LockStamps.size() <= block) File.LockStamps.resize(block + 1, 0);
+  std::uint32_t& stamp = File.LockStamps[block];
+  const std::uint32_t clear = File.HoldSerial * 2;
+  if (stamp == clear) return false;
+  if (stamp != clear + 1) {
+    // Record 0 holds the lock region, which every transaction locks: the
+    // block of the first records starts at record 1.
+    const std::int64_t first = std::max<std::int64_t>(1, static_cast<std::int64_t>(block) * per);
+    const std::uint64_t from = RecordOffset(File, static_cast<std::int32_t>(first));
+    const std::uint64_t to = (static_cast<std::uint64_t>(block) + 1) * static_cast<std::uint64_t>(per) * File.RecSize;
+    const bool any = File.Handle.IsLockedByOther(from, to - from);
+    stamp = any ? clear + 1 : clear;
+    if (!any) return false;
+  }
+  return File.Handle.IsLockedByOther(Offset, Length);
+}
+
+// Record RecNo (1 or above) from the read-ahead, or null when the caller is
+// to read it alone. A read of the record after the one read last fills the
+// read-ahead with it and the records that follow, in one read. A shared
+// file uses it only inside a hold (its opening checked the read-ahead
+// against the file's change counter and record count).
+const std::uint8_t* AheadRecord(TDataFile& File, std::int32_t RecNo) {
+  if (File.Shared && File.LockDepth == 0) return nullptr;
+  const std::int32_t last = File.LastRead;
+  File.LastRead = RecNo;
+  if (File.AheadCount > 0 && RecNo >= File.AheadFrom && RecNo < File.AheadFrom + File.AheadCount)
+    return File.Ahead.data() + static_cast<std::size_t>(RecNo - File.AheadFrom) * File.RecSize;
+  if (last < 1 || RecNo != last + 1) return nullptr;
+  const std::int64_t count = std::min<std::int64_t>(BlockRecords(File), std::int64_t{File.RecCount} - RecNo);
+  // Records kept back are not in the file yet: those are read alone.
+  if (count < 2 || BatchOverlaps(File, RecNo, count)) return nullptr;
+  const std::size_t size = static_cast<std::size_t>(count) * File.RecSize;
+  if (File.Ahead.size() < size) File.Ahead.resize(kBlockBytes);
+  const std::int64_t read = File.Handle.ReadAt(RecordOffset(File, RecNo), File.Ahead.data(), size);
+  File.AheadCount = read < File.RecSize ? 0 : static_cast<std::int32_t>(read / File.RecSize);
+  if (File.AheadCount == 0) return nullptr;
+  File.AheadFrom = RecNo;
+  File.AheadChange = File.Header.ChangeCount;
+  File.AheadRecCount = File.RecCount;
+  return File.Ahead.data();
+}
+
 }  // namespace
 
 bool DBReadRecord(TDataFile& File, std::int32_t RecNo, void* Buffer) {
@@ -335,22 +407,21 @@ bool DBReadRecord(TDataFile& File, std::int32_t RecNo, void* Buffer) {
   const std::size_t size = RecNo == 0 ? DBHeaderSize : File.RecSize;
   // Another workstation's record lock covers the record's first byte; the
   // rest of the record stays readable unless the file is append-only.
-  if (RecNo > 0 && File.Shared && File.Handle.IsLockedByOther(offset, 1)) {
-    if (File.AppendOnly) {
-      DBErrorCode = DBErrRead;
-      return false;
-    }
-    if (File.Handle.ReadAt(offset + 1, bytes + 1, size - 1) != static_cast<std::int64_t>(size - 1)) {
-      DBErrorCode = DBErrRead;
-      return false;
-    }
-    gFirstByteLocked = true;
-    return true;
-  }
-  if (File.Handle.ReadAt(offset, bytes, size) != static_cast<std::int64_t>(size)) {
+  const bool locked = RecNo > 0 && File.Shared && LockedByOther(File, RecNo, offset, 1);
+  if (locked && File.AppendOnly) {
     DBErrorCode = DBErrRead;
     return false;
   }
+  const std::size_t skip = locked ? 1 : 0;
+  const std::uint8_t* ahead = RecNo > 0 ? AheadRecord(File, RecNo) : nullptr;
+  if (ahead != nullptr) {
+    std::memcpy(bytes + skip, ahead + skip, size - skip);
+  } else if (File.Handle.ReadAt(offset + skip, bytes + skip, size - skip) !=
+             static_cast<std::int64_t>(size - skip)) {
+    DBErrorCode = DBErrRead;
+    return false;
+  }
+  gFirstByteLocked = locked;
   return true;
 }
 
@@ -390,8 +461,9 @@ bool WriteRecord(TDataFile& File, std::int32_t RecNo, const void* Buffer, bool M
     return false;
   }
   const std::uint64_t offset = RecordOffset(File, RecNo);
+  WrittenOver(File, RecNo, 1);
   // Another workstation's record lock refuses the write, as the lock is meant to.
-  if (File.Shared && !AppendedInHold(File, RecNo) && File.Handle.IsLockedByOther(offset, File.RecSize)) {
+  if (File.Shared && !AppendedInHold(File, RecNo) && LockedByOther(File, RecNo, offset, File.RecSize)) {
     DBErrorCode = DBErrWrite;
     return false;
   }
@@ -459,6 +531,7 @@ platform::File DBCreateFile(const std::string& FileName) {
 void DBWriteNewHeaderRecord(TDataFile& File) {
   File.Header = TDataHeader{};
   File.Header.RecSize = File.RecSize;
+  DropAhead(File);
   std::vector<std::uint8_t> record(File.RecSize, 0);
   DBEncodeHeader(File.Header, record.data());
   if (File.Handle.WriteAt(0, record.data(), File.RecSize) != File.RecSize) DBErrorCode = DBErrWrite;
@@ -582,11 +655,16 @@ bool DBOpenHold(TDataFile& File, bool Exclusive, DBHoldKind Kind) {
     WaitFor([&] { return AcquireRegion(File, target, Exclusive); },
             index ? DBErrIndexWait : DBErrDataWait);
     File.LockDepth = 1;
+    ++File.HoldSerial;
     // Another workstation may have changed the file: without a fresh header
     // no operation may run in this hold (it would reuse a stale record count
     // and free list), and the closing writer hold writes no header.
     const TDataHeader mine = File.Header;
     File.HoldStale = !DBReadHeader(File);
+    // The read-ahead holds what the file held at its change counter and
+    // record count; another workstation's writer hold moved them.
+    if (File.HoldStale || File.Header.ChangeCount != File.AheadChange || File.RecCount != File.AheadRecCount)
+      File.AheadCount = 0;
     File.AppendFrom = File.HoldStale ? 0 : File.RecCount;
     File.AppendClear = false;
     // A fresh record count ends what a failed write-out left unknown.
@@ -620,6 +698,14 @@ void DBCloseHold(TDataFile& File, bool Exclusive, DBHoldKind Kind) {
       const bool wasPending = File.HeaderPending;
       ++File.Header.ChangeCount;
       File.HeaderPending = !DBWriteHeader(File);
+      // The read-ahead saw every write of this hold (each dropped what it
+      // met): it stays valid at the counter and count the file now shows.
+      if (!File.HeaderPending && File.AheadChange == static_cast<std::uint16_t>(File.Header.ChangeCount - 1)) {
+        File.AheadChange = File.Header.ChangeCount;
+        File.AheadRecCount = File.RecCount;
+      } else {
+        File.AheadCount = 0;
+      }
       if (File.HeaderPending && !wasPending)
         File.PendingFrom = static_cast<std::uint16_t>(File.Header.ChangeCount - 1);
       if ((File.HeaderPending || !DBFlush(File)) && failure == DBErrNone) failure = DBErrorCode;
@@ -719,6 +805,7 @@ void CloseFile(TDataFile& File) {
 
 void CloseFileHandle(TDataFile& File) {
   const bool written = WriteBatch(File);
+  DropAhead(File);
   File.Handle.Close();
   File.IsOpen = false;
   File.LockDepth = 0;
@@ -882,8 +969,9 @@ std::int32_t GetRecList(TDataFile& File, const std::int32_t* RecNos, std::int32_
   // One question for the span of the records; record by record when it is
   // yes (or when the span holds a number that cannot be read: the records
   // before it are then read as GetRec reads them).
+  // Inside a caller's hold the records' blocks are asked (LockedByOther).
   bool ask = File.Shared;
-  if (ask) {
+  if (ask && (File.LockDepth < 2 || File.HoldSerial == 0)) {
     const auto [low, high] = std::minmax_element(RecNos, RecNos + Count);
     if (*low >= 1 && InsideFile(File, *high)) {
       const std::uint64_t from = RecordOffset(File, *low);

@@ -130,6 +130,24 @@ struct TDataFile {
   std::uint16_t BatchDepth = 0;
   std::int32_t BatchFrom = 0;
   std::vector<std::uint8_t> Batch;
+  // Read-ahead of a scan (see GetRec): records AheadFrom .. AheadFrom +
+  // AheadCount - 1 as the file held them when the file's change counter was
+  // AheadChange and its record count AheadRecCount. A shared file drops
+  // them when a hold finds either moved; every write of this descriptor
+  // drops them where it meets them. LastRead: the record GetRec read last.
+  std::vector<std::uint8_t> Ahead;
+  std::int32_t AheadFrom = 0;
+  std::int32_t AheadCount = 0;
+  std::uint16_t AheadChange = 0;
+  std::int32_t AheadRecCount = 0;
+  std::int32_t LastRead = -1;
+  // Record-lock answers by the block inside a caller's hold on a shared
+  // file: LockStamps[b] is 2 * HoldSerial when no other workstation locked
+  // any byte of block b when it was asked in the outermost hold now open,
+  // 2 * HoldSerial + 1 when one did (the records are then asked one by
+  // one). HoldSerial counts the outermost holds.
+  std::vector<std::uint32_t> LockStamps;
+  std::uint32_t HoldSerial = 0;
 };
 
 // Raised by the creates and opens when the lock anchor given has an anchor itself.
@@ -162,7 +180,18 @@ void AddRec(TDataFile& File, std::int32_t& RecNo, const void* Buffer);
 void AddRecInUse(TDataFile& File, std::int32_t& RecNo, void* Buffer);
 void DeleteRec(TDataFile& File, std::int32_t RecNo);
 // In a shared file byte 0 of Buffer becomes 2 when another workstation holds
-// the record's lock (the rest of the record is read).
+// the record's lock (the rest of the record is read). A read of the record
+// after the one read before it (a scan) reads the records that follow with
+// it, up to 64 KiB, and the scan's next reads take them from memory: in a
+// shared file only while no other workstation has changed the file (its
+// change counter and record count as each hold re-reads them), in any file
+// only until a write of this descriptor meets them. (Writes through another
+// descriptor of this process to a file that is not shared are not seen.)
+// Record locks are asked as before: per record, except inside a caller's
+// hold on a shared file, where one question answers for a block of 64 KiB
+// of records for the rest of that hold unless it is yes (the records of
+// such a block are then asked one by one); the same holds for the writes
+// and list reads made inside a caller's hold.
 void GetRec(TDataFile& File, std::int32_t RecNo, void* Buffer);
 void GetRecRaw(TDataFile& File, std::int32_t RecNo, void* Buffer);
 // Reads up to Count records from RecNo in one transfer; returns how many whole

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -972,6 +973,135 @@ TEST_F(RecordFileTest, RecordListReadsInItsOrderAndMeetsLocksAsSingleReads) {
     EXPECT_EQ(record(1), Record(20, 3));
     ASSERT_EQ(peer.Ask("unlockrec 2"), "ok 0");
     CloseFile(f);
+  }
+}
+
+// A scan reads ahead (one read for the records that follow); what it read
+// ahead never outlives a write that changed them: another workstation's
+// writer hold between two reads of the scan (with a hold per read, or the
+// scan's own reader hold closed and opened again), or a write of the scan's
+// own descriptor.
+TEST_F(RecordFileTest, ScanReadAheadNeverServesRecordsChangedSince) {
+  constexpr std::uint16_t kSize = 100;
+  constexpr int kCount = 700;  // past one block of 64 KiB
+  struct Case {
+    const char* name;
+    bool shared;
+    bool callerHold;  // the scan inside reader holds of its own
+    bool ownWrite;    // the change made through the scan's descriptor
+  };
+  const Case cases[] = {
+      {"a hold per read, another workstation writes", true, false, false},
+      {"scan's hold reopened, another workstation writes", true, true, false},
+      {"shared, the scan's descriptor writes", true, true, true},
+      {"not shared, the scan's descriptor writes", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DBMultiUser = c.shared;
+    const std::string path = MakeFilled(std::string("ahead") + (c.shared ? "s" : "n") +
+                                            (c.callerHold ? "h" : "") + (c.ownWrite ? "w" : "") + ".dat",
+                                        kSize, kCount);
+    TDataFile f;
+    OpenFile(f, nullptr, path, kSize, c.shared, false, false);
+    ASSERT_TRUE(f.IsOpen);
+    std::unique_ptr<Peer> peer;
+    if (!c.ownWrite) {
+      peer = std::make_unique<Peer>();
+      peer->Open(path, kSize, true);
+    }
+    Bytes r(kSize);
+    const auto read = [&](int n) {
+      GetRec(f, n, r.data());
+      EXPECT_EQ(DBErrorCode, 0) << n;
+    };
+    if (c.callerHold) LockDataFile(f, true, false);
+    for (int n = 1; n <= 3; ++n) {
+      read(n);
+      EXPECT_EQ(r, Record(kSize, static_cast<std::uint8_t>(n))) << n;
+    }
+    // Records 5 and 680 (the next block) are changed between two reads.
+    if (c.callerHold) LockDataFile(f, false, false);
+    for (const int n : {5, 680}) {
+      if (c.ownWrite) {
+        Bytes w = Record(kSize, 0xC9);
+        PutRec(f, n, w.data());
+        EXPECT_EQ(DBErrorCode, 0);
+      } else {
+        ASSERT_EQ(peer->Ask("put " + std::to_string(n) + " 201"), "ok 0");
+      }
+    }
+    if (c.callerHold) LockDataFile(f, true, false);
+    for (int n = 4; n <= kCount; ++n) {
+      read(n);
+      const bool changed = n == 5 || n == 680;
+      ASSERT_EQ(r, Record(kSize, changed ? 0xC9 : static_cast<std::uint8_t>(n))) << n;
+    }
+    if (c.callerHold) LockDataFile(f, false, false);
+    CloseFile(f);
+    EXPECT_EQ(DBErrorCode, 0);
+  }
+}
+
+// Inside a caller's hold one question answers for a block of records; a
+// block with one record locked elsewhere still reports exactly that record,
+// for reads (single and by list) and for writes, and a lock taken after the
+// hold closed is met by the next hold.
+TEST_F(RecordFileTest, LockedRecordInABlockAskedOnceIsStillFoundAlone) {
+  DBMultiUser = true;
+  constexpr std::uint16_t kSize = 100;
+  constexpr int kCount = 700;
+  const std::string path = MakeFilled("blocklocks.dat", kSize, kCount);
+  TDataFile f;
+  OpenFile(f, nullptr, path, kSize, true, false, false);
+  ASSERT_TRUE(f.IsOpen);
+  Peer peer;
+  peer.Open(path, kSize, true);
+  Bytes r(kSize);
+
+  // The first hold asks about both blocks while nothing is locked.
+  LockDataFile(f, true, false);
+  for (const int n : {1, 690}) GetRec(f, n, r.data());
+  LockDataFile(f, false, false);
+  ASSERT_EQ(peer.Ask("lockrec 7"), "ok 1 0");
+  ASSERT_EQ(peer.Ask("lockrec 660"), "ok 1 0");
+
+  LockDataFile(f, true, false);
+  for (int n = 1; n <= kCount; ++n) {
+    GetRec(f, n, r.data());
+    ASSERT_EQ(DBErrorCode, 0) << n;
+    Bytes expected = Record(kSize, static_cast<std::uint8_t>(n));
+    if (n == 7 || n == 660) expected[0] = DBRecLockedElsewhere;
+    ASSERT_EQ(r, expected) << n;
+  }
+  const std::int32_t list[] = {8, 660, 6, 7, 700};
+  Bytes block(5 * kSize);
+  ASSERT_EQ(GetRecList(f, list, 5, block.data()), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(block[static_cast<std::size_t>(i) * kSize],
+              list[i] == 7 || list[i] == 660 ? DBRecLockedElsewhere : DBRecInUse)
+        << list[i];
+  }
+  LockDataFile(f, false, false);
+
+  // A writer hold rewriting every record: exactly the two locked ones fail.
+  LockDataFile(f, true, true);
+  std::vector<int> refused;
+  for (int n = 1; n <= kCount; ++n) {
+    Bytes w = Record(kSize, 0xA5);
+    PutRec(f, n, w.data());
+    if (DBErrorCode != 0) refused.push_back(n);
+  }
+  LockDataFile(f, false, true);
+  EXPECT_EQ(DBErrorCode, 0);
+  EXPECT_EQ(refused, (std::vector<int>{7, 660}));
+  ASSERT_EQ(peer.Ask("unlockrec 7"), "ok 0");
+  ASSERT_EQ(peer.Ask("unlockrec 660"), "ok 0");
+  CloseFile(f);
+  const Bytes bytes = ReadBytes(path);
+  for (int n = 1; n <= kCount; ++n) {
+    const std::uint8_t payload = n == 7 || n == 660 ? static_cast<std::uint8_t>(n) : 0xA5;
+    ASSERT_EQ(bytes[static_cast<std::size_t>(n) * kSize + 1], payload) << n;
   }
 }
 
