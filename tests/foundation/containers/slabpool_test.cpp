@@ -1,6 +1,10 @@
 #include "foundation/containers/slabpool.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "foundation/containers/largepages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -260,13 +264,127 @@ TEST(SlabPoolTest, AThreadCacheHandsOutSlotsSideBySideAndGivesBackTheRest) {
   EXPECT_EQ(pool.SlabBytes(), TSlabPool::kSlabBytes);
 }
 
-// A pool that goes while slots are still out frees its slabs with them
-// (a leak checker would see any slab kept).
+// Whether the page at P is mapped in the process.
+bool Mapped(const void* P) {
+  unsigned char in = 0;
+  return mincore(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(P) & ~std::uintptr_t{4095}), 1, &in) == 0;
+}
+
+std::uintptr_t ChunkOf(const void* P) {
+  return reinterpret_cast<std::uintptr_t>(P) & ~(std::uintptr_t{TSlabPool::kChunkBytes} - 1);
+}
+
+// A pool that goes while slots are still out gives back every chunk with
+// them, and the chunks' spare halves too.
 TEST(SlabPoolTest, ADestroyedPoolFreesSlabsWithSlotsStillOut) {
   auto pool = std::make_unique<TSlabPool>();
-  for (int i = 0; i < 10000; ++i) std::memset(pool->Allocate(40), 1, 40);
+  std::vector<void*> slots;
+  for (int i = 0; i < 10000; ++i) {
+    slots.push_back(pool->Allocate(40));
+    std::memset(slots.back(), 1, 40);
+  }
+  void* other = pool->Allocate(200);  // the spare half of the first chunk
   EXPECT_EQ(pool->LiveSlots(40), 10000u);
+  EXPECT_EQ(pool->MappedBytes(), TSlabPool::kChunkBytes);
+  EXPECT_TRUE(Mapped(slots.front()));
   pool.reset();
+  EXPECT_FALSE(Mapped(slots.front()));
+  EXPECT_FALSE(Mapped(other));
+}
+
+// Slabs of any class are the two halves of a chunk; a chunk goes back to
+// the system when both halves are free, not before; a free half is the next
+// slab. With the large-page advice refused the pool works the same.
+TEST(SlabPoolTest, SlabsShareChunksThatGoBackWhenBothHalvesAreFree) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "advice refused" : "advised");
+    largepages::TAdvise system = nullptr;
+    if (refused) system = largepages::SetAdviseForTests([](void*, std::size_t) { return -1; });
+    {
+      TSlabPool pool(0);
+      EXPECT_EQ(pool.MappedBytes(), 0u);
+      void* a = pool.Allocate(64);
+      void* b = pool.Allocate(200);
+      EXPECT_EQ(ChunkOf(a), ChunkOf(b));
+      EXPECT_NE(reinterpret_cast<std::uintptr_t>(a) / TSlabPool::kSlabBytes,
+                reinterpret_cast<std::uintptr_t>(b) / TSlabPool::kSlabBytes);
+      EXPECT_EQ(ChunkOf(a) % largepages::kLargePage, 0u);
+      EXPECT_EQ(pool.MappedBytes(), TSlabPool::kChunkBytes);
+      // A third class takes a new chunk.
+      void* c = pool.Allocate(8);
+      EXPECT_NE(ChunkOf(c), ChunkOf(a));
+      EXPECT_EQ(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
+
+      // The class of 8 bytes to a second slab: the spare half of c's chunk.
+      // Freed, its first slab is kept empty; the second goes back, a spare
+      // half again, as c's chunk still holds the first.
+      const std::size_t perEight = (TSlabPool::kSlabBytes - 64) / 8;
+      std::vector<void*> eights{c};
+      for (std::size_t i = 0; i < perEight; ++i) eights.push_back(pool.Allocate(8));
+      EXPECT_EQ(pool.Slabs(8), 2u);
+      EXPECT_EQ(ChunkOf(eights.back()), ChunkOf(c));
+      EXPECT_EQ(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
+      for (void* p : eights) pool.Release(p, 8);
+      EXPECT_EQ(pool.Slabs(8), 1u);
+      EXPECT_EQ(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
+      EXPECT_TRUE(Mapped(c));
+
+      // Three slabs of 16 bytes: the spare half, then both halves of a new
+      // chunk. Freed in order, the first is kept empty, the second goes
+      // spare beside the third, and the third takes their chunk back to the
+      // system.
+      const std::size_t perSixteen = (TSlabPool::kSlabBytes - 64) / 16;
+      std::vector<void*> sixteens;
+      for (std::size_t i = 0; i < 2 * perSixteen + 1; ++i) sixteens.push_back(pool.Allocate(16));
+      EXPECT_EQ(pool.Slabs(16), 3u);
+      EXPECT_EQ(ChunkOf(sixteens.front()), ChunkOf(c));
+      const std::uintptr_t third = ChunkOf(sixteens.back());
+      EXPECT_EQ(ChunkOf(sixteens[perSixteen]), third);
+      EXPECT_NE(third, ChunkOf(c));
+      EXPECT_EQ(pool.MappedBytes(), 3 * TSlabPool::kChunkBytes);
+      for (std::size_t i = 0; i + 1 < sixteens.size(); ++i) pool.Release(sixteens[i], 16);
+      EXPECT_EQ(pool.MappedBytes(), 3 * TSlabPool::kChunkBytes);
+      pool.Release(sixteens.back(), 16);
+      EXPECT_EQ(pool.Slabs(16), 1u);
+      EXPECT_EQ(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
+      EXPECT_FALSE(Mapped(reinterpret_cast<void*>(third)));
+
+      // a and b are still usable.
+      std::memset(a, 3, 64);
+      std::memset(b, 4, 200);
+      pool.Release(a, 64);
+      pool.Release(b, 200);
+      EXPECT_EQ(pool.LiveBytes(), 0u);
+    }
+    if (refused) largepages::SetAdviseForTests(system);
+  }
+}
+
+// The chunks' halves go spare and come back under many threads making and
+// freeing slabs of several classes at once (ThreadSanitizer watches the
+// spare list's lock).
+TEST(SlabPoolTest, ThreadsTakeAndGiveBackChunkHalves) {
+  TSlabPool pool(0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&pool, t] {
+      const std::size_t size = 64 + 8 * static_cast<std::size_t>(t);
+      const std::size_t perSlab = (TSlabPool::kSlabBytes - 64) / size;
+      for (int round = 0; round < 6; ++round) {
+        std::vector<void*> slots;
+        for (std::size_t i = 0; i < 2 * perSlab + 1; ++i) {
+          slots.push_back(pool.Allocate(size));
+          *static_cast<std::size_t*>(slots.back()) = i;
+        }
+        for (std::size_t i = 0; i < slots.size(); ++i) ASSERT_EQ(*static_cast<std::size_t*>(slots[i]), i);
+        for (void* p : slots) pool.Release(p, size);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(pool.LiveBytes(), 0u);
+  // One empty slab kept per class: at most one chunk each.
+  EXPECT_LE(pool.MappedBytes(), 4 * TSlabPool::kChunkBytes);
+  EXPECT_GE(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
 }
 
 }  // namespace
