@@ -48,6 +48,20 @@ void* Map(std::size_t Bytes) noexcept {
   return block;
 }
 
+std::size_t AdviseInterior(void* Block, std::size_t Bytes) noexcept {
+  const auto start = reinterpret_cast<std::uintptr_t>(Block);
+  if (Block == nullptr || Bytes > UINTPTR_MAX - start) return 0;
+  const std::uintptr_t first = (start + kLargePage - 1) & ~(std::uintptr_t{kLargePage} - 1);
+  const std::uintptr_t end = (start + Bytes) & ~(std::uintptr_t{kLargePage} - 1);
+  if (end <= first) return 0;
+  if (g_advise.load(std::memory_order_acquire)(reinterpret_cast<void*>(first), end - first) != 0) {
+    g_refused.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+  }
+  g_advised.fetch_add(1, std::memory_order_relaxed);
+  return (end - first) / kLargePage;
+}
+
 void Unmap(void* Block, std::size_t Bytes) noexcept {
   if (Block == nullptr) return;
   munmap(Block, Rounded(Bytes));

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace largepages {
 
@@ -22,10 +23,42 @@ void* Map(std::size_t Bytes) noexcept;
 // A block from Map, with the Bytes given to Map; nullptr does nothing.
 void Unmap(void* Block, std::size_t Bytes) noexcept;
 
-// How many blocks the system accepted (true) and refused (false) the huge
-// page advice for, over the process's life: for tests and measurements.
+// How many blocks (mapped, or advised within) the system accepted and refused
+// the large-page advice for, over the process's life: for tests and measurements.
 std::size_t AdvisedBlocks() noexcept;
 std::size_t RefusedBlocks() noexcept;
+
+// Advises the large pages lying wholly within [Block, Block + Bytes) (memory
+// from anywhere: the heap, a mapping), before it is first touched; the
+// partial pages at its ends stay small, so no memory beyond the block
+// becomes resident. Answers how many large pages were advised (0 when the
+// block holds none whole, or the system refused).
+std::size_t AdviseInterior(void* Block, std::size_t Bytes) noexcept;
+
+// An allocator for the large arrays that are written whole soon after they
+// are made (a list's entries, sized to a count known beforehand): from the
+// heap as std::allocator, blocks of kAdviseFrom bytes and more with their
+// interior advised as large pages.
+inline constexpr std::size_t kAdviseFrom = 2 * kLargePage;
+
+template <class T>
+struct TAllocator {
+  using value_type = T;
+  TAllocator() noexcept = default;
+  template <class U>
+  TAllocator(const TAllocator<U>&) noexcept {}
+  T* allocate(std::size_t N) {
+    if (N > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    void* p = ::operator new(N * sizeof(T));
+    if (N * sizeof(T) >= kAdviseFrom) AdviseInterior(p, N * sizeof(T));
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* P, std::size_t) noexcept { ::operator delete(P); }
+  template <class U>
+  bool operator==(const TAllocator<U>&) const noexcept {
+    return true;
+  }
+};
 
 // For tests: the call that gives the advice (0 accepted, else refused), so
 // that a refusing system can be played; nullptr restores the system's.

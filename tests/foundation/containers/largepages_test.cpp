@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -63,6 +65,67 @@ TEST(LargePagesTest, NothingAskedNothingMapped) {
   EXPECT_EQ(largepages::Map(0), nullptr);
   EXPECT_EQ(largepages::Map(SIZE_MAX), nullptr);
   largepages::Unmap(nullptr, kLargePage);
+}
+
+// The advice covers the large pages wholly within a block and nothing
+// beyond it: a table of blocks at and off the large pages' bounds.
+TEST(LargePagesTest, TheInteriorOfABlockIsAdvisedAndNothingBeyondIt) {
+  static std::uintptr_t from = 0, to = 0;
+  const largepages::TAdvise system = largepages::SetAdviseForTests([](void* P, std::size_t N) {
+    from = reinterpret_cast<std::uintptr_t>(P);
+    to = from + N;
+    return 0;
+  });
+  constexpr std::uintptr_t base = 64 * kLargePage;  // never touched: the advice is recorded only
+  struct TCase {
+    std::uintptr_t Start;
+    std::size_t Bytes;
+    std::size_t Pages;
+    std::uintptr_t From, To;
+  };
+  const TCase cases[] = {
+      {base, kLargePage, 1, base, base + kLargePage},
+      {base, 3 * kLargePage - 1, 2, base, base + 2 * kLargePage},
+      {base + 16, 3 * kLargePage, 2, base + kLargePage, base + 3 * kLargePage},
+      {base + 16, 2 * kLargePage - 32, 0, 0, 0},
+      {base + kLargePage - 4096, kLargePage + 8192, 1, base + kLargePage, base + 2 * kLargePage},
+      {base + 1, kLargePage, 0, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start +" << (c.Start - base) << ", " << c.Bytes << " bytes");
+    from = to = 0;
+    EXPECT_EQ(largepages::AdviseInterior(reinterpret_cast<void*>(c.Start), c.Bytes), c.Pages);
+    EXPECT_EQ(from, c.From);
+    EXPECT_EQ(to, c.To);
+  }
+  EXPECT_EQ(largepages::AdviseInterior(nullptr, 4 * kLargePage), 0u);
+  EXPECT_EQ(largepages::AdviseInterior(reinterpret_cast<void*>(base), SIZE_MAX), 0u);
+  // Refused: nothing advised, the count of refusals grows.
+  largepages::SetAdviseForTests(&Refuse);
+  const std::size_t refused = largepages::RefusedBlocks();
+  EXPECT_EQ(largepages::AdviseInterior(reinterpret_cast<void*>(base), 4 * kLargePage), 0u);
+  EXPECT_EQ(largepages::RefusedBlocks(), refused + 1);
+  largepages::SetAdviseForTests(system);
+}
+
+// A vector through the allocator: small arrays as the heap's, large ones
+// advised, with the advice refused too; the contents as a plain vector's.
+TEST(LargePagesTest, TheAllocatorAdvisesOnlyLargeArrays) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "advised");
+    largepages::TAdvise system = nullptr;
+    if (refused) system = largepages::SetAdviseForTests(&Refuse);
+    const std::size_t before = largepages::AdvisedBlocks() + largepages::RefusedBlocks();
+    std::vector<std::uint32_t, largepages::TAllocator<std::uint32_t>> small(1000, 7);
+    EXPECT_EQ(largepages::AdvisedBlocks() + largepages::RefusedBlocks(), before);
+    std::vector<std::uint32_t, largepages::TAllocator<std::uint32_t>> large(largepages::kAdviseFrom, 0);
+    EXPECT_EQ(largepages::AdvisedBlocks() + largepages::RefusedBlocks(), before + 1);
+    if (refused) largepages::SetAdviseForTests(system);
+    for (std::size_t i = 0; i < large.size(); i += 997) large[i] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < large.size(); i += 997) ASSERT_EQ(large[i], i);
+    EXPECT_EQ(small[999], 7u);
+    EXPECT_THROW(large.get_allocator().allocate(SIZE_MAX / 2), std::bad_array_new_length);
+  }
 }
 
 }  // namespace
