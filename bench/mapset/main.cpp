@@ -11,7 +11,9 @@
 //               as the load-all command does, then the first image at the full
 //               extent (StartRedraw to the thread's end); counters: open_ms,
 //               first_image_ms, objects, peak_MiB (the process's peak resident
-//               size after the first open), open_faults and first_image_faults
+//               size after the first open; objects_MiB and slabs_MiB, what
+//               the objects take of the object pool and what it has mapped),
+//               open_faults and first_image_faults
 //               (the minor page faults of the open and of the first image: the
 //               fresh pages they touch, medians of the runs);
 //   window      a window of 1 % of the map's area: the first redraw after the
@@ -63,6 +65,7 @@
 #include "drawing/strokefont.h"
 #include "export.h"
 #include "drawing/windowdim.h"
+#include "foundation/containers/slabpool.h"
 #include "foundation/errors.h"
 #include "foundation/settings/settings.h"
 #include "layers/store/layerapi.h"
@@ -370,7 +373,11 @@ void BM_Open(benchmark::State& State) {
     const std::int64_t f2 = benchfaults::MinorFaults();
     State.SetIterationTime(open + image);
     State.PauseTiming();
-    if (peak < 0) peak = static_cast<double>(StatusKiB("VmHWM")) / 1024.0;
+    if (peak < 0) {
+      peak = static_cast<double>(StatusKiB("VmHWM")) / 1024.0;
+      State.counters["objects_MiB"] = static_cast<double>(GraphObjPool().LiveBytes()) / (1024.0 * 1024.0);
+      State.counters["slabs_MiB"] = static_cast<double>(GraphObjPool().MappedBytes()) / (1024.0 * 1024.0);
+    }
     g_times["open"].push_back(open);
     g_times["first_image"].push_back(image);
     g_times["open+first_image"].push_back(open + image);
