@@ -1,6 +1,6 @@
 #include "foundation/containers/slabpool.h"
 
-#include "foundation/containers/largepages.h"
+#include "platform/memory/largepages.h"
 
 #include <new>
 #include <thread>
@@ -39,7 +39,7 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 64;
 static_assert(sizeof(void*) <= TSlabPool::kGranule);
-static_assert(TSlabPool::kChunkBytes == largepages::kLargePage && TSlabPool::kChunkBytes == 2 * TSlabPool::kSlabBytes);
+static_assert(TSlabPool::kChunkBytes == platform::largepages::kLargePage && TSlabPool::kChunkBytes == 2 * TSlabPool::kSlabBytes);
 
 std::byte* Slots(void* Slab) { return static_cast<std::byte*>(Slab) + kHeaderBytes; }
 
@@ -111,7 +111,7 @@ TSlabPool::TSlab* TSlabPool::TakeSlabMemory() {
   }
   UnlockAll();
   // A new chunk: its first half is the slab, the second waits as a spare.
-  void* chunk = largepages::Map(kChunkBytes);
+  void* chunk = platform::largepages::Map(kChunkBytes);
   if (chunk == nullptr) throw std::bad_alloc();
   auto* second = new (static_cast<std::byte*>(chunk) + kSlabBytes) TSlab;
   LockAll();
@@ -138,7 +138,7 @@ void TSlabPool::GiveBack(TSlab* S) noexcept {
   --chunks_;
   UnlockAll();
   buddy->~TSlab();
-  largepages::Unmap(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(S) & ~(std::uintptr_t{kChunkBytes} - 1)),
+  platform::largepages::Unmap(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(S) & ~(std::uintptr_t{kChunkBytes} - 1)),
                     kChunkBytes);
 }
 

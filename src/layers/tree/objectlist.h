@@ -47,7 +47,7 @@
 #include <mutex>
 #include <vector>
 
-#include "foundation/containers/largepages.h"
+#include "platform/memory/largepages.h"
 #include "foundation/geometry/realgeom.h"
 
 class TEGraphObj;
@@ -244,7 +244,7 @@ class TGraphObjList {
 
   // A list's entries, written whole when the list is sized for a load: a
   // large array's interior in large pages (a million entries fill 12 MB).
-  using TEntries = std::vector<TGrObjEntry, largepages::TAllocator<TGrObjEntry>>;
+  using TEntries = std::vector<TGrObjEntry, platform::largepages::TAllocator<TGrObjEntry>>;
   TEntries items_;  // capacity = size()
   int count_ = 0;
   int delta_ = 0;

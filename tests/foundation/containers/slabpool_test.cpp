@@ -4,7 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "foundation/containers/largepages.h"
+#include "platform/memory/largepages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -298,8 +298,8 @@ TEST(SlabPoolTest, ADestroyedPoolFreesSlabsWithSlotsStillOut) {
 TEST(SlabPoolTest, SlabsShareChunksThatGoBackWhenBothHalvesAreFree) {
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "advice refused" : "advised");
-    largepages::TAdvise system = nullptr;
-    if (refused) system = largepages::SetAdviseForTests([](void*, std::size_t) { return -1; });
+    platform::largepages::TAdvise system = nullptr;
+    if (refused) system = platform::largepages::SetAdviseForTests([](void*, std::size_t) { return -1; });
     {
       TSlabPool pool(0);
       EXPECT_EQ(pool.MappedBytes(), 0u);
@@ -308,7 +308,7 @@ TEST(SlabPoolTest, SlabsShareChunksThatGoBackWhenBothHalvesAreFree) {
       EXPECT_EQ(ChunkOf(a), ChunkOf(b));
       EXPECT_NE(reinterpret_cast<std::uintptr_t>(a) / TSlabPool::kSlabBytes,
                 reinterpret_cast<std::uintptr_t>(b) / TSlabPool::kSlabBytes);
-      EXPECT_EQ(ChunkOf(a) % largepages::kLargePage, 0u);
+      EXPECT_EQ(ChunkOf(a) % platform::largepages::kLargePage, 0u);
       EXPECT_EQ(pool.MappedBytes(), TSlabPool::kChunkBytes);
       // A third class takes a new chunk.
       void* c = pool.Allocate(8);
@@ -356,7 +356,7 @@ TEST(SlabPoolTest, SlabsShareChunksThatGoBackWhenBothHalvesAreFree) {
       pool.Release(b, 200);
       EXPECT_EQ(pool.LiveBytes(), 0u);
     }
-    if (refused) largepages::SetAdviseForTests(system);
+    if (refused) platform::largepages::SetAdviseForTests(system);
   }
 }
 

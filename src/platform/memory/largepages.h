@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <new>
 
-namespace largepages {
+namespace platform::largepages {
 
 inline constexpr std::size_t kLargePage = std::size_t{2} * 1024 * 1024;
 
@@ -66,4 +66,4 @@ struct TAllocator {
 using TAdvise = int (*)(void* Block, std::size_t Bytes);
 TAdvise SetAdviseForTests(TAdvise Advise) noexcept;
 
-}  // namespace largepages
+}  // namespace platform::largepages

@@ -1,11 +1,11 @@
-#include "foundation/containers/largepages.h"
+#include "platform/memory/largepages.h"
 
 #include <sys/mman.h>
 
 #include <atomic>
 #include <cstdint>
 
-namespace largepages {
+namespace platform::largepages {
 
 namespace {
 
@@ -74,4 +74,4 @@ TAdvise SetAdviseForTests(TAdvise Advise) noexcept {
   return g_advise.exchange(Advise != nullptr ? Advise : &SystemAdvise, std::memory_order_acq_rel);
 }
 
-}  // namespace largepages
+}  // namespace platform::largepages
