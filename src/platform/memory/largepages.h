@@ -39,7 +39,7 @@ std::size_t AdviseInterior(void* Block, std::size_t Bytes) noexcept;
 // are made (a list's entries, sized to a count known beforehand): from the
 // heap as std::allocator, blocks of kAdviseFrom bytes and more with their
 // interior advised as large pages.
-inline constexpr std::size_t kAdviseFrom = 2 * kLargePage;
+inline constexpr std::size_t kAdviseFrom = kLargePage;
 
 template <class T>
 struct TAllocator {

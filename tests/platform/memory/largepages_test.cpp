@@ -13,7 +13,9 @@
 
 namespace {
 
-using platform::largepages::kLargePage;
+namespace lp = platform::largepages;
+
+using lp::kLargePage;
 
 // Whether every page of [P, P + Bytes) is mapped in the process (mincore
 // answers ENOMEM for a range with an unmapped page).
@@ -39,39 +41,39 @@ TEST(LargePagesTest, BlocksAreAlignedZeroedWritableAndGoBack) {
                          {1, true},  {3 * kLargePage, true}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Bytes << (c.Refused ? " refused" : " advised"));
-    platform::largepages::TAdvise system = nullptr;
-    if (c.Refused) system = platform::largepages::SetAdviseForTests(&Refuse);
-    const std::size_t refusedBefore = platform::largepages::RefusedBlocks();
-    const std::size_t advisedBefore = platform::largepages::AdvisedBlocks();
-    auto* p = static_cast<unsigned char*>(platform::largepages::Map(c.Bytes));
-    if (c.Refused) platform::largepages::SetAdviseForTests(system);
+    lp::TAdvise system = nullptr;
+    if (c.Refused) system = lp::SetAdviseForTests(&Refuse);
+    const std::size_t refusedBefore = lp::RefusedBlocks();
+    const std::size_t advisedBefore = lp::AdvisedBlocks();
+    auto* p = static_cast<unsigned char*>(lp::Map(c.Bytes));
+    if (c.Refused) lp::SetAdviseForTests(system);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % kLargePage, 0u);
     const std::size_t rounded = (c.Bytes + kLargePage - 1) / kLargePage * kLargePage;
     EXPECT_TRUE(Mapped(p, rounded));
-    EXPECT_EQ(platform::largepages::RefusedBlocks() - refusedBefore + platform::largepages::AdvisedBlocks() - advisedBefore, 1u);
-    if (c.Refused) EXPECT_EQ(platform::largepages::RefusedBlocks() - refusedBefore, 1u);
+    EXPECT_EQ(lp::RefusedBlocks() - refusedBefore + lp::AdvisedBlocks() - advisedBefore, 1u);
+    if (c.Refused) EXPECT_EQ(lp::RefusedBlocks() - refusedBefore, 1u);
     for (std::size_t i = 0; i < rounded; i += 4096) ASSERT_EQ(p[i], 0) << i;
     EXPECT_EQ(p[rounded - 1], 0);
     std::memset(p, 0x5A, rounded);
     EXPECT_EQ(p[rounded - 1], 0x5A);
-    platform::largepages::Unmap(p, c.Bytes);
+    lp::Unmap(p, c.Bytes);
     EXPECT_FALSE(Mapped(p, 4096));
     EXPECT_FALSE(Mapped(p + rounded - 4096, 4096));
   }
 }
 
 TEST(LargePagesTest, NothingAskedNothingMapped) {
-  EXPECT_EQ(platform::largepages::Map(0), nullptr);
-  EXPECT_EQ(platform::largepages::Map(SIZE_MAX), nullptr);
-  platform::largepages::Unmap(nullptr, kLargePage);
+  EXPECT_EQ(lp::Map(0), nullptr);
+  EXPECT_EQ(lp::Map(SIZE_MAX), nullptr);
+  lp::Unmap(nullptr, kLargePage);
 }
 
 // The advice covers the large pages wholly within a block and nothing
 // beyond it: a table of blocks at and off the large pages' bounds.
 TEST(LargePagesTest, TheInteriorOfABlockIsAdvisedAndNothingBeyondIt) {
   static std::uintptr_t from = 0, to = 0;
-  const platform::largepages::TAdvise system = platform::largepages::SetAdviseForTests([](void* P, std::size_t N) {
+  const lp::TAdvise system = lp::SetAdviseForTests([](void* P, std::size_t N) {
     from = reinterpret_cast<std::uintptr_t>(P);
     to = from + N;
     return 0;
@@ -94,18 +96,18 @@ TEST(LargePagesTest, TheInteriorOfABlockIsAdvisedAndNothingBeyondIt) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "start +" << (c.Start - base) << ", " << c.Bytes << " bytes");
     from = to = 0;
-    EXPECT_EQ(platform::largepages::AdviseInterior(reinterpret_cast<void*>(c.Start), c.Bytes), c.Pages);
+    EXPECT_EQ(lp::AdviseInterior(reinterpret_cast<void*>(c.Start), c.Bytes), c.Pages);
     EXPECT_EQ(from, c.From);
     EXPECT_EQ(to, c.To);
   }
-  EXPECT_EQ(platform::largepages::AdviseInterior(nullptr, 4 * kLargePage), 0u);
-  EXPECT_EQ(platform::largepages::AdviseInterior(reinterpret_cast<void*>(base), SIZE_MAX), 0u);
+  EXPECT_EQ(lp::AdviseInterior(nullptr, 4 * kLargePage), 0u);
+  EXPECT_EQ(lp::AdviseInterior(reinterpret_cast<void*>(base), SIZE_MAX), 0u);
   // Refused: nothing advised, the count of refusals grows.
-  platform::largepages::SetAdviseForTests(&Refuse);
-  const std::size_t refused = platform::largepages::RefusedBlocks();
-  EXPECT_EQ(platform::largepages::AdviseInterior(reinterpret_cast<void*>(base), 4 * kLargePage), 0u);
-  EXPECT_EQ(platform::largepages::RefusedBlocks(), refused + 1);
-  platform::largepages::SetAdviseForTests(system);
+  lp::SetAdviseForTests(&Refuse);
+  const std::size_t refused = lp::RefusedBlocks();
+  EXPECT_EQ(lp::AdviseInterior(reinterpret_cast<void*>(base), 4 * kLargePage), 0u);
+  EXPECT_EQ(lp::RefusedBlocks(), refused + 1);
+  lp::SetAdviseForTests(system);
 }
 
 // A vector through the allocator: small arrays as the heap's, large ones
@@ -113,14 +115,14 @@ TEST(LargePagesTest, TheInteriorOfABlockIsAdvisedAndNothingBeyondIt) {
 TEST(LargePagesTest, TheAllocatorAdvisesOnlyLargeArrays) {
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "refused" : "advised");
-    platform::largepages::TAdvise system = nullptr;
-    if (refused) system = platform::largepages::SetAdviseForTests(&Refuse);
-    const std::size_t before = platform::largepages::AdvisedBlocks() + platform::largepages::RefusedBlocks();
-    std::vector<std::uint32_t, platform::largepages::TAllocator<std::uint32_t>> small(1000, 7);
-    EXPECT_EQ(platform::largepages::AdvisedBlocks() + platform::largepages::RefusedBlocks(), before);
-    std::vector<std::uint32_t, platform::largepages::TAllocator<std::uint32_t>> large(platform::largepages::kAdviseFrom, 0);
-    EXPECT_EQ(platform::largepages::AdvisedBlocks() + platform::largepages::RefusedBlocks(), before + 1);
-    if (refused) platform::largepages::SetAdviseForTests(system);
+    lp::TAdvise system = nullptr;
+    if (refused) system = lp::SetAdviseForTests(&Refuse);
+    const std::size_t before = lp::AdvisedBlocks() + lp::RefusedBlocks();
+    std::vector<std::uint32_t, lp::TAllocator<std::uint32_t>> small(1000, 7);
+    EXPECT_EQ(lp::AdvisedBlocks() + lp::RefusedBlocks(), before);
+    std::vector<std::uint32_t, lp::TAllocator<std::uint32_t>> large(lp::kAdviseFrom, 0);
+    EXPECT_EQ(lp::AdvisedBlocks() + lp::RefusedBlocks(), before + 1);
+    if (refused) lp::SetAdviseForTests(system);
     for (std::size_t i = 0; i < large.size(); i += 997) large[i] = static_cast<std::uint32_t>(i);
     for (std::size_t i = 0; i < large.size(); i += 997) ASSERT_EQ(large[i], i);
     EXPECT_EQ(small[999], 7u);

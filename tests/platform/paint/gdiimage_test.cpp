@@ -23,7 +23,7 @@ TEST(GdiImage, BitmapsOfAWindowsSizeLieInAdvisedBlocks) {
     int Width, Height;
     bool Advised;
   };
-  const TCase cases[] = {{1920, 1080, true}, {1024, 1024, true}, {64, 64, false}, {0, 0, false}, {1023, 1024, false}};
+  const TCase cases[] = {{1920, 1080, true}, {1024, 1024, true}, {700, 700, false}, {64, 64, false}, {0, 0, false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
     const std::size_t before = Advice();
