@@ -2,6 +2,7 @@
 
 #include "platform/memory/largepages.h"
 
+#include <cstdlib>
 #include <new>
 #include <thread>
 
@@ -33,6 +34,8 @@ struct TSlabPool::TSlab {
   // Not a slab of any class: the free half of a chunk whose other half is
   // one, in the pool's spare list (through Prev and Next).
   bool Spare = false;
+  // From the heap in small pages, not half of a chunk (a class's first slab).
+  bool Heap = false;
 };
 
 namespace {
@@ -98,7 +101,16 @@ void TSlabPool::PushSpare(TSlab* S) {
   spare_ = S;
 }
 
-TSlabPool::TSlab* TSlabPool::TakeSlabMemory() {
+TSlabPool::TSlab* TSlabPool::TakeSlabMemory(bool First) {
+  if (First) {
+    // A class's first slab in small pages: a class of a few objects holds
+    // only the pages they use, not a large page.
+    void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    auto* s = new (memory) TSlab;
+    s->Heap = true;
+    return s;
+  }
   LockAll();
   TSlab* half = spare_;
   if (half != nullptr) {
@@ -122,6 +134,11 @@ TSlabPool::TSlab* TSlabPool::TakeSlabMemory() {
 }
 
 void TSlabPool::GiveBack(TSlab* S) noexcept {
+  if (S->Heap) {
+    S->~TSlab();
+    std::free(S);
+    return;
+  }
   S->~TSlab();
   auto* buddy = reinterpret_cast<TSlab*>(reinterpret_cast<std::uintptr_t>(S) ^ kSlabBytes);
   LockAll();
@@ -143,7 +160,10 @@ void TSlabPool::GiveBack(TSlab* S) noexcept {
 }
 
 TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C) {
-  auto* s = new (TakeSlabMemory()) TSlab;
+  TSlab* memory = TakeSlabMemory(C.SlabCount == 0);
+  const bool heap = memory->Heap;
+  auto* s = new (memory) TSlab;
+  s->Heap = heap;
   s->Owner = &C;
   TOLVIKA_POISON(Slots(s), kSlabBytes - kHeaderBytes);
   LockAll();

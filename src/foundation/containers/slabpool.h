@@ -6,11 +6,13 @@
 // request goes to the global heap (Allocate and Release decide by the size
 // alone, so the caller passes the same size to both, as a sized delete does).
 // A class keeps its slots in slabs: blocks of kSlabBytes aligned to their own
-// size, a header and then the slots. Slabs come two at a time in chunks of
-// kChunkBytes mapped from the system as large pages where it allows them
-// (largepages.h): a million objects fill their slabs with about 40 page
-// faults instead of 20,000. A chunk's free half waits for the next slab of
-// any class; a chunk whose two halves are free goes back to the system. Release finds the slab from the address,
+// size, a header and then the slots. A class's first slab comes from the heap
+// in small pages (a class of a few objects holds only the pages they touch);
+// its further slabs come two at a time in chunks of kChunkBytes mapped from
+// the system as large pages where it allows them (largepages.h): a million
+// objects fill their slabs with about 40 page faults instead of 20,000. A
+// chunk's free half waits for the next slab of any class; a chunk whose two
+// halves are free goes back to the system. Release finds the slab from the address,
 // so an object may be freed by any of its owners, in any order, on any thread.
 // Each slab keeps its own free list, its live count and a bump index: slots
 // never handed out are never touched, so a slab holds resident memory only as
@@ -104,8 +106,9 @@ class TSlabPool {
   // empty).
   std::size_t LiveBytes() const;
   std::size_t SlabBytes() const;
-  // The bytes of the chunks mapped from the system (the slabs held and the
-  // free halves of chunks whose other half is a slab).
+  // The bytes of the chunks mapped from the system (the slabs held in them
+  // and the free halves of chunks whose other half is a slab): the classes'
+  // first slabs, from the heap, are not among them.
   std::size_t MappedBytes() const;
 
  private:
@@ -139,9 +142,9 @@ class TSlabPool {
   // back to the heap (unlinked and uncounted already) or is kept.
   bool SlabEmptied(TClass& C, TSlab* S);
   void FreeSlab(TSlab* S) noexcept;
-  // A slab's memory: a spare half, else the first half of a new chunk;
-  // std::bad_alloc when the system maps none.
-  TSlab* TakeSlabMemory();
+  // A slab's memory: a class's First slab from the heap, else a spare half,
+  // else the first half of a new chunk; std::bad_alloc when there is none.
+  TSlab* TakeSlabMemory(bool First);
   // S's memory, no longer a slab: a spare half, or with its free other half
   // the whole chunk back to the system.
   void GiveBack(TSlab* S) noexcept;

@@ -283,16 +283,19 @@ TEST(SlabPoolTest, ADestroyedPoolFreesSlabsWithSlotsStillOut) {
     slots.push_back(pool->Allocate(40));
     std::memset(slots.back(), 1, 40);
   }
-  void* other = pool->Allocate(200);  // the spare half of the first chunk
-  EXPECT_EQ(pool->LiveSlots(40), 10000u);
+  // The class's second slab: the first half of a chunk, the other spare.
+  const std::size_t per40 = (TSlabPool::kSlabBytes - 64) / 40;
+  for (std::size_t i = slots.size(); i < per40 + 1; ++i) slots.push_back(pool->Allocate(40));
+  EXPECT_EQ(pool->LiveSlots(40), per40 + 1);
   EXPECT_EQ(pool->MappedBytes(), TSlabPool::kChunkBytes);
-  EXPECT_TRUE(Mapped(slots.front()));
+  EXPECT_TRUE(Mapped(slots.back()));
   pool.reset();
-  EXPECT_FALSE(Mapped(slots.front()));
-  EXPECT_FALSE(Mapped(other));
+  EXPECT_FALSE(Mapped(slots.back()));
+  EXPECT_FALSE(Mapped(reinterpret_cast<void*>(ChunkOf(slots.back()) + TSlabPool::kSlabBytes)));
 }
 
-// Slabs of any class are the two halves of a chunk; a chunk goes back to
+// A class's first slab is the heap's; its further slabs, of any class, are
+// the two halves of chunks aligned to the large page; a chunk goes back to
 // the system when both halves are free, not before; a free half is the next
 // slab. With the large-page advice refused the pool works the same.
 TEST(SlabPoolTest, SlabsShareChunksThatGoBackWhenBothHalvesAreFree) {
@@ -302,58 +305,46 @@ TEST(SlabPoolTest, SlabsShareChunksThatGoBackWhenBothHalvesAreFree) {
     if (refused) system = platform::largepages::SetAdviseForTests([](void*, std::size_t) { return -1; });
     {
       TSlabPool pool(0);
-      EXPECT_EQ(pool.MappedBytes(), 0u);
-      void* a = pool.Allocate(64);
-      void* b = pool.Allocate(200);
-      EXPECT_EQ(ChunkOf(a), ChunkOf(b));
-      EXPECT_NE(reinterpret_cast<std::uintptr_t>(a) / TSlabPool::kSlabBytes,
-                reinterpret_cast<std::uintptr_t>(b) / TSlabPool::kSlabBytes);
-      EXPECT_EQ(ChunkOf(a) % platform::largepages::kLargePage, 0u);
-      EXPECT_EQ(pool.MappedBytes(), TSlabPool::kChunkBytes);
-      // A third class takes a new chunk.
-      void* c = pool.Allocate(8);
-      EXPECT_NE(ChunkOf(c), ChunkOf(a));
+      // Four slabs of 64 bytes: the heap's, both halves of chunk A, the first
+      // half of chunk B.
+      const std::size_t per64 = (TSlabPool::kSlabBytes - 64) / 64;
+      std::vector<void*> sixtyFours;
+      for (std::size_t i = 0; i < 3 * per64 + 1; ++i) sixtyFours.push_back(pool.Allocate(64));
+      EXPECT_EQ(pool.Slabs(64), 4u);
+      EXPECT_EQ(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
+      const std::uintptr_t chunkA = ChunkOf(sixtyFours[per64]);
+      const std::uintptr_t chunkB = ChunkOf(sixtyFours.back());
+      EXPECT_EQ(ChunkOf(sixtyFours[2 * per64]), chunkA);
+      EXPECT_NE(chunkA, chunkB);
+      EXPECT_EQ(chunkA % platform::largepages::kLargePage, 0u);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sixtyFours[2 * per64]) - chunkA,
+                TSlabPool::kSlabBytes + 64);  // the second half's first slot
+
+      // Two slabs of 8 bytes: the heap's, and the free half of chunk B.
+      const std::size_t per8 = (TSlabPool::kSlabBytes - 64) / 8;
+      std::vector<void*> eights;
+      for (std::size_t i = 0; i < per8 + 1; ++i) eights.push_back(pool.Allocate(8));
+      EXPECT_EQ(pool.Slabs(8), 2u);
+      EXPECT_EQ(ChunkOf(eights.back()), chunkB);
       EXPECT_EQ(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
 
-      // The class of 8 bytes to a second slab: the spare half of c's chunk.
-      // Freed, its first slab is kept empty; the second goes back, a spare
-      // half again, as c's chunk still holds the first.
-      const std::size_t perEight = (TSlabPool::kSlabBytes - 64) / 8;
-      std::vector<void*> eights{c};
-      for (std::size_t i = 0; i < perEight; ++i) eights.push_back(pool.Allocate(8));
-      EXPECT_EQ(pool.Slabs(8), 2u);
-      EXPECT_EQ(ChunkOf(eights.back()), ChunkOf(c));
+      // Freed in order: the heap's slab is kept empty, chunk A's first half
+      // waits beside the second, which then takes chunk A back; chunk B's
+      // first half waits beside the slab of 8 bytes.
+      for (std::size_t i = 0; i < 2 * per64; ++i) pool.Release(sixtyFours[i], 64);
       EXPECT_EQ(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
+      EXPECT_TRUE(Mapped(reinterpret_cast<void*>(chunkA)));
+      for (std::size_t i = 2 * per64; i < 3 * per64; ++i) pool.Release(sixtyFours[i], 64);
+      EXPECT_EQ(pool.MappedBytes(), TSlabPool::kChunkBytes);
+      EXPECT_FALSE(Mapped(reinterpret_cast<void*>(chunkA)));
+      pool.Release(sixtyFours.back(), 64);
+      EXPECT_EQ(pool.Slabs(64), 1u);
+      EXPECT_EQ(pool.MappedBytes(), TSlabPool::kChunkBytes);
+      EXPECT_TRUE(Mapped(eights.back()));
       for (void* p : eights) pool.Release(p, 8);
       EXPECT_EQ(pool.Slabs(8), 1u);
-      EXPECT_EQ(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
-      EXPECT_TRUE(Mapped(c));
-
-      // Three slabs of 16 bytes: the spare half, then both halves of a new
-      // chunk. Freed in order, the first is kept empty, the second goes
-      // spare beside the third, and the third takes their chunk back to the
-      // system.
-      const std::size_t perSixteen = (TSlabPool::kSlabBytes - 64) / 16;
-      std::vector<void*> sixteens;
-      for (std::size_t i = 0; i < 2 * perSixteen + 1; ++i) sixteens.push_back(pool.Allocate(16));
-      EXPECT_EQ(pool.Slabs(16), 3u);
-      EXPECT_EQ(ChunkOf(sixteens.front()), ChunkOf(c));
-      const std::uintptr_t third = ChunkOf(sixteens.back());
-      EXPECT_EQ(ChunkOf(sixteens[perSixteen]), third);
-      EXPECT_NE(third, ChunkOf(c));
-      EXPECT_EQ(pool.MappedBytes(), 3 * TSlabPool::kChunkBytes);
-      for (std::size_t i = 0; i + 1 < sixteens.size(); ++i) pool.Release(sixteens[i], 16);
-      EXPECT_EQ(pool.MappedBytes(), 3 * TSlabPool::kChunkBytes);
-      pool.Release(sixteens.back(), 16);
-      EXPECT_EQ(pool.Slabs(16), 1u);
-      EXPECT_EQ(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
-      EXPECT_FALSE(Mapped(reinterpret_cast<void*>(third)));
-
-      // a and b are still usable.
-      std::memset(a, 3, 64);
-      std::memset(b, 4, 200);
-      pool.Release(a, 64);
-      pool.Release(b, 200);
+      EXPECT_EQ(pool.MappedBytes(), 0u);
+      EXPECT_FALSE(Mapped(reinterpret_cast<void*>(chunkB)));
       EXPECT_EQ(pool.LiveBytes(), 0u);
     }
     if (refused) platform::largepages::SetAdviseForTests(system);
@@ -382,9 +373,8 @@ TEST(SlabPoolTest, ThreadsTakeAndGiveBackChunkHalves) {
     });
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(pool.LiveBytes(), 0u);
-  // One empty slab kept per class: at most one chunk each.
-  EXPECT_LE(pool.MappedBytes(), 4 * TSlabPool::kChunkBytes);
-  EXPECT_GE(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
+  // One empty slab kept per class, the heap's: every chunk gone back.
+  EXPECT_EQ(pool.MappedBytes(), 0u);
 }
 
 }  // namespace
