@@ -42,7 +42,8 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 64;
 static_assert(sizeof(void*) <= TSlabPool::kGranule);
-static_assert(TSlabPool::kChunkBytes == platform::largepages::kLargePage && TSlabPool::kChunkBytes == 2 * TSlabPool::kSlabBytes);
+static_assert(TSlabPool::kChunkBytes == platform::largepages::kLargePage);
+static_assert(TSlabPool::kChunkBytes == 2 * TSlabPool::kSlabBytes);
 
 std::byte* Slots(void* Slab) { return static_cast<std::byte*>(Slab) + kHeaderBytes; }
 
@@ -155,8 +156,8 @@ void TSlabPool::GiveBack(TSlab* S) noexcept {
   --chunks_;
   UnlockAll();
   buddy->~TSlab();
-  platform::largepages::Unmap(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(S) & ~(std::uintptr_t{kChunkBytes} - 1)),
-                    kChunkBytes);
+  const std::uintptr_t chunk = reinterpret_cast<std::uintptr_t>(S) & ~(std::uintptr_t{kChunkBytes} - 1);
+  platform::largepages::Unmap(reinterpret_cast<void*>(chunk), kChunkBytes);
 }
 
 TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C) {

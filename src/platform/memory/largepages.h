@@ -1,13 +1,15 @@
-// Blocks of fresh memory for large buffers that are filled soon after they
-// are made (the graphic objects' slabs), mapped from the system directly,
-// aligned to kLargePage (2 MiB) and advised as transparent huge pages: where
-// the system backs a block so, its first touch costs one page fault per
-// 2 MiB instead of one per 4 KiB page. Where the system refuses the advice
-// (no transparent huge pages, or their use turned off) the block is the same
-// memory in small pages: nothing else differs. Blocks are zero-filled.
+// Large pages for large buffers that are written soon after they are made:
+// blocks mapped from the system directly, aligned to kLargePage (2 MiB) and
+// advised as transparent huge pages (the graphic objects' slabs), and the
+// advice for the large pages within a heap block (a list's entries, a
+// window's image). Where the system backs memory so, its first touch costs
+// one page fault per 2 MiB instead of one per 4 KiB page. Where the system
+// refuses the advice (no transparent huge pages, or their use turned off)
+// the memory is the same in small pages: nothing else differs.
 //
-// Threads: any thread may map and unmap; the advice hook for tests is set
-// while no other thread maps. The caller owns a block until it unmaps it.
+// Threads: any thread may map, unmap and advise; the advice hook for tests
+// is set while no other thread maps or advises. The caller owns a block until
+// it unmaps it.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +20,7 @@ namespace platform::largepages {
 inline constexpr std::size_t kLargePage = std::size_t{2} * 1024 * 1024;
 
 // Bytes rounded up to a multiple of kLargePage, at an address that is a
-// multiple of kLargePage; nullptr when the system maps nothing.
+// multiple of kLargePage, zero-filled; nullptr when the system maps nothing.
 void* Map(std::size_t Bytes) noexcept;
 // A block from Map, with the Bytes given to Map; nullptr does nothing.
 void Unmap(void* Block, std::size_t Bytes) noexcept;
