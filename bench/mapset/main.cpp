@@ -11,7 +11,11 @@
 //               as the load-all command does, then the first image at the full
 //               extent (StartRedraw to the thread's end); counters: open_ms,
 //               first_image_ms, objects, peak_MiB (the process's peak resident
-//               size after the first open);
+//               size after the first open; objects_MiB and slabs_MiB, what
+//               the objects take of the object pool and what it has mapped),
+//               open_faults and first_image_faults
+//               (the minor page faults of the open and of the first image: the
+//               fresh pages they touch, medians of the runs);
 //   window      a window of 1 % of the map's area: the first redraw after the
 //               open (time of the run) and a warm one (warm_ms);
 //   full        a warm redraw at the full extent (counter full_warm_ms);
@@ -61,6 +65,7 @@
 #include "drawing/strokefont.h"
 #include "export.h"
 #include "drawing/windowdim.h"
+#include "foundation/containers/slabpool.h"
 #include "foundation/errors.h"
 #include "foundation/settings/settings.h"
 #include "layers/store/layerapi.h"
@@ -71,6 +76,7 @@
 #include "layers/tree/sublayer.h"
 #include "common/benchmain.h"
 #include "common/examplefolder.h"
+#include "common/pagefaults.h"
 #include "common/viewcheck.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
@@ -146,7 +152,8 @@ double Median(std::vector<double> V) {
   return V[V.size() / 2];
 }
 
-std::map<std::string, std::vector<double>> g_times;  // seconds per case
+std::map<std::string, std::vector<double>> g_times;   // seconds per case
+std::map<std::string, std::vector<double>> g_faults;  // minor page faults per case
 
 // The settings, the example set's libraries and fonts, and the map set on
 // disk: made once per process.
@@ -356,17 +363,27 @@ void BM_Open(benchmark::State& State) {
     auto o = std::make_unique<TOpened>();
     o->SetWindow(kFull);
     State.ResumeTiming();
+    const std::int64_t f0 = benchfaults::MinorFaults();
     const Clock::time_point t0 = Clock::now();
     o->Open();
     o->SetWindow(kFull);
     const double open = std::chrono::duration<double>(Clock::now() - t0).count();
+    const std::int64_t f1 = benchfaults::MinorFaults();
     const double image = o->Redraw();
+    const std::int64_t f2 = benchfaults::MinorFaults();
     State.SetIterationTime(open + image);
     State.PauseTiming();
-    if (peak < 0) peak = static_cast<double>(StatusKiB("VmHWM")) / 1024.0;
+    if (peak < 0) {
+      peak = static_cast<double>(StatusKiB("VmHWM")) / 1024.0;
+      State.counters["objects_MiB"] = static_cast<double>(GraphObjPool().LiveBytes()) / (1024.0 * 1024.0);
+      State.counters["slabs_MiB"] = static_cast<double>(GraphObjPool().MappedBytes()) / (1024.0 * 1024.0);
+    }
     g_times["open"].push_back(open);
     g_times["first_image"].push_back(image);
     g_times["open+first_image"].push_back(open + image);
+    g_faults["open"].push_back(static_cast<double>(f1 - f0));
+    g_faults["first_image"].push_back(static_cast<double>(f2 - f1));
+    g_faults["open+first_image"].push_back(static_cast<double>(f2 - f0));
     CheckOpened(State, *o);
     State.counters["pixels"] = static_cast<double>(o->DrawnPixels());
     if (State.counters["pixels"] == 0) State.SkipWithError("nothing drawn");
@@ -376,6 +393,8 @@ void BM_Open(benchmark::State& State) {
   State.counters["peak_MiB"] = peak;
   State.counters["open_ms"] = Median(g_times["open"]) * 1e3;
   State.counters["first_image_ms"] = Median(g_times["first_image"]) * 1e3;
+  State.counters["open_faults"] = Median(g_faults["open"]);
+  State.counters["first_image_faults"] = Median(g_faults["first_image"]);
 }
 
 // The first redraw of the 1 % window after the open, then a warm one; and
@@ -530,7 +549,11 @@ int main(int argc, char** argv) {
   for (const char* k : {"open", "first_image", "open+first_image", "window_first", "window_warm", "full_warm",
                         "segments_window_first", "segments_window_warm", "segments_full_warm", "empty_window", "raw_full",
                         "raw_window"})
-    if (!g_times[k].empty()) std::printf("  %-18s %8.1f ms\n", k, Median(g_times[k]) * 1e3);
+    if (!g_times[k].empty()) {
+      std::printf("  %-18s %8.1f ms", k, Median(g_times[k]) * 1e3);
+      if (!g_faults[k].empty()) std::printf(" %8.0f minor faults", Median(g_faults[k]));
+      std::printf("\n");
+    }
   Ratio("Segments, 1 % window, first redraw after the open / raw painter", "segments_window_first", "raw_window",
         "target at most 2");
   Ratio("Segments, 1 % window, warm / raw painter", "segments_window_warm", "raw_window", "target at most 2");

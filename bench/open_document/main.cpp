@@ -13,8 +13,13 @@
 // image (the view loads the layer and draws it); what it takes besides the
 // objects is the fixed cost of every open. Checked: every segment loaded,
 // pixels drawn. Target: under 20 ms.
+//
+// open_faults (both opening cases): the median of the opens' minor page
+// faults, the fresh pages an open touches; the first open of a process is
+// the one a user waits for (first_open_ms, first_open_faults).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +28,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/errors.h"
 #include "foundation/settings/settings.h"
@@ -32,6 +38,7 @@
 #include "layers/tree/layertree.h"
 #include "common/benchmain.h"
 #include "common/examplefolder.h"
+#include "common/pagefaults.h"
 #include "common/viewcheck.h"
 #include "mkexamples/exampleset.h"
 #include "objects/layerobjects.h"
@@ -179,19 +186,36 @@ void CloseWindow(std::unique_ptr<TMDIChild>& Window) {
   Window.reset();
 }
 
+// The opens' minor faults: the first open's and the median of all; and the
+// first open's time (a fresh process's, as a user opens a set).
+void ReportFirst(benchmark::State& State, double FirstSeconds, std::vector<double> Faults) {
+  if (Faults.empty()) return;
+  State.counters["first_open_ms"] = FirstSeconds * 1e3;
+  State.counters["first_open_faults"] = Faults.front();
+  std::sort(Faults.begin(), Faults.end());
+  State.counters["open_faults"] = Faults[Faults.size() / 2];
+}
+
 void BM_OpenDocument(benchmark::State& state) {
   Env();
   TLayerStore store(Env().Ini());
   std::size_t layers = 0;
+  std::vector<double> faults;
+  double first = 0;
   for (auto _ : state) {
+    const std::int64_t f0 = benchfaults::MinorFaults();
     const Clock::time_point t0 = Clock::now();
     std::unique_ptr<TMDIChild> window = OpenWindow(store);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    if (faults.empty()) first = seconds;
+    faults.push_back(static_cast<double>(benchfaults::MinorFaults() - f0));
     layers = CountLayers(*window->View().Root());
     CloseWindow(window);
     platform::PumpPostedMessages();
   }
   state.counters["layers"] = static_cast<double>(layers);
+  ReportFirst(state, first, faults);
 }
 
 void BM_CloseDocument(benchmark::State& state) {
@@ -211,10 +235,16 @@ void BM_SmallSet(benchmark::State& state) {
   Env();
   TLayerStore store(Env().Ini());
   std::int64_t objects = 0, pixels = 0;
+  std::vector<double> faults;
+  double first = 0;
   for (auto _ : state) {
+    const std::int64_t f0 = benchfaults::MinorFaults();
     const Clock::time_point t0 = Clock::now();
     std::unique_ptr<TMDIChild> window = OpenWindow(store, kSmallBaseName, true);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(seconds);
+    if (faults.empty()) first = seconds;
+    faults.push_back(static_cast<double>(benchfaults::MinorFaults() - f0));
     objects = benchcheck::CountObjects(*window->View().Root());
     const platform::TBitmap& image = *window->View().BackBitmap();
     pixels = benchcheck::DrawnPixels(image, image.Pixel(0, 0));
@@ -225,6 +255,7 @@ void BM_SmallSet(benchmark::State& state) {
   if (pixels == 0) state.SkipWithError("nothing drawn");
   state.counters["objects"] = static_cast<double>(objects);
   state.counters["pixels"] = static_cast<double>(pixels);
+  ReportFirst(state, first, faults);
 }
 
 BENCHMARK(BM_SmallSet)->Name("small_set")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);

@@ -1,5 +1,7 @@
 #include "foundation/containers/slabpool.h"
 
+#include "platform/memory/largepages.h"
+
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -29,12 +31,19 @@ struct TSlabPool::TSlab {
   std::uint32_t Bump = 0;  // slots handed out at least once
   bool Listed = false;     // in the class's list
   bool Empty = false;      // kept without a slot out (counted in EmptyCount)
+  // Not a slab of any class: the free half of a chunk whose other half is
+  // one, in the pool's spare list (through Prev and Next).
+  bool Spare = false;
+  // From the heap in small pages, not half of a chunk (a class's first slab).
+  bool Heap = false;
 };
 
 namespace {
 
 constexpr std::size_t kHeaderBytes = 64;
 static_assert(sizeof(void*) <= TSlabPool::kGranule);
+static_assert(TSlabPool::kChunkBytes == platform::largepages::kLargePage);
+static_assert(TSlabPool::kChunkBytes == 2 * TSlabPool::kSlabBytes);
 
 std::byte* Slots(void* Slab) { return static_cast<std::byte*>(Slab) + kHeaderBytes; }
 
@@ -52,8 +61,7 @@ TSlabPool::~TSlabPool() {
   for (TSlab* s = all_; s != nullptr;) {
     TSlab* next = s->AllNext;
     TOLVIKA_UNPOISON(s, kSlabBytes);
-    s->~TSlab();
-    std::free(s);
+    GiveBack(s);
     s = next;
   }
 }
@@ -80,17 +88,90 @@ void TSlabPool::Unlink(TClass& C, TSlab* S) {
   S->Listed = false;
 }
 
+void TSlabPool::LockAll() const {
+  while (allBusy_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+void TSlabPool::UnlockAll() const { allBusy_.clear(std::memory_order_release); }
+
+void TSlabPool::PushSpare(TSlab* S) {
+  S->Spare = true;
+  S->Prev = nullptr;
+  S->Next = spare_;
+  if (spare_ != nullptr) spare_->Prev = S;
+  spare_ = S;
+}
+
+TSlabPool::TSlab* TSlabPool::TakeSlabMemory(bool First) {
+  if (First) {
+    // A class's first slab in small pages: a class of a few objects holds
+    // only the pages they use, not a large page.
+    void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    auto* s = new (memory) TSlab;
+    s->Heap = true;
+    return s;
+  }
+  LockAll();
+  TSlab* half = spare_;
+  if (half != nullptr) {
+    spare_ = half->Next;
+    if (spare_ != nullptr) spare_->Prev = nullptr;
+    // Under the lock: a slab freed in the other half now keeps the chunk.
+    half->Spare = false;
+    UnlockAll();
+    return half;
+  }
+  UnlockAll();
+  // A new chunk: its first half is the slab, the second waits as a spare.
+  void* chunk = platform::largepages::Map(kChunkBytes);
+  if (chunk == nullptr) throw std::bad_alloc();
+  auto* second = new (static_cast<std::byte*>(chunk) + kSlabBytes) TSlab;
+  LockAll();
+  PushSpare(second);
+  ++chunks_;
+  UnlockAll();
+  return static_cast<TSlab*>(chunk);
+}
+
+void TSlabPool::GiveBack(TSlab* S) noexcept {
+  if (S->Heap) {
+    S->~TSlab();
+    std::free(S);
+    return;
+  }
+  S->~TSlab();
+  auto* buddy = reinterpret_cast<TSlab*>(reinterpret_cast<std::uintptr_t>(S) ^ kSlabBytes);
+  LockAll();
+  if (!buddy->Spare) {
+    new (S) TSlab;
+    PushSpare(S);
+    UnlockAll();
+    return;
+  }
+  // Both halves free: the chunk goes back to the system.
+  if (buddy->Prev != nullptr) buddy->Prev->Next = buddy->Next;
+  else spare_ = buddy->Next;
+  if (buddy->Next != nullptr) buddy->Next->Prev = buddy->Prev;
+  --chunks_;
+  UnlockAll();
+  buddy->~TSlab();
+  const std::uintptr_t chunk = reinterpret_cast<std::uintptr_t>(S) & ~(std::uintptr_t{kChunkBytes} - 1);
+  platform::largepages::Unmap(reinterpret_cast<void*>(chunk), kChunkBytes);
+}
+
 TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C) {
-  void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
-  if (memory == nullptr) throw std::bad_alloc();
+  TSlab* memory = TakeSlabMemory(C.SlabCount == 0);
+  const bool heap = memory->Heap;
   auto* s = new (memory) TSlab;
+  s->Heap = heap;
   s->Owner = &C;
   TOLVIKA_POISON(Slots(s), kSlabBytes - kHeaderBytes);
-  while (allBusy_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  LockAll();
   s->AllNext = all_;
   if (all_ != nullptr) all_->AllPrev = s;
   all_ = s;
-  allBusy_.clear(std::memory_order_release);
+  UnlockAll();
   ++C.SlabCount;
   Link(C, s);
   return s;
@@ -225,14 +306,13 @@ bool TSlabPool::SlabEmptied(TClass& C, TSlab* S) {
 }
 
 void TSlabPool::FreeSlab(TSlab* S) noexcept {
-  while (allBusy_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  LockAll();
   if (S->AllPrev != nullptr) S->AllPrev->AllNext = S->AllNext;
   else all_ = S->AllNext;
   if (S->AllNext != nullptr) S->AllNext->AllPrev = S->AllPrev;
-  allBusy_.clear(std::memory_order_release);
+  UnlockAll();
   TOLVIKA_UNPOISON(S, kSlabBytes);
-  S->~TSlab();
-  std::free(S);
+  GiveBack(S);
 }
 
 void TSlabPool::Release(void* P, std::size_t Size) noexcept {
@@ -298,6 +378,13 @@ std::size_t TSlabPool::SlabBytes() const {
     Unlock(c);
   }
   return slabs * kSlabBytes;
+}
+
+std::size_t TSlabPool::MappedBytes() const {
+  LockAll();
+  const std::size_t n = chunks_;
+  UnlockAll();
+  return n * kChunkBytes;
 }
 
 TSlabPool& GraphObjPool() {

@@ -6,7 +6,13 @@
 // request goes to the global heap (Allocate and Release decide by the size
 // alone, so the caller passes the same size to both, as a sized delete does).
 // A class keeps its slots in slabs: blocks of kSlabBytes aligned to their own
-// size, a header and then the slots. Release finds the slab from the address,
+// size, a header and then the slots. A class's first slab comes from the heap
+// in small pages (a class of a few objects holds only the pages they touch);
+// its further slabs come two at a time in chunks of kChunkBytes mapped from
+// the system as large pages where it allows them (largepages.h): a million
+// objects fill their slabs with about 40 page faults instead of 20,000. A
+// chunk's free half waits for the next slab of any class; a chunk whose two
+// halves are free goes back to the system. Release finds the slab from the address,
 // so an object may be freed by any of its owners, in any order, on any thread.
 // Each slab keeps its own free list, its live count and a bump index: slots
 // never handed out are never touched, so a slab holds resident memory only as
@@ -37,6 +43,7 @@ class TSlabPool {
   static constexpr std::size_t kGranule = 8;
   static constexpr std::size_t kMaxSlot = 256;
   static constexpr std::size_t kSlabBytes = 1024 * 1024;
+  static constexpr std::size_t kChunkBytes = 2 * kSlabBytes;
   static constexpr std::size_t kDefaultKeepEmptyBytes = 64 * kSlabBytes;
 
   explicit TSlabPool(std::size_t KeepEmptyBytes = kDefaultKeepEmptyBytes);
@@ -99,6 +106,10 @@ class TSlabPool {
   // empty).
   std::size_t LiveBytes() const;
   std::size_t SlabBytes() const;
+  // The bytes of the chunks mapped from the system (the slabs held in them
+  // and the free halves of chunks whose other half is a slab): the classes'
+  // first slabs, from the heap, are not among them.
+  std::size_t MappedBytes() const;
 
  private:
   struct TClass {
@@ -131,6 +142,16 @@ class TSlabPool {
   // back to the heap (unlinked and uncounted already) or is kept.
   bool SlabEmptied(TClass& C, TSlab* S);
   void FreeSlab(TSlab* S) noexcept;
+  // A slab's memory: a class's First slab from the heap, else a spare half,
+  // else the first half of a new chunk; std::bad_alloc when there is none.
+  TSlab* TakeSlabMemory(bool First);
+  // S's memory, no longer a slab: a spare half, or with its free other half
+  // the whole chunk back to the system.
+  void GiveBack(TSlab* S) noexcept;
+  // allBusy_ is held.
+  void PushSpare(TSlab* S);
+  void LockAll() const;
+  void UnlockAll() const;
 
   TClass classes_[kClasses];
   const std::size_t keepEmptyBytes_;
@@ -138,7 +159,10 @@ class TSlabPool {
   // Every slab of every class, for the destructor (slabs are chained through
   // their headers; a full slab is in no class's list).
   TSlab* all_ = nullptr;
-  std::atomic_flag allBusy_ = ATOMIC_FLAG_INIT;
+  TSlab* spare_ = nullptr;  // free halves of chunks
+  std::size_t chunks_ = 0;
+  // Guards all_, spare_, chunks_ and the Spare marks.
+  mutable std::atomic_flag allBusy_ = ATOMIC_FLAG_INIT;
 };
 
 // The pool of the graphic objects (their class-level operator new and

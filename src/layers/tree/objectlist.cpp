@@ -118,7 +118,7 @@ void TGraphObjList::SetCapacity(int N) {
   Guard g(lock_);
   if (N < count_) throw EListError("Pojemność listy poza zakresem (" + std::to_string(N) + ")");
   if (N == Capacity()) return;
-  std::vector<TGrObjEntry> resized(static_cast<std::size_t>(N));
+  TEntries resized(static_cast<std::size_t>(N));
   std::copy_n(items_.begin(), count_, resized.begin());
   items_.swap(resized);
 }
@@ -206,7 +206,7 @@ void TGraphObjList::Clear() {
   Guard g(lock_);
   // The entries leave the list before their objects are freed, so no object
   // being freed is still reachable through the list.
-  std::vector<TGrObjEntry> old;
+  TEntries old;
   old.swap(items_);
   const int n = count_;
   count_ = 0;
@@ -225,7 +225,7 @@ void TGraphObjList::Reset() {
   cellsDeferred_ = false;
   framedWithParams_ = false;
   DropGrid();
-  std::vector<TGrObjEntry>().swap(items_);
+  TEntries().swap(items_);
 }
 
 void TGraphObjList::Reframe() {
@@ -260,7 +260,7 @@ void TGraphObjList::BeginPlacing(int N) {
   cellsDeferred_ = true;
   DropGrid();
   // A fresh array: empty entries at every index.
-  std::vector<TGrObjEntry>(static_cast<std::size_t>(N)).swap(items_);
+  TEntries(static_cast<std::size_t>(N)).swap(items_);
 }
 
 void TGraphObjList::EndPlacing() {

@@ -47,6 +47,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/memory/largepages.h"
 #include "foundation/geometry/realgeom.h"
 
 class TEGraphObj;
@@ -241,7 +242,10 @@ class TGraphObjList {
   }
   bool framedWithParams_ = false;
 
-  std::vector<TGrObjEntry> items_;  // capacity = size()
+  // A list's entries, written whole when the list is sized for a load: a
+  // large array's interior in large pages (a million entries fill 12 MB).
+  using TEntries = std::vector<TGrObjEntry, platform::largepages::TAllocator<TGrObjEntry>>;
+  TEntries items_;  // capacity = size()
   int count_ = 0;
   int delta_ = 0;
   double x0_ = 0, y0_ = 0, dx_ = 1.0, dy_ = 1.0, minSize_ = 1.0;

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "platform/gui/app/application.h"
+#include "platform/memory/largepages.h"
 #include "platform/paint/gdiimpl.h"
 
 namespace platform {
@@ -16,12 +18,30 @@ namespace {
 QRgb ToRgb(TColor c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 QImage NewImage(int width, int height, TColor fill) {
-  QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+  QImage image = NewRgbImage(width, height);
   image.fill(ToRgb(fill));
   return image;
 }
 
+void FreeImageBlock(void* Block) { std::free(Block); }
+
 }  // namespace
+
+QImage NewRgbImage(int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  const std::size_t line = static_cast<std::size_t>(width) * 4;
+  if (line > static_cast<std::size_t>(INT_MAX) || static_cast<std::size_t>(height) > SIZE_MAX / line ||
+      line * static_cast<std::size_t>(height) < largepages::kAdviseFrom)
+    return QImage(width, height, QImage::Format_RGB32);
+  const std::size_t bytes = line * static_cast<std::size_t>(height);
+  void* block = std::malloc(bytes);
+  if (block == nullptr) return QImage();
+  largepages::AdviseInterior(block, bytes);
+  // The image frees the block when its last copy goes.
+  return QImage(static_cast<uchar*>(block), width, height, static_cast<qsizetype>(line), QImage::Format_RGB32,
+                &FreeImageBlock, block);
+}
 
 TColor PixelOf(const QImage& image, int x, int y) {
   if (!image.valid(x, y)) return 0xFFFFFFFFu;

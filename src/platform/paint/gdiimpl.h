@@ -67,6 +67,11 @@ void RestartCanvas(TCanvas& canvas, QPaintDevice* device, QImage* image);
 const QImage* BitmapImage(const TBitmap& bitmap);
 // The colour of a pixel of image; 0xFFFFFFFF outside it.
 TColor PixelOf(const QImage& image, int x, int y);
+// A new 32-bit RGB image of width by height (at least 1 by 1), its pixels not
+// yet set; one of several megabytes (a window's) lies in a heap block whose
+// interior is advised as large pages (largepages.h), since it is written
+// whole at its first drawing. A null image when there is no memory for it.
+QImage NewRgbImage(int width, int height);
 
 // SVG drawings, as pictures (picture.h), button glyphs and list images
 // (svgglyph.h, imagelist.h) draw them. LoadSvg gives renderer the drawing

@@ -1,6 +1,10 @@
 #include "foundation/containers/slabpool.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "platform/memory/largepages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -260,13 +264,117 @@ TEST(SlabPoolTest, AThreadCacheHandsOutSlotsSideBySideAndGivesBackTheRest) {
   EXPECT_EQ(pool.SlabBytes(), TSlabPool::kSlabBytes);
 }
 
-// A pool that goes while slots are still out frees its slabs with them
-// (a leak checker would see any slab kept).
+// Whether the page at P is mapped in the process.
+bool Mapped(const void* P) {
+  unsigned char in = 0;
+  return mincore(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(P) & ~std::uintptr_t{4095}), 1, &in) == 0;
+}
+
+std::uintptr_t ChunkOf(const void* P) {
+  return reinterpret_cast<std::uintptr_t>(P) & ~(std::uintptr_t{TSlabPool::kChunkBytes} - 1);
+}
+
+// A pool that goes while slots are still out gives back every chunk with
+// them, and the chunks' spare halves too.
 TEST(SlabPoolTest, ADestroyedPoolFreesSlabsWithSlotsStillOut) {
   auto pool = std::make_unique<TSlabPool>();
-  for (int i = 0; i < 10000; ++i) std::memset(pool->Allocate(40), 1, 40);
-  EXPECT_EQ(pool->LiveSlots(40), 10000u);
+  std::vector<void*> slots;
+  for (int i = 0; i < 10000; ++i) {
+    slots.push_back(pool->Allocate(40));
+    std::memset(slots.back(), 1, 40);
+  }
+  // The class's second slab: the first half of a chunk, the other spare.
+  const std::size_t per40 = (TSlabPool::kSlabBytes - 64) / 40;
+  for (std::size_t i = slots.size(); i < per40 + 1; ++i) slots.push_back(pool->Allocate(40));
+  EXPECT_EQ(pool->LiveSlots(40), per40 + 1);
+  EXPECT_EQ(pool->MappedBytes(), TSlabPool::kChunkBytes);
+  EXPECT_TRUE(Mapped(slots.back()));
   pool.reset();
+  EXPECT_FALSE(Mapped(slots.back()));
+  EXPECT_FALSE(Mapped(reinterpret_cast<void*>(ChunkOf(slots.back()) + TSlabPool::kSlabBytes)));
+}
+
+// A class's first slab is the heap's; its further slabs, of any class, are
+// the two halves of chunks aligned to the large page; a chunk goes back to
+// the system when both halves are free, not before; a free half is the next
+// slab. With the large-page advice refused the pool works the same.
+TEST(SlabPoolTest, SlabsShareChunksThatGoBackWhenBothHalvesAreFree) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "advice refused" : "advised");
+    platform::largepages::TAdvise system = nullptr;
+    if (refused) system = platform::largepages::SetAdviseForTests([](void*, std::size_t) { return -1; });
+    {
+      TSlabPool pool(0);
+      // Four slabs of 64 bytes: the heap's, both halves of chunk A, the first
+      // half of chunk B.
+      const std::size_t per64 = (TSlabPool::kSlabBytes - 64) / 64;
+      std::vector<void*> sixtyFours;
+      for (std::size_t i = 0; i < 3 * per64 + 1; ++i) sixtyFours.push_back(pool.Allocate(64));
+      EXPECT_EQ(pool.Slabs(64), 4u);
+      EXPECT_EQ(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
+      const std::uintptr_t chunkA = ChunkOf(sixtyFours[per64]);
+      const std::uintptr_t chunkB = ChunkOf(sixtyFours.back());
+      EXPECT_EQ(ChunkOf(sixtyFours[2 * per64]), chunkA);
+      EXPECT_NE(chunkA, chunkB);
+      EXPECT_EQ(chunkA % platform::largepages::kLargePage, 0u);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sixtyFours[2 * per64]) - chunkA,
+                TSlabPool::kSlabBytes + 64);  // the second half's first slot
+
+      // Two slabs of 8 bytes: the heap's, and the free half of chunk B.
+      const std::size_t per8 = (TSlabPool::kSlabBytes - 64) / 8;
+      std::vector<void*> eights;
+      for (std::size_t i = 0; i < per8 + 1; ++i) eights.push_back(pool.Allocate(8));
+      EXPECT_EQ(pool.Slabs(8), 2u);
+      EXPECT_EQ(ChunkOf(eights.back()), chunkB);
+      EXPECT_EQ(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
+
+      // Freed in order: the heap's slab is kept empty, chunk A's first half
+      // waits beside the second, which then takes chunk A back; chunk B's
+      // first half waits beside the slab of 8 bytes.
+      for (std::size_t i = 0; i < 2 * per64; ++i) pool.Release(sixtyFours[i], 64);
+      EXPECT_EQ(pool.MappedBytes(), 2 * TSlabPool::kChunkBytes);
+      EXPECT_TRUE(Mapped(reinterpret_cast<void*>(chunkA)));
+      for (std::size_t i = 2 * per64; i < 3 * per64; ++i) pool.Release(sixtyFours[i], 64);
+      EXPECT_EQ(pool.MappedBytes(), TSlabPool::kChunkBytes);
+      EXPECT_FALSE(Mapped(reinterpret_cast<void*>(chunkA)));
+      pool.Release(sixtyFours.back(), 64);
+      EXPECT_EQ(pool.Slabs(64), 1u);
+      EXPECT_EQ(pool.MappedBytes(), TSlabPool::kChunkBytes);
+      EXPECT_TRUE(Mapped(eights.back()));
+      for (void* p : eights) pool.Release(p, 8);
+      EXPECT_EQ(pool.Slabs(8), 1u);
+      EXPECT_EQ(pool.MappedBytes(), 0u);
+      EXPECT_FALSE(Mapped(reinterpret_cast<void*>(chunkB)));
+      EXPECT_EQ(pool.LiveBytes(), 0u);
+    }
+    if (refused) platform::largepages::SetAdviseForTests(system);
+  }
+}
+
+// The chunks' halves go spare and come back under many threads making and
+// freeing slabs of several classes at once (ThreadSanitizer watches the
+// spare list's lock).
+TEST(SlabPoolTest, ThreadsTakeAndGiveBackChunkHalves) {
+  TSlabPool pool(0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&pool, t] {
+      const std::size_t size = 64 + 8 * static_cast<std::size_t>(t);
+      const std::size_t perSlab = (TSlabPool::kSlabBytes - 64) / size;
+      for (int round = 0; round < 6; ++round) {
+        std::vector<void*> slots;
+        for (std::size_t i = 0; i < 2 * perSlab + 1; ++i) {
+          slots.push_back(pool.Allocate(size));
+          *static_cast<std::size_t*>(slots.back()) = i;
+        }
+        for (std::size_t i = 0; i < slots.size(); ++i) ASSERT_EQ(*static_cast<std::size_t*>(slots[i]), i);
+        for (void* p : slots) pool.Release(p, size);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(pool.LiveBytes(), 0u);
+  // One empty slab kept per class, the heap's: every chunk gone back.
+  EXPECT_EQ(pool.MappedBytes(), 0u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/gui/controls/controls_impl.h"
 #include "platform/gui/controls/controls_input.h"
 #include "platform/gui/app/messages.h"
+#include "platform/paint/gdiimpl.h"
 
 namespace platform {
 namespace {
@@ -138,7 +139,7 @@ void TCustomControl::EnsureImage() {
   }
   // Keep what was drawn where it still fits, as a resized window keeps its
   // pixels; the rest waits for the next Paint.
-  QImage resized(size, QImage::Format_RGB32);
+  QImage resized = NewRgbImage(size.width(), size.height());
   resized.fill(Background(*this));
   if (!image.isNull()) {
     QPainter painter(&resized);

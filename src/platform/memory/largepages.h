@@ -1,0 +1,71 @@
+// Large pages for large buffers that are written soon after they are made:
+// blocks mapped from the system directly, aligned to kLargePage (2 MiB) and
+// advised as transparent huge pages (the graphic objects' slabs), and the
+// advice for the large pages within a heap block (a list's entries, a
+// window's image). Where the system backs memory so, its first touch costs
+// one page fault per 2 MiB instead of one per 4 KiB page. Where the system
+// refuses the advice (no transparent huge pages, or their use turned off)
+// the memory is the same in small pages: nothing else differs.
+//
+// Threads: any thread may map, unmap and advise; the advice hook for tests
+// is set while no other thread maps or advises. The caller owns a block until
+// it unmaps it.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace platform::largepages {
+
+inline constexpr std::size_t kLargePage = std::size_t{2} * 1024 * 1024;
+
+// Bytes rounded up to a multiple of kLargePage, at an address that is a
+// multiple of kLargePage, zero-filled; nullptr when the system maps nothing.
+void* Map(std::size_t Bytes) noexcept;
+// A block from Map, with the Bytes given to Map; nullptr does nothing.
+void Unmap(void* Block, std::size_t Bytes) noexcept;
+
+// How many blocks (mapped, or advised within) the system accepted and refused
+// the large-page advice for, over the process's life: for tests and measurements.
+std::size_t AdvisedBlocks() noexcept;
+std::size_t RefusedBlocks() noexcept;
+
+// Advises the large pages lying wholly within [Block, Block + Bytes) (memory
+// from anywhere: the heap, a mapping), before it is first touched; the
+// partial pages at its ends stay small, so no memory beyond the block
+// becomes resident. Answers how many large pages were advised (0 when the
+// block holds none whole, or the system refused).
+std::size_t AdviseInterior(void* Block, std::size_t Bytes) noexcept;
+
+// An allocator for the large arrays that are written whole soon after they
+// are made (a list's entries, sized to a count known beforehand): from the
+// heap as std::allocator, blocks of kAdviseFrom bytes and more with their
+// interior advised as large pages.
+inline constexpr std::size_t kAdviseFrom = kLargePage;
+
+template <class T>
+struct TAllocator {
+  using value_type = T;
+  TAllocator() noexcept = default;
+  template <class U>
+  TAllocator(const TAllocator<U>&) noexcept {}
+  T* allocate(std::size_t N) {
+    if (N > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    void* p = ::operator new(N * sizeof(T));
+    if (N * sizeof(T) >= kAdviseFrom) AdviseInterior(p, N * sizeof(T));
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* P, std::size_t) noexcept { ::operator delete(P); }
+  template <class U>
+  bool operator==(const TAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+// For tests: the call that gives the advice (0 accepted, else refused), so
+// that a refusing system can be played; nullptr restores the system's.
+// Answers the one it replaces.
+using TAdvise = int (*)(void* Block, std::size_t Bytes);
+TAdvise SetAdviseForTests(TAdvise Advise) noexcept;
+
+}  // namespace platform::largepages
