@@ -48,6 +48,9 @@ public:
 
   // GUI thread: runs Execute on a new thread and starts the repaint timer.
   void Start();
+  // GUI thread: runs Execute on the calling thread, then queues the end
+  // notice as a thread does (a redraw without a predecessor only).
+  void RunHere();
   // Appends Node unless the thread takes no more jobs (it has finished its
   // work, or it was stopped and will draw nothing more); false then.
   bool AddJob(TWarstwaOgolna* Node);
