@@ -7,9 +7,10 @@
 // tool's XOR figures. Mouse, keys and messages go to the current tool.
 //
 // The view and its tools live on the GUI thread. A redraw thread (redraw.h)
-// draws the tree on Canvas into BackBitmap; the GUI thread never draws on
-// Canvas while a thread may (WaitForRedraw first) and never frees the tree
-// while one draws. Calls from a redraw thread to the GUI thread are queued,
+// draws the tree on Canvas into BackBitmap (a small full redraw asked for
+// while none lives is drawn on the GUI thread itself); the GUI thread never
+// draws on Canvas while a thread may (WaitForRedraw first) and never frees
+// the tree while one draws. Calls from a redraw thread to the GUI thread are queued,
 // never waited for. The view owns its tree, tools, canvases, image, undo
 // manager, dimensions and local configuration; the document window, the
 // layer store and the popup menu are not owned.
