@@ -4,6 +4,7 @@
 #include "view/core/redraw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <system_error>
 #include <utility>
@@ -83,6 +84,12 @@ void TRedrawThread::Start() {
     Fail(std::current_exception());
     Finish(shared_from_this());
   }
+}
+
+void TRedrawThread::RunHere() {
+  if (previous_) throw EInternalError("TRedrawThread::RunHere: a predecessor lives");
+  Execute();
+  Finish(shared_from_this());
 }
 
 bool TRedrawThread::AddJob(TWarstwaOgolna* Node) {
@@ -223,12 +230,73 @@ void TTvView::StartRedraw() {
   redrawPending_ = false;
   // No thread draws now: the canvas's state word may be read.
   if (redrawCount_ == 0) backHold_.store(canvas->GetStateBit7());
+  // A small redraw while none lives is drawn here, as the thread would.
+  bool here = false;
+  if (redrawCount_ == 0 && !redrawThread_ && inlineRedrawObjects_ > 0) {
+    const std::int64_t estimate = RedrawEstimate();
+    here = estimate >= 0 && estimate <= inlineRedrawObjects_;
+  }
   auto thread = std::make_shared<TRedrawThread>(*this, redrawThread_, true);
   redrawThread_ = thread;
   ++redrawCount_;
+  State |= kRedrawing;
+  if (here) {
+    ++inlineRedraws_;
+    thread->RunHere();
+    return;
+  }
   thread->Start();
   platform::Application().SetScreenCursor(platform::crAppStart);
-  State |= kRedrawing;
+}
+
+namespace {
+
+// The share of Bounds that Window covers, along one axis (1 for a point
+// within, 0 outside).
+double CoveredShare(double Low, double High, double WindowLow, double WindowHigh) {
+  const double low = std::max(Low, WindowLow), high = std::min(High, WindowHigh);
+  if (high < low) return 0.0;
+  if (High <= Low) return 1.0;
+  return std::min(1.0, (high - low) / (High - Low));
+}
+
+// Adds the estimate of Node's query to Sum; false for a node that cannot be
+// estimated.
+bool AddRedrawEstimate(TWarstwaOgolna& Node, const TRealRect& Window, std::int64_t& Sum) {
+  if (auto* sublayer = dynamic_cast<TPodwarstwa*>(&Node)) {
+    const TGrObjList* list = sublayer->Objects();
+    if (!sublayer->IsShown() || list == nullptr) return true;
+    const std::int64_t count = list->Count();
+    // Bounds not known yet: every object counts.
+    if (sublayer->HasFlag(kNodeBoundsStale) || IsEmptyRealRect(sublayer->Bounds)) {
+      Sum += count;
+      return true;
+    }
+    const TRealRect& b = sublayer->Bounds;
+    const double share = CoveredShare(b.Left, b.Right, Window.Left, Window.Right) *
+                         CoveredShare(b.Top, b.Bottom, Window.Top, Window.Bottom);
+    Sum += static_cast<std::int64_t>(std::ceil(share * static_cast<double>(count)));
+    return true;
+  }
+  auto* group = dynamic_cast<TGrupaWarstw*>(&Node);
+  if (group == nullptr) return false;
+  if (!group->HasFlag(kNodeShown)) return true;
+  for (int i = 0; i < group->GetCount(); ++i)
+    if (!AddRedrawEstimate(*group->GetItem(i), Window, Sum)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::int64_t TTvView::RedrawEstimate() {
+  const TWindowDim& d = *dims_;
+  // A turned view shows more than its window's rectangle: every object counts.
+  const TRealRect window =
+      d.Rotated() ? TRealRect{-1e300, -1e300, 1e300, 1e300} : RealRect(d.X1, d.Y1, d.X2, d.Y2);
+  std::int64_t sum = 0;
+  for (TGrupaWarstw* group : {static_cast<TGrupaWarstw*>(root_.get()), topGroup_.get()})
+    if (group != nullptr && !AddRedrawEstimate(*group, window, sum)) return -1;
+  return sum;
 }
 
 void TTvView::QueueRedraw(TWarstwaOgolna* Node) {

@@ -7,15 +7,17 @@
 // one thread draws at a time; it may hand a large sublayer's objects to
 // helper threads drawing bands of the image (banddraw.h), which end before
 // it goes on. A repaint timer of the view invalidates it while the thread
-// runs.
+// runs. A small full redraw asked for while no thread lives runs the same
+// body on the GUI thread instead (RunHere): no thread is started and none
+// is waited for, and its end notice is queued as a thread's is.
 //
 // Ownership is shared: the view holds its newest thread, each thread its
 // predecessor until it has waited for it, and the running std::thread holds
 // its own object until its end notice has been queued. Everything a thread
 // tells the GUI thread (its end, an error to show) is queued, never waited
 // for, so the GUI thread may wait for a thread while it only repaints.
-// AddJob, Stop and Ended may be called from any thread; Start, the timer and
-// the destructor belong to the GUI thread.
+// AddJob, Stop and Ended may be called from any thread; Start, RunHere, the
+// timer and the destructor belong to the GUI thread.
 #pragma once
 
 #include <atomic>
@@ -48,6 +50,9 @@ public:
 
   // GUI thread: runs Execute on a new thread and starts the repaint timer.
   void Start();
+  // GUI thread: runs Execute on the calling thread, then queues the end
+  // notice as a thread does (a redraw without a predecessor only).
+  void RunHere();
   // Appends Node unless the thread takes no more jobs (it has finished its
   // work, or it was stopped and will draw nothing more); false then.
   bool AddJob(TWarstwaOgolna* Node);

@@ -7,9 +7,10 @@
 // tool's XOR figures. Mouse, keys and messages go to the current tool.
 //
 // The view and its tools live on the GUI thread. A redraw thread (redraw.h)
-// draws the tree on Canvas into BackBitmap; the GUI thread never draws on
-// Canvas while a thread may (WaitForRedraw first) and never frees the tree
-// while one draws. Calls from a redraw thread to the GUI thread are queued,
+// draws the tree on Canvas into BackBitmap (a small full redraw asked for
+// while none lives is drawn on the GUI thread itself); the GUI thread never
+// draws on Canvas while a thread may (WaitForRedraw first) and never frees
+// the tree while one draws. Calls from a redraw thread to the GUI thread are queued,
 // never waited for. The view owns its tree, tools, canvases, image, undo
 // manager, dimensions and local configuration; the document window, the
 // layer store and the popup menu are not owned.
@@ -193,6 +194,21 @@ public:
   int FullRedraws() const { return fullRedraws_; }
   // Nodes handed to QueueRedraw so far.
   int QueuedRedraws() const { return queuedRedraws_; }
+
+  // The objects the sublayers' queries of a full redraw of the current
+  // window would offer, estimated from each shown sublayer's count and the
+  // share of its bounds the window covers; -1 when the tree holds a node
+  // whose drawing cannot be estimated so. GUI thread, no redraw running.
+  std::int64_t RedrawEstimate();
+  // A full redraw whose estimate is at most this (and not -1), asked for
+  // while no redraw thread lives, is drawn on the calling thread: a small
+  // window pays neither a thread's start nor the waits for it. It is
+  // counted and ended as a thread is (RedrawCount, the end notice). Tests
+  // set it (0: every redraw on a thread).
+  static constexpr std::int64_t kInlineRedrawObjects = 16384;
+  void SetInlineRedrawObjects(std::int64_t N) { inlineRedrawObjects_ = N; }
+  // Full redraws drawn on the calling thread since the view was made.
+  int InlineRedraws() const { return inlineRedraws_; }
 
   // --- Hooks of the cadastral view and the later commands ---
   virtual void ShowRasterValueAt(const TRealPoint& Point) {}
@@ -424,6 +440,8 @@ private:
   // The newest redraw thread; older ones are held by their successors.
   std::shared_ptr<TRedrawThread> redrawThread_;
   int redrawCount_ = 0;
+  std::int64_t inlineRedrawObjects_ = kInlineRedrawObjects;
+  int inlineRedraws_ = 0;
   bool redrawPending_ = false;
   int fullRedraws_ = 0;
   int queuedRedraws_ = 0;

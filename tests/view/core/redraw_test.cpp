@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -567,6 +568,126 @@ TEST_F(ViewRedrawTreeTest, ObjectOfAShownSublayerIsDrawnAtOnce) {
   hidden_->AddObject(other.release());
   view_->RedrawPodwarstwa(TGrObjItem{hiddenObj, hidden_});
   EXPECT_EQ(Shown(40, 20), kRedrawBackground);
+}
+
+// A many-lined sublayer over a square world of 1,000 units drawn into an
+// image tall enough for bands; windows square about its middle.
+class ViewRedrawInlineTest : public ViewRedrawTreeTest {
+protected:
+  static constexpr int kSide = 512;
+  static constexpr int kLines = 40000;
+
+  void SetUp() override {
+    ViewRedrawTreeTest::SetUp();
+    view_->SetBufferSize(kSide, kSide);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> at(0, 1000), step(-3, 3);
+    for (int i = 0; i < kLines; ++i) {
+      const double x = at(rng), y = at(rng);
+      shown_->AddObject(shown_->CreateObjectFromRecord(LineRecord(x, y, x + step(rng), y + step(rng))).release());
+    }
+  }
+
+  void SetWindow(double Side, double OffsetY = 0) {
+    TWindowDim& d = *view_->Dims();
+    d.X1 = 500 - Side / 2;
+    d.Y1 = 500 - Side / 2 + OffsetY;
+    d.X2 = 500 + Side / 2;
+    d.Y2 = 500 + Side / 2 + OffsetY;
+    d.SetDeviceSize(kSide, kSide);
+  }
+
+  // Redraws and tells whether the redraw was drawn on the calling thread.
+  bool Redraw() {
+    const int before = view_->InlineRedraws();
+    view_->StartRedraw();
+    Settle();
+    return view_->InlineRedraws() == before + 1;
+  }
+
+  int CountAll(TColor C) const {
+    int n = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) n += Image(x, y) == C;
+    return n;
+  }
+
+  std::vector<TColor> Pixels() const {
+    std::vector<TColor> v;
+    v.reserve(static_cast<std::size_t>(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) v.push_back(Image(x, y));
+    return v;
+  }
+};
+
+// Windows about the threshold: up to it the redraw is drawn on the calling
+// thread, above it on the redraw thread, whose sublayer of 16,384 objects or
+// more is drawn in bands; each gives the image the redraw thread draws.
+TEST_F(ViewRedrawInlineTest, SmallRedrawOnTheCallingThreadDrawsTheThreadsImage) {
+  ASSERT_EQ(TTvView::kInlineRedrawObjects, 16384);
+  struct Case {
+    double side;  // the estimate is side^2 / 10^6 of the 40,000 lines
+    bool here;
+  };
+  // The lines' bounds are about 1,006 units wide: the estimate passes
+  // 16,384 at a side of about 644.
+  const Case cases[] = {{400, true}, {620, true}, {640, true}, {650, false}, {700, false}, {1000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    SetWindow(c.side);
+    view_->SetInlineRedrawObjects(TTvView::kInlineRedrawObjects);
+    EXPECT_EQ(view_->RedrawEstimate() <= TTvView::kInlineRedrawObjects, c.here) << view_->RedrawEstimate();
+    EXPECT_EQ(Redraw(), c.here);
+    const std::vector<TColor> drawn = Pixels();
+    EXPECT_GT(CountAll(kRedrawBlue), 0);
+    // The same window on the redraw thread, over the image just drawn.
+    view_->SetInlineRedrawObjects(0);
+    EXPECT_FALSE(Redraw());
+    EXPECT_TRUE(drawn == Pixels());
+  }
+  // The threshold is inclusive.
+  SetWindow(800);
+  const std::int64_t estimate = view_->RedrawEstimate();
+  view_->SetInlineRedrawObjects(estimate);
+  EXPECT_TRUE(Redraw());
+  view_->SetInlineRedrawObjects(estimate - 1);
+  EXPECT_FALSE(Redraw());
+}
+
+// Each way of drawing clears what the other left: a window where nothing
+// lies after the full map, and back.
+TEST_F(ViewRedrawInlineTest, RedrawOnEitherThreadLeavesNothingOfThePreviousImage) {
+  const int all = kSide * kSide;
+  SetWindow(1000);
+  ASSERT_FALSE(Redraw());
+  const int full = CountAll(kRedrawBlue);
+  ASSERT_GT(full, 0);
+  SetWindow(1000, 5000);
+  EXPECT_EQ(view_->RedrawEstimate(), 0);
+  EXPECT_TRUE(Redraw());
+  EXPECT_EQ(CountAll(kRedrawBackground), all);
+
+  // Drawn here, then an empty window on the redraw thread.
+  SetWindow(300);
+  EXPECT_TRUE(Redraw());
+  EXPECT_GT(CountAll(kRedrawBlue), 0);
+  view_->SetInlineRedrawObjects(0);
+  SetWindow(1000, 5000);
+  EXPECT_FALSE(Redraw());
+  EXPECT_EQ(CountAll(kRedrawBackground), all);
+  EXPECT_EQ(Shown(kSide / 2, kSide / 2), kRedrawBackground);
+}
+
+// A tree with a node the estimate does not know is drawn on the redraw
+// thread however small the window.
+TEST_F(ViewRedrawInlineTest, UnknownNodeKeepsTheRedrawOnItsThread) {
+  SetWindow(100);
+  EXPECT_TRUE(Redraw());
+  AddNode("A", TGdiRect{0, 0, 10, 10}, kGreen);
+  EXPECT_EQ(view_->RedrawEstimate(), -1);
+  EXPECT_FALSE(Redraw());
+  EXPECT_EQ(Image(5, 5), kGreen);
 }
 
 TEST_F(ViewRedrawTest, ViewSettingsChangeResizesTheImageAndRedraws) {
