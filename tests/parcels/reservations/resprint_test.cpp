@@ -496,8 +496,11 @@ TEST_F(ResPrintTest, AnAbortOrAFailureEndsThePrintoutAndReleasesTheLock) {
   {
     TImagePages pages(100, 800, 600, 0);
     int calls = 0;
+    // From the first number on every read of the points file fails: armed
+    // later, the numbers would come from the records read ahead with the
+    // first ones, without touching the disk.
     pages.OnMessages = [&] {
-      if (++calls == 3) ArmFault({FaultOp::Read, 1, true, "RezPunkt.dat"});
+      if (++calls == 1) ArmFault({FaultOp::Read, 1, true, "RezPunkt.dat"});
     };
     const TResPrintResult result = PrintImages(pages, settings);
     DisarmFault();
