@@ -48,6 +48,17 @@ bool TCrossRecords::Create(std::string_view Prefix) {
   return true;
 }
 
+bool TCrossRecords::CreateUnnamed(std::string_view Prefix) {
+  if (!Create(Prefix)) return false;
+  if (!CrossDeleteTemp(path_)) {
+    Remove();
+    failed_ = true;
+    return false;
+  }
+  path_.clear();
+  return true;
+}
+
 bool TCrossRecords::Append(const void* Rec, std::int32_t& RecNo) {
   if (failed_ || !file_.IsOpen() || count_ == INT32_MAX) {
     failed_ = true;

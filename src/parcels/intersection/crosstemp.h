@@ -36,6 +36,9 @@ class TCrossRecords {
   // Makes the file "<Prefix><unique>.tmp" in the temporary folder; false when it
   // cannot be made.
   bool Create(std::string_view Prefix);
+  // The same, then the name is deleted at once: the file lives only as long
+  // as its handle, and nothing of it can stay behind whatever ends the run.
+  bool CreateUnnamed(std::string_view Prefix);
   // Appends one record (RecNo := its number) or Count records.
   bool Append(const void* Rec, std::int32_t& RecNo);
   bool AppendBlock(const void* Recs, std::int32_t Count);
