@@ -11,7 +11,10 @@
 // their order, vertices, nodes = distinct vertex X values, slab bounds,
 // trapezoids, areas, combinations), cuts every polygon into trapezoids
 // between consecutive nodes, overlays the trapezoids slab by slab, and
-// writes the result lines of the pass.
+// writes the result lines of the pass. A second parcel base is read whole
+// once a run: later passes take its parcel points from a file the first
+// kept, while the base is unchanged, and read only the records in their
+// window.
 //
 // Coordinates are geodetic: X the northing, Y the easting. Polygons are held
 // as vertices (Y, X) in this order; "lower" and "upper" refer to X. All
