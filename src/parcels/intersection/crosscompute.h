@@ -38,9 +38,9 @@
 #include <vector>
 
 #include "cadastre/group/lotsdb.h"
+#include "foundation/storage/recordfile.h"
 #include "parcels/intersection/crossbases.h"
 #include "parcels/intersection/crosstemp.h"
-#include "foundation/storage/recordfile.h"
 #include "platform/files/files.h"
 
 class TDataBase;
