@@ -327,9 +327,10 @@ class TBenchProgress : public TCrossProgress {
   void Sample() {
     std::int64_t total = 0;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(temp_, ec)) {
+    // The program makes its own folder in TMPDIR and its files in there.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp_, ec)) {
       struct stat st {};
-      if (::stat(entry.path().c_str(), &st) == 0) total += st.st_size;
+      if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += st.st_size;
     }
     tempPeak_ = std::max(tempPeak_, total);
     if (total > cap_) overCap_ = true;
@@ -351,18 +352,32 @@ class TTempDirScope {
  public:
   explicit TTempDirScope(const std::string& Dir) {
     if (const char* was = std::getenv("TMPDIR"); was != nullptr) old_ = was;
+    // A private runtime folder would take the temporary files instead.
+    if (const char* was = std::getenv("XDG_RUNTIME_DIR"); was != nullptr) runtime_ = was;
     setenv("TMPDIR", Dir.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
   }
   ~TTempDirScope() {
     if (old_) setenv("TMPDIR", old_->c_str(), 1);
     else unsetenv("TMPDIR");
+    if (runtime_) setenv("XDG_RUNTIME_DIR", runtime_->c_str(), 1);
   }
   TTempDirScope(const TTempDirScope&) = delete;
   TTempDirScope& operator=(const TTempDirScope&) = delete;
 
  private:
   std::optional<std::string> old_;
+  std::optional<std::string> runtime_;
 };
+
+// Whether no regular file lies in Dir or in a folder under it (the
+// program's own temporary folder stays for the life of the process).
+bool NoFileUnder(const std::filesystem::path& Dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Dir, ec))
+    if (!entry.is_directory()) return false;
+  return !ec;
+}
 
 // The lines of a text file without their CR LF.
 std::vector<std::string> Lines(const std::filesystem::path& File) {
@@ -551,7 +566,7 @@ void BM_Cross(benchmark::State& state, int Passes, Medium m) {
         why = "the report holds " + std::to_string(said.size()) + " lines, the first \"" +
               (said.empty() ? std::string() : said[0]) + "\"";
     }
-    if (why.empty() && !std::filesystem::is_empty(temp, ec)) why = "temporary files left behind";
+    if (why.empty() && !NoFileUnder(temp)) why = "temporary files left behind";
     if (!why.empty()) break;
   }
   benchmemory::MemoryReport(state);

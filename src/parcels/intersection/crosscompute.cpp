@@ -144,6 +144,7 @@ TCrossCompute::TCrossCompute(TCrossProgress& Window, TCrossMain Main, const TLot
 
 TCrossCompute::~TCrossCompute() {
   RemoveTempFiles();
+  DropLotScans();
   if (output_.IsOpen()) output_.Close();
   if (report_.IsOpen()) report_.Close();
 }
@@ -158,6 +159,8 @@ void TCrossCompute::Run(const std::string& OutputName, const std::string& Report
   errorsFound_ = false;
   aborted_ = false;
   reportFailed_ = false;
+  // Nothing of an earlier run's bases is trusted.
+  DropLotScans();
   bool basesKnown = main_.Base != nullptr && main_.Lots != nullptr;
   for (const TLotsDB::TCrossBaseItem* base : bases_) {
     basesKnown = basesKnown && (dynamic_cast<const TLRekBaz*>(base) != nullptr ||
@@ -218,6 +221,7 @@ void TCrossCompute::Run(const std::string& OutputName, const std::string& Report
         passDone = CreateTempFiles() && ComputePass();
       } catch (...) {
         RemoveTempFiles();
+        DropLotScans();
         closeFiles();
         throw;
       }
@@ -225,6 +229,7 @@ void TCrossCompute::Run(const std::string& OutputName, const std::string& Report
       if (!passDone) break;
     }
   }
+  DropLotScans();
 
   if (!errorsFound_ && !CrossWriteLine(report_, kCrossNoMismatch)) reportFailed_ = true;
   closeFiles();

@@ -11,7 +11,10 @@
 // their order, vertices, nodes = distinct vertex X values, slab bounds,
 // trapezoids, areas, combinations), cuts every polygon into trapezoids
 // between consecutive nodes, overlays the trapezoids slab by slab, and
-// writes the result lines of the pass.
+// writes the result lines of the pass. A second parcel base is opened and
+// read whole once a run: later passes take its parcel points from a file
+// the first kept, while the base is unchanged, and read only the records in
+// their window.
 //
 // Coordinates are geodetic: X the northing, Y the easting. Polygons are held
 // as vertices (Y, X) in this order; "lower" and "upper" refer to X. All
@@ -35,6 +38,7 @@
 #include <vector>
 
 #include "cadastre/group/lotsdb.h"
+#include "foundation/storage/recordfile.h"
 #include "parcels/intersection/crossbases.h"
 #include "parcels/intersection/crosstemp.h"
 #include "platform/files/files.h"
@@ -310,6 +314,29 @@ class TCrossCompute {
   // The absolute search window of a second base around the pass; false when
   // the pass has no vertices (nothing can touch it).
   bool CrossSearchWindow(double Margin, std::array<double, 4>& Window) const;
+  // What a run keeps of a second parcel base between its passes, so that
+  // the base is read whole once and not once a pass: for every parcel
+  // record whether it could be read, whether it is archived, and its parcel
+  // point, in a temporary file without a name (it lives as long as its
+  // handle). A later pass uses it while the base's parcel file shows, under
+  // the pass's read lock, the same header (every writer transaction of
+  // another workstation moves its change count), record count and size;
+  // otherwise the pass reads the base whole again and keeps it anew. Each
+  // record the kept entries put in the pass's window is read afresh and
+  // tested again. Memory holds one block of the entries at a time.
+  struct TCrossLotScan {
+    std::unique_ptr<TCrossRecords> File;
+    bool Valid = false;
+    TDataHeader Header;
+    std::int32_t RecCount = 0;
+    std::int64_t Size = -1;
+  };
+  std::vector<TCrossLotScan> lotScans_;  // by base index (entries 0 and 1 unused)
+  // The second parcel bases opened by the run, by base index: each stays
+  // open from the first pass that reads it to the end of the run.
+  std::vector<std::unique_ptr<TDataBase>> openBases_;
+  std::vector<std::uint8_t> scanBlock_;  // the block of a scan being read
+  void DropLotScans();
   // crossslabs.cpp:
   // Cuts polygon record PolyRec at every node line above its lowest X up to
   // its highest and writes its trapezoids; false on a disk error.

@@ -30,6 +30,7 @@
 #include "cadbase/services/lotmodel.h"
 #include "cadbase/services/lotsservice.h"
 #include "foundation/containers/objlist.h"
+#include "foundation/storage/bytes.h"
 #include "foundation/storage/recordfile.h"
 #include "parcels/intersection/crosscompute.h"
 #include "platform/files/codepage.h"
@@ -68,6 +69,32 @@ constexpr std::int32_t kCrossReadRecSizeDiffers = 1003;
 constexpr std::int32_t kCrossReadPageSizeDiffers = 1004;
 
 static_assert(sizeof(TCrossVertex) == kCrossVertexRecSize, "a vertex record is two reals, Y then X");
+
+// What a run keeps of a second base's parcel record between passes: its
+// state, then the parcel point's Y and X.
+enum class TCrossScanState : std::uint8_t { Unreadable = 0, Archived = 1, Live = 2 };
+struct TCrossScanEntry {
+  TCrossScanState State = TCrossScanState::Unreadable;
+  double Y = 0, X = 0;
+};
+constexpr std::uint16_t kCrossScanRecSize = 17;
+constexpr char kCrossScanPrefix[] = "crs";
+// Entries read at a time (about 68 KiB).
+constexpr std::int32_t kCrossScanBlockRecords = 4096;
+
+void EncodeCrossScan(const TCrossScanEntry& E, std::uint8_t* Bytes) {
+  Bytes[0] = static_cast<std::uint8_t>(E.State);
+  PutF64(Bytes + 1, E.Y);
+  PutF64(Bytes + 9, E.X);
+}
+
+TCrossScanEntry DecodeCrossScan(const std::uint8_t* Bytes) {
+  TCrossScanEntry e;
+  e.State = Bytes[0] <= 2 ? static_cast<TCrossScanState>(Bytes[0]) : TCrossScanState::Unreadable;
+  e.Y = GetF64(Bytes + 1);
+  e.X = GetF64(Bytes + 9);
+  return e;
+}
 
 // A read transaction of a base's record and index files, released on every
 // way out; the release's answer is kept for the caller.
@@ -282,16 +309,25 @@ bool TCrossCompute::ReadLotBase(const TLRekBaz& Base, int BaseIndex) {
     ReportLine(kCrossLotBaseOpen);
     return false;
   }
-  auto base = std::make_unique<TDataBase>(Base.Path, main_.Base->ClientId, true, true, false, main_.Base->LotFormat,
-                                          main_.Base->PointFormat);
-  if (base->Error != 0) {
-    const std::int32_t error = base->Error;
-    base.reset();
-    const bool format =
-        error == kCrossReadRecSizeDiffers || error == kCrossReadPageSizeDiffers || error == kBaseErrFormat;
-    ReportLine(format ? kCrossBadLotBase : kCrossLotBaseOpen);
-    return false;
+  // The base is opened by the first pass that reads it and stays open for
+  // the run: its opening checks walk its whole indexes. Between passes it
+  // holds no lock.
+  if (openBases_.size() <= static_cast<std::size_t>(BaseIndex))
+    openBases_.resize(static_cast<std::size_t>(BaseIndex) + 1);
+  std::unique_ptr<TDataBase>& opened = openBases_[static_cast<std::size_t>(BaseIndex)];
+  if (!opened) {
+    opened = std::make_unique<TDataBase>(Base.Path, main_.Base->ClientId, true, true, false, main_.Base->LotFormat,
+                                         main_.Base->PointFormat);
+    if (opened->Error != 0) {
+      const std::int32_t error = opened->Error;
+      opened.reset();
+      const bool format =
+          error == kCrossReadRecSizeDiffers || error == kCrossReadPageSizeDiffers || error == kBaseErrFormat;
+      ReportLine(format ? kCrossBadLotBase : kCrossLotBaseOpen);
+      return false;
+    }
   }
+  TDataBase* base = opened.get();
 
   std::array<double, 4> window{};
   const bool reachable = CrossSearchWindow(Base.Marg, window);
@@ -303,25 +339,93 @@ bool TCrossCompute::ReadLotBase(const TLRekBaz& Base, int BaseIndex) {
     TCrossReadLock lock(*base);
     count = std::max<std::int32_t>(FileLen(base->Lots) - 1, 0);
     window_.SetBarRange(TCrossProgress::kBarSecond, count);
+    // What an earlier pass kept of the base serves while the parcel file is
+    // as it was then; otherwise the base is read whole and kept anew.
+    if (lotScans_.size() <= static_cast<std::size_t>(BaseIndex))
+      lotScans_.resize(static_cast<std::size_t>(BaseIndex) + 1);
+    TCrossLotScan& scan = lotScans_[static_cast<std::size_t>(BaseIndex)];
+    const std::int64_t size = base->Lots.Handle.Size();
+    const TDataHeader& header = base->Lots.Header;
+    const bool kept = scan.Valid && scan.File && scan.File->Count() == count &&
+                      scan.RecCount == base->Lots.RecCount && scan.Size == size && size >= 0 &&
+                      scan.Header.FirstFree == header.FirstFree &&
+                      scan.Header.FreeCount == header.FreeCount && scan.Header.RootPage == header.RootPage &&
+                      scan.Header.RecSize == header.RecSize && scan.Header.ChangeCount == header.ChangeCount;
+    // Keeping the entries only saves time: a kept file that cannot be made,
+    // written or read leaves the base to be read whole, as every pass did.
+    bool fromKept = kept;
+    bool keeping = false;
+    if (reachable && !kept) {
+      scan = TCrossLotScan();
+      scan.File = std::make_unique<TCrossRecords>(kCrossScanRecSize);
+      keeping = scan.File->CreateUnnamed(kCrossScanPrefix);
+      if (!keeping) scan.File.reset();
+    }
     TLotRecord lot;
     TObjList items;
+    std::array<std::uint8_t, kCrossScanRecSize> entry{};
+    std::int32_t blockFirst = 1, blockCount = 0;
     // A pass without vertices can be touched by nothing.
     for (std::int32_t r = 1; reachable && ok && r <= count; ++r) {
       if (r % kCrossReadLotPollStep == 0 && !PollWindow(TCrossProgress::kBarSecond, r)) {
         ok = false;
         break;
       }
-      if (!lots.ReadLot(r, lot)) {
+      if (fromKept && r >= blockFirst + blockCount) {
+        // The kept entries are read a block at a time.
+        blockFirst = r;
+        blockCount = std::min(kCrossScanBlockRecords, count - r + 1);
+        scanBlock_.resize(static_cast<std::size_t>(blockCount) * kCrossScanRecSize);
+        if (!scan.File->Read(r - 1, scanBlock_.data(), blockCount)) {
+          scan = TCrossLotScan();
+          fromKept = false;
+        }
+      }
+      TCrossScanEntry seen;
+      if (fromKept) {
+        seen = DecodeCrossScan(scanBlock_.data() + static_cast<std::size_t>(r - blockFirst) * kCrossScanRecSize);
+      } else {
+        seen.State = lots.ReadLot(r, lot) ? (lot.Archive == RecordArchived ? TCrossScanState::Archived
+                                                                           : TCrossScanState::Live)
+                                          : TCrossScanState::Unreadable;
+        seen.Y = lot.Y;
+        seen.X = lot.X;
+        if (keeping) {
+          EncodeCrossScan(seen, entry.data());
+          std::int32_t at = -1;
+          keeping = scan.File->Append(entry.data(), at) && at == r - 1;
+        }
+      }
+      if (seen.State == TCrossScanState::Unreadable) {
         ok = ReportLine(kCrossReadUnreadableLot + std::to_string(r));
         continue;
       }
-      if (lot.Archive == RecordArchived) continue;
+      if (seen.State == TCrossScanState::Archived) continue;
       // The parcel point decides, before the ring is read.
-      if (!(lot.Y >= window[0] && lot.Y <= window[1] && lot.X >= window[2] && lot.X <= window[3])) continue;
+      if (!(seen.Y >= window[0] && seen.Y <= window[1] && seen.X >= window[2] && seen.X <= window[3])) continue;
+      // A kept entry names the record; the record itself is read afresh and
+      // decides again.
+      if (fromKept) {
+        if (!lots.ReadLot(r, lot)) {
+          ok = ReportLine(kCrossReadUnreadableLot + std::to_string(r));
+          continue;
+        }
+        if (lot.Archive == RecordArchived ||
+            !(lot.Y >= window[0] && lot.Y <= window[1] && lot.X >= window[2] && lot.X <= window[3]))
+          continue;
+      }
       (void)lots.ReadLotRing(lot, kRingCoords, items);
       CrossReadRingPoints(items, readRing_);
       ok = StoreRing(readRing_, denominators ? CrossReadDenominator(lot.Number) : lot.Number, BaseIndex);
     }
+    if (keeping) {
+      // Kept only when every record went in.
+      scan.Valid = ok && scan.File->Count() == count && scan.File->Flush();
+      scan.Header = header;
+      scan.RecCount = base->Lots.RecCount;
+      scan.Size = size;
+    }
+    if (!scan.Valid) scan = TCrossLotScan();
     if (!lock.Release()) {
       ReportDiskError();
       return false;
@@ -330,6 +434,12 @@ bool TCrossCompute::ReadLotBase(const TLRekBaz& Base, int BaseIndex) {
   if (!ok) return false;
   window_.SetBarPosition(TCrossProgress::kBarSecond, count);
   return true;
+}
+
+void TCrossCompute::DropLotScans() {
+  lotScans_.clear();
+  scanBlock_ = std::vector<std::uint8_t>();
+  openBases_.clear();
 }
 
 bool TCrossCompute::ReadObjects(const TORekBaz& Base, int BaseIndex) {

@@ -13,6 +13,10 @@ constexpr std::size_t kCrossAppendBlockBytes = 65536;
 
 constexpr char kCrossTempExt[] = ".tmp";
 
+// The blocks a record file keeps for single reads, and their size.
+constexpr std::size_t kCrossKeptBlocks = 32;
+constexpr std::size_t kCrossKeptBlockBytes = 4096;
+
 // Deletes a temporary file by name; true when it is gone.
 bool CrossDeleteTemp(const std::string& Path) {
   if (Path.empty()) return true;
@@ -24,7 +28,9 @@ bool CrossDeleteTemp(const std::string& Path) {
 
 // --- TCrossRecords -----------------------------------------------------------------------
 
-TCrossRecords::TCrossRecords(std::uint16_t RecSize) : recSize_(RecSize == 0 ? 1 : RecSize) {}
+TCrossRecords::TCrossRecords(std::uint16_t RecSize)
+    : recSize_(RecSize == 0 ? 1 : RecSize),
+      blockRecords_(static_cast<std::int32_t>(std::max<std::size_t>(1, kCrossKeptBlockBytes / recSize_))) {}
 
 TCrossRecords::~TCrossRecords() { Remove(); }
 
@@ -45,6 +51,17 @@ bool TCrossRecords::Create(std::string_view Prefix) {
     failed_ = true;
     return false;
   }
+  return true;
+}
+
+bool TCrossRecords::CreateUnnamed(std::string_view Prefix) {
+  if (!Create(Prefix)) return false;
+  if (!CrossDeleteTemp(path_)) {
+    Remove();
+    failed_ = true;
+    return false;
+  }
+  path_.clear();
   return true;
 }
 
@@ -80,9 +97,34 @@ bool TCrossRecords::AppendBlock(const void* Recs, std::int32_t Count) {
   return true;
 }
 
+bool TCrossRecords::ReadKept(std::int32_t RecNo, std::uint8_t* Rec) {
+  if (blocks_.empty()) blocks_.resize(kCrossKeptBlocks);
+  const std::int64_t number = RecNo / blockRecords_;
+  TBlock& block = blocks_[static_cast<std::size_t>(number % static_cast<std::int64_t>(kCrossKeptBlocks))];
+  const auto at = static_cast<std::int32_t>(RecNo - number * blockRecords_);
+  if (block.Number != number || at >= block.Records) {
+    // The block as far as the disk holds it.
+    const auto first = static_cast<std::int32_t>(number * blockRecords_);
+    const std::int32_t records = std::min(blockRecords_, written_ - first);
+    const std::size_t size = static_cast<std::size_t>(records) * recSize_;
+    block.Number = -1;
+    block.Bytes.resize(size);
+    if (file_.ReadAt(static_cast<std::uint64_t>(first) * recSize_, block.Bytes.data(), size) !=
+        static_cast<std::int64_t>(size)) {
+      failed_ = true;
+      return false;
+    }
+    block.Number = number;
+    block.Records = records;
+  }
+  std::memcpy(Rec, block.Bytes.data() + static_cast<std::size_t>(at) * recSize_, recSize_);
+  return true;
+}
+
 bool TCrossRecords::Read(std::int32_t RecNo, void* Rec, std::int32_t Count) {
   if (failed_ || !file_.IsOpen() || RecNo < 0 || Count < 0 || RecNo > count_ - Count) return false;
   auto* out = static_cast<std::uint8_t*>(Rec);
+  if (Count == 1 && RecNo < written_) return ReadKept(RecNo, out);
   // The part on disk, then the part still waiting in the buffer.
   const std::int32_t fromDisk = std::max(0, std::min(RecNo + Count, written_) - RecNo);
   if (fromDisk > 0) {
@@ -113,6 +155,13 @@ bool TCrossRecords::Write(std::int32_t RecNo, const void* Rec) {
     failed_ = true;
     return false;
   }
+  if (!blocks_.empty()) {
+    const std::int64_t number = RecNo / blockRecords_;
+    TBlock& block = blocks_[static_cast<std::size_t>(number % static_cast<std::int64_t>(kCrossKeptBlocks))];
+    const auto within = static_cast<std::int32_t>(RecNo - number * blockRecords_);
+    if (block.Number == number && within < block.Records)
+      std::memcpy(block.Bytes.data() + static_cast<std::size_t>(within) * recSize_, Rec, recSize_);
+  }
   return true;
 }
 
@@ -136,6 +185,7 @@ bool TCrossRecords::Remove() {
   if (file_.IsOpen()) file_.Close();
   pending_.clear();
   pending_.shrink_to_fit();
+  blocks_ = std::vector<TBlock>();
   const bool gone = CrossDeleteTemp(path_);
   if (gone) path_.clear();
   written_ = 0;

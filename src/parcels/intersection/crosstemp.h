@@ -5,7 +5,8 @@
 // this program's own.
 //
 // TCrossRecords: records numbered from 0, no header. Appends gather in a
-// buffer written out in blocks; Read and Write see the buffered records. A
+// buffer written out in blocks; Read and Write see the buffered records.
+// Single records are read through a few blocks kept in memory. A
 // failed write, read or flush answers false and stays reported by Failed();
 // the file is then of no further use.
 //
@@ -36,6 +37,9 @@ class TCrossRecords {
   // Makes the file "<Prefix><unique>.tmp" in the temporary folder; false when it
   // cannot be made.
   bool Create(std::string_view Prefix);
+  // The same, then the name is deleted at once: the file lives only as long
+  // as its handle, and nothing of it can stay behind whatever ends the run.
+  bool CreateUnnamed(std::string_view Prefix);
   // Appends one record (RecNo := its number) or Count records.
   bool Append(const void* Rec, std::int32_t& RecNo);
   bool AppendBlock(const void* Recs, std::int32_t Count);
@@ -60,6 +64,19 @@ class TCrossRecords {
   std::int32_t written_ = 0;           // records on disk
   std::int32_t count_ = 0;             // records on disk and pending
   bool failed_ = false;
+
+  // Single records read from the disk are served from blocks of about
+  // 4 KiB kept in memory, each block in the slot its number gives (the
+  // overlay follows chains of trapezoids written near each other). Write
+  // keeps a kept block as the file is; records on disk change no other way.
+  struct TBlock {
+    std::int64_t Number = -1;
+    std::int32_t Records = 0;  // of the block, read from the disk
+    std::vector<std::uint8_t> Bytes;
+  };
+  bool ReadKept(std::int32_t RecNo, std::uint8_t* Rec);
+  std::int32_t blockRecords_;
+  std::vector<TBlock> blocks_;
 };
 
 class TCrossIndex {

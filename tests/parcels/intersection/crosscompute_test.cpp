@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -570,6 +571,85 @@ TEST_F(CrossRunTest, ParcelsOnOneYRunWithoutHarm) {
   EXPECT_FALSE(compute->Aborted());
   EXPECT_TRUE(CcLines(bases.Output()).empty());
   EXPECT_TRUE(bases.TempFiles().empty());
+}
+
+// Another workstation writes the records of the second base between the two
+// passes: the second pass sees the base as it is then, whatever the run kept
+// of it from the first pass.
+TEST_F(CrossRunTest, ASecondBaseWrittenBetweenPassesIsSeenAsItIsThen) {
+  using TChange = std::function<void(TLotRecord & A, TLotRecord & B)>;
+  struct Case {
+    const char* Name;
+    TChange Change;
+    std::string Second;  // the second pass's line
+  };
+  const Case cases[] = {
+      {"nothing written", nullptr, CcPad("2") + CcPad("B") + "           200.00"},
+      // The two records trade places but for their numbers: the record count,
+      // the size and the free list stay, only the change count moves.
+      {"A and B trade places",
+       [](TLotRecord& A, TLotRecord& B) {
+         std::swap(A, B);
+         std::swap(A.Number, B.Number);
+       },
+       CcPad("2") + CcPad("A") + "           200.00"},
+      {"B archived", [](TLotRecord&, TLotRecord& B) { B.Archive = RecordArchived; },
+       CcPad("2") + CcPad("Brak") + "           200.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CrossBases fresh;
+    fresh.MainLot("1", CrossRect(0, 0, 10, 10));
+    fresh.MainLot("2", CrossRect(0, 1000, 20, 1010));
+    auto item = fresh.SecondBase({{"A", CrossRect(-5, -5, 15, 15)}, {"B", CrossRect(-5, 995, 25, 1015)}});
+    const std::string path = item->Path;
+    std::vector<std::unique_ptr<TLRekBaz>> items;
+    items.push_back(std::move(item));
+    const TLotsDB::TCrossBaseList bases = CrossBaseList(std::move(items));
+    FakeCrossProgress progress;
+    TCrossCompute run(progress, fresh.Main(), bases, 2, false, 2);
+    int passes = 0;
+    run.AfterStage = [&](int Stage) {
+      if (Stage != 4 || ++passes != 1 || !c.Change) return true;
+      TDataBase other(path, 9, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
+      EXPECT_EQ(other.Error, 0);
+      other.LockFiles(true);
+      TLotRecord a, b;
+      EXPECT_TRUE(ReadLotRecord(other.Lots, 1, a) && ReadLotRecord(other.Lots, 2, b));
+      EXPECT_EQ(a.Number, "A");
+      c.Change(a, b);
+      EXPECT_TRUE(WriteLotRecord(other.Lots, 1, a) && WriteLotRecord(other.Lots, 2, b));
+      EXPECT_TRUE(other.UnlockFiles(true));
+      return true;
+    };
+    run.Run(fresh.Output(), fresh.Report());
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(CcLines(fresh.Output()), (std::vector<std::string>{CcPad("1") + CcPad("A") + "           100.00", c.Second}));
+    EXPECT_EQ(CcLines(fresh.Report()), std::vector<std::string>{"Nie wykryto niezgodności sumy powierzchni"});
+    EXPECT_TRUE(fresh.TempFiles().empty());
+  }
+}
+
+// What the run keeps of a second base between passes only saves reading:
+// when it cannot be written or read back, every pass reads the base whole
+// and the results and the report are the same.
+TEST_F(CrossRunTest, KeptEntriesThatCannotBeWrittenOrReadCostNothingButTime) {
+  TwoParcels();
+  for (const platform::FaultOp op : {platform::FaultOp::Write, platform::FaultOp::Read}) {
+    SCOPED_TRACE(op == platform::FaultOp::Write ? "write" : "read");
+    window = FakeCrossProgress();
+    Make(2);
+    {
+      platform::FaultScope fault({op, 1, true, "/crs"});
+      Run();
+      EXPECT_TRUE(platform::FaultStruck());
+    }
+    EXPECT_EQ(CcLines(bases.Report()), std::vector<std::string>{"Nie wykryto niezgodności sumy powierzchni"});
+    EXPECT_EQ(CcLines(bases.Output()), (std::vector<std::string>{CcPad("1") + CcPad("A") + "           100.00",
+                                                                   CcPad("2") + CcPad("B") + "           200.00"}));
+    EXPECT_TRUE(window.Questions.empty());
+    EXPECT_TRUE(bases.TempFiles().empty());
+  }
 }
 
 // --- Inside a run ------------------------------------------------------------------------

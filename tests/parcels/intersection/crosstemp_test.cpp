@@ -72,6 +72,57 @@ TEST_F(CrossTempTest, AppendsReadBackAcrossTheBufferAndTheDisk) {
   }
 }
 
+TEST_F(CrossTempTest, SingleReadsThroughKeptBlocksSeeRewritesAndLaterAppends) {
+  // Trapezoid-sized records: a kept block does not end on a record boundary
+  // of the 4 KiB, and blocks 32 apart share a slot.
+  const std::uint16_t recSize = kCrossTrapRecSize;
+  TCrossRecords file(recSize);
+  ASSERT_TRUE(file.Create("prz6"));
+  std::int32_t count = 5000;
+  for (std::int32_t n = 0; n < count; ++n) {
+    std::int32_t recNo = -1;
+    ASSERT_TRUE(file.Append(CrossTempRecord(recSize, n).data(), recNo));
+  }
+  ASSERT_TRUE(file.Flush());
+  std::vector<std::int32_t> value(static_cast<std::size_t>(count));
+  for (std::int32_t n = 0; n < count; ++n) value[static_cast<std::size_t>(n)] = n;
+  auto readsAsWritten = [&](std::int32_t N) {
+    std::vector<std::uint8_t> rec(recSize);
+    return file.Read(N, rec.data()) && rec == CrossTempRecord(recSize, value[static_cast<std::size_t>(N)]);
+  };
+  // Scattered single reads, rewrites between them.
+  for (std::int32_t k = 0; k < 3 * count; ++k) {
+    const std::int32_t n = static_cast<std::int32_t>((static_cast<std::int64_t>(k) * 7919) % count);
+    ASSERT_TRUE(readsAsWritten(n)) << n;
+    if (k % 11 == 0) {
+      const std::int32_t m = (n + 1) % count;  // mostly in the block just read
+      value[static_cast<std::size_t>(m)] = m + 100000 + k;
+      ASSERT_TRUE(file.Write(m, CrossTempRecord(recSize, value[static_cast<std::size_t>(m)]).data()));
+      ASSERT_TRUE(readsAsWritten(m)) << m;
+    }
+  }
+  // The last block read while only part of it is on disk, then appended to.
+  ASSERT_TRUE(readsAsWritten(count - 1));
+  for (std::int32_t n = count; n < count + 50; ++n) {
+    std::int32_t recNo = -1;
+    ASSERT_TRUE(file.Append(CrossTempRecord(recSize, n).data(), recNo));
+    value.push_back(n);
+  }
+  count += 50;
+  ASSERT_TRUE(readsAsWritten(count - 50));  // still in the buffer
+  ASSERT_TRUE(file.Flush());
+  for (std::int32_t n = count - 60; n < count; ++n) EXPECT_TRUE(readsAsWritten(n)) << n;
+  // A whole read agrees with the single ones.
+  std::vector<std::uint8_t> all(static_cast<std::size_t>(count) * recSize);
+  ASSERT_TRUE(file.Read(0, all.data(), count));
+  for (std::int32_t n = 0; n < count; ++n)
+    ASSERT_EQ(std::memcmp(all.data() + static_cast<std::size_t>(n) * recSize,
+                          CrossTempRecord(recSize, value[static_cast<std::size_t>(n)]).data(), recSize),
+              0)
+        << n;
+  EXPECT_FALSE(file.Failed());
+}
+
 TEST_F(CrossTempTest, BlocksFollowTheBufferedAppends) {
   TCrossRecords file(32);
   ASSERT_TRUE(file.Create("prz6"));
