@@ -11,10 +11,10 @@
 // their order, vertices, nodes = distinct vertex X values, slab bounds,
 // trapezoids, areas, combinations), cuts every polygon into trapezoids
 // between consecutive nodes, overlays the trapezoids slab by slab, and
-// writes the result lines of the pass. A second parcel base is opened and
-// read whole once a run: later passes take its parcel points from a file
-// the first kept, while the base is unchanged, and read only the records in
-// their window.
+// writes the result lines of the pass. A second parcel base is read whole
+// once a run: later passes take its parcel points from a file the first
+// kept, while the base is unchanged, and read only the records in their
+// window.
 //
 // Coordinates are geodetic: X the northing, Y the easting. Polygons are held
 // as vertices (Y, X) in this order; "lower" and "upper" refer to X. All
@@ -332,9 +332,6 @@ class TCrossCompute {
     std::int64_t Size = -1;
   };
   std::vector<TCrossLotScan> lotScans_;  // by base index (entries 0 and 1 unused)
-  // The second parcel bases opened by the run, by base index: each stays
-  // open from the first pass that reads it to the end of the run.
-  std::vector<std::unique_ptr<TDataBase>> openBases_;
   std::vector<std::uint8_t> scanBlock_;  // the block of a scan being read
   void DropLotScans();
   // crossslabs.cpp:

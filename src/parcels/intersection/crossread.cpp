@@ -309,25 +309,16 @@ bool TCrossCompute::ReadLotBase(const TLRekBaz& Base, int BaseIndex) {
     ReportLine(kCrossLotBaseOpen);
     return false;
   }
-  // The base is opened by the first pass that reads it and stays open for
-  // the run: its opening checks walk its whole indexes. Between passes it
-  // holds no lock.
-  if (openBases_.size() <= static_cast<std::size_t>(BaseIndex))
-    openBases_.resize(static_cast<std::size_t>(BaseIndex) + 1);
-  std::unique_ptr<TDataBase>& opened = openBases_[static_cast<std::size_t>(BaseIndex)];
-  if (!opened) {
-    opened = std::make_unique<TDataBase>(Base.Path, main_.Base->ClientId, true, true, false, main_.Base->LotFormat,
-                                         main_.Base->PointFormat);
-    if (opened->Error != 0) {
-      const std::int32_t error = opened->Error;
-      opened.reset();
-      const bool format =
-          error == kCrossReadRecSizeDiffers || error == kCrossReadPageSizeDiffers || error == kBaseErrFormat;
-      ReportLine(format ? kCrossBadLotBase : kCrossLotBaseOpen);
-      return false;
-    }
+  auto base = std::make_unique<TDataBase>(Base.Path, main_.Base->ClientId, true, true, false, main_.Base->LotFormat,
+                                          main_.Base->PointFormat);
+  if (base->Error != 0) {
+    const std::int32_t error = base->Error;
+    base.reset();
+    const bool format =
+        error == kCrossReadRecSizeDiffers || error == kCrossReadPageSizeDiffers || error == kBaseErrFormat;
+    ReportLine(format ? kCrossBadLotBase : kCrossLotBaseOpen);
+    return false;
   }
-  TDataBase* base = opened.get();
 
   std::array<double, 4> window{};
   const bool reachable = CrossSearchWindow(Base.Marg, window);
@@ -439,7 +430,6 @@ bool TCrossCompute::ReadLotBase(const TLRekBaz& Base, int BaseIndex) {
 void TCrossCompute::DropLotScans() {
   lotScans_.clear();
   scanBlock_ = std::vector<std::uint8_t>();
-  openBases_.clear();
 }
 
 bool TCrossCompute::ReadObjects(const TORekBaz& Base, int BaseIndex) {
