@@ -1,5 +1,6 @@
 #include "parcels/text_exchange/lotsimporter.h"
 
+#include <new>
 #include <utility>
 
 #include "cadbase/services/lotmodel.h"
@@ -17,17 +18,24 @@ constexpr std::size_t kNumberColumn = 20;
 constexpr std::size_t kHolderColumn = 40;
 
 // Reads the regular file at Path whole into Bytes. False when it cannot be
-// opened or read, or is larger than the cap; Bytes is then empty. A large
-// file's bytes lie in huge pages (platform::FileBytes): filling them costs
-// few page faults.
-bool ReadWholeFile(const std::string& Path, platform::FileBytes& Bytes) {
-  Bytes.Clear();
+// opened or read, or is larger than the cap; Bytes is then empty.
+bool ReadWholeFile(const std::string& Path, std::string& Bytes) {
+  Bytes.clear();
   if (!platform::FileExists(Path)) return false;
   platform::File file;
   if (!file.Open(Path, platform::FileAccess::Read, platform::FileShare::DenyWrite)) return false;
   const std::int64_t size = file.Size();
   if (size < 0 || static_cast<std::uint64_t>(size) > kLotsImportMaxInputBytes) return false;
-  if (!Bytes.Read(file, static_cast<std::size_t>(size))) return false;
+  try {
+    Bytes.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    Bytes.clear();
+    return false;
+  }
+  if (size > 0 && file.ReadAt(0, Bytes.data(), Bytes.size()) != size) {
+    Bytes.clear();
+    return false;
+  }
   file.Close();
   return true;
 }
@@ -120,7 +128,7 @@ bool TLotsImporter::OpenFiles() {
   // no report made.
   if (!lotsimporter::ReadWholeFile(options_.SecondaryName, secondary_)) return false;
   if (hasPrimary_ && !lotsimporter::ReadWholeFile(options_.PrimaryName, primary_)) {
-    secondary_.Clear();
+    secondary_.clear();
     return false;
   }
   std::string path;
@@ -150,8 +158,8 @@ bool TLotsImporter::OpenFiles() {
     // tries again when it cannot be deleted now).
     reportPath_ = reportTemporary_ ? path : std::string();
     DiscardTemporaryReport();
-    secondary_.Clear();
-    primary_.Clear();
+    secondary_.clear();
+    primary_.clear();
     return false;
   }
   reportPath_ = std::move(path);
@@ -219,8 +227,8 @@ bool TLotsImporter::FreeTempFiles() {
   if (freed_) return true;
   freed_ = true;
   bool ok = true;
-  secondary_.Clear();
-  primary_.Clear();
+  secondary_ = std::string();
+  primary_ = std::string();
   if (report_.IsOpen() && !report_.Close()) {
     NoteReportFailure();
     ok = false;

@@ -44,7 +44,6 @@
 #include "foundation/containers/objlist.h"
 #include "parcels/text_exchange/lotblocks.h"
 #include "parcels/text_exchange/lotsimporttemp.h"
-#include "platform/files/filebytes.h"
 #include "platform/files/files.h"
 
 class TLotsDB;
@@ -167,8 +166,8 @@ class TLotsImporter : public TLotImportReport {
 
   // The input files as read at creation (code page 1250 bytes); empty
   // after FreeTempFiles.
-  std::string_view SecondaryBytes() const { return secondary_.View(); }
-  std::string_view PrimaryBytes() const { return primary_.View(); }
+  std::string_view SecondaryBytes() const { return secondary_; }
+  std::string_view PrimaryBytes() const { return primary_; }
 
   // The report's path: the chosen name, or the temporary file's; empty when
   // no report was created.
@@ -315,8 +314,8 @@ class TLotsImporter : public TLotImportReport {
   std::int32_t resolution_ = 100;
   bool hasPrimary_ = false;
 
-  platform::FileBytes secondary_;
-  platform::FileBytes primary_;
+  std::string secondary_;
+  std::string primary_;
 
   platform::File report_;
   std::string reportPath_;
