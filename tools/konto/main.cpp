@@ -46,13 +46,6 @@ namespace ap = accountproto;
 constexpr int kSocket = 3;
 constexpr unsigned kFailDelayMicroseconds = 1000000;
 
-// Overwrites a text that held a password.
-void Wipe(std::string& text) {
-  volatile char* p = text.data();
-  for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
-  text.clear();
-}
-
 // The first ordinary user's id: UID_MIN of /etc/login.defs, else 1000.
 uid_t FirstOrdinaryUid() {
   uid_t first = 1000;
@@ -146,14 +139,13 @@ bool Logon(uid_t caller) {
   const std::uint8_t kind = r.U8();
   const std::string account = r.Text8(ap::kMaxAccount);
   std::string password = r.Text8(ap::kMaxPassword);
-  volatile char* raw = buffer.data();
-  for (std::size_t i = 0; i < buffer.size(); ++i) raw[i] = 0;
+  ::explicit_bzero(buffer.data(), buffer.size());
   if (!r.AtEnd() || kind != ap::kLogonRequest || account.empty()) {
-    Wipe(password);
+    ap::WipeText(password);
     return false;
   }
   if (::geteuid() != 0) {
-    Wipe(password);
+    ap::WipeText(password);
     Answer(ap::kLogonPowerless);
     return false;
   }
@@ -167,7 +159,7 @@ bool Logon(uid_t caller) {
   // accounts they are is no secret (the account list is readable by all).
   const bool ordinary = known && pw.pw_uid != 0 && pw.pw_uid >= FirstOrdinaryUid();
   const bool accepted = ordinary && PasswordAccepted(account, password);
-  Wipe(password);
+  ap::WipeText(password);
   if (!accepted) {
     ::syslog(LOG_AUTHPRIV | LOG_WARNING, "odmowa logowania na konto %s dla uid %u%s", account.c_str(),
              static_cast<unsigned>(caller), known && !ordinary ? " (konto systemowe)" : "");

@@ -1,6 +1,7 @@
 #include "foundation/users/users.h"
 
 #include <crypt.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "foundation/storage/bytes.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
+#include "platform/files/accountproto.h"
 #include "platform/files/inifile.h"
 #include "platform/files/paths.h"
 #include "platform/files/system.h"
@@ -149,11 +151,6 @@ void PutSecret(TUserC::Record& r, const TUserData::Secret& secret) {
     for (std::size_t i = 0; i < size; ++i) r[offset + i] = secret[k++];
 }
 
-void Wipe(void* data, std::size_t size) {
-  volatile std::uint8_t* p = static_cast<volatile std::uint8_t*>(data);
-  for (std::size_t i = 0; i < size; ++i) p[i] = 0;
-}
-
 // Whether the code-page bytes of a name are free of control characters,
 // which the editor never writes into a name.
 bool NameCharsAllowed(const std::uint8_t* text, std::size_t length) {
@@ -274,13 +271,13 @@ std::vector<std::uint8_t> SealKey(std::string_view logonPassword, std::string_vi
   std::string input(kSealPrefix);
   input += logonPassword;
   std::string out = Crypt(input, std::string(kHashSetting) + std::string(salt));
-  Wipe(input.data(), input.size());
+  ::explicit_bzero(input.data(), input.size());
   std::vector<std::uint8_t> key;
   if (out.size() == kHashLength) {
     key = PackCryptText(std::string_view(out).substr(kHashSetting.size() + kSaltLength + 1));
     key.resize(kUserSecretSize);
   }
-  Wipe(out.data(), out.size());
+  ::explicit_bzero(out.data(), out.size());
   return key;
 }
 
@@ -375,8 +372,8 @@ bool TUserC::AccountPassword(std::string_view logonPassword, std::string& passwo
   const std::size_t length = plain[0];
   const bool ok = length <= kUserAccountPasswordMax;
   if (ok) password.assign(reinterpret_cast<const char*>(plain.data() + 1), length);
-  Wipe(plain.data(), plain.size());
-  Wipe(key.data(), key.size());
+  ::explicit_bzero(plain.data(), plain.size());
+  ::explicit_bzero(key.data(), key.size());
   return ok;
 }
 
@@ -437,10 +434,7 @@ bool TUserManager::UserHasObjectRight(std::uint16_t id, std::uint8_t group) cons
   return user == nullptr || user->HasObjectRight(group);
 }
 
-void WipePassword(std::string& text) {
-  Wipe(text.data(), text.size());
-  text.clear();
-}
+void WipePassword(std::string& text) { accountproto::WipeText(text); }
 
 TUserManager& UserManager() {
   static TUserManager manager;
@@ -667,8 +661,8 @@ void TUsersFileEditor::SetAccountPassword(std::uint16_t id, std::string_view log
   plain[0] = static_cast<std::uint8_t>(accountPassword.size());
   std::memcpy(plain.data() + 1, accountPassword.data(), accountPassword.size());
   for (std::size_t i = 0; i < plain.size(); ++i) user.AccountSecret[i] = plain[i] ^ key[i];
-  Wipe(plain.data(), plain.size());
-  Wipe(key.data(), key.size());
+  ::explicit_bzero(plain.data(), plain.size());
+  ::explicit_bzero(key.data(), key.size());
   user.PasswordHash = field;
   user.HasAccountPassword = true;
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +30,14 @@
 #include <vector>
 
 namespace accountproto {
+
+// Overwrites a text that held a password (the compiler may not drop the
+// stores, as it may a plain memset of memory about to be freed), then
+// empties it.
+inline void WipeText(std::string& text) {
+  ::explicit_bzero(text.data(), text.size());
+  text.clear();
+}
 
 // The longest message either side sends or takes.
 inline constexpr std::size_t kMaxMessage = 8320;
@@ -82,11 +91,7 @@ class Writer {
   }
   std::string& Bytes() { return bytes_; }
   // Overwrites what the message held (it may have carried a password).
-  void Wipe() {
-    volatile char* p = bytes_.data();
-    for (std::size_t i = 0; i < bytes_.size(); ++i) p[i] = 0;
-    bytes_.clear();
-  }
+  void Wipe() { WipeText(bytes_); }
 
  private:
   void Put(std::uint64_t v, int n) {
