@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -63,6 +64,13 @@ inline std::vector<std::uint8_t> ReadFile(const std::string& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Removes everything in the scratch folder.
+inline void EmptyScratch() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(Scratch(), ec))
+    std::filesystem::remove_all(entry.path(), ec);
+}
+
 inline void RemoveFile(std::string_view name) {
   std::error_code ec;
   std::filesystem::remove(PathOf(name), ec);
@@ -89,6 +97,15 @@ class Choices {
   std::uint16_t Word() {
     const std::uint16_t lo = Byte();
     return static_cast<std::uint16_t>(lo | (Byte() << 8));
+  }
+  // A part of the input behind its u16 length (cut at the input's end).
+  std::vector<std::uint8_t> Part() {
+    // The length first: the order of a call's arguments is not defined.
+    const std::size_t given = Word();
+    const std::size_t length = std::min<std::size_t>(given, RestSize());
+    std::vector<std::uint8_t> part(Rest(), Rest() + length);
+    pos_ += length;
+    return part;
   }
   // The bytes not taken.
   const std::uint8_t* Rest() const { return data_ + pos_; }

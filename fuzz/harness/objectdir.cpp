@@ -115,17 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool multiUser = (choice & 2) != 0;
   const bool keepSizes = (choice & 4) != 0;
   std::array<std::vector<std::uint8_t>, 2> parts;
-  for (auto& part : parts) {
-    // The length first: the order of a call's arguments is not defined.
-    const std::size_t given = in.Word();
-    const std::size_t length = std::min<std::size_t>(given, in.RestSize());
-    part.assign(in.Rest(), in.Rest() + length);
-    for (std::size_t i = 0; i < length; ++i) in.Byte();
-  }
+  for (auto& part : parts) part = in.Part();
 
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(fuzz::Scratch(), ec))
-    std::filesystem::remove_all(entry.path(), ec);
+  fuzz::EmptyScratch();
   fuzz::ResetEngine(false);
   const auto objects = RecordFile(parts[0], ObjectRecSize, keepSizes);
   const auto elements = RecordFile(parts[1], ElementRecSize, keepSizes);
