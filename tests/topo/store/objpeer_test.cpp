@@ -114,6 +114,7 @@ TEST_F(ObjectPeerTest, APeerKilledWhileReindexingLeavesTheIndexToBeRebuilt) {
     PeerProcess peer(HELPER_OBJPEER);
     peer.Send("reindex-die 2 " + Dir());
     EXPECT_EQ(peer.Read(), "eof");
+    peer.Kill();  // reaps it: no "quit" is written to its closed pipe
   }
   EXPECT_FALSE(platform::FileExists(PathOf(ObjectIndex2Name)));
   EXPECT_TRUE(platform::FileExists(PathOf(ObjectIndex2Name) + ObjRebuildSuffix)) << "died while building";
