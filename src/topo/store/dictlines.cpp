@@ -47,11 +47,12 @@ bool HasMore(std::string_view Line, std::size_t Position) { return Position < Li
 
 // The loop of the three dictionary readers: every line that holds more than
 // blanks, its leading blanks dropped, handed to Parse. Answers 0, Missing
-// when the file does not open, or kDictErrorBadLine after the message.
+// when the file does not open, or kDictErrorBadLine after the message. A
+// read failure after the file opened answers Missing when that is an error,
+// else it is said as a bad line: entries are never lost silently.
 template <typename Rec, typename Parser>
 std::uint32_t ReadDictionary(std::string_view Directory, const char* Name, std::vector<Rec>& List,
-                             std::uint32_t Missing, std::uint32_t Unreadable, Parser Parse,
-                             const TBaseMessageBox& Hook) {
+                             std::uint32_t Missing, Parser Parse, const TBaseMessageBox& Hook) {
   List.clear();
   TTextFile file(std::string(Directory) + Name);
   try {
@@ -78,9 +79,9 @@ std::uint32_t ReadDictionary(std::string_view Directory, const char* Name, std::
     }
     file.Close();
   } catch (const EInOutError&) {
-    if (Unreadable == kDictErrorNoDescriptions) {
+    if (Missing != 0) {
       List.clear();
-      return Unreadable;
+      return Missing;
     }
     return badLine();
   }
@@ -268,18 +269,17 @@ std::string InterfaceDirectory(std::string_view Directory, std::string_view Obje
 
 std::uint32_t ReadDescriptionFile(std::string_view Directory, std::vector<TRecDescrC>& List,
                                   const TBaseMessageBox& Hook) {
-  return ReadDictionary(Directory, kDescriptionsFile, List, kDictErrorNoDescriptions,
-                        kDictErrorNoDescriptions, ParseDescriptionLine, Hook);
+  return ReadDictionary(Directory, kDescriptionsFile, List, kDictErrorNoDescriptions, ParseDescriptionLine, Hook);
 }
 
 std::uint32_t ReadLayerLabelFile(std::string_view Directory, std::vector<TRecCodeC>& List,
                                  const TBaseMessageBox& Hook) {
-  return ReadDictionary(Directory, kLayerLabelsFile, List, 0, kDictErrorBadLine, ParseLayerLabelLine, Hook);
+  return ReadDictionary(Directory, kLayerLabelsFile, List, 0, ParseLayerLabelLine, Hook);
 }
 
 std::uint32_t ReadLabelCodeFile(std::string_view Directory, std::vector<TRecCodeAttrC>& List,
                                 const TBaseMessageBox& Hook) {
-  return ReadDictionary(Directory, kLabelCodesFile, List, 0, kDictErrorBadLine, ParseLabelCodeLine, Hook);
+  return ReadDictionary(Directory, kLabelCodesFile, List, 0, ParseLabelCodeLine, Hook);
 }
 
 std::vector<std::string> ReadInterfaceLines(std::string_view Path) {
