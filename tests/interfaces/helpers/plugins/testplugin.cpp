@@ -65,6 +65,13 @@ const char kVariant[] = "objiface";
 const char kName[] = "Obiekty";
 const std::int32_t kClass = 1, kKind = 5;
 #define HAS_OBJ 1
+#elif defined(PLUGIN_objnoaction)
+// An object-interface library lacking ObjInterfAction.
+const char kVariant[] = "objnoaction";
+const char kName[] = "Obiekty bez akcji";
+const std::int32_t kClass = 1, kKind = 5;
+#define HAS_OBJ 1
+#define NO_OBJ_ACTION 1
 #else
 #error "no PLUGIN_<variant> defined"
 #endif
@@ -169,12 +176,14 @@ std::int32_t ObjOpenInterf(const char* DatabaseName, const char* Text, const cha
   return std::strcmp(DatabaseName, "odmowa") != 0;
 }
 
+#if !defined(NO_OBJ_ACTION)
 void ObjInterfAction(const char* Record, std::int32_t ItemKind, std::int32_t Reserved, void* Work) {
   char line[1024];
   std::snprintf(line, sizeof line, " %s|%d|%d", Record, ItemKind, Reserved);
   Log("objaction", line);
   if (Work != nullptr) ++*static_cast<std::int32_t*>(Work);
 }
+#endif
 
 void ObjActionFinished() { Log("objfinished"); }
 #endif
