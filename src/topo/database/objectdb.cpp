@@ -6,6 +6,7 @@
 #include "cadbase/maintenance/basemessages.h"
 #include "foundation/storage/btree.h"
 #include "layers/tree/layertree.h"
+#include "layers/tree/sublayer.h"
 #include "objects/kinds/linear.h"
 #include "objects/kinds/symbol.h"
 #include "objects/kinds/texts.h"

@@ -7,6 +7,7 @@
 #include "foundation/geometry/polygon.h"
 #include "foundation/storage/btree.h"
 #include "layers/tree/layertree.h"
+#include "foundation/text/textutil.h"
 #include "platform/files/codepage.h"
 #include "topo/database/objectdb.h"
 #include "topo/manager/objects.h"

@@ -20,7 +20,7 @@
 class IScaleCorrection;
 class TEGraphObj;
 class TObjectDatabase;
-class TRecDescrC;
+struct TRecDescrC;
 class TRecShowC;
 class TWarstwaOgolna;
 struct TObjectRecord;
