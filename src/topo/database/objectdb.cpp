@@ -81,27 +81,25 @@ TReadStatus TObjectDatabase::WalkElementRecords(
   FindKey(store_.ElementIndex1, recNo, key);
   if (DBErrorCode != DBErrNone) return TReadStatus::StructureError;
   if (!DBOk) return TReadStatus::Done;
-  // Every record read in this walk: a link back to one of them is damage.
-  std::unordered_set<std::int32_t> visited;
   TElementRecord rec;
   if (!store_.ReadElements(recNo, rec) || (CheckFirst && IsBadElementRecord(rec))) return TReadStatus::StructureError;
-  visited.insert(recNo);
   // Records of kind 31 are reached through the link of their chain; found
   // through the index first, they are passed over.
-  while (rec.Kind == ElementOutlineNext) {
+  while (rec.Kind == ElementOutlineNext && rec.Owner == Number) {
     NextKey(store_.ElementIndex1, recNo, key);
     if (DBErrorCode != DBErrNone || !DBOk) return TReadStatus::StructureError;
     if (!store_.ReadElements(recNo, rec) || (CheckFirst && IsBadElementRecord(rec)))
       return TReadStatus::StructureError;
-    if (!visited.insert(recNo).second) return TReadStatus::StructureError;
   }
+  // Every record taken in this walk: coming back to one is damage (a link
+  // that loops).
+  std::unordered_set<std::int32_t> taken;
   bool fromLink = false;
   for (;;) {
     if (rec.Owner != Number) return TReadStatus::Done;
-    if (!fromLink && rec.Kind == ElementOutlineNext) {
-      // Passed over (above).
-    } else if (!Visit(rec, fromLink)) {
-      return TReadStatus::Done;
+    if (fromLink || rec.Kind != ElementOutlineNext) {
+      if (!taken.insert(recNo).second) return TReadStatus::StructureError;
+      if (!Visit(rec, fromLink)) return TReadStatus::Done;
     }
     if (rec.Kind == ElementOutlineFirst || (fromLink && rec.Kind == ElementOutlineNext)) {
       if (rec.Next == 0) return TReadStatus::Done;
@@ -113,7 +111,6 @@ TReadStatus TObjectDatabase::WalkElementRecords(
       if (!DBOk) return TReadStatus::Done;
       fromLink = false;
     }
-    if (!visited.insert(recNo).second) return TReadStatus::StructureError;
     if (!store_.ReadElements(recNo, rec)) return TReadStatus::StructureError;
   }
 }

@@ -178,6 +178,8 @@ TEST_F(ObjectDbTest, ColourModesOnTheColourWord) {
 }
 
 TEST_F(ObjectDbTest, StatisticsCountKindsLengthsAndObjects) {
+  // No symbol file beside the tests: the library's message goes unanswered.
+  platform::TScriptedResponder quiet([](const std::string&) {});
   Line(1);  // 10 long
   Line(2);
   auto* text = new TWysKatOdnNapis({0, 0}, "Ab", 2.5, 7, false, 0.0f, {1, 1});
