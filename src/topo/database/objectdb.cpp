@@ -30,8 +30,6 @@ TDescriptionCache& DescriptionCache() {
   return cache;
 }
 
-void ShowStop(const std::string& Text) { platform::MessageBox(Text, "", platform::MB_OK | platform::MB_ICONERROR); }
-
 }  // namespace
 
 // The state of one outermost ReadObject: the objects on the current path of
@@ -41,8 +39,12 @@ struct TObjectDatabase::TReadWalk {
   bool TooDeepShown = false;
 };
 
-TObjectDatabase::TObjectDatabase(TObjects& Owner, TKatalogWarstw& Catalogue, bool MultiUser)
-    : owner_(Owner), catalogue_(Catalogue), store_(Catalogue.GetDirectory(), Catalogue.Name, MultiUser) {
+TObjectDatabase::TObjectDatabase(TObjects& Owner, TKatalogWarstw& Catalogue, bool MultiUser,
+                                 const TObjectStoreNeighbours& Neighbours)
+    : owner_(Owner),
+      catalogue_(Catalogue),
+      messageBox_(Neighbours.MessageBox),
+      store_(Catalogue.GetDirectory(), Catalogue.Name, MultiUser, Neighbours) {
   Descriptions.reserve(50);
   ElementLabels.reserve(50);
   Labels.reserve(50);
@@ -56,11 +58,16 @@ TObjectDatabase::~TObjectDatabase() {
   if (cache.Database == this) cache = {};
 }
 
+void TObjectDatabase::ShowStop(const std::string& Text) {
+  ShowBaseMessage(messageBox_, Text, "", platform::MB_OK | platform::MB_ICONERROR);
+}
+
 std::int32_t TObjectDatabase::ReadDictionaries() {
   const std::string& dir = store_.Directory();
-  if (const std::uint32_t e = ReadDescriptionFile(dir, Descriptions, {}); e > 0) return static_cast<std::int32_t>(e);
-  std::int32_t error = static_cast<std::int32_t>(ReadLayerLabelFile(dir, ElementLabels, {}));
-  if (error <= 0) error = static_cast<std::int32_t>(ReadLabelCodeFile(dir, Labels, {}));
+  if (const std::uint32_t e = ReadDescriptionFile(dir, Descriptions, messageBox_); e > 0)
+    return static_cast<std::int32_t>(e);
+  std::int32_t error = static_cast<std::int32_t>(ReadLayerLabelFile(dir, ElementLabels, messageBox_));
+  if (error <= 0) error = static_cast<std::int32_t>(ReadLabelCodeFile(dir, Labels, messageBox_));
   ReadInterfaceFile(InterfaceDirectory(dir, catalogue_.ObjectsConfig) + kInterfacesFile, owner_.InterfaceDlls,
                     Interfaces);
   return error;
@@ -124,7 +131,7 @@ TReadStatus TObjectDatabase::ReadObjectIn(TReadWalk& Walk, std::int32_t Number, 
     owner.SubElements.clear();
     owner.DetachedSubObjects.clear();
     if (!store_.ReadObject(Number, owner.ActiveRecord) || IsBadObjectRecord(owner.ActiveRecord)) {
-      ShowStop(kStructureErrorText);
+      ShowStop(ObjMsgStructure);
       return TReadStatus::StructureError;
     }
     if (owner.Notifier().CanRunInterface()) {
@@ -156,7 +163,7 @@ TReadStatus TObjectDatabase::ReadObjectIn(TReadWalk& Walk, std::int32_t Number, 
         });
         return true;
       });
-  if (Top && status == TReadStatus::StructureError) ShowStop(kStructureErrorText);
+  if (Top && status == TReadStatus::StructureError) ShowStop(ObjMsgStructure);
 
   if (owner.SubObjectLevel == 0 || owner.SubObjectLevel > Level + 1) {
     Walk.Path.push_back(Number);

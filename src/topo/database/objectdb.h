@@ -48,8 +48,6 @@ enum class TReadStatus : std::uint8_t { Done = 0, StructureError = 3 };
 // The deepest nesting of sub-objects a read follows.
 inline constexpr std::int32_t kMaxSubObjectDepth = 64;
 
-inline constexpr char kStructureErrorText[] =
-    "Znaleziono błąd w strukturze bazy obiektów. Zalecane jest przeindeksowanie bazy";
 inline constexpr char kTooManySubObjectsText[] = "Zbyt duża ilość podobiektów";
 inline constexpr char kNoDescriptionText[] = "Brak opisu dla: ";
 
@@ -94,8 +92,10 @@ class TObjectDatabase {
  public:
   // Opens the catalogue's database (asking to create missing files) and
   // its dictionaries, then its indexes (rebuilding a missing one). Check
-  // ErrorWord afterwards.
-  TObjectDatabase(TObjects& Owner, TKatalogWarstw& Catalogue, bool MultiUser);
+  // ErrorWord afterwards. Every message of the database and its store goes
+  // through Neighbours.MessageBox (empty: the platform's message box).
+  TObjectDatabase(TObjects& Owner, TKatalogWarstw& Catalogue, bool MultiUser,
+                  const TObjectStoreNeighbours& Neighbours = {});
   // Closes the files.
   ~TObjectDatabase();
   TObjectDatabase(const TObjectDatabase&) = delete;
@@ -225,7 +225,11 @@ class TObjectDatabase {
   // The dictionaries of the catalogue; the error word of the reading.
   std::int32_t ReadDictionaries();
 
+  // A message with an empty caption and the stop icon.
+  void ShowStop(const std::string& Text);
+
   TObjects& owner_;
   TKatalogWarstw& catalogue_;
+  TBaseMessageBox messageBox_;
   TObjectStore store_;
 };

@@ -140,7 +140,7 @@ TEST_F(ObjectDbTest, DamagedChainsAreStructureErrors) {
     platform::TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
     responder.AnswerMessageBox(platform::IDOK);
     EXPECT_EQ(db.ReadObject(n, kColourModeHighlight1, 0, 0, true), TReadStatus::StructureError) << n;
-    ExpectMessages(responder, {kStructureErrorText});
+    ExpectMessages(responder, {ObjMsgStructure});
     // The walks of outlines and lengths stop as well.
     TObjectRecord rec;
     TRealPointsList points;
