@@ -6,6 +6,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -99,5 +101,27 @@ class Choices {
   std::size_t size_;
   std::size_t pos_ = 0;
 };
+
+// N parts of the input, each a u16 length and its bytes (cut at the end of
+// the input).
+template <std::size_t N>
+std::array<std::vector<std::uint8_t>, N> TakeParts(Choices& In) {
+  std::array<std::vector<std::uint8_t>, N> parts;
+  for (auto& part : parts) {
+    // The length first: the order of a call's arguments is not defined.
+    const std::size_t given = In.Word();
+    const std::size_t length = std::min<std::size_t>(given, In.RestSize());
+    part.assign(In.Rest(), In.Rest() + length);
+    for (std::size_t i = 0; i < length; ++i) In.Byte();
+  }
+  return parts;
+}
+
+// Empties the scratch folder.
+inline void ClearScratch() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(Scratch(), ec))
+    std::filesystem::remove_all(entry.path(), ec);
+}
 
 }  // namespace fuzz

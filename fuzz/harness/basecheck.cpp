@@ -133,18 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool reindex = (choice & 4) != 0;
   const bool archive = (choice & 8) != 0;
   const TPackedDateTime limit = static_cast<TPackedDateTime>(choice >> 4) << 28;
-  std::array<std::vector<std::uint8_t>, 4> parts;
-  for (auto& part : parts) {
-    // The length first: the order of a call's arguments is not defined.
-    const std::size_t given = in.Word();
-    const std::size_t length = std::min<std::size_t>(given, in.RestSize());
-    part.assign(in.Rest(), in.Rest() + length);
-    for (std::size_t i = 0; i < length; ++i) in.Byte();
-  }
+  const auto parts = fuzz::TakeParts<4>(in);
 
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(fuzz::Scratch(), ec))
-    std::filesystem::remove_all(entry.path(), ec);
+  fuzz::ClearScratch();
   fuzz::ResetEngine(false);
 
   const auto lots = RecordFile(parts[0], LotRecSize);

@@ -690,19 +690,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool asGiven = (choice & 16) != 0;
   const bool check = (choice & 32) != 0;
 
-  std::array<std::vector<std::uint8_t>, 6> parts;
-  for (auto& part : parts) {
-    // The length first: the order of a call's arguments is not defined.
-    const std::size_t given = in.Word();
-    const std::size_t length = std::min<std::size_t>(given, in.RestSize());
-    part.assign(in.Rest(), in.Rest() + length);
-    for (std::size_t i = 0; i < length; ++i) in.Byte();
-  }
+  const auto parts = fuzz::TakeParts<6>(in);
 
   // A clean folder: the base's files, its lock file and its features.
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(fuzz::Scratch(), ec))
-    std::filesystem::remove_all(entry.path(), ec);
+  fuzz::ClearScratch();
   fuzz::ResetEngine(false);
 
   const auto lots = RecordFile(parts[0].data(), parts[0].size(), LotRecSize, asGiven);

@@ -62,17 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::EnsureApplication();
   fuzz::Choices in(data, size);
   const std::uint8_t choice = in.Byte();
-  std::array<std::vector<std::uint8_t>, 2> parts;
-  for (auto& part : parts) {
-    const std::size_t given = in.Word();
-    const std::size_t length = std::min<std::size_t>(given, in.RestSize());
-    part.assign(in.Rest(), in.Rest() + length);
-    for (std::size_t i = 0; i < length; ++i) in.Byte();
-  }
+  const auto parts = fuzz::TakeParts<2>(in);
 
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(fuzz::Scratch(), ec))
-    std::filesystem::remove_all(entry.path(), ec);
+  fuzz::ClearScratch();
   fuzz::ResetEngine(false);
   const auto objectBytes = WithRecordSize(parts[0], ObjectRecSize);
   const auto elementBytes = WithRecordSize(parts[1], ElementRecSize);
