@@ -23,6 +23,8 @@
 #include "cadastre/group/landcodes.h"
 #include "cadbase/files/basefiles.h"
 #include "cadbase/database.h"
+#include "platform/gui/app/application.h"
+#include "topo/store/objectstore.h"
 #include "cadbase/services/reservationstore.h"
 #include "cadbase/operats/operatfiles.h"
 #include "cadbase/operats/operatservice.h"
@@ -46,7 +48,6 @@
 #include "layers/store/layerfiles.h"
 #include "layers/tree/walkers.h"
 #include "objects/libraries/defelements.h"
-#include "topo/store/objectstore.h"
 #include "objects/libraries/libcfg.h"
 #include "objects/libraries/linestylelib.h"
 #include "objects/kinds/fraction.h"
@@ -61,7 +62,6 @@
 #include "parcels/text_exchange/lotblocks.h"
 #include "parcels/text_exchange/pointlines.h"
 #include "platform/files/codepage.h"
-#include "platform/gui/app/application.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/forms/forms.h"
 #include "platform/gui/desktop/localendpoint.h"
@@ -1853,6 +1853,79 @@ void LotImportFiles() {
   Seed("lotsimport", "seed-3", input('\x01', "7-1\r\n1 2\r\n4\r\n5-1 0 0\r\n5-2 x\r\n", "2-9\r\n1 2\r\n"));
 }
 
+// --- Topographic objects database -------------------------------------------
+
+// A small objects database written by the store's writers: an area object
+// with an outline chain, a polyline, a complex object with two sub-objects,
+// a blank record; then damaged copies (a bad data source, an element record
+// of an owner beyond the file). Each input: the choice byte, then
+// OBIEKTY.DAN and ELEMENTY.DAN each behind its u16 length.
+void ObjectDatabaseFiles() {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::EnsureApplication();
+  const fs::path dir = gWork / "topo";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    TObjectStoreNeighbours neighbours;
+    neighbours.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDYES; };
+    TObjectStore store(dir.string(), "seed", false, std::move(neighbours));
+    Require(store.Open() == 0, "making the objects database");
+    auto object = [&](const char* code, const char* base, const char* id, std::int32_t parent) {
+      TObjectRecord r;
+      r.Code = code;
+      r.BaseType = base;
+      r.Identifier = id;
+      r.Parent = parent;
+      r.ObjectType = ObjectArea;
+      r.FieldType = 4;
+      r.Values = {12.5, 3.0, 0};
+      r.Text = "Łąka";
+      r.Modified = ObjectDateFromPacked(0x5A210000);
+      std::int32_t n = 0;
+      Require(store.AddObject(r, n), "adding an object");
+      return n;
+    };
+    const std::int32_t area = object("BUDMIESZK", "~BUD", "12", 0);
+    std::vector<TElementEntry> outline;
+    for (std::uint32_t i = 1; i <= 11; ++i) outline.push_back({2, i, 1});
+    Require(store.AddElements(area, ElementOutlineFirst, outline), "adding an outline");
+    const std::int32_t line = object("DROGA", "~", "D7", 0);
+    const TElementEntry polyline[] = {{3, 70, 0}, {3, 71, 0}, {3, 72, 0}};
+    Require(store.AddElements(line, ElementChainFirst, polyline), "adding a polyline");
+    const std::int32_t complex = object("ZESPOL", "~", "Z1", 0);
+    std::vector<TElementEntry> parts;
+    for (const char* id : {"S1", "S2"}) {
+      const std::int32_t sub = object("ZESPOL", "~", id, complex);
+      parts.push_back({SubObjectLayer, static_cast<std::uint32_t>(sub), 0});
+      const TElementEntry own[] = {{4, static_cast<std::uint32_t>(sub), 2}};
+      Require(store.AddElements(sub, ElementList, own), "adding a sub-object's element");
+    }
+    Require(store.AddElements(complex, ElementList, parts), "adding the sub-objects");
+    TObjectRecord blank;
+    blank.Code = "";
+    std::int32_t n = 0;
+    Require(store.AddObject(blank, n), "adding a blank record");
+  }
+  auto u16 = [](std::size_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  std::string objects = ReadAll(dir / ObjectFileName);
+  std::string elements = ReadAll(dir / ElementFileName);
+  auto input = [&](char choice) {
+    return std::string(1, choice) + u16(objects.size()) + objects + u16(elements.size()) + elements;
+  };
+  Seed("objectdir", "sound", input('\0'));
+  Seed("objectdir", "sound-shared", input('\x02'));
+  // Object 2's data source 250; element record 3's owner 99.
+  objects[2 * ObjectRecSize + 51] = static_cast<char>(250);
+  elements[3 * ElementRecSize + 1] = 99;
+  Seed("objectdir", "bad-keep", input('\0'));
+  Seed("objectdir", "bad-delete", input('\x01'));
+  // A chain whose next link points back at itself.
+  elements[1 * ElementRecSize + 63] = 1;
+  Seed("objectdir", "bad-delete-shared-cycle", input('\x03'));
+  fs::remove_all(dir);
+}
+
 // --- Objects read from a topographic objects database --------------------
 
 // Objects that the reading of objects walks (written by the store's
@@ -1989,6 +2062,7 @@ int main(int argc, char** argv) {
   LotBlockTexts();
   LotImportFiles();
   CrossGeometryShapes();
+  ObjectDatabaseFiles();
   ObjectReadFiles();
   fs::remove_all(gWork);
   return 0;

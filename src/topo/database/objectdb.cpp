@@ -82,13 +82,13 @@ TReadStatus TObjectDatabase::ReadObject(std::int32_t Number, std::uint32_t Colou
 }
 
 TReadStatus TObjectDatabase::WalkElementRecords(
-    std::int32_t Number, bool CheckFirst, const std::function<bool(const TElementRecord&, bool FromLink)>& Visit) {
+    std::int32_t Number, bool CheckFirst, const std::function<bool(const TObjectElementRecord&, bool FromLink)>& Visit) {
   std::string key = IndexKey(ObjectNumberKey(static_cast<std::uint32_t>(Number)));
   std::int32_t recNo = 0;
   FindKey(store_.ElementIndex1, recNo, key);
   if (DBErrorCode != DBErrNone) return TReadStatus::StructureError;
   if (!DBOk) return TReadStatus::Done;
-  TElementRecord rec;
+  TObjectElementRecord rec;
   if (!store_.ReadElements(recNo, rec) || (CheckFirst && IsBadElementRecord(rec))) return TReadStatus::StructureError;
   // Records of kind 31 are reached through the link of their chain; found
   // through the index first, they are passed over.
@@ -147,7 +147,7 @@ TReadStatus TObjectDatabase::ReadObjectIn(TReadWalk& Walk, std::int32_t Number, 
   std::vector<std::int32_t> subObjects;
   std::int32_t marked = 0;
   const TReadStatus status =
-      WalkElementRecords(Number, Top, [&](const TElementRecord& Rec, bool) {
+      WalkElementRecords(Number, Top, [&](const TObjectElementRecord& Rec, bool) {
         if (!IsPartsKind(Rec.Kind)) return false;
         ForEachEntryBackwards(Rec, [&](const TElementEntry& e) {
           const bool subObject = e.Layer == SubObjectLayer;
@@ -243,7 +243,7 @@ void TObjectDatabase::PickObjectByElement(std::int32_t Layer, std::uint32_t Iden
     std::int32_t recNo = 0;
     FindKey(store_.ElementIndex2, recNo, key);
     while (DBOk && DBErrorCode == DBErrNone && KeyBytes(key) == wanted) {
-      TElementRecord rec;
+      TObjectElementRecord rec;
       if (store_.ReadElements(recNo, rec) && rec.Owner > 0) owner.PickCandidates.push_back(rec.Owner);
       NextKey(store_.ElementIndex2, recNo, key);
     }

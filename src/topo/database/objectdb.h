@@ -80,7 +80,7 @@ inline bool IsPartsKind(std::uint8_t Kind) {
 // Entry Action for each entry of Record from the last to the first (at most
 // the eight a record holds, whatever its count says).
 template <class F>
-void ForEachEntryBackwards(const TElementRecord& Record, F&& Action) {
+void ForEachEntryBackwards(const TObjectElementRecord& Record, F&& Action) {
   for (int i = std::min<int>(Record.Count, ElementEntriesPerRecord) - 1; i >= 0; --i)
     Action(Record.Entries[static_cast<std::size_t>(i)]);
 }
@@ -213,7 +213,7 @@ class TObjectDatabase {
   // cannot be read, a link leaves the file or comes back to a record of
   // this walk, or (CheckFirst) the first record is damaged.
   TReadStatus WalkElementRecords(std::int32_t Number, bool CheckFirst,
-                                 const std::function<bool(const TElementRecord&, bool FromLink)>& Visit);
+                                 const std::function<bool(const TObjectElementRecord&, bool FromLink)>& Visit);
   // Reads the found object Number with highlight 1 as the active object;
   // on success it becomes the manager's active object and joins the
   // history.

@@ -201,7 +201,7 @@ bool TObjectDatabase::GetObjectElements(std::int32_t Number, TObjectRecord& Reco
   TElementList elements;
   bool outline = false;
   bool broken = false;
-  const TReadStatus status = WalkElementRecords(Number, false, [&](const TElementRecord& Rec, bool FromLink) {
+  const TReadStatus status = WalkElementRecords(Number, false, [&](const TObjectElementRecord& Rec, bool FromLink) {
     if (!outline && Rec.Kind != ElementOutlineFirst) return true;
     if (outline && (!FromLink || Rec.Kind != ElementOutlineNext)) {
       broken = true;
@@ -223,7 +223,7 @@ bool TObjectDatabase::GetObjectElements(std::int32_t Number, TObjectRecord& Reco
 double TObjectDatabase::ObjectElementsLength(std::int32_t Number, TObjectRecord& Record) {
   if (!ReadObjectRecord(Number, Record)) return 0;
   double sum = 0;
-  WalkElementRecords(Number, false, [&](const TElementRecord& Rec, bool) {
+  WalkElementRecords(Number, false, [&](const TObjectElementRecord& Rec, bool) {
     if (!IsPartsKind(Rec.Kind)) return false;
     ForEachEntryBackwards(Rec, [&](const TElementEntry& e) {
       if (e.Layer == SubObjectLayer) return;

@@ -320,7 +320,7 @@ bool TObjectStore::RunPhase(int Phase, TIndexFile& Index, TProgressWnd& Wnd) {
   const std::int32_t count = FileLen(data);
   std::uint8_t bytes[ObjectRecSize > ElementRecSize ? ObjectRecSize : ElementRecSize];
   TObjectRecord object;
-  TElementRecord element;
+  TObjectElementRecord element;
   std::string key;
   const auto fail = [this] {
     KeepEngineError();
@@ -463,7 +463,7 @@ bool TObjectStore::ReadObject(std::int32_t Number, TObjectRecord& R) {
   return true;
 }
 
-bool TObjectStore::ReadElements(std::int32_t RecNo, TElementRecord& R) {
+bool TObjectStore::ReadElements(std::int32_t RecNo, TObjectElementRecord& R) {
   std::uint8_t bytes[ElementRecSize];
   DBErrorCode = DBErrNone;
   if (RecNo < 1) {
@@ -516,7 +516,7 @@ bool TObjectStore::AddElements(std::int32_t Owner, std::uint8_t Kind, std::span<
   std::int32_t previousNo = 0;
   std::string key;
   for (std::size_t at = 0; ok && at < Entries.size(); at += ElementEntriesPerRecord) {
-    TElementRecord r;
+    TObjectElementRecord r;
     r.Owner = Owner;
     r.Kind = chain && at > 0 ? nextKind : Kind;
     const std::size_t count = std::min<std::size_t>(ElementEntriesPerRecord, Entries.size() - at);
@@ -530,7 +530,7 @@ bool TObjectStore::AddElements(std::int32_t Owner, std::uint8_t Kind, std::span<
     if (ok && at == 0 && First) *First = n;
     if (ok && chain && previousNo > 0) {
       // The record before in the chain now names this one.
-      TElementRecord before;
+      TObjectElementRecord before;
       DecodeElementRecord(previous, before);
       before.Next = n;
       EncodeElementRecord(before, previous);

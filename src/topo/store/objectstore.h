@@ -124,7 +124,7 @@ public:
   // file or a failed read (R unchanged). The status of a record another
   // workstation holds locked reads as 2.
   bool ReadObject(std::int32_t Number, TObjectRecord& R);
-  bool ReadElements(std::int32_t RecNo, TElementRecord& R);
+  bool ReadElements(std::int32_t RecNo, TObjectElementRecord& R);
 
   // Writers, each under the writer lock of its files. AddObject stores R in
   // use and its OBIEKTY.2 and OBIEKTY.3 keys and gives its object number.

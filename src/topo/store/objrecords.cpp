@@ -124,7 +124,7 @@ bool EncodeObjectRecord(const TObjectRecord& R, std::uint8_t* p) {
   return true;
 }
 
-void DecodeElementRecord(const std::uint8_t* p, TElementRecord& R) {
+void DecodeElementRecord(const std::uint8_t* p, TObjectElementRecord& R) {
   R.Status = p[kElStatus];
   R.Owner = GetI32(p + kElOwner);
   R.Kind = p[kElKind];
@@ -136,7 +136,7 @@ void DecodeElementRecord(const std::uint8_t* p, TElementRecord& R) {
   R.Next = GetI32(p + kElNext);
 }
 
-void EncodeElementRecord(const TElementRecord& R, std::uint8_t* p) {
+void EncodeElementRecord(const TObjectElementRecord& R, std::uint8_t* p) {
   std::memset(p, 0, ElementRecSize);
   p[kElStatus] = R.Status;
   PutI32(p + kElOwner, R.Owner);
@@ -156,7 +156,7 @@ bool IsBadObjectRecord(const TObjectRecord& R) {
          (R.ObjectType >= 246 && R.ObjectType <= 254);
 }
 
-bool IsBadElementRecord(const TElementRecord& R) {
+bool IsBadElementRecord(const TObjectElementRecord& R) {
   return (R.Status != 0 && R.Status != 2) || R.Owner < 0 || R.Count == 0 ||
          R.Count > ElementEntriesPerRecord;
 }

@@ -119,14 +119,14 @@ struct TElementEntry {
   friend bool operator==(const TElementEntry&, const TElementEntry&) = default;
 };
 
-struct TElementRecord {
+struct TObjectElementRecord {
   std::uint8_t Status = 0;
   std::int32_t Owner = 0;
   std::uint8_t Kind = ElementList;
   std::uint8_t Count = 0;  // as stored: 1..8 in a sound record
   std::array<TElementEntry, ElementEntriesPerRecord> Entries{};
   std::int32_t Next = 0;
-  friend bool operator==(const TElementRecord&, const TElementRecord&) = default;
+  friend bool operator==(const TObjectElementRecord&, const TObjectElementRecord&) = default;
 };
 
 // How many numbers and which text a field type holds (0 for types above 6).
@@ -140,15 +140,15 @@ int FieldTypeNumbers(std::uint8_t FieldType);
 // cannot be held by a 6-byte real.
 void DecodeObjectRecord(const std::uint8_t* Bytes, TObjectRecord& R);
 bool EncodeObjectRecord(const TObjectRecord& R, std::uint8_t* Bytes);
-void DecodeElementRecord(const std::uint8_t* Bytes, TElementRecord& R);
-void EncodeElementRecord(const TElementRecord& R, std::uint8_t* Bytes);
+void DecodeElementRecord(const std::uint8_t* Bytes, TObjectElementRecord& R);
+void EncodeElementRecord(const TObjectElementRecord& R, std::uint8_t* Bytes);
 
 // Structural checks of the re-indexing. An object record is bad when its
 // status is neither 0 nor 2, its parent is negative, its data source is 246
 // or more or its object type is 246 to 254; an element record when its status
 // is neither 0 nor 2, its owner is negative or its entry count is 0 or above 8.
 bool IsBadObjectRecord(const TObjectRecord& R);
-bool IsBadElementRecord(const TElementRecord& R);
+bool IsBadElementRecord(const TObjectElementRecord& R);
 // An object record left blank (in use, no code, no modification date): the
 // re-indexing frees it silently.
 bool IsBlankObjectRecord(const TObjectRecord& R);

@@ -137,7 +137,7 @@ class ObjectDbTest : public ::testing::Test {
   static TElementEntry Sub(std::int32_t Number) { return {SubObjectLayer, static_cast<std::uint32_t>(Number), 0}; }
 
   // One element record as given, with its keys; its record number.
-  std::int32_t PutElements(const TElementRecord& R) {
+  std::int32_t PutElements(const TObjectElementRecord& R) {
     std::uint8_t bytes[ElementRecSize];
     EncodeElementRecord(R, bytes);
     std::int32_t n = 0;
@@ -153,7 +153,7 @@ class ObjectDbTest : public ::testing::Test {
   }
 
   void SetNext(std::int32_t RecNo, std::int32_t Next) {
-    TElementRecord r;
+    TObjectElementRecord r;
     ASSERT_TRUE(builder->ReadElements(RecNo, r));
     r.Next = Next;
     std::uint8_t bytes[ElementRecSize];
@@ -161,9 +161,9 @@ class ObjectDbTest : public ::testing::Test {
     PutRec(builder->ElementFile, RecNo, bytes);
   }
 
-  static TElementRecord Record(std::int32_t Owner, std::uint8_t Kind, const std::vector<TElementEntry>& Entries,
+  static TObjectElementRecord Record(std::int32_t Owner, std::uint8_t Kind, const std::vector<TElementEntry>& Entries,
                                std::int32_t Next = 0) {
-    TElementRecord r;
+    TObjectElementRecord r;
     r.Owner = Owner;
     r.Kind = Kind;
     r.Count = static_cast<std::uint8_t>(Entries.size());

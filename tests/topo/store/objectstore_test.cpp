@@ -210,7 +210,7 @@ TEST_F(ObjectStoreTest, WritersStoreChainsAndTheirKeys) {
   auto store = Created();
   Fill(*store);
   // The outline: records of 8 and 2 entries, kinds 3 then 31, linked.
-  TElementRecord first, second;
+  TObjectElementRecord first, second;
   ASSERT_TRUE(store->ReadElements(1, first));
   ASSERT_TRUE(store->ReadElements(2, second));
   EXPECT_EQ(first.Kind, ElementOutlineFirst);
@@ -234,7 +234,7 @@ TEST_F(ObjectStoreTest, WritersStoreChainsAndTheirKeys) {
   const auto sub = std::find_if(refs.begin(), refs.end(),
                                 [](auto& k) { return k.first == ElementKey(SubObjectLayer, 4); });
   ASSERT_NE(sub, refs.end());
-  TElementRecord holder;
+  TObjectElementRecord holder;
   ASSERT_TRUE(store->ReadElements(sub->second, holder));
   EXPECT_EQ(holder.Owner, 3);
   TObjectRecord o;
@@ -295,7 +295,7 @@ TEST_F(ObjectStoreTest, OnlyTheMissingIndexIsRebuiltWithoutTheLivenessTest) {
   EXPECT_EQ(shown_[0].Caption, "Baza: Sytuacja");
   const auto keys = Keys(store->ElementIndex2);
   EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](auto& k) { return k.first == ElementKey(4, 7); }), 0);
-  TElementRecord freed;
+  TObjectElementRecord freed;
   ASSERT_TRUE(store->ReadElements(3, freed));
   EXPECT_EQ(freed.Status, DBRecDeleted);
 }
@@ -345,7 +345,7 @@ TEST_F(ObjectStoreTest, BadRecordsOfTwoPhasesAreAskedAboutOnce) {
     ASSERT_EQ(store->Error, 0);
     EXPECT_EQ(shown_.size(), 1u);
     TObjectRecord object;
-    TElementRecord element;
+    TObjectElementRecord element;
     ASSERT_TRUE(store->ReadObject(2, object));
     ASSERT_TRUE(store->ReadElements(5, element));
     const bool deleted = answer == platform::IDYES;

@@ -144,7 +144,7 @@ TEST(ObjectRecordLayout, HostileLengthBytesReadTheWholeField) {
 }
 
 TEST(ElementRecordLayout, EntriesAtSevenTimesTheirNumberAndTheNextLink) {
-  TElementRecord r;
+  TObjectElementRecord r;
   r.Owner = 0x0A0B0C0D;
   r.Kind = ElementOutlineFirst;
   r.Count = 8;
@@ -159,7 +159,7 @@ TEST(ElementRecordLayout, EntriesAtSevenTimesTheirNumberAndTheNextLink) {
   EXPECT_EQ(Slice(b, 7, 7), (Bytes{0x00, 0x01, 0x44, 0x33, 0x22, 0x11, 1}));
   EXPECT_EQ(Slice(b, 7 * 8, 7), (Bytes{0xFF, 0xFF, 0x4B, 0x33, 0x22, 0x11, 8}));
   EXPECT_EQ(Slice(b, 63, 4), (Bytes{77, 0, 0, 0}));
-  TElementRecord back;
+  TObjectElementRecord back;
   DecodeElementRecord(b, back);
   EXPECT_EQ(back, r);
 }
@@ -224,7 +224,7 @@ TEST(ObjectRecordChecks, BadAndBlankRecords) {
   blank.Modified = 1;
   EXPECT_FALSE(IsBlankObjectRecord(blank));
 
-  TElementRecord e;
+  TObjectElementRecord e;
   e.Count = 1;
   EXPECT_FALSE(IsBadElementRecord(e));
   e.Count = 8;
