@@ -33,9 +33,11 @@ TDescriptionCache& DescriptionCache() {
 }  // namespace
 
 // The state of one outermost ReadObject: the objects on the current path of
-// sub-objects, and whether the nesting message was shown.
+// sub-objects, the sub-objects read so far, and whether the nesting message
+// was shown.
 struct TObjectDatabase::TReadWalk {
   std::vector<std::int32_t> Path;
+  std::int32_t Reads = 0;
   bool TooDeepShown = false;
 };
 
@@ -169,11 +171,13 @@ TReadStatus TObjectDatabase::ReadObjectIn(TReadWalk& Walk, std::int32_t Number, 
     Walk.Path.push_back(Number);
     for (const std::int32_t sub : subObjects) {
       const bool onPath = std::find(Walk.Path.begin(), Walk.Path.end(), sub) != Walk.Path.end();
-      if (onPath || static_cast<std::int32_t>(Walk.Path.size()) >= kMaxSubObjectDepth) {
+      if (onPath || static_cast<std::int32_t>(Walk.Path.size()) >= kMaxSubObjectDepth ||
+          Walk.Reads >= kMaxSubObjectReads) {
         if (!Walk.TooDeepShown) ShowStop(kTooManySubObjectsText);
         Walk.TooDeepShown = true;
         continue;
       }
+      ++Walk.Reads;
       if (ColourMode == kColourModeHighlight1)
         ReadObjectIn(Walk, sub, kColourModeHighlight2, sub, static_cast<std::uint8_t>(Level + 1), false);
       else

@@ -17,7 +17,8 @@
 // checked before it indexes anything, a next-record link that leaves the
 // file or comes back to a record already read in the walk ends the walk as
 // a structure error (status 3), sub-objects stop at one already on the
-// current path and at kMaxSubObjectDepth levels.
+// current path, at kMaxSubObjectDepth levels and after kMaxSubObjectReads
+// reads of sub-objects.
 //
 // GUI thread only. The database does not own its owner, its catalogue or
 // the graphic elements it paints; it owns its files and dictionary lists.
@@ -45,8 +46,11 @@ class TRecordFilterI;
 // Results of ReadObject.
 enum class TReadStatus : std::uint8_t { Done = 0, StructureError = 3 };
 
-// The deepest nesting of sub-objects a read follows.
+// The deepest nesting of sub-objects a read follows, and how many reads of
+// sub-objects one read makes at most (sub-objects shared along many paths
+// would otherwise be read again along each).
 inline constexpr std::int32_t kMaxSubObjectDepth = 64;
+inline constexpr std::int32_t kMaxSubObjectReads = 10000;
 
 inline constexpr char kTooManySubObjectsText[] = "Zbyt duża ilość podobiektów";
 inline constexpr char kNoDescriptionText[] = "Brak opisu dla: ";

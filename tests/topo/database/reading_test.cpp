@@ -124,6 +124,19 @@ TEST_F(ObjectDbTest, SubObjectsNestedTooDeepEndWithTheMessage) {
   EXPECT_TRUE(objects->SubElements.empty());
 }
 
+TEST_F(ObjectDbTest, SubObjectsSharedAlongManyPathsEndWithTheMessage) {
+  // Each level holds the next one twice: 2^20 paths to the last object.
+  std::vector<std::int32_t> levels;
+  for (int i = 0; i < 21; ++i) levels.push_back(AddObject("ZESP", "~ZS", std::to_string(i)));
+  for (std::size_t i = 0; i + 1 < levels.size(); ++i)
+    AddParts(levels[i], ElementList, {Sub(levels[i + 1]), Sub(levels[i + 1])});
+  TObjectDatabase& db = Open();
+  platform::TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+  responder.AnswerMessageBox(platform::IDOK);
+  EXPECT_EQ(db.ReadObject(levels.front(), kColourModeHighlight1, 0, 0, true), TReadStatus::Done);
+  ExpectMessages(responder, {kTooManySubObjectsText});
+}
+
 TEST_F(ObjectDbTest, DamagedChainsAreStructureErrors) {
   Line(1);
   Line(2);
