@@ -73,6 +73,8 @@
 #include "shell/document/windowareas.h"
 #include "shell/frame/mainform.h"
 #include "tools/oldlayer.h"
+#include "topo/store/dictlines.h"
+#include "topo/store/objconfig.h"
 #include "ui/usermenu.h"
 #include "view/tools/krzyzconf.h"
 #include "view/fit/digitizer.h"
@@ -898,6 +900,50 @@ void LandCodeFiles() {
   Seed("landcodes", "seed-1",
        platform::Utf8ToCp1250("[Ustawienia]\r\nZastąp /=ś\r\n[Kontury klasyfikacyjne]\r\nPs=,V,\r\n"
                               "R= I ,,VI\r\nr=II\r\n=x\r\n"));
+}
+
+// --- Objects dictionaries --------------------------------------------------
+
+// The four dictionaries of an objects database, each written by its
+// configuration file (as the configuration windows write them): codes of
+// every object type with Polish letters and base types, labels of a code,
+// element labels on two layers, and interface lines of every type,
+// libraries among them ("obj..." and "part...", which the interface
+// harness's fake loader answers). A second seed of each holds lines as
+// other programs write them: blanks and runs of separators, a quote in a
+// text, a long code.
+void ObjectDictionaryFiles() {
+  const std::string dir = gWork.string() + "/";
+  auto written = [&](TObjectConfig& config, const std::vector<std::string>& lines) {
+    Work(std::filesystem::path(config.Path()).filename().string());
+    config.Lines = lines;
+    config.Save(nullptr, "");
+    return ReadAll(config.Path());
+  };
+  TDescrConfig descr(dir, kDescriptionsFile);
+  Seed("topodescriptions", "seed-0",
+       written(descr, {R"("BUD",3,"Budynek","bud",0,0,1,16,3,"wysokość","","")",
+                       R"("DROGA",8,"Droga gminna","",0,0,0,1,5,"nr","kat","")",
+                       R"("ZŁOŻ",0,"Zespół","zł",0,0,0,2,6,"nazwa","","")",
+                       R"("GRAF",20,"Sieć","sie",0,0,0,1,0,"","","")"}));
+  Seed("topodescriptions", "seed-1",
+       platform::Utf8ToCp1250("  \"bud\" ,, 3 ,\"Bud \"\"A\"\", b\",\"x\"\r\n\r\n\"abcdefghijklmn\",1\r\n\"A\",2,\"a b\r\n"));
+  TAttrConfig attr(dir, kLabelCodesFile);
+  Seed("topolabelcodes", "seed-0",
+       written(attr, {R"("BUD",1,"WYS","Wysokość",2,1)", R"("BUD",2,"NR","Numer",0,3)", R"("DROGA",1,"KAT","Kategoria",1,0)"}));
+  Seed("topolabelcodes", "seed-1", platform::Utf8ToCp1250("\"bud\",1,\"wysx\"\r\n\"A\",300,\"X\"\r\n"));
+  TLayersConfig layers(dir, kCatalogueLayersFile);
+  TLAttrConfig layerLabels(dir, attr, layers, kLayerLabelsFile);
+  Seed("topolayerlabels", "seed-0",
+       written(layerLabels, {R"("BUD",5,2,1,2)", R"("BUD",1,0)", R"("DROGA",65541,255,1)"}));
+  Seed("topolayerlabels", "seed-1", platform::Utf8ToCp1250("\"a\",1,2,3,4,5,6,7,8,9,10,11,12\r\n\"b\"\r\n"));
+  TInterfConfig interf(dir, "", kInterfacesFile);
+  Seed("topointerfaces", "seed-0",
+       written(interf, {R"("BUD","/opt/zapytanie",0,0,1,1,Courier New,10,238)", R"("droga","/opt/znacz",1,0,0,0,Arial,12,204)",
+                        R"("~BUD","/opt/objlib.so",6,0,1,1,,,)", R"("SIEC","/opt/partlib.so",6,0,1,1,,,)",
+                        R"("~bud","/opt/objlib.so",6,0,0,0,,,)", R"("A","/opt/inna.so",6,0,1,1,,,)"}));
+  Seed("topointerfaces", "seed-1",
+       platform::Utf8ToCp1250("\"a\",\"C:\\prog,x.exe\",4\r\n\"b\",\"objlib\",6\r\n,,,,,,,,,,\r\n"));
 }
 
 // Local-system definition files of the sheet sections (no writer in the
@@ -2029,6 +2075,7 @@ int main(int argc, char** argv) {
   MainSettingsFiles();
   WindowAreaFiles();
   LandCodeFiles();
+  ObjectDictionaryFiles();
   LocalSectionsFiles();
   PointPairFiles();
   GodloTexts();

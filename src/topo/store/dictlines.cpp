@@ -12,46 +12,59 @@
 
 namespace {
 
-constexpr char kBadFile[] = "Błąd w pliku: ";
+constexpr char kDictBadFile[] = "Błąd w pliku: ";
 
-bool IsFieldSeparator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+bool IsDictSeparator(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
 // Upper case, cut to Width code-page bytes.
-std::string UpperCut(std::string_view Text, std::size_t Width) {
+std::string DictUpperCut(std::string_view Text, std::size_t Width) {
   return platform::TruncateCp1250(platform::UpperCase(Text), Width);
 }
 
-// The next field unquoted into Text; false (and Error set) at a bad field.
-bool NextText(std::string_view Line, std::size_t& Position, bool& Error, std::string& Text) {
-  std::string field;
-  if (!NextConfigField(field, Line, Position)) Error = true;
-  else UnquoteConfigField(field, Error, Text);
-  return !Error;
-}
-
-template <typename T>
-bool NextNumber(std::string_view Line, std::size_t& Position, bool& Error, T& Value) {
-  std::string field;
-  if (!NextConfigField(field, Line, Position)) {
-    Error = true;
-    return false;
+// One dictionary line read field by field; the first failure sticks.
+class TDictFieldScanner {
+ public:
+  explicit TDictFieldScanner(std::string_view Line) : line_(Line) {}
+  // Whether a field follows.
+  bool More() const { return !error_ && pos_ < line_.size(); }
+  // The next field unquoted into Text.
+  bool Text(std::string& Text) {
+    std::string field;
+    if (!NextConfigField(field, line_, pos_)) error_ = true;
+    else UnquoteConfigField(field, error_, Text);
+    return !error_;
   }
-  if constexpr (sizeof(T) == 1) Value = ConfigFieldToByte(field, Error);
-  else Value = static_cast<T>(ConfigFieldToInt(field, Error));
-  return !Error;
-}
+  // The next field as a byte or a 32-bit integer.
+  template <typename T>
+  bool Number(T& Value) {
+    std::string field;
+    if (!NextConfigField(field, line_, pos_)) error_ = true;
+    else if constexpr (sizeof(T) == 1) Value = ConfigFieldToByte(field, error_);
+    else Value = ConfigFieldToInt(field, error_);
+    return !error_;
+  }
+  // The first field of a line that is not too long, as an upper-case code.
+  bool Code(std::string& Code) {
+    std::string text;
+    if (platform::Cp1250Length(line_) > kDictLineMax || !Text(text)) return false;
+    Code = DictUpperCut(text, kCodeWidth);
+    return true;
+  }
 
-bool LineTooLong(std::string_view Line) { return platform::Cp1250Length(Line) > kDictLineMax; }
-
-bool HasMore(std::string_view Line, std::size_t Position) { return Position < Line.size(); }
+ private:
+  std::string_view line_;
+  std::size_t pos_ = 0;
+  bool error_ = false;
+};
 
 // The loop of the three dictionary readers: every line that holds more than
 // blanks, its leading blanks dropped, handed to Parse. Answers 0, Missing
-// when the file does not open, or kDictErrorBadLine after the message.
+// when the file does not open, or kDictErrorBadLine after the message. A
+// read failure after the file opened answers Missing when that is an error,
+// else it is said as a bad line: entries are never lost silently.
 template <typename Rec, typename Parser>
-std::uint32_t ReadDictionary(std::string_view Directory, const char* Name, std::vector<Rec>& List,
-                             std::uint32_t Missing, std::uint32_t Unreadable, Parser Parse,
-                             const TBaseMessageBox& Hook) {
+std::uint32_t ReadDictionaryLines(std::string_view Directory, const char* Name, std::vector<Rec>& List,
+                             std::uint32_t Missing, Parser Parse, const TBaseMessageBox& Hook) {
   List.clear();
   TTextFile file(std::string(Directory) + Name);
   try {
@@ -61,7 +74,7 @@ std::uint32_t ReadDictionary(std::string_view Directory, const char* Name, std::
   }
   auto badLine = [&]() {
     List.clear();
-    ShowBaseMessage(Hook, kBadFile + StripAccountMark(file.Name), "", platform::MB_OK | platform::MB_ICONERROR);
+    ShowBaseMessage(Hook, kDictBadFile + StripAccountMark(file.Name), "", platform::MB_OK | platform::MB_ICONERROR);
     return kDictErrorBadLine;
   };
   try {
@@ -78,9 +91,9 @@ std::uint32_t ReadDictionary(std::string_view Directory, const char* Name, std::
     }
     file.Close();
   } catch (const EInOutError&) {
-    if (Unreadable == kDictErrorNoDescriptions) {
+    if (Missing != 0) {
       List.clear();
-      return Unreadable;
+      return Missing;
     }
     return badLine();
   }
@@ -94,12 +107,12 @@ bool NextConfigField(std::string& Field, std::string_view Line, std::size_t& Pos
   bool quoted = false;
   while (Position < Line.size()) {
     const char c = Line[Position];
-    if (!quoted && IsFieldSeparator(c)) break;
+    if (!quoted && IsDictSeparator(c)) break;
     if (c == '"') quoted = !quoted;
     Field += c;
     ++Position;
   }
-  while (Position < Line.size() && IsFieldSeparator(Line[Position])) ++Position;
+  while (Position < Line.size() && IsDictSeparator(Line[Position])) ++Position;
   return !quoted;
 }
 
@@ -141,28 +154,23 @@ std::uint8_t ConfigFieldToByte(std::string_view Field, bool& Error) {
 bool ParseDescriptionLine(std::string_view Line, TRecDescrC& Rec) {
   Rec = TRecDescrC{};
   Rec.BaseType = "~";
-  if (LineTooLong(Line)) return false;
-  bool error = false;
-  std::size_t pos = 0;
+  TDictFieldScanner scan(Line);
   std::string text;
-  if (!NextText(Line, pos, error, text)) return false;
-  Rec.Code = UpperCut(text, kCodeWidth);
   std::uint8_t flags = 0;
-  if (HasMore(Line, pos) && !NextNumber(Line, pos, error, flags)) return false;
+  if (!scan.Code(Rec.Code)) return false;
+  if (scan.More() && !scan.Number(flags)) return false;
   Rec.KindFlags = flags;
-  if (HasMore(Line, pos)) {
-    if (!NextText(Line, pos, error, text)) return false;
-    Rec.Description = platform::TruncateCp1250(text, kDescriptionWidth);
-  }
-  if (HasMore(Line, pos)) {
-    if (!NextText(Line, pos, error, text)) return false;
-    Rec.BaseType = UpperCut("~" + text, kBaseTypeWidth);
+  if (scan.More() && !scan.Text(text)) return false;
+  Rec.Description = platform::TruncateCp1250(text, kDescriptionWidth);
+  if (scan.More()) {
+    if (!scan.Text(text)) return false;
+    Rec.BaseType = DictUpperCut("~" + text, kBaseTypeWidth);
   }
   for (std::uint8_t* byte : {&Rec.Reserved1, &Rec.Reserved2, &Rec.VolumeKind, &Rec.Rights, &Rec.FieldType})
-    if (HasMore(Line, pos) && !NextNumber(Line, pos, error, *byte)) return false;
+    if (scan.More() && !scan.Number(*byte)) return false;
   for (std::string& name : Rec.ValueNames) {
-    if (!HasMore(Line, pos)) break;
-    if (!NextText(Line, pos, error, text)) return false;
+    if (!scan.More()) break;
+    if (!scan.Text(text)) return false;
     name = platform::TruncateCp1250(text, kValueNameWidth);
   }
   return true;
@@ -170,18 +178,13 @@ bool ParseDescriptionLine(std::string_view Line, TRecDescrC& Rec) {
 
 bool ParseLayerLabelLine(std::string_view Line, TRecCodeC& Rec) {
   Rec = TRecCodeC{};
-  if (LineTooLong(Line)) return false;
-  bool error = false;
-  std::size_t pos = 0;
-  std::string text;
-  if (!NextText(Line, pos, error, text)) return false;
-  Rec.Code = UpperCut(text, kCodeWidth);
+  TDictFieldScanner scan(Line);
   std::int32_t layer = 0;
-  if (!HasMore(Line, pos) || !NextNumber(Line, pos, error, layer)) return false;
+  if (!scan.Code(Rec.Code) || !scan.More() || !scan.Number(layer)) return false;
   Rec.Layer = static_cast<std::uint16_t>(static_cast<std::uint32_t>(layer) & 0xFFFFu);
-  if (HasMore(Line, pos) && !NextNumber(Line, pos, error, Rec.Sublayer)) return false;
-  while (HasMore(Line, pos) && Rec.Count < kLayerLabelCount) {
-    if (!NextNumber(Line, pos, error, Rec.Labels[Rec.Count])) return false;
+  if (scan.More() && !scan.Number(Rec.Sublayer)) return false;
+  while (scan.More() && Rec.Count < kLayerLabelCount) {
+    if (!scan.Number(Rec.Labels[Rec.Count])) return false;
     ++Rec.Count;
   }
   return true;
@@ -189,23 +192,18 @@ bool ParseLayerLabelLine(std::string_view Line, TRecCodeC& Rec) {
 
 bool ParseLabelCodeLine(std::string_view Line, TRecCodeAttrC& Rec) {
   Rec = TRecCodeAttrC{};
-  if (LineTooLong(Line)) return false;
-  bool error = false;
-  std::size_t pos = 0;
+  TDictFieldScanner scan(Line);
   std::string text;
-  if (!NextText(Line, pos, error, text)) return false;
-  Rec.Code = UpperCut(text, kCodeWidth);
-  if (!HasMore(Line, pos) || !NextNumber(Line, pos, error, Rec.Number)) return false;
-  if (!HasMore(Line, pos) || !NextText(Line, pos, error, text)) return false;
-  Rec.LabelCode = UpperCut(text, kLabelCodeWidth);
-  if (HasMore(Line, pos)) {
-    if (!NextText(Line, pos, error, text)) return false;
-    Rec.Description = platform::TruncateCp1250(text, kLabelDescriptionWidth);
-  }
+  if (!scan.Code(Rec.Code) || !scan.More() || !scan.Number(Rec.Number) || !scan.More() || !scan.Text(text))
+    return false;
+  Rec.LabelCode = DictUpperCut(text, kLabelCodeWidth);
+  text.clear();
+  if (scan.More() && !scan.Text(text)) return false;
+  Rec.Description = platform::TruncateCp1250(text, kLabelDescriptionWidth);
   std::uint8_t priority = 0;
-  if (HasMore(Line, pos) && !NextNumber(Line, pos, error, priority)) return false;
+  if (scan.More() && !scan.Number(priority)) return false;
   Rec.Priority = priority;
-  if (HasMore(Line, pos) && !NextNumber(Line, pos, error, Rec.LabelType)) return false;
+  if (scan.More() && !scan.Number(Rec.LabelType)) return false;
   return true;
 }
 
@@ -268,18 +266,17 @@ std::string InterfaceDirectory(std::string_view Directory, std::string_view Obje
 
 std::uint32_t ReadDescriptionFile(std::string_view Directory, std::vector<TRecDescrC>& List,
                                   const TBaseMessageBox& Hook) {
-  return ReadDictionary(Directory, kDescriptionsFile, List, kDictErrorNoDescriptions,
-                        kDictErrorNoDescriptions, ParseDescriptionLine, Hook);
+  return ReadDictionaryLines(Directory, kDescriptionsFile, List, kDictErrorNoDescriptions, ParseDescriptionLine, Hook);
 }
 
 std::uint32_t ReadLayerLabelFile(std::string_view Directory, std::vector<TRecCodeC>& List,
                                  const TBaseMessageBox& Hook) {
-  return ReadDictionary(Directory, kLayerLabelsFile, List, 0, kDictErrorBadLine, ParseLayerLabelLine, Hook);
+  return ReadDictionaryLines(Directory, kLayerLabelsFile, List, 0, ParseLayerLabelLine, Hook);
 }
 
 std::uint32_t ReadLabelCodeFile(std::string_view Directory, std::vector<TRecCodeAttrC>& List,
                                 const TBaseMessageBox& Hook) {
-  return ReadDictionary(Directory, kLabelCodesFile, List, 0, kDictErrorBadLine, ParseLabelCodeLine, Hook);
+  return ReadDictionaryLines(Directory, kLabelCodesFile, List, 0, ParseLabelCodeLine, Hook);
 }
 
 std::vector<std::string> ReadInterfaceLines(std::string_view Path) {

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr char kCannotCreate[] = "Nie można utworzyć pliku: ";
+constexpr char kConfigCannotCreate[] = "Nie można utworzyć pliku: ";
 
 // The number of a field, Default when it is not one.
-std::int32_t FieldNumber(std::string_view Field, std::int32_t Default) {
+std::int32_t ConfigNumber(std::string_view Field, std::int32_t Default) {
   bool error = false;
   const std::int32_t value = ConfigFieldToInt(TrimBlanks(Field), error);
   return error ? Default : value;
@@ -35,13 +35,13 @@ std::int32_t PickIndex(const std::array<const char*, N>& List, std::string_view 
   return -1;
 }
 
-std::string Quoted(std::string_view Text) { return "\"" + std::string(Text) + "\""; }
+std::string ConfigQuoted(std::string_view Text) { return "\"" + std::string(Text) + "\""; }
 
-bool IsBlankLine(std::string_view Line) { return TrimBlanks(Line).empty(); }
+bool IsBlankConfigLine(std::string_view Line) { return TrimBlanks(Line).empty(); }
 
 // Whether a line's first field names Code (ASCII letter case ignored).
 bool IsLineOf(std::string_view Line, std::string_view Code) {
-  if (IsBlankLine(Line)) return false;
+  if (IsBlankConfigLine(Line)) return false;
   return SameTextAscii(SplitConfigLine(Line, 1)[0], Code);
 }
 
@@ -71,9 +71,9 @@ void ReplaceCodeLines(std::vector<std::string>& Lines, std::string_view Code, st
   Lines.insert(Lines.begin(), std::make_move_iterator(Made.begin()), std::make_move_iterator(Made.end()));
 }
 
-bool OnlyEmptyRow(platform::TStringGrid& Grid) { return Grid.RowCount() == 2 && Grid.Cells(0, 1).empty(); }
+bool OnlyEmptyConfigRow(platform::TStringGrid& Grid) { return Grid.RowCount() == 2 && Grid.Cells(0, 1).empty(); }
 
-std::string JoinFields(const std::vector<std::string>& Fields) {
+std::string JoinConfigFields(const std::vector<std::string>& Fields) {
   std::string line;
   for (std::size_t i = 0; i < Fields.size(); ++i) {
     if (i > 0) line += ',';
@@ -83,9 +83,9 @@ std::string JoinFields(const std::vector<std::string>& Fields) {
 }
 
 // Parsing set for the lifetime of the guard.
-struct TParsingFlag {
-  explicit TParsingFlag(bool& Flag) : flag(Flag) { flag = true; }
-  ~TParsingFlag() { flag = false; }
+struct TConfigParsingFlag {
+  explicit TConfigParsingFlag(bool& Flag) : flag(Flag) { flag = true; }
+  ~TConfigParsingFlag() { flag = false; }
   bool& flag;
 };
 
@@ -113,7 +113,7 @@ void TObjectConfig::LoadFrom(const std::string& FilePath) {
   } catch (const EInOutError&) {
     Lines.clear();
   }
-  while (!Lines.empty() && IsBlankLine(Lines.back())) Lines.pop_back();
+  while (!Lines.empty() && IsBlankConfigLine(Lines.back())) Lines.pop_back();
 }
 
 void TObjectConfig::Load() { LoadFrom(Path()); }
@@ -124,12 +124,12 @@ void TObjectConfig::Save(platform::TStringGrid* Grid, std::string_view Code) {
   for (const std::string& line : Lines) bytes += platform::Utf8ToCp1250(line) + "\r\n";
   const std::string path = Path();
   if (!FileOpener().ReplaceFile(path, bytes, "tv_"))
-    throw ETvError(kCannotCreate + StripAccountMark(path));
+    throw ETvError(kConfigCannotCreate + StripAccountMark(path));
 }
 
 bool TObjectConfig::EditSourceFile(platform::TStringGrid& Grid, std::string_view Code) {
   std::string temp;
-  if (!CreateTempFile("tv_", ".tmp", temp)) throw ETvError(std::string(kCannotCreate) + "tv_*.tmp");
+  if (!CreateTempFile("tv_", ".tmp", temp)) throw ETvError(std::string(kConfigCannotCreate) + "tv_*.tmp");
   struct TRemove {
     const std::string& name;
     ~TRemove() { FileOpener().DeleteFile(name); }
@@ -137,7 +137,7 @@ bool TObjectConfig::EditSourceFile(platform::TStringGrid& Grid, std::string_view
   FormatLines(Grid, Code);
   std::string bytes;
   for (const std::string& line : Lines) bytes += platform::Utf8ToCp1250(line) + "\r\n";
-  if (!FileOpener().ReplaceFile(temp, bytes, "tv_")) throw ETvError(kCannotCreate + temp);
+  if (!FileOpener().ReplaceFile(temp, bytes, "tv_")) throw ETvError(kConfigCannotCreate + temp);
   auto editor = TkbeditForm::EditFile(temp, true, 0);
   if (editor->ShowModal() != platform::mrOk) return false;
   ResetGrid(Grid);
@@ -160,14 +160,14 @@ void TObjectConfig::SetRow(platform::TStringGrid& Grid, int Row, const std::vect
 // --- OPISY.TXT ---------------------------------------------------------------
 
 void TDescrConfig::ParseLines(platform::TStringGrid& Grid, std::string_view) {
-  TParsingFlag parsing(Parsing);
+  TConfigParsingFlag parsing(Parsing);
   int row = 0;
   for (const std::string& line : Lines) {
-    if (IsBlankLine(line)) continue;
+    if (IsBlankConfigLine(line)) continue;
     const std::vector<std::string> f = SplitConfigLine(line, 12);
     SetRow(Grid, ++row,
-           {f[0], std::to_string(FieldNumber(f[1], 0)), f[2], f[3], PickText(kVolumeKindTexts, FieldNumber(f[6], -1)),
-            std::to_string(FieldNumber(f[7], 0)), PickText(kFieldTypeTexts, FieldNumber(f[8], -1)), f[9], f[10], f[11]});
+           {f[0], std::to_string(ConfigNumber(f[1], 0)), f[2], f[3], PickText(kVolumeKindTexts, ConfigNumber(f[6], -1)),
+            std::to_string(ConfigNumber(f[7], 0)), PickText(kFieldTypeTexts, ConfigNumber(f[8], -1)), f[9], f[10], f[11]});
   }
   if (row == 0) SetRow(Grid, ++row, {"", "0", "", "", "brak", "1", "brak"});
   Grid.SetRowCount(row + 1);
@@ -177,10 +177,10 @@ void TDescrConfig::FormatLines(platform::TStringGrid& Grid, std::string_view) {
   Lines.clear();
   for (int r = 1; r < Grid.RowCount(); ++r) {
     auto c = [&](int col) { return Grid.Cells(col, r); };
-    Lines.push_back(JoinFields({Quoted(c(0)), c(1), Quoted(c(2)), Quoted(c(3)), "0", "0",
+    Lines.push_back(JoinConfigFields({ConfigQuoted(c(0)), c(1), ConfigQuoted(c(2)), ConfigQuoted(c(3)), "0", "0",
                                 std::to_string(PickIndex(kVolumeKindTexts, c(4))), c(5),
-                                std::to_string(PickIndex(kFieldTypeTexts, c(6))), Quoted(c(7)), Quoted(c(8)),
-                                Quoted(c(9))}));
+                                std::to_string(PickIndex(kFieldTypeTexts, c(6))), ConfigQuoted(c(7)), ConfigQuoted(c(8)),
+                                ConfigQuoted(c(9))}));
   }
 }
 
@@ -192,14 +192,14 @@ TInterfConfig::TInterfConfig(std::string Directory, std::string ObjectsConfig, s
 std::string TInterfConfig::Path() const { return InterfaceDirectory(Directory_, objectsConfig_) + FileName_; }
 
 void TInterfConfig::ParseLines(platform::TStringGrid& Grid, std::string_view) {
-  TParsingFlag parsing(Parsing);
+  TConfigParsingFlag parsing(Parsing);
   int row = 0;
   for (const std::string& line : Lines) {
-    if (IsBlankLine(line)) continue;
+    if (IsBlankConfigLine(line)) continue;
     const std::vector<std::string> f = SplitConfigLine(line, 9);
     SetRow(Grid, ++row,
-           {f[0], f[1], PickText(kInterfaceTypeTexts, FieldNumber(f[2], -1)), FieldNumber(f[4], 1) != 0 ? "tak" : "nie",
-            FieldNumber(f[5], 1) != 0 ? "tak" : "nie", f[6] + "," + f[7] + "," + f[8]});
+           {f[0], f[1], PickText(kInterfaceTypeTexts, ConfigNumber(f[2], -1)), ConfigNumber(f[4], 1) != 0 ? "tak" : "nie",
+            ConfigNumber(f[5], 1) != 0 ? "tak" : "nie", f[6] + "," + f[7] + "," + f[8]});
   }
   if (row == 0) SetRow(Grid, ++row, {"", "", kInterfaceTypeTexts[0], "tak", "tak"});
   Grid.SetRowCount(row + 1);
@@ -209,7 +209,7 @@ void TInterfConfig::FormatLines(platform::TStringGrid& Grid, std::string_view) {
   Lines.clear();
   for (int r = 1; r < Grid.RowCount(); ++r) {
     auto flag = [&](int col) { return Grid.Cells(col, r) == "tak" ? "1" : "0"; };
-    Lines.push_back(JoinFields({Quoted(Grid.Cells(0, r)), Quoted(Grid.Cells(1, r)),
+    Lines.push_back(JoinConfigFields({ConfigQuoted(Grid.Cells(0, r)), ConfigQuoted(Grid.Cells(1, r)),
                                 std::to_string(PickIndex(kInterfaceTypeTexts, Grid.Cells(2, r))), "0", flag(3),
                                 flag(4), Grid.Cells(5, r)}));
   }
@@ -218,7 +218,7 @@ void TInterfConfig::FormatLines(platform::TStringGrid& Grid, std::string_view) {
 // --- baza.cnf ----------------------------------------------------------------
 
 void TLayersConfig::ParseLines(platform::TStringGrid& Grid, std::string_view) {
-  TParsingFlag parsing(Parsing);
+  TConfigParsingFlag parsing(Parsing);
   int row = 0;
   for (const std::string& line : Lines) {
     std::int32_t number = 0;
@@ -232,7 +232,7 @@ void TLayersConfig::ParseLines(platform::TStringGrid& Grid, std::string_view) {
 
 void TLayersConfig::FormatLines(platform::TStringGrid& Grid, std::string_view) {
   Lines.clear();
-  if (OnlyEmptyRow(Grid)) return;
+  if (OnlyEmptyConfigRow(Grid)) return;
   for (int r = 1; r < Grid.RowCount(); ++r) Lines.push_back(Grid.Cells(0, r) + " " + Grid.Cells(1, r));
 }
 
@@ -249,13 +249,13 @@ std::vector<std::pair<std::string, std::int32_t>> TLayersConfig::LayerTexts() co
 // --- KODATR.TXT --------------------------------------------------------------
 
 void TAttrConfig::ParseLines(platform::TStringGrid& Grid, std::string_view Code) {
-  TParsingFlag parsing(Parsing);
+  TConfigParsingFlag parsing(Parsing);
   int row = 0;
   for (const std::string& line : Lines) {
     if (!IsLineOf(line, Code)) continue;
     const std::vector<std::string> f = SplitConfigLine(line, 6);
-    SetRow(Grid, ++row, {std::to_string(FieldNumber(f[1], 1)), f[2], f[3], std::to_string(FieldNumber(f[4], 0)),
-                         PickText(kLabelTypeTexts, FieldNumber(f[5], -1))});
+    SetRow(Grid, ++row, {std::to_string(ConfigNumber(f[1], 1)), f[2], f[3], std::to_string(ConfigNumber(f[4], 0)),
+                         PickText(kLabelTypeTexts, ConfigNumber(f[5], -1))});
   }
   if (row == 0) SetRow(Grid, ++row, {"1", "", "", "0", kLabelTypeTexts[0]});
   Grid.SetRowCount(row + 1);
@@ -263,10 +263,10 @@ void TAttrConfig::ParseLines(platform::TStringGrid& Grid, std::string_view Code)
 
 void TAttrConfig::FormatLines(platform::TStringGrid& Grid, std::string_view Code) {
   std::vector<std::string> made;
-  if (!OnlyEmptyRow(Grid)) {
-    const std::string code = Quoted(platform::UpperCase(Code));
+  if (!OnlyEmptyConfigRow(Grid)) {
+    const std::string code = ConfigQuoted(platform::UpperCase(Code));
     for (int r = 1; r < Grid.RowCount(); ++r)
-      made.push_back(JoinFields({code, Grid.Cells(0, r), Quoted(Grid.Cells(1, r)), Quoted(Grid.Cells(2, r)),
+      made.push_back(JoinConfigFields({code, Grid.Cells(0, r), ConfigQuoted(Grid.Cells(1, r)), ConfigQuoted(Grid.Cells(2, r)),
                                  Grid.Cells(3, r), std::to_string(PickIndex(kLabelTypeTexts, Grid.Cells(4, r)))}));
   }
   ReplaceCodeLines(Lines, Code, std::move(made));
@@ -277,7 +277,7 @@ std::vector<std::pair<std::string, std::int32_t>> TAttrConfig::LabelCodes(std::s
   for (const std::string& line : Lines) {
     if (!IsLineOf(line, Code)) continue;
     const std::vector<std::string> f = SplitConfigLine(line, 3);
-    codes.emplace_back(f[2], FieldNumber(f[1], 1));
+    codes.emplace_back(f[2], ConfigNumber(f[1], 1));
   }
   return codes;
 }
@@ -288,14 +288,14 @@ TLAttrConfig::TLAttrConfig(std::string Directory, TAttrConfig& Attr, TLayersConf
     : TObjectConfig(std::move(Directory), std::move(FileName)), attr_(Attr), layers_(Layers) {}
 
 void TLAttrConfig::ParseLines(platform::TStringGrid& Grid, std::string_view Code) {
-  TParsingFlag parsing(Parsing);
+  TConfigParsingFlag parsing(Parsing);
   const auto layers = layers_.LayerTexts();
   const auto labels = attr_.LabelCodes(Code);
   int row = 0;
   for (const std::string& line : Lines) {
     if (!IsLineOf(line, Code)) continue;
     const std::vector<std::string> f = SplitConfigLine(line, 3);
-    const std::int32_t layer = FieldNumber(f[1], 0);
+    const std::int32_t layer = ConfigNumber(f[1], 0);
     std::string layerText;
     for (const auto& [text, number] : layers)
       if (number == layer) {
@@ -313,7 +313,7 @@ void TLAttrConfig::ParseLines(platform::TStringGrid& Grid, std::string_view Code
           break;
         }
     }
-    SetRow(Grid, ++row, {layerText, std::to_string(FieldNumber(f[2], 0)), JoinFields(codes)});
+    SetRow(Grid, ++row, {layerText, std::to_string(ConfigNumber(f[2], 0)), JoinConfigFields(codes)});
   }
   if (row == 0) SetRow(Grid, ++row, {"", "0"});
   Grid.SetRowCount(row + 1);
@@ -322,7 +322,7 @@ void TLAttrConfig::ParseLines(platform::TStringGrid& Grid, std::string_view Code
 void TLAttrConfig::FormatLines(platform::TStringGrid& Grid, std::string_view Code) {
   const auto layers = layers_.LayerTexts();
   const auto labels = attr_.LabelCodes(Code);
-  const std::string code = Quoted(platform::UpperCase(Code));
+  const std::string code = ConfigQuoted(platform::UpperCase(Code));
   std::vector<std::string> made;
   for (int r = 1; r < Grid.RowCount(); ++r) {
     const auto layer = std::find_if(layers.begin(), layers.end(),
@@ -335,7 +335,7 @@ void TLAttrConfig::FormatLines(platform::TStringGrid& Grid, std::string_view Cod
                                       [&](const auto& entry) { return SameTextAscii(entry.first, name); });
       if (label != labels.end()) fields.push_back(std::to_string(label->second));
     }
-    made.push_back(JoinFields(fields));
+    made.push_back(JoinConfigFields(fields));
   }
   ReplaceCodeLines(Lines, Code, std::move(made));
 }
