@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -116,5 +117,14 @@ class Choices {
   std::size_t size_;
   std::size_t pos_ = 0;
 };
+
+// N parts of the input, each a u16 length and its bytes (cut at the end of
+// the input).
+template <std::size_t N>
+std::array<std::vector<std::uint8_t>, N> TakeParts(Choices& In) {
+  std::array<std::vector<std::uint8_t>, N> parts;
+  for (auto& part : parts) part = In.Part();
+  return parts;
+}
 
 }  // namespace fuzz

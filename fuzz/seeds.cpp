@@ -1972,6 +1972,77 @@ void ObjectDatabaseFiles() {
   fs::remove_all(dir);
 }
 
+// --- Objects read from a topographic objects database --------------------
+
+// Objects that the reading of objects walks (written by the store's
+// writers): a complex object with a sub-object, an area object whose
+// outline chain goes on in a second record, a polyline; then copies whose
+// sub-objects hold each other, whose outline links back to its head, and
+// whose outline's tail has the lower record number (found first). Each
+// input: the choice byte, then OBIEKTY.DAN and ELEMENTY.DAN each behind its
+// u16 length.
+void ObjectReadFiles() {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::EnsureApplication();
+  const fs::path dir = gWork / "toporead";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    TObjectStoreNeighbours neighbours;
+    neighbours.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDYES; };
+    TObjectStore store(dir.string(), "seed", false, std::move(neighbours));
+    Require(store.Open() == 0, "making the objects database");
+    auto object = [&](const char* code, const char* base, const char* id, std::uint8_t type) {
+      TObjectRecord r;
+      r.Code = code;
+      r.BaseType = base;
+      r.Identifier = id;
+      r.ObjectType = type;
+      std::int32_t n = 0;
+      Require(store.AddObject(r, n), "adding an object");
+      return n;
+    };
+    const std::int32_t complex = object("ZESP", "~ZS", "Z1", ObjectComplex);   // 1
+    const std::int32_t sub = object("ZESP", "~ZS", "Z2", ObjectComplex);       // 2
+    const std::int32_t area = object("BUD", "~XY", "12", ObjectArea);          // 3
+    const std::int32_t line = object("DROGA", "~", "D7", ObjectPolyline);      // 4
+    const TElementEntry parts[] = {{1, 5, 0}, {SubObjectLayer, static_cast<std::uint32_t>(sub), 0}};
+    Require(store.AddElements(complex, ElementList, parts), "adding the complex object's parts");  // record 1
+    const TElementEntry own[] = {{1, 6, 0}};
+    Require(store.AddElements(sub, ElementList, own), "adding the sub-object's element");  // record 2
+    std::vector<TElementEntry> outline;
+    for (std::uint32_t i = 1; i <= 10; ++i) outline.push_back({2, i, 0});
+    Require(store.AddElements(area, ElementOutlineFirst, outline), "adding an outline");  // records 3, 4
+    const TElementEntry polyline[] = {{3, 70, 0}, {3, 71, 0}};
+    Require(store.AddElements(line, ElementChainFirst, polyline), "adding a polyline");  // record 5
+  }
+  auto u16 = [](std::size_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  const std::string objects = ReadAll(dir / ObjectFileName);
+  std::string elements = ReadAll(dir / ElementFileName);
+  auto input = [&](char choice) {
+    return std::string(1, choice) + u16(objects.size()) + objects + u16(elements.size()) + elements;
+  };
+  Seed("objectread", "sound", input('\0'));
+  Seed("objectread", "sound-shared-level", input('\x06'));
+  const std::string sound = elements;
+  // The sub-object names the complex object: a cycle of two.
+  PutU32(reinterpret_cast<std::uint8_t*>(elements.data()) + 2 * ElementRecSize + 7 + 2, 1);
+  PutU16(reinterpret_cast<std::uint8_t*>(elements.data()) + 2 * ElementRecSize + 7, SubObjectLayer);
+  Seed("objectread", "subobject-cycle", input('\0'));
+  // The outline's second record links back to its first.
+  elements = sound;
+  PutI32(reinterpret_cast<std::uint8_t*>(elements.data()) + 4 * ElementRecSize + 63, 3);
+  Seed("objectread", "outline-cycle", input('\x01'));
+  // The outline's records exchanged: its tail comes first in the index.
+  elements = sound;
+  std::swap_ranges(elements.begin() + 3 * ElementRecSize, elements.begin() + 4 * ElementRecSize,
+                   elements.begin() + 4 * ElementRecSize);
+  PutI32(reinterpret_cast<std::uint8_t*>(elements.data()) + 3 * ElementRecSize + 63, 0);
+  PutI32(reinterpret_cast<std::uint8_t*>(elements.data()) + 4 * ElementRecSize + 63, 3);
+  Seed("objectread", "outline-tail-first", input('\0'));
+  fs::remove_all(dir);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -2039,6 +2110,7 @@ int main(int argc, char** argv) {
   LotImportFiles();
   CrossGeometryShapes();
   ObjectDatabaseFiles();
+  ObjectReadFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -133,8 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool reindex = (choice & 4) != 0;
   const bool archive = (choice & 8) != 0;
   const TPackedDateTime limit = static_cast<TPackedDateTime>(choice >> 4) << 28;
-  std::array<std::vector<std::uint8_t>, 4> parts;
-  for (auto& part : parts) part = in.Part();
+  const auto parts = fuzz::TakeParts<4>(in);
 
   fuzz::EmptyScratch();
   fuzz::ResetEngine(false);

@@ -690,8 +690,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool asGiven = (choice & 16) != 0;
   const bool check = (choice & 32) != 0;
 
-  std::array<std::vector<std::uint8_t>, 6> parts;
-  for (auto& part : parts) part = in.Part();
+  const auto parts = fuzz::TakeParts<6>(in);
 
   // A clean folder: the base's files, its lock file and its features.
   fuzz::EmptyScratch();

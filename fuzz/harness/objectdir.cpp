@@ -114,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool yes = (choice & 1) != 0;
   const bool multiUser = (choice & 2) != 0;
   const bool keepSizes = (choice & 4) != 0;
-  std::array<std::vector<std::uint8_t>, 2> parts;
-  for (auto& part : parts) part = in.Part();
+  const auto parts = fuzz::TakeParts<2>(in);
 
   fuzz::EmptyScratch();
   fuzz::ResetEngine(false);

@@ -1,0 +1,239 @@
+// One open topographic objects database (TObjectDatabase): the record files
+// and indexes of one layer catalogue (topo/store/) with the dictionaries
+// read beside them, and the operations that read an object with its
+// elements and sub-objects, paint them on the map, pick objects by one of
+// their elements, find them by code or base type and identifier, walk
+// selections of them, and give an area object's outline and an object's
+// length. What these operations leave behind (the active object, the shown
+// parts, the history, the statistics) is the state of the owning manager
+// (topo/manager/objects.h).
+//
+// A database reports failure through its error word: 0 usable; 12000 the
+// user declined to create missing files; 12001 "OPISY.TXT" unreadable;
+// 12099 a bad dictionary line; else the record engine's code. The manager
+// frees a database whose error word is above 0.
+//
+// Damaged files are an error path: every number read from a record is
+// checked before it indexes anything, a next-record link that leaves the
+// file or comes back to a record already read in the walk ends the walk as
+// a structure error (status 3), sub-objects stop at one already on the
+// current path, at kMaxSubObjectDepth levels and after kMaxSubObjectReads
+// reads of sub-objects.
+//
+// GUI thread only. The database does not own its owner, its catalogue or
+// the graphic elements it paints; it owns its files and dictionary lists.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cadastre/filters/recordtext.h"
+#include "foundation/geometry/extent.h"
+#include "topo/database/objectparts.h"
+#include "topo/store/dictlines.h"
+#include "topo/store/objrecords.h"
+#include "topo/store/objectstore.h"
+
+class TKatalogWarstw;
+class TObjInterfInDescr;
+class TObjects;
+class TRealPointsList;
+class TRecordFilterI;
+
+// Results of ReadObject.
+enum class TReadStatus : std::uint8_t { Done = 0, StructureError = 3 };
+
+// The deepest nesting of sub-objects a read follows, and how many reads of
+// sub-objects one read makes at most (sub-objects shared along many paths
+// would otherwise be read again along each).
+inline constexpr std::int32_t kMaxSubObjectDepth = 64;
+inline constexpr std::int32_t kMaxSubObjectReads = 10000;
+
+inline constexpr char kTooManySubObjectsText[] = "Zbyt duża ilość podobiektów";
+inline constexpr char kNoDescriptionText[] = "Brak opisu dla: ";
+
+// The operations of IdentifierLookup.
+enum class TIdLookup : std::int32_t { Find = 1, Search = 2, Next = 3, Previous = 4 };
+
+// What a selection hands to each object: the colour it is read with and
+// the filter it must pass first (null: every object passes), whose tagged
+// text holds the fields of FieldMask.
+struct TSelectContext {
+  std::uint32_t ColourMode = 0x08000000;
+  TRecordFilterI* Filter = nullptr;
+  std::uint32_t FieldMask = 0;
+  TRecordTextServices Services;
+};
+
+// An interface entry's program and its database, as the interface lists
+// hand them out.
+struct TInter {
+  std::string Program;
+  TObjectDatabase* Database = nullptr;
+};
+
+// The element record kinds whose entries are an object's parts.
+inline bool IsPartsKind(std::uint8_t Kind) {
+  return Kind == ElementList || Kind == ElementChainFirst || Kind == ElementChainNext ||
+         Kind == ElementOutlineFirst || Kind == ElementOutlineNext;
+}
+
+// Entry Action for each entry of Record from the last to the first (at most
+// the eight a record holds, whatever its count says).
+template <class F>
+void ForEachEntryBackwards(const TObjectElementRecord& Record, F&& Action) {
+  for (int i = std::min<int>(Record.Count, ElementEntriesPerRecord) - 1; i >= 0; --i)
+    Action(Record.Entries[static_cast<std::size_t>(i)]);
+}
+
+// A walk's visit of one object, by its object number.
+using TObjectVisit = std::function<void(std::int32_t ObjectNumber)>;
+
+class TObjectDatabase {
+ public:
+  // Opens the catalogue's database (asking to create missing files) and
+  // its dictionaries, then its indexes (rebuilding a missing one). Check
+  // ErrorWord afterwards. Every message of the database and its store goes
+  // through Neighbours.MessageBox (empty: the platform's message box).
+  TObjectDatabase(TObjects& Owner, TKatalogWarstw& Catalogue, bool MultiUser,
+                  const TObjectStoreNeighbours& Neighbours = {});
+  // Closes the files.
+  ~TObjectDatabase();
+  TObjectDatabase(const TObjectDatabase&) = delete;
+  TObjectDatabase& operator=(const TObjectDatabase&) = delete;
+
+  std::int32_t ErrorWord() const { return store_.Error; }
+  bool ReadOnly() const { return store_.ReadOnly; }
+  TObjects& Owner() const { return owner_; }
+  TKatalogWarstw& Catalogue() const { return catalogue_; }
+  TObjectStore& Store() { return store_; }
+  // Nested locks held now through any of the six files.
+  std::int32_t LockDepth() const { return store_.LockDepth(); }
+
+  // Reads object Number and paints it in ColourMode, its sub-objects below
+  // it; Top for the read that activates an object (it fills the manager's
+  // shown parts and active record and reports a structure error).
+  TReadStatus ReadObject(std::int32_t Number, std::uint32_t ColourMode, std::int32_t Parent, std::uint8_t Level,
+                         bool Top);
+  // Paints the element (Layer, Identifier) of the catalogue in ColourMode,
+  // counting it in the statistics and widening the marked extent as set;
+  // First puts a marker at its start point. False when it is not loaded.
+  bool MarkElement(std::uint32_t ColourMode, std::int32_t Layer, std::uint32_t Identifier, bool First);
+  // Activates an object that holds the element; picking the same element
+  // again activates the next object that holds it, cyclically.
+  void PickObjectByElement(std::int32_t Layer, std::uint32_t Identifier);
+  // Activates the object of Code or BaseType (letters without "~") and
+  // Identifier and zooms the view to it; false when no key was found.
+  bool FindAndShowObject(const std::string& Code, const std::string& BaseType, const std::string& Identifier);
+  // "Obiekt: " + code + "   nr: " + identifier of the active object as the
+  // current tool's hint, or an empty hint.
+  void ShowActiveObjectHint();
+  // The object information window for object Number.
+  void ShowObjectInfo(std::int32_t Number);
+  bool ReadObjectRecord(std::int32_t Number, TObjectRecord& Record);
+  bool GetActiveObjectRecord(TObjectRecord& Record) const;
+
+  // The description of Code (exact comparison), or false.
+  bool FindDescription(TRecDescrC& Description, const std::string& Code);
+  // The index of the first interface entry of Type for the record's code,
+  // else for its base type; -1 when none. Type 3 is FindObjectInterfaces.
+  std::int32_t FindObjectInterface(std::int32_t Type, const TObjectRecord& Record) const;
+  // The indexes of every type-3 entry for the record's code, else for its
+  // base type.
+  std::vector<std::int32_t> FindObjectInterfaces(const TObjectRecord& Record) const;
+
+  // (code, database) for every description.
+  void ListCodes(std::vector<std::pair<std::string, TObjectDatabase*>>& List);
+  // (base type without "~", database) for every description with a base
+  // type.
+  void ListBaseTypes(std::vector<std::pair<std::string, TObjectDatabase*>>& List);
+  // (code, program and database) for every interface entry of Type.
+  void ListInterfacesOfType(std::vector<std::pair<std::string, TInter>>& List, std::int32_t Type);
+  // (library name, library) once per library of the entries of Type that
+  // match "~" + BaseTypeLetters when given, else Code upper-cased (an empty
+  // code matches every entry).
+  void ListInterfaceDlls(std::vector<std::pair<std::string, TObjInterfInDescr*>>& List, const std::string& Code,
+                         const std::string& BaseTypeLetters, std::int32_t Type);
+
+  // Moves in OBIEKTY.2 from the working record's prefix and Identifier;
+  // Result receives the found key's identifier part. Next and Previous
+  // answer false when the found key belongs to another prefix.
+  bool IdentifierLookup(TIdLookup Operation, const std::string& Identifier, std::string& Result);
+  bool ElementInAnyObject(std::int32_t Layer, std::uint32_t Identifier);
+  bool LayerHasElements(std::int32_t Layer);
+
+  // Walks the objects of Code or BaseType whose identifiers match Pattern
+  // ("*" at the end: a prefix), under read locks of both record files;
+  // Marker puts a marker at the first element of each object read.
+  void SelectObjects(const std::string& Code, const std::string& BaseType, const std::string& Pattern,
+                     bool AllCodes, bool Marker, const TObjectVisit& Visit);
+  void ForEachObjectWithCode(const std::string& Code, const TObjectVisit& Visit);
+  void ForEachObjectById(const std::string& Code, const std::string& BaseType, const std::string& Pattern,
+                         const TObjectVisit& Visit);
+  void ForEachObject(const TObjectVisit& Visit);
+  // A selection's visit: the context's filter, then ReadObject (not top).
+  void ReadObjectByKey(std::int32_t Number, const TSelectContext& Context);
+  // Marks the objects of Name (a code, or a base type beginning with "~")
+  // and Identifier.
+  void MarkObjectsById(const std::string& Name, const std::string& Identifier, const TSelectContext& Context,
+                       bool Marker);
+
+  // The outline of area object Number into Result, the elements taken from
+  // the loaded layers (ByIdentifier) or read from their files; false when
+  // the object is not an area object or gives no point.
+  bool GetObjectElements(std::int32_t Number, TObjectRecord& Record, bool ByIdentifier, TRealPointsList& Result);
+  // The summed lengths of the object's layer elements.
+  double ObjectElementsLength(std::int32_t Number, TObjectRecord& Record);
+
+  // Dictionaries.
+  std::vector<TRecDescrC> Descriptions;
+  std::vector<TRecCodeC> ElementLabels;
+  std::vector<TRecCodeAttrC> Labels;
+  std::vector<TInterfaceODescr> Interfaces;
+
+  // Marking.
+  TExtent MarkedExtent{};
+  bool CollectExtent = false;
+  bool FirstMarker = false;
+  // Used by the edit commands.
+  bool CommandGuard = false;
+  bool SavingGuard = false;
+  // The object being composed or saved, and the edit flags.
+  TObjectRecord Working;
+  std::uint32_t EditFlags = 0;
+
+ private:
+  struct TReadWalk;
+  TReadStatus ReadObjectIn(TReadWalk& Walk, std::int32_t Number, std::uint32_t ColourMode, std::int32_t Parent,
+                           std::uint8_t Level, bool Top);
+  // The element records of object Number as ReadObject walks them: from
+  // its first key in ELEMENTY.1 (leading records of kind 31 skipped) in
+  // index order, a record of kind 3 or 31 on along its next-record link,
+  // while the owner is the object. Visit gets each record and whether a
+  // link led to it, and answers false to stop. Status 3 when a record
+  // cannot be read, a link leaves the file or comes back to a record of
+  // this walk, or (CheckFirst) the first record is damaged.
+  TReadStatus WalkElementRecords(std::int32_t Number, bool CheckFirst,
+                                 const std::function<bool(const TObjectElementRecord&, bool FromLink)>& Visit);
+  // Reads the found object Number with highlight 1 as the active object;
+  // on success it becomes the manager's active object and joins the
+  // history.
+  void ActivateFound(std::int32_t Number);
+  // Walks OBIEKTY.2 or OBIEKTY.3 from the first key not below Key (code-page
+  // bytes) while Continue says so of the found key.
+  void WalkIndex(TIndexFile& Index, const std::string& Key,
+                 const std::function<bool(const std::string& Found)>& Continue, const TObjectVisit& Visit);
+  // The dictionaries of the catalogue; the error word of the reading.
+  std::int32_t ReadDictionaries();
+
+  // A message with an empty caption and the stop icon.
+  void ShowStop(const std::string& Text);
+
+  TObjects& owner_;
+  TKatalogWarstw& catalogue_;
+  TBaseMessageBox messageBox_;
+  TObjectStore store_;
+};
