@@ -17,16 +17,38 @@
 // open_faults (both opening cases): the median of the opens' minor page
 // faults, the fresh pages an open touches; the first open of a process is
 // the one a user waits for (first_open_ms, first_open_faults).
+//
+// small_set_fresh: the same open as a user meets it, in a fresh process of
+// this program started for each round (TOLVIKA_FRESH_ROUNDS, 5 when not
+// given), on the cores this process may use: the process starts (its
+// libraries loaded), makes the application and the main frame and shows it,
+// then opens the small set to its first image. The time of a round is from
+// the start of the process to the first image (fresh_total_ms); beside it,
+// medians of the rounds: fresh_start_ms (the start to main()), fresh_app_ms
+// (the application made), fresh_frame_ms (the frame made and shown),
+// fresh_open_ms (the open to the first image, what first_open_ms times in
+// a process that has made its frame and opened nothing) and
+// fresh_open_faults.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +110,7 @@ public:
   }
 
   TMainFormImp& Frame() { return *frame_; }
+  const fs::path& Folder() const { return folder_.Folder(); }
   fs::path Catalogue() const { return folder_.Folder() / "duza"; }
   fs::path SmallCatalogue() const { return folder_.Folder() / "mala"; }
   std::string Ini() const { return (Catalogue() / "baza.ini").string(); }
@@ -258,13 +281,137 @@ void BM_SmallSet(benchmark::State& state) {
   ReportFirst(state, first, faults);
 }
 
+// The monotonic clock in nanoseconds: the same clock in every process.
+std::int64_t MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+constexpr const char* kFreshChild = "--fresh-child=";
+
+// The fresh process's run (main() hands it the command line's nanoseconds,
+// the moment its parent started it): the application, the frame, the open
+// of the small set to its first image. Prints one line, "fresh" and the
+// milliseconds of each step from the start, then the open's minor faults;
+// the exit code says whether the set loaded whole and was drawn.
+int FreshChild(std::int64_t SpawnNs) {
+  const std::int64_t inMain = MonotonicNs();
+  benchmain::UseOffscreenApplication();
+  const std::int64_t app = MonotonicNs();
+  Env();
+  const std::int64_t frame = MonotonicNs();
+  std::int64_t objects = 0, pixels = 0, faults = 0, image = 0;
+  {
+    TLayerStore store(Env().Ini());
+    const std::int64_t f0 = benchfaults::MinorFaults();
+    std::unique_ptr<TMDIChild> window = OpenWindow(store, kSmallBaseName, true);
+    image = MonotonicNs();
+    faults = benchfaults::MinorFaults() - f0;
+    objects = benchcheck::CountObjects(*window->View().Root());
+    const platform::TBitmap& bitmap = *window->View().BackBitmap();
+    pixels = benchcheck::DrawnPixels(bitmap, bitmap.Pixel(0, 0));
+    CloseWindow(window);
+    platform::PumpPostedMessages();
+  }
+  g_env.reset();
+  const auto ms = [SpawnNs](std::int64_t At) { return static_cast<double>(At - SpawnNs) / 1e6; };
+  std::printf("fresh %.3f %.3f %.3f %.3f %lld\n", ms(inMain), ms(app), ms(frame), ms(image),
+              static_cast<long long>(faults));
+  return objects == kSmallSegments && pixels > 0 ? 0 : 3;
+}
+
+// One fresh process of this program for FreshChild, its line read; false
+// when it could not be started or failed.
+bool RunFreshChild(std::vector<double>& Steps) {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return false;
+  int out[2];
+  if (pipe(out) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  const std::string program = exe.string();
+  const std::int64_t spawnNs = MonotonicNs();
+  std::string arg = std::string(kFreshChild) + std::to_string(spawnNs);
+  char* argv[] = {const_cast<char*>(program.c_str()), arg.data(), nullptr};
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; started == 0 && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+    else if (errno != EINTR) break;
+  }
+  close(out[0]);
+  if (started != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  const std::size_t at = text.find("fresh ");
+  if (at == std::string::npos) return false;
+  std::istringstream line(text.substr(at + 6));
+  Steps.assign(5, 0.0);
+  for (double& step : Steps) line >> step;
+  return !line.fail();
+}
+
+// The rounds of small_set_fresh: TOLVIKA_FRESH_ROUNDS, else 5.
+int FreshRounds() {
+  const char* given = std::getenv("TOLVIKA_FRESH_ROUNDS");
+  const int n = given != nullptr ? std::atoi(given) : 0;
+  return n > 0 ? n : 5;
+}
+
+void BM_SmallSetFresh(benchmark::State& state) {
+  // The set is written here, once; the children read it from the same
+  // folder.
+  setenv("TOLVIKA_OPENDOC_DIR", Env().Folder().c_str(), 1);
+  std::vector<std::vector<double>> rounds;
+  for (auto _ : state) {
+    std::vector<double> steps;
+    if (!RunFreshChild(steps)) {
+      state.SkipWithError("the fresh process failed");
+      return;
+    }
+    state.SetIterationTime(steps[3] / 1e3);
+    rounds.push_back(steps);
+  }
+  const auto median = [&rounds](const std::function<double(const std::vector<double>&)>& Of) {
+    std::vector<double> v;
+    for (const std::vector<double>& r : rounds) v.push_back(Of(r));
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["fresh_start_ms"] = median([](const auto& r) { return r[0]; });
+  state.counters["fresh_app_ms"] = median([](const auto& r) { return r[1] - r[0]; });
+  state.counters["fresh_frame_ms"] = median([](const auto& r) { return r[2] - r[1]; });
+  state.counters["fresh_open_ms"] = median([](const auto& r) { return r[3] - r[2]; });
+  state.counters["fresh_total_ms"] = median([](const auto& r) { return r[3]; });
+  state.counters["fresh_open_faults"] = median([](const auto& r) { return r[4]; });
+}
+
 BENCHMARK(BM_SmallSet)->Name("small_set")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_SmallSetFresh)
+    ->Name("small_set_fresh")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(FreshRounds());
 BENCHMARK(BM_OpenDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CloseDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A fresh process of small_set_fresh.
+  if (argc == 2 && std::strncmp(argv[1], kFreshChild, std::strlen(kFreshChild)) == 0)
+    return FreshChild(std::strtoll(argv[1] + std::strlen(kFreshChild), nullptr, 10));
   if (const int code = benchmain::RunBenchmarks(argc, argv); code != 0) return code;
   g_env.reset();
   return 0;

@@ -127,12 +127,19 @@ class TWarstwa : public TGrupaWarstw {
   // the same objects in the same order, the same bounds, and the same end
   // where the file fails or its records end early (what lies beyond is
   // let go). No cancel is asked.
+  //
+  // FrameWholeLoad, on any one thread after the reading (ReadWholeLoad, or
+  // the last FillWholeLoadRun) and before EndWholeLoad, does there what
+  // EndWholeLoad would do first on the GUI thread: joins the runs and frames
+  // the sublayers' lists to the bounds read. Optional; what it cannot do
+  // (an error kept, memory refused) is left to EndWholeLoad as before.
   void BeginWholeLoad(int Runs = 1);
   void ReadWholeLoad(TCancel* Cancel = nullptr) noexcept;
   int WholeLoadRuns() const { return static_cast<int>(runs_.size()); }
   void CountWholeLoadRun(int Run) noexcept;
   void PlaceWholeLoadRuns() noexcept;
   void FillWholeLoadRun(int Run) noexcept;
+  void FrameWholeLoad() noexcept;
   void EndWholeLoad();
   // The fewest packets of 4,096 records a run reads: a file of fewer than
   // twice as many is read by one thread. Set for tests.
@@ -213,9 +220,10 @@ class TWarstwa : public TGrupaWarstw {
   void MergeRuns() noexcept;
 };
 
-// Whole loads of Layers, up to Threads of them at a time, each layer's
-// records read on a thread of its own, a large file's in runs on several
-// (Threads threads in all, the calling thread one of them);
+// Whole loads of Layers, a batch of 16 (or Threads, when more) at a time,
+// each layer's records read on a thread of its own, a large file's in runs
+// on several (Threads threads in all, the calling thread one of them), its
+// lists framed by the thread that ends its reading;
 // BeginWholeLoad and EndWholeLoad run on the calling thread, the GUI
 // thread, in the layers' order. A layer loaded is handed to Loaded; a layer
 // that fails, to Failed with its error, and the others go on; neither may

@@ -331,9 +331,13 @@ void TPodwarstwa::AddFromRecord(const ObjectSaveRecord& Rec) {
   ExtendBounds(*placed, first);
 }
 
-void TPodwarstwa::MarkLoaded() {
+void TPodwarstwa::FrameLoaded() {
   // The bounds gathered while reading are the list's frame.
   if (objects_ && objects_->CellsDeferred()) objects_->FrameTo(Bounds);
+}
+
+void TPodwarstwa::MarkLoaded() {
+  FrameLoaded();
   SetFlag(kNodeLoaded);
   if (objects_ && objects_->Count() > 0) UpdateShownFlag();
 }

@@ -93,6 +93,11 @@ class TPodwarstwa : public TWarstwaImp, public IPodwarstwa {
 
   // Loading (the layer calls them).
   void AddFromRecord(const ObjectSaveRecord& Rec);
+  // Frames a list whose load deferred its cells to the bounds read (what
+  // MarkLoaded does first); on a loading thread too, while nothing else
+  // uses the sublayer. May raise (memory); the list then stays as it was
+  // or framed without its grid, which its first query builds.
+  void FrameLoaded();
   void MarkLoaded();
   // Makes the list (when there is none) with room for at least N objects.
   void ReserveObjects(int N);

@@ -239,6 +239,20 @@ void TWarstwa::ReadWholeLoad(TCancel* Cancel) noexcept {
       wholeLoad_);
 }
 
+void TWarstwa::FrameWholeLoad() noexcept {
+  if (wholeLoad_.Skipped) return;
+  if (!runs_.empty()) MergeRuns();
+  // A load that went wrong is framed where EndWholeLoad raises its error.
+  if (wholeLoad_.Error) return;
+  try {
+    for (int i = 0; i < GetCount(); ++i) Sublayer(i)->FrameLoaded();
+  } catch (...) {
+    // Memory refused: a list left unframed is framed by EndWholeLoad, which
+    // raises what it meets there; one framed without its grid builds it at
+    // its first query.
+  }
+}
+
 void TWarstwa::EndWholeLoad() {
   if (wholeLoad_.Skipped) return;
   if (!runs_.empty()) MergeRuns();
@@ -266,7 +280,10 @@ namespace {
 // calling thread one of them: a job reads a layer whole, or counts or
 // fills one run of a layer read in runs. A layer's fills are queued (at
 // the front, so that the large file goes on at once) when its last count
-// ends, after its runs were placed on that thread.
+// ends, after its runs were placed on that thread. The thread that ends a
+// layer's reading (its whole read, or its last fill) frames its lists
+// there, while the other threads still read: the GUI thread's end of the
+// load is left little to do.
 class TBatchReading {
  public:
   void Read(const std::vector<TWarstwa*>& Layers, int Threads) {
@@ -304,6 +321,7 @@ class TBatchReading {
       switch (job.Step) {
         case TStep::Whole:
           job.Layer->ReadWholeLoad();
+          job.Layer->FrameWholeLoad();
           break;
         case TStep::Count:
           job.Layer->CountWholeLoadRun(job.Run);
@@ -320,6 +338,11 @@ class TBatchReading {
         const int runs = job.Layer->WholeLoadRuns();
         for (int r = runs - 1; r >= 0; --r) jobs_.push_front({job.Layer, TStep::Fill, r});
         pending_ += runs;
+        fillsLeft_[job.Layer] = runs;
+      } else if (job.Step == TStep::Fill && --fillsLeft_[job.Layer] == 0) {
+        lock.unlock();
+        job.Layer->FrameWholeLoad();
+        lock.lock();
       }
       --pending_;
       ready_.notify_all();
@@ -331,6 +354,7 @@ class TBatchReading {
   std::deque<TJob> jobs_;
   int pending_ = 0;  // jobs queued or running
   std::map<TWarstwa*, int> countsLeft_;
+  std::map<TWarstwa*, int> fillsLeft_;
 };
 
 }  // namespace
@@ -338,14 +362,22 @@ class TBatchReading {
 void LoadWholeLayers(const std::vector<TWarstwa*>& Layers, int Threads,
                      const std::function<void(TWarstwa&)>& Loaded,
                      const std::function<void(TWarstwa&, const std::exception&)>& Failed) {
-  const std::size_t batch = static_cast<std::size_t>(std::max(Threads, 1));
   // A batch at a time: each layer holds its file open from Begin to End,
-  // and a set may have more layers than the process may open files.
+  // and a set may have more layers than the process may open files. A
+  // batch holds more layers than threads, so that a thread that has ended
+  // its work takes the next layer while the others still read, and the
+  // GUI thread ends the batch's layers once for all of them.
+  constexpr int kLayersAtOnce = 16;
+  // A large file in twice as many runs as threads: a thread held up (by
+  // a layer read whole, or by another process on its core) leaves the
+  // others runs to take, and the last run ends sooner after the others.
+  constexpr int kRunsPerThread = 2;
+  const std::size_t batch = static_cast<std::size_t>(std::max(Threads, kLayersAtOnce));
   for (std::size_t first = 0; first < Layers.size(); first += batch) {
     std::vector<TWarstwa*> begun;
     for (std::size_t i = first; i < std::min(first + batch, Layers.size()); ++i) {
       try {
-        Layers[i]->BeginWholeLoad(Threads);
+        Layers[i]->BeginWholeLoad(Threads < 2 ? 1 : kRunsPerThread * Threads);
         begun.push_back(Layers[i]);
       } catch (const std::exception& error) {
         Failed(*Layers[i], error);

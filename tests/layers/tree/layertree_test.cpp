@@ -956,6 +956,61 @@ TEST_F(LayerLoadThreads, RunsCountedAndFilledInAnyOrderGiveTheSameLayer) {
   EXPECT_FALSE(budynki->FileHandle->IsOpen());
 }
 
+// A layer's lists framed by the thread that ends its reading
+// (FrameWholeLoad) are framed before the GUI thread's end, as that end
+// frames them: every entry in the same cells, the layer the same; for a
+// file read in runs and for one read whole.
+TEST_F(LayerLoadThreads, ListsFramedOnTheReadingThreadAreFramedAsTheEndFramesThem) {
+  ASSERT_NO_FATAL_FAILURE(Grow("BUDYNKI", 4 * 4096 + 10));
+  // Per sublayer, its entries' cells in list order.
+  const auto cells = [this](const std::string& Name) {
+    std::vector<std::vector<std::uint8_t>> out;
+    TWarstwa* layer = Layer(Name);
+    for (int s = 0; s < layer->GetCount(); ++s) {
+      out.emplace_back();
+      const TGrObjList* list = layer->Sublayer(s)->Objects();
+      for (int i = 0; list != nullptr && i < list->Count(); ++i)
+        out.back().insert(out.back().end(), list->Entry(i).Cells, list->Entry(i).Cells + 4);
+    }
+    return out;
+  };
+  for (TWarstwa* layer : AllLayers()) layer->Load(nullptr, nullptr);
+  const std::vector<std::string> one = Loaded();
+  TWarstwa::SetMinPacketsPerRun(1);
+  for (const std::string name : {"BUDYNKI", "DZIALKI"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::vector<std::uint8_t>> framedAtEnd = cells(name);
+    std::size_t entries = 0;
+    for (const auto& sublayer : framedAtEnd) entries += sublayer.size();
+    ASSERT_GT(entries, 0u);
+    Open(0);
+    TWarstwa* layer = Layer(name);
+    layer->BeginWholeLoad(4);
+    ASSERT_EQ(layer->WholeLoadRuns(), name == "BUDYNKI" ? 4 : 0);
+    std::thread reading([layer] {
+      const int runs = layer->WholeLoadRuns();
+      if (runs == 0) layer->ReadWholeLoad();
+      for (int r = 0; r < runs; ++r) layer->CountWholeLoadRun(r);
+      if (runs > 0) layer->PlaceWholeLoadRuns();
+      for (int r = runs - 1; r >= 0; --r) layer->FillWholeLoadRun(r);
+      layer->FrameWholeLoad();
+    });
+    reading.join();
+    for (int s = 0; s < layer->GetCount(); ++s) {
+      const TGrObjList* list = layer->Sublayer(s)->Objects();
+      if (list != nullptr && list->Count() > 0) {
+        EXPECT_FALSE(list->CellsDeferred()) << s;
+      }
+    }
+    layer->EndWholeLoad();
+    EXPECT_EQ(cells(name), framedAtEnd);
+    for (TWarstwa* other : AllLayers()) {
+      if (other != layer) other->Load(nullptr, nullptr);
+    }
+    EXPECT_EQ(Loaded(), one);
+  }
+}
+
 // A file cut short in a middle packet: the runs after the cut read nothing,
 // and the layer holds, and tells, what one thread's reading does.
 TEST_F(LayerLoadThreads, AFileCutShortReadInRunsHoldsWhatOneThreadReads) {
