@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/storage/btree.h"
+#include "common/sqlitedb.h"
 #include "topo/common.h"
 
 namespace topobench {
@@ -42,45 +42,7 @@ constexpr char kIndexes[] =
 constexpr char kDropIndexes[] =
     "DROP INDEX objects_id; DROP INDEX objects_code; DROP INDEX elements_owner; DROP INDEX entries_key;";
 
-// One connection and its prepared statements, finalized with it.
-class Db {
-public:
-  explicit Db(const std::string& path) {
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
-      sqlite3_close(db_);
-      db_ = nullptr;
-      return;
-    }
-    const char* cache = std::getenv("TOLVIKA_BENCH_SQLITE_CACHE_MIB");
-    const long long kib = cache != nullptr && std::atoi(cache) > 0
-                              ? std::atoll(cache) * 1024
-                              : static_cast<long long>(IndexCacheSlots) * sizeof(TIndexPage) / 1024;
-    Exec(("PRAGMA cache_size=-" + std::to_string(kib)).c_str());
-  }
-  ~Db() {
-    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
-    if (db_ != nullptr) sqlite3_close(db_);
-  }
-  Db(const Db&) = delete;
-  Db& operator=(const Db&) = delete;
-
-  bool Open() const { return db_ != nullptr; }
-  bool Exec(const char* sql) { return db_ != nullptr && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-  sqlite3_stmt* Prepare(const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    if (db_ == nullptr || sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(s);
-      return nullptr;
-    }
-    statements_.push_back(s);
-    return s;
-  }
-  const char* Message() const { return db_ != nullptr ? sqlite3_errmsg(db_) : "no database"; }
-
-private:
-  sqlite3* db_ = nullptr;
-  std::vector<sqlite3_stmt*> statements_;
-};
+using benchsqlite::Db;
 
 void BindBlob(sqlite3_stmt* s, int i, const std::string& bytes) {
   sqlite3_bind_blob(s, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
@@ -110,7 +72,7 @@ std::string BuildOnce(const TTopoData& d, const std::string& path) {
   sqlite3_stmt* object = db.Prepare("INSERT INTO objects(n, idkey, code, rec) VALUES(?1, ?2, ?3, ?4)");
   sqlite3_stmt* element = db.Prepare("INSERT INTO elements(n, owner, rec) VALUES(?1, ?2, ?3)");
   sqlite3_stmt* entry = db.Prepare("INSERT INTO entries(layer, id, element) VALUES(?1, ?2, ?3)");
-  if (object == nullptr || element == nullptr || entry == nullptr || !db.Exec("BEGIN"))
+  if (!db.Prepared() || !db.Exec("BEGIN"))
     return std::string("prepare: ") + db.Message();
   auto done = [](sqlite3_stmt* s) {
     const bool ok = sqlite3_step(s) == SQLITE_DONE;
@@ -154,6 +116,7 @@ std::string BuildOnce(const TTopoData& d, const std::string& path) {
     }
   }
   if (!db.Exec("COMMIT")) return std::string("COMMIT: ") + db.Message();
+  if (!db.Close()) return "close failed";
   return rec - 1 == d.ElementRecords ? "" : "other element record count";
 }
 
