@@ -9,8 +9,10 @@
 // documents of every kind, and every record of the set names one of them,
 // the cadastral bases can be added alone to a set built without them (into
 // the set's own survey-document base when it has one), the example
-// visibility menu loads the set's parcel base when the set is opened, and
-// the output is the same on every run.
+// visibility menu loads the set's parcel base when the set is opened, the
+// objects database of the catalogue "Sytuacja" opens through the objects
+// store with objects made of that catalogue's elements (and can be added
+// alone to a set built without it), and the output is the same on every run.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -44,7 +46,9 @@
 #include "foundation/text/datetime.h"
 #include "foundation/settings/settings.h"
 #include "layers/store/dberrors.h"
+#include "layers/store/bazai.h"
 #include "layers/store/layerapi.h"
+#include "layers/store/layerfiles.h"
 #include "objects/grobj.h"
 #include "objects/layerobjects.h"
 #include "objects/libraries/libcfg.h"
@@ -60,6 +64,8 @@
 #include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
 #include "ui/usermenu.h"
+#include "topo/store/dictlines.h"
+#include "topo/store/objectstore.h"
 #include "common/scratch_folder.h"
 #include "common/layer_classes.h"
 
@@ -1079,6 +1085,214 @@ TEST_F(ExampleSet, AddingTheCadastralBasesKeepsTheSetsSurveyDocumentBase) {
     EXPECT_EQ(baza.ReadString("Przyklad", "Operaty", ""), c.Key != nullptr ? c.Key : "operaty\\");
     EXPECT_EQ(fs::exists(set / "operaty"), std::string(c.Folder) == "operaty");
     EXPECT_FALSE(fs::exists(set / ".mkexamples.tmp"));
+  }
+}
+
+// --- The objects database of "Sytuacja" -----------------------------------------
+
+// An object's element entries in the order they are stored: the records its
+// ELEMENTY.1 key finds, each chain followed through its next-record links.
+// The kinds of the records read, in that order, go to Kinds.
+std::vector<TElementEntry> ObjectEntries(TObjectStore& store, std::int32_t object, std::vector<int>& kinds) {
+  std::vector<TElementEntry> entries;
+  const std::string wanted = IndexKey(ObjectNumberKey(static_cast<std::uint32_t>(object)));
+  std::string key = wanted;
+  std::int32_t rec = 0;
+  for (SearchKey(store.ElementIndex1, rec, key); DBOk && DBErrorCode == 0 && key == wanted;
+       NextKey(store.ElementIndex1, rec, key)) {
+    TObjectElementRecord r;
+    if (!store.ReadElements(rec, r)) return {};
+    // Records further on in a chain are reached through the chain.
+    if (r.Kind == ElementChainNext || r.Kind == ElementOutlineNext) continue;
+    for (int guard = 0; guard < 100; ++guard) {
+      EXPECT_EQ(r.Owner, object);
+      kinds.push_back(r.Kind);
+      entries.insert(entries.end(), r.Entries.begin(), r.Entries.begin() + std::min<int>(r.Count, 8));
+      if (r.Next == 0 || !store.ReadElements(r.Next, r)) break;
+    }
+  }
+  return entries;
+}
+
+// Records of a line layer of the set by number.
+class LineLayer {
+public:
+  LineLayer(const fs::path& dir, const char* name)
+      : file_(&base_, dir.string() + "/", TLayerStore::MakeFileName(name, layerfmt::kKindLine)) {
+    std::uint8_t mode = kOpenRead;
+    EXPECT_EQ(file_.Open(mode), kDBOk) << name;
+  }
+  ~LineLayer() { file_.Close(); }
+  ObjectSaveRecord At(std::uint32_t id) {
+    ObjectSaveRecord rec;
+    EXPECT_EQ(file_.ReadRecordAt(id, rec), kDBOk) << id;
+    EXPECT_FALSE(rec.IsArchived()) << id;
+    return rec;
+  }
+
+private:
+  TUserLayerBase base_{0};
+  TNewLinWarstwaFile file_;
+};
+
+bool SamePoint(const TPointRec& a, const TPointRec& b) { return a.X == b.X && a.Y == b.Y; }
+
+TEST_F(ExampleSet, ObjectsDatabaseOfSytuacjaIsMadeOfTheCataloguesElements) {
+  // Opened from a copy, so that the set's bytes stay as built.
+  ScratchFolder copy;
+  fs::copy(fs::path(Set()) / "mapa" / "sytuacja", copy.Path(), fs::copy_options::recursive);
+  TObjectStoreNeighbours quiet;
+  quiet.MessageBox = [](const std::string& text, const std::string&, unsigned) {
+    ADD_FAILURE() << text;
+    return 0;
+  };
+  std::vector<TRecDescrC> codes;
+  std::vector<TRecCodeAttrC> labels;
+  std::vector<TRecCodeC> elementLabels;
+  TObjectStore store(copy.Path(), "Sytuacja", false, quiet);
+  ASSERT_EQ(store.Open([&] {
+    return static_cast<std::int32_t>(ReadDescriptionFile(store.Directory(), codes, quiet.MessageBox) |
+                                     ReadLabelCodeFile(store.Directory(), labels, quiet.MessageBox) |
+                                     ReadLayerLabelFile(store.Directory(), elementLabels, quiet.MessageBox));
+  }),
+            0);
+  std::vector<std::pair<std::string, std::string>> bases;
+  for (const TRecDescrC& c : codes) bases.emplace_back(c.Code, c.BaseType);
+  EXPECT_EQ(bases, (std::vector<std::pair<std::string, std::string>>{
+                       {"STAW", "~WOD"}, {"ZBIORNIK", "~WOD"}, {"WODOCIAG", "~UZB"}, {"SIECWOD", "~UZB"}}));
+  EXPECT_EQ(codes[0].KindFlags, kCodeArea | kCodeIdRequired);
+  EXPECT_EQ(codes[3].KindFlags, 0);
+  EXPECT_EQ(codes[2].ValueNames[0], "średnica");
+  EXPECT_EQ(labels.size(), 4u);
+  ASSERT_EQ(elementLabels.size(), 3u);
+  EXPECT_EQ(elementLabels[1].Layer, 13);
+  EXPECT_EQ(elementLabels[1].Count, 1);
+
+  // The objects, found by base type and identifier as a workstation finds them.
+  const struct {
+    const char* Code;
+    const char* BaseType;
+    const char* Id;
+    std::uint8_t Type;
+    std::int32_t Parent;
+  } objects[] = {{"STAW", "~WOD", "1", ObjectArea, 0},
+                 {"ZBIORNIK", "~WOD", "2", ObjectArea, 0},
+                 {"SIECWOD", "~UZB", "LIPOWA", ObjectComplex, 0},
+                 {"WODOCIAG", "~UZB", "LIPOWA-1", ObjectPolyline, 3},
+                 {"WODOCIAG", "~UZB", "LIPOWA-2", ObjectPolyline, 3}};
+  ASSERT_EQ(FileLen(store.ObjectFile), 6);
+  for (std::int32_t n = 1; n <= 5; ++n) {
+    const auto& o = objects[n - 1];
+    SCOPED_TRACE(o.Id);
+    TObjectRecord r;
+    ASSERT_TRUE(store.ReadObject(n, r));
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Code, o.Code);
+    EXPECT_EQ(r.BaseType, o.BaseType);
+    EXPECT_EQ(r.ObjectType, o.Type);
+    EXPECT_EQ(r.Parent, o.Parent);
+    EXPECT_EQ(ObjectDateToStr(r.Modified), "2023.10.03");
+    std::string key = IndexKey(ObjectIdKey(o.Code, o.BaseType, o.Id));
+    std::int32_t found = 0;
+    FindKey(store.ObjectIndex2, found, key);
+    EXPECT_TRUE(DBOk);
+    EXPECT_EQ(found, n);
+  }
+  TObjectRecord pond;
+  ASSERT_TRUE(store.ReadObject(1, pond));
+  EXPECT_EQ(pond.Values[0], 1.5);
+
+  LineLayer sytuacja(copy.Path(), "SYTUACJA");
+  LineLayer uzbroj(copy.Path(), "UZBROJ");
+  // The pond's outline: its four arcs in one closed chain.
+  std::vector<int> kinds;
+  const std::vector<TElementEntry> outline = ObjectEntries(store, 1, kinds);
+  EXPECT_EQ(kinds, std::vector<int>{ElementOutlineFirst});
+  ASSERT_EQ(outline.size(), 4u);
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    EXPECT_EQ(outline[i].Layer, 12);
+    const ObjectSaveRecord arc = sytuacja.At(outline[i].Id);
+    const ObjectSaveRecord next = sytuacja.At(outline[(i + 1) % outline.size()].Id);
+    EXPECT_EQ(arc.GetLineKind(), kLineKindArc);
+    EXPECT_EQ(arc.GetSublayer(), 2);
+    EXPECT_TRUE(SamePoint(arc.GetPoint2(), next.GetPoint1())) << i;
+  }
+  kinds.clear();
+  const std::vector<TElementEntry> reservoir = ObjectEntries(store, 2, kinds);
+  ASSERT_EQ(reservoir.size(), 1u);
+  EXPECT_EQ(sytuacja.At(reservoir[0].Id).GetLineKind(), kLineKindCircle);
+
+  // Each run of the water main: a chain of five records of its 36 pipes,
+  // end to end along the street.
+  for (const std::int32_t run : {4, 5}) {
+    SCOPED_TRACE(run);
+    kinds.clear();
+    const std::vector<TElementEntry> pipes = ObjectEntries(store, run, kinds);
+    EXPECT_EQ(kinds, (std::vector<int>{ElementChainFirst, ElementChainNext, ElementChainNext, ElementChainNext,
+                                       ElementChainNext}));
+    ASSERT_EQ(pipes.size(), 36u);
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+      EXPECT_EQ(pipes[i].Layer, 13);
+      EXPECT_EQ(pipes[i].Label, 1);
+      const ObjectSaveRecord pipe = uzbroj.At(pipes[i].Id);
+      EXPECT_EQ(pipe.GetSublayer(), 0);
+      if (i + 1 < pipes.size()) EXPECT_TRUE(SamePoint(pipe.GetPoint2(), uzbroj.At(pipes[i + 1].Id).GetPoint1())) << i;
+      // ELEMENTY.2 names the run as the element's owner.
+      std::string key = IndexKey(ElementKey(13, pipes[i].Id));
+      std::int32_t rec = 0;
+      FindKey(store.ElementIndex2, rec, key);
+      TObjectElementRecord owner;
+      ASSERT_TRUE(DBOk && store.ReadElements(rec, owner));
+      EXPECT_EQ(owner.Owner, run);
+    }
+  }
+  // The network: both runs as sub-objects, then the manholes on the main.
+  kinds.clear();
+  const std::vector<TElementEntry> network = ObjectEntries(store, 3, kinds);
+  EXPECT_EQ(kinds, (std::vector<int>{ElementList, ElementList, ElementList, ElementList}));
+  ASSERT_EQ(network.size(), 26u);
+  EXPECT_EQ(network[0], (TElementEntry{SubObjectLayer, 4, 0}));
+  EXPECT_EQ(network[1], (TElementEntry{SubObjectLayer, 5, 0}));
+  for (std::size_t i = 2; i < network.size(); ++i) {
+    const ObjectSaveRecord manhole = uzbroj.At(network[i].Id);
+    EXPECT_EQ(manhole.GetLineKind(), kLineKindCircle);
+    EXPECT_EQ(manhole.GetSublayer(), 1);
+  }
+  const std::string summary = ReadAll(*folder_ / "output.txt");
+  EXPECT_NE(summary.find("objects database of catalogue Sytuacja: 5 objects, 16 element records"), std::string::npos)
+      << summary;
+}
+
+TEST_F(ExampleSet, AddingTheObjectsDatabaseAloneToASetWithoutIt) {
+  const auto full = Snapshot(Set());
+  ScratchFolder scratch;
+  const fs::path without = scratch / "without";
+  fs::copy(Set(), without, fs::copy_options::recursive);
+  for (const char* name : {"OBIEKTY.DAN", "OBIEKTY.2", "OBIEKTY.3", "ELEMENTY.DAN", "ELEMENTY.1", "ELEMENTY.2",
+                           "OPISY.TXT", "KODATR.TXT", "KODPOCZ.TXT"})
+    ASSERT_TRUE(fs::remove(without / "mapa" / "sytuacja" / name)) << name;
+  const TRun added = RunBuilder(without, scratch / "errors.txt", "--add-objects", scratch / "output.txt");
+  ASSERT_EQ(added.exitCode, 0) << added.errors;
+  EXPECT_TRUE(Snapshot(without) == full);
+  EXPECT_NE(ReadAll(scratch / "output.txt").find("5 objects, 16 element records"), std::string::npos);
+
+  // Refused, nothing changed: the complete set, a set with only the
+  // dictionaries gone, no set at all.
+  const fs::path partial = scratch / "partial", empty = scratch / "empty";
+  fs::copy(Set(), partial, fs::copy_options::recursive);
+  fs::remove(partial / "mapa" / "sytuacja" / "OPISY.TXT");
+  fs::create_directories(empty);
+  const struct {
+    fs::path Folder;
+    const char* Message;
+  } refused[] = {{without, "already exists"}, {partial, "already exists"}, {empty, "is missing"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Folder.string());
+    const auto unchanged = Snapshot(c.Folder);
+    const TRun run = RunBuilder(c.Folder, scratch / "refused.txt", "--add-objects");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find(c.Message), std::string::npos) << run.errors;
+    EXPECT_TRUE(Snapshot(c.Folder) == unchanged);
   }
 }
 

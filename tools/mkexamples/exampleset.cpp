@@ -27,12 +27,14 @@
 #include "common/defwrite.h"
 #include "foundation/text/datetime.h"
 #include "layers/store/bazai.h"
+#include "layers/store/dberrors.h"
 #include "layers/store/layerapi.h"
 #include "layers/store/layerfiles.h"
 #include "layers/store/layerformat.h"
 #include "objects/kinds/fraction.h"
 #include "objects/kinds/layerline.h"
 #include "objects/libraries/linestylelib.h"
+#include "objects/saverecord.h"
 #include "objects/kinds/point.h"
 #include "objects/kinds/styledlines.h"
 #include "objects/kinds/symbol.h"
@@ -42,6 +44,9 @@
 #include "platform/files/paths.h"
 #include "platform/gui/forms/dialogs.h"
 #include "tools/oldlayer.h"
+#include "topo/store/dictlines.h"
+#include "topo/store/objconfig.h"
+#include "topo/store/objectstore.h"
 
 // The code tables of examples/ (cechy.wzr, kody_u.wzr), built in from the
 // repository (tools/mkexamples/CMakeLists.txt).
@@ -1716,6 +1721,208 @@ const char* const kBaseEntries[] = {"dzialki", "kontury"};
 
 // The map's layers into Work, whose line-style library "nk1l.lin" is
 // written already; Plan receives what the cadastral bases are made of.
+// --- The objects database of the catalogue "Sytuacja" ---------------------------
+
+// The layers of "Sytuacja" objects are built from (its "baza.cnf" numbers).
+constexpr std::uint16_t kLayerSytuacja = 12;
+constexpr std::uint16_t kLayerUzbroj = 13;
+
+// One live record of a line layer: its identifier (record number), sublayer,
+// line kind and end points.
+struct LayerElement {
+  std::uint32_t Id = 0;
+  std::uint8_t Sub = 0;
+  std::uint8_t Kind = 0;
+  std::uint16_t Style = 0;
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+};
+
+// The live records of the line layer Name of the catalogue in Dir, in
+// record order.
+std::vector<LayerElement> LiveLineRecords(const fs::path& dir, const char* name) {
+  BuilderBase base;
+  TNewLinWarstwaFile file(&base, dir.string() + "/", TLayerStore::MakeFileName(name, layerfmt::kKindLine));
+  std::uint8_t mode = kOpenRead;
+  if (file.Open(mode) != kDBOk) throw std::runtime_error("cannot open " + file.Path());
+  std::vector<LayerElement> live;
+  ObjectSaveRecord rec;
+  int r = file.ReadCurrent(rec);
+  for (; r == kDBOk; r = file.ReadRecord(rec)) {
+    if (rec.IsArchived()) continue;
+    live.push_back({rec.GetIndex(), rec.GetSublayer(), rec.GetLineKind(), rec.GetStyleNumber(), rec.GetDouble(kRecP1X),
+                    rec.GetDouble(kRecP1Y), rec.GetDouble(kRecP2X), rec.GetDouble(kRecP2Y)});
+  }
+  const std::string path = file.Path();
+  if (file.Close() != kDBOk || r != kDBEnd) throw std::runtime_error("cannot read " + path);
+  return live;
+}
+
+std::vector<TElementEntry> Entries(std::uint16_t layer, const std::vector<LayerElement>& elements,
+                                   std::uint8_t label = 0) {
+  std::vector<TElementEntry> entries;
+  for (const LayerElement& e : elements) entries.push_back({layer, e.Id, label});
+  return entries;
+}
+
+// The water main's pipes (UZBROJ, sublayer 0, its line style; the house
+// connections there are plain lines): one run per side of the street, each
+// in order along it from the west, the southern run first.
+std::map<double, std::vector<LayerElement>> PipeRuns(const std::vector<LayerElement>& uzbroj) {
+  std::map<double, std::vector<LayerElement>> runs;
+  for (const LayerElement& e : uzbroj)
+    if (e.Sub == 0 && e.Kind == kLineKindLine && e.Style == kStyleWater && e.Y1 == e.Y2) runs[e.Y1].push_back(e);
+  for (auto& [at, run] : runs)
+    std::sort(run.begin(), run.end(), [](const LayerElement& a, const LayerElement& b) { return a.X1 < b.X1; });
+  return runs;
+}
+
+TObjectRecord ExampleObject(const char* code, const char* baseType, const std::string& id, std::uint8_t type,
+                            std::int32_t parent = 0) {
+  TObjectRecord r;
+  r.Code = code;
+  r.BaseType = baseType;
+  r.Identifier = id;
+  r.ObjectType = type;
+  r.Parent = parent;
+  r.Created = r.Modified = ObjectDateFromPacked(kUpdateDate);
+  r.User = kUpdateUser;
+  return r;
+}
+
+// Writes the dictionaries through the configuration files: the codes (two
+// area codes sharing the base type "WOD", the water main's pipe and its
+// network, sharing "UZB"), their labels, and the labels of their elements.
+void ObjectDictionaries(const fs::path& dir) {
+  const std::string d = dir.string() + "/";
+  TDescrConfig codes(d, kDescriptionsFile);
+  codes.Lines = {
+      "\"STAW\",6,\"Staw\",\"WOD\",0,0,1,1,1,\"głębokość\",\"\",\"\"",
+      "\"ZBIORNIK\",6,\"Zbiornik retencyjny\",\"WOD\",0,0,1,1,1,\"głębokość\",\"\",\"\"",
+      "\"WODOCIAG\",12,\"Przewód wodociągowy\",\"UZB\",0,0,0,1,5,\"średnica\",\"materiał\",\"\"",
+      "\"SIECWOD\",0,\"Sieć wodociągowa\",\"UZB\",0,0,0,1,6,\"nazwa\",\"\",\"\"",
+  };
+  codes.Save(nullptr, "");
+  TAttrConfig labels(d, kLabelCodesFile);
+  labels.Lines = {
+      "\"STAW\",1,\"NAZ\",\"Nazwa\",1,0",
+      "\"WODOCIAG\",1,\"SRE\",\"Średnica\",1,2",
+      "\"WODOCIAG\",2,\"STU\",\"Studzienka\",2,3",
+      "\"SIECWOD\",1,\"STU\",\"Studzienka\",1,3",
+  };
+  labels.Save(nullptr, "");
+  TLayersConfig layers(d, kCatalogueLayersFile);
+  layers.Load();
+  TLAttrConfig elementLabels(d, labels, layers, kLayerLabelsFile);
+  elementLabels.Lines = {
+      "\"STAW\",12,2,1",
+      "\"WODOCIAG\",13,0,1",
+      "\"SIECWOD\",13,1,1",
+  };
+  elementLabels.Save(nullptr, "");
+}
+
+// The objects database of the catalogue whose layers lie in LayersDir,
+// written into OutDir (the same folder, or a scratch one): the pond as an
+// area object (its four arcs as the outline), the reservoir (its circle),
+// the two runs of the water main as polylines, and the water network as a
+// complex object holding them as sub-objects with the manholes as its own
+// elements. The dictionaries are written first, then the files, through the
+// objects store.
+TObjectsSummary ObjectsDatabase(const fs::path& layersDir, const fs::path& outDir) {
+  const std::vector<LayerElement> sytuacja = LiveLineRecords(layersDir, "SYTUACJA");
+  const std::vector<LayerElement> uzbroj = LiveLineRecords(layersDir, "UZBROJ");
+  std::vector<LayerElement> pond, reservoir, manholes;
+  for (const LayerElement& e : sytuacja) {
+    if (e.Sub == 2 && e.Kind == kLineKindArc) pond.push_back(e);
+    if (e.Sub == 2 && e.Kind == kLineKindCircle) reservoir.push_back(e);
+  }
+  const std::map<double, std::vector<LayerElement>> pipes = PipeRuns(uzbroj);
+  // The manholes lie on the main (the wells of the houses do not).
+  for (const LayerElement& e : uzbroj)
+    if (e.Sub == 1 && e.Kind == kLineKindCircle && pipes.count(e.Y1) != 0) manholes.push_back(e);
+  if (pond.size() != 4 || reservoir.size() != 1 || pipes.size() != 2 || manholes.empty())
+    throw std::runtime_error("the layers of " + layersDir.string() +
+                             " do not hold the pond, the reservoir and the water main of the example set");
+
+  fs::create_directories(outDir);
+  if (outDir != layersDir) fs::copy_file(layersDir / kCatalogueLayersFile, outDir / kCatalogueLayersFile);
+  ObjectDictionaries(outDir);
+  if (outDir != layersDir) fs::remove(outDir / kCatalogueLayersFile);
+
+  std::string refusal;
+  TObjectStoreNeighbours hooks;
+  hooks.MessageBox = [&refusal](const std::string& text, const std::string&, unsigned flags) {
+    // The creation question of a new database is answered yes; any other
+    // message is a failure.
+    if (text.find(ObjMsgCreate) != std::string::npos) return platform::IDYES;
+    refusal = text;
+    return (flags & platform::MB_YESNO) == platform::MB_YESNO ? platform::IDNO : platform::IDOK;
+  };
+  TObjectStore store(outDir.string(), "Sytuacja", false, hooks);
+  const auto failed = [&](const std::string& step) {
+    return std::runtime_error("objects database in " + outDir.string() + ": " + step + " failed (error " +
+                              std::to_string(store.Error > 0 ? store.Error : DBErrorCode) + ") " + refusal);
+  };
+  if (store.CheckAndOpen() != 0) throw failed("creation");
+  // The indexes are made empty here, so that opening them rebuilds none
+  // (a rebuild shows a progress window, which a command-line tool has not).
+  const std::pair<const char*, int> indexes[] = {{ObjectIndex2Name, ObjectIdKeyLength},
+                                                 {ObjectIndex3Name, ObjectCodeKeyLength},
+                                                 {ElementIndex1Name, ObjectNumberKeyLength},
+                                                 {ElementIndex2Name, ElementKeyLength}};
+  for (const auto& [name, keyLength] : indexes) {
+    TIndexFile index;
+    DBErrorCode = DBErrNone;
+    MakeIndex(index, nullptr, (outDir / name).string(), keyLength, true, false);
+    if (DBErrorCode == DBErrNone) CloseIndex(index);
+    if (DBErrorCode != DBErrNone) throw failed(name);
+  }
+  if (store.OpenIndexes() != 0) throw failed("opening");
+
+  TObjectsSummary summary;
+  const auto add = [&](TObjectRecord r) {
+    std::int32_t n = 0;
+    if (!store.AddObject(r, n)) throw failed("object " + r.Code + " " + r.Identifier);
+    ++summary.Objects;
+    return n;
+  };
+  const auto elements = [&](std::int32_t owner, std::uint8_t kind, const std::vector<TElementEntry>& entries) {
+    if (!store.AddElements(owner, kind, entries)) throw failed("elements of object " + std::to_string(owner));
+    summary.ElementRecords += (entries.size() + ElementEntriesPerRecord - 1) / ElementEntriesPerRecord;
+  };
+  TObjectRecord staw = ExampleObject("STAW", "~WOD", "1", ObjectArea);
+  staw.FieldType = 1;
+  staw.Values[0] = 1.5;
+  elements(add(staw), ElementOutlineFirst, Entries(kLayerSytuacja, pond, 1));
+  TObjectRecord zbiornik = ExampleObject("ZBIORNIK", "~WOD", "2", ObjectArea);
+  zbiornik.FieldType = 1;
+  zbiornik.Values[0] = 3;
+  elements(add(zbiornik), ElementOutlineFirst, Entries(kLayerSytuacja, reservoir));
+  TObjectRecord siec = ExampleObject("SIECWOD", "~UZB", "LIPOWA", ObjectComplex);
+  siec.FieldType = 6;
+  siec.Text = "ul. Lipowa";
+  const std::int32_t network = add(siec);
+  std::vector<TElementEntry> parts;
+  int run = 0;
+  for (const auto& [at, pieces] : pipes) {
+    TObjectRecord pipe = ExampleObject("WODOCIAG", "~UZB", "LIPOWA-" + std::to_string(++run), ObjectPolyline,
+                                       network);
+    pipe.FieldType = 5;
+    pipe.Values[0] = 110;
+    pipe.Text = "PE";
+    const std::int32_t n = add(pipe);
+    elements(n, ElementChainFirst, Entries(kLayerUzbroj, pieces, 1));
+    parts.push_back({SubObjectLayer, static_cast<std::uint32_t>(n), 0});
+  }
+  const std::vector<TElementEntry> wells = Entries(kLayerUzbroj, manholes, 1);
+  parts.insert(parts.end(), wells.begin(), wells.end());
+  // A list of more than eight entries takes independent records of eight.
+  elements(network, ElementList, parts);
+  store.Close();
+  if (DBErrorCode != DBErrNone) throw failed("closing");
+  return summary;
+}
+
 void BuildMap(const fs::path& work, TExampleSetSummary& summary, CadastralPlan& plan) {
   // The special lines point at the styles of the library just written.
   std::string libraryError;
@@ -1768,6 +1975,7 @@ TExampleSetSummary BuildExampleSet(const std::string& Folder) {
     BuildMap(work, summary, plan);
     OldFormatLayer(work / "mapa" / "sytuacja" / "GRANICE-.--l", summary);
     CatalogueFiles(work);
+    summary.Objects = ObjectsDatabase(work / "mapa" / "sytuacja", work / "mapa" / "sytuacja");
     // The layer records carry the numbers a new base gives the documents.
     const OperatNumbers docs = OperatBase(work / kOperatsEntry, summary.Operats);
     for (std::size_t i = 0; i < kOperatCount; ++i)
@@ -1856,6 +2064,56 @@ TExampleSetSummary AddCadastralBases(const std::string& Folder) {
   } catch (...) {
     std::error_code ec;
     for (const fs::path& path : moved) fs::remove_all(path, ec);
+    fs::remove_all(work, ec);
+    throw;
+  }
+  return summary;
+}
+
+TExampleSetSummary AddObjectsDatabase(const std::string& Folder) {
+  const fs::path folder(Folder);
+  const fs::path bazaIni = folder / "baza.ini";
+  if (!fs::is_regular_file(bazaIni))
+    throw std::runtime_error(bazaIni.string() +
+                             " is missing: no example set to add the objects database to; nothing was written");
+  std::string named;
+  {
+    const platform::TIniFile ini(bazaIni.string());
+    if (!ini.ValueExists("baza", kSetSection))
+      throw std::runtime_error(bazaIni.string() + " names no set \"" + kSetSection + "\"; nothing was written");
+    for (int k = 1; k < 100 && named.empty(); ++k)
+      if (ini.ReadString(kSetSection, "Kat" + std::to_string(k) + "Nazwa", "") == "Sytuacja")
+        named = ini.ReadString(kSetSection, "Kat" + std::to_string(k), "");
+  }
+  if (named.empty())
+    throw std::runtime_error(bazaIni.string() + " names no catalogue \"Sytuacja\"; nothing was written");
+  const fs::path catalogue =
+      platform::ResolvePath(platform::JoinPath(folder.string(), platform::NormalizeSeparators(named)));
+  if (!fs::is_directory(catalogue))
+    throw std::runtime_error(catalogue.string() + " is no folder; nothing was written");
+  const char* const files[] = {ObjectFileName,    ObjectIndex2Name,  ObjectIndex3Name,  ElementFileName,
+                               ElementIndex1Name, ElementIndex2Name, kDescriptionsFile, kLabelCodesFile,
+                               kLayerLabelsFile};
+  for (const char* name : files)
+    if (fs::exists(catalogue / name))
+      throw std::runtime_error((catalogue / name).string() + " already exists; nothing was written");
+
+  // Written in a scratch folder from the catalogue's layers, then moved in.
+  const fs::path work = folder / ".mkexamples.tmp";
+  fs::remove_all(work);
+  SetDefaultLayerLockWait(nullptr);
+  TExampleSetSummary summary;
+  std::vector<fs::path> moved;
+  try {
+    summary.Objects = ObjectsDatabase(catalogue, work);
+    for (const char* name : files) {
+      fs::rename(work / name, catalogue / name);
+      moved.push_back(catalogue / name);
+    }
+    fs::remove_all(work);
+  } catch (...) {
+    std::error_code ec;
+    for (const fs::path& path : moved) fs::remove(path, ec);
     fs::remove_all(work, ec);
     throw;
   }

@@ -54,6 +54,20 @@
 //                        sketch of 2023, the renumbered parcel under the
 //                        update of 2023; the contours and their points
 //                        under the land classification
+//   mapa/sytuacja/       also the catalogue's topographic objects database
+//                        (OBIEKTY.DAN, ELEMENTY.DAN and their four indexes,
+//                        written through the objects store) with its
+//                        dictionaries OPISY.TXT, KODATR.TXT, KODPOCZ.TXT
+//                        (written through the configuration files): the
+//                        codes STAW and ZBIORNIK (base type WOD, area),
+//                        WODOCIAG (UZB, polyline) and SIECWOD (UZB,
+//                        complex); the pond "STAW 1" whose outline chain
+//                        is its four arcs on SYTUACJA, the reservoir
+//                        "ZBIORNIK 2" (its circle), the two runs of the
+//                        water main "WODOCIAG LIPOWA-1" and "LIPOWA-2"
+//                        (chains of their pipes on UZBROJ, in order), and
+//                        the network "SIECWOD LIPOWA" holding those two
+//                        as sub-objects and the manholes as its elements
 //   baza.ini             also, in the set's section, "Dzialki" (the parcel
 //                        base, the identifier "EGIB-0012" and the layer
 //                        "Ewidencja\NUMERY" of the parcel numbers),
@@ -88,6 +102,12 @@ struct TOperatSummary {
   std::size_t Added = 0;
 };
 
+// The objects database of the catalogue "Sytuacja".
+struct TObjectsSummary {
+  std::size_t Objects = 0;
+  std::size_t ElementRecords = 0;
+};
+
 struct TExampleSetSummary {
   std::size_t Layers = 0;
   std::size_t LiveRecords = 0;
@@ -95,6 +115,7 @@ struct TExampleSetSummary {
   TCadastralSummary Parcels;   // dzialki/
   TCadastralSummary Contours;  // kontury/
   TOperatSummary Operats;      // operaty/
+  TObjectsSummary Objects;     // mapa/sytuacja/OBIEKTY.DAN ...
 };
 
 // Builds the set in Folder (created when missing). A folder that already
@@ -121,3 +142,14 @@ TExampleSetSummary BuildExampleSet(const std::string& Folder);
 // what was made, except documents added to a base that was kept. The
 // summary counts the bases only.
 TExampleSetSummary AddCadastralBases(const std::string& Folder);
+
+// Adds only the objects database of the catalogue named "Sytuacja" (with
+// its dictionaries OPISY.TXT, KODATR.TXT and KODPOCZ.TXT) to a set built
+// without it, made from the elements the catalogue's layer files hold; the
+// rest of the set is not touched. Refused with an exception, nothing
+// changed, when Folder holds no "baza.ini" naming the set "Przyklad" and
+// its catalogue "Sytuacja", when one of those files exists in the
+// catalogue already, or when its layers lack the pond, the reservoir or the
+// water main. A failure later on takes back what was made. The summary
+// counts the objects database only.
+TExampleSetSummary AddObjectsDatabase(const std::string& Folder);

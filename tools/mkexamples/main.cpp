@@ -4,6 +4,8 @@
 // and their keys to a set built without them, with the survey-document base
 // (and its key) their records are written under, or into the set's own
 // survey-document base when it has one.
+// mkexamples --add-objects FOLDER: adds only the objects database of the
+// catalogue "Sytuacja" and its dictionaries to a set built without them.
 // mkexamples --lines FILE: reads a line layer file with the program's own
 // reader and prints one line per live record: the sublayer, the record's
 // index and its two points ("1 17 5234.5 6120.25 5240 6120.25"), so that
@@ -29,6 +31,11 @@ void PrintBases(const TExampleSetSummary& s, const char* folder) {
               "documents, %zu of them added in %s\n",
               s.Parcels.Lots, s.Parcels.ArchivedLots, s.Parcels.Points, s.Parcels.ArchivedPoints, s.Contours.Lots,
               s.Contours.Points, s.Operats.Documents, s.Operats.Added, folder);
+}
+
+void PrintObjects(const TExampleSetSummary& s, const char* folder) {
+  std::printf("mkexamples: objects database of catalogue Sytuacja: %zu objects, %zu element records in %s\n",
+              s.Objects.Objects, s.Objects.ElementRecords, folder);
 }
 
 // The live records of the line layer file Path, as the header says.
@@ -68,8 +75,9 @@ int main(int argc, char** argv) {
     }
   }
   const bool addOnly = argc == 3 && std::string(argv[1]) == "--add-cadastral";
-  if (argc != 2 && !addOnly) {
-    std::fprintf(stderr, "usage: mkexamples [--add-cadastral] FOLDER | --lines FILE\n");
+  const bool addObjects = argc == 3 && std::string(argv[1]) == "--add-objects";
+  if (argc != 2 && !addOnly && !addObjects) {
+    std::fprintf(stderr, "usage: mkexamples [--add-cadastral | --add-objects] FOLDER | --lines FILE\n");
     return 2;
   }
   const char* folder = argv[argc - 1];
@@ -78,10 +86,15 @@ int main(int argc, char** argv) {
       PrintBases(AddCadastralBases(folder), folder);
       return 0;
     }
+    if (addObjects) {
+      PrintObjects(AddObjectsDatabase(folder), folder);
+      return 0;
+    }
     const TExampleSetSummary s = BuildExampleSet(folder);
     std::printf("mkexamples: %zu layers, %zu live and %zu archived records in %s\n", s.Layers, s.LiveRecords,
                 s.ArchivedRecords, folder);
     PrintBases(s, folder);
+    PrintObjects(s, folder);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mkexamples: %s\n", e.what());
