@@ -319,11 +319,26 @@ std::uint16_t EndBatch(TDataFile& File) {
   return failed ? DBErrWrite : DBErrNone;
 }
 
-// Read-ahead and record-lock questions by the block take 64 KiB of records.
+// Record-lock questions by the block take 64 KiB of records, and so does
+// the read-ahead at most. The read-ahead of a run starts at 4 KiB and
+// doubles with each read the run makes, so that a short run (the few
+// records of one object) does not pay for 64 KiB.
 constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kFirstAheadBytes = 4 * 1024;
 
 std::int32_t BlockRecords(const TDataFile& File) {
   return static_cast<std::int32_t>(kBlockBytes / File.RecSize);
+}
+
+// Records the next read-ahead of a run takes: the first span, or twice the
+// last one, up to a block.
+std::int32_t NextAheadSpan(const TDataFile& File) {
+  const std::int32_t block = BlockRecords(File);
+  if (File.AheadSpan < 1) {
+    const auto first = static_cast<std::int32_t>(kFirstAheadBytes / File.RecSize);
+    return std::min(block, std::max(first, 2));
+  }
+  return static_cast<std::int32_t>(std::min<std::int64_t>(block, std::int64_t{File.AheadSpan} * 2));
 }
 
 // Drops the read-ahead where records First .. First+Count-1 meet it: they
@@ -335,6 +350,7 @@ void WrittenOver(TDataFile& File, std::int64_t First, std::int64_t Count) {
 
 void DropAhead(TDataFile& File) {
   File.AheadCount = 0;
+  File.AheadSpan = 0;
   File.LastRead = -1;
 }
 
@@ -367,17 +383,23 @@ bool LockedByOther(TDataFile& File, std::int32_t RecNo, std::uint64_t Offset, st
 
 // Record RecNo (1 or above) from the read-ahead, or null when the caller is
 // to read it alone. A read of the record after the one read last fills the
-// read-ahead with it and the records that follow, in one read. A shared
-// file uses it only inside a hold (its opening checked the read-ahead
-// against the file's change counter and record count).
+// read-ahead with it and the records that follow, in one read: the run's
+// next span (NextAheadSpan). A read elsewhere ends the run, and the next
+// run starts at the first span again. A shared file uses it only inside a
+// hold (its opening checked the read-ahead against the file's change
+// counter and record count).
 const std::uint8_t* AheadRecord(TDataFile& File, std::int32_t RecNo) {
   if (File.Shared && File.LockDepth == 0) return nullptr;
   const std::int32_t last = File.LastRead;
   File.LastRead = RecNo;
   if (File.AheadCount > 0 && RecNo >= File.AheadFrom && RecNo < File.AheadFrom + File.AheadCount)
     return File.Ahead.data() + static_cast<std::size_t>(RecNo - File.AheadFrom) * File.RecSize;
-  if (last < 1 || RecNo != last + 1) return nullptr;
-  const std::int64_t count = std::min<std::int64_t>(BlockRecords(File), std::int64_t{File.RecCount} - RecNo);
+  if (last < 1 || RecNo != last + 1) {
+    File.AheadSpan = 0;
+    return nullptr;
+  }
+  File.AheadSpan = NextAheadSpan(File);
+  const std::int64_t count = std::min<std::int64_t>(File.AheadSpan, std::int64_t{File.RecCount} - RecNo);
   // Records kept back are not in the file yet: those are read alone.
   if (count < 2 || BatchOverlaps(File, RecNo, count)) return nullptr;
   const std::size_t size = static_cast<std::size_t>(count) * File.RecSize;

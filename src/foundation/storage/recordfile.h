@@ -135,9 +135,12 @@ struct TDataFile {
   // AheadChange and its record count AheadRecCount. A shared file drops
   // them when a hold finds either moved; every write of this descriptor
   // drops them where it meets them. LastRead: the record GetRec read last.
+  // AheadSpan: the records the last read-ahead of the running run asked
+  // for (0: no run), which the next one doubles up to a block.
   std::vector<std::uint8_t> Ahead;
   std::int32_t AheadFrom = 0;
   std::int32_t AheadCount = 0;
+  std::int32_t AheadSpan = 0;
   std::uint16_t AheadChange = 0;
   std::int32_t AheadRecCount = 0;
   std::int32_t LastRead = -1;

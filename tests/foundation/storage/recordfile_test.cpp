@@ -1043,6 +1043,71 @@ TEST_F(RecordFileTest, ScanReadAheadNeverServesRecordsChangedSince) {
   }
 }
 
+// The read-ahead of a run starts small and doubles with each read of the
+// run up to a block; a read elsewhere starts the next run small again (the
+// few records of one object cost a small read, not a block). Another
+// workstation's write between two holds of a run is read, inside the span
+// read before it and past it.
+TEST_F(RecordFileTest, ReadAheadGrowsAlongARunAndStartsSmallAfterAJump) {
+  DBMultiUser = true;
+  constexpr std::uint16_t kSize = 100;  // 40 records in 4 KiB, 655 in a block
+  constexpr int kCount = 2000;
+  const std::string path = MakeFilled("aheadgrow.dat", kSize, kCount);
+  TDataFile f;
+  OpenFile(f, nullptr, path, kSize, true, false, false);
+  ASSERT_TRUE(f.IsOpen);
+  Peer peer;
+  peer.Open(path, kSize, true);
+  Bytes r(kSize);
+  std::vector<std::uint8_t> payload(kCount + 1);
+  for (int n = 1; n <= kCount; ++n) payload[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(n);
+  // Reads n and checks it; returns the span the read-ahead then holds.
+  const auto read = [&](int n) {
+    GetRec(f, n, r.data());
+    EXPECT_EQ(DBErrorCode, 0) << n;
+    EXPECT_EQ(r, Record(kSize, payload[static_cast<std::size_t>(n)])) << n;
+    return std::pair{f.AheadFrom, f.AheadCount};
+  };
+
+  // A scan of the whole file: the spans read ahead, in order.
+  LockDataFile(f, true, false);
+  std::vector<std::int32_t> spans;
+  std::int32_t from = -1;
+  for (int n = 1; n <= kCount; ++n) {
+    const auto [first, count] = read(n);
+    if (count > 0 && first != from) {
+      from = first;
+      spans.push_back(count);
+    }
+  }
+  EXPECT_EQ(spans, (std::vector<std::int32_t>{40, 80, 160, 320, 640, 655, 104}));
+
+  // Runs of five records here and there (an object's records): each run
+  // reads 40 records ahead, however long the scan before it was.
+  for (const int start : {1500, 300, 1200, 50, 1900}) {
+    SCOPED_TRACE(start);
+    read(start);
+    for (int n = start + 1; n < start + 5; ++n) {
+      const auto [first, count] = read(n);
+      EXPECT_EQ(first, start + 1);
+      EXPECT_EQ(count, 40);
+    }
+  }
+  LockDataFile(f, false, false);
+
+  // Another workstation writes between two holds of a run: inside the 40
+  // records read ahead, and past them where a block would have reached.
+  for (const int n : {1906, 1930, 1990}) {
+    ASSERT_EQ(peer.Ask("put " + std::to_string(n) + " 201"), "ok 0");
+    payload[static_cast<std::size_t>(n)] = 201;
+  }
+  LockDataFile(f, true, false);
+  for (int n = 1905; n <= kCount; ++n) read(n);
+  LockDataFile(f, false, false);
+  CloseFile(f);
+  EXPECT_EQ(DBErrorCode, 0);
+}
+
 // Inside a caller's hold one question answers for a block of records; a
 // block with one record locked elsewhere still reports exactly that record,
 // for reads (single and by list) and for writes, and a lock taken after the
