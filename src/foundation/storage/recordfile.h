@@ -185,11 +185,14 @@ void DeleteRec(TDataFile& File, std::int32_t RecNo);
 // In a shared file byte 0 of Buffer becomes 2 when another workstation holds
 // the record's lock (the rest of the record is read). A read of the record
 // after the one read before it (a scan) reads the records that follow with
-// it, up to 64 KiB, and the scan's next reads take them from memory: in a
-// shared file only while no other workstation has changed the file (its
-// change counter and record count as each hold re-reads them), in any file
-// only until a write of this descriptor meets them. (Writes through another
-// descriptor of this process to a file that is not shared are not seen.)
+// it, 4 KiB at the first such read and twice as many at each next one up to
+// 64 KiB (a read elsewhere starts again at 4 KiB, so that a run of a few
+// records costs a small read), and the scan's next reads take them from
+// memory: in a shared file only while no other workstation has changed the
+// file (its change counter and record count as each hold re-reads them), in
+// any file only until a write of this descriptor meets them. (Writes through
+// another descriptor of this process to a file that is not shared are not
+// seen.)
 // Record locks are asked as before: per record, except inside a caller's
 // hold on a shared file, where one question answers for a block of 64 KiB
 // of records for the rest of that hold unless it is yes (the records of

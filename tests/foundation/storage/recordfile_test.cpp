@@ -64,6 +64,13 @@ class Peer : public PeerProcess {
   }
 };
 
+// Opens the file at path shared, here and in the peer.
+void OpenSharedWithPeer(TDataFile& f, Peer& peer, const std::string& path, std::uint16_t size) {
+  OpenFile(f, nullptr, path, size, true, false, false);
+  ASSERT_TRUE(f.IsOpen);
+  peer.Open(path, size, true);
+}
+
 // --- Layout ---------------------------------------------------------------
 
 TEST_F(RecordFileTest, NewFileIsExactlyTheHeaderRecord) {
@@ -1052,12 +1059,9 @@ TEST_F(RecordFileTest, ReadAheadGrowsAlongARunAndStartsSmallAfterAJump) {
   DBMultiUser = true;
   constexpr std::uint16_t kSize = 100;  // 40 records in 4 KiB, 655 in a block
   constexpr int kCount = 2000;
-  const std::string path = MakeFilled("aheadgrow.dat", kSize, kCount);
   TDataFile f;
-  OpenFile(f, nullptr, path, kSize, true, false, false);
-  ASSERT_TRUE(f.IsOpen);
   Peer peer;
-  peer.Open(path, kSize, true);
+  ASSERT_NO_FATAL_FAILURE(OpenSharedWithPeer(f, peer, MakeFilled("aheadgrow.dat", kSize, kCount), kSize));
   Bytes r(kSize);
   std::vector<std::uint8_t> payload(kCount + 1);
   for (int n = 1; n <= kCount; ++n) payload[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(n);
@@ -1116,12 +1120,10 @@ TEST_F(RecordFileTest, LockedRecordInABlockAskedOnceIsStillFoundAlone) {
   DBMultiUser = true;
   constexpr std::uint16_t kSize = 100;
   constexpr int kCount = 700;
-  const std::string path = MakeFilled("blocklocks.dat", kSize, kCount);
   TDataFile f;
-  OpenFile(f, nullptr, path, kSize, true, false, false);
-  ASSERT_TRUE(f.IsOpen);
   Peer peer;
-  peer.Open(path, kSize, true);
+  const std::string path = MakeFilled("blocklocks.dat", kSize, kCount);
+  ASSERT_NO_FATAL_FAILURE(OpenSharedWithPeer(f, peer, path, kSize));
   Bytes r(kSize);
 
   // The first hold asks about both blocks while nothing is locked.
