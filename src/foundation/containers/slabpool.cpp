@@ -160,8 +160,8 @@ void TSlabPool::GiveBack(TSlab* S) noexcept {
   platform::largepages::Unmap(reinterpret_cast<void*>(chunk), kChunkBytes);
 }
 
-TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C) {
-  TSlab* memory = TakeSlabMemory(C.SlabCount == 0);
+TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C, bool Bulk) {
+  TSlab* memory = TakeSlabMemory(C.SlabCount == 0 && !Bulk);
   const bool heap = memory->Heap;
   auto* s = new (memory) TSlab;
   s->Heap = heap;
@@ -184,8 +184,11 @@ thread_local TSlabPool::TThreadCache* t_cache = nullptr;
 
 }  // namespace
 
-TSlabPool::TSlab* TSlabPool::SlabWithRoom(TClass& C) {
-  TSlab* s = C.Partial != nullptr ? C.Partial : NewSlab(C);
+TSlabPool::TSlab* TSlabPool::SlabWithRoom(TClass& C, bool Bulk) {
+  TSlab* s = C.Partial;
+  // A bulk load passes over a heap slab's never used slots (they stay
+  // untouched, for the objects made one at a time): they lie in small pages.
+  if (s == nullptr || (Bulk && s->Heap && s->Free == nullptr)) s = NewSlab(C, Bulk);
   // A kept empty slab is in use again.
   if (s->Empty) {
     s->Empty = false;
@@ -238,7 +241,9 @@ void* TSlabPool::FillCache(TClass& C, TThreadCache::TSlots& Cache) {
   ReturnCache(ClassIndex(C.SlotSize), Cache);
   Lock(C);
   try {
-    TSlab* s = SlabWithRoom(C);
+    // A thread cache serves a bulk load: a class's first slab too comes in
+    // large pages, as its later ones.
+    TSlab* s = SlabWithRoom(C, true);
     if (s->Free == nullptr) {
       // Every slot the slab has never handed out, taken at once: no other
       // allocation bumps in this slab while the cache holds them.

@@ -351,6 +351,48 @@ TEST(SlabPoolTest, SlabsShareChunksThatGoBackWhenBothHalvesAreFree) {
   }
 }
 
+// A thread cache serves a bulk load: a class's first slab it takes is a
+// chunk's half in large pages, not the heap's small pages; and where the
+// class's slab at hand is the heap's with only never used slots, the cache
+// passes over them (they stay untouched) for a chunk's half. Objects made
+// one at a time still get the heap's slab first.
+TEST(SlabPoolTest, AThreadCacheTakesItsSlabsFromChunks) {
+  const auto slabOf = [](const void* P) {
+    return reinterpret_cast<std::uintptr_t>(P) & ~(std::uintptr_t{TSlabPool::kSlabBytes} - 1);
+  };
+  {
+    TSlabPool pool(0);
+    std::vector<void*> made;
+    {
+      TSlabPool::TThreadCache cache(pool);
+      for (int i = 0; i < 100; ++i) made.push_back(pool.Allocate(64));
+    }
+    EXPECT_EQ(pool.Slabs(64), 1u);
+    EXPECT_EQ(pool.MappedBytes(), TSlabPool::kChunkBytes);
+    for (void* p : made) pool.Release(p, 64);
+  }
+  {
+    TSlabPool pool(0);
+    void* single = pool.Allocate(32);
+    EXPECT_EQ(pool.MappedBytes(), 0u);
+    std::vector<void*> made;
+    {
+      TSlabPool::TThreadCache cache(pool);
+      for (int i = 0; i < 100; ++i) made.push_back(pool.Allocate(32));
+    }
+    EXPECT_EQ(pool.Slabs(32), 2u);
+    EXPECT_EQ(pool.MappedBytes(), TSlabPool::kChunkBytes);
+    for (void* p : made) EXPECT_NE(slabOf(p), slabOf(single));
+    // Made one at a time again: the next slot of the latest slab.
+    void* next = pool.Allocate(32);
+    EXPECT_EQ(static_cast<char*>(next) - static_cast<char*>(made.back()), 32);
+    pool.Release(next, 32);
+    for (void* p : made) pool.Release(p, 32);
+    pool.Release(single, 32);
+    EXPECT_EQ(pool.LiveBytes(), 0u);
+  }
+}
+
 // The chunks' halves go spare and come back under many threads making and
 // freeing slabs of several classes at once (ThreadSanitizer watches the
 // spare list's lock).
