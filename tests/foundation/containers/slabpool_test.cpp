@@ -15,6 +15,17 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SLABPOOL_TEST_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SLABPOOL_TEST_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(SLABPOOL_TEST_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 struct TSlot {
@@ -391,6 +402,42 @@ TEST(SlabPoolTest, AThreadCacheTakesItsSlabsFromChunks) {
     pool.Release(single, 32);
     EXPECT_EQ(pool.LiveBytes(), 0u);
   }
+}
+
+// A class's heap slab made before a bulk load is linked behind the load's
+// chunk slabs, in memory mapped by hand: the leak checker searches the
+// chunks too, so the heap slab (and what objects in a chunk own) is not
+// reported as leaked while the pool holds it. Only where the checker is in.
+#if defined(SLABPOOL_TEST_LEAK_CHECKED)
+// A heap slab (one object made alone) and a bulk load's slots after it; the
+// first slot keeps the lone object's address, the second a heap block's: no
+// pointer to either is left anywhere else.
+__attribute__((noinline)) std::vector<void*> MakeBehindAChunk(TSlabPool& Pool) {
+  std::vector<void*> made;
+  void* single = Pool.Allocate(48);
+  {
+    TSlabPool::TThreadCache cache(Pool);
+    for (int i = 0; i < 100; ++i) made.push_back(Pool.Allocate(48));
+  }
+  *static_cast<void**>(made[0]) = single;
+  *static_cast<int**>(made[1]) = new int(7);
+  return made;
+}
+#endif
+
+TEST(SlabPoolTest, AHeapSlabBehindAChunkIsNoLeak) {
+#if defined(SLABPOOL_TEST_LEAK_CHECKED)
+  TSlabPool pool(0);
+  std::vector<void*> made = MakeBehindAChunk(pool);
+  ASSERT_EQ(pool.Slabs(48), 2u);
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  delete *static_cast<int**>(made[1]);
+  pool.Release(*static_cast<void**>(made[0]), 48);
+  for (void* p : made) pool.Release(p, 48);
+  EXPECT_EQ(pool.LiveBytes(), 0u);
+#else
+  GTEST_SKIP() << "no leak checker in this build";
+#endif
 }
 
 // The chunks' halves go spare and come back under many threads making and
