@@ -11,7 +11,8 @@
 //               as the load-all command does, then the first image at the full
 //               extent (StartRedraw to the thread's end); counters: open_ms,
 //               first_image_ms, objects, peak_MiB (the process's peak resident
-//               size after the first open; objects_MiB and slabs_MiB, what
+//               size after the first open; env_MiB, its resident size
+//               before the first open; objects_MiB and slabs_MiB, what
 //               the objects take of the object pool and what it has mapped),
 //               open_faults and first_image_faults
 //               (the minor page faults of the open and of the first image: the
@@ -23,14 +24,17 @@
 //               labels' layers hidden), like for like with the plain painter,
 //               and a window as large where the map has nothing (empty_window:
 //               the cost of a redraw besides its objects);
-//   document    the set opened as a user opens it: a main frame of 1920 x
+//   document    (the program bench_mapset_document alone, built from these
+//               sources with the main frame's library, which the other
+//               cases' processes, the plain painter's among them, do not
+//               carry) the set opened as a user opens it: a main frame of 1920 x
 //               1080, a new document window maximized in it, the set opened
 //               into it and every layer loaded, the first image drawn (the
 //               frame's "open set"); counters: open_ms (the whole of it),
 //               open_faults, objects, peak_MiB (beside the open case's, what
 //               the program's own open keeps beyond the benchmark's view),
-//               view_MiB (the document window's images: the view's back
-//               image and the tools' canvas image, as far as they are made);
+//               frame_MiB (the process's resident size with the frame
+//               shown, before the first open);
 //   raw         the plain painter (the toolkit's QPainter::drawLines of
 //               the same segments as lines in device coordinates, made
 //               before timing): every segment at the full extent (raw/full) and the
@@ -98,8 +102,10 @@
 #include "platform/gui/forms/forms.h"
 #include "platform/paint/gdi.h"
 #include "platform/paint/gdiimage.h"
+#if TOLVIKA_MAPSET_DOCUMENT
 #include "shell/document/mdichild.h"
 #include "shell/frame/mainformimp.h"
+#endif
 #include "view/tools/krzyzconf.h"
 #include "view/core/tvview.h"
 #include "view/core/viewcfg.h"
@@ -368,8 +374,11 @@ void CheckOpened(benchmark::State& State, TOpened& O) {
   if (O.Objects() != kAllObjects) State.SkipWithError("the set did not load whole");
 }
 
-void BM_Open(benchmark::State& State) {
+[[maybe_unused]] void BM_Open(benchmark::State& State) {
   Env();
+  // What the process holds before the first open (the document case's
+  // frame_MiB is its counterpart).
+  State.counters["env_MiB"] = static_cast<double>(StatusKiB("VmRSS")) / 1024.0;
   static double peak = -1;
   for (auto _ : State) {
     State.PauseTiming();
@@ -412,7 +421,7 @@ void BM_Open(benchmark::State& State) {
 
 // The first redraw of the 1 % window after the open, then a warm one; and
 // warm redraws of the full extent.
-void BM_Window(benchmark::State& State) {
+[[maybe_unused]] void BM_Window(benchmark::State& State) {
   Env();
   for (auto _ : State) {
     State.PauseTiming();
@@ -441,7 +450,7 @@ void BM_Window(benchmark::State& State) {
 // The same with the segments alone shown, like for like with the plain
 // painter: first redraw after the open and warm, the 1 % window and the
 // full extent.
-void BM_Segments(benchmark::State& State) {
+[[maybe_unused]] void BM_Segments(benchmark::State& State) {
   Env();
   for (auto _ : State) {
     State.PauseTiming();
@@ -472,6 +481,7 @@ void BM_Segments(benchmark::State& State) {
   State.counters["full_warm_ms"] = Median(g_times["segments_full_warm"]) * 1e3;
 }
 
+#if TOLVIKA_MAPSET_DOCUMENT
 // The set opened as the program opens it: a document window of a main
 // frame as large as the screen, maximized, the set opened into it, every
 // layer loaded and the first image drawn (the frame's "open set").
@@ -484,6 +494,8 @@ void BM_Document(benchmark::State& State) {
   platform::Application().SetMainForm(frame.get());
   frame->Show();
   platform::Application().ProcessMessages();
+  // What the process holds with the frame shown, before the first open.
+  State.counters["frame_MiB"] = static_cast<double>(StatusKiB("VmRSS")) / 1024.0;
   for (auto _ : State) {
     State.PauseTiming();
     auto store = std::make_unique<TLayerStore>(Env().Ini());
@@ -529,6 +541,7 @@ void BM_Document(benchmark::State& State) {
   State.counters["open_ms"] = Median(g_times["document"]) * 1e3;
   State.counters["open_faults"] = Median(g_faults["document"]);
 }
+#endif
 
 // The plain painter: the toolkit's drawLines of the segments that meet the
 // window, as lines in the device coordinates the view's dimensions give
@@ -584,15 +597,20 @@ int Runs() {
   return n > 0 ? n : 5;
 }
 
-void BM_RawFull(benchmark::State& State) { RawPainter(State, kFull, "raw_full"); }
-void BM_RawWindow(benchmark::State& State) { RawPainter(State, kWindow, "raw_window"); }
+[[maybe_unused]] void BM_RawFull(benchmark::State& State) { RawPainter(State, kFull, "raw_full"); }
+[[maybe_unused]] void BM_RawWindow(benchmark::State& State) { RawPainter(State, kWindow, "raw_window"); }
 
+// The document program runs its own case alone (the others' functions stay
+// unused there).
+#if TOLVIKA_MAPSET_DOCUMENT
+BENCHMARK(BM_Document)->Name("document")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+#else
 BENCHMARK(BM_Open)->Name("open")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 BENCHMARK(BM_Window)->Name("window")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 BENCHMARK(BM_Segments)->Name("segments")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
-BENCHMARK(BM_Document)->Name("document")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 BENCHMARK(BM_RawFull)->Name("raw/full")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 BENCHMARK(BM_RawWindow)->Name("raw/window")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+#endif
 
 void Ratio(const char* What, const char* A, const char* B, const char* Target) {
   if (g_times[A].empty() || g_times[B].empty()) return;
