@@ -281,8 +281,8 @@ void TGraphObjList::FrameTo(const TRealRect& Bounds) {
 }
 
 void TGraphObjList::SetFrame(const TRealRect& frame, std::vector<TRealRect>* Bounds) {
-  // The grid follows the cells: dropped while they change, built again after.
-  DropGrid();
+  // The grid follows the cells: unused while they change, built again after.
+  SetGridAside();
   const double w = frame.Right - frame.Left;
   const double h = frame.Bottom - frame.Top;
   // A frame without width or height (objects on one line, a single point)
@@ -320,7 +320,10 @@ void TGraphObjList::ComputeCellsOnThreads() {
 void TGraphObjList::CellsRecomputed() {
   framedWithParams_ = params_ != nullptr;
   cellsDeferred_ = false;
-  if (count_ >= kGridMinCount) BuildGrid();
+  if (count_ >= kGridMinCount)
+    BuildGrid();
+  else
+    DropGrid();
 }
 
 void TGraphObjList::FrameUnderParams() { Reframe(); }
@@ -542,7 +545,18 @@ void TGraphObjList::DropGrid() {
   std::vector<std::int32_t>().swap(sortScratch_);
 }
 
+void TGraphObjList::SetGridAside() {
+  gridBuilt_ = false;
+  gridSpan_ = 0;
+}
+
 void TGraphObjList::BuildGrid() {
+  // The positions' array of a grid set aside serves again when it is as
+  // large (the cells changed, the entries did not: a frame made anew, a
+  // text list's first image under drawing parameters): every place of it is
+  // written below, and no fresh memory is touched.
+  decltype(gridPositions_) positions;
+  positions.swap(gridPositions_);
   DropGrid();
   if (cellsDeferred_) return;
   // A large list on threads: each takes a run of entries, counts its
@@ -571,7 +585,8 @@ void TGraphObjList::BuildGrid() {
     for (std::vector<std::int32_t>& part : at) placed += std::exchange(part[b], placed);
   }
   start[kWideBucket + 1] = placed;
-  decltype(gridPositions_) positions(static_cast<std::size_t>(placed));
+  if (positions.size() != static_cast<std::size_t>(placed))
+    decltype(gridPositions_)(static_cast<std::size_t>(placed)).swap(positions);
   std::int32_t* out = positions.data();
   RunInParts(parts, [&](int Part) {
     std::vector<std::int32_t>& next = at[static_cast<std::size_t>(Part)];
@@ -789,8 +804,8 @@ void TTxtGrObjList::FrameUnderParams() {
     Reframe();
     return;
   }
-  // The grid follows the cells: dropped while they change, built again after.
-  DropGrid();
+  // The grid follows the cells: unused while they change, built again after.
+  SetGridAside();
   for (int i = 0; i < count_; ++i) {
     ComputeCells(i);
     const std::uint8_t* c = items_[static_cast<std::size_t>(i)].Cells;

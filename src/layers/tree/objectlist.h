@@ -261,6 +261,9 @@ class TGraphObjList {
 
   // Drops the grid (the next query builds it again).
   void DropGrid();
+  // The grid is not used until built again (the cells are about to change);
+  // its arrays stay for that build.
+  void SetGridAside();
 
  private:
   // How far ahead QueryIndexAhead asks: the entries first, then (once their
