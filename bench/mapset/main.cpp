@@ -11,7 +11,8 @@
 //               as the load-all command does, then the first image at the full
 //               extent (StartRedraw to the thread's end); counters: open_ms,
 //               first_image_ms, objects, peak_MiB (the process's peak resident
-//               size after the first open; objects_MiB and slabs_MiB, what
+//               size after the first open; env_MiB, its resident size
+//               before the first open; objects_MiB and slabs_MiB, what
 //               the objects take of the object pool and what it has mapped),
 //               open_faults and first_image_faults
 //               (the minor page faults of the open and of the first image: the
@@ -23,6 +24,17 @@
 //               labels' layers hidden), like for like with the plain painter,
 //               and a window as large where the map has nothing (empty_window:
 //               the cost of a redraw besides its objects);
+//   document    (the program bench_mapset_document alone, built from these
+//               sources with the main frame's library, which the other
+//               cases' processes, the plain painter's among them, do not
+//               carry) the set opened as a user opens it: a main frame of 1920 x
+//               1080, a new document window maximized in it, the set opened
+//               into it and every layer loaded, the first image drawn (the
+//               frame's "open set"); counters: open_ms (the whole of it),
+//               open_faults, objects, peak_MiB (beside the open case's, what
+//               the program's own open keeps beyond the benchmark's view),
+//               frame_MiB (the process's resident size with the frame
+//               shown, before the first open);
 //   raw         the plain painter (the toolkit's QPainter::drawLines of
 //               the same segments as lines in device coordinates, made
 //               before timing): every segment at the full extent (raw/full) and the
@@ -60,6 +72,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "drawing/strokefont.h"
@@ -84,9 +97,15 @@
 #include "objects/saverecord.h"
 #include "objects/libraries/symbollib.h"
 #include "platform/files/sysinfo.h"
+#include "platform/gui/app/application.h"
 #include "platform/gui/app/messages.h"
+#include "platform/gui/forms/forms.h"
 #include "platform/paint/gdi.h"
 #include "platform/paint/gdiimage.h"
+#if TOLVIKA_MAPSET_DOCUMENT
+#include "shell/document/mdichild.h"
+#include "shell/frame/mainformimp.h"
+#endif
 #include "view/tools/krzyzconf.h"
 #include "view/core/tvview.h"
 #include "view/core/viewcfg.h"
@@ -355,8 +374,11 @@ void CheckOpened(benchmark::State& State, TOpened& O) {
   if (O.Objects() != kAllObjects) State.SkipWithError("the set did not load whole");
 }
 
-void BM_Open(benchmark::State& State) {
+[[maybe_unused]] void BM_Open(benchmark::State& State) {
   Env();
+  // What the process holds before the first open (the document case's
+  // frame_MiB is its counterpart).
+  State.counters["env_MiB"] = static_cast<double>(StatusKiB("VmRSS")) / 1024.0;
   static double peak = -1;
   for (auto _ : State) {
     State.PauseTiming();
@@ -399,7 +421,7 @@ void BM_Open(benchmark::State& State) {
 
 // The first redraw of the 1 % window after the open, then a warm one; and
 // warm redraws of the full extent.
-void BM_Window(benchmark::State& State) {
+[[maybe_unused]] void BM_Window(benchmark::State& State) {
   Env();
   for (auto _ : State) {
     State.PauseTiming();
@@ -428,7 +450,7 @@ void BM_Window(benchmark::State& State) {
 // The same with the segments alone shown, like for like with the plain
 // painter: first redraw after the open and warm, the 1 % window and the
 // full extent.
-void BM_Segments(benchmark::State& State) {
+[[maybe_unused]] void BM_Segments(benchmark::State& State) {
   Env();
   for (auto _ : State) {
     State.PauseTiming();
@@ -458,6 +480,68 @@ void BM_Segments(benchmark::State& State) {
   State.counters["warm_ms"] = Median(g_times["segments_window_warm"]) * 1e3;
   State.counters["full_warm_ms"] = Median(g_times["segments_full_warm"]) * 1e3;
 }
+
+#if TOLVIKA_MAPSET_DOCUMENT
+// The set opened as the program opens it: a document window of a main
+// frame as large as the screen, maximized, the set opened into it, every
+// layer loaded and the first image drawn (the frame's "open set").
+void BM_Document(benchmark::State& State) {
+  Env();
+  static double peak = -1;
+  auto frame = platform::MakeForm<TMainFormImp>();
+  frame->FormCreate();
+  frame->SetBounds(0, 0, kWidth, kHeight);
+  platform::Application().SetMainForm(frame.get());
+  frame->Show();
+  platform::Application().ProcessMessages();
+  // What the process holds with the frame shown, before the first open.
+  State.counters["frame_MiB"] = static_cast<double>(StatusKiB("VmRSS")) / 1024.0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto store = std::make_unique<TLayerStore>(Env().Ini());
+    State.ResumeTiming();
+    const std::int64_t f0 = benchfaults::MinorFaults();
+    const Clock::time_point t0 = Clock::now();
+    auto window = std::make_unique<TMDIChild>(*frame);
+    window->View().LayerOrderRegistry = (Env().Catalogue() / "registry.reg").string();
+    window->Show();
+    window->SetWindowState(platform::TWindowState::Maximized);
+    platform::Application().ProcessMessages();
+    TBaza* base = DBInt::OpenBase(*store, 0, kBaseName);
+    if (base == nullptr) throw EInternalError("bench_mapset: set not opened");
+    window->OpenDatabase(*store, base);
+    window->LoadAllLayers();
+    window->View().WaitForRedraw(false);
+    platform::Application().ProcessMessages();
+    const double open = std::chrono::duration<double>(Clock::now() - t0).count();
+    const std::int64_t f1 = benchfaults::MinorFaults();
+    State.SetIterationTime(open);
+    State.PauseTiming();
+    if (peak < 0) peak = static_cast<double>(StatusKiB("VmHWM")) / 1024.0;
+    g_times["document"].push_back(open);
+    g_faults["document"].push_back(static_cast<double>(f1 - f0));
+    if (benchcheck::CountObjects(*window->View().Root()) != kAllObjects)
+      State.SkipWithError("the set did not load whole");
+    const platform::TBitmap& image = *window->View().BackBitmap();
+    State.counters["frame_width"] = frame->ClientWidth();
+    State.counters["frame_height"] = frame->ClientHeight();
+    State.counters["image_width"] = image.Width();
+    State.counters["image_height"] = image.Height();
+    State.counters["pixels"] = static_cast<double>(benchcheck::DrawnPixels(image, kBackground));
+    if (State.counters["pixels"] == 0) State.SkipWithError("nothing drawn");
+    if (!window->CloseQuery()) throw EInternalError("bench_mapset: window refused to close");
+    window.reset();
+    platform::PumpPostedMessages();
+    store.reset();
+    State.ResumeTiming();
+  }
+  platform::Application().SetMainForm(nullptr);
+  frame.reset();
+  State.counters["peak_MiB"] = peak;
+  State.counters["open_ms"] = Median(g_times["document"]) * 1e3;
+  State.counters["open_faults"] = Median(g_faults["document"]);
+}
+#endif
 
 // The plain painter: the toolkit's drawLines of the segments that meet the
 // window, as lines in the device coordinates the view's dimensions give
@@ -513,14 +597,20 @@ int Runs() {
   return n > 0 ? n : 5;
 }
 
-void BM_RawFull(benchmark::State& State) { RawPainter(State, kFull, "raw_full"); }
-void BM_RawWindow(benchmark::State& State) { RawPainter(State, kWindow, "raw_window"); }
+[[maybe_unused]] void BM_RawFull(benchmark::State& State) { RawPainter(State, kFull, "raw_full"); }
+[[maybe_unused]] void BM_RawWindow(benchmark::State& State) { RawPainter(State, kWindow, "raw_window"); }
 
+// The document program runs its own case alone (the others' functions stay
+// unused there).
+#if TOLVIKA_MAPSET_DOCUMENT
+BENCHMARK(BM_Document)->Name("document")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+#else
 BENCHMARK(BM_Open)->Name("open")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 BENCHMARK(BM_Window)->Name("window")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 BENCHMARK(BM_Segments)->Name("segments")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 BENCHMARK(BM_RawFull)->Name("raw/full")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 BENCHMARK(BM_RawWindow)->Name("raw/window")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+#endif
 
 void Ratio(const char* What, const char* A, const char* B, const char* Target) {
   if (g_times[A].empty() || g_times[B].empty()) return;
@@ -528,9 +618,30 @@ void Ratio(const char* What, const char* A, const char* B, const char* Target) {
   std::printf("%s: %.1f ms / %.1f ms = %.2f (%s)\n", What, a * 1e3, b * 1e3, a / b, Target);
 }
 
+// The offscreen platform with a screen of 1920 x 1080 (its own is 800 x
+// 600), so that the document case's frame and window are as large as a
+// user's: the platform's configuration file, written beside the program's
+// other scratch files and removed at the end. A platform the environment
+// names is kept.
+struct TScreenConfig {
+  TScreenConfig() {
+    if (std::getenv("QT_QPA_PLATFORM") != nullptr) return;
+    path = fs::temp_directory_path() / ("tolvika-mapset-screen-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << "{\"screens\":[{\"name\":\"Ekran\",\"x\":0,\"y\":0,\"width\":" << kWidth
+                        << ",\"height\":" << kHeight << ",\"logicalDpiX\":96,\"logicalDpiY\":96,\"dpr\":1}]}";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path.string()).c_str(), 1);
+  }
+  ~TScreenConfig() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove(path, ignored);
+  }
+  fs::path path;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TScreenConfig screen;
   benchmain::UseOffscreenApplication();
   const std::string exportFlag = "--export=";
   if (argc == 2 && std::string(argv[1]).rfind(exportFlag, 0) == 0) {
@@ -546,7 +657,7 @@ int main(int argc, char** argv) {
   }
   if (const int code = benchmain::RunBenchmarks(argc, argv); code != 0) return code;
   std::printf("Medians of the runs of this process:\n");
-  for (const char* k : {"open", "first_image", "open+first_image", "window_first", "window_warm", "full_warm",
+  for (const char* k : {"open", "first_image", "open+first_image", "document", "window_first", "window_warm", "full_warm",
                         "segments_window_first", "segments_window_warm", "segments_full_warm", "empty_window", "raw_full",
                         "raw_window"})
     if (!g_times[k].empty()) {

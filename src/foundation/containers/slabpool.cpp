@@ -15,6 +15,27 @@
 #define TOLVIKA_UNPOISON(P, N) ((void)(P), (void)(N))
 #endif
 
+// The leak checker looks for pointers in the heap and the program's data,
+// not in memory mapped by hand: a chunk is one of the places it searches
+// while it is mapped, so that the heap blocks its objects own, and a class's
+// heap slab linked from a chunk's slab, are not taken for leaked. (Both
+// compilers' ways of saying that the checker is in.)
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVIKA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVIKA_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(TOLVIKA_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#define TOLVIKA_LEAK_ROOT(P, N) __lsan_register_root_region((P), (N))
+#define TOLVIKA_NO_LEAK_ROOT(P, N) __lsan_unregister_root_region((P), (N))
+#else
+#define TOLVIKA_LEAK_ROOT(P, N) ((void)(P), (void)(N))
+#define TOLVIKA_NO_LEAK_ROOT(P, N) ((void)(P), (void)(N))
+#endif
+
 // The header at the start of every slab; the slots follow at kHeaderBytes.
 // A free slot holds the address of the next free slot of its slab. Under
 // AddressSanitizer a slot is poisoned while it is free and the part of the
@@ -126,6 +147,7 @@ TSlabPool::TSlab* TSlabPool::TakeSlabMemory(bool First) {
   // A new chunk: its first half is the slab, the second waits as a spare.
   void* chunk = platform::largepages::Map(kChunkBytes);
   if (chunk == nullptr) throw std::bad_alloc();
+  TOLVIKA_LEAK_ROOT(chunk, kChunkBytes);
   auto* second = new (static_cast<std::byte*>(chunk) + kSlabBytes) TSlab;
   LockAll();
   PushSpare(second);
@@ -157,11 +179,12 @@ void TSlabPool::GiveBack(TSlab* S) noexcept {
   UnlockAll();
   buddy->~TSlab();
   const std::uintptr_t chunk = reinterpret_cast<std::uintptr_t>(S) & ~(std::uintptr_t{kChunkBytes} - 1);
+  TOLVIKA_NO_LEAK_ROOT(reinterpret_cast<void*>(chunk), kChunkBytes);
   platform::largepages::Unmap(reinterpret_cast<void*>(chunk), kChunkBytes);
 }
 
-TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C) {
-  TSlab* memory = TakeSlabMemory(C.SlabCount == 0);
+TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C, bool Bulk) {
+  TSlab* memory = TakeSlabMemory(C.SlabCount == 0 && !Bulk);
   const bool heap = memory->Heap;
   auto* s = new (memory) TSlab;
   s->Heap = heap;
@@ -184,8 +207,11 @@ thread_local TSlabPool::TThreadCache* t_cache = nullptr;
 
 }  // namespace
 
-TSlabPool::TSlab* TSlabPool::SlabWithRoom(TClass& C) {
-  TSlab* s = C.Partial != nullptr ? C.Partial : NewSlab(C);
+TSlabPool::TSlab* TSlabPool::SlabWithRoom(TClass& C, bool Bulk) {
+  TSlab* s = C.Partial;
+  // A bulk load passes over a heap slab's never used slots (they stay
+  // untouched, for the objects made one at a time): they lie in small pages.
+  if (s == nullptr || (Bulk && s->Heap && s->Free == nullptr)) s = NewSlab(C, Bulk);
   // A kept empty slab is in use again.
   if (s->Empty) {
     s->Empty = false;
@@ -238,7 +264,9 @@ void* TSlabPool::FillCache(TClass& C, TThreadCache::TSlots& Cache) {
   ReturnCache(ClassIndex(C.SlotSize), Cache);
   Lock(C);
   try {
-    TSlab* s = SlabWithRoom(C);
+    // A thread cache serves a bulk load: a class's first slab too comes in
+    // large pages, as its later ones.
+    TSlab* s = SlabWithRoom(C, true);
     if (s->Free == nullptr) {
       // Every slot the slab has never handed out, taken at once: no other
       // allocation bumps in this slab while the cache holds them.

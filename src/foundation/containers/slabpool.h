@@ -7,10 +7,11 @@
 // alone, so the caller passes the same size to both, as a sized delete does).
 // A class keeps its slots in slabs: blocks of kSlabBytes aligned to their own
 // size, a header and then the slots. A class's first slab comes from the heap
-// in small pages (a class of a few objects holds only the pages they touch);
-// its further slabs come two at a time in chunks of kChunkBytes mapped from
-// the system as large pages where it allows them (largepages.h): a million
-// objects fill their slabs with about 40 page faults instead of 20,000. A
+// in small pages (a class of a few objects holds only the pages they touch),
+// unless a thread cache (a bulk load) takes it; its further slabs come two at
+// a time in chunks of kChunkBytes mapped from the system as large pages where
+// it allows them (largepages.h): a million objects fill their slabs with
+// about 40 page faults instead of 20,000. A
 // chunk's free half waits for the next slab of any class; a chunk whose two
 // halves are free goes back to the system. Release finds the slab from the address,
 // so an object may be freed by any of its owners, in any order, on any thread.
@@ -128,11 +129,14 @@ class TSlabPool {
   static void Unlock(const TClass& C);
   static void Link(TClass& C, TSlab* S);
   static void Unlink(TClass& C, TSlab* S);
-  TSlab* NewSlab(TClass& C);
+  // Bulk: for a thread cache, whose first slab of a class is a chunk's half
+  // as the later ones are (a bulk load fills it).
+  TSlab* NewSlab(TClass& C, bool Bulk = false);
   // One slot of C; C is locked.
   void* TakeSlot(TClass& C);
-  // C is locked: the slab to take a slot from (made when none has one).
-  TSlab* SlabWithRoom(TClass& C);
+  // C is locked: the slab to take a slot from (made when none has one, or
+  // for Bulk when the one at hand is a heap slab without freed slots).
+  TSlab* SlabWithRoom(TClass& C, bool Bulk = false);
   // Gives Cache freed slots or a slab's never used ones, at least one (or
   // std::bad_alloc); answers the first of them, handed out.
   void* FillCache(TClass& C, TThreadCache::TSlots& Cache);

@@ -184,7 +184,8 @@ public:
     std::int64_t bufFirst = 1;    // record number of buffer record 0
     std::int64_t nextPacket = 0;  // packet the refill takes next
     std::int64_t endPacket = 0;   // the first packet the scan does not read
-    bool packetOpen = false;      // a packet with cells is being read
+    bool packetOpen = false;      // a packet is being read
+    bool packetWhole = false;     // every slot of it, a piece at a time (slot: the next)
     std::int64_t packetIndex = 0;
     std::int64_t packetUsed = 0;
     std::int64_t slot = 0;
@@ -394,6 +395,8 @@ private:
   // file's own state (the query cells); the Occupied reader may run on
   // several cursors at once.
   int Refill(Reader reader, TScanCursor& c);
+  // The slots a piece of a packet read whole holds.
+  std::int64_t WholeReadSlots() const;
   void DecodeNumbered(const std::uint8_t* f, std::int64_t n, ObjectSaveRecord& rec) const;
   int NextStored(ObjectSaveRecord& rec, Scan kind, Reader reader);
   // The next record of scan kind in c: kDBOk, kDBEnd, or kDBNothing after

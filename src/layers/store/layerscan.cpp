@@ -21,15 +21,21 @@ constexpr std::int64_t kLookAhead = 16;
 // the kind in bits 0-4 and the state in bits 30-31): a slot with any of them
 // is damaged, not a record.
 constexpr std::uint32_t kRecStrayBits = 0x3FFFFFE0u;
+// A packet read whole is read in pieces of about this many bytes: a scan's
+// buffer stays small enough for the heap to serve it again from memory it
+// already holds, where a packet's 4096 slots would take fresh pages (and a
+// page fault each) for every scan and every run of a load.
+constexpr std::int64_t kWholeReadBytes = 64 * 1024;
 }  // namespace
 
 void TNewTextLinWarstwaFile::StartCursor(TScanCursor& c, std::int64_t first, std::int64_t end) const {
-  c.buffer.resize(static_cast<std::size_t>(kRecordsPerPacket * recSize_));
+  c.buffer.resize(static_cast<std::size_t>(WholeReadSlots() * recSize_));
   c.bufIndex = c.bufCount = 0;
   c.bufFirst = 1;
   c.nextPacket = first;
   c.endPacket = end;
   c.packetOpen = false;
+  c.packetWhole = false;
   c.fileSize = file_.Size();
   c.damaged = 0;
   c.endedEarly = false;
@@ -66,11 +72,18 @@ bool TNewTextLinWarstwaFile::RectMissesPacket(const PacketHeader& p) const {
   return misses(rect_.X1, rect_.X2, p.x0, p.dx) || misses(rect_.Y1, rect_.Y2, p.y0, p.dy);
 }
 
+std::int64_t TNewTextLinWarstwaFile::WholeReadSlots() const {
+  return std::clamp<std::int64_t>(kWholeReadBytes / std::max<std::int64_t>(recSize_, 1), 1, kRecordsPerPacket);
+}
+
 int TNewTextLinWarstwaFile::Refill(Reader reader, TScanCursor& c) {
   if (!SlotsKnown()) return -1;  // no record address is known yet
   // Count slots read at At into the buffer, the first of them record First:
   // the records read, 0 when the file ends there, -1 on a read error.
   const auto readSlots = [&](std::int64_t At, std::int64_t Count, std::int64_t First) {
+    // A run of candidates may be longer than a piece of a whole packet.
+    if (c.buffer.size() < static_cast<std::size_t>(Count * recSize_))
+      c.buffer.resize(static_cast<std::size_t>(Count * recSize_));
     const std::int64_t got = file_.ReadAt(static_cast<std::uint64_t>(At), c.buffer.data(),
                                           static_cast<std::size_t>(Count * recSize_));
     if (got < 0) return -1;
@@ -96,6 +109,7 @@ int TNewTextLinWarstwaFile::Refill(Reader reader, TScanCursor& c) {
       }
       c.packetIndex = c.nextPacket;
       ++c.nextPacket;
+      c.packetWhole = false;
       bool whole = true;
       if (reader != Reader::Plain && indexInUse_) {
         PacketHeader p;
@@ -131,8 +145,33 @@ int TNewTextLinWarstwaFile::Refill(Reader reader, TScanCursor& c) {
           }
         }
       }
-      if (whole)
-        return readSlots(start + kPacketOverhead, kRecordsPerPacket, c.packetIndex * kRecordsPerPacket + 1);
+      if (whole) {
+        c.packetWhole = true;
+        c.slot = 0;
+        c.packetOpen = true;
+      }
+    }
+    if (c.packetWhole) {
+      // The packet's slots in pieces, as one read of them all would give
+      // them: a piece the file ends in is the packet's last.
+      if (c.slot >= kRecordsPerPacket) {
+        c.packetOpen = false;
+        continue;
+      }
+      const std::int64_t first = c.slot;
+      const std::int64_t count = std::min(WholeReadSlots(), kRecordsPerPacket - first);
+      c.slot += count;
+      const bool ended = c.endedEarly;
+      const int got = readSlots(base + c.packetIndex * P + kPacketOverhead + first * recSize_, count,
+                                c.packetIndex * kRecordsPerPacket + first + 1);
+      if (got < count) c.packetOpen = false;
+      // The file ends at a piece's end: the packet's end, as one read
+      // would have met it.
+      if (got == 0 && first > 0) {
+        c.endedEarly = ended;
+        continue;
+      }
+      return got;
     }
     // A packet with cells, read through a look-ahead window over the next
     // 16 slots (fewer at the end of the used slots): the slots before the

@@ -281,8 +281,8 @@ void TGraphObjList::FrameTo(const TRealRect& Bounds) {
 }
 
 void TGraphObjList::SetFrame(const TRealRect& frame, std::vector<TRealRect>* Bounds) {
-  // The grid follows the cells: dropped while they change, built again after.
-  DropGrid();
+  // The grid follows the cells: unused while they change, built again after.
+  SetGridAside();
   const double w = frame.Right - frame.Left;
   const double h = frame.Bottom - frame.Top;
   // A frame without width or height (objects on one line, a single point)
@@ -320,7 +320,10 @@ void TGraphObjList::ComputeCellsOnThreads() {
 void TGraphObjList::CellsRecomputed() {
   framedWithParams_ = params_ != nullptr;
   cellsDeferred_ = false;
-  if (count_ >= kGridMinCount) BuildGrid();
+  if (count_ >= kGridMinCount)
+    BuildGrid();
+  else
+    DropGrid();
 }
 
 void TGraphObjList::FrameUnderParams() { Reframe(); }
@@ -537,11 +540,23 @@ std::uint32_t TGraphObjList::BucketOf(const std::uint8_t* C, int& Span) {
 void TGraphObjList::DropGrid() {
   gridBuilt_ = false;
   gridSpan_ = 0;
-  std::vector<std::vector<std::int32_t>>().swap(buckets_);
+  decltype(gridPositions_)().swap(gridPositions_);
+  std::vector<std::int32_t>().swap(gridStart_);
   std::vector<std::int32_t>().swap(sortScratch_);
 }
 
+void TGraphObjList::SetGridAside() {
+  gridBuilt_ = false;
+  gridSpan_ = 0;
+}
+
 void TGraphObjList::BuildGrid() {
+  // The positions' array of a grid set aside serves again when it is as
+  // large (the cells changed, the entries did not: a frame made anew, a
+  // text list's first image under drawing parameters): every place of it is
+  // written below, and no fresh memory is touched.
+  decltype(gridPositions_) positions;
+  positions.swap(gridPositions_);
   DropGrid();
   if (cellsDeferred_) return;
   // A large list on threads: each takes a run of entries, counts its
@@ -551,7 +566,7 @@ void TGraphObjList::BuildGrid() {
   // Each entry's bucket is computed in both passes rather than kept between
   // them: a list is framed at the end of its load, when the process holds
   // the most memory it will, and two bytes per entry would add to that.
-  // Per part, per bucket: the count, then the part's first place in it.
+  // Per part, per bucket: the count, then the part's next place in the array.
   std::vector<std::vector<std::int32_t>> at(static_cast<std::size_t>(parts),
                                             std::vector<std::int32_t>(kWideBucket + 1, 0));
   std::vector<int> spans(static_cast<std::size_t>(parts), 0);
@@ -563,67 +578,73 @@ void TGraphObjList::BuildGrid() {
       ++sizes[BucketOf(items_[static_cast<std::size_t>(i)].Cells, span)];
   });
   gridSpan_ = *std::max_element(spans.begin(), spans.end());
-  std::vector<std::vector<std::int32_t>> buckets(kWideBucket + 1);
+  std::vector<std::int32_t> start(kWideBucket + 2, 0);
+  std::int32_t placed = 0;
   for (std::uint32_t b = 0; b <= kWideBucket; ++b) {
-    std::int32_t size = 0;
-    for (std::vector<std::int32_t>& part : at) size += std::exchange(part[b], size);
-    buckets[b].resize(static_cast<std::size_t>(size));
+    start[b] = placed;
+    for (std::vector<std::int32_t>& part : at) placed += std::exchange(part[b], placed);
   }
+  start[kWideBucket + 1] = placed;
+  if (positions.size() != static_cast<std::size_t>(placed))
+    decltype(gridPositions_)(static_cast<std::size_t>(placed)).swap(positions);
+  std::int32_t* out = positions.data();
   RunInParts(parts, [&](int Part) {
     std::vector<std::int32_t>& next = at[static_cast<std::size_t>(Part)];
     int span = 0;
     const int end = PartEnd(Part, parts);
-    for (int i = PartEnd(Part - 1, parts); i < end; ++i) {
-      const std::uint32_t b = BucketOf(items_[static_cast<std::size_t>(i)].Cells, span);
-      buckets[b][static_cast<std::size_t>(next[b]++)] = i;
-    }
+    for (int i = PartEnd(Part - 1, parts); i < end; ++i)
+      out[next[BucketOf(items_[static_cast<std::size_t>(i)].Cells, span)]++] = i;
   });
-  buckets_.swap(buckets);
+  gridPositions_.swap(positions);
+  gridStart_.swap(start);
   gridBuilt_ = true;
+}
+
+void TGraphObjList::GridPut(std::uint32_t B, std::int32_t Index) {
+  const auto at = std::lower_bound(gridPositions_.begin() + gridStart_[B], gridPositions_.begin() + gridStart_[B + 1],
+                                   Index);
+  gridPositions_.insert(at, Index);
+  for (std::uint32_t b = B + 1; b < gridStart_.size(); ++b) ++gridStart_[b];
+}
+
+bool TGraphObjList::GridTake(std::uint32_t B, std::int32_t Index) {
+  const auto end = gridPositions_.begin() + gridStart_[B + 1];
+  const auto at = std::lower_bound(gridPositions_.begin() + gridStart_[B], end, Index);
+  if (at == end || *at != Index) return false;
+  gridPositions_.erase(at);
+  for (std::uint32_t b = B + 1; b < gridStart_.size(); ++b) --gridStart_[b];
+  return true;
+}
+
+void TGraphObjList::GridShift(std::int32_t Index, std::int32_t Delta) {
+  for (std::int32_t& p : gridPositions_)
+    if (p > Index) p += Delta;
 }
 
 void TGraphObjList::GridInserted(int Index) {
   const std::uint32_t bucket = BucketOf(items_[static_cast<std::size_t>(Index)].Cells);
-  if (Index < count_ - 1) {
-    for (std::vector<std::int32_t>& b : buckets_) {
-      auto it = std::lower_bound(b.begin(), b.end(), Index);
-      for (; it != b.end(); ++it) ++*it;
-    }
-  }
-  std::vector<std::int32_t>& b = buckets_[bucket];
-  b.insert(std::lower_bound(b.begin(), b.end(), Index), Index);
+  if (Index < count_ - 1) GridShift(Index - 1, 1);
+  GridPut(bucket, Index);
 }
 
 void TGraphObjList::GridDeleted(int Index) {
-  std::vector<std::int32_t>& own = buckets_[BucketOf(items_[static_cast<std::size_t>(Index)].Cells)];
-  const auto at = std::lower_bound(own.begin(), own.end(), Index);
-  if (at == own.end() || *at != Index) {
+  if (!GridTake(BucketOf(items_[static_cast<std::size_t>(Index)].Cells), Index)) {
     // The grid lost track of the entry: built again from the cells.
     DropGrid();
     return;
   }
-  own.erase(at);
-  if (Index < count_ - 1) {
-    for (std::vector<std::int32_t>& b : buckets_) {
-      auto it = std::upper_bound(b.begin(), b.end(), Index);
-      for (; it != b.end(); ++it) --*it;
-    }
-  }
+  if (Index < count_ - 1) GridShift(Index, -1);
 }
 
 void TGraphObjList::GridMoved(int Index, const std::uint8_t* Before) {
   const std::uint32_t next = BucketOf(items_[static_cast<std::size_t>(Index)].Cells);
   const std::uint32_t was = BucketOf(Before);
   if (next == was) return;
-  std::vector<std::int32_t>& from = buckets_[was];
-  const auto at = std::lower_bound(from.begin(), from.end(), Index);
-  if (at == from.end() || *at != Index) {
+  if (!GridTake(was, Index)) {
     DropGrid();
     return;
   }
-  from.erase(at);
-  std::vector<std::int32_t>& to = buckets_[next];
-  to.insert(std::lower_bound(to.begin(), to.end(), Index), Index);
+  GridPut(next, Index);
 }
 
 void TGraphObjList::GatherCandidates() {
@@ -635,19 +656,18 @@ void TGraphObjList::GatherCandidates() {
   const int lx = query_[0] - gridSpan_, hx = query_[2];
   const int ly = query_[1] - gridSpan_, hy = query_[3];
   const bool inner = hx >= 2 && hy >= 2 && lx <= 254 && ly <= 254 && lx <= hx && ly <= hy;
-  std::size_t total = buckets_[kWideBucket].size();
+  std::size_t total = BucketSize(kWideBucket);
   const int bx0 = BucketColumn(lx), bx1 = BucketColumn(hx);
   const int by0 = BucketColumn(ly), by1 = BucketColumn(hy);
   if (inner) {
     for (int by = by0; by <= by1; ++by)
-      for (int bx = bx0; bx <= bx1; ++bx) total += buckets_[static_cast<std::size_t>(bx + by * kGridSide)].size();
+      for (int bx = bx0; bx <= bx1; ++bx) total += BucketSize(static_cast<std::uint32_t>(bx + by * kGridSide));
   }
   // A window over much of the list is walked whole: cheaper than sorting.
   if (total * 4 > static_cast<std::size_t>(count_)) return;
   queryAll_ = false;
   candidates_.reserve(total);
-  const std::vector<std::int32_t>& wide = buckets_[kWideBucket];
-  candidates_.insert(candidates_.end(), wide.begin(), wide.end());
+  candidates_.insert(candidates_.end(), BucketBegin(kWideBucket), BucketEnd(kWideBucket));
   if (inner) {
     // An entry of an inner bucket has no cell on the frame's edge, so the
     // walk would count nothing for it: only those that meet the window are
@@ -657,7 +677,10 @@ void TGraphObjList::GatherCandidates() {
     const TGrObjEntry* entries = items_.data();
     for (int by = by0; by <= by1; ++by)
       for (int bx = bx0; bx <= bx1; ++bx)
-        for (const std::int32_t p : buckets_[static_cast<std::size_t>(bx + by * kGridSide)]) {
+        for (const std::int32_t* it = BucketBegin(static_cast<std::uint32_t>(bx + by * kGridSide)),
+                                * end = BucketEnd(static_cast<std::uint32_t>(bx + by * kGridSide));
+             it != end; ++it) {
+          const std::int32_t p = *it;
           const TGrObjEntry& e = entries[p];
           if (!CellsMeetQuery(e.Cells)) continue;
           candidates_.push_back(p);
@@ -781,8 +804,8 @@ void TTxtGrObjList::FrameUnderParams() {
     Reframe();
     return;
   }
-  // The grid follows the cells: dropped while they change, built again after.
-  DropGrid();
+  // The grid follows the cells: unused while they change, built again after.
+  SetGridAside();
   for (int i = 0; i < count_; ++i) {
     ComputeCells(i);
     const std::uint8_t* c = items_[static_cast<std::size_t>(i)].Cells;

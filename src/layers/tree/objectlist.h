@@ -243,7 +243,7 @@ class TGraphObjList {
   bool framedWithParams_ = false;
 
   // A list's entries, written whole when the list is sized for a load: a
-  // large array's interior in large pages (a million entries fill 12 MB).
+  // large array in large pages (a million entries fill 12 MB).
   using TEntries = std::vector<TGrObjEntry, platform::largepages::TAllocator<TGrObjEntry>>;
   TEntries items_;  // capacity = size()
   int count_ = 0;
@@ -261,6 +261,9 @@ class TGraphObjList {
 
   // Drops the grid (the next query builds it again).
   void DropGrid();
+  // The grid is not used until built again (the cells are about to change);
+  // its arrays stay for that build.
+  void SetGridAside();
 
  private:
   // How far ahead QueryIndexAhead asks: the entries first, then (once their
@@ -275,6 +278,18 @@ class TGraphObjList {
   static std::uint32_t BucketOf(const std::uint8_t* C, int& Span);
   std::uint32_t BucketOf(const std::uint8_t* C) { return BucketOf(C, gridSpan_); }
   void BuildGrid();
+  // The positions of bucket B: [gridStart_[B], gridStart_[B + 1]) of gridPositions_.
+  std::size_t BucketSize(std::uint32_t B) const {
+    return static_cast<std::size_t>(gridStart_[B + 1] - gridStart_[B]);
+  }
+  const std::int32_t* BucketBegin(std::uint32_t B) const { return gridPositions_.data() + gridStart_[B]; }
+  const std::int32_t* BucketEnd(std::uint32_t B) const { return gridPositions_.data() + gridStart_[B + 1]; }
+  // Puts position Index into bucket B, in order; takes it out of bucket B
+  // (false when the bucket does not hold it).
+  void GridPut(std::uint32_t B, std::int32_t Index);
+  bool GridTake(std::uint32_t B, std::int32_t Index);
+  // Adds Delta to every position above Index (an entry came or went).
+  void GridShift(std::int32_t Index, std::int32_t Delta);
   // Entry Index joined the array (positions from Index on moved up one).
   void GridInserted(int Index);
   // Entry Index is leaving the array.
@@ -305,7 +320,11 @@ class TGraphObjList {
   bool cellsDeferred_ = false;
   bool gridBuilt_ = false;
   int gridSpan_ = 0;  // the largest cell span of an entry in a grid bucket
-  std::vector<std::vector<std::int32_t>> buckets_;
+  // The buckets one after the other in one array, bucket B's positions from
+  // gridStart_[B] (kWideBucket + 2 starts): filled in two passes, a count and
+  // a placing, with no block per bucket; a large one in large pages.
+  std::vector<std::int32_t, platform::largepages::TAllocator<std::int32_t>> gridPositions_;
+  std::vector<std::int32_t> gridStart_;
   bool queryAll_ = true;
   std::vector<std::int32_t> candidates_;
   std::vector<std::int32_t> sortScratch_;  // the candidates' sorting space

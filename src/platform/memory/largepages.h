@@ -1,8 +1,8 @@
 // Large pages for large buffers that are written soon after they are made:
 // blocks mapped from the system directly, aligned to kLargePage (2 MiB) and
-// advised as transparent huge pages (the graphic objects' slabs), and the
-// advice for the large pages within a heap block (a list's entries, a
-// window's image). Where the system backs memory so, its first touch costs
+// advised as transparent huge pages (the graphic objects' slabs, a list's
+// entries and grid), and the advice for the large pages within a heap block
+// (a window's image). Where the system backs memory so, its first touch costs
 // one page fault per 2 MiB instead of one per 4 KiB page. Where the system
 // refuses the advice (no transparent huge pages, or their use turned off)
 // the memory is the same in small pages: nothing else differs.
@@ -38,9 +38,11 @@ std::size_t RefusedBlocks() noexcept;
 std::size_t AdviseInterior(void* Block, std::size_t Bytes) noexcept;
 
 // An allocator for the large arrays that are written whole soon after they
-// are made (a list's entries, sized to a count known beforehand): from the
-// heap as std::allocator, blocks of kAdviseFrom bytes and more with their
-// interior advised as large pages.
+// are made (a list's entries, sized to a count known beforehand; a list's
+// grid): from the heap as std::allocator, blocks of kAdviseFrom bytes and
+// more mapped whole by Map, so that no part of them lies in the small pages
+// a heap block's unaligned ends would take (their last large page is
+// resident whole once touched).
 inline constexpr std::size_t kAdviseFrom = kLargePage;
 
 template <class T>
@@ -51,11 +53,19 @@ struct TAllocator {
   TAllocator(const TAllocator<U>&) noexcept {}
   T* allocate(std::size_t N) {
     if (N > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-    void* p = ::operator new(N * sizeof(T));
-    if (N * sizeof(T) >= kAdviseFrom) AdviseInterior(p, N * sizeof(T));
+    const std::size_t bytes = N * sizeof(T);
+    if (bytes < kAdviseFrom) return static_cast<T*>(::operator new(bytes));
+    void* p = Map(bytes);
+    if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  void deallocate(T* P, std::size_t) noexcept { ::operator delete(P); }
+  // N as given to allocate: the size tells the heap's blocks from mapped ones.
+  void deallocate(T* P, std::size_t N) noexcept {
+    if (N * sizeof(T) < kAdviseFrom)
+      ::operator delete(P);
+    else
+      Unmap(P, N * sizeof(T));
+  }
   template <class U>
   bool operator==(const TAllocator<U>&) const noexcept {
     return true;

@@ -35,8 +35,13 @@ QImage NewRgbImage(int width, int height) {
       line * static_cast<std::size_t>(height) < largepages::kAdviseFrom)
     return QImage(width, height, QImage::Format_RGB32);
   const std::size_t bytes = line * static_cast<std::size_t>(height);
-  void* block = std::malloc(bytes);
-  if (block == nullptr) return QImage();
+  // At a large page's bound, so that every whole large page of the image
+  // lies in it and only its last part takes small pages (from anywhere in
+  // the heap, a block's two unaligned ends took up to a large page more of
+  // them: some 500 page faults more for an image of a window's size). The
+  // gap before the bound is not touched.
+  void* block = nullptr;
+  if (posix_memalign(&block, largepages::kLargePage, bytes) != 0) return QImage();
   largepages::AdviseInterior(block, bytes);
   // The image frees the block when its last copy goes.
   return QImage(static_cast<uchar*>(block), width, height, static_cast<qsizetype>(line), QImage::Format_RGB32,

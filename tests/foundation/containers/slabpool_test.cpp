@@ -15,6 +15,17 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SLABPOOL_TEST_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SLABPOOL_TEST_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(SLABPOOL_TEST_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 struct TSlot {
@@ -349,6 +360,84 @@ TEST(SlabPoolTest, SlabsShareChunksThatGoBackWhenBothHalvesAreFree) {
     }
     if (refused) platform::largepages::SetAdviseForTests(system);
   }
+}
+
+// A thread cache serves a bulk load: a class's first slab it takes is a
+// chunk's half in large pages, not the heap's small pages; and where the
+// class's slab at hand is the heap's with only never used slots, the cache
+// passes over them (they stay untouched) for a chunk's half. Objects made
+// one at a time still get the heap's slab first.
+TEST(SlabPoolTest, AThreadCacheTakesItsSlabsFromChunks) {
+  const auto slabOf = [](const void* P) {
+    return reinterpret_cast<std::uintptr_t>(P) & ~(std::uintptr_t{TSlabPool::kSlabBytes} - 1);
+  };
+  {
+    TSlabPool pool(0);
+    std::vector<void*> made;
+    {
+      TSlabPool::TThreadCache cache(pool);
+      for (int i = 0; i < 100; ++i) made.push_back(pool.Allocate(64));
+    }
+    EXPECT_EQ(pool.Slabs(64), 1u);
+    EXPECT_EQ(pool.MappedBytes(), TSlabPool::kChunkBytes);
+    for (void* p : made) pool.Release(p, 64);
+  }
+  {
+    TSlabPool pool(0);
+    void* single = pool.Allocate(32);
+    EXPECT_EQ(pool.MappedBytes(), 0u);
+    std::vector<void*> made;
+    {
+      TSlabPool::TThreadCache cache(pool);
+      for (int i = 0; i < 100; ++i) made.push_back(pool.Allocate(32));
+    }
+    EXPECT_EQ(pool.Slabs(32), 2u);
+    EXPECT_EQ(pool.MappedBytes(), TSlabPool::kChunkBytes);
+    for (void* p : made) EXPECT_NE(slabOf(p), slabOf(single));
+    // Made one at a time again: the next slot of the latest slab.
+    void* next = pool.Allocate(32);
+    EXPECT_EQ(static_cast<char*>(next) - static_cast<char*>(made.back()), 32);
+    pool.Release(next, 32);
+    for (void* p : made) pool.Release(p, 32);
+    pool.Release(single, 32);
+    EXPECT_EQ(pool.LiveBytes(), 0u);
+  }
+}
+
+// A class's heap slab made before a bulk load is linked behind the load's
+// chunk slabs, in memory mapped by hand: the leak checker searches the
+// chunks too, so the heap slab (and what objects in a chunk own) is not
+// reported as leaked while the pool holds it. Only where the checker is in.
+#if defined(SLABPOOL_TEST_LEAK_CHECKED)
+// A heap slab (one object made alone) and a bulk load's slots after it; the
+// first slot keeps the lone object's address, the second a heap block's: no
+// pointer to either is left anywhere else.
+__attribute__((noinline)) std::vector<void*> MakeBehindAChunk(TSlabPool& Pool) {
+  std::vector<void*> made;
+  void* single = Pool.Allocate(48);
+  {
+    TSlabPool::TThreadCache cache(Pool);
+    for (int i = 0; i < 100; ++i) made.push_back(Pool.Allocate(48));
+  }
+  *static_cast<void**>(made[0]) = single;
+  *static_cast<int**>(made[1]) = new int(7);
+  return made;
+}
+#endif
+
+TEST(SlabPoolTest, AHeapSlabBehindAChunkIsNoLeak) {
+#if defined(SLABPOOL_TEST_LEAK_CHECKED)
+  TSlabPool pool(0);
+  std::vector<void*> made = MakeBehindAChunk(pool);
+  ASSERT_EQ(pool.Slabs(48), 2u);
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+  delete *static_cast<int**>(made[1]);
+  pool.Release(*static_cast<void**>(made[0]), 48);
+  for (void* p : made) pool.Release(p, 48);
+  EXPECT_EQ(pool.LiveBytes(), 0u);
+#else
+  GTEST_SKIP() << "no leak checker in this build";
+#endif
 }
 
 // The chunks' halves go spare and come back under many threads making and

@@ -287,6 +287,71 @@ TEST_F(LayerScanTest, PassingOverAPacketThatIsNotFullEndsTheScan) {
   EXPECT_EQ(LiveScan(*f), std::vector<std::uint32_t>{});
 }
 
+// A packet read whole comes in pieces of 64 KiB (885 slots of 74 bytes):
+// the live scan and the runs of a load deliver every record once, in order,
+// whether a packet ends at a piece's end, within a piece, or the file ends
+// within a record, at a piece's end or in the middle of a packet's pieces
+// (a run meets the file's end only past the last packet, as before);
+// archived slots across the pieces' edges are passed over.
+TEST_F(LayerScanTest, PacketsReadInPiecesDeliverWhatOneReadGave) {
+  constexpr std::int64_t kPiece = 64 * 1024 / 74;
+  const std::int64_t data = 5632 + kPacketOverhead;  // the first record's slot
+  struct TCase {
+    int Records;
+    std::int64_t CutTo;  // the file's length cut to this many slots' bytes (+ Extra), 0: not cut
+    int Extra;
+    int Delivered;
+  };
+  const std::vector<TCase> cases = {
+      {static_cast<int>(kPiece), 0, 0, static_cast<int>(kPiece)},
+      {static_cast<int>(kPiece) + 1, 0, 0, static_cast<int>(kPiece) + 1},
+      {4096, 0, 0, 4096},
+      {4096 + 2 * static_cast<int>(kPiece) + 7, 0, 0, 4096 + 2 * static_cast<int>(kPiece) + 7},
+      // Cut at a piece's end within a packet, and within a record there.
+      {3000, kPiece, 0, static_cast<int>(kPiece)},
+      {3000, kPiece, 30, static_cast<int>(kPiece)},
+      {3000, 2 * kPiece - 1, 73, static_cast<int>(2 * kPiece) - 1},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const TCase& c = cases[k];
+    SCOPED_TRACE(k);
+    auto f = NewLine("linie" + std::to_string(k) + "----.-l");
+    OpenRW(*f);
+    for (int i = 1; i <= c.Records; ++i) f->AddRecord(LineRec(i, i, i + 1, i + 1));
+    // Archived records on both sides of the first piece's end.
+    std::set<std::uint32_t> archived;
+    for (const std::int64_t n : {kPiece, kPiece + 1})
+      if (n <= c.CutTo || (c.CutTo == 0 && n <= c.Records)) {
+        f->MoveToArch(static_cast<std::int64_t>(n), 0);
+        archived.insert(static_cast<std::uint32_t>(n));
+      }
+    ASSERT_EQ(f->Close(), 0);
+    if (c.CutTo > 0) std::filesystem::resize_file(f->Path(), static_cast<std::uintmax_t>(data + c.CutTo * 74 + c.Extra));
+    std::vector<std::uint32_t> want;
+    for (int i = 1; i <= c.Delivered; ++i)
+      if (archived.count(static_cast<std::uint32_t>(i)) == 0) want.push_back(static_cast<std::uint32_t>(i));
+    OpenR(*f);
+    EXPECT_EQ(LiveScan(*f), want);
+    // The runs of a load read the same pieces: one packet each, and one
+    // run past the file's last packet, which meets the file's end.
+    const std::int64_t packets = f->StartLiveRuns();
+    const auto readRun = [&](std::int64_t First, std::int64_t End, bool EndedEarly, std::vector<std::uint32_t>& Got) {
+      TNewTextLinWarstwaFile::TLiveRun run(*f, First, End);
+      ObjectSaveRecord rec;
+      int rc;
+      while ((rc = run.Next(rec)) == kDBOk) Got.push_back(rec.GetLong(kRecIndex));
+      EXPECT_EQ(rc, kDBEnd);
+      EXPECT_EQ(run.EndedEarly(), EndedEarly);
+    };
+    std::vector<std::uint32_t> runs, whole;
+    for (std::int64_t p = 0; p < packets; ++p) readRun(p, p + 1, false, runs);
+    EXPECT_EQ(runs, want);
+    readRun(0, packets + 1, true, whole);
+    EXPECT_EQ(whole, want);
+    ASSERT_EQ(f->Close(), 0);
+  }
+}
+
 TEST_F(LayerScanTest, QueryScanOffersArchivedRecordsToTheFilter) {
   auto f = NewLine();
   OpenRW(*f);

@@ -1013,6 +1013,42 @@ TEST_F(GridTest, TheGridStaysExactThroughInsertsDeletesMovesAndUndo) {
   ExpectSameAsWalk(l, "sorted");
 }
 
+// A list framed anew with the same entries builds its grid again in the
+// array of the grid before (every place written anew): the objects moved
+// far between the two frames, so nearly every position changes its bucket,
+// and the grid still finds what a walk finds. Framed anew below the grid's
+// size, the list keeps no grid.
+TEST_F(GridTest, AGridBuiltAgainInTheArrayBeforeFindsWhatAWalkFinds) {
+  TGrObjList l;
+  std::mt19937 rng(17);
+  std::vector<TListObj*> objects;
+  for (int i = 0; i < 6000; ++i) objects.push_back(Append(l, RandomObject(rng, static_cast<std::uint32_t>(i + 1))));
+  l.Reframe();
+  ASSERT_TRUE(l.HasGrid());
+  ExpectSameAsWalk(l, "first frame");
+  // Mirrored and shrunk into a corner: cells and buckets all change.
+  for (TListObj* o : objects) {
+    const auto moved = [](TRealPoint P) { return TRealPoint{(1000 - P.X) / 4, (1000 - P.Y) / 3}; };
+    o->A = moved(o->A);
+    o->B = moved(o->B);
+    const TRealPoint a = moved(TRealPoint{o->Bounds.Left, o->Bounds.Top});
+    const TRealPoint b = moved(TRealPoint{o->Bounds.Right, o->Bounds.Bottom});
+    o->Bounds = RealRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y));
+  }
+  l.Reframe();
+  ASSERT_TRUE(l.HasGrid());
+  ExpectSameAsWalk(l, "framed anew");
+  while (l.Count() >= TGraphObjList::kGridMinCount) {
+    TEGraphObj* last = l.Get(l.Count() - 1);
+    l.Delete(l.Count() - 1);
+    TEGraphObj::UnmarkInList(last);
+    FreeGraphObj(last);
+  }
+  l.Reframe();
+  EXPECT_FALSE(l.HasGrid());
+  ExpectSameAsWalk(l, "below the grid's size");
+}
+
 TEST_F(GridTest, ALoadComputesCellsOnceWhenFramedAndAQueryFramesAnUnfinishedOne) {
   TGrObjList l;
   l.DeferCells();

@@ -111,7 +111,9 @@ TEST(LargePagesTest, TheInteriorOfABlockIsAdvisedAndNothingBeyondIt) {
 }
 
 // A vector through the allocator: small arrays as the heap's, large ones
-// advised, with the advice refused too; the contents as a plain vector's.
+// mapped whole at a large page's bound (no part in a heap block's small
+// pages) and advised, with the advice refused too; the contents as a plain
+// vector's, through a growth that moves them from the heap to a mapping.
 TEST(LargePagesTest, TheAllocatorAdvisesOnlyLargeArrays) {
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "refused" : "advised");
@@ -122,10 +124,16 @@ TEST(LargePagesTest, TheAllocatorAdvisesOnlyLargeArrays) {
     EXPECT_EQ(lp::AdvisedBlocks() + lp::RefusedBlocks(), before);
     std::vector<std::uint32_t, lp::TAllocator<std::uint32_t>> large(lp::kAdviseFrom, 0);
     EXPECT_EQ(lp::AdvisedBlocks() + lp::RefusedBlocks(), before + 1);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % kLargePage, 0u);
     if (refused) lp::SetAdviseForTests(system);
     for (std::size_t i = 0; i < large.size(); i += 997) large[i] = static_cast<std::uint32_t>(i);
     for (std::size_t i = 0; i < large.size(); i += 997) ASSERT_EQ(large[i], i);
     EXPECT_EQ(small[999], 7u);
+    small.resize(lp::kAdviseFrom / sizeof(std::uint32_t) + 1, 9);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(small.data()) % kLargePage, 0u);
+    EXPECT_EQ(small[999], 7u);
+    EXPECT_EQ(small[1000], 9u);
+    EXPECT_EQ(small.back(), 9u);
     EXPECT_THROW(large.get_allocator().allocate(SIZE_MAX / 2), std::bad_array_new_length);
   }
 }
