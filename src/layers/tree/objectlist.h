@@ -169,11 +169,8 @@ class TGraphObjList {
   // lends the query to may call them while it runs.
   using TQueryCells = std::array<std::uint8_t, 4>;
   TQueryCells QueryCellsAlongX(double Low, double High) const;
-  // Index must be a position the query gave (QueryIndex): drawing threads
-  // ask it for every candidate, unchecked.
-  bool EntryMeetsCells(int Index, const TQueryCells& Q) const {
-    return CellsMeet(items_[static_cast<std::size_t>(Index)].Cells, Q.data());
-  }
+  // E is an entry the query gave (QueryEntry): drawing threads ask it for
+  // every candidate.
   static bool EntryMeetsCells(const TGrObjEntry& E, const TQueryCells& Q) { return CellsMeet(E.Cells, Q.data()); }
   // The entries the running query may find, in list order: QueryCount of
   // them, the k-th at position QueryIndex(k). Every entry for which
