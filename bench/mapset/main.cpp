@@ -23,7 +23,10 @@
 //   segments    the same with only the segments shown (the arcs' and the
 //               labels' layers hidden), like for like with the plain painter,
 //               and a window as large where the map has nothing (empty_window:
-//               the cost of a redraw besides its objects);
+//               the cost of a redraw besides its objects); and warm redraws
+//               of the window taking turns with the plain painter on its
+//               segments in the same process (segments_window_turns,
+//               raw_window_turns: both sides in one state of the machine);
 //   document    (the program bench_mapset_document alone, built from these
 //               sources with the main frame's library, which the other
 //               cases' processes, the plain painter's among them, do not
@@ -447,10 +450,55 @@ void CheckOpened(benchmark::State& State, TOpened& O) {
   State.counters["full_warm_ms"] = Median(g_times["full_warm"]) * 1e3;
 }
 
+// The segments meeting Window as lines in the device pixels of a view of
+// the benchmark's size showing Window, for the plain painter.
+QVector<QLineF> RawLines(const TRealRect& Window) {
+  TWindowDim dims;
+  dims.X1 = Window.Left;
+  dims.Y1 = Window.Top;
+  dims.X2 = Window.Right;
+  dims.Y2 = Window.Bottom;
+  dims.SetDeviceSize(kWidth, kHeight);
+  QVector<QLineF> lines;
+  for (const TSeg& s : MakeSegments()) {
+    if (!Meets(s, Window)) continue;
+    const TPoint a = dims.WorldToDevicePt(TRealPoint{s.X1, s.Y1});
+    const TPoint b = dims.WorldToDevicePt(TRealPoint{s.X2, s.Y2});
+    lines.append(QLineF(a.X, a.Y, b.X, b.Y));
+  }
+  return lines;
+}
+
+constexpr QRgb kRawBackground = 0xFF000000u | kBackground;
+
+// One drawing of the plain painter: Image filled, then Lines drawn in one
+// call; its seconds.
+double RawDraw(QImage& Image, const QVector<QLineF>& Lines) {
+  const Clock::time_point t0 = Clock::now();
+  {
+    Image.fill(kRawBackground);
+    QPainter painter(&Image);
+    painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 0));
+    painter.drawLines(Lines);
+  }
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+std::int64_t RawPixels(const QImage& Image) {
+  std::int64_t pixels = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(Image.constScanLine(y));
+    for (int x = 0; x < kWidth; ++x)
+      if (row[x] != kRawBackground) ++pixels;
+  }
+  return pixels;
+}
+
 // The same with the segments alone shown, like for like with the plain
 // painter: first redraw after the open and warm, the 1 % window and the
 // full extent.
 [[maybe_unused]] void BM_Segments(benchmark::State& State) {
+  constexpr int kTurns = 6;
   Env();
   for (auto _ : State) {
     State.PauseTiming();
@@ -467,6 +515,16 @@ void CheckOpened(benchmark::State& State, TOpened& O) {
     g_times["segments_window_warm"].push_back(o->Redraw());
     State.counters["pixels"] = static_cast<double>(o->DrawnPixels());
     if (State.counters["pixels"] == 0) State.SkipWithError("nothing drawn");
+    // The window warm and the plain painter on its segments taking turns in
+    // this process, which holds the opened set: both in the same state of
+    // the machine and of the process's memory, each side first in turn.
+    static const QVector<QLineF> rawLines = RawLines(kWindow);
+    static QImage rawImage(kWidth, kHeight, QImage::Format_RGB32);
+    for (int turn = 0; turn < kTurns; ++turn) {
+      if (turn % 2 == 0) g_times["raw_window_turns"].push_back(RawDraw(rawImage, rawLines));
+      g_times["segments_window_turns"].push_back(o->Redraw());
+      if (turn % 2 == 1) g_times["raw_window_turns"].push_back(RawDraw(rawImage, rawLines));
+    }
     // A window as large where the map has nothing: what a redraw costs
     // besides finding and drawing the objects.
     o->SetWindow(TRealRect{kWindow.Left - 2 * kSide, kWindow.Top, kWindow.Right - 2 * kSide, kWindow.Bottom});
@@ -548,42 +606,14 @@ void BM_Document(benchmark::State& State) {
 // them, made before timing, into an image of the view's size.
 void RawPainter(benchmark::State& State, const TRealRect& Window, const char* Name) {
   Env();
-  TWindowDim dims;
-  dims.X1 = Window.Left;
-  dims.Y1 = Window.Top;
-  dims.X2 = Window.Right;
-  dims.Y2 = Window.Bottom;
-  dims.SetDeviceSize(kWidth, kHeight);
-  QVector<QLineF> lines;
-  {
-    const std::vector<TSeg> segs = MakeSegments();
-    for (const TSeg& s : segs) {
-      if (!Meets(s, Window)) continue;
-      const TPoint a = dims.WorldToDevicePt(TRealPoint{s.X1, s.Y1});
-      const TPoint b = dims.WorldToDevicePt(TRealPoint{s.X2, s.Y2});
-      lines.append(QLineF(a.X, a.Y, b.X, b.Y));
-    }
-  }
-  const QRgb background = 0xFF000000u | kBackground;
+  const QVector<QLineF> lines = RawLines(Window);
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   for (auto _ : State) {
-    const Clock::time_point t0 = Clock::now();
-    {
-      image.fill(background);
-      QPainter painter(&image);
-      painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 0));
-      painter.drawLines(lines);
-    }
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double s = RawDraw(image, lines);
     State.SetIterationTime(s);
     g_times[Name].push_back(s);
   }
-  std::int64_t pixels = 0;
-  for (int y = 0; y < kHeight; ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < kWidth; ++x)
-      if (row[x] != background) ++pixels;
-  }
+  const std::int64_t pixels = RawPixels(image);
   if (pixels == 0) State.SkipWithError("nothing drawn");
   State.counters["segments"] = static_cast<double>(lines.size());
   State.counters["pixels"] = static_cast<double>(pixels);
@@ -659,7 +689,7 @@ int main(int argc, char** argv) {
   std::printf("Medians of the runs of this process:\n");
   for (const char* k : {"open", "first_image", "open+first_image", "document", "window_first", "window_warm", "full_warm",
                         "segments_window_first", "segments_window_warm", "segments_full_warm", "empty_window", "raw_full",
-                        "raw_window"})
+                        "raw_window", "segments_window_turns", "raw_window_turns"})
     if (!g_times[k].empty()) {
       std::printf("  %-18s %8.1f ms", k, Median(g_times[k]) * 1e3);
       if (!g_faults[k].empty()) std::printf(" %8.0f minor faults", Median(g_faults[k]));
@@ -668,6 +698,8 @@ int main(int argc, char** argv) {
   Ratio("Segments, 1 % window, first redraw after the open / raw painter", "segments_window_first", "raw_window",
         "target at most 2");
   Ratio("Segments, 1 % window, warm / raw painter", "segments_window_warm", "raw_window", "target at most 2");
+  Ratio("Segments, 1 % window, warm / raw painter, taking turns in one process", "segments_window_turns",
+        "raw_window_turns", "like for like");
   Ratio("Segments, full extent, warm / raw painter", "segments_full_warm", "raw_full", "no slower than before");
   Ratio("Whole set, 1 % window, first redraw / raw painter on its segments", "window_first", "raw_window",
         "for information");

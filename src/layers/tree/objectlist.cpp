@@ -366,6 +366,11 @@ void TGraphObjList::EndQuery() {
   params_ = nullptr;
   queryAll_ = true;
   candidates_.clear();
+  // The space of a large window's candidates is not kept for the next query.
+  if (candidates_.capacity() > kKeptCandidates) {
+    std::vector<TQueryCandidate>().swap(candidates_);
+    std::vector<TQueryCandidate>().swap(sortScratch_);
+  }
   std::vector<std::uint8_t>().swap(grid_);
   nx_ = ny_ = cellW_ = cellH_ = 0;
   lock_.unlock();
@@ -378,8 +383,10 @@ TGraphObjList::TQueryCells TGraphObjList::QueryCellsAlongX(double Low, double Hi
   return q;
 }
 
-bool TGraphObjList::InQueryWindow(int Index) {
-  const std::uint8_t* c = Entry(Index).Cells;
+bool TGraphObjList::InQueryWindow(int Index) { return InQueryWindow(Entry(Index)); }
+
+bool TGraphObjList::InQueryWindow(const TGrObjEntry& E) {
+  const std::uint8_t* c = E.Cells;
   if (IsEdgeCell(c[0]) || IsEdgeCell(c[1])) {
     if (outsideHits_ < std::numeric_limits<std::int32_t>::max()) ++outsideHits_;
   }
@@ -390,30 +397,27 @@ void TGraphObjList::ChooseQueryEntries(std::vector<std::uint64_t>& Chosen) {
   const int count = QueryCount();
   Chosen.assign((static_cast<std::size_t>(count) + 63) / 64, 0);
   for (int k = 0; k < count; ++k) {
-    const int i = QueryIndex(k);
-    if (InQueryWindow(i) && DensityAccept(i))
+    const TGrObjEntry& e = QueryEntry(k);
+    if (InQueryWindow(e) && DensityAccept(e))
       Chosen[static_cast<std::size_t>(k) / 64] |= std::uint64_t{1} << (k % 64);
   }
 }
 
-int TGraphObjList::QueryIndexAhead(int K) const {
+const TGrObjEntry& TGraphObjList::QueryEntryAhead(int K) const {
   // A walk over the whole list goes through the entries, and the objects
   // made in list order, one after the other: the processor sees that coming
   // by itself.
-  if (queryAll_) return K;
-  const int n = QueryCount();
-  const TGrObjEntry* entries = items_.data();
-  if (K + kEntryAhead < n) __builtin_prefetch(entries + QueryIndex(K + kEntryAhead));
-  if (K + kObjectAhead < n) {
-    // Its entry was asked for kEntryAhead - kObjectAhead candidates ago.
-    const TGrObjEntry& e = entries[QueryIndex(K + kObjectAhead)];
+  if (queryAll_) return items_[static_cast<std::size_t>(K)];
+  const std::size_t k = static_cast<std::size_t>(K);
+  if (k + kObjectAhead < candidates_.size()) {
+    const TGrObjEntry& e = candidates_[k + kObjectAhead].Entry;
     if (CellsMeetQuery(e.Cells)) {
       const char* obj = reinterpret_cast<const char*>(e.Obj);
       __builtin_prefetch(obj);
       __builtin_prefetch(obj + kCacheLine);
     }
   }
-  return QueryIndex(K);
+  return candidates_[k].Entry;
 }
 
 void TGraphObjList::PrepareDensity() {
@@ -448,9 +452,11 @@ void TGraphObjList::PrepareDensity() {
   grid_.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_), 0);
 }
 
-bool TGraphObjList::DensityAccept(int Index) {
-  const std::uint8_t* c = Entry(Index).Cells;
+bool TGraphObjList::DensityAccept(int Index) { return DensityAccept(Entry(Index)); }
+
+bool TGraphObjList::DensityAccept(const TGrObjEntry& E) {
   if (grid_.empty()) return true;
+  const std::uint8_t* c = E.Cells;
   if (c[2] == 0) {
     if (c[0] <= kCellBelow || c[1] <= kCellBelow || c[0] == kCellAbove || c[1] == kCellAbove)
       return true;
@@ -484,12 +490,20 @@ int BucketColumn(int Cell) {
 
 }  // namespace
 
-void SortPositions(std::vector<std::int32_t>& V, std::vector<std::int32_t>& Scratch, std::int32_t Limit) {
+namespace {
+
+std::uint32_t PositionOf(std::int32_t P) { return static_cast<std::uint32_t>(P); }
+std::uint32_t PositionOf(const TQueryCandidate& C) { return static_cast<std::uint32_t>(C.Pos); }
+bool PositionBefore(std::int32_t A, std::int32_t B) { return A < B; }
+bool PositionBefore(const TQueryCandidate& A, const TQueryCandidate& B) { return A.Pos < B.Pos; }
+
+template <class T>
+void SortByPosition(std::vector<T>& V, std::vector<T>& Scratch, std::int32_t Limit) {
   constexpr int kDigitBits = 11;
   constexpr std::uint32_t kDigits = 1u << kDigitBits;
   constexpr std::size_t kSmall = 256;  // below this a comparison sort is as quick
   if (V.size() < kSmall) {
-    std::sort(V.begin(), V.end());
+    std::stable_sort(V.begin(), V.end(), [](const T& A, const T& B) { return PositionBefore(A, B); });
     return;
   }
   Scratch.resize(V.size());
@@ -498,16 +512,26 @@ void SortPositions(std::vector<std::int32_t>& V, std::vector<std::int32_t>& Scra
   // As many digits as the largest position has: up to three.
   for (int shift = 0; shift < 32 && (shift == 0 || (top >> shift) != 0); shift += kDigitBits) {
     counts.fill(0);
-    for (const std::int32_t p : V) ++counts[(static_cast<std::uint32_t>(p) >> shift) & (kDigits - 1)];
+    for (const T& p : V) ++counts[(PositionOf(p) >> shift) & (kDigits - 1)];
     std::uint32_t sum = 0;
     for (std::uint32_t& c : counts) {
       const std::uint32_t n = c;
       c = sum;
       sum += n;
     }
-    for (const std::int32_t p : V) Scratch[counts[(static_cast<std::uint32_t>(p) >> shift) & (kDigits - 1)]++] = p;
+    for (const T& p : V) Scratch[counts[(PositionOf(p) >> shift) & (kDigits - 1)]++] = p;
     V.swap(Scratch);
   }
+}
+
+}  // namespace
+
+void SortPositions(std::vector<std::int32_t>& V, std::vector<std::int32_t>& Scratch, std::int32_t Limit) {
+  SortByPosition(V, Scratch, Limit);
+}
+
+void SortPositions(std::vector<TQueryCandidate>& V, std::vector<TQueryCandidate>& Scratch, std::int32_t Limit) {
+  SortByPosition(V, Scratch, Limit);
 }
 
 std::uint32_t TGraphObjList::BucketOf(const std::uint8_t* C, int& Span) {
@@ -542,7 +566,7 @@ void TGraphObjList::DropGrid() {
   gridSpan_ = 0;
   decltype(gridPositions_)().swap(gridPositions_);
   std::vector<std::int32_t>().swap(gridStart_);
-  std::vector<std::int32_t>().swap(sortScratch_);
+  std::vector<TQueryCandidate>().swap(sortScratch_);
 }
 
 void TGraphObjList::SetGridAside() {
@@ -667,27 +691,36 @@ void TGraphObjList::GatherCandidates() {
   if (total * 4 > static_cast<std::size_t>(count_)) return;
   queryAll_ = false;
   candidates_.reserve(total);
-  candidates_.insert(candidates_.end(), BucketBegin(kWideBucket), BucketEnd(kWideBucket));
+  const TGrObjEntry* entries = items_.data();
+  for (const std::int32_t* it = BucketBegin(kWideBucket), *end = BucketEnd(kWideBucket); it != end; ++it)
+    candidates_.push_back(TQueryCandidate{*it, entries[*it]});
   if (inner) {
     // An entry of an inner bucket has no cell on the frame's edge, so the
     // walk would count nothing for it: only those that meet the window are
-    // kept. Reading their cells and asking for their objects here, in a short
-    // loop, has the memory fetch many at once, and the draw loop then finds
-    // them at hand rather than waiting on each in turn.
-    const TGrObjEntry* entries = items_.data();
-    for (int by = by0; by <= by1; ++by)
-      for (int bx = bx0; bx <= bx1; ++bx)
-        for (const std::int32_t* it = BucketBegin(static_cast<std::uint32_t>(bx + by * kGridSide)),
-                                * end = BucketEnd(static_cast<std::uint32_t>(bx + by * kGridSide));
-             it != end; ++it) {
-          const std::int32_t p = *it;
-          const TGrObjEntry& e = entries[p];
-          if (!CellsMeetQuery(e.Cells)) continue;
-          candidates_.push_back(p);
-          const char* obj = reinterpret_cast<const char*>(e.Obj);
-          __builtin_prefetch(obj);
-          __builtin_prefetch(obj + kCacheLine);
-        }
+    // kept, with a copy of their entry. The entries lie scattered over the
+    // list: each is asked for a few positions before it is read, so that the
+    // memory fetches many at once. The objects are asked for by the draw
+    // loop, which then walks the copies in order (QueryEntryAhead).
+    // The buckets of one row of the window lie side by side in the grid's
+    // array, so a row is one run of positions; the asking runs on from the
+    // end of a row into the next one.
+    constexpr std::ptrdiff_t kAhead = 32;
+    const auto bucket = [](int Bx, int By) { return static_cast<std::uint32_t>(Bx + By * kGridSide); };
+    for (int by = by0; by <= by1; ++by) {
+      const std::int32_t* at = BucketBegin(bucket(bx0, by));
+      const std::ptrdiff_t n = BucketEnd(bucket(bx1, by)) - at;
+      const std::int32_t* next = by < by1 ? BucketBegin(bucket(bx0, by + 1)) : nullptr;
+      const std::ptrdiff_t nextN = by < by1 ? BucketEnd(bucket(bx1, by + 1)) - next : 0;
+      for (std::ptrdiff_t j = 0; j < n; ++j) {
+        if (j + kAhead < n)
+          __builtin_prefetch(entries + at[j + kAhead]);
+        else if (j + kAhead - n < nextN)
+          __builtin_prefetch(entries + next[j + kAhead - n]);
+        const TGrObjEntry& e = entries[at[j]];
+        if (!CellsMeetQuery(e.Cells)) continue;
+        candidates_.push_back(TQueryCandidate{at[j], e});
+      }
+    }
   }
   SortPositions(candidates_, sortScratch_, count_);
 }

@@ -61,6 +61,15 @@ struct __attribute__((packed, aligned(4))) TGrObjEntry {
 };
 static_assert(sizeof(TGrObjEntry) == 12);
 
+// A candidate of a query: its position in the list and a copy of its entry,
+// taken while the candidates are gathered, so that a walk over them reads
+// one array in order rather than the scattered entries of a large list.
+struct TQueryCandidate {
+  std::int32_t Pos = 0;
+  TGrObjEntry Entry;
+};
+static_assert(sizeof(TQueryCandidate) == 16);
+
 class TGraphObjList {
  public:
   TGraphObjList();
@@ -146,6 +155,9 @@ class TGraphObjList {
   // Drops the parameters and the density grid, leaves the lock.
   void EndQuery();
   bool InQueryWindow(int Index);
+  // The same for an entry the query gave (QueryEntry): it counts as
+  // InQueryWindow of its position does.
+  bool InQueryWindow(const TGrObjEntry& E);
   // The running query's entries a walk drawing them takes, as it takes them
   // (InQueryWindow, then DensityAccept, in list order): bit k of Chosen for
   // the k-th candidate. The density grid counts them as that walk does.
@@ -157,24 +169,26 @@ class TGraphObjList {
   // lends the query to may call them while it runs.
   using TQueryCells = std::array<std::uint8_t, 4>;
   TQueryCells QueryCellsAlongX(double Low, double High) const;
-  // Index must be a position the query gave (QueryIndex): drawing threads
-  // ask it for every candidate, unchecked.
-  bool EntryMeetsCells(int Index, const TQueryCells& Q) const {
-    return CellsMeet(items_[static_cast<std::size_t>(Index)].Cells, Q.data());
-  }
+  // E is an entry the query gave (QueryEntry): drawing threads ask it for
+  // every candidate.
+  static bool EntryMeetsCells(const TGrObjEntry& E, const TQueryCells& Q) { return CellsMeet(E.Cells, Q.data()); }
   // The entries the running query may find, in list order: QueryCount of
   // them, the k-th at position QueryIndex(k). Every entry for which
   // InQueryWindow holds is among them.
   int QueryCount() const { return queryAll_ ? count_ : static_cast<int>(candidates_.size()); }
-  int QueryIndex(int K) const { return queryAll_ ? K : candidates_[static_cast<std::size_t>(K)]; }
-  // QueryIndex(K) for draw loops: it also asks the memory early for the
-  // entries of the candidates further on and for the objects of those among
-  // them that meet the window. The candidates of a small window lie
-  // scattered over a large list, and a walk that waited on each entry and
-  // object in turn would spend most of its time waiting. The requests are
-  // only hints: nothing is read that the query may not read. A walk over the
-  // whole list asks for nothing.
-  int QueryIndexAhead(int K) const;
+  int QueryIndex(int K) const { return queryAll_ ? K : candidates_[static_cast<std::size_t>(K)].Pos; }
+  // The entry at QueryIndex(K), as it stands while the query runs (a copy
+  // gathered with the candidates, or the list's own entry).
+  const TGrObjEntry& QueryEntry(int K) const {
+    return queryAll_ ? items_[static_cast<std::size_t>(K)] : candidates_[static_cast<std::size_t>(K)].Entry;
+  }
+  // QueryEntry(K) for draw loops: it also asks the memory early for the
+  // objects of the candidates further on that meet the window. The objects
+  // of a small window lie scattered over a large list, and a walk that
+  // waited on each in turn would spend most of its time waiting. The
+  // requests are only hints: nothing is read that the query may not read. A
+  // walk over the whole list asks for nothing.
+  const TGrObjEntry& QueryEntryAhead(int K) const;
   // Whether the list keeps its grid now (for tests).
   bool HasGrid() const { return gridBuilt_; }
   // Lists below this count keep no grid.
@@ -185,6 +199,8 @@ class TGraphObjList {
   // Fast display: the density grid of the running drawing.
   void PrepareDensity();
   bool DensityAccept(int Index);
+  // The same for an entry the query gave (QueryEntry).
+  bool DensityAccept(const TGrObjEntry& E);
 
   // The cell of T = (x - X0) / DX; not a number gives 1.
   static std::uint8_t CellOf(double T);
@@ -266,9 +282,8 @@ class TGraphObjList {
   void SetGridAside();
 
  private:
-  // How far ahead QueryIndexAhead asks: the entries first, then (once their
-  // entries have arrived) the objects; an object spans up to two lines.
-  static constexpr int kEntryAhead = 64;
+  // How far ahead QueryEntryAhead asks for the objects; an object spans up
+  // to two lines.
   static constexpr int kObjectAhead = 24;
   static constexpr int kCacheLine = 64;
   static constexpr int kGridSide = 64;
@@ -326,8 +341,11 @@ class TGraphObjList {
   std::vector<std::int32_t, platform::largepages::TAllocator<std::int32_t>> gridPositions_;
   std::vector<std::int32_t> gridStart_;
   bool queryAll_ = true;
-  std::vector<std::int32_t> candidates_;
-  std::vector<std::int32_t> sortScratch_;  // the candidates' sorting space
+  // The running query's candidates in list order, and their sorting space.
+  // Both keep their memory between queries, up to kKeptCandidates.
+  std::vector<TQueryCandidate> candidates_;
+  std::vector<TQueryCandidate> sortScratch_;
+  static constexpr std::size_t kKeptCandidates = 65536;
 };
 
 // Sorts positions, each in 0..Limit-1, in ascending order, through Scratch
@@ -336,6 +354,9 @@ class TGraphObjList {
 // millions; a radix sort by digits of 11 bits, least significant first, takes
 // two or three passes over them, far less than a comparison sort.
 void SortPositions(std::vector<std::int32_t>& V, std::vector<std::int32_t>& Scratch, std::int32_t Limit);
+// The same for candidates, by their positions (Pos); candidates of equal
+// position keep their order.
+void SortPositions(std::vector<TQueryCandidate>& V, std::vector<TQueryCandidate>& Scratch, std::int32_t Limit);
 
 // Holds a query of a list for one scope (BeginQuery .. EndQuery).
 class TListQuery {

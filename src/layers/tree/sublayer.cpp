@@ -412,9 +412,9 @@ void TPodwarstwa::Draw(TRealCanvas& Canvas) {
       // Only the entries the list's grid places near the window.
       const int count = list.QueryCount();
       for (int k = 0; k < count; ++k) {
-        const int i = list.QueryIndexAhead(k);
-        if (!list.InQueryWindow(i) || !list.DensityAccept(i)) continue;
-        const TEGraphObj* obj = list.Get(i);
+        const TGrObjEntry& e = list.QueryEntryAhead(k);
+        if (!list.InQueryWindow(e) || !list.DensityAccept(e)) continue;
+        const TEGraphObj* obj = e.Obj;
         if (obj->IsSimpleDraw()) Canvas.RestoreCanvasState();
         obj->Draw(Canvas);
       }
@@ -434,7 +434,7 @@ bool TPodwarstwa::DrawInBands(TRealCanvas& Canvas, TGrObjList& List) {
   // before the density grid counts any).
   if (BandsNeedObjectsAlone())
     for (int k = 0; k < count; ++k)
-      if (!List.Get(List.QueryIndex(k))->DrawsAlone()) return false;
+      if (!List.QueryEntry(k).Obj->DrawsAlone()) return false;
 
   // The entries to draw are chosen here, in list order, as the loop of one
   // thread chooses them: the density grid counts what it has let through.
@@ -454,9 +454,9 @@ bool TPodwarstwa::DrawInBands(TRealCanvas& Canvas, TGrObjList& List) {
       for (int k = 0; k < count; ++k) {
         if (k % kAbortStride == 0 && Canvas.GetAbort()) return;
         if (!isChosen(k)) continue;
-        const int i = List.QueryIndex(k);
-        if (!List.EntryMeetsCells(i, cells)) continue;
-        const TEGraphObj* obj = List.Get(i);
+        const TGrObjEntry& e = List.QueryEntry(k);
+        if (!TGraphObjList::EntryMeetsCells(e, cells)) continue;
+        const TEGraphObj* obj = e.Obj;
         if (obj->IsSimpleDraw()) Band.RestoreCanvasState();
         obj->Draw(Band);
       }

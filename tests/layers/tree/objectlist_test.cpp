@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -866,8 +868,13 @@ class GridTest : public ObjectListTest {
     int last = -1;
     for (int k = 0; k < L.QueryCount(); ++k) {
       const int i = L.QueryIndex(k);
-      // The draw loop's way to the same candidate.
-      EXPECT_EQ(L.QueryIndexAhead(k), i);
+      // The draw loop's way to the same candidate: its entry as the list
+      // holds it.
+      const TGrObjEntry& e = L.QueryEntryAhead(k);
+      const TEGraphObj* obj = e.Obj;
+      EXPECT_EQ(obj, L.Get(i));
+      EXPECT_TRUE(std::equal(e.Cells, e.Cells + 4, L.Entry(i).Cells));
+      EXPECT_EQ(&L.QueryEntry(k), &e);
       EXPECT_GT(i, last) << "candidates out of list order";
       last = i;
       if (L.InQueryWindow(i)) in.push_back(i);
@@ -922,10 +929,34 @@ TEST(SortPositionsTest, GivesTheOrderOfAComparisonSort) {
       v[0] = c.limit - 1;
       v[1] = 0;
     }
+    // The candidates' form carries each entry with its position, and
+    // candidates of one position keep the order they came in (their cells
+    // number them here).
+    std::vector<TQueryCandidate> candidates(c.count);
+    for (std::size_t i = 0; i < c.count; ++i) {
+      candidates[i].Pos = v[i];
+      candidates[i].Entry.Obj = reinterpret_cast<TEGraphObj*>(static_cast<std::uintptr_t>(v[i]) * 8 + 8);
+      std::memcpy(candidates[i].Entry.Cells, &i, 4);
+    }
+    std::vector<TQueryCandidate> expectedCandidates = candidates;
+    std::stable_sort(expectedCandidates.begin(), expectedCandidates.end(),
+                     [](const TQueryCandidate& A, const TQueryCandidate& B) { return A.Pos < B.Pos; });
     std::vector<std::int32_t> expected = v;
     std::sort(expected.begin(), expected.end());
     SortPositions(v, scratch, c.limit);
     EXPECT_EQ(v, expected) << c.count << " positions below " << c.limit;
+    std::vector<TQueryCandidate> candidateScratch;
+    SortPositions(candidates, candidateScratch, c.limit);
+    ASSERT_EQ(candidates.size(), expectedCandidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      EXPECT_EQ(candidates[i].Pos, expectedCandidates[i].Pos) << c.count << " candidates, at " << i;
+      // Entries are packed: their pointers are compared as copies.
+      const TEGraphObj* got = candidates[i].Entry.Obj;
+      const TEGraphObj* want = expectedCandidates[i].Entry.Obj;
+      EXPECT_EQ(got, want) << c.count << " candidates, at " << i;
+      EXPECT_EQ(0, std::memcmp(candidates[i].Entry.Cells, expectedCandidates[i].Entry.Cells, 4))
+          << c.count << " candidates, at " << i;
+    }
   }
 }
 
