@@ -24,6 +24,7 @@ bool TCrossCompute::CutIntoSlabs() {
   trapBuffered_ = 0;
   trapWritten_ = 0;
   window_.SetBarRange(TCrossProgress::kBarCut, polyCount_);
+  if (!LoadNodeOrder()) return false;
 
   crossgeom::TCrossCutter cutter;
   std::string key;
@@ -44,6 +45,33 @@ bool TCrossCompute::CutIntoSlabs() {
   if (!FlushTrapezoids()) return false;
   cutBytes_.clear();
   cutBytes_.shrink_to_fit();
+  return true;
+}
+
+bool TCrossCompute::LoadNodeOrder() {
+  nodeKeys_.clear();
+  nodeValues_.clear();
+  nodeSlabs_.clear();
+  const auto count = static_cast<std::size_t>(std::max<std::int32_t>(nodeCount_, 0));
+  nodeKeys_.reserve(count);
+  nodeValues_.reserve(count);
+  nodeSlabs_.reserve(count);
+  std::string key;
+  std::int32_t node = 0;
+  for (bool more = nodeIndex_->First(key, node); more; more = nodeIndex_->Next(key, node)) {
+    // A unique key per slab record: more keys than records is a damaged index.
+    if (node < 0 || node >= static_cast<std::int32_t>(nodes_.size()) || nodeKeys_.size() >= nodes_.size()) {
+      ReportDiskError();
+      return false;
+    }
+    nodeKeys_.push_back(key);
+    nodeValues_.push_back(CrossNodeValue(key, decimals_));
+    nodeSlabs_.push_back(node);
+  }
+  if (nodeIndex_->Error()) {
+    ReportDiskError();
+    return false;
+  }
   return true;
 }
 
@@ -84,17 +112,12 @@ bool TCrossCompute::CutPolygon(std::int32_t PolyRec, crossgeom::TCrossCutter& Cu
   const bool main = poly.Base == 1;
   const std::string lowest = CrossNodeKey(minX, decimals_);
   const std::string highest = CrossNodeKey(maxX, decimals_);
-  std::string key;
-  std::int32_t node = 0;
   // The nodes above the lowest X up to and including the highest.
-  bool more = nodeIndex_->Search(lowest, key, node);
-  while (more && key <= lowest) more = nodeIndex_->Next(key, node);
-  while (more && key <= highest) {
-    if (node < 0 || node >= static_cast<std::int32_t>(nodes_.size())) {
-      ReportDiskError();
-      return false;
-    }
-    const double x = CrossNodeValue(key, decimals_);
+  const auto from = std::upper_bound(nodeKeys_.begin(), nodeKeys_.end(), lowest);
+  for (auto at = static_cast<std::size_t>(from - nodeKeys_.begin()); at < nodeKeys_.size(); ++at) {
+    if (nodeKeys_[at] > highest) break;
+    const std::int32_t node = nodeSlabs_[at];
+    const double x = nodeValues_[at];
     Cutter.CutAt(x, passExtent_[2], passExtent_[3]);
     TCrossNode& entry = nodes_[static_cast<std::size_t>(node)];
     for (const crossgeom::TCrossPiece& piece : Cutter.Pieces()) {
@@ -120,11 +143,6 @@ bool TCrossCompute::CutPolygon(std::int32_t PolyRec, crossgeom::TCrossCutter& Cu
       entry.First = trapWritten_ + trapBuffered_;
       if (!AppendTrapezoid(trap)) return false;
     }
-    more = nodeIndex_->Next(key, node);
-  }
-  if (!more && nodeIndex_->Error()) {
-    ReportDiskError();
-    return false;
   }
   return true;
 }
