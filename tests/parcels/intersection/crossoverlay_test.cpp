@@ -49,6 +49,16 @@ class CrossOverlayTest : public ::testing::Test {
     return areas;
   }
 
+  // One second base named "Brak" and nothing else, for a test that drives
+  // the stages itself.
+  static TLotsDB::TCrossBaseList EmptyBaseList() {
+    auto item = std::make_unique<TLRekBaz>();
+    item->Empty = "Brak";
+    TLotsDB::TCrossBaseList list;
+    list.push_back(std::move(item));
+    return list;
+  }
+
   CrossBases bases;
   FakeCrossProgress window;
 };
@@ -73,10 +83,7 @@ TEST_F(CrossOverlayTest, SlabsWithoutAMainTrapezoidGiveNothing) {
 }
 
 TEST_F(CrossOverlayTest, AFailedRewriteOfAnAreaRecordIsADiskError) {
-  auto item = std::make_unique<TLRekBaz>();
-  item->Empty = "Brak";
-  TLotsDB::TCrossBaseList list;
-  list.push_back(std::move(item));
+  const TLotsDB::TCrossBaseList list = EmptyBaseList();
   TCrossCompute c(window, bases.Main(), list, 1, false, 2);
   TCrossComputeProbe p{c};
   ASSERT_TRUE(p.CreateTempFiles());
@@ -111,10 +118,7 @@ TEST_F(CrossOverlayTest, AFailedRewriteOfAnAreaRecordIsADiskError) {
 // combinations than it keeps make it forget them and search the index
 // again, and every piece still adds to the one record of its combination.
 TEST_F(CrossOverlayTest, ManyCombinationsStillAddIntoOneRecordEach) {
-  auto item = std::make_unique<TLRekBaz>();
-  item->Empty = "Brak";
-  TLotsDB::TCrossBaseList list;
-  list.push_back(std::move(item));
+  const TLotsDB::TCrossBaseList list = EmptyBaseList();
   TCrossCompute c(window, bases.Main(), list, 1, false, 2);
   TCrossComputeProbe p{c};
   ASSERT_TRUE(p.CreateTempFiles());
