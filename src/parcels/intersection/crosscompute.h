@@ -157,12 +157,16 @@ void DecodeCrossTrap(const std::uint8_t* Bytes, TCrossTrap& T);
 // record engine's least record is 16 bytes, the rest is zero).
 inline constexpr std::uint16_t kCrossAreaRecSize = 16;
 
-// One node in memory: the first trapezoid of the slab ending at it, and the
-// Y range of the main-base trapezoids of that slab widened by 1 m.
+// One node in memory: the first trapezoid of the slab ending at it, the
+// Y range of the main-base trapezoids of that slab widened by 1 m, and the
+// slab's lines as its first trapezoid gave them (what its "prz5" record
+// holds once the cutting ends).
 struct TCrossNode {
   std::int32_t First = -1;
   float MinY = 3.4e38f;
   float MaxY = -3.4e38f;
+  double Lower = 0;
+  double Upper = 0;
 };
 
 // --- Keys --------------------------------------------------------------------------------
@@ -353,6 +357,9 @@ class TCrossCompute {
   std::vector<std::string> nodeKeys_;
   std::vector<double> nodeValues_;
   std::vector<std::int32_t> nodeSlabs_;
+  // Writes the lines of every slab (TCrossNode) to the slab file in one
+  // go; false (a disk error reported) when that fails.
+  bool WriteSlabLines();
   // Cuts polygon record PolyRec at every node line above its lowest X up to
   // its highest and writes its trapezoids; false on a disk error.
   bool CutPolygon(std::int32_t PolyRec, crossgeom::TCrossCutter& Cutter);

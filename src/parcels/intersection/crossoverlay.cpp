@@ -43,14 +43,11 @@ bool TCrossCompute::OverlaySlabs() {
       ReportDiskError();
       return false;
     }
-    std::int32_t next = nodes_[static_cast<std::size_t>(node)].First;
+    const TCrossNode& entry = nodes_[static_cast<std::size_t>(node)];
+    std::int32_t next = entry.First;
     if (next == -1) continue;  // no main trapezoid here
-    std::uint8_t slab[kCrossSlabRecSize];
-    if (!slabFile_->Read(node, slab)) {
-      ReportDiskError();
-      return false;
-    }
-    overlay.Start(GetF64(slab), GetF64(slab + 8));
+    // The slab's lines as the cutting wrote them to its record.
+    overlay.Start(entry.Lower, entry.Upper);
     // The chain is followed at most once over every trapezoid of the pass.
     for (std::int32_t steps = 0; next != -1; ++steps) {
       TCrossTrap trap;

@@ -42,9 +42,29 @@ bool TCrossCompute::CutIntoSlabs() {
     ReportDiskError();
     return false;
   }
-  if (!FlushTrapezoids()) return false;
+  if (!FlushTrapezoids() || !WriteSlabLines()) return false;
   cutBytes_.clear();
   cutBytes_.shrink_to_fit();
+  return true;
+}
+
+bool TCrossCompute::WriteSlabLines() {
+  // Every slab record at once: the lines of a slab with a trapezoid, the
+  // placeholder's zeros for the others.
+  if (slabFile_->Count() != static_cast<std::int32_t>(nodes_.size())) {
+    ReportDiskError();
+    return false;
+  }
+  std::vector<std::uint8_t> records(nodes_.size() * kCrossSlabRecSize, 0);
+  for (std::size_t node = 0; node < nodes_.size(); ++node) {
+    if (nodes_[node].First == -1) continue;
+    PutF64(records.data() + node * kCrossSlabRecSize, nodes_[node].Lower);
+    PutF64(records.data() + node * kCrossSlabRecSize + 8, nodes_[node].Upper);
+  }
+  if (!slabFile_->WriteBlock(0, records.data(), static_cast<std::int32_t>(nodes_.size()))) {
+    ReportDiskError();
+    return false;
+  }
   return true;
 }
 
@@ -123,14 +143,10 @@ bool TCrossCompute::CutPolygon(std::int32_t PolyRec, crossgeom::TCrossCutter& Cu
     for (const crossgeom::TCrossPiece& piece : Cutter.Pieces()) {
       if (!crossgeom::KeepSlabPiece(main, piece, entry.MinY, entry.MaxY)) continue;
       if (entry.First == -1) {
-        // The slab's lines, from its first trapezoid.
-        std::uint8_t slab[kCrossSlabRecSize];
-        PutF64(slab, Cutter.Lower());
-        PutF64(slab + 8, x);
-        if (!slabFile_->Write(node, slab)) {
-          ReportDiskError();
-          return false;
-        }
+        // The slab's lines, from its first trapezoid; written to the slab
+        // file with the others once the cutting ends.
+        entry.Lower = Cutter.Lower();
+        entry.Upper = x;
       }
       TCrossTrap trap;
       trap.Next = entry.First;
