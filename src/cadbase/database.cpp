@@ -80,7 +80,8 @@ TDataBase::TDataBase(const std::string& Dir, std::uint16_t Client, bool IsShared
     : Shared(IsShared), Directory(WithSeparator(Dir)), ClientId(Client),
       Symbols_(std::move(Neighbours.Symbols)),
       ProgressShown_(std::move(Neighbours.ProgressShown)),
-      MessageBox_(std::move(Neighbours.MessageBox)) {
+      MessageBox_(std::move(Neighbours.MessageBox)),
+      KnownCheck_(Neighbours.KnownCheck) {
   // Multi-user locking stays on for the whole program once a shared base
   // was opened.
   if (Shared) DBMultiUser = true;
@@ -89,6 +90,8 @@ TDataBase::TDataBase(const std::string& Dir, std::uint16_t Client, bool IsShared
   } else {
     CreateFiles(NewLotFormat, NewPointFormat);
   }
+  // The caller's kept check serves this open alone.
+  KnownCheck_ = nullptr;
   if (Error != 0) return;
   if (!ReadOnly && WithServices) {
     LockManager = std::make_unique<TLockManager>(Directory, ClientId, &Lots.Handle);

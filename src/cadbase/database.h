@@ -39,13 +39,16 @@
 // (the change frame refuses it, as do the archive removal and the
 // conversion), and no window may show what it can read of the base as the
 // whole base. The repair of ControlAndRepair makes the files anew; its
-// reopening checks again and clears the damage.
+// reopening checks again and clears the damage. An open given a kept check
+// (TOpenCheck) that finds the files as that check saw them takes its
+// finding without the walks.
 //
 // One thread (the GUI thread) uses a base. The base owns its files, its lock
 // manager, its reservation service and its control-class table; the symbols
 // the table points at belong to the symbol library.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -84,12 +87,35 @@ struct TNewBaseSet;
 // (empty: the null service), and who is told of the progress window shown
 // while a missing index is made or a check or repair runs (empty: nobody),
 // and who shows the messages of the check and repair (empty: the
-// platform's message box).
+// platform's message box), and an earlier check of the same base kept by
+// the caller (null: none; see TOpenCheck).
+struct TOpenCheck;
 struct TDataBaseNeighbours {
   TSymbolLookup Symbols;
   TReservationFactory Reservations;
   std::function<void(TProgressWnd& Window)> ProgressShown;
   TBaseMessageBox MessageBox;
+  TOpenCheck* KnownCheck = nullptr;
+};
+
+// What the check at opening saw of a base's files and what it found. A
+// caller that opens one base again and again (the base intersection opens
+// a second parcel base once a pass and frees it after, so that other
+// workstations can take it between passes) keeps it from one open to the
+// next: an open that finds, inside the check's read transaction, the
+// headers of Dzialki.dat, Punkty.dat, Dzialki.idx and Punkty.idx as they
+// were (each header's change count moves at the end of every writer
+// transaction of any workstation) and all six files of the sizes they had
+// takes the earlier finding instead of walking both indexes again, and
+// every open leaves its own check in it. Only the open itself uses it: the
+// reopening after a repair or an archive removal checks in full. Owned by
+// the caller; one thread, as the base.
+struct TOpenCheck {
+  bool Known = false;
+  std::array<TDataHeader, 4> Headers{};  // the record files, then the indexes
+  std::array<std::int64_t, 6> Sizes{};   // the same, then the ring and link files
+  std::string DamagedFile;
+  std::string DamageReason;
 };
 
 class TDataBase : public TObject {
@@ -288,6 +314,8 @@ private:
   std::function<void(TProgressWnd& Window)> ProgressShown_;
   TBaseMessageBox MessageBox_;
   bool FilesClosed_ = false;
+  // The caller's kept check while the constructor opens the base, else null.
+  TOpenCheck* KnownCheck_ = nullptr;
   // Transactions of this object over Dzialki.dat still open (the engine
   // counts them only in a shared file).
   std::int32_t LotHolds_ = 0;

@@ -3,6 +3,7 @@
 // while a damage they found is not repaired.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "cadbase/database.h"
 #include "cadbase/files/basefiles.h"
@@ -68,6 +69,23 @@ bool IndexRecordRange(TIndexFile& Index, std::int64_t& Items, std::int32_t& Lowe
   return walked;
 }
 
+bool SameHeader(const TDataHeader& A, const TDataHeader& B) {
+  return A.FirstFree == B.FirstFree && A.FreeCount == B.FreeCount && A.RootPage == B.RootPage &&
+         A.RecSize == B.RecSize && A.ChangeCount == B.ChangeCount;
+}
+
+// Whether Now shows the files as Known saw them.
+bool SameFiles(const TOpenCheck& Known, const TOpenCheck& Now) {
+  if (!Known.Known) return false;
+  for (std::size_t k = 0; k < Now.Headers.size(); ++k) {
+    if (!SameHeader(Known.Headers[k], Now.Headers[k])) return false;
+  }
+  for (std::size_t k = 0; k < Now.Sizes.size(); ++k) {
+    if (Now.Sizes[k] < 0 || Known.Sizes[k] != Now.Sizes[k]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string TDataBase::DamageText() const {
@@ -103,6 +121,17 @@ void TDataBase::CheckAtOpening() {
     Error = DBErrRead;
     return;
   }
+  // Files as a kept check saw them give what it found.
+  TOpenCheck seen;
+  seen.Headers = {Lots.Header, Points.Header, LotIndex.Header, PointIndex.Header};
+  seen.Sizes = {Lots.Handle.Size(),      Points.Handle.Size(), LotIndex.Handle.Size(),
+                PointIndex.Handle.Size(), RingFile.Size(),      LinkFile.Size()};
+  if (KnownCheck_ != nullptr && SameFiles(*KnownCheck_, seen)) {
+    DamagedFile = KnownCheck_->DamagedFile;
+    DamageReason = KnownCheck_->DamageReason;
+    if (UnlockFiles(false)) DBErrorCode = before;
+    return;
+  }
   found(LotsDataFileName, RecordFileDamage(Lots, LotRecSize));
   found(PointsDataFileName, RecordFileDamage(Points, PointRecSize));
   found(RingFileName, PlainFileDamage(RingFile, 4));
@@ -131,6 +160,14 @@ void TDataBase::CheckAtOpening() {
   };
   indexDamage(LotIndex, LotsIndexFileName, Lots, LotsDataFileName);
   indexDamage(PointIndex, PointsIndexFileName, Points, PointsDataFileName);
-  // A release that failed leaves its code in Error: the base is not usable.
-  if (UnlockFiles(false)) DBErrorCode = before;
+  // A release that failed leaves its code in Error: the base is not usable,
+  // and its check is not kept.
+  const bool released = UnlockFiles(false);
+  if (released) DBErrorCode = before;
+  if (KnownCheck_ != nullptr) {
+    seen.Known = released;
+    seen.DamagedFile = DamagedFile;
+    seen.DamageReason = DamageReason;
+    *KnownCheck_ = std::move(seen);
+  }
 }

@@ -355,6 +355,7 @@ bool TCrossCompute::CreateTempFiles() {
   polyCount_ = 0;
   headerRecords_.assign(BaseCount() + 1, -1);
   nodes_.clear();
+  ForgetNodeOrder();
   trapBuffer_.clear();
   trapBuffered_ = 0;
   trapWritten_ = 0;
@@ -386,12 +387,20 @@ void TCrossCompute::RemoveTempFiles() {
   removeIndex(polyIndex_);
   nodes_.clear();
   nodes_.shrink_to_fit();
+  ForgetNodeOrder();
   trapBuffer_.clear();
   trapBuffer_.shrink_to_fit();
   trapBuffered_ = 0;
   trapWritten_ = 0;
   // A temporary file that stays behind is said in the report.
   if (!gone && report_.IsOpen()) ReportDiskError();
+}
+
+void TCrossCompute::ForgetNodeOrder() {
+  nodeKeys_ = std::vector<std::string>();
+  nodeValues_ = std::vector<double>();
+  nodeSlabs_ = std::vector<std::int32_t>();
+  comboRecs_ = std::unordered_map<std::string, std::int32_t>();
 }
 
 void TCrossCompute::ReportDiskError() { ReportLine(kCrossDiskError); }

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cadastre/group/lotsdb.h"
@@ -44,6 +45,7 @@
 #include "platform/files/files.h"
 
 class TDataBase;
+struct TOpenCheck;
 class TLotsService;
 namespace crossgeom {
 class TCrossCutter;
@@ -155,12 +157,16 @@ void DecodeCrossTrap(const std::uint8_t* Bytes, TCrossTrap& T);
 // record engine's least record is 16 bytes, the rest is zero).
 inline constexpr std::uint16_t kCrossAreaRecSize = 16;
 
-// One node in memory: the first trapezoid of the slab ending at it, and the
-// Y range of the main-base trapezoids of that slab widened by 1 m.
+// One node in memory: the first trapezoid of the slab ending at it, the
+// Y range of the main-base trapezoids of that slab widened by 1 m, and the
+// slab's lines as its first trapezoid gave them (what its "prz5" record
+// holds once the cutting ends).
 struct TCrossNode {
   std::int32_t First = -1;
   float MinY = 3.4e38f;
   float MaxY = -3.4e38f;
+  double Lower = 0;
+  double Upper = 0;
 };
 
 // --- Keys --------------------------------------------------------------------------------
@@ -332,9 +338,28 @@ class TCrossCompute {
     std::int64_t Size = -1;
   };
   std::vector<TCrossLotScan> lotScans_;  // by base index (entries 0 and 1 unused)
+  // The last check at opening of each second parcel base (TOpenCheck), by
+  // base index as lotScans_, dropped with them.
+  std::vector<TOpenCheck> openChecks_;
   std::vector<std::uint8_t> scanBlock_;  // the block of a scan being read
   void DropLotScans();
   // crossslabs.cpp:
+  // The nodes of the pass in key order, read from "prz4" once before the
+  // cutting: every polygon cut and the overlay step through them here
+  // instead of searching the index and reading each key's value from its
+  // text again. Each node's key, value and slab record; they live for the
+  // pass, as the node entries do. False (a disk error reported) when the
+  // index cannot be read or names a slab record it does not have.
+  bool LoadNodeOrder();
+  // Frees the node order and the remembered combinations (with the
+  // temporary files).
+  void ForgetNodeOrder();
+  std::vector<std::string> nodeKeys_;
+  std::vector<double> nodeValues_;
+  std::vector<std::int32_t> nodeSlabs_;
+  // Writes the lines of every slab (TCrossNode) to the slab file in one
+  // go; false (a disk error reported) when that fails.
+  bool WriteSlabLines();
   // Cuts polygon record PolyRec at every node line above its lowest X up to
   // its highest and writes its trapezoids; false on a disk error.
   bool CutPolygon(std::int32_t PolyRec, crossgeom::TCrossCutter& Cutter);
@@ -346,6 +371,13 @@ class TCrossCompute {
   // Adds the area of every final piece of a slab to its combination's area
   // record; false on a disk error.
   bool AccumulateAreas(const crossgeom::TCrossPieces& Pieces);
+  // The area records of the combinations met lately, by combination key: a
+  // combination goes on over the slabs of its parcel, and its later pieces
+  // find their record here without a search of "prz8". It only remembers
+  // what the index says: emptied when it holds kCrossComboMemory keys, and
+  // with the temporary files.
+  std::unordered_map<std::string, std::int32_t> comboRecs_;
+  void RememberCombo(const std::string& Key, std::int32_t RecNo);
   // crossresults.cpp:
   // The names of a combination, each padded to 25 characters; a new main
   // parcel closes the group of the one before. False on a bad record.

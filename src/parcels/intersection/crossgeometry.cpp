@@ -168,6 +168,18 @@ void ClipBoundary(const TCrossPoint* In, std::size_t Count, std::vector<TCrossPo
   while (Out.size() > 1 && Out.back() == Out.front()) Out.pop_back();
 }
 
+// The same for an In that an earlier boundary gave (no vertex equal to the
+// one before it, the last not equal to the first): a boundary with every
+// vertex inside would give In back unchanged, so it answers false and
+// leaves Out alone; otherwise it clips into Out and answers true.
+template <class IsOutside, class Crossing>
+bool ClipMadeBoundary(const std::vector<TCrossPoint>& In, std::vector<TCrossPoint>& Out, IsOutside Outside,
+                      Crossing Cross) {
+  if (std::none_of(In.begin(), In.end(), Outside)) return false;
+  ClipBoundary(In.data(), In.size(), Out, Outside, Cross);
+  return true;
+}
+
 TCrossPoint AtX(const TCrossPoint& P, const TCrossPoint& C, double X) {
   return {P.Y + (C.Y - P.Y) / (C.X - P.X) * (X - P.X), X};
 }
@@ -196,18 +208,27 @@ TCrossPoint AddLineCrossing(const TCrossPoint& P, const TCrossPoint& C, const TC
 void ClipByTrapezoid(const TCrossPoint* In, std::size_t Count, const TCrossPiece& T, double Lower, double Upper,
                      std::vector<TCrossPoint>& Out, std::vector<TCrossPoint>& Work) {
   const TCrossPoint s0{T.S0, Lower}, s1{T.S1, Upper}, s2{T.S2, Upper}, s3{T.S3, Lower};
+  // The polygon so far is in one of the two vectors; a later boundary that
+  // has every vertex inside leaves it where it is (most pieces of a slab lie
+  // wholly between its lines, and many wholly beyond one edge).
+  std::vector<TCrossPoint>* now = &Work;
+  std::vector<TCrossPoint>* other = &Out;
+  const auto step = [&](bool Clipped) {
+    if (Clipped) std::swap(now, other);
+  };
   ClipBoundary(
       In, Count, Work, [&](const TCrossPoint& Q) { return SideOfLine(Q, s0, s1) == 1; },
       [&](const TCrossPoint& P, const TCrossPoint& C) { return AddLineCrossing(P, C, s0, s1); });
-  ClipBoundary(
-      Work.data(), Work.size(), Out, [&](const TCrossPoint& Q) { return Q.X < Lower; },
-      [&](const TCrossPoint& P, const TCrossPoint& C) { return AtX(P, C, Lower); });
-  ClipBoundary(
-      Out.data(), Out.size(), Work, [&](const TCrossPoint& Q) { return SideOfLine(Q, s3, s2) == 2; },
-      [&](const TCrossPoint& P, const TCrossPoint& C) { return AddLineCrossing(P, C, s3, s2); });
-  ClipBoundary(
-      Work.data(), Work.size(), Out, [&](const TCrossPoint& Q) { return Q.X > Upper; },
-      [&](const TCrossPoint& P, const TCrossPoint& C) { return AtX(P, C, Upper); });
+  step(ClipMadeBoundary(
+      *now, *other, [&](const TCrossPoint& Q) { return Q.X < Lower; },
+      [&](const TCrossPoint& P, const TCrossPoint& C) { return AtX(P, C, Lower); }));
+  step(ClipMadeBoundary(
+      *now, *other, [&](const TCrossPoint& Q) { return SideOfLine(Q, s3, s2) == 2; },
+      [&](const TCrossPoint& P, const TCrossPoint& C) { return AddLineCrossing(P, C, s3, s2); }));
+  step(ClipMadeBoundary(
+      *now, *other, [&](const TCrossPoint& Q) { return Q.X > Upper; },
+      [&](const TCrossPoint& P, const TCrossPoint& C) { return AtX(P, C, Upper); }));
+  if (now != &Out) Out.swap(Work);
 }
 
 double PieceArea(const TCrossPoint* Points, std::size_t Count) {

@@ -11,6 +11,15 @@
 #include "parcels/intersection/crosscompute.h"
 #include "parcels/intersection/crossgeometry.h"
 
+namespace {
+
+// Combinations whose area records the overlay remembers at most: far more
+// than the pieces of a slab, so that a combination is remembered over the
+// slabs of its parcel.
+constexpr std::size_t kCrossComboMemory = 4096;
+
+}  // namespace
+
 bool TCrossCompute::OverlaySlabs() {
   window_.SetBarRange(TCrossProgress::kBarOverlay, std::max<std::int64_t>(std::int64_t{nodeCount_} - 1, 0));
   std::vector<std::uint32_t> headers(BaseCount() + 1, 0);
@@ -23,27 +32,22 @@ bool TCrossCompute::OverlaySlabs() {
   }
   crossgeom::TCrossSlabOverlay overlay(std::move(headers));
 
-  std::string key;
-  std::int32_t node = 0;
   std::int64_t count = 0;
-  // The lowest node has no slab below it.
-  bool more = nodeIndex_->First(key, node);
-  if (more) more = nodeIndex_->Next(key, node);
-  for (; more; more = nodeIndex_->Next(key, node)) {
+  // The nodes in the order the cutting read them; the lowest has no slab
+  // below it.
+  for (std::size_t at = 1; at < nodeSlabs_.size(); ++at) {
+    const std::int32_t node = nodeSlabs_[at];
     ++count;
     if (!PollWindow(TCrossProgress::kBarOverlay, count)) return false;
     if (node < 0 || node >= static_cast<std::int32_t>(nodes_.size())) {
       ReportDiskError();
       return false;
     }
-    std::int32_t next = nodes_[static_cast<std::size_t>(node)].First;
+    const TCrossNode& entry = nodes_[static_cast<std::size_t>(node)];
+    std::int32_t next = entry.First;
     if (next == -1) continue;  // no main trapezoid here
-    std::uint8_t slab[kCrossSlabRecSize];
-    if (!slabFile_->Read(node, slab)) {
-      ReportDiskError();
-      return false;
-    }
-    overlay.Start(GetF64(slab), GetF64(slab + 8));
+    // The slab's lines as the cutting wrote them to its record.
+    overlay.Start(entry.Lower, entry.Upper);
     // The chain is followed at most once over every trapezoid of the pass.
     for (std::int32_t steps = 0; next != -1; ++steps) {
       TCrossTrap trap;
@@ -56,10 +60,6 @@ bool TCrossCompute::OverlaySlabs() {
     }
     if (!overlay.HasMain()) continue;
     if (!AccumulateAreas(overlay.Overlay(passExtent_[0], passExtent_[1]))) return false;
-  }
-  if (nodeIndex_->Error()) {
-    ReportDiskError();
-    return false;
   }
   return true;
 }
@@ -89,9 +89,15 @@ bool TCrossCompute::AccumulateAreas(const crossgeom::TCrossPieces& Pieces) {
     }
     std::int32_t recNo = 0;
     bool found = false;
-    if (!comboIndex_->Find(key, recNo, found)) {
-      ReportDiskError();
-      return false;
+    if (const auto known = comboRecs_.find(key); known != comboRecs_.end()) {
+      recNo = known->second;
+      found = true;
+    } else {
+      if (!comboIndex_->Find(key, recNo, found)) {
+        ReportDiskError();
+        return false;
+      }
+      if (found) RememberCombo(key, recNo);
     }
     if (found) {
       // A record that cannot be read or written back loses area: a disk
@@ -114,6 +120,12 @@ bool TCrossCompute::AccumulateAreas(const crossgeom::TCrossPieces& Pieces) {
       ReportDiskError();
       return false;
     }
+    RememberCombo(key, recNo);
   }
   return true;
+}
+
+void TCrossCompute::RememberCombo(const std::string& Key, std::int32_t RecNo) {
+  if (comboRecs_.size() >= kCrossComboMemory) comboRecs_.clear();
+  comboRecs_.emplace(Key, RecNo);
 }

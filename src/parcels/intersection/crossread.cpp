@@ -309,8 +309,14 @@ bool TCrossCompute::ReadLotBase(const TLRekBaz& Base, int BaseIndex) {
     ReportLine(kCrossLotBaseOpen);
     return false;
   }
+  // The base's check at opening walks its indexes: a later pass that finds
+  // its files unchanged takes what the first pass's check found.
+  if (openChecks_.size() <= static_cast<std::size_t>(BaseIndex))
+    openChecks_.resize(static_cast<std::size_t>(BaseIndex) + 1);
+  TDataBaseNeighbours neighbours;
+  neighbours.KnownCheck = &openChecks_[static_cast<std::size_t>(BaseIndex)];
   auto base = std::make_unique<TDataBase>(Base.Path, main_.Base->ClientId, true, true, false, main_.Base->LotFormat,
-                                          main_.Base->PointFormat);
+                                          main_.Base->PointFormat, std::move(neighbours));
   if (base->Error != 0) {
     const std::int32_t error = base->Error;
     base.reset();
@@ -429,6 +435,7 @@ bool TCrossCompute::ReadLotBase(const TLRekBaz& Base, int BaseIndex) {
 
 void TCrossCompute::DropLotScans() {
   lotScans_.clear();
+  openChecks_.clear();
   scanBlock_ = std::vector<std::uint8_t>();
 }
 

@@ -24,6 +24,7 @@ bool TCrossCompute::CutIntoSlabs() {
   trapBuffered_ = 0;
   trapWritten_ = 0;
   window_.SetBarRange(TCrossProgress::kBarCut, polyCount_);
+  if (!LoadNodeOrder()) return false;
 
   crossgeom::TCrossCutter cutter;
   std::string key;
@@ -41,9 +42,56 @@ bool TCrossCompute::CutIntoSlabs() {
     ReportDiskError();
     return false;
   }
-  if (!FlushTrapezoids()) return false;
+  if (!FlushTrapezoids() || !WriteSlabLines()) return false;
   cutBytes_.clear();
   cutBytes_.shrink_to_fit();
+  return true;
+}
+
+bool TCrossCompute::WriteSlabLines() {
+  // Every slab record at once: the lines of a slab with a trapezoid, the
+  // placeholder's zeros for the others.
+  if (slabFile_->Count() != static_cast<std::int32_t>(nodes_.size())) {
+    ReportDiskError();
+    return false;
+  }
+  std::vector<std::uint8_t> records(nodes_.size() * kCrossSlabRecSize, 0);
+  for (std::size_t node = 0; node < nodes_.size(); ++node) {
+    if (nodes_[node].First == -1) continue;
+    PutF64(records.data() + node * kCrossSlabRecSize, nodes_[node].Lower);
+    PutF64(records.data() + node * kCrossSlabRecSize + 8, nodes_[node].Upper);
+  }
+  if (!slabFile_->WriteBlock(0, records.data(), static_cast<std::int32_t>(nodes_.size()))) {
+    ReportDiskError();
+    return false;
+  }
+  return true;
+}
+
+bool TCrossCompute::LoadNodeOrder() {
+  nodeKeys_.clear();
+  nodeValues_.clear();
+  nodeSlabs_.clear();
+  const auto count = static_cast<std::size_t>(std::max<std::int32_t>(nodeCount_, 0));
+  nodeKeys_.reserve(count);
+  nodeValues_.reserve(count);
+  nodeSlabs_.reserve(count);
+  std::string key;
+  std::int32_t node = 0;
+  for (bool more = nodeIndex_->First(key, node); more; more = nodeIndex_->Next(key, node)) {
+    // A unique key per slab record: more keys than records is a damaged index.
+    if (node < 0 || node >= static_cast<std::int32_t>(nodes_.size()) || nodeKeys_.size() >= nodes_.size()) {
+      ReportDiskError();
+      return false;
+    }
+    nodeKeys_.push_back(key);
+    nodeValues_.push_back(CrossNodeValue(key, decimals_));
+    nodeSlabs_.push_back(node);
+  }
+  if (nodeIndex_->Error()) {
+    ReportDiskError();
+    return false;
+  }
   return true;
 }
 
@@ -84,30 +132,21 @@ bool TCrossCompute::CutPolygon(std::int32_t PolyRec, crossgeom::TCrossCutter& Cu
   const bool main = poly.Base == 1;
   const std::string lowest = CrossNodeKey(minX, decimals_);
   const std::string highest = CrossNodeKey(maxX, decimals_);
-  std::string key;
-  std::int32_t node = 0;
   // The nodes above the lowest X up to and including the highest.
-  bool more = nodeIndex_->Search(lowest, key, node);
-  while (more && key <= lowest) more = nodeIndex_->Next(key, node);
-  while (more && key <= highest) {
-    if (node < 0 || node >= static_cast<std::int32_t>(nodes_.size())) {
-      ReportDiskError();
-      return false;
-    }
-    const double x = CrossNodeValue(key, decimals_);
+  const auto from = std::upper_bound(nodeKeys_.begin(), nodeKeys_.end(), lowest);
+  for (auto at = static_cast<std::size_t>(from - nodeKeys_.begin()); at < nodeKeys_.size(); ++at) {
+    if (nodeKeys_[at] > highest) break;
+    const std::int32_t node = nodeSlabs_[at];
+    const double x = nodeValues_[at];
     Cutter.CutAt(x, passExtent_[2], passExtent_[3]);
     TCrossNode& entry = nodes_[static_cast<std::size_t>(node)];
     for (const crossgeom::TCrossPiece& piece : Cutter.Pieces()) {
       if (!crossgeom::KeepSlabPiece(main, piece, entry.MinY, entry.MaxY)) continue;
       if (entry.First == -1) {
-        // The slab's lines, from its first trapezoid.
-        std::uint8_t slab[kCrossSlabRecSize];
-        PutF64(slab, Cutter.Lower());
-        PutF64(slab + 8, x);
-        if (!slabFile_->Write(node, slab)) {
-          ReportDiskError();
-          return false;
-        }
+        // The slab's lines, from its first trapezoid; written to the slab
+        // file with the others once the cutting ends.
+        entry.Lower = Cutter.Lower();
+        entry.Upper = x;
       }
       TCrossTrap trap;
       trap.Next = entry.First;
@@ -120,11 +159,6 @@ bool TCrossCompute::CutPolygon(std::int32_t PolyRec, crossgeom::TCrossCutter& Cu
       entry.First = trapWritten_ + trapBuffered_;
       if (!AppendTrapezoid(trap)) return false;
     }
-    more = nodeIndex_->Next(key, node);
-  }
-  if (!more && nodeIndex_->Error()) {
-    ReportDiskError();
-    return false;
   }
   return true;
 }

@@ -165,6 +165,37 @@ bool TCrossRecords::Write(std::int32_t RecNo, const void* Rec) {
   return true;
 }
 
+bool TCrossRecords::WriteBlock(std::int32_t RecNo, const void* Recs, std::int32_t Count) {
+  if (failed_ || !file_.IsOpen() || RecNo < 0 || Count < 0 || RecNo > count_ - Count) return false;
+  const auto* bytes = static_cast<const std::uint8_t*>(Recs);
+  // The part on disk, then the part still waiting in the buffer.
+  const std::int32_t toDisk = std::max(0, std::min(RecNo + Count, written_) - RecNo);
+  if (toDisk > 0) {
+    const std::size_t size = static_cast<std::size_t>(toDisk) * recSize_;
+    if (file_.WriteAt(static_cast<std::uint64_t>(RecNo) * recSize_, bytes, size) != static_cast<std::int64_t>(size)) {
+      failed_ = true;
+      return false;
+    }
+    // Kept blocks show the file as it is now.
+    for (TBlock& block : blocks_) {
+      if (block.Number < 0) continue;
+      const std::int64_t first = block.Number * blockRecords_;
+      const std::int64_t from = std::max<std::int64_t>(first, RecNo);
+      const std::int64_t to = std::min<std::int64_t>(first + block.Records, std::int64_t{RecNo} + toDisk);
+      if (from < to)
+        std::memcpy(block.Bytes.data() + static_cast<std::size_t>(from - first) * recSize_,
+                    bytes + static_cast<std::size_t>(from - RecNo) * recSize_,
+                    static_cast<std::size_t>(to - from) * recSize_);
+    }
+  }
+  const std::int32_t toBuffer = Count - toDisk;
+  if (toBuffer > 0) {
+    std::memcpy(pending_.data() + static_cast<std::size_t>(RecNo + toDisk - written_) * recSize_,
+                bytes + static_cast<std::size_t>(toDisk) * recSize_, static_cast<std::size_t>(toBuffer) * recSize_);
+  }
+  return true;
+}
+
 bool TCrossRecords::Flush() {
   if (failed_ || !file_.IsOpen()) {
     failed_ = true;

@@ -47,6 +47,9 @@ class TCrossRecords {
   // outside the file.
   bool Read(std::int32_t RecNo, void* Rec, std::int32_t Count = 1);
   bool Write(std::int32_t RecNo, const void* Rec);
+  // Writes records RecNo .. RecNo + Count - 1 (those on disk in one write);
+  // false for a number outside the file.
+  bool WriteBlock(std::int32_t RecNo, const void* Recs, std::int32_t Count);
   // Writes out the buffered appends.
   bool Flush();
   std::int32_t Count() const { return count_; }

@@ -37,9 +37,10 @@ class OpenCheckTest : public ::testing::Test {
   }
 
   // Opened as the cadastral view opens its main base; the messages the
-  // base shows are kept in Shown.
-  std::unique_ptr<TDataBase> Open() {
+  // base shows are kept in Shown. Known: a check kept from an earlier open.
+  std::unique_ptr<TDataBase> Open(TOpenCheck* Known = nullptr) {
     TDataBaseNeighbours neighbours;
+    neighbours.KnownCheck = Known;
     neighbours.MessageBox = [this](const std::string& Text, const std::string& Caption, unsigned) {
       Shown.push_back(Caption + "|" + Text);
       return 1;
@@ -190,6 +191,78 @@ TEST_F(OpenCheckTest, DamagedBaseRefusesEveryWriteUntilTheRepairClearsTheDamage)
   Shown.clear();
   EXPECT_EQ(points.AddPoint(point, 0, true, nullptr, -1), kPointWritten);
   EXPECT_TRUE(Shown.empty());
+}
+
+// A check kept from one open to the next is taken while the files are as it
+// saw them, and only then: a size, a header or a change count that moved
+// makes the open walk the indexes again.
+TEST_F(OpenCheckTest, AKeptCheckServesWhileTheFilesAreAsItSawThem) {
+  const std::size_t lotIndexRoot = IndexPageSize(static_cast<int>(kLotKeyLength));
+  const auto damageRootPage = [lotIndexRoot](OpenCheckTest& t) {
+    Bytes b = ReadBytes(t.PathOf(LotsIndexFileName));
+    ASSERT_GT(b.size(), lotIndexRoot);
+    b[lotIndexRoot] = 0;
+    WriteBytes(t.PathOf(LotsIndexFileName), b);
+  };
+  struct TCase {
+    const char* What;
+    std::function<void(OpenCheckTest&)> Change;
+    const char* File;  // what the open finds damaged, "" for nothing
+  };
+  const std::vector<TCase> cases = {
+      {"parcel file cut inside a record", [](OpenCheckTest& t) { t.Resize(LotsDataFileName, -50); },
+       LotsDataFileName},
+      {"archived count above the records", [](OpenCheckTest& t) { t.PutAt(LotsDataFileName, 4, 4); },
+       LotsDataFileName},
+      {"link file with part of a node", [](OpenCheckTest& t) { t.Resize(LinkFileName, 3); }, LinkFileName},
+      {"index page damaged by a writer whose change count moved",
+       [damageRootPage](OpenCheckTest& t) {
+         damageRootPage(t);
+         Bytes b = ReadBytes(t.PathOf(LotsIndexFileName));
+         b[14] = static_cast<std::uint8_t>(b[14] + 1);
+         WriteBytes(t.PathOf(LotsIndexFileName), b);
+       },
+       LotsIndexFileName},
+      // Headers and sizes as they were: the kept finding, no walk.
+      {"index page damaged with headers and sizes as they were", damageRootPage, ""},
+  };
+  const std::vector<std::pair<const char*, Bytes>> intact = Files();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TOpenCheck kept;
+    {
+      auto base = Open(&kept);
+      ASSERT_EQ(base->Error, 0);
+      EXPECT_FALSE(base->Damaged());
+    }
+    ASSERT_TRUE(kept.Known);
+    EXPECT_EQ(kept.DamagedFile, "");
+    c.Change(*this);
+    {
+      auto base = Open(&kept);
+      ASSERT_EQ(base->Error, 0);
+      EXPECT_EQ(base->DamagedFile, c.File);
+      // A base opened without the kept check walks and finds every damage.
+      auto fresh = Open();
+      EXPECT_TRUE(fresh->Damaged());
+    }
+    EXPECT_EQ(kept.DamagedFile, c.File);
+    // The kept finding of a damage serves the next open of the same files.
+    const std::string reason = kept.DamageReason;
+    {
+      auto base = Open(&kept);
+      EXPECT_EQ(base->DamagedFile, c.File);
+      EXPECT_EQ(base->DamageReason, reason);
+    }
+    for (const auto& [name, bytes] : intact) WriteBytes(PathOf(name), bytes);
+    // The intact files again (the change count of the last case back too):
+    // a kept damage gives way to the walk once the files moved.
+    if (*c.File != 0) {
+      auto base = Open(&kept);
+      EXPECT_FALSE(base->Damaged());
+      EXPECT_EQ(kept.DamagedFile, "");
+    }
+  }
 }
 
 }  // namespace

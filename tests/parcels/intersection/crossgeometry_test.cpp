@@ -316,6 +316,26 @@ TEST(CrossGeometryClip, ClipByTrapezoid) {
     crossgeom::ClipByTrapezoid(square, 4, c.Trap, 0, 10, out, work);
     EXPECT_NEAR(crossgeom::PieceArea(out.data(), out.size()), c.Area, 1e-9);
   }
+  // Lines inside the polygon cut it too, with the edges or alone; a clip
+  // that a boundary leaves unchanged still gives its result in Out, whatever
+  // the scratch held before.
+  const Case between[] = {
+      {"lines alone", {-5, -5, 20, 20}, 40},
+      {"lines and both edges", {2, 2, 8, 8}, 24},
+      {"lines and the start edge", {5, 5, 20, 20}, 20},
+      {"lines and a slanted end edge", {-5, -5, 3, 7}, 20},
+  };
+  for (const Case& c : between) {
+    SCOPED_TRACE(c.What);
+    out.assign(7, TCrossPoint{99, 99});
+    work.assign(5, TCrossPoint{-99, -99});
+    crossgeom::ClipByTrapezoid(square, 4, c.Trap, 3, 7, out, work);
+    EXPECT_NEAR(crossgeom::PieceArea(out.data(), out.size()), c.Area, 1e-9);
+    for (const TCrossPoint& q : out) {
+      EXPECT_GE(q.X, 3);
+      EXPECT_LE(q.X, 7);
+    }
+  }
   // A touching edge or corner leaves two vertices or fewer.
   crossgeom::ClipByTrapezoid(square, 4, {10, 10, 20, 20}, 0, 10, out, work);
   EXPECT_LE(out.size(), 2u);

@@ -49,6 +49,16 @@ class CrossOverlayTest : public ::testing::Test {
     return areas;
   }
 
+  // One second base named "Brak" and nothing else, for a test that drives
+  // the stages itself.
+  static TLotsDB::TCrossBaseList EmptyBaseList() {
+    auto item = std::make_unique<TLRekBaz>();
+    item->Empty = "Brak";
+    TLotsDB::TCrossBaseList list;
+    list.push_back(std::move(item));
+    return list;
+  }
+
   CrossBases bases;
   FakeCrossProgress window;
 };
@@ -73,10 +83,7 @@ TEST_F(CrossOverlayTest, SlabsWithoutAMainTrapezoidGiveNothing) {
 }
 
 TEST_F(CrossOverlayTest, AFailedRewriteOfAnAreaRecordIsADiskError) {
-  auto item = std::make_unique<TLRekBaz>();
-  item->Empty = "Brak";
-  TLotsDB::TCrossBaseList list;
-  list.push_back(std::move(item));
+  const TLotsDB::TCrossBaseList list = EmptyBaseList();
   TCrossCompute c(window, bases.Main(), list, 1, false, 2);
   TCrossComputeProbe p{c};
   ASSERT_TRUE(p.CreateTempFiles());
@@ -103,6 +110,45 @@ TEST_F(CrossOverlayTest, AFailedRewriteOfAnAreaRecordIsADiskError) {
   EXPECT_TRUE(c.ErrorsFound());
   p.ReportFile().Close();
   EXPECT_EQ(CrossBases::Lines(bases.Report()), std::vector<std::string>{platform::Utf8ToCp1250(kCrossDiskError)});
+  p.RemoveTempFiles();
+  EXPECT_TRUE(bases.TempFiles().empty());
+}
+
+// The overlay remembers the area records of the combinations it met; more
+// combinations than it keeps make it forget them and search the index
+// again, and every piece still adds to the one record of its combination.
+TEST_F(CrossOverlayTest, ManyCombinationsStillAddIntoOneRecordEach) {
+  const TLotsDB::TCrossBaseList list = EmptyBaseList();
+  TCrossCompute c(window, bases.Main(), list, 1, false, 2);
+  TCrossComputeProbe p{c};
+  ASSERT_TRUE(p.CreateTempFiles());
+  // Far more combinations than the overlay keeps in mind, each a square of
+  // its own size, in two slabs: the second meets every one again.
+  constexpr std::uint32_t kCombos = 9000;
+  crossgeom::TCrossPieces pieces(2);
+  for (std::uint32_t k = 0; k < kCombos; ++k) {
+    const std::uint32_t combo[] = {0, 7};
+    const double side = 1 + k % 5;
+    const crossgeom::TCrossPoint square[] = {{0, 0}, {0, side}, {side, side}, {side, 0}};
+    pieces.Add(combo, 0, k + 1, square, 4);
+  }
+  ASSERT_TRUE(p.AccumulateAreas(pieces));
+  ASSERT_TRUE(p.AccumulateAreas(pieces));
+  ASSERT_EQ(p.AreaFile()->Count(), static_cast<std::int32_t>(kCombos));
+  for (std::uint32_t k = 0; k < kCombos; ++k) {
+    std::string key;
+    AppendCrossKeyValue(key, k + 1);
+    AppendCrossKeyValue(key, 7);
+    std::int32_t rec = -1;
+    bool found = false;
+    ASSERT_TRUE(p.ComboIndex()->Find(key, rec, found));
+    ASSERT_TRUE(found) << k;
+    std::uint8_t bytes[kCrossAreaRecSize];
+    ASSERT_TRUE(p.AreaFile()->Read(rec, bytes));
+    const double side = 1 + k % 5;
+    ASSERT_EQ(GetF64(bytes), 2 * side * side) << k;
+  }
+  EXPECT_FALSE(c.ErrorsFound());
   p.RemoveTempFiles();
   EXPECT_TRUE(bases.TempFiles().empty());
 }

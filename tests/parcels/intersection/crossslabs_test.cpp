@@ -151,4 +151,36 @@ TEST_F(CrossSlabsTest, AFailedTrapezoidBlockWriteStopsTheRun) {
   EXPECT_TRUE(bases.TempFiles().empty());
 }
 
+// The slab records are written once the cutting ends; a failed write of
+// them stops the run with the disk error before the overlay.
+TEST_F(CrossSlabsTest, AFailedWriteOfTheSlabRecordsStopsTheRun) {
+  // A strip with a zigzag side whose 5000 corners lie each on its own X:
+  // more slab records than the file's buffer holds, so the first 4096
+  // placeholders reach the disk during the reading (its first write) and
+  // the slab lines go over them (its second).
+  CrossRing ring{{4999, 0}, {0, 0}};
+  for (int k = 0; k < 5000; ++k) ring.push_back({static_cast<double>(k), 1 + 0.5 * (k % 2)});
+  Mains({{"1", ring}});
+  std::vector<std::unique_ptr<TLRekBaz>> items;
+  items.push_back(bases.SecondBase({{"A", CrossRect(0, 0, 5000, 2)}}));
+  const TLotsDB::TCrossBaseList list = CrossBaseList(std::move(items));
+  std::vector<int> stages;
+  {
+    TCrossCompute c(window, bases.Main(), list, 1, false, 2);
+    c.AfterStage = [&](int Stage) {
+      stages.push_back(Stage);
+      return true;
+    };
+    platform::FaultScope fault({platform::FaultOp::Write, 2, true, "prz5"});
+    c.Run(bases.Output(), bases.Report());
+    EXPECT_TRUE(platform::FaultStruck());
+    EXPECT_TRUE(c.ErrorsFound());
+  }
+  // The reading ended, the cutting did not.
+  EXPECT_EQ(stages, std::vector<int>{1});
+  EXPECT_EQ(CrossBases::Lines(bases.Report()), std::vector<std::string>{platform::Utf8ToCp1250(kCrossDiskError)});
+  EXPECT_TRUE(CrossBases::Lines(bases.Output()).empty());
+  EXPECT_TRUE(bases.TempFiles().empty());
+}
+
 }  // namespace

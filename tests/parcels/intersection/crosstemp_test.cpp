@@ -143,6 +143,60 @@ TEST_F(CrossTempTest, BlocksFollowTheBufferedAppends) {
   }
 }
 
+// A block written over records on the disk, in the buffer, or both: the
+// single reads through kept blocks and a whole read see it, and so do the
+// appends that follow.
+TEST_F(CrossTempTest, BlockWritesReachTheDiskTheBufferAndTheKeptBlocks) {
+  const std::uint16_t recSize = kCrossSlabRecSize;
+  struct TCase {
+    const char* What;
+    std::int32_t First, Count;
+  };
+  // 5000 records of 16 bytes: 4096 go to the disk when the buffer fills,
+  // the rest wait.
+  const std::vector<TCase> cases = {
+      {"on the disk only", 100, 300},
+      {"across the disk and the buffer", 4000, 200},
+      {"in the buffer only", 4500, 500},
+      {"the whole file", 0, 5000},
+      {"nothing", 10, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TCrossRecords file(recSize);
+    ASSERT_TRUE(file.Create("prz5"));
+    std::vector<std::int32_t> value;
+    for (std::int32_t n = 0; n < 5000; ++n) {
+      std::int32_t recNo = -1;
+      ASSERT_TRUE(file.Append(CrossTempRecord(recSize, n).data(), recNo));
+      value.push_back(n);
+    }
+    // Blocks kept from single reads on both sides of the block's ends.
+    std::vector<std::uint8_t> rec(recSize);
+    for (std::int32_t n : {0, 99, 100, 399, 400, 3999, 4095}) ASSERT_TRUE(file.Read(n, rec.data())) << n;
+    std::vector<std::uint8_t> block;
+    for (std::int32_t n = c.First; n < c.First + c.Count; ++n) {
+      value[static_cast<std::size_t>(n)] = 20000 + n;
+      const auto r = CrossTempRecord(recSize, 20000 + n);
+      block.insert(block.end(), r.begin(), r.end());
+    }
+    ASSERT_TRUE(file.WriteBlock(c.First, block.data(), c.Count));
+    for (std::int32_t n = 0; n < 5000; ++n) {
+      ASSERT_TRUE(file.Read(n, rec.data())) << n;
+      ASSERT_EQ(rec, CrossTempRecord(recSize, value[static_cast<std::size_t>(n)])) << n;
+    }
+    std::int32_t recNo = -1;
+    ASSERT_TRUE(file.Append(CrossTempRecord(recSize, 5000).data(), recNo));
+    value.push_back(5000);
+    ASSERT_TRUE(file.Flush());
+    std::vector<std::uint8_t> all(value.size() * recSize);
+    ASSERT_TRUE(file.Read(0, all.data(), static_cast<std::int32_t>(value.size())));
+    for (std::size_t n = 0; n < value.size(); ++n)
+      ASSERT_EQ(std::memcmp(all.data() + n * recSize, CrossTempRecord(recSize, value[n]).data(), recSize), 0) << n;
+    EXPECT_FALSE(file.Failed());
+  }
+}
+
 TEST_F(CrossTempTest, NumbersOutsideTheFileAreRefused) {
   TCrossRecords file(16);
   ASSERT_TRUE(file.Create("prz5"));
@@ -156,6 +210,9 @@ TEST_F(CrossTempTest, NumbersOutsideTheFileAreRefused) {
   EXPECT_FALSE(file.Write(3, rec.data()));
   EXPECT_FALSE(file.Write(-1, rec.data()));
   EXPECT_FALSE(file.AppendBlock(rec.data(), -1));
+  EXPECT_FALSE(file.WriteBlock(1, rec.data(), 3));
+  EXPECT_FALSE(file.WriteBlock(-1, rec.data(), 1));
+  EXPECT_FALSE(file.WriteBlock(0, rec.data(), -1));
   // A refused number is no failure of the file.
   EXPECT_FALSE(file.Failed());
   EXPECT_TRUE(file.Read(0, rec.data(), 3));
@@ -198,6 +255,19 @@ TEST_F(CrossTempTest, AFailedFlushAndBlockWriteAreReported) {
     std::vector<std::uint8_t> block(32 * 10);
     platform::FaultScope fault({platform::FaultOp::Write, 1, false, file.Path()});
     EXPECT_FALSE(file.AppendBlock(block.data(), 10));
+    EXPECT_TRUE(file.Failed());
+  }
+  {
+    // A block written over records on the disk.
+    TCrossRecords file(16);
+    ASSERT_TRUE(file.Create("prz5"));
+    std::int32_t recNo = 0;
+    for (std::int32_t n = 0; n < 10; ++n) ASSERT_TRUE(file.Append(CrossTempRecord(16, n).data(), recNo));
+    ASSERT_TRUE(file.Flush());
+    std::vector<std::uint8_t> block(16 * 10);
+    platform::FaultScope fault({platform::FaultOp::Write, 1, false, file.Path()});
+    EXPECT_FALSE(file.WriteBlock(0, block.data(), 10));
+    EXPECT_TRUE(platform::FaultStruck());
     EXPECT_TRUE(file.Failed());
   }
 }
