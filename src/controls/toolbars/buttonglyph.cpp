@@ -115,7 +115,27 @@ void TButtonGlyph::Changed() {
   if (OnChange) OnChange();
 }
 
+void TButtonGlyph::SetGlyphSource(std::function<std::unique_ptr<TBitmap>()> Make) {
+  Invalidate();
+  strip_.reset();
+  source_ = std::move(Make);
+  if (OnChange) OnChange();
+}
+
+void TButtonGlyph::Realize() const {
+  if (!source_) return;
+  auto* self = const_cast<TButtonGlyph*>(this);
+  const std::function<std::unique_ptr<TBitmap>()> make = std::move(self->source_);
+  self->source_ = nullptr;
+  const std::unique_ptr<TBitmap> bitmap = make();
+  std::function<void()> notice = std::move(self->OnChange);
+  self->OnChange = nullptr;
+  self->SetGlyph(bitmap.get());
+  self->OnChange = std::move(notice);
+}
+
 void TButtonGlyph::SetGlyph(const TBitmap* bitmap) {
+  source_ = nullptr;
   Invalidate();
   if (bitmap == nullptr) {
     strip_.reset();
@@ -158,6 +178,7 @@ void TButtonGlyph::Invalidate() {
 }
 
 int TButtonGlyph::CreateButtonGlyph(TButtonState state) {
+  Realize();
   if (state != TButtonState::bsDisabled && static_cast<int>(state) >= numGlyphs_) {
     state = TButtonState::bsUp;
   }
@@ -231,6 +252,7 @@ int TButtonGlyph::CreateButtonGlyph(TButtonState state) {
 }
 
 void TButtonGlyph::DrawButtonGlyph(TCanvas& canvas, TGdiPoint at, TButtonState state) {
+  Realize();
   if (!strip_ || strip_->Width() == 0 || strip_->Height() == 0) return;
   int slot = CreateButtonGlyph(state);
   if (slot >= 0 && list_ != nullptr) list_->Draw(canvas, slot, at.X, at.Y);
@@ -265,6 +287,7 @@ TButtonLayoutResult TButtonGlyph::CalcButtonLayout(TCanvas& canvas, const TGdiRe
                                                    bool showCaption, const std::string& caption,
                                                    bool wordWrap, TButtonLayout layout, int margin,
                                                    int spacing, bool showArrow) const {
+  Realize();
   TGdiPoint c{client.Width(), client.Height()};
   TGdiPoint g{0, 0};
   if (showGlyph && strip_) g = {strip_->Width() / numGlyphs_, strip_->Height()};

@@ -75,15 +75,28 @@ class TButtonGlyph {
   TButtonGlyph& operator=(const TButtonGlyph&) = delete;
 
   // The strip (nullptr when empty).
-  const platform::TBitmap* Strip() const { return strip_.get(); }
+  const platform::TBitmap* Strip() const {
+    Realize();
+    return strip_.get();
+  }
   // Takes a copy of the bitmap (nullptr empties the strip). A width that is
   // an exact multiple of the height gives that many images (more than 5
   // count as one).
   void SetGlyph(const platform::TBitmap* bitmap);
+  // The strip made when something first needs it (a paint, a layout,
+  // Strip(), TransparentColor()), from the bitmap Make gives (nullptr: an
+  // empty strip), as SetGlyph would take it: a button on a hidden toolbar
+  // never makes its picture. SetGlyph drops a source not used yet.
+  void SetGlyphSource(std::function<std::unique_ptr<platform::TBitmap>()> Make);
+  // A source is waiting.
+  bool Pending() const { return static_cast<bool>(source_); }
   int NumGlyphs() const { return numGlyphs_; }
   void SetNumGlyphs(int n);
   // Pixels of this colour are not drawn: the strip's bottom-left pixel.
-  platform::TColor TransparentColor() const { return transparentColor_; }
+  platform::TColor TransparentColor() const {
+    Realize();
+    return transparentColor_;
+  }
   bool OldDisabledStyle() const { return oldDisabledStyle_; }
   void SetOldDisabledStyle(bool old);
   std::function<void()> OnChange;
@@ -112,7 +125,13 @@ class TButtonGlyph {
 
  private:
   void Changed();
+  // The waiting source's bitmap taken as SetGlyph takes one, without a
+  // change notice (the strip looks as it was meant to from the start).
+  void Realize() const;
 
+  // Made into the strip on first need (a const read may make it: the
+  // glyph belongs to a button, never a const object).
+  std::function<std::unique_ptr<platform::TBitmap>()> source_;
   std::unique_ptr<platform::TBitmap> strip_;
   int numGlyphs_ = 1;
   platform::TColor transparentColor_ = 0x008080;  // olive

@@ -244,6 +244,11 @@ void TToolbarButton::SetGlyph(const TBitmap* bitmap) {
   Redraw();
 }
 
+void TToolbarButton::SetGlyphSource(std::function<std::unique_ptr<TBitmap>()> make) {
+  glyph_.SetGlyphSource(std::move(make));
+  Redraw();
+}
+
 void TToolbarButton::SetNumGlyphs(int n) {
   n = std::min(n, 5);
   if (n == glyph_.NumGlyphs()) return;
@@ -285,7 +290,9 @@ void TToolbarButton::SetEnabled(bool enabled) {
   bool changed = enabled != Enabled();
   TCustomControl::SetEnabled(enabled);
   if (!changed) return;
-  glyph_.CreateButtonGlyph(enabled ? TButtonState::bsUp : TButtonState::bsDisabled);
+  // The state's image made ahead of the paint; a glyph not made yet waits
+  // for its first paint too.
+  if (!glyph_.Pending()) glyph_.CreateButtonGlyph(enabled ? TButtonState::bsUp : TButtonState::bsDisabled);
   if (!enabled && gHotButton == this) {
     gHotTimer->SetEnabled(false);
     gHotButton = nullptr;

@@ -74,6 +74,8 @@ class TToolbarButton : public platform::TCustomControl {
   // The live strip (nullptr when empty); SetGlyph takes a copy.
   const platform::TBitmap* Glyph() const { return glyph_.Strip(); }
   void SetGlyph(const platform::TBitmap* bitmap);
+  // The glyph made when first shown or read (TButtonGlyph::SetGlyphSource).
+  void SetGlyphSource(std::function<std::unique_ptr<platform::TBitmap>()> make);
   TButtonGlyph& GlyphObject() { return glyph_; }
   int NumGlyphs() const { return glyph_.NumGlyphs(); }
   void SetNumGlyphs(int n);

@@ -43,9 +43,14 @@ std::vector<std::string> OwnPictureNames() {
 }
 
 bool SetButtonPicture(TToolbarButton& Button, std::string_view Ref) {
-  std::unique_ptr<platform::TBitmap> glyph = PictureGlyph(Ref);
-  if (!glyph) return false;
-  Button.SetGlyph(glyph.get());
+  // The drawing's bytes now (a reference without them leaves the button as
+  // it was); its rendering when the button is first shown, over the face
+  // colour of now.
+  std::string svg = PictureSvg(Ref);
+  if (svg.empty()) return false;
+  Button.SetGlyphSource([svg = std::move(svg), face = platform::SystemColor(platform::kSysColorButtonFace)] {
+    return platform::SvgBitmap(svg, kButtonPictureSize, kButtonPictureSize, face);
+  });
   Button.SetNumGlyphs(1);
   Button.SetDisplayMode(TButtonDisplayMode::dmGlyphOnly);
   Button.Repaint();

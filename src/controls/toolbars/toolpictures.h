@@ -31,6 +31,9 @@ std::vector<std::string> OwnPictureNames();
 
 // The picture of Ref as the button's glyph, shown in place of its caption
 // (the caption and the hint stay as they were). False, and the button left
-// as it was, when the picture cannot be had.
+// as it was, when the picture cannot be had. A toolbar button renders the
+// drawing when it is first shown or its glyph read (buttons of hidden
+// toolbars never do): bytes that turn out to be no drawing then leave its
+// glyph empty.
 bool SetButtonPicture(TToolbarButton& Button, std::string_view Ref);
 bool SetButtonPicture(platform::TSpeedButton& Button, std::string_view Ref);

@@ -9,8 +9,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include <cups/cups.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -21,6 +19,7 @@
 #include "platform/gui/app/application.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/paint/gdiimpl.h"
+#include "platform/services/services.h"
 
 namespace platform {
 
@@ -32,21 +31,11 @@ std::string FileNameOnly(const std::string& path) {
 }
 
 // The queue's own word on taking jobs; true when the server does not say.
+// Without the services module (which holds the print server's client
+// library) false, with the reason.
 bool QueueAcceptsJobs(const std::string& name, std::string& why) {
-  cups_dest_t* dests = nullptr;
-  int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  cups_dest_t* dest = cupsGetDest(name.c_str(), nullptr, count, dests);
-  bool accepts = true;
-  if (dest != nullptr) {
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    if (accepting != nullptr && std::string_view(accepting) == "false") {
-      accepts = false;
-      const char* message = cupsGetOption("printer-state-message", dest->num_options, dest->options);
-      if (message != nullptr) why = message;
-    }
-  }
-  cupsFreeDests(count, dests);
-  return accepts;
+  const services::TServices* server = services::LoadServices(why);
+  return server != nullptr && server->QueueAcceptsJobs(name, why);
 }
 
 // A PDF file is complete when it ends with its end-of-file marker.
@@ -281,10 +270,11 @@ bool TPrinter::EndDoc() {
   // server's answer to itself; the client library still holds it.
   if (!deviceOk)
     return Fail(kErrorGeneralFailure, "Drukarka \"" + settings_.PrinterName + "\" nie przyjęła wydruku");
-  if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    const char* why = cupsLastErrorString();
+  std::string why;
+  const services::TServices* server = services::LoadServices(why);
+  if (server == nullptr || server->LastRequestRefused(why)) {
     return Fail(kErrorGeneralFailure, "Drukarka \"" + settings_.PrinterName + "\" nie przyjęła wydruku" +
-                                          (why != nullptr && *why ? std::string(": ") + why : std::string()));
+                                          (!why.empty() ? ": " + why : std::string()));
   }
   return true;
 }

@@ -10,14 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <emf2svg.h>
-#include <libwmf/api.h>
-#include <libwmf/svg.h>
-
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
 #include "platform/files/smallfile.h"
 #include "platform/paint/gdiimpl.h"
+#include "platform/services/services.h"
 
 namespace platform {
 
@@ -79,63 +76,6 @@ bool WmfRecordsSound(std::string_view b) {
 // A size in hundredths of a millimetre within the accepted range.
 bool SizeOk(std::int64_t w, std::int64_t h) { return w > 0 && h > 0 && w <= kMaxSizeHmm && h <= kMaxSizeHmm; }
 
-// The EMF's SVG through libemf2svg; empty on failure.
-std::string EmfToSvg(std::string_view bytes) {
-  std::string copy(bytes);
-  char nameSpace[] = "";
-  generatorOptions options{};
-  options.nameSpace = nameSpace;
-  options.verbose = false;
-  options.emfplus = true;
-  options.svgDelimiter = true;
-  char* out = nullptr;
-  size_t outLength = 0;
-  const int ok = emf2svg(copy.data(), copy.size(), &out, &outLength, &options);
-  std::string svg;
-  if (ok != 0 && out != nullptr) svg.assign(out, outLength);
-  std::free(out);
-  return svg;
-}
-
-// The placeable WMF's SVG through libwmf's SVG output; empty on failure.
-std::string WmfToSvg(std::string_view bytes) {
-  std::string copy(bytes);
-  wmfAPI* api = nullptr;
-  wmfAPI_Options options{};
-  options.function = wmf_svg_function;
-  const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-  if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
-    if (api != nullptr) wmf_api_destroy(api);
-    return {};
-  }
-  std::string svg;
-  wmf_svg_t* data = WMF_SVG_GetData(api);
-  wmfD_Rect box{};
-  if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(copy.data()), static_cast<long>(copy.size())) ==
-      wmf_E_None) {
-    unsigned int width = 0;
-    unsigned int height = 0;
-    if (wmf_scan(api, 0, &box) == wmf_E_None &&
-        wmf_display_size(api, &width, &height, 96.0, 96.0) == wmf_E_None && width > 0 && height > 0) {
-      data->bbox = box;
-      data->width = width;
-      data->height = height;
-      data->out = wmf_stream_create(api, nullptr);
-      if (data->out != nullptr) {
-        const bool played = wmf_play(api, 0, &box) == wmf_E_None;
-        char* out = nullptr;
-        unsigned long length = 0;
-        wmf_stream_destroy(api, data->out, &out, &length);
-        data->out = nullptr;
-        if (played && out != nullptr) svg.assign(out, length);
-      }
-    }
-    wmf_mem_close(api);
-  }
-  wmf_api_destroy(api);
-  return svg;
-}
-
 }  // namespace
 
 bool LoadSvg(QSvgRenderer& renderer, std::string_view svg) {
@@ -188,7 +128,9 @@ std::unique_ptr<TPicture> TPicture::LoadFromBytes(std::string_view bytes, std::s
       error = "Uszkodzony nagłówek metapliku EMF";
       return nullptr;
     }
-    svg = EmfToSvg(bytes.substr(0, total));
+    const services::TServices* converter = services::LoadServices(error);
+    if (converter == nullptr) return nullptr;
+    svg = converter->EmfToSvg(bytes.substr(0, total));
   } else if (IsWmf(bytes)) {
     picture->kind_ = TPictureKind::Wmf;
     if (bytes.size() < kWmfPlaceableSize + kWmfHeaderSize) {
@@ -210,7 +152,9 @@ std::unique_ptr<TPicture> TPicture::LoadFromBytes(std::string_view bytes, std::s
       error = "Uszkodzony nagłówek metapliku WMF";
       return nullptr;
     }
-    svg = WmfToSvg(bytes);
+    const services::TServices* converter = services::LoadServices(error);
+    if (converter == nullptr) return nullptr;
+    svg = converter->WmfToSvg(bytes);
   } else {
     picture->kind_ = TPictureKind::Svg;
     svg.assign(bytes);

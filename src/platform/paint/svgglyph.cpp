@@ -1,6 +1,10 @@
 #include "platform/paint/svgglyph.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 
 #include <QImage>
 #include <QPainter>
@@ -44,11 +48,36 @@ std::vector<std::string> ThemeIconFolders() {
   return folders;
 }
 
+namespace {
+
+// The folders of ThemeIconFolders() that exist, found once for each value
+// of XDG_DATA_DIRS: a system has a few of the forty, and every picture
+// looked up in a missing one would cost a failed open.
+std::vector<std::string> ExistingThemeFolders() {
+  static std::mutex lock;
+  static std::optional<std::string> key;
+  static std::vector<std::string> folders;
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  const std::string now = dirs != nullptr ? dirs : "";
+  const std::lock_guard<std::mutex> hold(lock);
+  if (key != now) {
+    folders.clear();
+    for (std::string& folder : ThemeIconFolders()) {
+      struct stat st {};
+      if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) folders.push_back(std::move(folder));
+    }
+    key = now;
+  }
+  return folders;
+}
+
+}  // namespace
+
 std::string ThemeIconData(std::string_view Name) {
   // A name is one file name: no folder parts, nothing hidden.
   if (Name.empty() || Name.size() > 100 || Name.find('/') != std::string_view::npos || Name.front() == '.')
     return {};
-  for (const std::string& folder : ThemeIconFolders()) {
+  for (const std::string& folder : ExistingThemeFolders()) {
     std::string bytes;
     if (ReadSmallFile(folder + "/" + std::string(Name) + ".svg", kMaxThemeIconBytes, bytes) == TSmallFileRead::Read &&
         !bytes.empty())

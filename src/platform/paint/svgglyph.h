@@ -25,7 +25,9 @@ namespace platform {
 // such as "zoom-in-symbolic"), looked up in "icons/Adwaita" under each
 // folder of XDG_DATA_DIRS in turn (/usr/local/share and /usr/share when it
 // is unset or empty): first the scalable and symbolic folders of every
-// context. Empty when no folder has it, or the file is over 256 KiB.
+// context. Empty when no folder has it, or the file is over 256 KiB. Which
+// of the folders exist is looked up once for each value of XDG_DATA_DIRS;
+// the pictures in them are read at every call.
 std::string ThemeIconData(std::string_view Name);
 
 // The folders ThemeIconData searches, in order (tests and the messages that

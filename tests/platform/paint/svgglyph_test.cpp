@@ -48,6 +48,9 @@ TEST(ThemeIcons, TheDataFoldersAreSearchedInTurnAndANameStaysOneFileName) {
   EXPECT_EQ(platform::ThemeIconFolders().front(), first.Path() + "/icons/Adwaita/scalable/actions");
   for (const char* name : {"", "../../../secret", "actions/mine-symbolic", ".hidden", "absent", "huge"})
     EXPECT_EQ(platform::ThemeIconData(name), "") << name;
+  // A picture written later into a folder already searched is found.
+  WriteFile(std::filesystem::path(second.Path()) / "icons/Adwaita/symbolic/actions/absent.svg", kFull);
+  EXPECT_EQ(platform::ThemeIconData("absent"), kFull);
 }
 
 TEST(ThemeIcons, WithoutDataFoldersTheSystemsAreSearched) {

@@ -35,6 +35,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include "platform/gui/app/lazyicons.h"
 #include "platform/gui/controls/controls_impl.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/forms/forms.h"
@@ -118,6 +119,9 @@ void CreateApplication() {
     // because the toolkit saw its last visible window close: a message box
     // closed over a modal form must not end the form's loop or the program.
     application->setQuitOnLastWindowClosed(false);
+    // Standard icons read their pictures when first shown, not as the
+    // widgets asking for them are made.
+    InstallLazyIconStyle();
     // The standard dialogs (colour, file, input) speak Polish, as every
     // other window does: the toolkit's own Polish texts, installed with it.
     // Without them the toolkit's English texts remain.
