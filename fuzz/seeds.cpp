@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -1901,15 +1902,13 @@ void LotImportFiles() {
 
 // --- Topographic objects database -------------------------------------------
 
-// A small objects database written by the store's writers: an area object
-// with an outline chain, a polyline, a complex object with two sub-objects,
-// a blank record; then damaged copies (a bad data source, an element record
-// of an owner beyond the file). Each input: the choice byte, then
-// OBIEKTY.DAN and ELEMENTY.DAN each behind its u16 length.
-void ObjectDatabaseFiles() {
+// A topographic objects database made in a scratch folder and filled by
+// Fill through the store's writers: the bytes of its two record files.
+std::pair<std::string, std::string> ObjectDatabaseBytes(const char* Folder,
+                                                        const std::function<void(TObjectStore&)>& Fill) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::EnsureApplication();
-  const fs::path dir = gWork / "topo";
+  const fs::path dir = gWork / Folder;
   fs::remove_all(dir);
   fs::create_directories(dir);
   {
@@ -1917,6 +1916,27 @@ void ObjectDatabaseFiles() {
     neighbours.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDYES; };
     TObjectStore store(dir.string(), "seed", false, std::move(neighbours));
     Require(store.Open() == 0, "making the objects database");
+    Fill(store);
+  }
+  auto bytes = std::make_pair(ReadAll(dir / ObjectFileName), ReadAll(dir / ElementFileName));
+  fs::remove_all(dir);
+  return bytes;
+}
+
+// An input of the objects harnesses: the choice byte, then OBIEKTY.DAN and
+// ELEMENTY.DAN each behind its u16 length.
+std::string ObjectDatabaseInput(char Choice, const std::string& Objects, const std::string& Elements) {
+  auto u16 = [](std::size_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  return std::string(1, Choice) + u16(Objects.size()) + Objects + u16(Elements.size()) + Elements;
+}
+
+// A small objects database written by the store's writers: an area object
+// with an outline chain, a polyline, a complex object with two sub-objects,
+// a blank record; then damaged copies (a bad data source, an element record
+// of an owner beyond the file). Each input: the choice byte, then
+// OBIEKTY.DAN and ELEMENTY.DAN each behind its u16 length.
+void ObjectDatabaseFiles() {
+  auto files = ObjectDatabaseBytes("topo", [](TObjectStore& store) {
     auto object = [&](const char* code, const char* base, const char* id, std::int32_t parent) {
       TObjectRecord r;
       r.Code = code;
@@ -1952,13 +1972,10 @@ void ObjectDatabaseFiles() {
     blank.Code = "";
     std::int32_t n = 0;
     Require(store.AddObject(blank, n), "adding a blank record");
-  }
-  auto u16 = [](std::size_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
-  std::string objects = ReadAll(dir / ObjectFileName);
-  std::string elements = ReadAll(dir / ElementFileName);
-  auto input = [&](char choice) {
-    return std::string(1, choice) + u16(objects.size()) + objects + u16(elements.size()) + elements;
-  };
+  });
+  std::string& objects = files.first;
+  std::string& elements = files.second;
+  auto input = [&](char choice) { return ObjectDatabaseInput(choice, objects, elements); };
   Seed("objectdir", "sound", input('\0'));
   Seed("objectdir", "sound-shared", input('\x02'));
   // Object 2's data source 250; element record 3's owner 99.
@@ -1969,7 +1986,6 @@ void ObjectDatabaseFiles() {
   // A chain whose next link points back at itself.
   elements[1 * ElementRecSize + 63] = 1;
   Seed("objectdir", "bad-delete-shared-cycle", input('\x03'));
-  fs::remove_all(dir);
 }
 
 // --- Objects read from a topographic objects database --------------------
@@ -1982,16 +1998,7 @@ void ObjectDatabaseFiles() {
 // input: the choice byte, then OBIEKTY.DAN and ELEMENTY.DAN each behind its
 // u16 length.
 void ObjectReadFiles() {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  platform::EnsureApplication();
-  const fs::path dir = gWork / "toporead";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  {
-    TObjectStoreNeighbours neighbours;
-    neighbours.MessageBox = [](const std::string&, const std::string&, unsigned) { return platform::IDYES; };
-    TObjectStore store(dir.string(), "seed", false, std::move(neighbours));
-    Require(store.Open() == 0, "making the objects database");
+  auto files = ObjectDatabaseBytes("toporead", [](TObjectStore& store) {
     auto object = [&](const char* code, const char* base, const char* id, std::uint8_t type) {
       TObjectRecord r;
       r.Code = code;
@@ -2015,13 +2022,10 @@ void ObjectReadFiles() {
     Require(store.AddElements(area, ElementOutlineFirst, outline), "adding an outline");  // records 3, 4
     const TElementEntry polyline[] = {{3, 70, 0}, {3, 71, 0}};
     Require(store.AddElements(line, ElementChainFirst, polyline), "adding a polyline");  // record 5
-  }
-  auto u16 = [](std::size_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
-  const std::string objects = ReadAll(dir / ObjectFileName);
-  std::string elements = ReadAll(dir / ElementFileName);
-  auto input = [&](char choice) {
-    return std::string(1, choice) + u16(objects.size()) + objects + u16(elements.size()) + elements;
-  };
+  });
+  std::string& objects = files.first;
+  std::string& elements = files.second;
+  auto input = [&](char choice) { return ObjectDatabaseInput(choice, objects, elements); };
   Seed("objectread", "sound", input('\0'));
   Seed("objectread", "sound-shared-level", input('\x06'));
   const std::string sound = elements;
@@ -2040,7 +2044,6 @@ void ObjectReadFiles() {
   PutI32(reinterpret_cast<std::uint8_t*>(elements.data()) + 3 * ElementRecSize + 63, 0);
   PutI32(reinterpret_cast<std::uint8_t*>(elements.data()) + 4 * ElementRecSize + 63, 3);
   Seed("objectread", "outline-tail-first", input('\0'));
-  fs::remove_all(dir);
 }
 
 int main(int argc, char** argv) {
