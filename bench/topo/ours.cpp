@@ -71,113 +71,102 @@ std::unique_ptr<TObjectStore> Opened(benchmark::State& state, int n, std::string
   return store;
 }
 
-void FindById(benchmark::State& state, int n) {
+// Times Reads over the opened database, each repetition inside one reader
+// hold of Files; Reads answers whether every answer was right, and a wrong
+// one (or a failed release) fails the workload with Miss.
+template <class Reads>
+void TimedReads(benchmark::State& state, int n, TObjectFiles Files, const char* Miss, Reads reads) {
   if (!Ready(state, n)) return;
   const TTopoData& d = Data(n);
   std::string shown;
   auto store = Opened(state, n, shown);
   if (!store) return;
   for (auto _ : state) {
-    TObjectLockScope read(*store, TObjectFiles::Objects, false);
-    int right = 0;
-    for (const int i : d.ObjectProbes) {
-      std::string key = IndexKey(ObjectIdKey(d.Code(i), d.BaseType(i), d.Id(i)));
-      std::int32_t rec = 0;
-      FindKey(store->ObjectIndex2, rec, key);
-      TObjectRecord r;
-      right += DBOk && store->ReadObject(rec, r) && r.Identifier == d.Id(i) && r.Code == d.Code(i);
-    }
-    if (!read.Release() || right != kProbes) {
-      state.SkipWithError("lookups missed or misread objects");
+    TObjectLockScope read(*store, Files, false);
+    const bool right = reads(*store, d);
+    if (!read.Release() || !right) {
+      state.SkipWithError(Miss);
       break;
     }
   }
+}
+
+void FindById(benchmark::State& state, int n) {
+  TimedReads(state, n, TObjectFiles::Objects, "lookups missed or misread objects",
+             [](TObjectStore& store, const TTopoData& d) {
+               int right = 0;
+               for (const int i : d.ObjectProbes) {
+                 std::string key = IndexKey(ObjectIdKey(d.Code(i), d.BaseType(i), d.Id(i)));
+                 std::int32_t rec = 0;
+                 FindKey(store.ObjectIndex2, rec, key);
+                 TObjectRecord r;
+                 right += DBOk && store.ReadObject(rec, r) && r.Identifier == d.Id(i) && r.Code == d.Code(i);
+               }
+               return right == kProbes;
+             });
 }
 
 void FindElements(benchmark::State& state, int n) {
-  if (!Ready(state, n)) return;
-  const TTopoData& d = Data(n);
-  std::string shown;
-  auto store = Opened(state, n, shown);
-  if (!store) return;
-  for (auto _ : state) {
-    TObjectLockScope read(*store, TObjectFiles::Both, false);
-    int right = 0;
-    for (const auto& p : d.ElementProbes) {
-      std::string key = IndexKey(ElementKey(p.Layer, p.Id));
-      std::int32_t rec = 0;
-      FindKey(store->ElementIndex2, rec, key);
-      TObjectElementRecord e;
-      TObjectRecord owner;
-      right += DBOk && store->ReadElements(rec, e) && store->ReadObject(e.Owner, owner) &&
-               owner.Identifier == d.Id(p.Owner);
-    }
-    if (!read.Release() || right != kProbes) {
-      state.SkipWithError("lookups missed elements or their owners");
-      break;
-    }
-  }
+  TimedReads(state, n, TObjectFiles::Both, "lookups missed elements or their owners",
+             [](TObjectStore& store, const TTopoData& d) {
+               int right = 0;
+               for (const auto& p : d.ElementProbes) {
+                 std::string key = IndexKey(ElementKey(p.Layer, p.Id));
+                 std::int32_t rec = 0;
+                 FindKey(store.ElementIndex2, rec, key);
+                 TObjectElementRecord e;
+                 TObjectRecord owner;
+                 right += DBOk && store.ReadElements(rec, e) && store.ReadObject(e.Owner, owner) &&
+                          owner.Identifier == d.Id(p.Owner);
+               }
+               return right == kProbes;
+             });
 }
 
 void ReadObjects(benchmark::State& state, int n) {
-  if (!Ready(state, n)) return;
-  const TTopoData& d = Data(n);
-  std::string shown;
-  auto store = Opened(state, n, shown);
-  if (!store) return;
-  for (auto _ : state) {
-    TObjectLockScope read(*store, TObjectFiles::Both, false);
-    int right = 0;
-    std::vector<TObjectElementRecord> records;
-    for (const int i : d.ObjectProbes) {
-      TObjectRecord r;
-      if (!store->ReadObject(i + 1, r) || r.Identifier != d.Id(i)) continue;
-      const std::string wanted = IndexKey(ObjectNumberKey(static_cast<std::uint32_t>(i + 1)));
-      std::string key = wanted;
-      std::int32_t rec = 0;
-      records.clear();
-      for (SearchKey(store->ElementIndex1, rec, key); DBOk && DBErrorCode == DBErrNone && key == wanted;
-           NextKey(store->ElementIndex1, rec, key)) {
-        TObjectElementRecord e;
-        if (!store->ReadElements(rec, e)) break;
-        records.push_back(e);
-      }
-      right += static_cast<int>(records.size()) == d.RecordsOf(i) && records.front().Kind == d.ElementKind(i);
-    }
-    if (!read.Release() || right != kProbes) {
-      state.SkipWithError("objects read with other element records");
-      break;
-    }
-  }
+  TimedReads(state, n, TObjectFiles::Both, "objects read with other element records",
+             [](TObjectStore& store, const TTopoData& d) {
+               int right = 0;
+               std::vector<TObjectElementRecord> records;
+               for (const int i : d.ObjectProbes) {
+                 TObjectRecord r;
+                 if (!store.ReadObject(i + 1, r) || r.Identifier != d.Id(i)) continue;
+                 const std::string wanted = IndexKey(ObjectNumberKey(static_cast<std::uint32_t>(i + 1)));
+                 std::string key = wanted;
+                 std::int32_t rec = 0;
+                 records.clear();
+                 for (SearchKey(store.ElementIndex1, rec, key); DBOk && DBErrorCode == DBErrNone && key == wanted;
+                      NextKey(store.ElementIndex1, rec, key)) {
+                   TObjectElementRecord e;
+                   if (!store.ReadElements(rec, e)) break;
+                   records.push_back(e);
+                 }
+                 right += !records.empty() && static_cast<int>(records.size()) == d.RecordsOf(i) &&
+                          records.front().Kind == d.ElementKind(i);
+               }
+               return right == kProbes;
+             });
 }
 
 void SelectByCode(benchmark::State& state, int n) {
-  if (!Ready(state, n)) return;
-  const TTopoData& d = Data(n);
-  std::string shown;
-  auto store = Opened(state, n, shown);
-  if (!store) return;
-  for (auto _ : state) {
-    TObjectLockScope read(*store, TObjectFiles::Objects, false);
-    int found = 0;
-    for (const char* code : kWalkCodes) {
-      TObjectRecord probe;
-      probe.Code = code;
-      const std::string wanted = IndexKey(ObjectCodeKey(probe));
-      std::string key = wanted;
-      std::int32_t rec = 0;
-      for (SearchKey(store->ObjectIndex3, rec, key); DBOk && DBErrorCode == DBErrNone && key == wanted;
-           NextKey(store->ObjectIndex3, rec, key)) {
-        TObjectRecord r;
-        if (!store->ReadObject(rec, r) || r.Code != code) break;
-        ++found;
-      }
-    }
-    if (!read.Release() || found != d.WalkCount) {
-      state.SkipWithError("the walk found another count");
-      break;
-    }
-  }
+  TimedReads(state, n, TObjectFiles::Objects, "the walk found another count",
+             [](TObjectStore& store, const TTopoData& d) {
+               int found = 0;
+               for (const char* code : kWalkCodes) {
+                 TObjectRecord probe;
+                 probe.Code = code;
+                 const std::string wanted = IndexKey(ObjectCodeKey(probe));
+                 std::string key = wanted;
+                 std::int32_t rec = 0;
+                 for (SearchKey(store.ObjectIndex3, rec, key); DBOk && DBErrorCode == DBErrNone && key == wanted;
+                      NextKey(store.ObjectIndex3, rec, key)) {
+                   TObjectRecord r;
+                   if (!store.ReadObject(rec, r) || r.Code != code) break;
+                   ++found;
+                 }
+               }
+               return found == d.WalkCount;
+             });
 }
 
 void Rebuild(benchmark::State& state, int n) {
