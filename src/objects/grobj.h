@@ -41,6 +41,7 @@
 #include "foundation/geometry/realgeom.h"
 #include "foundation/geometry/topology.h"
 #include "objects/interfaces/edittoolsi.h"
+#include "platform/memory/addresscheck.h"
 
 class TRealCanvas;
 class TDrawParamsImp;
@@ -343,8 +344,8 @@ class TEGraphObj : public ITopologySource {
 };
 
 // Whether graphic objects come from GraphObjPool in this build (not under
-// AddressSanitizer, which checks them on the heap).
-#if defined(__SANITIZE_ADDRESS__)
+// the address checker, which checks them on the heap).
+#if defined(TOLVIKA_ADDRESS_CHECKED)
 inline constexpr bool kGraphObjPooled = false;
 #else
 inline constexpr bool kGraphObjPooled = true;

@@ -1,12 +1,13 @@
 #include "foundation/containers/slabpool.h"
 
+#include "platform/memory/addresscheck.h"
 #include "platform/memory/largepages.h"
 
 #include <cstdlib>
 #include <new>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOLVIKA_ADDRESS_CHECKED)
 #include <sanitizer/asan_interface.h>
 #define TOLVIKA_POISON(P, N) ASAN_POISON_MEMORY_REGION((P), (N))
 #define TOLVIKA_UNPOISON(P, N) ASAN_UNPOISON_MEMORY_REGION((P), (N))
@@ -18,16 +19,8 @@
 // The leak checker looks for pointers in the heap and the program's data,
 // not in memory mapped by hand: a chunk is one of the places it searches
 // while it is mapped, so that the heap blocks its objects own, and a class's
-// heap slab linked from a chunk's slab, are not taken for leaked. (Both
-// compilers' ways of saying that the checker is in.)
-#if defined(__SANITIZE_ADDRESS__)
-#define TOLVIKA_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TOLVIKA_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(TOLVIKA_LEAK_CHECKED)
+// heap slab linked from a chunk's slab, are not taken for leaked.
+#if defined(TOLVIKA_ADDRESS_CHECKED)
 #include <sanitizer/lsan_interface.h>
 #define TOLVIKA_LEAK_ROOT(P, N) __lsan_register_root_region((P), (N))
 #define TOLVIKA_NO_LEAK_ROOT(P, N) __lsan_unregister_root_region((P), (N))

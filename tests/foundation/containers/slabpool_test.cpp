@@ -15,14 +15,9 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SLABPOOL_TEST_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SLABPOOL_TEST_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(SLABPOOL_TEST_LEAK_CHECKED)
+#include "platform/memory/addresscheck.h"
+
+#if defined(TOLVIKA_ADDRESS_CHECKED)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -408,7 +403,7 @@ TEST(SlabPoolTest, AThreadCacheTakesItsSlabsFromChunks) {
 // chunk slabs, in memory mapped by hand: the leak checker searches the
 // chunks too, so the heap slab (and what objects in a chunk own) is not
 // reported as leaked while the pool holds it. Only where the checker is in.
-#if defined(SLABPOOL_TEST_LEAK_CHECKED)
+#if defined(TOLVIKA_ADDRESS_CHECKED)
 // A heap slab (one object made alone) and a bulk load's slots after it; the
 // first slot keeps the lone object's address, the second a heap block's: no
 // pointer to either is left anywhere else.
@@ -426,7 +421,7 @@ __attribute__((noinline)) std::vector<void*> MakeBehindAChunk(TSlabPool& Pool) {
 #endif
 
 TEST(SlabPoolTest, AHeapSlabBehindAChunkIsNoLeak) {
-#if defined(SLABPOOL_TEST_LEAK_CHECKED)
+#if defined(TOLVIKA_ADDRESS_CHECKED)
   TSlabPool pool(0);
   std::vector<void*> made = MakeBehindAChunk(pool);
   ASSERT_EQ(pool.Slabs(48), 2u);
