@@ -30,4 +30,18 @@ inline std::int64_t DrawnPixels(const platform::TBitmap& Image, std::uint32_t Ba
   return n;
 }
 
+// A digest of every pixel of Image (FNV-1a over the pixels' values, row by
+// row), cut to 48 bits so that a benchmark counter (a double) holds it
+// exactly: two images with the same digest are, for a benchmark's purpose,
+// the same image.
+inline std::int64_t PixelDigest(const platform::TBitmap& Image) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (int y = 0; y < Image.Height(); ++y)
+    for (int x = 0; x < Image.Width(); ++x) {
+      h ^= Image.Pixel(x, y);
+      h *= 1099511628211ull;
+    }
+  return static_cast<std::int64_t>(h & ((std::uint64_t{1} << 48) - 1));
+}
+
 }  // namespace benchcheck

@@ -16,7 +16,8 @@
 //               the objects take of the object pool and what it has mapped),
 //               open_faults and first_image_faults
 //               (the minor page faults of the open and of the first image: the
-//               fresh pages they touch, medians of the runs);
+//               fresh pages they touch, medians of the runs), image_digest
+//               (a digest of the first image's pixels, to compare builds);
 //   window      a window of 1 % of the map's area: the first redraw after the
 //               open (time of the run) and a warm one (warm_ms);
 //   full        a warm redraw at the full extent (counter full_warm_ms);
@@ -339,6 +340,7 @@ class TOpened {
   void ShowOnlySegments() { HideAllButSegments(*view_->Root()); }
 
   std::int64_t DrawnPixels() const { return benchcheck::DrawnPixels(*view_->BackBitmap(), kBackground); }
+  std::int64_t PixelDigest() const { return benchcheck::PixelDigest(*view_->BackBitmap()); }
 
   TTvView& View() { return *view_; }
 
@@ -412,6 +414,7 @@ void CheckOpened(benchmark::State& State, TOpened& O) {
     CheckOpened(State, *o);
     State.counters["pixels"] = static_cast<double>(o->DrawnPixels());
     if (State.counters["pixels"] == 0) State.SkipWithError("nothing drawn");
+    State.counters["image_digest"] = static_cast<double>(o->PixelDigest());
     o.reset();
     State.ResumeTiming();
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -839,13 +840,23 @@ void TTxtGrObjList::FrameUnderParams() {
   }
   // The grid follows the cells: unused while they change, built again after.
   SetGridAside();
-  for (int i = 0; i < count_; ++i) {
-    ComputeCells(i);
-    const std::uint8_t* c = items_[static_cast<std::size_t>(i)].Cells;
-    if (IsEdgeCell(c[0]) || IsEdgeCell(c[1])) {
-      Reframe();
-      return;
+  // A text's extent under the parameters is a square from its own fields
+  // and the parameters' size (no font is asked), so a large list measures
+  // its texts in runs on the worker threads; every part stops at the first
+  // centre outside the frame any part has found.
+  const int parts = count_ >= kCellsThreadMin ? PartsForThreads() : 1;
+  std::atomic<bool> outside{false};
+  RunInParts(parts, [&](int Part) {
+    const int end = PartEnd(Part, parts);
+    for (int i = PartEnd(Part - 1, parts); i < end && !outside.load(std::memory_order_relaxed); ++i) {
+      ComputeCells(i);
+      const std::uint8_t* c = items_[static_cast<std::size_t>(i)].Cells;
+      if (IsEdgeCell(c[0]) || IsEdgeCell(c[1])) outside.store(true, std::memory_order_relaxed);
     }
+  });
+  if (outside.load()) {
+    Reframe();
+    return;
   }
   CellsRecomputed();
 }

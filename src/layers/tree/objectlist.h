@@ -411,7 +411,8 @@ class TTxtGrObjList : public TGrObjList {
 
  protected:
   void ComputeCells(int Index) override;
-  // Texts are measured with the drawing's fonts, one thread at a time.
+  // A re-framing without parameters takes the start points (cheap) on the
+  // calling thread; under parameters see FrameUnderParams.
   bool CellsOnThreads() const override { return false; }
   void ComputeCellsFromBounds(int Index, const TRealRect& B) override;
   // Text extents cost a measurement of the text: a frame under parameters
@@ -425,7 +426,9 @@ class TTxtGrObjList : public TGrObjList {
   // parameters lies within the frame the list has, only the cells are made
   // anew (each text measured once, no bounds kept: the frame of a million
   // texts' bounds would be 32 MB); at the first centre outside it the list
-  // is framed anew to the extents.
+  // is framed anew to the extents. A large list is measured in runs on the
+  // worker threads (an extent is asked of its text and the parameters only,
+  // which every thread may read at once).
   void FrameUnderParams() override;
 };
 

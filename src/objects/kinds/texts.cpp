@@ -295,9 +295,12 @@ TRealRect TWysNapis::GetBounds() const {
 }
 
 TRealRect TWysNapis::GetBoundsFor(const TDrawParamsImp* Params) const {
-  const std::unique_ptr<TSimpleDrawParams> params = CopyDrawParams(Params);
-  params->SetSize(Height);
-  return Square(Position, static_cast<double>(BoundsLength()) * params->GetSize());
+  // Only the size is asked (a text list measures every text so): a copy on
+  // the stack, of the plain class, whose size is that of CopyDrawParams's
+  // copy (a turned view's class differs in the placing of texts only).
+  TDrawParams params = Params != nullptr ? TDrawParams(*Params) : TDrawParams();
+  params.SetSize(Height);
+  return Square(Position, static_cast<double>(BoundsLength()) * params.GetSize());
 }
 
 void TWysNapis::SaveToRecord(ObjectSaveRecord& Rec) const {

@@ -1138,6 +1138,42 @@ TEST_F(GridTest, ALargeListFramedOnThreadsHoldsTheCellsAndGridOfOneThread) {
   ExpectSameAsWalk(l, "framed on threads");
 }
 
+// A text list large enough to be measured on several threads meets its
+// first query with parameters: with every text's centre within the frame,
+// the frame stays and each entry holds the cells one thread computes for it;
+// with one centre outside (late in the list, in the last thread's run) the
+// list is framed anew to the extents.
+TEST_F(GridTest, ALargeTextListFramedUnderParametersOnThreadsAsOneThreadFramesIt) {
+  for (const bool outside : {false, true}) {
+    TTxtGrObjList l;
+    TDrawParams params;
+    std::mt19937 rng(19);
+    std::uniform_real_distribution<double> at(0, 1000), half(0.5, 3);
+    const int n = TGraphObjList::kCellsThreadMin + 1001;
+    TRealRect extents{};
+    for (int i = 0; i < n; ++i) {
+      const double x = i == 0 ? 0 : i == 1 ? 1000 : at(rng), y = i == 0 ? 0 : i == 1 ? 1000 : at(rng);
+      auto t = TListObj::Point(x, y, static_cast<std::uint32_t>(i + 1));
+      const double h = half(rng);
+      t->HasParamBounds = true;
+      t->ParamBounds = outside && i == n - 2 ? TRealRect{1000, 1000, 1040, 1040} : TRealRect{x - h, y - h, x + h, y + h};
+      extents = i == 0 ? t->ParamBounds : UnionRealRect(extents, t->ParamBounds);
+      Append(l, std::move(t));
+    }
+    l.Reframe();
+    ASSERT_EQ(l.DX(), 1000.0);
+    TListQuery q(l, TRealRect{0, 0, 1000, 1000}, &params);
+    EXPECT_EQ(l.X0(), outside ? extents.Left : 0.0) << outside;
+    EXPECT_EQ(l.DX(), outside ? extents.Right - extents.Left : 1000.0) << outside;
+    for (int i = 0; i < n; i += 97) {
+      const std::array<int, 4> framed = Cells(l, i);
+      EXPECT_EQ(framed[2], 0) << i;
+      l.UpdateCells(i);
+      EXPECT_EQ(Cells(l, i), framed) << outside << " " << i;
+    }
+  }
+}
+
 // A list large enough for the grid: a drawing thread walks the candidates of
 // a small window while this thread inserts, moves, replaces and deletes
 // entries, so that every change of the grid meets running queries.
