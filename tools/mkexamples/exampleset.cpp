@@ -1918,8 +1918,7 @@ TObjectsSummary ObjectsDatabase(const fs::path& layersDir, const fs::path& outDi
   parts.insert(parts.end(), wells.begin(), wells.end());
   // A list of more than eight entries takes independent records of eight.
   elements(network, ElementList, parts);
-  store.Close();
-  if (DBErrorCode != DBErrNone) throw failed("closing");
+  if (!store.Close()) throw failed("closing");
   return summary;
 }
 

@@ -69,16 +69,11 @@ bool IndexRecordRange(TIndexFile& Index, std::int64_t& Items, std::int32_t& Lowe
   return walked;
 }
 
-bool SameHeader(const TDataHeader& A, const TDataHeader& B) {
-  return A.FirstFree == B.FirstFree && A.FreeCount == B.FreeCount && A.RootPage == B.RootPage &&
-         A.RecSize == B.RecSize && A.ChangeCount == B.ChangeCount;
-}
-
 // Whether Now shows the files as Known saw them.
 bool SameFiles(const TOpenCheck& Known, const TOpenCheck& Now) {
   if (!Known.Known) return false;
   for (std::size_t k = 0; k < Now.Headers.size(); ++k) {
-    if (!SameHeader(Known.Headers[k], Now.Headers[k])) return false;
+    if (Known.Headers[k] != Now.Headers[k]) return false;
   }
   for (std::size_t k = 0; k < Now.Sizes.size(); ++k) {
     if (Now.Sizes[k] < 0 || Known.Sizes[k] != Now.Sizes[k]) return false;
@@ -129,7 +124,12 @@ void TDataBase::CheckAtOpening() {
   if (KnownCheck_ != nullptr && SameFiles(*KnownCheck_, seen)) {
     DamagedFile = KnownCheck_->DamagedFile;
     DamageReason = KnownCheck_->DamageReason;
-    if (UnlockFiles(false)) DBErrorCode = before;
+    // A failed release leaves the kept finding unusable, as the full check
+    // does.
+    if (UnlockFiles(false))
+      DBErrorCode = before;
+    else
+      KnownCheck_->Known = false;
     return;
   }
   found(LotsDataFileName, RecordFileDamage(Lots, LotRecSize));

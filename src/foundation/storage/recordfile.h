@@ -86,6 +86,9 @@ struct TDataHeader {
   std::int32_t RootPage = 0;
   std::uint16_t RecSize = 0;
   std::uint16_t ChangeCount = 0;
+
+  // Every field equal: the file unchanged since the other was read.
+  friend bool operator==(const TDataHeader&, const TDataHeader&) = default;
 };
 
 // Descriptor of one open record file, a plain record owned by the caller and

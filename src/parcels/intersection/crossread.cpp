@@ -345,9 +345,7 @@ bool TCrossCompute::ReadLotBase(const TLRekBaz& Base, int BaseIndex) {
     const TDataHeader& header = base->Lots.Header;
     const bool kept = scan.Valid && scan.File && scan.File->Count() == count &&
                       scan.RecCount == base->Lots.RecCount && scan.Size == size && size >= 0 &&
-                      scan.Header.FirstFree == header.FirstFree &&
-                      scan.Header.FreeCount == header.FreeCount && scan.Header.RootPage == header.RootPage &&
-                      scan.Header.RecSize == header.RecSize && scan.Header.ChangeCount == header.ChangeCount;
+                      scan.Header == header;
     // Keeping the entries only saves time: a kept file that cannot be made,
     // written or read leaves the base to be read whole, as every pass did.
     bool fromKept = kept;

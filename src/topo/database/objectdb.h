@@ -167,8 +167,10 @@ class TObjectDatabase {
 
   // Walks the objects of Code or BaseType whose identifiers match Pattern
   // ("*" at the end: a prefix), under read locks of both record files;
-  // Marker puts a marker at the first element of each object read.
-  void SelectObjects(const std::string& Code, const std::string& BaseType, const std::string& Pattern,
+  // Marker puts a marker at the first element of each object read. False
+  // when the locks could not be taken or released (the engine's code in
+  // DBErrorCode).
+  bool SelectObjects(const std::string& Code, const std::string& BaseType, const std::string& Pattern,
                      bool AllCodes, bool Marker, const TObjectVisit& Visit);
   void ForEachObjectWithCode(const std::string& Code, const TObjectVisit& Visit);
   void ForEachObjectById(const std::string& Code, const std::string& BaseType, const std::string& Pattern,

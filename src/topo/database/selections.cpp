@@ -92,7 +92,7 @@ void TObjectDatabase::WalkIndex(TIndexFile& Index, const std::string& Key,
   }
 }
 
-void TObjectDatabase::SelectObjects(const std::string& Code, const std::string& BaseType, const std::string& Pattern,
+bool TObjectDatabase::SelectObjects(const std::string& Code, const std::string& BaseType, const std::string& Pattern,
                                     bool AllCodes, bool Marker, const TObjectVisit& Visit) {
   const std::string baseType = platform::UpperCase(std::string(NoBaseType) + BaseType);
   const std::string code = platform::UpperCase(Code);
@@ -104,9 +104,11 @@ void TObjectDatabase::SelectObjects(const std::string& Code, const std::string& 
   FirstMarker = Marker;
   TObjectViewI& view = owner_.View();
   view.PrepareMarkers();
+  bool done = false;
   {
     TObjectLockScope locks(store_, TObjectFiles::Both, false);
-    if (locks.Usable()) {
+    const bool usable = locks.Usable();
+    if (usable) {
       if (baseType == NoBaseType && (Pattern.empty() || Pattern == "*")) {
         if (AllCodes && (code.empty() || code == "*"))
           ForEachObject(Visit);
@@ -116,9 +118,10 @@ void TObjectDatabase::SelectObjects(const std::string& Code, const std::string& 
         ForEachObjectById(code, baseType, Pattern, Visit);
       }
     }
-    locks.Release();
+    done = locks.Release() && usable;
   }
   view.RedrawMarkers();
+  return done;
 }
 
 void TObjectDatabase::ForEachObjectWithCode(const std::string& Code, const TObjectVisit& Visit) {

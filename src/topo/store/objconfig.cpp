@@ -42,7 +42,7 @@ bool IsBlankConfigLine(std::string_view Line) { return TrimBlanks(Line).empty();
 // Whether a line's first field names Code (ASCII letter case ignored).
 bool IsLineOf(std::string_view Line, std::string_view Code) {
   if (IsBlankConfigLine(Line)) return false;
-  return SameTextAscii(SplitConfigLine(Line, 1)[0], Code);
+  return platform::SameText(SplitConfigLine(Line, 1)[0], Code);
 }
 
 // A "baza.cnf" line as number, token and rest; false when one is missing.
@@ -332,7 +332,7 @@ void TLAttrConfig::FormatLines(platform::TStringGrid& Grid, std::string_view Cod
     for (const std::string& piece : SplitConfigLine(Grid.Cells(2, r), 0)) {
       const std::string_view name = TrimBlanks(piece);
       const auto label = std::find_if(labels.begin(), labels.end(),
-                                      [&](const auto& entry) { return SameTextAscii(entry.first, name); });
+                                      [&](const auto& entry) { return platform::SameText(entry.first, name); });
       if (label != labels.end()) fields.push_back(std::to_string(label->second));
     }
     made.push_back(JoinConfigFields(fields));

@@ -78,14 +78,33 @@ TObjectStore::TObjectStore(const std::string& Directory, std::string CatalogName
 
 TObjectStore::~TObjectStore() { Close(); }
 
-void TObjectStore::Close() {
-  // Errors of the closes are not the caller's to act on any more: the files
-  // are given up. The engine keeps no partial state after a close.
-  if (ElementFile.IsOpen || ElementFile.Handle.IsOpen()) CloseFile(ElementFile);
+bool TObjectStore::Close() {
+  // Every file is closed whatever an earlier close answered; the first
+  // failure (a header or index page that did not reach the disk) is the
+  // answer, kept in DBErrorCode.
+  std::uint16_t first = DBErrNone;
+  const auto keep = [&first] {
+    if (first == DBErrNone) first = DBErrorCode;
+  };
+  if (ElementFile.IsOpen || ElementFile.Handle.IsOpen()) {
+    CloseFile(ElementFile);
+    keep();
+  }
   for (TIndexFile* index : {&ObjectIndex2, &ObjectIndex3, &ElementIndex1, &ElementIndex2})
-    if (index->IsOpen || index->Handle.IsOpen()) CloseIndex(*index);
-  if (ObjectFile.IsOpen || ObjectFile.Handle.IsOpen()) CloseFile(ObjectFile);
-  if (LockHolder.IsOpen || LockHolder.Handle.IsOpen()) CloseFileHandle(LockHolder);
+    if (index->IsOpen || index->Handle.IsOpen()) {
+      CloseIndex(*index);
+      keep();
+    }
+  if (ObjectFile.IsOpen || ObjectFile.Handle.IsOpen()) {
+    CloseFile(ObjectFile);
+    keep();
+  }
+  if (LockHolder.IsOpen || LockHolder.Handle.IsOpen()) {
+    CloseFileHandle(LockHolder);
+    keep();
+  }
+  DBErrorCode = first;
+  return first == DBErrNone;
 }
 
 std::string TObjectStore::ShownDirectory() const { return StripAccountMark(Directory_); }

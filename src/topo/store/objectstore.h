@@ -96,8 +96,9 @@ public:
   std::int32_t CreateFiles();
   // Opens the four indexes, rebuilding each that does not open.
   std::int32_t OpenIndexes();
-  // Closes every file (as the destructor).
-  void Close();
+  // Closes every file (as the destructor, which drops the answer); false
+  // when a close failed, the first failure's code in DBErrorCode.
+  bool Close();
 
   // Re-indexing phases 1/4 to 4/4 (OBIEKTY.2, OBIEKTY.3, ELEMENTY.1,
   // ELEMENTY.2): the index is made anew and filled from its record file.
