@@ -116,6 +116,18 @@ TEST_F(ObjectConfigFiles, LabelsOfOneCodeAmongOthers) {
   EXPECT_EQ(config.Lines, (std::vector<std::string>{R"("INNY",1,"X","x",0,0)"}));
 }
 
+// A code with Polish letters, given in lower case, names the lines written
+// upper-cased: saving replaces them rather than writing them a second time.
+TEST_F(ObjectConfigFiles, ACodeWithPolishLettersInLowerCaseReplacesItsLines) {
+  Put("KODATR.TXT", {R"("ŁĄKA",1,"WYS","Wysokość",2,1)", R"("INNY",1,"X","x",0,0)"});
+  TAttrConfig config(Dir(), "KODATR.TXT");
+  config.Load();
+  config.ParseLines(grid_, "łąka");
+  EXPECT_EQ(GridRows(5), (Rows{{"1", "WYS", "Wysokość", "2", "liczba rzeczywista"}}));
+  config.Save(&grid_, "łąka");
+  EXPECT_EQ(config.Lines, (std::vector<std::string>{R"("ŁĄKA",1,"WYS","Wysokość",2,1)", R"("INNY",1,"X","x",0,0)"}));
+}
+
 TEST_F(ObjectConfigFiles, ElementLabelsTranslateLayersAndLabelCodes) {
   Put("baza.cnf", {"1 L  DROGI", "5 L  BUDYNKI"});
   Put("KODATR.TXT", {R"("BUD",1,"WYS","w",0,0)", R"("BUD",3,"NR","n",0,0)", R"("INNY",2,"ZZ","z",0,0)"});

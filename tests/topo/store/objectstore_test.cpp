@@ -402,3 +402,22 @@ TEST_F(ObjectStoreTest, LockScopesNestAndReleaseOnEveryPath) {
   }
   EXPECT_EQ(store->LockDepth(), 0);
 }
+
+// A close that cannot write what it still holds (a record file's header
+// that a failed write left pending) is answered, and every file is closed
+// all the same.
+TEST_F(ObjectStoreTest, AFailedCloseIsAnswered) {
+  auto store = Created();
+  std::int32_t n = 0;
+  {
+    platform::FaultScope fault(platform::FaultPlan{platform::FaultOp::Write, 1, true, "OBIEKTY.DAN"});
+    EXPECT_FALSE(store->AddObject(Object("DOM", "~BUD", "1"), n));
+    DBErrorCode = 0;
+    DBOk = true;
+    EXPECT_FALSE(store->Close());
+    EXPECT_NE(DBErrorCode, 0);
+  }
+  EXPECT_FALSE(store->ObjectFile.Handle.IsOpen());
+  EXPECT_FALSE(store->ElementFile.Handle.IsOpen());
+  EXPECT_FALSE(store->LockHolder.Handle.IsOpen());
+}
