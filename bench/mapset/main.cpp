@@ -43,13 +43,21 @@
 //               the same segments as lines in device coordinates, made
 //               before timing): every segment at the full extent (raw/full) and the
 //               segments meeting the 1 % window (raw/window).
+//   raw_shown   the plain painter at the full extent as raw/full, its image
+//               then shown in a top-level window of the toolkit as large as
+//               the screen (1920 x 1080) and painted there: the yardstick
+//               for the document case's peak, a plain painter's process
+//               that shows what it drew (peak_MiB, shown_width,
+//               shown_height, shown_MiB: what showing it added to the
+//               resident size).
 //
 // Each case checks its result: the loaded object count, pixels drawn that
 // are not the background, and the raw painter's segment count. At the end
 // the program prints the ratios the targets speak of (medians of the runs of
 // this process). Peak memory is meaningful with one case alone in its
 // process: run `--benchmark_filter=open` and `--benchmark_filter=raw/full`
-// separately for the two peaks.
+// separately for the two peaks (and `raw_shown/full` beside the document
+// program).
 //
 // TOLVIKA_MAPSET_RUNS sets the runs of each case (5 when not given; 1 gives
 // one open per fresh process). `--export=<folder>` times nothing: it opens
@@ -63,6 +71,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QVector>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -604,10 +613,32 @@ void BM_Document(benchmark::State& State) {
 }
 #endif
 
+// The plain painter's image shown as the program shows its map: in a
+// top-level window of the toolkit, its window backing store painted from
+// the image.
+class TRawImageWindow : public QWidget {
+ public:
+  explicit TRawImageWindow(const QImage& Image) : image_(Image) {}
+  int Paints() const { return paints_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(0, 0, image_);
+    ++paints_;
+  }
+
+ private:
+  const QImage& image_;
+  int paints_ = 0;
+};
+
 // The plain painter: the toolkit's drawLines of the segments that meet the
 // window, as lines in the device coordinates the view's dimensions give
-// them, made before timing, into an image of the view's size.
-void RawPainter(benchmark::State& State, const TRealRect& Window, const char* Name) {
+// them, made before timing, into an image of the view's size. With Shown,
+// the image is then shown in a window as large as the screen (1920 x 1080)
+// and painted there before the peak is read.
+void RawPainter(benchmark::State& State, const TRealRect& Window, const char* Name, bool Shown = false) {
   Env();
   const QVector<QLineF> lines = RawLines(Window);
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
@@ -618,6 +649,21 @@ void RawPainter(benchmark::State& State, const TRealRect& Window, const char* Na
   }
   const std::int64_t pixels = RawPixels(image);
   if (pixels == 0) State.SkipWithError("nothing drawn");
+  std::unique_ptr<TRawImageWindow> shown;
+  if (Shown) {
+    const double before = static_cast<double>(StatusKiB("VmRSS")) / 1024.0;
+    shown = std::make_unique<TRawImageWindow>(image);
+    shown->setGeometry(0, 0, kWidth, kHeight);
+    shown->show();
+    shown->repaint();
+    platform::Application().ProcessMessages();
+    if (shown->Paints() == 0) State.SkipWithError("the window was not painted");
+    State.counters["shown_width"] = shown->width();
+    State.counters["shown_height"] = shown->height();
+    // What showing the image added to the resident size (the window's
+    // backing store and the toolkit's window state).
+    State.counters["shown_MiB"] = static_cast<double>(StatusKiB("VmRSS")) / 1024.0 - before;
+  }
   State.counters["segments"] = static_cast<double>(lines.size());
   State.counters["pixels"] = static_cast<double>(pixels);
   State.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM")) / 1024.0;
@@ -632,6 +678,7 @@ int Runs() {
 
 [[maybe_unused]] void BM_RawFull(benchmark::State& State) { RawPainter(State, kFull, "raw_full"); }
 [[maybe_unused]] void BM_RawWindow(benchmark::State& State) { RawPainter(State, kWindow, "raw_window"); }
+[[maybe_unused]] void BM_RawShown(benchmark::State& State) { RawPainter(State, kFull, "raw_full_shown", true); }
 
 // The document program runs its own case alone (the others' functions stay
 // unused there).
@@ -643,6 +690,7 @@ BENCHMARK(BM_Window)->Name("window")->Unit(benchmark::kMillisecond)->UseManualTi
 BENCHMARK(BM_Segments)->Name("segments")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 BENCHMARK(BM_RawFull)->Name("raw/full")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 BENCHMARK(BM_RawWindow)->Name("raw/window")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
+BENCHMARK(BM_RawShown)->Name("raw_shown/full")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs());
 #endif
 
 void Ratio(const char* What, const char* A, const char* B, const char* Target) {
@@ -692,7 +740,7 @@ int main(int argc, char** argv) {
   std::printf("Medians of the runs of this process:\n");
   for (const char* k : {"open", "first_image", "open+first_image", "document", "window_first", "window_warm", "full_warm",
                         "segments_window_first", "segments_window_warm", "segments_full_warm", "empty_window", "raw_full",
-                        "raw_window", "segments_window_turns", "raw_window_turns"})
+                        "raw_window", "raw_full_shown", "segments_window_turns", "raw_window_turns"})
     if (!g_times[k].empty()) {
       std::printf("  %-18s %8.1f ms", k, Median(g_times[k]) * 1e3);
       if (!g_faults[k].empty()) std::printf(" %8.0f minor faults", Median(g_faults[k]));

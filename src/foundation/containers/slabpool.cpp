@@ -176,8 +176,14 @@ void TSlabPool::GiveBack(TSlab* S) noexcept {
   platform::largepages::Unmap(reinterpret_cast<void*>(chunk), kChunkBytes);
 }
 
-TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C, bool Bulk) {
-  TSlab* memory = TakeSlabMemory(C.SlabCount == 0 && !Bulk);
+TSlabPool::TSlab* TSlabPool::NewSlab(TClass& C, bool Bulk, TSlab** Taken) {
+  TSlab* memory = nullptr;
+  if (Taken != nullptr && *Taken != nullptr) {
+    memory = *Taken;
+    *Taken = nullptr;
+  } else {
+    memory = TakeSlabMemory(C.SlabCount == 0 && !Bulk);
+  }
   const bool heap = memory->Heap;
   auto* s = new (memory) TSlab;
   s->Heap = heap;
@@ -200,11 +206,15 @@ thread_local TSlabPool::TThreadCache* t_cache = nullptr;
 
 }  // namespace
 
-TSlabPool::TSlab* TSlabPool::SlabWithRoom(TClass& C, bool Bulk) {
-  TSlab* s = C.Partial;
+bool TSlabPool::NeedsNewSlab(const TClass& C, bool Bulk) {
+  const TSlab* s = C.Partial;
   // A bulk load passes over a heap slab's never used slots (they stay
   // untouched, for the objects made one at a time): they lie in small pages.
-  if (s == nullptr || (Bulk && s->Heap && s->Free == nullptr)) s = NewSlab(C, Bulk);
+  return s == nullptr || (Bulk && s->Heap && s->Free == nullptr);
+}
+
+TSlabPool::TSlab* TSlabPool::SlabWithRoom(TClass& C, bool Bulk, TSlab** Taken) {
+  TSlab* s = NeedsNewSlab(C, Bulk) ? NewSlab(C, Bulk, Taken) : C.Partial;
   // A kept empty slab is in use again.
   if (s->Empty) {
     s->Empty = false;
@@ -255,11 +265,25 @@ void* TSlabPool::Allocate(std::size_t Size) {
 
 void* TSlabPool::FillCache(TClass& C, TThreadCache::TSlots& Cache) {
   ReturnCache(ClassIndex(C.SlotSize), Cache);
+  // A new slab's memory is taken before the class's lock: mapping a chunk
+  // and touching it (the system clears a whole large page) takes far longer
+  // than the pointer moves the lock is for, and the other threads of a bulk
+  // load would wait for it there. Memory another thread's frees made
+  // needless meanwhile goes back at the end.
+  Lock(C);
+  const bool needed = NeedsNewSlab(C, true);
+  Unlock(C);
+  TSlab* taken = needed ? TakeSlabMemory(false) : nullptr;
+  const auto giveBackUnused = [this, &taken] {
+    if (taken == nullptr) return;
+    GiveBack(new (taken) TSlab);
+    taken = nullptr;
+  };
   Lock(C);
   try {
     // A thread cache serves a bulk load: a class's first slab too comes in
     // large pages, as its later ones.
-    TSlab* s = SlabWithRoom(C, true);
+    TSlab* s = SlabWithRoom(C, true, &taken);
     if (s->Free == nullptr) {
       // Every slot the slab has never handed out, taken at once: no other
       // allocation bumps in this slab while the cache holds them.
@@ -273,6 +297,7 @@ void* TSlabPool::FillCache(TClass& C, TThreadCache::TSlots& Cache) {
       s->Bump = C.Capacity;
       Unlink(C, s);
       Unlock(C);
+      giveBackUnused();
       return Slots(s) + static_cast<std::size_t>(Cache.RangeNext++) * C.SlotSize;
     }
     while (Cache.Count < kCacheBatch && (Cache.Count == 0 || (C.Partial != nullptr && C.Partial->Free != nullptr)))
@@ -281,10 +306,12 @@ void* TSlabPool::FillCache(TClass& C, TThreadCache::TSlots& Cache) {
     // What was taken serves; none at all is the caller's failure.
     if (Cache.Count == 0) {
       Unlock(C);
+      giveBackUnused();
       throw;
     }
   }
   Unlock(C);
+  giveBackUnused();
   return Cache.Slot[Cache.Next++];
 }
 

@@ -29,10 +29,12 @@
 //
 // Threads: any thread may allocate and release; each size class has its own
 // lock (a spin lock: the work under it is a few pointer moves; a waiter
-// yields). The pool owns its slabs; the slots belong to whoever allocated
-// them until they are released. A pool destroyed while slots are still out
-// frees its slabs all the same (the slots die with it): the program's own
-// pool (GraphObjPool) is never destroyed.
+// yields). A thread cache maps and touches a new chunk before it takes the
+// lock; a slot made one at a time may still map one under it. The pool owns
+// its slabs; the slots belong to whoever allocated them until they are
+// released. A pool destroyed while slots are still out frees its slabs all
+// the same (the slots die with it): the program's own pool (GraphObjPool)
+// is never destroyed.
 #pragma once
 
 #include <atomic>
@@ -130,13 +132,18 @@ class TSlabPool {
   static void Link(TClass& C, TSlab* S);
   static void Unlink(TClass& C, TSlab* S);
   // Bulk: for a thread cache, whose first slab of a class is a chunk's half
-  // as the later ones are (a bulk load fills it).
-  TSlab* NewSlab(TClass& C, bool Bulk = false);
+  // as the later ones are (a bulk load fills it). With *Taken, the slab is
+  // made in that memory (taken earlier by TakeSlabMemory, outside the lock)
+  // and *Taken is cleared.
+  TSlab* NewSlab(TClass& C, bool Bulk = false, TSlab** Taken = nullptr);
   // One slot of C; C is locked.
   void* TakeSlot(TClass& C);
-  // C is locked: the slab to take a slot from (made when none has one, or
-  // for Bulk when the one at hand is a heap slab without freed slots).
-  TSlab* SlabWithRoom(TClass& C, bool Bulk = false);
+  // C is locked: whether a slot of C needs a new slab (none has room, or
+  // for Bulk the one at hand is a heap slab without freed slots).
+  static bool NeedsNewSlab(const TClass& C, bool Bulk);
+  // C is locked: the slab to take a slot from (made when NeedsNewSlab, in
+  // *Taken's memory when given, as NewSlab).
+  TSlab* SlabWithRoom(TClass& C, bool Bulk = false, TSlab** Taken = nullptr);
   // Gives Cache freed slots or a slab's never used ones, at least one (or
   // std::bad_alloc); answers the first of them, handed out.
   void* FillCache(TClass& C, TThreadCache::TSlots& Cache);

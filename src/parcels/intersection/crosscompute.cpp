@@ -359,6 +359,8 @@ bool TCrossCompute::CreateTempFiles() {
   trapBuffer_.clear();
   trapBuffered_ = 0;
   trapWritten_ = 0;
+  trapKept_.clear();
+  trapKeptAll_ = true;
   const bool made = polyFile_->Create("prz1") && polyIndex_->Create("prz2", 1 + nodeWidth, true) &&
                     vertexFile_->Create("prz3") && nodeIndex_->Create("prz4", nodeWidth, false) &&
                     slabFile_->Create("prz5") && trapFile_->Create("prz6") && areaFile_->Create("prz7") &&
@@ -392,6 +394,8 @@ void TCrossCompute::RemoveTempFiles() {
   trapBuffer_.shrink_to_fit();
   trapBuffered_ = 0;
   trapWritten_ = 0;
+  trapKept_ = std::vector<std::vector<std::uint8_t>>();
+  trapKeptAll_ = true;
   // A temporary file that stays behind is said in the report.
   if (!gone && report_.IsOpen()) ReportDiskError();
 }

@@ -144,6 +144,12 @@ inline constexpr std::uint16_t kCrossSlabRecSize = 16;
 // abscissae are kept in double precision: single-precision offsets would
 // lose area enough in a tall slab to show as a false mismatch.
 inline constexpr std::uint16_t kCrossTrapRecSize = 40;
+// Trapezoid records the cutting writes in one block.
+inline constexpr std::int32_t kCrossTrapBlockRecords = 2031;
+// The most a pass keeps of its trapezoid records in memory for the overlay
+// (8 MiB, some 200,000 trapezoids; a pass of the proposed size holds far
+// fewer): a larger pass's overlay reads them from the trapezoid file.
+inline constexpr std::size_t kCrossKeptTrapBytes = std::size_t{8} << 20;
 struct TCrossTrap {
   std::int32_t Next = -1;
   std::uint32_t Poly = 0;    // polygon record, below 2^24
@@ -251,6 +257,9 @@ class TCrossCompute {
   // --- Cutting into slabs (crossslabs.cpp) ---
   bool CutIntoSlabs();
   bool AppendTrapezoid(const TCrossTrap& Trap);
+  // Writes the records waiting in the buffer as one block and keeps it
+  // while the kept blocks stay within their bound; false on a disk error.
+  bool WriteBufferedTrapezoids();
   bool FlushTrapezoids();
 
   // --- Overlay (crossoverlay.cpp) ---
@@ -299,6 +308,12 @@ class TCrossCompute {
   std::vector<std::uint8_t> trapBuffer_;     // trapezoid records waiting to be written
   std::int32_t trapBuffered_ = 0;
   std::int32_t trapWritten_ = 0;
+  // The blocks of trapezoid records written so far, kept for the overlay's
+  // chains while they hold at most trapKeepBytes_ (trapKeptAll_); past
+  // that they are dropped and the overlay reads the trapezoid file.
+  std::vector<std::vector<std::uint8_t>> trapKept_;
+  bool trapKeptAll_ = true;
+  std::size_t trapKeepBytes_ = kCrossKeptTrapBytes;
 
   // Reading: parcels and objects that could not be used are listed in the
   // report (crossread.cpp).

@@ -284,12 +284,36 @@ namespace {
 
 double Middle(const TCrossPiece& P) { return P.S0 + P.S1 + P.S2 + P.S3; }
 
+// Base pieces of a slab sorted by insertion: a slab holds a few dozen, and
+// the library's stable sort would take a buffer from the heap for each.
+constexpr std::size_t kCrossInsertionSortMost = 64;
+
 }  // namespace
 
 void SortBasePieces(std::vector<TCrossBaseTrap>& Traps) {
-  std::stable_sort(Traps.begin(), Traps.end(), [](const TCrossBaseTrap& A, const TCrossBaseTrap& B) {
+  const auto before = [](const TCrossBaseTrap& A, const TCrossBaseTrap& B) {
     return Middle(A.Piece) < Middle(B.Piece);
-  });
+  };
+  // Insertion keeps equal keys in their order as the stable sort does; with
+  // a key that is no number the order would depend on the method, so such
+  // a list takes the stable sort as before.
+  const bool small = Traps.size() <= kCrossInsertionSortMost &&
+                     std::all_of(Traps.begin(), Traps.end(),
+                                 [](const TCrossBaseTrap& T) { return std::isfinite(Middle(T.Piece)); });
+  if (!small) {
+    std::stable_sort(Traps.begin(), Traps.end(), before);
+    return;
+  }
+  for (std::size_t k = 1; k < Traps.size(); ++k) {
+    if (!before(Traps[k], Traps[k - 1])) continue;
+    const TCrossBaseTrap moving = Traps[k];
+    std::size_t at = k;
+    do {
+      Traps[at] = Traps[at - 1];
+      --at;
+    } while (at > 0 && before(moving, Traps[at - 1]));
+    Traps[at] = moving;
+  }
 }
 
 void PrepareBasePieces(std::vector<TCrossBaseTrap>& Traps, std::uint32_t Header, double MinY, double MaxY) {

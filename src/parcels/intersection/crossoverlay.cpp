@@ -66,9 +66,18 @@ bool TCrossCompute::OverlaySlabs() {
 
 bool TCrossCompute::ReadTrapezoid(std::int32_t RecNo, TCrossTrap& Trap) {
   if (RecNo < 0 || RecNo >= trapWritten_) return false;
-  std::uint8_t rec[kCrossTrapRecSize];
-  if (!trapFile_->Read(RecNo, rec)) return false;
-  DecodeCrossTrap(rec, Trap);
+  if (trapKeptAll_) {
+    // The blocks as the cutting wrote them, each of kCrossTrapBlockRecords
+    // records but the last.
+    const auto block = static_cast<std::size_t>(RecNo / kCrossTrapBlockRecords);
+    const auto at = static_cast<std::size_t>(RecNo % kCrossTrapBlockRecords) * kCrossTrapRecSize;
+    if (block >= trapKept_.size() || at + kCrossTrapRecSize > trapKept_[block].size()) return false;
+    DecodeCrossTrap(trapKept_[block].data() + at, Trap);
+  } else {
+    std::uint8_t rec[kCrossTrapRecSize];
+    if (!trapFile_->Read(RecNo, rec)) return false;
+    DecodeCrossTrap(rec, Trap);
+  }
   return Trap.Base >= 1 && static_cast<std::size_t>(Trap.Base) <= BaseCount();
 }
 

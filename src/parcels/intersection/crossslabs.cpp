@@ -10,19 +10,14 @@
 #include "parcels/intersection/crosscompute.h"
 #include "parcels/intersection/crossgeometry.h"
 
-namespace {
-
-// Trapezoid records written in one block.
-constexpr std::int32_t kCrossSlabTrapBlock = 2031;
-
-}  // namespace
-
 bool TCrossCompute::CutIntoSlabs() {
   nodes_.assign(static_cast<std::size_t>(std::max<std::int32_t>(nodeCount_, 0)), TCrossNode{});
   trapBuffer_.clear();
-  trapBuffer_.reserve(static_cast<std::size_t>(kCrossSlabTrapBlock) * kCrossTrapRecSize);
+  trapBuffer_.reserve(static_cast<std::size_t>(kCrossTrapBlockRecords) * kCrossTrapRecSize);
   trapBuffered_ = 0;
   trapWritten_ = 0;
+  trapKept_.clear();
+  trapKeptAll_ = true;
   window_.SetBarRange(TCrossProgress::kBarCut, polyCount_);
   if (!LoadNodeOrder()) return false;
 
@@ -168,15 +163,7 @@ bool TCrossCompute::AppendTrapezoid(const TCrossTrap& Trap) {
     ReportDiskError();
     return false;
   }
-  if (trapBuffered_ >= kCrossSlabTrapBlock) {
-    if (!trapFile_->AppendBlock(trapBuffer_.data(), trapBuffered_)) {
-      ReportDiskError();
-      return false;
-    }
-    trapWritten_ += trapBuffered_;
-    trapBuffered_ = 0;
-    trapBuffer_.clear();
-  }
+  if (trapBuffered_ >= kCrossTrapBlockRecords && !WriteBufferedTrapezoids()) return false;
   const std::size_t at = trapBuffer_.size();
   trapBuffer_.resize(at + kCrossTrapRecSize);
   EncodeCrossTrap(Trap, trapBuffer_.data() + at);
@@ -184,17 +171,35 @@ bool TCrossCompute::AppendTrapezoid(const TCrossTrap& Trap) {
   return true;
 }
 
-bool TCrossCompute::FlushTrapezoids() {
-  if (trapBuffered_ > 0) {
-    if (!trapFile_->AppendBlock(trapBuffer_.data(), trapBuffered_)) {
-      ReportDiskError();
-      return false;
-    }
-    trapWritten_ += trapBuffered_;
-    trapBuffered_ = 0;
+bool TCrossCompute::WriteBufferedTrapezoids() {
+  if (trapBuffered_ == 0) return true;
+  if (!trapFile_->AppendBlock(trapBuffer_.data(), trapBuffered_)) {
+    ReportDiskError();
+    return false;
   }
-  trapBuffer_.clear();
-  trapBuffer_.shrink_to_fit();
+  // Kept blocks are found by record number: all but the last are full.
+  const bool fullBefore =
+      static_cast<std::size_t>(trapWritten_) == trapKept_.size() * static_cast<std::size_t>(kCrossTrapBlockRecords);
+  const std::size_t keptBytes = static_cast<std::size_t>(trapWritten_) * kCrossTrapRecSize;
+  trapWritten_ += trapBuffered_;
+  trapBuffered_ = 0;
+  if (trapKeptAll_ && fullBefore && keptBytes + trapBuffer_.size() <= trapKeepBytes_) {
+    // The block stays for the overlay; the next one gathers in a new buffer.
+    trapKept_.push_back(std::move(trapBuffer_));
+    trapBuffer_ = std::vector<std::uint8_t>();
+    trapBuffer_.reserve(static_cast<std::size_t>(kCrossTrapBlockRecords) * kCrossTrapRecSize);
+  } else {
+    // Past the bound the overlay reads the file, from the first record on.
+    trapKeptAll_ = false;
+    trapKept_ = std::vector<std::vector<std::uint8_t>>();
+    trapBuffer_.clear();
+  }
+  return true;
+}
+
+bool TCrossCompute::FlushTrapezoids() {
+  if (!WriteBufferedTrapezoids()) return false;
+  trapBuffer_ = std::vector<std::uint8_t>();
   if (!trapFile_->Flush()) {
     ReportDiskError();
     return false;

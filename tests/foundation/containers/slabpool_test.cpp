@@ -461,4 +461,55 @@ TEST(SlabPoolTest, ThreadsTakeAndGiveBackChunkHalves) {
   EXPECT_EQ(pool.MappedBytes(), 0u);
 }
 
+// Bulk loads on several threads fill slabs of one class at once, each
+// taking its new slabs' memory before the class's lock, while another
+// thread makes and frees slots of that class one at a time (a slab with
+// freed slots may turn up between a load's look and its lock, and the
+// memory it took then goes back): every slot is its own, and once all are
+// freed no chunk is held but the one a kept empty slab may lie in.
+TEST(SlabPoolTest, BulkLoadsOnSeveralThreadsShareAClassWithSingleSlots) {
+  TSlabPool pool(0);
+  constexpr std::size_t kSize = 96;
+  const std::size_t perSlab = (TSlabPool::kSlabBytes - 64) / kSize;
+  constexpr int kLoaders = 3;
+  std::vector<std::vector<TSlot>> made(kLoaders + 1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kLoaders; ++t)
+    threads.emplace_back([&, t] {
+      TSlabPool::TThreadCache cache(pool);
+      std::vector<TSlot>& mine = made[static_cast<std::size_t>(t)];
+      for (std::size_t i = 0; i < 3 * perSlab; ++i) {
+        void* p = pool.Allocate(kSize);
+        const auto mark = static_cast<std::uint8_t>(t * 60 + i % 60);
+        std::memset(p, mark, kSize);
+        mine.push_back({p, kSize, mark});
+      }
+    });
+  threads.emplace_back([&] {
+    std::vector<TSlot>& mine = made[kLoaders];
+    for (std::size_t i = 0; i < 2 * perSlab; ++i) {
+      void* p = pool.Allocate(kSize);
+      std::memset(p, 0xEE, kSize);
+      mine.push_back({p, kSize, 0xEE});
+      if (i % 3 != 0) {
+        pool.Release(mine.back().p, kSize);
+        mine.pop_back();
+      }
+    }
+  });
+  for (std::thread& th : threads) th.join();
+  std::set<void*> distinct;
+  for (const std::vector<TSlot>& mine : made) {
+    ExpectMarks(mine);
+    for (const TSlot& slot : mine) distinct.insert(slot.p);
+  }
+  std::size_t count = 0;
+  for (const std::vector<TSlot>& mine : made) count += mine.size();
+  EXPECT_EQ(distinct.size(), count);
+  for (const std::vector<TSlot>& mine : made)
+    for (const TSlot& slot : mine) pool.Release(slot.p, slot.size);
+  EXPECT_EQ(pool.LiveBytes(), 0u);
+  EXPECT_LE(pool.MappedBytes(), TSlabPool::kChunkBytes);
+}
+
 }  // namespace

@@ -173,6 +173,8 @@ struct TCrossComputeProbe {
   std::vector<std::uint8_t>& TrapBuffer() { return C.trapBuffer_; }
   std::int32_t& TrapBuffered() { return C.trapBuffered_; }
   std::int32_t& TrapWritten() { return C.trapWritten_; }
+  std::size_t& TrapKeepBytes() { return C.trapKeepBytes_; }
+  bool TrapKeptAll() const { return C.trapKeptAll_; }
 
   // Polygon record RecNo of "prz1" (a failed read fails the test).
   TCrossPoly Poly(std::int32_t RecNo) {

@@ -544,4 +544,31 @@ TEST(CrossGeometryOverlay, RandomSlabsKeepTheirArea) {
   }
 }
 
+// The base pieces of a slab in the order of S0 + S1 + S2 + S3, equal sums
+// in the order they came: short lists (sorted in place) and long ones, and
+// a list with a sum that is no number, give what the library's stable sort
+// gives.
+TEST(CrossGeometryOverlay, BasePiecesSortAsTheStableSortDoes) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> coarse(0, 6);
+  for (const std::size_t size : {0u, 1u, 2u, 7u, 63u, 64u, 65u, 200u}) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<crossgeom::TCrossBaseTrap> traps;
+      for (std::size_t k = 0; k < size; ++k) {
+        // Few distinct sums, so that many are equal.
+        const double a = coarse(rng), b = coarse(rng);
+        traps.push_back({static_cast<std::uint32_t>(k), {a, b, a + 1, b + 1}});
+      }
+      if (round == 19 && size > 2) traps[size / 2].Piece.S2 = std::nan("");
+      std::vector<crossgeom::TCrossBaseTrap> expected = traps;
+      std::stable_sort(expected.begin(), expected.end(), [](const auto& A, const auto& B) {
+        return A.Piece.S0 + A.Piece.S1 + A.Piece.S2 + A.Piece.S3 < B.Piece.S0 + B.Piece.S1 + B.Piece.S2 + B.Piece.S3;
+      });
+      crossgeom::SortBasePieces(traps);
+      ASSERT_EQ(traps.size(), expected.size());
+      for (std::size_t k = 0; k < size; ++k) ASSERT_EQ(traps[k].Poly, expected[k].Poly) << size << " " << round << " " << k;
+    }
+  }
+}
+
 }  // namespace

@@ -153,4 +153,68 @@ TEST_F(CrossOverlayTest, ManyCombinationsStillAddIntoOneRecordEach) {
   EXPECT_TRUE(bases.TempFiles().empty());
 }
 
+// The overlay follows the trapezoid chains in the blocks the cutting kept
+// in memory, or in the trapezoid file once the pass passed the bound the
+// blocks may hold: the result file is the same byte for byte either way,
+// the kept blocks found by record number across several of them.
+TEST_F(CrossOverlayTest, TrapezoidsKeptInMemoryOrReadFromTheFileGiveTheSameResult) {
+  // A comb of 2100 teeth (2101 trapezoids of the main parcel alone: two
+  // blocks with the second base's) under a second base of strips.
+  const int teeth = 2100;
+  CrossRing comb{{0, 0}, {0, 2.0 * teeth}, {2, 2.0 * teeth}};
+  for (int k = teeth - 1; k >= 0; --k) {
+    comb.push_back({12, 2.0 * k + 1});
+    comb.push_back({2, 2.0 * k});
+  }
+  bases.MainLot("1", comb);
+  std::vector<CrossLot> strips;
+  for (int k = 0; k < 6; ++k) {
+    const double y0 = k * 700.0 - 1;
+    strips.push_back({"S" + std::to_string(k), CrossRect(-1, y0, 13, y0 + 700)});
+  }
+  std::vector<std::unique_ptr<TLRekBaz>> items;
+  items.push_back(bases.SecondBase(strips, "Brak", 100));
+  const TLotsDB::TCrossBaseList list = CrossBaseList(std::move(items));
+
+  struct TCase {
+    const char* Name;
+    std::size_t KeepBytes;
+    bool KeptAll;
+  };
+  const std::size_t block = static_cast<std::size_t>(kCrossTrapBlockRecords) * kCrossTrapRecSize;
+  const TCase cases[] = {
+      {"every block kept", kCrossKeptTrapBytes, true},
+      {"none kept", 0, false},
+      {"the first block kept, then dropped", block, false},
+  };
+  std::string first;
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    TCrossCompute c(window, bases.Main(), list, 1, false, 2);
+    TCrossComputeProbe p{c};
+    p.TrapKeepBytes() = t.KeepBytes;
+    std::int32_t written = 0;
+    bool keptAll = !t.KeptAll;
+    c.AfterStage = [&](int Stage) {
+      if (Stage == 3) {
+        written = p.TrapWritten();
+        keptAll = p.TrapKeptAll();
+      }
+      return true;
+    };
+    c.Run(bases.Output(), bases.Report());
+    EXPECT_FALSE(c.ErrorsFound());
+    EXPECT_GT(written, kCrossTrapBlockRecords);
+    EXPECT_EQ(keptAll, t.KeptAll);
+    const std::string result = ScratchFolder::Get(bases.Output());
+    EXPECT_GE(CrossBases::Lines(bases.Output()).size(), 6u);
+    if (first.empty()) {
+      first = result;
+    } else {
+      EXPECT_EQ(result, first);
+    }
+    EXPECT_TRUE(bases.TempFiles().empty());
+  }
+}
+
 }  // namespace
