@@ -1,11 +1,25 @@
 // Linked into every test program. The font configuration library keeps its
 // caches until the process ends; the leak checker of sanitized builds is told
-// not to report them. Without the sanitizer nothing calls this.
+// not to report them. Without the sanitizer nothing calls these.
 #include <signal.h>
 #include <stdlib.h>
 
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\n";
+}
+
+// The runtime keeps the dynamic thread-local blocks of libraries loaded at
+// run time (the sound module, the toolkit's plug-ins) as extra roots of the
+// leak check, and guesses their bounds from an old C library's block layout
+// whenever a block's address lies 16 bytes into its page. On this C library
+// that guess is wrong: the leak check at exit then scanned a range starting
+// near address 0x8d00 and its tracer died of the fault after every test had
+// passed (about one run in twenty of a suite that plays a sound). Without
+// the interception the blocks are still found: the C library allocates them
+// on the heap and keeps them reachable from the thread's static block, which
+// is scanned.
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
 }
 
 namespace {

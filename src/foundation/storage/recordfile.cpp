@@ -1104,11 +1104,11 @@ bool LockRecord(TDataFile& File, std::int32_t RecNo) {
   return true;
 }
 
-void UnlockRecord(TDataFile& File, std::int32_t RecNo) {
-  if (!DBMultiUser) return;
-  if (RecNo < 0 || !File.Handle.UnlockRange(RecordOffset(File, RecNo), 1))
-    DBErrorCode = static_cast<std::uint16_t>(
-        RecNo < 0 ? platform::kErrorInvalidParameter : platform::LastError());
+bool UnlockRecord(TDataFile& File, std::int32_t RecNo) {
+  if (!DBMultiUser) return true;
+  if (RecNo >= 0 && File.Handle.UnlockRange(RecordOffset(File, RecNo), 1)) return true;
+  DBErrorCode = static_cast<std::uint16_t>(RecNo < 0 ? platform::kErrorInvalidParameter : platform::LastError());
+  return false;
 }
 
 std::string CheckDataFileInvariants(TDataFile& File) {

@@ -254,7 +254,9 @@ bool WriteOutKeptBack(TDataFile& File);
 // closes (and reports a failed write-out then).
 bool InNestedHold(const TDataFile& File);
 bool LockRecord(TDataFile& File, std::int32_t RecNo);
-void UnlockRecord(TDataFile& File, std::int32_t RecNo);
+// False when the release failed (the error word tells); true also when the
+// files are not shared, since then nothing was locked.
+bool UnlockRecord(TDataFile& File, std::int32_t RecNo);
 
 // The engine's steps, for the index file built on it (no hold of their own;
 // each sets the error word as the operations above do).

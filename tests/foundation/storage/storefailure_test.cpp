@@ -367,6 +367,19 @@ TEST_F(StoreFailureTest, FailedFlushAndUnlockAreReported) {
     WriteUserHeader(f, r.data(), 4);
     EXPECT_EQ(DBErrorCode, platform::kErrorGeneralFailure);
   }
+  // A record lock's release answers its failure, not only the error word.
+  DBErrorCode = 0;
+  ASSERT_TRUE(LockRecord(f, 1));
+  {
+    FaultScope fault(FaultPlan{FaultOp::Unlock, 1, false, data});
+    EXPECT_FALSE(UnlockRecord(f, 1));
+    EXPECT_EQ(DBErrorCode, platform::kErrorGeneralFailure);
+  }
+  DBErrorCode = 0;
+  ASSERT_TRUE(LockRecord(f, 1));
+  EXPECT_TRUE(UnlockRecord(f, 1));
+  EXPECT_FALSE(UnlockRecord(f, -1));
+  DBErrorCode = 0;
   // Nothing stayed locked: the next transactions go through.
   PutRec(f, 2, r.data());
   EXPECT_EQ(DBErrorCode, 0);
