@@ -18,6 +18,8 @@ namespace {
 
 // How far the mouse must move with the button held before a drag starts.
 constexpr int kDragThreshold = 4;
+// How far Left and Right move rows wider than the list.
+constexpr int kHorizontalStep = 8;
 constexpr platform::TColor kHighlight = platform::RGB(0, 0, 128);
 constexpr platform::TColor kHighlightText = platform::RGB(255, 255, 255);
 
@@ -154,7 +156,22 @@ int TOwnerDrawList::TotalHeight() const { return RowTop(Count()); }
 TGdiRect TOwnerDrawList::ItemRect(int index) const {
   CheckIndex(index);
   const int top = RowTop(index) - top_;
-  return {0, top, ClientWidth(), top + RowHeight(index)};
+  return {-left_, top, RowWidth() - left_, top + RowHeight(index)};
+}
+
+int TOwnerDrawList::RowWidth() const { return std::max(ClientWidth(), extent_); }
+
+void TOwnerDrawList::SetHorizontalExtent(int width) {
+  extent_ = std::max(width, 0);
+  ClampOffset();
+  Invalidate();
+}
+
+void TOwnerDrawList::SetLeftOffset(int offset) {
+  const int old = left_;
+  left_ = offset;
+  ClampOffset();
+  if (left_ != old) Invalidate();
 }
 
 int TOwnerDrawList::ItemAtPos(int x, int y) const {
@@ -172,6 +189,7 @@ int TOwnerDrawList::ItemAtPos(int x, int y) const {
 void TOwnerDrawList::ClampOffset() {
   const int most = std::max(0, TotalHeight() - ClientHeight());
   top_ = std::clamp(top_, 0, most);
+  left_ = std::clamp(left_, 0, RowWidth() - ClientWidth());
 }
 
 void TOwnerDrawList::ScrollIntoView(int index) {
@@ -206,7 +224,7 @@ void TOwnerDrawList::Paint() {
   int top = -top_;
   for (int i = 0; i < Count() && top < h; ++i) {
     const int rowHeight = RowHeight(i);
-    const TGdiRect rect{0, top, w, top + rowHeight};
+    const TGdiRect rect{-left_, top, RowWidth() - left_, top + rowHeight};
     top += rowHeight;
     if (rect.Bottom <= 0) continue;
     const bool selected = i == itemIndex_;
@@ -288,7 +306,15 @@ void TOwnerDrawList::SetDragAuto(bool on) {
 
 void TOwnerDrawList::KeyDown(std::uint16_t& key, TShiftState shift) {
   TCustomControl::KeyDown(key, shift);
-  if (key == 0 || Count() == 0) return;
+  if (key == 0) return;
+  if (key == platform::VK_LEFT || key == platform::VK_RIGHT) {
+    // Sideways only when the rows are wider than the list.
+    if (RowWidth() <= ClientWidth()) return;
+    SetLeftOffset(left_ + (key == platform::VK_LEFT ? -kHorizontalStep : kHorizontalStep));
+    key = 0;
+    return;
+  }
+  if (Count() == 0) return;
   int index = itemIndex_;
   switch (key) {
     case platform::VK_UP: index = index < 0 ? 0 : std::max(index - 1, 0); break;

@@ -7,7 +7,9 @@
 // The mouse selects the row under a press (OnClick); Up, Down, Home and End
 // move the selection (OnClick). Every key goes to OnKeyDown first; a key it
 // sets to 0 goes no further. Rows below the client area are reached by a
-// vertical offset: the selected row is always scrolled into view.
+// vertical offset: the selected row is always scrolled into view. Rows may
+// be wider than the list (SetHorizontalExtent): Left and Right then move
+// them sideways by a horizontal offset.
 //
 // Automatic drag (SetDragAuto): a press on a row and a move of 4 pixels or
 // more with the button held drags the selected row. Released over an owner
@@ -63,12 +65,21 @@ class TOwnerDrawList : public platform::TCustomControl {
   void SetItemIndex(int index);
   // The row at the client point, existing rows only, else -1.
   int ItemAtPos(int x, int y) const;
-  // The row's rectangle in client coordinates (the list's full width).
+  // The row's rectangle in client coordinates: the list's full width, or
+  // the horizontal extent moved left by the horizontal offset.
   platform::TGdiRect ItemRect(int index) const;
   // The fixed height, or the measured one for Variable rows.
   int RowHeight(int index) const;
   // The vertical offset: how many pixels of rows lie above the client area.
   int TopOffset() const { return top_; }
+  // The width the rows are drawn in when it is more than the client width
+  // (0, the default: the client width); at least 0.
+  int HorizontalExtent() const { return extent_; }
+  void SetHorizontalExtent(int width);
+  // The horizontal offset: how many pixels of the rows lie left of the
+  // client area, from 0 to the extent less the client width.
+  int LeftOffset() const { return left_; }
+  void SetLeftOffset(int offset);
 
   bool DragAuto() const { return dragAuto_; }
   void SetDragAuto(bool on);
@@ -109,6 +120,8 @@ class TOwnerDrawList : public platform::TCustomControl {
   // Scrolls so that the row shows; keeps the offset inside the rows.
   void ScrollIntoView(int index);
   void ClampOffset();
+  // The width of a row: the client width or the wider extent.
+  int RowWidth() const;
   // The user chose the row: select it and fire OnClick.
   void UserSelect(int index);
   // The drag ends with a release at the client point.
@@ -119,6 +132,8 @@ class TOwnerDrawList : public platform::TCustomControl {
   int itemHeight_ = 16;
   int itemIndex_ = -1;
   int top_ = 0;
+  int extent_ = 0;
+  int left_ = 0;
   bool dragAuto_ = false;
   bool pressed_ = false;   // left button down on a row, drag possible
   bool dragging_ = false;

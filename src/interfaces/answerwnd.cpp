@@ -664,6 +664,11 @@ TInterfaceWnd* ShowInterfaceWnd(TComponent& Owner, const std::string& AnswerFile
                                 std::int32_t FontSize, std::int32_t FontCharSet) {
   TInterfaceWnd* window =
       Owner.InsertComponent(MakeForm<TInterfaceWnd>(AnswerFile, FontName, FontSize, FontCharSet));
+  // An answer that comes while a window is shown modally (the object
+  // information window asking its query program) belongs to that window, so
+  // that it takes the mouse and keys at once rather than after the modal
+  // window has closed.
+  if (TForm* modal = ActiveModalForm()) window->SetPopupParent(modal);
   window->Show();
   return window;
 }

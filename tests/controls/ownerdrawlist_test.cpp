@@ -127,6 +127,46 @@ TEST_F(OwnerDrawListTest, KeysMoveTheSelectionAndScrollItIntoView) {
   EXPECT_EQ(clicks.size(), 5u);
 }
 
+// Rows wider than the list: Right and Left move them sideways by the
+// horizontal offset, within the extent, and the far end of a row comes into
+// view; a wider list or a smaller extent takes the offset back.
+TEST_F(OwnerDrawListTest, RowsWiderThanTheListScrollSideways) {
+  list->Add("a", nullptr);
+  const int client = list->ClientWidth();
+  // The far end of the row: red from 200 to 210 of the row's own width.
+  list->OnDrawItem = [](TOwnerDrawList&, platform::TCanvas& canvas, int, const TGdiRect& rect, bool) {
+    canvas.FillRect(rect, platform::TBrush{platform::clWhite});
+    canvas.FillRect({rect.Left + 200, rect.Top, rect.Left + 210, rect.Bottom}, platform::TBrush{platform::clRed});
+  };
+  auto redAt = [&]() {
+    list->PaintNow();
+    for (int x = 0; x < client; ++x)
+      if (list->PixelAt(x, 5) == platform::clRed) return x;
+    return -1;
+  };
+  // Without an extent Right moves nothing.
+  list->SendKey(platform::VK_RIGHT);
+  EXPECT_EQ(list->LeftOffset(), 0);
+  EXPECT_EQ(redAt(), -1);
+  list->SetHorizontalExtent(250);
+  EXPECT_EQ(list->ItemRect(0).Right, 250);
+  for (int i = 0; i < 100; ++i) list->SendKey(platform::VK_RIGHT);
+  EXPECT_EQ(list->LeftOffset(), 250 - client);
+  EXPECT_EQ(list->ItemRect(0).Left, client - 250);
+  EXPECT_EQ(redAt(), 200 - (250 - client));
+  list->SendKey(platform::VK_LEFT);
+  EXPECT_EQ(list->LeftOffset(), 250 - client - 8);
+  list->SetLeftOffset(-5);
+  EXPECT_EQ(list->LeftOffset(), 0);
+  list->SetLeftOffset(1000);
+  EXPECT_EQ(list->LeftOffset(), 250 - client);
+  list->SetBounds(10, 10, 200, 60);
+  EXPECT_EQ(list->LeftOffset(), 250 - list->ClientWidth());
+  list->SetHorizontalExtent(0);
+  EXPECT_EQ(list->LeftOffset(), 0);
+  EXPECT_EQ(list->ItemRect(0).Right, list->ClientWidth());
+}
+
 TEST_F(OwnerDrawListTest, OwnerDrawsEachShownRowInItsRectangle) {
   FillVariable({10, 30, 30, 10});  // the last row lies below the list
   list->SetItemIndex(1);

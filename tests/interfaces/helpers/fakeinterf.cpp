@@ -24,7 +24,9 @@
 //                        "framewrong": the same with the token plus one
 //                        (65535 gives 0);
 //                        "search": a search interface's answer: the bytes
-//                        of the file FAKEINTERF_SEARCH_ANSWER as they are.
+//                        of the file FAKEINTERF_SEARCH_ANSWER as they are;
+//                        "numbering": a numbering program's answer: those
+//                        bytes written over the query file itself.
 //   FAKEINTERF_LOG       a file that gets one line per event, flushed at
 //                        once: "start <pid> <query path> <database id or ->",
 //                        "query <path>" for each 1105, "1107", "1108".
@@ -162,7 +164,7 @@ bool Answer(const std::string& QueryPath, const std::string& Mode) {
       return false;
     }
     answer = std::to_string(token) + "\r\n" + nameCp + "\r\n";
-  } else if (Mode == "search") {
+  } else if (Mode == "search" || Mode == "numbering") {
     const std::string prepared = Env("FAKEINTERF_SEARCH_ANSWER");
     if (!ReadFile(prepared, answer)) {
       std::fprintf(stderr, "fakeinterf: cannot read %s\n", prepared.c_str());
@@ -192,8 +194,9 @@ bool Answer(const std::string& QueryPath, const std::string& Mode) {
     for (const std::string& item : items) answer += item + "\r\n";
     answer += "**\r\n";
   }
-  if (!WriteFile(answerPath, answer)) {
-    std::fprintf(stderr, "fakeinterf: cannot write %s\n", answerPath);
+  const std::string target = Mode == "numbering" ? QueryPath : std::string(answerPath);
+  if (!WriteFile(target, answer)) {
+    std::fprintf(stderr, "fakeinterf: cannot write %s\n", target.c_str());
     return false;
   }
   const std::string answerCopy = Env("FAKEINTERF_ANSWER_COPY");
@@ -267,7 +270,7 @@ int main(int argc, char** argv) {
     return answered && closed ? 0 : 1;
   }
   if (mode != "answer" && mode != "exit3" && mode != "select" && mode != "frame" && mode != "framewrong" &&
-      mode != "search") {
+      mode != "search" && mode != "numbering") {
     std::fprintf(stderr, "fakeinterf: unknown mode %s\n", mode.c_str());
     return 2;
   }

@@ -1054,6 +1054,11 @@ TForm* ActiveForm() {
   return w != nullptr ? FormOf(w) : nullptr;
 }
 
+TForm* ActiveModalForm() {
+  QWidget* w = QApplication::activeModalWidget();
+  return w != nullptr ? FormOf(w) : nullptr;
+}
+
 TForm* ScreenActiveForm() {
   TForm* top = ActiveForm();
   if (top != nullptr && top->FormStyle() == TFormStyle::MDIForm) {

@@ -270,6 +270,9 @@ void FreeApplicationForms();
 
 // The active top-level form, or nullptr.
 TForm* ActiveForm();
+// The form shown modally now, the innermost one when several are (nullptr:
+// none, or a modal window that is no form, such as a message box).
+TForm* ActiveModalForm();
 // The screen's active form: the active top-level form, or for an MDI frame
 // its active child (the frame when it has none); nullptr when no form of
 // the program is active.
