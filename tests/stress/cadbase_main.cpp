@@ -71,6 +71,7 @@
 #include "cadbase_worker.h"
 #include "stall_clock.h"
 #include "platform/files/paths.h"
+#include "stress_driver.h"
 
 namespace cadstress {
 namespace {
@@ -89,12 +90,7 @@ struct Options {
   bool PlantRevival = false;  // a revival planted in the repaired copy must be found
 };
 
-std::uint64_t Mix(std::uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
+using stressdriver::Mix;
 
 bool Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -117,13 +113,7 @@ bool Parse(int argc, char** argv, Options& o) {
   return o.Seconds > 0 && o.Workers >= 1 && o.Workers <= kMaxWorkers && (!o.CheckOnly || !o.Dir.empty());
 }
 
-std::string SelfPath() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  path[n] = 0;
-  return path;
-}
+using stressdriver::SelfPath;
 
 // Writes the starting base through the services, logging every change as
 // the workers do (incarnation "base", generation 0).
@@ -252,12 +242,7 @@ public:
     Print(report, reads, elapsed);
     const bool clean = report.Faults.empty();
     ::munmap(sh_, sizeof(Shared));
-    if (clean && !o_.Keep && o_.Dir.empty()) {
-      std::error_code ec;
-      std::filesystem::remove_all(dir_, ec);
-    } else {
-      std::printf("files kept in %s\n", dir_.c_str());
-    }
+    stressdriver::FinishFolder(clean, o_.Keep, !o_.Dir.empty(), dir_);
     return clean ? 0 : 1;
   }
 
@@ -309,16 +294,7 @@ private:
     std::vector<std::string> args = {self_, "worker", dir_, std::to_string(place), std::to_string(inc),
                                      std::to_string(seed), std::to_string(deadline_),
                                      o_.CrashAt.empty() ? "-" : o_.CrashAt};
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(self_.c_str(), argv.data());
-      ::_exit(127);
-    }
+    const pid_t pid = stressdriver::SpawnSelf(std::move(args));
     w.Pid = pid;
     pidPlace_[pid] = place;
     pidInc_[pid] = inc;

@@ -62,6 +62,7 @@
 #include "foundation/storage/btree.h"
 #include "foundation/storage/recordfile.h"
 #include "platform/files/paths.h"
+#include "stress_driver.h"
 #include "stall_clock.h"
 #include "stress_check.h"
 #include "stress_worker.h"
@@ -88,12 +89,7 @@ struct DriverOptions {
   int StallSeconds = 20;
 };
 
-std::uint64_t Mix(std::uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
+using stressdriver::Mix;
 
 std::uint64_t WorkerSeed(std::uint64_t base, std::uint32_t inc) { return Mix(base ^ Mix(inc + 1)); }
 
@@ -121,13 +117,7 @@ bool ParseOptions(int argc, char** argv, DriverOptions& o) {
   return o.Seconds > 0 && o.Workers >= 1 && o.Workers <= 64;
 }
 
-std::string SelfPath() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  path[n] = 0;
-  return path;
-}
+using stressdriver::SelfPath;
 
 class Driver {
   struct KillPlan {
@@ -158,12 +148,7 @@ class Driver {
     Print(report, readers, writers, elapsed);
     ::munmap(slots_, sizeof(Slot) * static_cast<std::size_t>(o_.Workers));
     const bool clean = report.Faults.empty();
-    if (clean && !o_.Keep && o_.Dir.empty()) {
-      std::error_code ec;
-      std::filesystem::remove_all(dir_, ec);
-    } else {
-      std::printf("files kept in %s\n", dir_.c_str());
-    }
+    stressdriver::FinishFolder(clean, o_.Keep, !o_.Dir.empty(), dir_);
     return clean ? 0 : 1;
   }
 
@@ -217,16 +202,7 @@ class Driver {
                                      o_.Worker.DeleteLocked ? "1" : "0",
                                      o_.CrashAt.empty() ? "-" : o_.CrashAt,
                                      std::to_string(o_.CrashAfter)};
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(self_.c_str(), argv.data());
-      ::_exit(127);
-    }
+    const pid_t pid = stressdriver::SpawnSelf(std::move(args));
     slots_[s].Pid = pid;
     pidSlot_[pid] = s;
     pidInc_[pid] = inc;
