@@ -76,6 +76,7 @@
 #include "tools/oldlayer.h"
 #include "topo/store/dictlines.h"
 #include "topo/store/objconfig.h"
+#include "topo/store/objexchange.h"
 #include "ui/usermenu.h"
 #include "view/tools/krzyzconf.h"
 #include "view/fit/digitizer.h"
@@ -1988,6 +1989,30 @@ void ObjectDatabaseFiles() {
   Seed("objectdir", "bad-delete-shared-cycle", input('\x03'));
 }
 
+// Answers of the objects database's interface programs (their own programs
+// write them; no writer here): approvals with and without 100 and a number
+// that only begins like it; marking answers with every header line, Polish
+// letters, body pairs of two and three integers, a colour beyond the palette
+// and a negative palette entry, a bad header and a palette entry too high;
+// numbering answers of status 0 and 2, LF ends, and one line only.
+void ObjectAnswerFiles() {
+  Seed("topoapproval", "seed-0", "100\r\n");
+  Seed("topoapproval", "seed-1", "  100 2 0\r\nzgoda\r\n**\r\n");
+  Seed("topoapproval", "seed-2", "1000\n100\n");
+  Seed("topoapproval", "seed-3", "odmowa\r\n");
+  Seed("topomarking", "seed-0",
+       platform::Utf8ToCp1250("0 4\r\nBUD\r\nPALETA20=255,128,0\r\nPALETA 999 = 1 , 2 ,3  \r\n"
+                              "PALETA-1=9,9,9\r\nPALETAx=1,2,3\r\nSTATYSTYKA=1\r\nMARKERY=0\r\n"
+                              "FILTR wtyczka = wybór.so \r\nUWAGA\r\n**\r\n5 0 20\r\nGAR;12/3\r\n5 0\r\nŁĄKA 7\r\n"
+                              "x\r\n1 0 1000\r\nKOD;1\r\n-3 0\r\nKOD;2\r\n**\r\n"));
+  Seed("topomarking", "seed-1", "0 4\nDROGA\n**\n1 0\nA\n2 0\nB;C\n3 0");
+  Seed("topomarking", "seed-2", "0 3\r\nBUD\r\n**\r\n1 0\r\nA\r\n");
+  Seed("topomarking", "seed-3", "0 4\r\nBUD\r\nPALETA1000=1,2,3\r\n**\r\n1 0\r\nA\r\n");
+  Seed("toponumbering", "seed-0", "0 0\r\n123/4\r\n**\r\n");
+  Seed("toponumbering", "seed-1", platform::Utf8ToCp1250("1 2\nŁ-7"));
+  Seed("toponumbering", "seed-2", "0 0\r\n");
+}
+
 // --- Objects read from a topographic objects database --------------------
 
 // Objects that the reading of objects walks (written by the store's
@@ -2114,6 +2139,7 @@ int main(int argc, char** argv) {
   CrossGeometryShapes();
   ObjectDatabaseFiles();
   ObjectReadFiles();
+  ObjectAnswerFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -58,12 +58,6 @@ check_parcels_query_interface() {
   key alt+F4
   wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Informacja\$'" || fail "Alt+F4 left the answer window open"
 
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  key alt+b z
-  wait_program_end
-  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the parcels query interface"
-  [ "$(layer_sums "$work")" = "$original" ] ||
-    fail "the layer files changed although nothing was edited"
-  work="$scratch/work"
+  close_set_unchanged "the parcels query interface"
 }
 extra_checks+=(check_parcels_query_interface)

@@ -24,6 +24,7 @@
 #include "cadastre/filters/filterdescr.h"
 #include "cadastre/view/ntvview.h"
 #include "parcels/install.h"
+#include "topo/install.h"
 #include "foundation/settings/printcfg.h"
 #include "foundation/settings/profile.h"
 #include "foundation/settings/settings.h"
@@ -66,6 +67,8 @@ int Run(bool AutomationStart) {
   InstallCadastralView();
   // Its main parcels groups answer the point, parcel and edit toolbars.
   InstallParcelOperations();
+  // Every cadastral view gets its topographic objects manager.
+  InstallTopoObjects();
   // The settings window lists the digitizer drivers installed (none is no
   // error there).
   InstallDigitizerDriverLister();

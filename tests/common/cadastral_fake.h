@@ -284,19 +284,19 @@ class TFakeObjects final : public TObjectsI {
   TOLVIKA_FAKE_BUTTON_OP(OpenDatabases)
   TOLVIKA_FAKE_BUTTON_OP(PickActiveObject)
   TOLVIKA_FAKE_BUTTON_OP(ShowActiveObjectInfo)
-  TOLVIKA_FAKE_BUTTON_OP(ReloadObject)
-  TOLVIKA_FAKE_BUTTON_OP(ReloadActiveObject)
+  TOLVIKA_FAKE_BUTTON_OP(NextHistoryObject)
+  TOLVIKA_FAKE_BUTTON_OP(PrevHistoryObject)
   TOLVIKA_FAKE_BUTTON_OP(AskSubObjectLevel)
-  TOLVIKA_FAKE_BUTTON_OP(RefreshActiveObject)
+  TOLVIKA_FAKE_BUTTON_OP(DeactivateObject)
   TOLVIKA_FAKE_BUTTON_OP(FindObjectDialog)
   TOLVIKA_FAKE_BUTTON_OP(ShowMarkObjectWnd)
   TOLVIKA_FAKE_BUTTON_OP(ShowIntMarkObjectWnd)
   TOLVIKA_FAKE_BUTTON_OP(PickAreaObjectInside)
   TOLVIKA_FAKE_BUTTON_OP(ActivateParent)
-  TOLVIKA_FAKE_BUTTON_OP(AddElementsToActive)
+  TOLVIKA_FAKE_BUTTON_OP(EditObjectButton)
   TOLVIKA_FAKE_BUTTON_OP(DeleteActiveObject)
-  TOLVIKA_FAKE_BUTTON_OP(RemoveElementsFromActive)
-  TOLVIKA_FAKE_BUTTON_OP(RefreshObjectInfo2)
+  TOLVIKA_FAKE_BUTTON_OP(AddObjectButton)
+  TOLVIKA_FAKE_BUTTON_OP(CanRunInterfaceClick)
   TOLVIKA_FAKE_BUTTON_OP(RunInterfaceSelection)
   void RefreshObjectInfo(bool Value) override { log_.Add(who_ + ".RefreshObjectInfo" + cadastral_fake::Flag(Value)); }
   void UpdateMenu(int, int) override { log_.Add(who_ + ".UpdateMenu"); }
@@ -311,6 +311,18 @@ class TFakeObjects final : public TObjectsI {
   TOLVIKA_FAKE_OP(ImportObjects)
   TOLVIKA_FAKE_OP(MakeAreaObjects)
   TOLVIKA_FAKE_OP(ConfigureDatabase)
+  bool DatabasesOpen() const override { return false; }
+  bool IsElementFree(TKatalogWarstw*, std::int32_t, std::uint32_t) override { return true; }
+  bool LayerHasObjectElements(TKatalogWarstw*, std::int32_t) override { return false; }
+  bool ListActiveObjectElements(std::vector<std::pair<std::int32_t, std::uint32_t>>&, TKatalogWarstw*&) override {
+    return false;
+  }
+  void CloseDatabases(bool Interactive) override {
+    log_.Add(who_ + ".CloseDatabases" + cadastral_fake::Flag(Interactive));
+  }
+  void DocumentActivationChanged(bool Activated) override {
+    log_.Add(who_ + ".DocumentActivationChanged" + cadastral_fake::Flag(Activated));
+  }
 
  private:
   TCadastralLog& log_;

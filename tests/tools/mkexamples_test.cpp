@@ -10,9 +10,10 @@
 // the cadastral bases can be added alone to a set built without them (into
 // the set's own survey-document base when it has one), the example
 // visibility menu loads the set's parcel base when the set is opened, the
-// objects database of the catalogue "Sytuacja" opens through the objects
-// store with objects made of that catalogue's elements (and can be added
-// alone to a set built without it), and the output is the same on every run.
+// objects databases of the catalogues "Ewidencja" and "Sytuacja" open
+// through the objects store with objects made of their catalogue's
+// elements (and can be added alone to a set built without one or both),
+// and the output is the same on every run.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -1088,7 +1089,7 @@ TEST_F(ExampleSet, AddingTheCadastralBasesKeepsTheSetsSurveyDocumentBase) {
   }
 }
 
-// --- The objects database of "Sytuacja" -----------------------------------------
+// --- The objects databases of "Ewidencja" and "Sytuacja" -------------------------
 
 // An object's element entries in the order they are stored: the records its
 // ELEMENTY.1 key finds, each chain followed through its next-record links.
@@ -1137,25 +1138,44 @@ private:
 
 bool SamePoint(const TPointRec& a, const TPointRec& b) { return a.X == b.X && a.Y == b.Y; }
 
+// The objects store of catalogue Name in Dir opened, its dictionaries read
+// into the lists as a database reads them; every message is a failure.
+struct OpenedObjects {
+  OpenedObjects(const std::string& Dir, const char* Name) : store(Dir, Name, false, Quiet()) {
+    opened = store.Open([&] {
+      return static_cast<std::int32_t>(ReadDescriptionFile(store.Directory(), codes, Quiet().MessageBox) |
+                                       ReadLabelCodeFile(store.Directory(), labels, Quiet().MessageBox) |
+                                       ReadLayerLabelFile(store.Directory(), elementLabels, Quiet().MessageBox));
+    });
+  }
+  static const TObjectStoreNeighbours& Quiet() {
+    static const TObjectStoreNeighbours quiet = [] {
+      TObjectStoreNeighbours n;
+      n.MessageBox = [](const std::string& text, const std::string&, unsigned) {
+        ADD_FAILURE() << text;
+        return 0;
+      };
+      return n;
+    }();
+    return quiet;
+  }
+  std::vector<TRecDescrC> codes;
+  std::vector<TRecCodeAttrC> labels;
+  std::vector<TRecCodeC> elementLabels;
+  TObjectStore store;
+  std::int32_t opened = -1;
+};
+
 TEST_F(ExampleSet, ObjectsDatabaseOfSytuacjaIsMadeOfTheCataloguesElements) {
   // Opened from a copy, so that the set's bytes stay as built.
   ScratchFolder copy;
   fs::copy(fs::path(Set()) / "mapa" / "sytuacja", copy.Path(), fs::copy_options::recursive);
-  TObjectStoreNeighbours quiet;
-  quiet.MessageBox = [](const std::string& text, const std::string&, unsigned) {
-    ADD_FAILURE() << text;
-    return 0;
-  };
-  std::vector<TRecDescrC> codes;
-  std::vector<TRecCodeAttrC> labels;
-  std::vector<TRecCodeC> elementLabels;
-  TObjectStore store(copy.Path(), "Sytuacja", false, quiet);
-  ASSERT_EQ(store.Open([&] {
-    return static_cast<std::int32_t>(ReadDescriptionFile(store.Directory(), codes, quiet.MessageBox) |
-                                     ReadLabelCodeFile(store.Directory(), labels, quiet.MessageBox) |
-                                     ReadLayerLabelFile(store.Directory(), elementLabels, quiet.MessageBox));
-  }),
-            0);
+  OpenedObjects opened(copy.Path(), "Sytuacja");
+  ASSERT_EQ(opened.opened, 0);
+  TObjectStore& store = opened.store;
+  const std::vector<TRecDescrC>& codes = opened.codes;
+  const std::vector<TRecCodeAttrC>& labels = opened.labels;
+  const std::vector<TRecCodeC>& elementLabels = opened.elementLabels;
   std::vector<std::pair<std::string, std::string>> bases;
   for (const TRecDescrC& c : codes) bases.emplace_back(c.Code, c.BaseType);
   EXPECT_EQ(bases, (std::vector<std::pair<std::string, std::string>>{
@@ -1263,21 +1283,102 @@ TEST_F(ExampleSet, ObjectsDatabaseOfSytuacjaIsMadeOfTheCataloguesElements) {
       << summary;
 }
 
-TEST_F(ExampleSet, AddingTheObjectsDatabaseAloneToASetWithoutIt) {
+// The objects database of "Ewidencja": its own codes, none of "Sytuacja",
+// and the first house as an area object whose outline is its four walls.
+TEST_F(ExampleSet, ObjectsDatabaseOfEwidencjaHoldsTheFirstHouse) {
+  ScratchFolder copy;
+  fs::copy(fs::path(Set()) / "mapa" / "ewid", copy.Path(), fs::copy_options::recursive);
+  OpenedObjects opened(copy.Path(), "Ewidencja");
+  ASSERT_EQ(opened.opened, 0);
+  TObjectStore& store = opened.store;
+  const std::vector<TRecDescrC>& codes = opened.codes;
+  const std::vector<TRecCodeAttrC>& labels = opened.labels;
+  const std::vector<TRecCodeC>& elementLabels = opened.elementLabels;
+  std::vector<TRecDescrC> sytuacjaCodes;
+  ASSERT_EQ(codes.size(), 2u);
+  for (const TRecDescrC& c : codes) {
+    EXPECT_EQ(c.BaseType, "~BUD");
+    EXPECT_EQ(c.KindFlags, kCodeArea | kCodeIdRequired);
+  }
+  EXPECT_EQ(codes[0].Code, "BUDYNEK");
+  EXPECT_EQ(codes[0].Description, "Budynek mieszkalny");
+  EXPECT_EQ(labels.size(), 2u);
+  ASSERT_EQ(elementLabels.size(), 2u);
+  EXPECT_EQ(elementLabels[0].Layer, 2);
+  EXPECT_EQ(elementLabels[0].Sublayer, 0);
+  // A code names one database of the set.
+  ASSERT_EQ(ReadDescriptionFile((fs::path(Set()) / "mapa" / "sytuacja").string() + "/", sytuacjaCodes,
+                                OpenedObjects::Quiet().MessageBox),
+            0u);
+  for (const TRecDescrC& c : codes)
+    for (const TRecDescrC& other : sytuacjaCodes) EXPECT_NE(c.Code, other.Code);
+
+  ASSERT_EQ(FileLen(store.ObjectFile), 2);
+  TObjectRecord house;
+  ASSERT_TRUE(store.ReadObject(1, house));
+  EXPECT_EQ(house.Code, "BUDYNEK");
+  EXPECT_EQ(house.ObjectType, ObjectArea);
+  EXPECT_EQ(house.VolumeKind, 1);
+  EXPECT_EQ(house.Values[0], 8);
+  std::string key = IndexKey(ObjectIdKey("BUDYNEK", "~BUD", "1"));
+  std::int32_t found = 0;
+  FindKey(store.ObjectIndex2, found, key);
+  EXPECT_TRUE(DBOk);
+  EXPECT_EQ(found, 1);
+
+  // Its outline: four walls of the houses' sublayer, one closed chain.
+  LineLayer budynki(copy.Path(), "BUDYNKI");
+  std::vector<int> kinds;
+  const std::vector<TElementEntry> walls = ObjectEntries(store, 1, kinds);
+  EXPECT_EQ(kinds, std::vector<int>{ElementOutlineFirst});
+  ASSERT_EQ(walls.size(), 4u);
+  for (std::size_t i = 0; i < walls.size(); ++i) {
+    EXPECT_EQ(walls[i].Layer, 2);
+    EXPECT_EQ(walls[i].Label, 1);
+    const ObjectSaveRecord wall = budynki.At(walls[i].Id);
+    EXPECT_EQ(wall.GetSublayer(), 0);
+    EXPECT_EQ(wall.GetLineKind(), kLineKindLine);
+    EXPECT_TRUE(SamePoint(wall.GetPoint2(), budynki.At(walls[(i + 1) % walls.size()].Id).GetPoint1())) << i;
+  }
+  const std::string summary = ReadAll(*folder_ / "output.txt");
+  EXPECT_NE(summary.find("objects database of catalogue Ewidencja: 1 objects, 1 element records"), std::string::npos)
+      << summary;
+}
+
+// "--add-objects" gives each catalogue without an objects database its
+// own, the bytes of a new set, and keeps one that is there: a set without
+// either, and an older set that has only "Sytuacja"'s.
+TEST_F(ExampleSet, AddingTheObjectsDatabasesAloneToASetWithoutThem) {
   const auto full = Snapshot(Set());
   ScratchFolder scratch;
-  const fs::path without = scratch / "without";
-  fs::copy(Set(), without, fs::copy_options::recursive);
-  for (const char* name : {"OBIEKTY.DAN", "OBIEKTY.2", "OBIEKTY.3", "ELEMENTY.DAN", "ELEMENTY.1", "ELEMENTY.2",
-                           "OPISY.TXT", "KODATR.TXT", "KODPOCZ.TXT"})
-    ASSERT_TRUE(fs::remove(without / "mapa" / "sytuacja" / name)) << name;
-  const TRun added = RunBuilder(without, scratch / "errors.txt", "--add-objects", scratch / "output.txt");
-  ASSERT_EQ(added.exitCode, 0) << added.errors;
-  EXPECT_TRUE(Snapshot(without) == full);
-  EXPECT_NE(ReadAll(scratch / "output.txt").find("5 objects, 16 element records"), std::string::npos);
+  const char* const files[] = {"OBIEKTY.DAN", "OBIEKTY.2", "OBIEKTY.3", "ELEMENTY.DAN", "ELEMENTY.1",
+                               "ELEMENTY.2",  "OPISY.TXT", "KODATR.TXT", "KODPOCZ.TXT"};
+  const struct {
+    const char* Name;
+    std::vector<const char*> Without;
+    std::vector<const char*> Added, Kept;
+  } cases[] = {
+      {"neither", {"ewid", "sytuacja"}, {"Ewidencja: 1 objects, 1 element records", "Sytuacja: 5 objects, 16 element records"}, {}},
+      {"older", {"ewid"}, {"Ewidencja: 1 objects, 1 element records"}, {"Sytuacja kept as it was"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path without = scratch / c.Name;
+    fs::copy(Set(), without, fs::copy_options::recursive);
+    for (const char* dir : c.Without)
+      for (const char* name : files) ASSERT_TRUE(fs::remove(without / "mapa" / dir / name)) << dir << "/" << name;
+    const fs::path output = scratch / (std::string(c.Name) + ".txt");
+    const TRun added = RunBuilder(without, scratch / "errors.txt", "--add-objects", output);
+    ASSERT_EQ(added.exitCode, 0) << added.errors;
+    EXPECT_TRUE(Snapshot(without) == full);
+    const std::string said = ReadAll(output);
+    for (const char* text : c.Added) EXPECT_NE(said.find(text), std::string::npos) << said;
+    for (const char* text : c.Kept) EXPECT_NE(said.find(text), std::string::npos) << said;
+  }
 
   // Refused, nothing changed: the complete set, a set with only the
-  // dictionaries gone, no set at all.
+  // dictionaries of "Sytuacja" gone (kept, as "Ewidencja"'s), no set at
+  // all.
   const fs::path partial = scratch / "partial", empty = scratch / "empty";
   fs::copy(Set(), partial, fs::copy_options::recursive);
   fs::remove(partial / "mapa" / "sytuacja" / "OPISY.TXT");
@@ -1285,7 +1386,7 @@ TEST_F(ExampleSet, AddingTheObjectsDatabaseAloneToASetWithoutIt) {
   const struct {
     fs::path Folder;
     const char* Message;
-  } refused[] = {{without, "already exists"}, {partial, "already exists"}, {empty, "is missing"}};
+  } refused[] = {{scratch / "neither", "already exists"}, {partial, "already exists"}, {empty, "is missing"}};
   for (const auto& c : refused) {
     SCOPED_TRACE(c.Folder.string());
     const auto unchanged = Snapshot(c.Folder);

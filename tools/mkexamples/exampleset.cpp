@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -1721,9 +1722,10 @@ const char* const kBaseEntries[] = {"dzialki", "kontury"};
 
 // The map's layers into Work, whose line-style library "nk1l.lin" is
 // written already; Plan receives what the cadastral bases are made of.
-// --- The objects database of the catalogue "Sytuacja" ---------------------------
+// --- The objects databases of the catalogues "Ewidencja" and "Sytuacja" -------------
 
-// The layers of "Sytuacja" objects are built from (its "baza.cnf" numbers).
+// The layers objects are built from (the catalogues' "baza.cnf" numbers).
+constexpr std::uint16_t kLayerBudynki = 2;
 constexpr std::uint16_t kLayerSytuacja = 12;
 constexpr std::uint16_t kLayerUzbroj = 13;
 
@@ -1789,46 +1791,145 @@ TObjectRecord ExampleObject(const char* code, const char* baseType, const std::s
   return r;
 }
 
-// Writes the dictionaries through the configuration files: the codes (two
-// area codes sharing the base type "WOD", the water main's pipe and its
-// network, sharing "UZB"), their labels, and the labels of their elements.
-void ObjectDictionaries(const fs::path& dir) {
+// Writes the dictionaries of a catalogue through the configuration files:
+// Codes into "OPISY.TXT", Labels into "KODATR.TXT", ElementLabels into
+// "KODPOCZ.TXT" (checked against the catalogue's "baza.cnf" in Dir).
+void ObjectDictionaries(const fs::path& dir, std::vector<std::string> codes, std::vector<std::string> labels,
+                        std::vector<std::string> elementLabels) {
   const std::string d = dir.string() + "/";
-  TDescrConfig codes(d, kDescriptionsFile);
-  codes.Lines = {
-      "\"STAW\",6,\"Staw\",\"WOD\",0,0,1,1,1,\"głębokość\",\"\",\"\"",
-      "\"ZBIORNIK\",6,\"Zbiornik retencyjny\",\"WOD\",0,0,1,1,1,\"głębokość\",\"\",\"\"",
-      "\"WODOCIAG\",12,\"Przewód wodociągowy\",\"UZB\",0,0,0,1,5,\"średnica\",\"materiał\",\"\"",
-      "\"SIECWOD\",0,\"Sieć wodociągowa\",\"UZB\",0,0,0,1,6,\"nazwa\",\"\",\"\"",
-  };
-  codes.Save(nullptr, "");
-  TAttrConfig labels(d, kLabelCodesFile);
-  labels.Lines = {
-      "\"STAW\",1,\"NAZ\",\"Nazwa\",1,0",
-      "\"WODOCIAG\",1,\"SRE\",\"Średnica\",1,2",
-      "\"WODOCIAG\",2,\"STU\",\"Studzienka\",2,3",
-      "\"SIECWOD\",1,\"STU\",\"Studzienka\",1,3",
-  };
-  labels.Save(nullptr, "");
+  TDescrConfig codeFile(d, kDescriptionsFile);
+  codeFile.Lines = std::move(codes);
+  codeFile.Save(nullptr, "");
+  TAttrConfig labelFile(d, kLabelCodesFile);
+  labelFile.Lines = std::move(labels);
+  labelFile.Save(nullptr, "");
   TLayersConfig layers(d, kCatalogueLayersFile);
   layers.Load();
-  TLAttrConfig elementLabels(d, labels, layers, kLayerLabelsFile);
-  elementLabels.Lines = {
-      "\"STAW\",12,2,1",
-      "\"WODOCIAG\",13,0,1",
-      "\"SIECWOD\",13,1,1",
-  };
-  elementLabels.Save(nullptr, "");
+  TLAttrConfig elementLabelFile(d, labelFile, layers, kLayerLabelsFile);
+  elementLabelFile.Lines = std::move(elementLabels);
+  elementLabelFile.Save(nullptr, "");
 }
 
-// The objects database of the catalogue whose layers lie in LayersDir,
-// written into OutDir (the same folder, or a scratch one): the pond as an
-// area object (its four arcs as the outline), the reservoir (its circle),
-// the two runs of the water main as polylines, and the water network as a
-// complex object holding them as sub-objects with the manholes as its own
-// elements. The dictionaries are written first, then the files, through the
-// objects store.
-TObjectsSummary ObjectsDatabase(const fs::path& layersDir, const fs::path& outDir) {
+// "Sytuacja": the codes (two area codes sharing the base type "WOD", the
+// water main's pipe and its network, sharing "UZB"), their labels, and the
+// labels of their elements.
+void SytuacjaDictionaries(const fs::path& dir) {
+  ObjectDictionaries(dir,
+                     {
+                         "\"STAW\",6,\"Staw\",\"WOD\",0,0,1,1,1,\"głębokość\",\"\",\"\"",
+                         "\"ZBIORNIK\",6,\"Zbiornik retencyjny\",\"WOD\",0,0,1,1,1,\"głębokość\",\"\",\"\"",
+                         "\"WODOCIAG\",12,\"Przewód wodociągowy\",\"UZB\",0,0,0,1,5,\"średnica\",\"materiał\",\"\"",
+                         "\"SIECWOD\",0,\"Sieć wodociągowa\",\"UZB\",0,0,0,1,6,\"nazwa\",\"\",\"\"",
+                     },
+                     {
+                         "\"STAW\",1,\"NAZ\",\"Nazwa\",1,0",
+                         "\"WODOCIAG\",1,\"SRE\",\"Średnica\",1,2",
+                         "\"WODOCIAG\",2,\"STU\",\"Studzienka\",2,3",
+                         "\"SIECWOD\",1,\"STU\",\"Studzienka\",1,3",
+                     },
+                     {
+                         "\"STAW\",12,2,1",
+                         "\"WODOCIAG\",13,0,1",
+                         "\"SIECWOD\",13,1,1",
+                     });
+}
+
+// "Ewidencja": the two building codes (base type "BUD", area objects with
+// an identifier; a house's volume is its area times its height), their
+// labels, and the labels of the outlines on BUDYNKI (sublayer 0 the houses,
+// 1 the farm buildings). None of the codes is one of "Sytuacja".
+void EwidencjaDictionaries(const fs::path& dir) {
+  ObjectDictionaries(
+      dir,
+      {
+          "\"BUDYNEK\",6,\"Budynek mieszkalny\",\"BUD\",0,0,1,1,2,\"wysokość\",\"kondygnacje\",\"\"",
+          "\"BUDGOSP\",6,\"Budynek gospodarczy\",\"BUD\",0,0,1,1,1,\"wysokość\",\"\",\"\"",
+      },
+      {
+          "\"BUDYNEK\",1,\"SCI\",\"Ściana zewnętrzna\",1,1",
+          "\"BUDGOSP\",1,\"SCI\",\"Ściana zewnętrzna\",1,1",
+      },
+      {
+          "\"BUDYNEK\",2,0,1",
+          "\"BUDGOSP\",2,1,1",
+      });
+}
+
+// Adds the objects of a database being written and counts them.
+class ObjectsWriter {
+public:
+  ObjectsWriter(TObjectStore& store, std::function<std::runtime_error(const std::string&)> failed)
+      : store_(store), failed_(std::move(failed)) {}
+  std::int32_t Add(TObjectRecord r) {
+    std::int32_t n = 0;
+    if (!store_.AddObject(r, n)) throw failed_("object " + r.Code + " " + r.Identifier);
+    ++Summary.Objects;
+    return n;
+  }
+  void Elements(std::int32_t owner, std::uint8_t kind, const std::vector<TElementEntry>& entries) {
+    if (!store_.AddElements(owner, kind, entries)) throw failed_("elements of object " + std::to_string(owner));
+    Summary.ElementRecords += (entries.size() + ElementEntriesPerRecord - 1) / ElementEntriesPerRecord;
+  }
+  TObjectsSummary Summary;
+
+private:
+  TObjectStore& store_;
+  std::function<std::runtime_error(const std::string&)> failed_;
+};
+
+// The objects database of catalogue Name whose layers lie in LayersDir,
+// written into OutDir (the same folder, or a scratch one): the
+// dictionaries first (Dictionaries), then the files through the objects
+// store, with the objects Fill adds.
+TObjectsSummary WriteObjectsDatabase(const fs::path& layersDir, const fs::path& outDir, const char* name,
+                                     void (*dictionaries)(const fs::path&),
+                                     const std::function<void(ObjectsWriter&)>& fill) {
+  fs::create_directories(outDir);
+  if (outDir != layersDir) fs::copy_file(layersDir / kCatalogueLayersFile, outDir / kCatalogueLayersFile);
+  dictionaries(outDir);
+  if (outDir != layersDir) fs::remove(outDir / kCatalogueLayersFile);
+
+  std::string refusal;
+  TObjectStoreNeighbours hooks;
+  hooks.MessageBox = [&refusal](const std::string& text, const std::string&, unsigned flags) {
+    // The creation question of a new database is answered yes; any other
+    // message is a failure.
+    if (text.find(ObjMsgCreate) != std::string::npos) return platform::IDYES;
+    refusal = text;
+    return (flags & platform::MB_YESNO) == platform::MB_YESNO ? platform::IDNO : platform::IDOK;
+  };
+  TObjectStore store(outDir.string(), name, false, hooks);
+  const auto failed = [&](const std::string& step) {
+    return std::runtime_error("objects database in " + outDir.string() + ": " + step + " failed (error " +
+                              std::to_string(store.Error > 0 ? store.Error : DBErrorCode) + ") " + refusal);
+  };
+  if (store.CheckAndOpen() != 0) throw failed("creation");
+  // The indexes are made empty here, so that opening them rebuilds none
+  // (a rebuild shows a progress window, which a command-line tool has not).
+  const std::pair<const char*, int> indexes[] = {{ObjectIndex2Name, ObjectIdKeyLength},
+                                                 {ObjectIndex3Name, ObjectCodeKeyLength},
+                                                 {ElementIndex1Name, ObjectNumberKeyLength},
+                                                 {ElementIndex2Name, ElementKeyLength}};
+  for (const auto& [index, keyLength] : indexes) {
+    TIndexFile file;
+    DBErrorCode = DBErrNone;
+    MakeIndex(file, nullptr, (outDir / index).string(), keyLength, true, false);
+    if (DBErrorCode == DBErrNone) CloseIndex(file);
+    if (DBErrorCode != DBErrNone) throw failed(index);
+  }
+  if (store.OpenIndexes() != 0) throw failed("opening");
+  ObjectsWriter writer(store, failed);
+  fill(writer);
+  if (!store.Close()) throw failed("closing");
+  return writer.Summary;
+}
+
+// The objects database of "Sytuacja", its layers in LayersDir: the pond as
+// an area object (its four arcs as the outline), the reservoir (its
+// circle), the two runs of the water main as polylines, and the water
+// network as a complex object holding them as sub-objects with the
+// manholes as its own elements.
+TObjectsSummary SytuacjaObjects(const fs::path& layersDir, const fs::path& outDir) {
   const std::vector<LayerElement> sytuacja = LiveLineRecords(layersDir, "SYTUACJA");
   const std::vector<LayerElement> uzbroj = LiveLineRecords(layersDir, "UZBROJ");
   std::vector<LayerElement> pond, reservoir, manholes;
@@ -1844,82 +1945,69 @@ TObjectsSummary ObjectsDatabase(const fs::path& layersDir, const fs::path& outDi
     throw std::runtime_error("the layers of " + layersDir.string() +
                              " do not hold the pond, the reservoir and the water main of the example set");
 
-  fs::create_directories(outDir);
-  if (outDir != layersDir) fs::copy_file(layersDir / kCatalogueLayersFile, outDir / kCatalogueLayersFile);
-  ObjectDictionaries(outDir);
-  if (outDir != layersDir) fs::remove(outDir / kCatalogueLayersFile);
+  return WriteObjectsDatabase(layersDir, outDir, "Sytuacja", SytuacjaDictionaries, [&](ObjectsWriter& w) {
+    TObjectRecord staw = ExampleObject("STAW", "~WOD", "1", ObjectArea);
+    staw.FieldType = 1;
+    staw.Values[0] = 1.5;
+    w.Elements(w.Add(staw), ElementOutlineFirst, Entries(kLayerSytuacja, pond, 1));
+    TObjectRecord zbiornik = ExampleObject("ZBIORNIK", "~WOD", "2", ObjectArea);
+    zbiornik.FieldType = 1;
+    zbiornik.Values[0] = 3;
+    w.Elements(w.Add(zbiornik), ElementOutlineFirst, Entries(kLayerSytuacja, reservoir));
+    TObjectRecord siec = ExampleObject("SIECWOD", "~UZB", "LIPOWA", ObjectComplex);
+    siec.FieldType = 6;
+    siec.Text = "ul. Lipowa";
+    const std::int32_t network = w.Add(siec);
+    std::vector<TElementEntry> parts;
+    int run = 0;
+    for (const auto& [at, pieces] : pipes) {
+      TObjectRecord pipe = ExampleObject("WODOCIAG", "~UZB", "LIPOWA-" + std::to_string(++run), ObjectPolyline,
+                                         network);
+      pipe.FieldType = 5;
+      pipe.Values[0] = 110;
+      pipe.Text = "PE";
+      const std::int32_t n = w.Add(pipe);
+      w.Elements(n, ElementChainFirst, Entries(kLayerUzbroj, pieces, 1));
+      parts.push_back({SubObjectLayer, static_cast<std::uint32_t>(n), 0});
+    }
+    const std::vector<TElementEntry> wells = Entries(kLayerUzbroj, manholes, 1);
+    parts.insert(parts.end(), wells.begin(), wells.end());
+    // A list of more than eight entries takes independent records of eight.
+    w.Elements(network, ElementList, parts);
+  });
+}
 
-  std::string refusal;
-  TObjectStoreNeighbours hooks;
-  hooks.MessageBox = [&refusal](const std::string& text, const std::string&, unsigned flags) {
-    // The creation question of a new database is answered yes; any other
-    // message is a failure.
-    if (text.find(ObjMsgCreate) != std::string::npos) return platform::IDYES;
-    refusal = text;
-    return (flags & platform::MB_YESNO) == platform::MB_YESNO ? platform::IDNO : platform::IDOK;
-  };
-  TObjectStore store(outDir.string(), "Sytuacja", false, hooks);
-  const auto failed = [&](const std::string& step) {
-    return std::runtime_error("objects database in " + outDir.string() + ": " + step + " failed (error " +
-                              std::to_string(store.Error > 0 ? store.Error : DBErrorCode) + ") " + refusal);
-  };
-  if (store.CheckAndOpen() != 0) throw failed("creation");
-  // The indexes are made empty here, so that opening them rebuilds none
-  // (a rebuild shows a progress window, which a command-line tool has not).
-  const std::pair<const char*, int> indexes[] = {{ObjectIndex2Name, ObjectIdKeyLength},
-                                                 {ObjectIndex3Name, ObjectCodeKeyLength},
-                                                 {ElementIndex1Name, ObjectNumberKeyLength},
-                                                 {ElementIndex2Name, ElementKeyLength}};
-  for (const auto& [name, keyLength] : indexes) {
-    TIndexFile index;
-    DBErrorCode = DBErrNone;
-    MakeIndex(index, nullptr, (outDir / name).string(), keyLength, true, false);
-    if (DBErrorCode == DBErrNone) CloseIndex(index);
-    if (DBErrorCode != DBErrNone) throw failed(name);
+// The first house of BUDYNKI (sublayer 0): the first four live walls in
+// record order when they chain end to end into a closed outline; empty
+// otherwise.
+std::vector<LayerElement> FirstHouse(const std::vector<LayerElement>& budynki) {
+  std::vector<LayerElement> walls;
+  for (const LayerElement& e : budynki)
+    if (e.Sub == 0 && e.Kind == kLineKindLine && walls.size() < 4) walls.push_back(e);
+  if (walls.size() != 4) return {};
+  for (std::size_t i = 0; i < walls.size(); ++i) {
+    const LayerElement& next = walls[(i + 1) % walls.size()];
+    if (walls[i].X2 != next.X1 || walls[i].Y2 != next.Y1) return {};
   }
-  if (store.OpenIndexes() != 0) throw failed("opening");
+  return walls;
+}
 
-  TObjectsSummary summary;
-  const auto add = [&](TObjectRecord r) {
-    std::int32_t n = 0;
-    if (!store.AddObject(r, n)) throw failed("object " + r.Code + " " + r.Identifier);
-    ++summary.Objects;
-    return n;
-  };
-  const auto elements = [&](std::int32_t owner, std::uint8_t kind, const std::vector<TElementEntry>& entries) {
-    if (!store.AddElements(owner, kind, entries)) throw failed("elements of object " + std::to_string(owner));
-    summary.ElementRecords += (entries.size() + ElementEntriesPerRecord - 1) / ElementEntriesPerRecord;
-  };
-  TObjectRecord staw = ExampleObject("STAW", "~WOD", "1", ObjectArea);
-  staw.FieldType = 1;
-  staw.Values[0] = 1.5;
-  elements(add(staw), ElementOutlineFirst, Entries(kLayerSytuacja, pond, 1));
-  TObjectRecord zbiornik = ExampleObject("ZBIORNIK", "~WOD", "2", ObjectArea);
-  zbiornik.FieldType = 1;
-  zbiornik.Values[0] = 3;
-  elements(add(zbiornik), ElementOutlineFirst, Entries(kLayerSytuacja, reservoir));
-  TObjectRecord siec = ExampleObject("SIECWOD", "~UZB", "LIPOWA", ObjectComplex);
-  siec.FieldType = 6;
-  siec.Text = "ul. Lipowa";
-  const std::int32_t network = add(siec);
-  std::vector<TElementEntry> parts;
-  int run = 0;
-  for (const auto& [at, pieces] : pipes) {
-    TObjectRecord pipe = ExampleObject("WODOCIAG", "~UZB", "LIPOWA-" + std::to_string(++run), ObjectPolyline,
-                                       network);
-    pipe.FieldType = 5;
-    pipe.Values[0] = 110;
-    pipe.Text = "PE";
-    const std::int32_t n = add(pipe);
-    elements(n, ElementChainFirst, Entries(kLayerUzbroj, pieces, 1));
-    parts.push_back({SubObjectLayer, static_cast<std::uint32_t>(n), 0});
-  }
-  const std::vector<TElementEntry> wells = Entries(kLayerUzbroj, manholes, 1);
-  parts.insert(parts.end(), wells.begin(), wells.end());
-  // A list of more than eight entries takes independent records of eight.
-  elements(network, ElementList, parts);
-  if (!store.Close()) throw failed("closing");
-  return summary;
+// The objects database of "Ewidencja", its layers in LayersDir: the first
+// house "BUDYNEK 1" as an area object whose outline is its four walls on
+// BUDYNKI (two storeys, 8 m high).
+TObjectsSummary EwidencjaObjects(const fs::path& layersDir, const fs::path& outDir) {
+  const std::vector<LayerElement> house = FirstHouse(LiveLineRecords(layersDir, "BUDYNKI"));
+  if (house.empty())
+    throw std::runtime_error("the layers of " + layersDir.string() +
+                             " do not hold the closed outline of the first house of the example set");
+  return WriteObjectsDatabase(layersDir, outDir, "Ewidencja", EwidencjaDictionaries, [&](ObjectsWriter& w) {
+    TObjectRecord budynek = ExampleObject("BUDYNEK", "~BUD", "1", ObjectArea);
+    budynek.FieldType = 2;
+    budynek.VolumeKind = 1;
+    budynek.Values[0] = 8;
+    budynek.Values[1] = 2;
+    w.Elements(w.Add(budynek), ElementOutlineFirst, Entries(kLayerBudynki, house, 1));
+  });
 }
 
 void BuildMap(const fs::path& work, TExampleSetSummary& summary, CadastralPlan& plan) {
@@ -1974,7 +2062,8 @@ TExampleSetSummary BuildExampleSet(const std::string& Folder) {
     BuildMap(work, summary, plan);
     OldFormatLayer(work / "mapa" / "sytuacja" / "GRANICE-.--l", summary);
     CatalogueFiles(work);
-    summary.Objects = ObjectsDatabase(work / "mapa" / "sytuacja", work / "mapa" / "sytuacja");
+    summary.RegistryObjects = EwidencjaObjects(work / "mapa" / "ewid", work / "mapa" / "ewid");
+    summary.Objects = SytuacjaObjects(work / "mapa" / "sytuacja", work / "mapa" / "sytuacja");
     // The layer records carry the numbers a new base gives the documents.
     const OperatNumbers docs = OperatBase(work / kOperatsEntry, summary.Operats);
     for (std::size_t i = 0; i < kOperatCount; ++i)
@@ -2075,39 +2164,61 @@ TExampleSetSummary AddObjectsDatabase(const std::string& Folder) {
   if (!fs::is_regular_file(bazaIni))
     throw std::runtime_error(bazaIni.string() +
                              " is missing: no example set to add the objects database to; nothing was written");
-  std::string named;
+  TExampleSetSummary summary;
+  struct Catalogue {
+    const char* Name;
+    TObjectsSummary (*Make)(const fs::path&, const fs::path&);
+    TObjectsSummary* Summary;
+    fs::path Dir;
+  };
+  Catalogue catalogues[] = {{"Ewidencja", EwidencjaObjects, &summary.RegistryObjects, {}},
+                            {"Sytuacja", SytuacjaObjects, &summary.Objects, {}}};
   {
     const platform::TIniFile ini(bazaIni.string());
     if (!ini.ValueExists("baza", kSetSection))
       throw std::runtime_error(bazaIni.string() + " names no set \"" + kSetSection + "\"; nothing was written");
-    for (int k = 1; k < 100 && named.empty(); ++k)
-      if (ini.ReadString(kSetSection, "Kat" + std::to_string(k) + "Nazwa", "") == "Sytuacja")
-        named = ini.ReadString(kSetSection, "Kat" + std::to_string(k), "");
+    for (Catalogue& c : catalogues) {
+      std::string named;
+      for (int k = 1; k < 100 && named.empty(); ++k)
+        if (ini.ReadString(kSetSection, "Kat" + std::to_string(k) + "Nazwa", "") == c.Name)
+          named = ini.ReadString(kSetSection, "Kat" + std::to_string(k), "");
+      if (named.empty())
+        throw std::runtime_error(bazaIni.string() + " names no catalogue \"" + c.Name + "\"; nothing was written");
+      c.Dir = platform::ResolvePath(platform::JoinPath(folder.string(), platform::NormalizeSeparators(named)));
+      if (!fs::is_directory(c.Dir)) throw std::runtime_error(c.Dir.string() + " is no folder; nothing was written");
+    }
   }
-  if (named.empty())
-    throw std::runtime_error(bazaIni.string() + " names no catalogue \"Sytuacja\"; nothing was written");
-  const fs::path catalogue =
-      platform::ResolvePath(platform::JoinPath(folder.string(), platform::NormalizeSeparators(named)));
-  if (!fs::is_directory(catalogue))
-    throw std::runtime_error(catalogue.string() + " is no folder; nothing was written");
   const char* const files[] = {ObjectFileName,    ObjectIndex2Name,  ObjectIndex3Name,  ElementFileName,
                                ElementIndex1Name, ElementIndex2Name, kDescriptionsFile, kLabelCodesFile,
                                kLayerLabelsFile};
-  for (const char* name : files)
-    if (fs::exists(catalogue / name))
-      throw std::runtime_error((catalogue / name).string() + " already exists; nothing was written");
+  // A catalogue holding any file of a database keeps it as it is; the
+  // others get theirs.
+  std::vector<Catalogue*> missing;
+  std::string kept;
+  for (Catalogue& c : catalogues) {
+    const auto existing = std::find_if(std::begin(files), std::end(files),
+                                       [&](const char* name) { return fs::exists(c.Dir / name); });
+    if (existing == std::end(files)) {
+      missing.push_back(&c);
+    } else {
+      c.Summary->Kept = true;
+      kept += (kept.empty() ? "" : ", ") + (c.Dir / *existing).string() + " already exists";
+    }
+  }
+  if (missing.empty()) throw std::runtime_error(kept + "; nothing was written");
 
-  // Written in a scratch folder from the catalogue's layers, then moved in.
+  // Written in a scratch folder from each catalogue's layers, then moved in.
   const fs::path work = folder / ".mkexamples.tmp";
-  fs::remove_all(work);
   SetDefaultLayerLockWait(nullptr);
-  TExampleSetSummary summary;
   std::vector<fs::path> moved;
   try {
-    summary.Objects = ObjectsDatabase(catalogue, work);
-    for (const char* name : files) {
-      fs::rename(work / name, catalogue / name);
-      moved.push_back(catalogue / name);
+    for (Catalogue* c : missing) {
+      fs::remove_all(work);
+      *c->Summary = c->Make(c->Dir, work);
+      for (const char* name : files) {
+        fs::rename(work / name, c->Dir / name);
+        moved.push_back(c->Dir / name);
+      }
     }
     fs::remove_all(work);
   } catch (...) {

@@ -68,6 +68,13 @@
 //                        (chains of their pipes on UZBROJ, in order), and
 //                        the network "SIECWOD LIPOWA" holding those two
 //                        as sub-objects and the manholes as its elements
+//   mapa/ewid/           also the catalogue's objects database, of the
+//                        same files: the codes BUDYNEK (houses) and BUDGOSP
+//                        (farm buildings), base type BUD, area objects; the
+//                        house "BUDYNEK 1" whose outline chain is the four
+//                        walls of the first house on BUDYNKI. No code is
+//                        one of "Sytuacja", so that a code names one
+//                        database of the set
 //   baza.ini             also, in the set's section, "Dzialki" (the parcel
 //                        base, the identifier "EGIB-0012" and the layer
 //                        "Ewidencja\NUMERY" of the parcel numbers),
@@ -102,10 +109,11 @@ struct TOperatSummary {
   std::size_t Added = 0;
 };
 
-// The objects database of the catalogue "Sytuacja".
+// The objects database of one catalogue.
 struct TObjectsSummary {
   std::size_t Objects = 0;
   std::size_t ElementRecords = 0;
+  bool Kept = false;  // AddObjectsDatabase: the catalogue had one already
 };
 
 struct TExampleSetSummary {
@@ -115,7 +123,8 @@ struct TExampleSetSummary {
   TCadastralSummary Parcels;   // dzialki/
   TCadastralSummary Contours;  // kontury/
   TOperatSummary Operats;      // operaty/
-  TObjectsSummary Objects;     // mapa/sytuacja/OBIEKTY.DAN ...
+  TObjectsSummary Objects;          // mapa/sytuacja/OBIEKTY.DAN ...
+  TObjectsSummary RegistryObjects;  // mapa/ewid/OBIEKTY.DAN ...
 };
 
 // Builds the set in Folder (created when missing). A folder that already
@@ -143,13 +152,16 @@ TExampleSetSummary BuildExampleSet(const std::string& Folder);
 // summary counts the bases only.
 TExampleSetSummary AddCadastralBases(const std::string& Folder);
 
-// Adds only the objects database of the catalogue named "Sytuacja" (with
-// its dictionaries OPISY.TXT, KODATR.TXT and KODPOCZ.TXT) to a set built
-// without it, made from the elements the catalogue's layer files hold; the
-// rest of the set is not touched. Refused with an exception, nothing
-// changed, when Folder holds no "baza.ini" naming the set "Przyklad" and
-// its catalogue "Sytuacja", when one of those files exists in the
-// catalogue already, or when its layers lack the pond, the reservoir or the
-// water main. A failure later on takes back what was made. The summary
-// counts the objects database only.
+// Adds only the objects databases of the catalogues named "Ewidencja" and
+// "Sytuacja" (with their dictionaries OPISY.TXT, KODATR.TXT and
+// KODPOCZ.TXT) to a set built without one or both, made from the elements
+// the catalogues' layer files hold; the rest of the set is not touched. A
+// catalogue that holds any of those files keeps it as it is (its summary
+// says Kept); the other gets its database. Refused with an exception,
+// nothing changed, when Folder holds no "baza.ini" naming the set
+// "Przyklad" and both catalogues, when both catalogues hold such files
+// already, or when a catalogue to be given a database lacks the layers it
+// is made of (the first house's walls; the pond, the reservoir, the water
+// main). A failure later on takes back what was made. The summary counts
+// the objects databases only.
 TExampleSetSummary AddObjectsDatabase(const std::string& Folder);

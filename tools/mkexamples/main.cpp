@@ -4,8 +4,9 @@
 // and their keys to a set built without them, with the survey-document base
 // (and its key) their records are written under, or into the set's own
 // survey-document base when it has one.
-// mkexamples --add-objects FOLDER: adds only the objects database of the
-// catalogue "Sytuacja" and its dictionaries to a set built without them.
+// mkexamples --add-objects FOLDER: adds only the objects databases of the
+// catalogues "Ewidencja" and "Sytuacja" and their dictionaries to a set
+// built without one or both of them (a catalogue that has one keeps it).
 // mkexamples --lines FILE: reads a line layer file with the program's own
 // reader and prints one line per live record: the sublayer, the record's
 // index and its two points ("1 17 5234.5 6120.25 5240 6120.25"), so that
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "layers/store/bazai.h"
 #include "layers/store/dberrors.h"
@@ -34,8 +36,15 @@ void PrintBases(const TExampleSetSummary& s, const char* folder) {
 }
 
 void PrintObjects(const TExampleSetSummary& s, const char* folder) {
-  std::printf("mkexamples: objects database of catalogue Sytuacja: %zu objects, %zu element records in %s\n",
-              s.Objects.Objects, s.Objects.ElementRecords, folder);
+  const std::pair<const char*, const TObjectsSummary*> catalogues[] = {{"Ewidencja", &s.RegistryObjects},
+                                                                       {"Sytuacja", &s.Objects}};
+  for (const auto& [name, objects] : catalogues) {
+    if (objects->Kept)
+      std::printf("mkexamples: objects database of catalogue %s kept as it was in %s\n", name, folder);
+    else
+      std::printf("mkexamples: objects database of catalogue %s: %zu objects, %zu element records in %s\n", name,
+                  objects->Objects, objects->ElementRecords, folder);
+  }
 }
 
 // The live records of the line layer file Path, as the header says.

@@ -140,9 +140,10 @@ TNTvView::~TNTvView() {
   // No redraw thread may read the groups (or this view's answers to them)
   // while they go.
   WaitForRedraw(true);
-  // The parcel-number tool and the parts first (their groups are still in
-  // the tree), then the cadastral nodes while this view still answers what
-  // they ask of it.
+  // The objects databases, the parcel-number tool and the parts first
+  // (their catalogues and groups are still in the tree), then the cadastral
+  // nodes while this view still answers what they ask of it.
+  if (objects_) objects_->CloseDatabases(false);
   lotNumbers_.reset();
   FreeParts();
   FreeNodes();
@@ -191,6 +192,9 @@ void TNTvView::FreeParts() {
 void TNTvView::FreeLayerGroups() {
   // An interface search's answer that comes after this belongs to the old set.
   ++attaches_;
+  // The objects databases refer to the old catalogues: they close (their
+  // locks released, the object buttons disabled) before the tree goes.
+  Objects().CloseDatabases(false);
   // A parcel edit ends with its set, as when the window closes.
   EndLotEditOnClose();
   lotNumbers_.reset();
@@ -553,6 +557,35 @@ std::vector<TLotsDBI*> TNTvView::ContourLots() {
 }
 
 TObjectsI& TNTvView::Objects() { return objects_ ? *objects_ : NullCadastralView().Objects(); }
+
+void TNTvView::OpenObjectsIfClosed() {
+  if (!objects_ || objects_->DatabasesOpen()) return;
+  TCadastralToolsI* tools = ToolsOf(Window());
+  TToolbarButton* open = tools != nullptr ? tools->ObjectButton(1) : nullptr;
+  if (open == nullptr) return;
+  // As the user's F6: the button down, the databases opened, the other
+  // object buttons and the menu enabled with them.
+  open->SetDown(true);
+  objects_->OpenDatabases(*open);
+}
+
+bool TNTvView::ElementIsFree(TKatalogWarstw* Catalogue, std::int32_t LayerNumber, std::int32_t Index) {
+  OpenObjectsIfClosed();
+  return Objects().IsElementFree(Catalogue, LayerNumber, static_cast<std::uint32_t>(Index));
+}
+
+bool TNTvView::LayerHasObjects(TKatalogWarstw* Catalogue, std::int32_t LayerNumber) {
+  OpenObjectsIfClosed();
+  return Objects().LayerHasObjectElements(Catalogue, LayerNumber);
+}
+
+bool TNTvView::ListActiveObjectElements(std::vector<std::pair<std::int32_t, std::uint32_t>>& Keys,
+                                        TWarstwaOgolna*& Node) {
+  TKatalogWarstw* catalogue = nullptr;
+  if (!Objects().ListActiveObjectElements(Keys, catalogue)) return false;
+  Node = catalogue;
+  return true;
+}
 
 TOperatServiceI& TNTvView::Operats() { return *operats_; }
 

@@ -91,7 +91,17 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   // Frees the parts of the last attach in reverse order (the tree still
   // holds their groups); the entries of the extra and contour bases go, and
   // the view forgets the groups, nodes and grid, which the tree frees next.
+  // The objects databases close first, while their elements still exist.
   void FreeLayerGroups() override;
+  // The objects manager answers. The first two open its databases first
+  // (pressing the OpenObjects button, as F6 does) when they are closed, so
+  // that a deletion or a block command never takes an element an object is
+  // built of; the list of the active object's elements opens nothing (with
+  // the databases closed no object is active).
+  bool ElementIsFree(TKatalogWarstw* Catalogue, std::int32_t LayerNumber, std::int32_t Index) override;
+  bool LayerHasObjects(TKatalogWarstw* Catalogue, std::int32_t LayerNumber) override;
+  bool ListActiveObjectElements(std::vector<std::pair<std::int32_t, std::uint32_t>>& Keys,
+                                TWarstwaOgolna*& Node) override;
   bool HasParcelsGroup() const override { return mainGroup_ != nullptr; }
 
   // --- The steps of an attach (also run alone by the tests) ---
@@ -400,6 +410,9 @@ class TNTvView : public TTvView, public TCadastralViewI, public TLotsViewI {
   // The path of the profile's "baza.ini" (empty: no main form).
   std::string BazaIniPath() const;
   std::uint16_t UserNumber() const;
+  // Presses the OpenObjects button and opens the objects databases when a
+  // manager is there and they are closed (nothing without a main form).
+  void OpenObjectsIfClosed();
   void OpenExtraBases(const platform::TIniFile& Ini, bool Contours);
   // Removes the cadastral nodes from the tree and frees them (the view's
   // end, after the redraw stopped).

@@ -25,19 +25,19 @@ class TNullObjects final : public TObjectsI {
   void OpenDatabases(TToolbarButton&) override {}
   void PickActiveObject(TToolbarButton&) override {}
   void ShowActiveObjectInfo(TToolbarButton&) override {}
-  void ReloadObject(TToolbarButton&) override {}
-  void ReloadActiveObject(TToolbarButton&) override {}
+  void NextHistoryObject(TToolbarButton&) override {}
+  void PrevHistoryObject(TToolbarButton&) override {}
   void AskSubObjectLevel(TToolbarButton&) override {}
-  void RefreshActiveObject(TToolbarButton&) override {}
+  void DeactivateObject(TToolbarButton&) override {}
   void FindObjectDialog(TToolbarButton&) override {}
   void ShowMarkObjectWnd(TToolbarButton&) override {}
   void ShowIntMarkObjectWnd(TToolbarButton&) override {}
   void PickAreaObjectInside(TToolbarButton&) override {}
   void ActivateParent(TToolbarButton&) override {}
-  void AddElementsToActive(TToolbarButton&) override {}
+  void EditObjectButton(TToolbarButton&) override {}
   void DeleteActiveObject(TToolbarButton&) override {}
-  void RemoveElementsFromActive(TToolbarButton&) override {}
-  void RefreshObjectInfo2(TToolbarButton&) override {}
+  void AddObjectButton(TToolbarButton&) override {}
+  void CanRunInterfaceClick(TToolbarButton&) override {}
   void RunInterfaceSelection(TToolbarButton&) override {}
   void RefreshObjectInfo(bool) override {}
   void UpdateMenu(int, int) override {}
@@ -48,6 +48,15 @@ class TNullObjects final : public TObjectsI {
   void ImportObjects() override {}
   void MakeAreaObjects() override {}
   void ConfigureDatabase() override {}
+  // As the plain view: every element free, no objects, no active object.
+  bool DatabasesOpen() const override { return false; }
+  bool IsElementFree(TKatalogWarstw*, std::int32_t, std::uint32_t) override { return true; }
+  bool LayerHasObjectElements(TKatalogWarstw*, std::int32_t) override { return false; }
+  bool ListActiveObjectElements(std::vector<std::pair<std::int32_t, std::uint32_t>>&, TKatalogWarstw*&) override {
+    return false;
+  }
+  void CloseDatabases(bool) override {}
+  void DocumentActivationChanged(bool) override {}
 };
 
 class TNullOperats final : public TOperatServiceI {

@@ -32,6 +32,7 @@
 struct TBatchExtent;
 struct TBatchLine;
 class TInterfaceLotsBaseI;
+class TKatalogWarstw;
 class TPointsService;
 class TToolbar;
 class TToolbarButton;
@@ -238,23 +239,23 @@ class TObjectsI {
  public:
   virtual ~TObjectsI() = default;
   // Toolbar commands (the pressed button).
-  virtual void OpenDatabases(TToolbarButton& Button) = 0;             // 261
-  virtual void PickActiveObject(TToolbarButton& Button) = 0;          // 262
-  virtual void ShowActiveObjectInfo(TToolbarButton& Button) = 0;      // 263
-  virtual void ReloadObject(TToolbarButton& Button) = 0;              // 264 next
-  virtual void ReloadActiveObject(TToolbarButton& Button) = 0;        // 265 previous
-  virtual void AskSubObjectLevel(TToolbarButton& Button) = 0;         // 266
-  virtual void RefreshActiveObject(TToolbarButton& Button) = 0;       // 267
-  virtual void FindObjectDialog(TToolbarButton& Button) = 0;          // 268
-  virtual void ShowMarkObjectWnd(TToolbarButton& Button) = 0;         // 269
-  virtual void ShowIntMarkObjectWnd(TToolbarButton& Button) = 0;      // 270
-  virtual void PickAreaObjectInside(TToolbarButton& Button) = 0;      // 271
-  virtual void ActivateParent(TToolbarButton& Button) = 0;            // 272
-  virtual void AddElementsToActive(TToolbarButton& Button) = 0;       // 273
-  virtual void DeleteActiveObject(TToolbarButton& Button) = 0;        // 274
-  virtual void RemoveElementsFromActive(TToolbarButton& Button) = 0;  // 275
-  virtual void RefreshObjectInfo2(TToolbarButton& Button) = 0;        // 276
-  virtual void RunInterfaceSelection(TToolbarButton& Button) = 0;     // 277
+  virtual void OpenDatabases(TToolbarButton& Button) = 0;          // 261
+  virtual void PickActiveObject(TToolbarButton& Button) = 0;       // 262
+  virtual void ShowActiveObjectInfo(TToolbarButton& Button) = 0;   // 263
+  virtual void NextHistoryObject(TToolbarButton& Button) = 0;      // 264
+  virtual void PrevHistoryObject(TToolbarButton& Button) = 0;      // 265
+  virtual void AskSubObjectLevel(TToolbarButton& Button) = 0;      // 266
+  virtual void DeactivateObject(TToolbarButton& Button) = 0;       // 267
+  virtual void FindObjectDialog(TToolbarButton& Button) = 0;       // 268
+  virtual void ShowMarkObjectWnd(TToolbarButton& Button) = 0;      // 269
+  virtual void ShowIntMarkObjectWnd(TToolbarButton& Button) = 0;   // 270
+  virtual void PickAreaObjectInside(TToolbarButton& Button) = 0;   // 271
+  virtual void ActivateParent(TToolbarButton& Button) = 0;         // 272
+  virtual void EditObjectButton(TToolbarButton& Button) = 0;       // 273
+  virtual void DeleteActiveObject(TToolbarButton& Button) = 0;     // 274
+  virtual void AddObjectButton(TToolbarButton& Button) = 0;        // 275
+  virtual void CanRunInterfaceClick(TToolbarButton& Button) = 0;   // 276
+  virtual void RunInterfaceSelection(TToolbarButton& Button) = 0;  // 277
   // The main window's object information and toolbar for the active
   // document.
   virtual void RefreshObjectInfo(bool Value) = 0;
@@ -269,6 +270,27 @@ class TObjectsI {
   virtual void ImportObjects() = 0;
   virtual void MakeAreaObjects() = 0;
   virtual void ConfigureDatabase() = 0;
+
+  // What the view asks. Whether the databases are open (also when none
+  // opened: no catalogue has numbered layers).
+  virtual bool DatabasesOpen() const = 0;
+  // May element Identifier of layer LayerNumber in Catalogue be changed?
+  // False when the open database of the catalogue lists it in an object;
+  // true otherwise, also when no open database belongs to the catalogue.
+  virtual bool IsElementFree(TKatalogWarstw* Catalogue, std::int32_t LayerNumber, std::uint32_t Identifier) = 0;
+  // Whether the open database of Catalogue lists some element of the layer.
+  virtual bool LayerHasObjectElements(TKatalogWarstw* Catalogue, std::int32_t LayerNumber) = 0;
+  // The active object's elements as (layer number, element identifier)
+  // pairs and the catalogue they lie in; false (after telling the user)
+  // without an active object.
+  virtual bool ListActiveObjectElements(std::vector<std::pair<std::int32_t, std::uint32_t>>& Keys,
+                                        TKatalogWarstw*& Catalogue) = 0;
+  // Closes the databases: Interactive (the OpenObjects button raised) ends
+  // a running pick tool and unmarks the active object first; otherwise (the
+  // view attaches another set or goes) the object buttons are disabled.
+  virtual void CloseDatabases(bool Interactive) = 0;
+  // The document window became active (Activated) or inactive.
+  virtual void DocumentActivationChanged(bool Activated) = 0;
 };
 
 // The survey-document (operat) service of a view.

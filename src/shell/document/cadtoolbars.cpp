@@ -542,19 +542,19 @@ void TCadToolbars::RunCommand(TToolbarButton& Button, TCadastralViewI& View) {
       case 261: o.OpenDatabases(Button); break;
       case 262: o.PickActiveObject(Button); break;
       case 263: o.ShowActiveObjectInfo(Button); break;
-      case 264: o.ReloadObject(Button); break;
-      case 265: o.ReloadActiveObject(Button); break;
+      case 264: o.NextHistoryObject(Button); break;
+      case 265: o.PrevHistoryObject(Button); break;
       case 266: o.AskSubObjectLevel(Button); break;
-      case 267: o.RefreshActiveObject(Button); break;
+      case 267: o.DeactivateObject(Button); break;
       case 268: o.FindObjectDialog(Button); break;
       case 269: o.ShowMarkObjectWnd(Button); break;
       case 270: o.ShowIntMarkObjectWnd(Button); break;
       case 271: o.PickAreaObjectInside(Button); break;
       case 272: o.ActivateParent(Button); break;
-      case 273: o.AddElementsToActive(Button); break;
+      case 273: o.EditObjectButton(Button); break;
       case 274: o.DeleteActiveObject(Button); break;
-      case 275: o.RemoveElementsFromActive(Button); break;
-      case 276: o.RefreshObjectInfo2(Button); break;
+      case 275: o.AddObjectButton(Button); break;
+      case 276: o.CanRunInterfaceClick(Button); break;
       case 277: o.RunInterfaceSelection(Button); break;
       default: break;
     }

@@ -802,6 +802,8 @@ bool TNMDIChild::CloseQuery() {
 void TNMDIChild::DoClose(TCloseAction& Action) {
   TMDIChild::DoClose(Action);
   Guarded([this] { Cadastral().EndLotEditOnClose(); });
+  // The objects databases close with their window, its buttons with them.
+  Guarded([this] { Cadastral().Objects().CloseDatabases(false); });
   // The last document goes: nothing for the cadastral and user-menu buttons
   // to act on.
   int others = 0;
@@ -860,12 +862,14 @@ void TNMDIChild::MDIActivated(TForm* Previous, TForm* Current) {
     }
     Guarded([this] {
       Cadastral().Objects().RefreshObjectInfo(true);
+      Cadastral().Objects().DocumentActivationChanged(true);
       Cadastral().Operats().RefreshActiveCaption();
     });
     InitJpeg(static_cast<std::uint8_t>(WindowConfig.JpegQuality & 0xFF), WindowConfig.JpegPriority,
              WindowConfig.JpegSmoothing);
   } else if (Previous == this) {
     if (tools != nullptr) tools->SetActiveOperatCaption("");
+    Guarded([this] { Cadastral().Objects().DocumentActivationChanged(false); });
     SaveToolButtons();
   }
 }

@@ -138,7 +138,7 @@ TReadStatus TObjectDatabase::ReadObjectIn(TReadWalk& Walk, std::int32_t Number, 
     }
     if (owner.Notifier().CanRunInterface()) {
       owner.Notifier().NotifyAllChanged();
-      owner.Notifier().NotifyObjectInterfaces(*this, Number);
+      owner.Notifier().NotifyObjectInterfaces(*this, owner.ActiveRecord);
     }
     // An object without parts, or whose parts are all another's, still
     // belongs to this database.
@@ -240,22 +240,27 @@ void TObjectDatabase::PickObjectByElement(std::int32_t Layer, std::uint32_t Iden
     owner.PickDatabase = this;
     owner.PickLayer = Layer;
     owner.PickIdentifier = Identifier;
-    owner.PickCandidates.clear();
+    owner.PickCandidates = ObjectsHoldingElement(Layer, Identifier);
     owner.PickIndex = -1;
-    const std::string wanted = ElementKey(static_cast<std::uint16_t>(Layer), Identifier);
-    std::string key = IndexKey(wanted);
-    std::int32_t recNo = 0;
-    FindKey(store_.ElementIndex2, recNo, key);
-    while (DBOk && DBErrorCode == DBErrNone && KeyBytes(key) == wanted) {
-      TObjectElementRecord rec;
-      if (store_.ReadElements(recNo, rec) && rec.Owner > 0) owner.PickCandidates.push_back(rec.Owner);
-      NextKey(store_.ElementIndex2, recNo, key);
-    }
     if (!owner.PickCandidates.empty()) owner.PickIndex = 0;
   }
   if (owner.PickIndex < 0) return;
   ActivateFound(owner.PickCandidates[static_cast<std::size_t>(owner.PickIndex)]);
   ShowActiveObjectHint();
+}
+
+std::vector<std::int32_t> TObjectDatabase::ObjectsHoldingElement(std::int32_t Layer, std::uint32_t Identifier) {
+  std::vector<std::int32_t> owners;
+  const std::string wanted = ElementKey(static_cast<std::uint16_t>(Layer), Identifier);
+  std::string key = IndexKey(wanted);
+  std::int32_t recNo = 0;
+  FindKey(store_.ElementIndex2, recNo, key);
+  while (DBOk && DBErrorCode == DBErrNone && KeyBytes(key) == wanted) {
+    TObjectElementRecord rec;
+    if (store_.ReadElements(recNo, rec) && rec.Owner > 0) owners.push_back(rec.Owner);
+    NextKey(store_.ElementIndex2, recNo, key);
+  }
+  return owners;
 }
 
 bool TObjectDatabase::FindAndShowObject(const std::string& Code, const std::string& BaseType,

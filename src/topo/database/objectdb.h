@@ -32,6 +32,7 @@
 
 #include "cadastre/filters/recordtext.h"
 #include "foundation/geometry/extent.h"
+#include "foundation/geometry/realgeom.h"
 #include "topo/database/objectparts.h"
 #include "topo/store/dictlines.h"
 #include "topo/store/objrecords.h"
@@ -75,6 +76,12 @@ struct TInter {
   TObjectDatabase* Database = nullptr;
 };
 
+// The object type of a record as the filters' texts and the information
+// window name it ("USZKODZONY", "ZŁOŻONY", "LINIA ŁAMANA", "KUBATUROWY" for
+// an area object with a volume kind, else "POWIERZCHNIOWY"); "" for any
+// other type.
+std::string ObjectTypeText(const TObjectRecord& R);
+
 // The element record kinds whose entries are an object's parts.
 inline bool IsPartsKind(std::uint8_t Kind) {
   return Kind == ElementList || Kind == ElementChainFirst || Kind == ElementChainNext ||
@@ -88,6 +95,9 @@ void ForEachEntryBackwards(const TObjectElementRecord& Record, F&& Action) {
   for (int i = std::min<int>(Record.Count, ElementEntriesPerRecord) - 1; i >= 0; --i)
     Action(Record.Entries[static_cast<std::size_t>(i)]);
 }
+
+// The last index operation found a key (the engine's result words).
+inline bool IndexFound() { return DBOk && DBErrorCode == DBErrNone; }
 
 // A walk's visit of one object, by its object number.
 using TObjectVisit = std::function<void(std::int32_t ObjectNumber)>;
@@ -163,6 +173,9 @@ class TObjectDatabase {
   // answer false when the found key belongs to another prefix.
   bool IdentifierLookup(TIdLookup Operation, const std::string& Identifier, std::string& Result);
   bool ElementInAnyObject(std::int32_t Layer, std::uint32_t Identifier);
+  // The owners of the element records that hold the element (Layer,
+  // Identifier), in ELEMENTY.2 order; an owner appears once per record.
+  std::vector<std::int32_t> ObjectsHoldingElement(std::int32_t Layer, std::uint32_t Identifier);
   bool LayerHasElements(std::int32_t Layer);
 
   // Walks the objects of Code or BaseType whose identifiers match Pattern
@@ -189,6 +202,55 @@ class TObjectDatabase {
   bool GetObjectElements(std::int32_t Number, TObjectRecord& Record, bool ByIdentifier, TRealPointsList& Result);
   // The summed lengths of the object's layer elements.
   double ObjectElementsLength(std::int32_t Number, TObjectRecord& Record);
+
+  // Measures and point queries (measures.cpp).
+  // The perimeter and area of area object ObjectNumber over Outline, or
+  // over its outline built from the loaded layers when Outline is null.
+  // False, both 0, when there is no outline with a point (not an area
+  // object, no outline record, no point); an outline of one point gives 0
+  // and 0 and true.
+  bool ComputeAreaAndPerimeter(std::int32_t ObjectNumber, const TRealPointsList* Outline, double& Perimeter,
+                               double& Area);
+  // Volume := Area times value 1, 2 or 3 of the record's value area for
+  // volume kind 1, 2 or 3 (whatever the object type); other kinds leave it.
+  // True only for an area object with volume kind 1 to 3.
+  bool ObjectVolume(const TObjectRecord& Record, double& Volume, double Area);
+  // True, and the object in ObjectNumber, when an area object whose
+  // outline holds element (Layer, Identifier) contains Point: the first
+  // such object in ELEMENTY.2 order. Under the element files' read lock;
+  // false also when the lock could not be taken.
+  bool FindAreaObjectAt(std::int32_t& ObjectNumber, std::int32_t Layer, std::uint32_t Identifier,
+                        const TRealPoint& Point);
+  // The start point of the object's first element, following first entries
+  // that name sub-objects; false when a record is missing or unreadable,
+  // the element is not in the catalogue, or a sub-object comes back to one
+  // already followed (a cycle in damaged files).
+  bool FirstObjectPoint(std::int32_t ObjectNumber, TRealPoint& Point);
+
+  // Edits and deletion (topo/edit/objectedit.cpp).
+  // The element entries of object Number in the order a read lists them
+  // as the shown parts (sub-object labels as 0); false when the walk met a
+  // damaged record or link.
+  bool ReadObjectEntries(std::int32_t Number, std::vector<TElementEntry>& Entries);
+  // Removes the stored data of the owner's active object, under the
+  // exclusive locks of the object and the element files the caller holds:
+  // with FreeObjectRecord its record, then its name and code keys (of the
+  // owner's copy of its record), and every element record of the object
+  // with its keys, the sub-objects it names getting parent 0. False at the
+  // first engine failure (its error word kept); every loop is bounded by
+  // the file's record count.
+  bool RemoveObjectData(bool FreeObjectRecord);
+  // Saves the owner's edit (topo/edit/objectsave.cpp): the shape check of
+  // the edit flags, the save window over Working, the identifier unique
+  // under the object files' exclusive lock, the code's modifying program
+  // asked while a provisional record holds a new identifier, then the
+  // object record, its keys and its element records written under the
+  // exclusive locks of both file groups, the edit ended and the object
+  // left active. True when the object was written; every early end
+  // releases what it holds and writes nothing.
+  bool SaveObject();
+  // A save that ends early closes an edit of the descriptive part only.
+  void DescriptiveOnlyEnding();
 
   // Dictionaries.
   std::vector<TRecDescrC> Descriptions;

@@ -12,11 +12,6 @@
 #include "topo/database/objectdb.h"
 #include "topo/manager/objects.h"
 
-namespace {
-
-bool IndexFound() { return DBOk && DBErrorCode == DBErrNone; }
-
-// The object type as the filters' texts name it.
 std::string ObjectTypeText(const TObjectRecord& R) {
   switch (R.ObjectType) {
     case ObjectDamaged:
@@ -31,8 +26,6 @@ std::string ObjectTypeText(const TObjectRecord& R) {
       return {};
   }
 }
-
-}  // namespace
 
 bool TObjectDatabase::IdentifierLookup(TIdLookup Operation, const std::string& Identifier, std::string& Result) {
   const std::string wanted = ObjectIdKey(Working.Code, Working.BaseType, Identifier);

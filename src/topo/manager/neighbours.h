@@ -54,9 +54,10 @@ class TObjectNotifierI {
   virtual bool CanRunInterface() const = 0;
   // Every running interface program is told that something changed.
   virtual void NotifyAllChanged() = 0;
-  // The object's interfaces of type 3 are run for the object just read
-  // (the active record of Database's owner).
-  virtual void NotifyObjectInterfaces(TObjectDatabase& Database, std::int32_t ObjectNumber) = 0;
+  // The record's interfaces of kind 3 are told about the object just read
+  // (the real notifier hands it to NotifyObjectInterfaces of
+  // topo/exchanges.h, without messages).
+  virtual void NotifyObjectInterfaces(TObjectDatabase& Database, const TObjectRecord& Record) = 0;
 };
 
 // The object information window, shown modally.
@@ -82,7 +83,7 @@ class TNullObjectNotifier final : public TObjectNotifierI {
  public:
   bool CanRunInterface() const override { return false; }
   void NotifyAllChanged() override {}
-  void NotifyObjectInterfaces(TObjectDatabase&, std::int32_t) override {}
+  void NotifyObjectInterfaces(TObjectDatabase&, const TObjectRecord&) override {}
 };
 
 class TNullObjectInfoWindow final : public TObjectInfoWindowI {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "topo/database/objectdb.h"
+#include "topo/edit/compose.h"
+#include "topo/edit/composeview.h"
 
 TObjectViewI& NullObjectView() {
   static TNullObjectView view;
@@ -19,8 +21,9 @@ TObjectInfoWindowI& NullObjectInfoWindow() {
   return window;
 }
 
-TObjects::TObjects(std::uint16_t UserNumber, const TObjectNeighbours& Neighbours)
+TObjects::TObjects(std::uint16_t UserNumber, const TObjectNeighbours& Neighbours, TNTvView* MapView)
     : UserNumber(UserNumber),
+      mapView_(MapView),
       view_(Neighbours.View != nullptr ? Neighbours.View : &NullObjectView()),
       notifier_(Neighbours.Notifier != nullptr ? Neighbours.Notifier : &NullObjectNotifier()),
       infoWindow_(Neighbours.InfoWindow != nullptr ? Neighbours.InfoWindow : &NullObjectInfoWindow()) {
@@ -30,13 +33,11 @@ TObjects::TObjects(std::uint16_t UserNumber, const TObjectNeighbours& Neighbours
 }
 
 TObjects::~TObjects() {
-  // The history and the lists refer to the databases: they go first.
-  History.clear();
-  ShownParts.clear();
-  SubElements.clear();
-  CurrentDatabase = nullptr;
-  PickDatabase = nullptr;
-  Databases.clear();
+  // A tool installed by the manager does nothing from here on.
+  alive_.reset();
+  // A running edit lets its records go before the files close.
+  if (Opened) EndObjectEdit();
+  ForgetDatabases();
 }
 
 void TObjects::AddHistory(TObjectDatabase* Database) {

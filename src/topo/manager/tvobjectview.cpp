@@ -1,5 +1,12 @@
 #include "topo/manager/tvobjectview.h"
 
+#include "cadastre/view/ntvview.h"
+#include "controls/toolbars/toolbarbutton.h"
+#include "interfaces/processes.h"
+#include "shell/document/nmdichild.h"
+#include "shell/frame/mainform.h"
+#include "topo/exchanges.h"
+#include "topo/manager/objects.h"
 #include "view/core/tvview.h"
 #include "view/tools/hinttools.h"
 
@@ -20,3 +27,19 @@ void TTvObjectView::SetToolHint(const std::string& Hint) {
 }
 
 const IScaleCorrection* TTvObjectView::ScaleCorrection() const { return view_.DistanceParam; }
+
+bool TTvObjectNotifier::CanRunInterface() const {
+  TNMDIChild* window = view_.Window();
+  TCadastralToolsI* tools = window != nullptr ? window->Tools() : nullptr;
+  const TToolbarButton* button = tools != nullptr ? tools->ObjectButton(kCanRunInterfaceButton) : nullptr;
+  return button != nullptr && button->Down();
+}
+
+void TTvObjectNotifier::NotifyAllChanged() {
+  TNMDIChild* window = view_.Window();
+  if (window != nullptr && window->Main().Processes != nullptr) window->Main().Processes->NotifyAllChanged();
+}
+
+void TTvObjectNotifier::NotifyObjectInterfaces(TObjectDatabase& Database, const TObjectRecord& Record) {
+  ::NotifyObjectInterfaces(Database, Record, false);
+}

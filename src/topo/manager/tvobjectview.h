@@ -1,13 +1,21 @@
-// The map view of an objects manager over a real map view: redraws go to
-// the view's sublayer redraw, the marker set is the view's own marker (the
-// last of its view markers), the hint is the current tool's when it shows
-// one, and corrected lengths take the view's scale correction.
+// The neighbours of an objects manager over a real map view.
 //
-// GUI thread only. Does not own the view, which outlives it.
+// TTvObjectView: redraws go to the view's sublayer redraw, the marker set is
+// the view's own marker (the last of its view markers), the hint is the
+// current tool's when it shows one, and corrected lengths take the view's
+// scale correction.
+//
+// TTvObjectNotifier: the main form of the cadastral view's document window
+// answers whether the CanRunInterface button is down and tells its running
+// interface programs that something changed; an object's notification
+// programs hear of it through the exchanges (topo/exchanges.h).
+//
+// GUI thread only. Neither owns the view, which outlives it.
 #pragma once
 
 #include "topo/manager/neighbours.h"
 
+class TNTvView;
 class TTvView;
 
 class TTvObjectView final : public TObjectViewI {
@@ -24,4 +32,17 @@ class TTvObjectView final : public TObjectViewI {
 
  private:
   TTvView& view_;
+};
+
+class TTvObjectNotifier final : public TObjectNotifierI {
+ public:
+  explicit TTvObjectNotifier(TNTvView& View) : view_(View) {}
+
+  bool CanRunInterface() const override;
+  void NotifyAllChanged() override;
+  // The record's notification programs, without messages.
+  void NotifyObjectInterfaces(TObjectDatabase& Database, const TObjectRecord& Record) override;
+
+ private:
+  TNTvView& view_;
 };

@@ -1,6 +1,7 @@
 #include "topo/store/objectstore.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "controls/progressbar.h"
@@ -521,6 +522,25 @@ bool TObjectStore::AddObject(const TObjectRecord& R, std::int32_t& Number) {
   return ok;
 }
 
+bool TObjectStore::AppendElementRecord(const TObjectElementRecord& R, std::int32_t& Number) {
+  TObjectElementRecord stored = R;
+  stored.Status = DBRecInUse;
+  std::uint8_t bytes[ElementRecSize];
+  EncodeElementRecord(stored, bytes);
+  std::int32_t n = 0;
+  AddRecInUse(ElementFile, n, bytes);
+  if (DBErrorCode != DBErrNone) return false;
+  Number = n;
+  std::string key = IndexKey(ObjectNumberKey(static_cast<std::uint32_t>(R.Owner)));
+  AddKey(ElementIndex1, n, key);
+  const int count = std::min<int>(R.Count, ElementEntriesPerRecord);
+  for (int i = 0; DBErrorCode == DBErrNone && i < count; ++i) {
+    key = IndexKey(ElementEntryKey(R.Entries[static_cast<std::size_t>(i)]));
+    AddKey(ElementIndex2, n, key);
+  }
+  return DBErrorCode == DBErrNone;
+}
+
 bool TObjectStore::AddElements(std::int32_t Owner, std::uint8_t Kind, std::span<const TElementEntry> Entries,
                                std::int32_t* First) {
   if (Owner < 1 || Entries.empty() ||
@@ -531,9 +551,8 @@ bool TObjectStore::AddElements(std::int32_t Owner, std::uint8_t Kind, std::span<
   TObjectLockScope lock(*this, TObjectFiles::Elements, true);
   if (!lock.Usable()) return false;
   bool ok = true;
-  std::uint8_t previous[ElementRecSize];
+  TObjectElementRecord previous;
   std::int32_t previousNo = 0;
-  std::string key;
   for (std::size_t at = 0; ok && at < Entries.size(); at += ElementEntriesPerRecord) {
     TObjectElementRecord r;
     r.Owner = Owner;
@@ -541,33 +560,104 @@ bool TObjectStore::AddElements(std::int32_t Owner, std::uint8_t Kind, std::span<
     const std::size_t count = std::min<std::size_t>(ElementEntriesPerRecord, Entries.size() - at);
     r.Count = static_cast<std::uint8_t>(count);
     for (std::size_t i = 0; i < count; ++i) r.Entries[i] = Entries[at + i];
-    std::uint8_t bytes[ElementRecSize];
-    EncodeElementRecord(r, bytes);
     std::int32_t n = 0;
-    AddRecInUse(ElementFile, n, bytes);
-    ok = DBErrorCode == DBErrNone;
+    ok = AppendElementRecord(r, n);
     if (ok && at == 0 && First) *First = n;
     if (ok && chain && previousNo > 0) {
       // The record before in the chain now names this one.
-      TObjectElementRecord before;
-      DecodeElementRecord(previous, before);
-      before.Next = n;
-      EncodeElementRecord(before, previous);
-      PutRec(ElementFile, previousNo, previous);
+      previous.Next = n;
+      std::uint8_t bytes[ElementRecSize];
+      EncodeElementRecord(previous, bytes);
+      PutRec(ElementFile, previousNo, bytes);
       ok = DBErrorCode == DBErrNone;
     }
-    std::copy(bytes, bytes + ElementRecSize, previous);
+    previous = r;
+    previous.Status = DBRecInUse;
     previousNo = n;
-    if (ok) {
-      key = IndexKey(ObjectNumberKey(static_cast<std::uint32_t>(Owner)));
-      AddKey(ElementIndex1, n, key);
-      ok = DBErrorCode == DBErrNone;
-    }
-    for (std::size_t i = 0; ok && i < count; ++i) {
-      key = IndexKey(ElementEntryKey(r.Entries[i]));
-      AddKey(ElementIndex2, n, key);
-      ok = DBErrorCode == DBErrNone;
-    }
   }
   return lock.Release() && ok;
+}
+
+bool TObjectStore::WriteElementRecords(std::int32_t Owner, std::uint8_t ObjectType,
+                                       std::span<const TElementEntry> Entries, std::int32_t* Head) {
+  if (Head) *Head = 0;
+  if (Owner < 1 || Entries.empty()) return false;
+  const std::vector<TObjectElementRecord> records = PackElementRecords(Owner, ObjectType, Entries);
+  TObjectLockScope lock(*this, TObjectFiles::Elements, true);
+  if (!lock.Usable()) return false;
+  bool ok = true;
+  std::int32_t previousNo = 0;
+  for (std::size_t i = 0; ok && i < records.size(); ++i) {
+    TObjectElementRecord r = records[i];
+    // A chain runs from the head, written last, back to the first record.
+    if (r.Kind != ElementList) r.Next = previousNo;
+    ok = AppendElementRecord(r, previousNo);
+  }
+  if (ok && Head) *Head = previousNo;
+  return lock.Release() && ok;
+}
+
+bool TObjectStore::RemoveElementRecords(std::int32_t Owner,
+                                        const std::function<bool(const TElementEntry&)>& Entry) {
+  TObjectLockScope lock(*this, TObjectFiles::Elements, true);
+  if (!lock.Usable()) return false;
+  const std::string ownerKey = IndexKey(ObjectNumberKey(static_cast<std::uint32_t>(Owner)));
+  const auto engineOk = [] { return DBErrorCode == DBErrNone; };
+  bool ok = true;
+  bool done = false;
+  // Each round drops one key; the index cannot hold more keys than the
+  // element file has records.
+  for (std::int32_t round = 0; ok && !done && round <= ElementFile.RecCount; ++round) {
+    std::int32_t recNo = 0;
+    std::string key = ownerKey;
+    DBErrorCode = DBErrNone;
+    FindKey(ElementIndex1, recNo, key);
+    ok = engineOk();
+    done = ok && !DBOk;
+    if (!ok || done) break;
+    TObjectElementRecord rec;
+    ok = ReadElements(recNo, rec);
+    const bool owned = ok && rec.Status == DBRecInUse && rec.Owner == Owner;
+    for (int i = 0; owned && ok && i < std::min<int>(rec.Count, ElementEntriesPerRecord); ++i) {
+      const TElementEntry& e = rec.Entries[static_cast<std::size_t>(i)];
+      std::int32_t entryRec = recNo;
+      key = IndexKey(ElementEntryKey(e));
+      DeleteKey(ElementIndex2, entryRec, key);
+      ok = engineOk() && (!Entry || Entry(e));
+    }
+    if (owned && ok) {
+      DeleteRec(ElementFile, recNo);
+      ok = engineOk();
+    }
+    if (ok) {
+      key = ownerKey;
+      DeleteKey(ElementIndex1, recNo, key);
+      ok = engineOk() && DBOk;
+    }
+  }
+  return lock.Release() && ok && done;
+}
+
+std::vector<TObjectElementRecord> PackElementRecords(std::int32_t Owner, std::uint8_t ObjectType,
+                                                     std::span<const TElementEntry> Entries) {
+  std::uint8_t head = ElementList;
+  std::uint8_t next = ElementList;
+  if (ObjectType == ObjectPolyline) {
+    head = ElementChainFirst;
+    next = ElementChainNext;
+  } else if (ObjectType == ObjectArea) {
+    head = ElementOutlineFirst;
+    next = ElementOutlineNext;
+  }
+  std::vector<TObjectElementRecord> records;
+  for (std::size_t at = 0; at < Entries.size(); at += ElementEntriesPerRecord) {
+    TObjectElementRecord r;
+    r.Owner = Owner;
+    const std::size_t count = std::min<std::size_t>(ElementEntriesPerRecord, Entries.size() - at);
+    r.Kind = at + count == Entries.size() ? head : next;
+    r.Count = static_cast<std::uint8_t>(count);
+    for (std::size_t i = 0; i < count; ++i) r.Entries[i] = Entries[at + i];
+    records.push_back(r);
+  }
+  return records;
 }

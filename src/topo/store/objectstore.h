@@ -140,6 +140,24 @@ public:
   bool AddObject(const TObjectRecord& R, std::int32_t& Number);
   bool AddElements(std::int32_t Owner, std::uint8_t Kind, std::span<const TElementEntry> Entries,
                    std::int32_t* First = nullptr);
+  // The element records of a saved object (PackElementRecords), appended in
+  // their order with their ELEMENTY.1 and ELEMENTY.2 keys; each record of a
+  // chain (kinds 2, 21, 3, 31) names the record appended before it, so the
+  // head, written last, leads back through the chain. Head gets the head's
+  // number (0 when nothing was written). Same failures as AddElements.
+  bool WriteElementRecords(std::int32_t Owner, std::uint8_t ObjectType, std::span<const TElementEntry> Entries,
+                           std::int32_t* Head = nullptr);
+
+  // Frees the element records ELEMENTY.1 leads to from object Owner's key,
+  // with their ELEMENTY.2 and ELEMENTY.1 keys, under the element files'
+  // writer lock. Entry (when given) sees each entry of a record before the
+  // record is freed and answers false to stop with a failure. A key leading
+  // to a record that is free or another object's (left by a workstation
+  // killed between freeing the record and dropping its key; the record may
+  // have been reused since) loses only the key. False when the engine
+  // failed (its error word tells) or Entry stopped; what was freed before
+  // stays freed.
+  bool RemoveElementRecords(std::int32_t Owner, const std::function<bool(const TElementEntry&)>& Entry = {});
 
   // The directory as given (with a separator at its end), and as messages
   // show it (without the account mark).
@@ -163,6 +181,9 @@ public:
 private:
   struct TPhase;
   bool Reindex(int Phase);
+  // Appends R in use with its ELEMENTY.1 key and one ELEMENTY.2 key per
+  // entry; its number in Number. False when the engine failed.
+  bool AppendElementRecord(const TObjectElementRecord& R, std::int32_t& Number);
   bool RunPhase(int Phase, TIndexFile& Index, TProgressWnd& Wnd);
   // Whether a record found bad is to be freed: asks once per opening.
   bool DeleteBadRecords();
@@ -182,6 +203,16 @@ private:
   bool QuestionAsked_ = false;
   bool DeleteBad_ = false;
 };
+
+// The element records of an object of ObjectType (1 complex, 2 polyline,
+// 3 area) holding Entries in their order, as they are written: records of
+// up to 8 entries in entry order; for a polyline or an area every record but
+// the last is of kind 21 or 31 and the last, the head, of kind 2 or 3; for
+// any other type every record is of kind 1. Next fields are left 0 (the
+// writer links them); no records for no entries. Plain, without state: any
+// thread may call it.
+std::vector<TObjectElementRecord> PackElementRecords(std::int32_t Owner, std::uint8_t ObjectType,
+                                                     std::span<const TElementEntry> Entries);
 
 // Which files a TObjectLockScope holds.
 enum class TObjectFiles { Objects, Elements, Both };

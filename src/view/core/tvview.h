@@ -241,7 +241,9 @@ public:
   virtual bool ElementIsFree(TKatalogWarstw* Catalogue, std::int32_t LayerNumber, std::int32_t Index) {
     return true;
   }
-  virtual bool LayerHasObjects() { return false; }
+  // Does a topographic objects database of Catalogue cover layer
+  // LayerNumber? (The plain view has none.)
+  virtual bool LayerHasObjects(TKatalogWarstw* Catalogue, std::int32_t LayerNumber) { return false; }
   // The idle tool's point handler (a click, or Enter): the last command's
   // button is pressed again (RepeatToolButton); false, the idle tool stays.
   virtual bool DefaultPoint(TKrzyz* Sender);

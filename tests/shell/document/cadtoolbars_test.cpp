@@ -347,19 +347,19 @@ TEST_F(CadToolbars, EveryTagReachesItsCommandWithTheButtonsState) {
       {261, {}, "obj.OpenDatabases"},
       {262, {}, "obj.PickActiveObject"},
       {263, {}, "obj.ShowActiveObjectInfo"},
-      {264, {}, "obj.ReloadObject"},
-      {265, {}, "obj.ReloadActiveObject"},
+      {264, {}, "obj.NextHistoryObject"},
+      {265, {}, "obj.PrevHistoryObject"},
       {266, {}, "obj.AskSubObjectLevel"},
-      {267, {}, "obj.RefreshActiveObject"},
+      {267, {}, "obj.DeactivateObject"},
       {268, {}, "obj.FindObjectDialog"},
       {269, {}, "obj.ShowMarkObjectWnd"},
       {270, {}, "obj.ShowIntMarkObjectWnd"},
       {271, {}, "obj.PickAreaObjectInside"},
       {272, {}, "obj.ActivateParent"},
-      {273, {}, "obj.AddElementsToActive"},
+      {273, {}, "obj.EditObjectButton"},
       {274, {}, "obj.DeleteActiveObject"},
-      {275, {}, "obj.RemoveElementsFromActive"},
-      {276, {}, "obj.RefreshObjectInfo2"},
+      {275, {}, "obj.AddObjectButton"},
+      {276, {}, "obj.CanRunInterfaceClick"},
       {277, {}, "obj.RunInterfaceSelection"},
       {301, {}, "main.LockSelectedLots"},
       {302, {}, "main.StartLockLotsByRect"},
@@ -479,7 +479,7 @@ TEST_F(CadToolbars, EnterInTheIdleViewPressesTheRememberedButtonAgain) {
   };
   // Push buttons and a toggle: the press through message 1031 runs the same
   // command, the toggle with its state inverted as a click inverts it.
-  for (const Row& r : {Row{263, "obj.ShowActiveObjectInfo"}, Row{264, "obj.ReloadObject"},
+  for (const Row& r : {Row{263, "obj.ShowActiveObjectInfo"}, Row{264, "obj.NextHistoryObject"},
                        Row{108, "main.StartPointInfo"}}) {
     SCOPED_TRACE(r.tag);
     TToolbarButton* b = form->CadButtonByTag(r.tag);

@@ -289,7 +289,7 @@ TEST_F(NMDIChildTest, TwinsPressTheirButtonsAndFollowThem) {
                {"LandLotName", 208, frame->LotButton(8), ".ShowContourDesignations(", true},
                {"InfoLand", 258, frame->LandButton(8), ".StartContourInfo(", true},
                {"OpenObjects", 261, frame->ObjectButton(1), "obj.OpenDatabases(", true},
-               {"CanRunInterface", 276, frame->ObjectButton(16), "obj.RefreshObjectInfo2(", true},
+               {"CanRunInterface", 276, frame->ObjectButton(16), "obj.CanRunInterfaceClick(", true},
                {"InfoObject", 263, frame->ObjectButton(3), "obj.ShowActiveObjectInfo(", false},
                {"SelectObject", 277, frame->ObjectButton(17), "obj.RunInterfaceSelection(", false},
                {"GetCoordinate", 504, frame->CoordButton(4), "view.GetCoordinateTool(", false}};
@@ -778,6 +778,9 @@ TEST_F(NMDIChildTest, ActivationRefreshesTheServicesAndTheJpegDefaults) {
   packed.clear();
   Activate(a);
   EXPECT_TRUE(fake.Log.Has("obj.RefreshObjectInfo(1)"));
+  // The objects manager hears of both sides of the change.
+  EXPECT_TRUE(fake.Log.Has("obj.DocumentActivationChanged(0)"));
+  EXPECT_TRUE(fake.Log.Has("obj.DocumentActivationChanged(1)"));
   EXPECT_TRUE(fake.Log.Has("operat.RefreshActiveCaption"));
   ASSERT_FALSE(packed.empty());
   EXPECT_EQ(packed.back(), PackJpegDefaults(0x55, 2, false));

@@ -61,12 +61,12 @@ class FakeNotifier : public TObjectNotifierI {
  public:
   bool CanRunInterface() const override { return Down; }
   void NotifyAllChanged() override { ++Changed; }
-  void NotifyObjectInterfaces(TObjectDatabase&, std::int32_t ObjectNumber) override {
-    Notified.push_back(ObjectNumber);
+  void NotifyObjectInterfaces(TObjectDatabase&, const TObjectRecord& Record) override {
+    Notified.push_back(Record.Identifier);
   }
   bool Down = false;
   int Changed = 0;
-  std::vector<std::int32_t> Notified;
+  std::vector<std::string> Notified;  // identifiers of the records told
 };
 
 class ObjectDbTest : public ::testing::Test {
@@ -118,12 +118,13 @@ class ObjectDbTest : public ::testing::Test {
   }
 
   std::int32_t AddObject(const std::string& Code, const std::string& BaseType, const std::string& Ident,
-                         std::uint8_t Type = ObjectComplex) {
+                         std::uint8_t Type = ObjectComplex, std::int32_t Parent = 0) {
     TObjectRecord r;
     r.Code = Code;
     r.BaseType = BaseType;
     r.Identifier = Ident;
     r.ObjectType = Type;
+    r.Parent = Parent;
     std::int32_t n = 0;
     EXPECT_TRUE(builder->AddObject(r, n));
     return n;

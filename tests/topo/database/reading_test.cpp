@@ -232,7 +232,7 @@ TEST_F(ObjectDbTest, TopReadTellsTheInterfacesOnlyWhenTheyRun) {
   db.ReadObject(n, kColourModeHighlight1, 0, 0, true);
   db.ReadObject(n, kColourModeHighlight3, 0, 0, false);
   EXPECT_EQ(notifier.Changed, 1);
-  EXPECT_EQ(notifier.Notified, std::vector<std::int32_t>{n});
+  EXPECT_EQ(notifier.Notified, std::vector<std::string>{"1"});
 }
 
 TEST_F(ObjectDbTest, UnmarkingRepaintsShownElementsAndSubObjects) {

@@ -245,6 +245,48 @@ TEST_F(ObjectStoreTest, WritersStoreChainsAndTheirKeys) {
   EXPECT_FALSE(store->AddElements(1, 21, none));
 }
 
+// Removing an object's element records frees them with all their keys. A
+// key left by a workstation killed between freeing a record and dropping
+// its key may lead to a record reused by another object since: only the
+// key goes, the other object's record stays.
+TEST_F(ObjectStoreTest, RemovingElementRecordsSparesARecordAStaleKeyLeadsTo) {
+  auto store = Created();
+  const TElementEntry eight[] = {{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 0},
+                                 {1, 5, 0}, {1, 6, 0}, {1, 7, 0}, {1, 8, 0}};
+  const TElementEntry kept[] = {{2, 9, 1}};
+  const TElementEntry other[] = {{3, 10, 0}};
+  ASSERT_TRUE(store->AddElements(1, ElementList, eight));
+  ASSERT_TRUE(store->AddElements(1, ElementList, kept));
+  // The killed workstation freed record 1 and left its keys.
+  DBErrorCode = DBErrNone;
+  DeleteRec(store->ElementFile, 1);
+  ASSERT_EQ(DBErrorCode, DBErrNone);
+  std::int32_t reused = 0;
+  ASSERT_TRUE(store->AddElements(2, ElementList, other, &reused));
+  ASSERT_EQ(reused, 1);
+
+  std::vector<TElementEntry> seen;
+  EXPECT_TRUE(store->RemoveElementRecords(1, [&](const TElementEntry& e) {
+    seen.push_back(e);
+    return true;
+  }));
+  EXPECT_EQ(seen, std::vector<TElementEntry>(std::begin(kept), std::end(kept)));
+  TObjectElementRecord r;
+  ASSERT_TRUE(store->ReadElements(1, r));
+  EXPECT_EQ(r.Status, DBRecInUse);
+  EXPECT_EQ(r.Owner, 2);
+  ASSERT_TRUE(store->ReadElements(2, r));
+  EXPECT_NE(r.Status, DBRecInUse);
+  EXPECT_EQ(Keys(store->ElementIndex1),
+            (std::vector<std::pair<std::string, std::int32_t>>{{ObjectNumberKey(2), 1}}));
+  const auto entryKeys = Keys(store->ElementIndex2);
+  EXPECT_TRUE(std::any_of(entryKeys.begin(), entryKeys.end(),
+                          [](auto& k) { return k.first == ElementKey(3, 10) && k.second == 1; }));
+  EXPECT_FALSE(std::any_of(entryKeys.begin(), entryKeys.end(), [](auto& k) { return k.second == 2; }));
+  // An entry refused stops the removal with a failure.
+  EXPECT_FALSE(store->RemoveElementRecords(2, [](const TElementEntry&) { return false; }));
+}
+
 TEST_F(ObjectStoreTest, RebuiltIndexesEqualThoseBuiltByAddingKeyForKey) {
   std::vector<std::vector<std::pair<std::string, std::int32_t>>> added;
   {
