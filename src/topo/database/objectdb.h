@@ -34,12 +34,14 @@
 #include "cadastre/filters/recordtext.h"
 #include "foundation/geometry/extent.h"
 #include "foundation/geometry/realgeom.h"
+#include "topo/database/areaobjects.h"
 #include "topo/database/objectparts.h"
 #include "topo/store/dictlines.h"
 #include "topo/store/objrecords.h"
 #include "topo/store/objectstore.h"
 
 class TKatalogWarstw;
+class TLineSourceI;
 class TObjInterfInDescr;
 class TObjects;
 class TRealPointsList;
@@ -282,6 +284,23 @@ class TObjectDatabase {
   // stay) or the locks failed (Error empty, DBErrorCode tells).
   bool WriteObjectList(const std::string& Code, const std::string& BaseType, const std::string& Pattern,
                        const TObjectListContext& Context, std::string& Error);
+
+  // Area objects from the area file (areaobjects.cpp). Reads the areas of
+  // Lines (topo/store/areafile.h) and writes one area object (type 3) of
+  // OutlineCode per new identifier, its outline of the listed lines of
+  // layer LayerNumber as kind-3 records; with a BuildingCode the identifiers
+  // are first put into the form "prefix,rest/n" and every group of area
+  // objects then gets a parent of BuildingCode (type 1) listing them as
+  // kind-1 entries. Identifiers that exist are passed over, with their
+  // elements; so are parents that exist, their groups staying without one.
+  // A group member that already has a parent keeps it and is not listed;
+  // a parent left without members is not written. A missing description or
+  // right stops before anything is written (message). Runs under the
+  // exclusive locks of both file groups with a progress window, both
+  // released on every path.
+  TAreaTransferResult CreateObjectsFromFile(TLineSourceI& Lines, std::int32_t LayerNumber,
+                                            std::uint8_t DataSource, const std::string& BuildingCode,
+                                            const std::string& OutlineCode);
 
   // Edits and deletion (topo/edit/objectedit.cpp).
   // The element entries of object Number in the order a read lists them
