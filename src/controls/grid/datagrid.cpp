@@ -2,6 +2,7 @@
 
 #include "controls/grid/gridedit.h"
 #include "controls/grid/gridformat.h"
+#include "foundation/errors.h"
 #include "platform/gui/controls/stringgrid.h"
 #include "platform/paint/gdiimage.h"
 
@@ -120,9 +121,14 @@ bool TDataGrid::IsRowKey(std::uint16_t key, TShiftState shift) const {
 
 void TDataGrid::DoRowKey(std::uint16_t key, TShiftState shift) {
   if (!IsRowKey(key, shift)) return;
-  if (key == platform::VK_TAB || key == platform::VK_DOWN) AppendRow();
-  else if (key == platform::VK_INSERT) InsertRow(Row());
-  else MoveOrDeleteRow(Row());
+  // A BeforeInsert or BeforeDelete handler abandons the row key with EAbort
+  // (after telling the user why), before anything changed.
+  try {
+    if (key == platform::VK_TAB || key == platform::VK_DOWN) AppendRow();
+    else if (key == platform::VK_INSERT) InsertRow(Row());
+    else MoveOrDeleteRow(Row());
+  } catch (const EAbort&) {
+  }
 }
 
 void TDataGrid::KeyDown(std::uint16_t& key, TShiftState shift) {

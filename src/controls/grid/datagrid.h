@@ -73,7 +73,8 @@ class TDataGrid : public platform::TStringGrid {
   void MoveOrDeleteRow(int row);
   // True when the key is a row key the options allow (Tab on the last cell
   // and Down on the last row append, Ctrl+Insert inserts, Ctrl+Delete
-  // deletes); DoRowKey performs it.
+  // deletes); DoRowKey performs it, unless a BeforeInsert or BeforeDelete
+  // handler abandons it by raising EAbort.
   bool IsRowKey(std::uint16_t key, platform::TShiftState shift) const;
   void DoRowKey(std::uint16_t key, platform::TShiftState shift);
 

@@ -311,7 +311,10 @@ class TObjects : public TObjectsI {
   void ExportObjects() override {}
   void ImportObjects() override {}
   void MakeAreaObjects() override {}
-  void ConfigureDatabase() override {}
+  // The objects configuration of a catalogue chosen in "Konfiguracja
+  // obiektów" (topo/manager/objconfigcmd.cpp); after OK the catalogue
+  // renumbers its layers and open databases are reopened.
+  void ConfigureDatabase() override;
   bool DatabasesOpen() const override { return Opened; }
   bool IsElementFree(TKatalogWarstw* Catalogue, std::int32_t LayerNumber, std::uint32_t Identifier) override;
   bool LayerHasObjectElements(TKatalogWarstw* Catalogue, std::int32_t LayerNumber) override;

@@ -133,6 +133,9 @@ class TLAttrConfig : public TObjectConfig {
   TLAttrConfig(std::string Directory, TAttrConfig& Attr, TLayersConfig& Layers, std::string FileName);
   void ParseLines(platform::TStringGrid& Grid, std::string_view Code) override;
   void FormatLines(platform::TStringGrid& Grid, std::string_view Code) override;
+  // The configurations it translates through.
+  TAttrConfig& Attr() const { return attr_; }
+  TLayersConfig& Layers() const { return layers_; }
 
  private:
   TAttrConfig& attr_;
