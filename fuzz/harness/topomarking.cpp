@@ -1,11 +1,11 @@
 // The marking answer of an objects database's interface program
 // (topo/store/objexchange.h ParseMarkingAnswer): read from its bytes and
 // from a file holding them, the two readings agree; a refused answer marks
-// nothing; every object marked has a colour of the palette, no line end in
-// its code or identifier, an identifier within its bound, and there are
-// never more objects than pairs of lines; the filter name keeps its bound
-// and has no blanks around it; the standard colours stay unless a palette
-// line set them.
+// nothing (a body error keeps the objects before it); every object marked
+// has a colour of the palette, no line end in its code or identifier, an
+// identifier within its bound, and there are never more objects than pairs
+// of lines; the filter name keeps its bound and has no blanks around it;
+// the standard colours stay unless a palette line set them.
 //
 // Input: the answer file's bytes.
 #include <algorithm>
@@ -30,7 +30,8 @@ bool NoLineEnd(const std::string& Text) { return Text.find_first_of("\r\n") == s
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const TMarkingAnswer answer = ParseMarkingAnswer(bytes);
-  if (answer.Error != TMarkingError::None) fuzz::Check(answer.Items.empty(), "a refused answer marks objects");
+  if (answer.Error != TMarkingError::None && answer.Error != TMarkingError::BadBody)
+    fuzz::Check(answer.Items.empty(), "a refused answer marks objects");
   const std::size_t lines = ExchangeAnswerLines(bytes).size();
   fuzz::Check(answer.Items.size() * 2 <= lines, "more objects than pairs of lines");
   for (const TMarkingItem& item : answer.Items) {

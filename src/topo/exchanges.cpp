@@ -165,3 +165,19 @@ bool RunNumberingQuery(TObjectDatabase& Database, const TInterfaceODescr& Interf
   run->RunProgram();
   return true;
 }
+
+bool RunMarkingQuery(TObjectDatabase& Database, const std::string& Program,
+                     std::function<void(const std::string& AnswerPath)> OnAnswer) {
+  TExchangeFiles files;
+  if (!CreateExchangeFiles(kMarkingQueryExt, files) ||
+      !WriteQuery(files, MarkingQueryLines(files.Answer, CatalogueDirectory(Database)))) {
+    ShowStop(kCannotCreateExchangeText, kObjErrorCaption);
+    return false;
+  }
+  const std::string answerPath = files.Answer;
+  auto* run = CreateRunWnd<TInterfaceObjRunWnd>(
+      platform::ApplicationForms(), files.Query, files.Answer, Program, ObjectInterfaceArgument(Database), false,
+      [answerPath, OnAnswer = std::move(OnAnswer)] { OnAnswer(answerPath); }, nullptr);
+  run->RunProgram();
+  return true;
+}

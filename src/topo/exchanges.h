@@ -72,3 +72,14 @@ bool RunApprovalQuery(TObjectDatabase& Database, const TInterfaceODescr& Interfa
 bool RunNumberingQuery(TObjectDatabase& Database, const TInterfaceODescr& Interface, const TObjectRecord& Record,
                        bool NewObject, const std::string& Identifier, const std::optional<TRealPoint>& StartPoint,
                        std::function<void(const TNumberingAnswer&)> OnAnswer, bool* Running);
+
+// The marking query (kind 1) to Program, an interface of Database: "0 0",
+// the answer path, Database's catalogue directory, "**". The program runs
+// shown normally and the call returns at once; when it is done OnAnswer
+// gets the answer file's path (the run window erases the file afterwards).
+// OnAnswer is kept by the run window and destroyed with it, however the
+// run ends (answer, abort, a program that could not start). A file that
+// cannot be made or written says "Nie można utworzyć pliku - zapytania lub
+// odpowiedzi" (caption "Błąd"), runs nothing and answers false.
+bool RunMarkingQuery(TObjectDatabase& Database, const std::string& Program,
+                     std::function<void(const std::string& AnswerPath)> OnAnswer);

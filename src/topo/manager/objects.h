@@ -289,10 +289,13 @@ class TObjects : public TObjectsI {
   void FindObjectDialog(TToolbarButton& Button) override;
   void PickAreaObjectInside(TToolbarButton& Button) override;
   void ActivateParent(TToolbarButton& Button) override;
-  // The commands of the marking and interface windows come later:
-  // their buttons are enabled with the others and do nothing yet.
-  void ShowMarkObjectWnd(TToolbarButton&) override {}
-  void ShowIntMarkObjectWnd(TToolbarButton&) override {}
+  // The marking windows "Zaznaczanie obiektów" and the marking by an
+  // interface program (topo/windows/markobjwnd.cpp).
+  void ShowMarkObjectWnd(TToolbarButton& Button) override;
+  void ShowIntMarkObjectWnd(TToolbarButton& Button) override;
+  // Expires with the manager: a marking program's window, which outlives
+  // its modal use, looks at it before it touches the manager.
+  std::weak_ptr<bool> Liveness() const { return alive_; }
   // Start or end the modification of the active object and the creation of
   // a new one (topo/edit/objectedit.cpp).
   void EditObjectButton(TToolbarButton& Button) override;

@@ -222,7 +222,11 @@ TMarkingAnswer ParseMarkingAnswer(std::string_view Bytes) {
     const std::vector<std::int32_t> numbers = LeadingIntegers(lines[i], 3);
     ++i;
     if (numbers.size() < 2) continue;
-    if (i >= lines.size() || IsSectionEnd(lines[i])) break;
+    // A pair cut short: what came before it stands.
+    if (i >= lines.size() || IsSectionEnd(lines[i])) {
+      answer.Error = TMarkingError::BadBody;
+      break;
+    }
     const std::string& name = lines[i++];
     const std::int32_t entry = numbers.size() == 3 ? numbers[2] : numbers[0];
     // A colour outside the palette names no colour: the pair is skipped.

@@ -42,6 +42,7 @@ inline constexpr char kObjCannotOpenAnswerText[] = "Nie można otworzyć zbioru 
 inline constexpr char kObjBadAnswerHeaderText[] = "Niepoprawny nagłówek pliku odpowiedzi";
 inline constexpr char kObjPaletteIndexText[] = "Indeks palety kolorów przekroczył maksymalną wartość";
 inline constexpr char kObjBadAnswerStructureText[] = "Niepoprawna struktura pliku odpowiedzi";
+inline constexpr char kObjBadAnswerBodyText[] = "Błąd w strukturze pliku odpowiedzi";  // empty caption
 inline constexpr char kObjErrorCaption[] = "Błąd";
 
 // What the caller of WriteObjectRecord knows beyond the record: its number,
@@ -108,6 +109,7 @@ enum class TMarkingError : std::uint8_t {
   None = 0,
   BadHeader,     // "Niepoprawny nagłówek pliku odpowiedzi": nothing to mark
   PaletteIndex,  // "Indeks palety kolorów przekroczył maksymalną wartość": nothing to mark
+  BadBody,       // "Błąd w strukturze pliku odpowiedzi": the items before it are marked
 };
 // One object to mark: its colour (0x00BBGGRR) and its code and identifier.
 struct TMarkingItem {
@@ -132,7 +134,9 @@ struct TMarkingAnswer {
 // file gives no items and no error). A palette line whose entry or colour
 // is not an integer, or whose entry is negative, is skipped; a body line
 // without two integers is skipped alone; a body pair whose colour entry
-// lies outside the palette is skipped whole.
+// lies outside the palette is skipped whole. A colour line whose name line
+// is missing (the end of the file or "**" in its place) is a body error:
+// the reading stops there, the items before it stay.
 TMarkingAnswer ParseMarkingAnswer(std::string_view Bytes);
 
 // The numbering answer: line 1 two integers, the second the status; line 2

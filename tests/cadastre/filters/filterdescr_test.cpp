@@ -79,11 +79,11 @@ TEST_F(FilterPlugins, TheFolderGivesTheCompleteFiltersAndTheFillOnesToTheLayerMa
   // noinfo.so exports no GetFilterInfo: not a filter library at all.
   std::vector<std::string> libraries;
   for (const auto& l : libs_.FilterDlls) libraries.push_back(l->Name());
-  EXPECT_EQ(libraries, (std::vector<std::string>{"fillfilter.so", "nofill.so", "recfilter.so"}));
+  EXPECT_EQ(libraries, (std::vector<std::string>{"fillfilter.so", "nofill.so", "objfilter.so", "recfilter.so"}));
   // nofill.so declares a fill kind without the fill entries: not loaded.
   std::vector<std::string> names;
   for (const auto& d : FilterDescrs()) names.push_back(d->Library().Name());
-  EXPECT_EQ(names, (std::vector<std::string>{"fillfilter.so", "recfilter.so"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"fillfilter.so", "objfilter.so", "recfilter.so"}));
 
   TFilterDescr* fill = Descr("fillfilter.so");
   TFilterDescr* rec = Descr("recfilter.so");

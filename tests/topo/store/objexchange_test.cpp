@@ -189,10 +189,16 @@ TEST(ObjectExchangeFiles, MarkingAnswer) {
   };
   EXPECT_EQ(a.Items, expected);
 
+  // A colour line without its name line is a body error; the pairs before
+  // it stay, whether the file or the body ends there.
   a = parse({"0 4", "BUD", "STATYSTYKA=1", "MARKERY 0", "**", "2 0"});
   EXPECT_TRUE(*a.Statistics);
   EXPECT_FALSE(*a.Markers);
+  EXPECT_EQ(a.Error, TMarkingError::BadBody);
   EXPECT_TRUE(a.Items.empty());
+  a = parse({"0 4", "BUD", "**", "1 0", "7", "2 0", "**", "3 0", "8"});
+  EXPECT_EQ(a.Error, TMarkingError::BadBody);
+  EXPECT_EQ(a.Items, (std::vector<TMarkingItem>{{StdColor(1), "BUD", "7"}}));
 }
 
 TEST(ObjectExchangeFiles, NumberingAnswer) {

@@ -8,7 +8,9 @@
 //   FilterTestLegend;
 // - noinfo: the record entries without GetFilterInfo;
 // - nofill: GetFilterInfo and the record entries, declaring a fill kind too
-//   (kind 0x401) without the fill entries.
+//   (kind 0x401) without the fill entries;
+// - objfilter: a record filter of topographic objects (kind 4) for the
+//   objects marking, refusing as recfilter does.
 //
 // FilterTestReset returns to the state at loading. Every filter answers the
 // mask FilterTestSetMask gave (0 at first) and, once opened, the mask
@@ -51,6 +53,12 @@ const std::uint32_t kKind = 0x500;
 #define FILTERPLUGIN_VARIANT "nofill"
 const char kDescription[] = "Bez wype\xB3nienia";
 const std::uint32_t kKind = 0x401;
+#define HAS_INFO 1
+#define HAS_RECORD 1
+#elif defined(FILTERPLUGIN_objfilter)
+#define FILTERPLUGIN_VARIANT "objfilter"
+const char kDescription[] = "Filtr obiekt\xF3w testowy";  // "Filtr obiektów testowy"
+const std::uint32_t kKind = 0x4;
 #define HAS_INFO 1
 #define HAS_RECORD 1
 #else
