@@ -150,23 +150,9 @@ void TObjectDatabase::ReadObjectByKey(std::int32_t Number, const TSelectContext&
   if (Context.Filter != nullptr) {
     TObjectRecord rec;
     if (!ReadObjectRecord(Number, rec)) return;
-    TObjectDescription d;
-    d.Parent = rec.Parent;
-    d.TypeText = ObjectTypeText(rec);
-    d.Code = rec.Code;
-    d.Ident = rec.Identifier;
-    d.Created = ObjectDateToPacked(rec.Created);
-    d.Modified = ObjectDateToPacked(rec.Modified);
-    d.Form = rec.Source;
-    d.User = rec.User;
-    d.TypeNumber = rec.ObjectType;
-    d.VolumeKind = rec.VolumeKind;
-    d.AttributeLayout = rec.FieldType;
-    for (int i = 0; i < FieldTypeNumbers(rec.FieldType) && i < 3; ++i)
-      std::memcpy(d.Numbers[i].data(), rec.ValueArea.data() + 6 * i, 6);
-    d.Text = rec.Text;
-    // The Len item needs the lengths of the elements.
-    if (Context.FieldMask & 0x2000) d.LineLength = ObjectElementsLength(Number, rec);
+    // The record text with the items the filter asks for (the area,
+    // volume and length items read the object's elements).
+    const TObjectDescription d = DescribeObject(Number, rec, Context.FieldMask);
     if (!Context.Filter->PassFilter(ObjectRecordText(d, Context.FieldMask, Context.Services))) return;
   }
   ReadObject(Number, Context.ColourMode, 0, 0, false);
