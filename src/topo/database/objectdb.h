@@ -309,11 +309,12 @@ class TObjectDatabase {
   bool ReadObjectEntries(std::int32_t Number, std::vector<TElementEntry>& Entries);
   // Removes the stored data of the owner's active object, under the
   // exclusive locks of the object and the element files the caller holds:
-  // with FreeObjectRecord its record, then its name and code keys (of the
-  // owner's copy of its record), and every element record of the object
-  // with its keys, the sub-objects it names getting parent 0. False at the
-  // first engine failure (its error word kept); every loop is bounded by
-  // the file's record count.
+  // every element record of the object with its keys, the sub-objects it
+  // names getting parent 0, then with FreeObjectRecord its record, and its
+  // name and code keys (of the owner's copy of its record). False at the
+  // first failure (the error word kept), the object record still in use
+  // when its element records were not all removed; every loop is bounded
+  // by the file's record count.
   bool RemoveObjectData(bool FreeObjectRecord);
   // Saves the owner's edit (topo/edit/objectsave.cpp): the shape check of
   // the edit flags, the save window over Working, the identifier unique

@@ -44,6 +44,7 @@ TObjectComposer::TObjectComposer(TObjectDatabase& Database, TComposeViewI& View,
 }
 
 void TObjectComposer::Start(TComposeCommand Command) {
+  ended_ = false;
   // The finish of the tool being replaced keeps the edit.
   database_.CommandGuard = true;
   struct TGuardReset {
@@ -55,40 +56,63 @@ void TObjectComposer::Start(TComposeCommand Command) {
   using TClick = void (TObjectComposer::*)(const TRealPoint&, const TRealPoint&);
   auto bind = [this, alive](TClick Click) {
     return [this, alive, Click](const TRealPoint& P, const TRealPoint& Tolerance) {
-      if (!alive.expired()) (this->*Click)(P, Tolerance);
+      if (!alive.expired()) RunStep([&] { (this->*Click)(P, Tolerance); });
     };
   };
   auto finish = [this, alive] {
     if (!alive.expired()) EndEditTool();
   };
-  switch (Command) {
-    case TComposeCommand::AddElements:
-      view_.StartTool(false, kAddElementsPrompt, bind(&TObjectComposer::AddElementAt), finish);
-      break;
-    case TComposeCommand::AddSubObjects:
-      view_.StartTool(false, kAddSubObjectsPrompt, bind(&TObjectComposer::AddSubObjectAt), finish);
-      break;
-    case TComposeCommand::AddClosedElements:
-      view_.StartTool(true, kAddClosedPrompt,
-                      [this, alive](const TRealPoint& P, const TRealPoint&) {
-                        if (!alive.expired()) AddClosedElementsAt(P);
-                      },
-                      finish);
-      break;
-    case TComposeCommand::RemoveParts:
-      view_.StartTool(false, kRemovePrompt, bind(&TObjectComposer::RemovePartAt), finish);
-      break;
+  // A start that fails half way may leave the edit without a tool to end
+  // it: it ends here.
+  RunStep([&] {
+    switch (Command) {
+      case TComposeCommand::AddElements:
+        view_.StartTool(false, kAddElementsPrompt, bind(&TObjectComposer::AddElementAt), finish);
+        break;
+      case TComposeCommand::AddSubObjects:
+        view_.StartTool(false, kAddSubObjectsPrompt, bind(&TObjectComposer::AddSubObjectAt), finish);
+        break;
+      case TComposeCommand::AddClosedElements:
+        view_.StartTool(true, kAddClosedPrompt,
+                        [this, alive](const TRealPoint& P, const TRealPoint&) {
+                          if (!alive.expired()) RunStep([&] { AddClosedElementsAt(P); });
+                        },
+                        finish);
+        break;
+      case TComposeCommand::RemoveParts:
+        view_.StartTool(false, kRemovePrompt, bind(&TObjectComposer::RemovePartAt), finish);
+        break;
+    }
+    view_.SetCommandButtonDown(true);
+    const bool areaMenu =
+        Command == TComposeCommand::AddClosedElements && (database_.EditFlags & kEditFlagClosed) != 0;
+    view_.SetEditMenu(areaMenu ? TEditMenu::EditAreaObject : TEditMenu::EditObject);
+  });
+}
+
+void TObjectComposer::RunStep(const std::function<void()>& Step) {
+  try {
+    Step();
+  } catch (...) {
+    // The view drops a tool whose click threw without running its finish:
+    // the edit ends here, its records unlocked, before the exception goes
+    // on to be shown. A failure of this end gives way to that exception.
+    database_.CommandGuard = false;
+    try {
+      EndEditTool();
+    } catch (...) {
+    }
+    throw;
   }
-  view_.SetCommandButtonDown(true);
-  const bool areaMenu =
-      Command == TComposeCommand::AddClosedElements && (database_.EditFlags & kEditFlagClosed) != 0;
-  view_.SetEditMenu(areaMenu ? TEditMenu::EditAreaObject : TEditMenu::EditObject);
 }
 
 bool TObjectComposer::EndEditTool() {
   view_.SetCommandButtonDown(false);
   view_.SetEditMenu(TEditMenu::None);
-  if (database_.CommandGuard) return true;
+  // Once ended (a step that threw ends the edit before the view lets its
+  // tool go), a later finish has nothing left to release.
+  if (database_.CommandGuard || ended_) return true;
+  ended_ = true;
   // The lifecycle's end: the locks released, the object let go.
   return database_.Owner().FinishEdit(&locks_);
 }

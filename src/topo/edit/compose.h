@@ -154,7 +154,12 @@ class TObjectComposer {
   // a command is starting, every record of the edit unlocked and the
   // detached sub-objects forgotten; unless a save ends the tool also the
   // parts unmarked and the object deactivated. False when a release
-  // failed (the others are still made).
+  // failed (the others are still made). The edit ends once per start: a
+  // later call only raises the button and clears the menu.
+  //
+  // An exception leaving a click of a command's tool, or a start, ends the
+  // edit the same way before it goes on (the view then drops the tool
+  // without its finish).
   bool EndEditTool();
 
   // The clicks of the four commands.
@@ -182,6 +187,8 @@ class TObjectComposer {
   std::int32_t IndexOfEditedElement(std::int32_t Layer, std::uint32_t Identifier) const;
 
  private:
+  // Runs Step; when it throws, ends the edit and throws on.
+  void RunStep(const std::function<void()>& Step);
   bool InCatalogue(const TObiektResult& Hit) const;
   std::int32_t IndexOfSubObject(std::int32_t ObjectNumber) const;
   void Append(std::uint32_t Identifier, std::uint16_t Layer, std::uint8_t Label, std::uint8_t ExistingChild);
@@ -191,4 +198,5 @@ class TObjectComposer {
   TObjectRecordLocksI& locks_;
   TLabelChooser chooseLabel_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool ended_ = false;
 };

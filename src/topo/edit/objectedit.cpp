@@ -530,24 +530,14 @@ bool TObjectDatabase::RemoveObjectData(bool FreeObjectRecord) {
   if (owner.ActiveObject == -1) return false;
   const std::int32_t number = owner.ActiveObject;
   DBErrorCode = DBErrNone;
-  if (FreeObjectRecord) {
-    DeleteRec(store_.ObjectFile, number);
-    if (!topoedit::EngineOk()) return false;
-  }
-  std::int32_t keyRec = number;
-  std::string key = IndexKey(ObjectRecordIdKey(owner.ActiveRecord));
-  DeleteKey(store_.ObjectIndex2, keyRec, key);
-  if (!topoedit::EngineOk()) return false;
-  keyRec = number;
-  key = IndexKey(ObjectCodeKey(owner.ActiveRecord));
-  DeleteKey(store_.ObjectIndex3, keyRec, key);
-  if (!topoedit::EngineOk()) return false;
-
-  // The element records go with their keys; a key left by a workstation
+  // The element records go first, with their keys: a removal stopped half
+  // way (a failure, a workstation killed) leaves the object with fewer
+  // parts, never parts in use under a freed object number, which the next
+  // object given that number would take over. A key left by a workstation
   // killed in a deletion, leading to a record since given to another
   // object, loses only the key. Each sub-object entry's object, when it is
   // still this object's child, is freed of its parent.
-  return store_.RemoveElementRecords(number, [&](const TElementEntry& e) {
+  const bool partsRemoved = store_.RemoveElementRecords(number, [&](const TElementEntry& e) {
     if (e.Layer != SubObjectLayer) return true;
     const auto sub = static_cast<std::int32_t>(e.Id);
     TObjectRecord subRecord;
@@ -559,4 +549,18 @@ bool TObjectDatabase::RemoveObjectData(bool FreeObjectRecord) {
     PutRec(store_.ObjectFile, sub, bytes);
     return topoedit::EngineOk();
   });
+  if (!partsRemoved) return false;
+  DBErrorCode = DBErrNone;
+  if (FreeObjectRecord) {
+    DeleteRec(store_.ObjectFile, number);
+    if (!topoedit::EngineOk()) return false;
+  }
+  std::int32_t keyRec = number;
+  std::string key = IndexKey(ObjectRecordIdKey(owner.ActiveRecord));
+  DeleteKey(store_.ObjectIndex2, keyRec, key);
+  if (!topoedit::EngineOk()) return false;
+  keyRec = number;
+  key = IndexKey(ObjectCodeKey(owner.ActiveRecord));
+  DeleteKey(store_.ObjectIndex3, keyRec, key);
+  return topoedit::EngineOk();
 }

@@ -523,12 +523,18 @@ bool TObjectStore::AddObject(const TObjectRecord& R, std::int32_t& Number) {
 }
 
 bool TObjectStore::AppendElementRecord(const TObjectElementRecord& R, std::int32_t& Number) {
+  // The record is appended marked free and put in use only once its keys
+  // are stored. A workstation killed (or a key write failing) in between
+  // leaves a record off the free list that is nobody's: the re-indexing
+  // passes over it, where a record in use without its keys would be given
+  // to whichever object later takes the owner's number.
   TObjectElementRecord stored = R;
-  stored.Status = DBRecInUse;
+  stored.Status = DBRecDeleted;
   std::uint8_t bytes[ElementRecSize];
   EncodeElementRecord(stored, bytes);
   std::int32_t n = 0;
-  AddRecInUse(ElementFile, n, bytes);
+  DBErrorCode = DBErrNone;
+  AddRec(ElementFile, n, bytes);
   if (DBErrorCode != DBErrNone) return false;
   Number = n;
   std::string key = IndexKey(ObjectNumberKey(static_cast<std::uint32_t>(R.Owner)));
@@ -538,6 +544,8 @@ bool TObjectStore::AppendElementRecord(const TObjectElementRecord& R, std::int32
     key = IndexKey(ElementEntryKey(R.Entries[static_cast<std::size_t>(i)]));
     AddKey(ElementIndex2, n, key);
   }
+  if (DBErrorCode != DBErrNone) return false;
+  PutRecInUse(ElementFile, n, bytes);
   return DBErrorCode == DBErrNone;
 }
 

@@ -181,8 +181,10 @@ public:
 private:
   struct TPhase;
   bool Reindex(int Phase);
-  // Appends R in use with its ELEMENTY.1 key and one ELEMENTY.2 key per
-  // entry; its number in Number. False when the engine failed.
+  // Appends R with its ELEMENTY.1 key and one ELEMENTY.2 key per entry,
+  // the record marked free until its keys are stored and in use after;
+  // its number in Number. False when the engine failed (the record then
+  // stays marked free, off the free list).
   bool AppendElementRecord(const TObjectElementRecord& R, std::int32_t& Number);
   bool RunPhase(int Phase, TIndexFile& Index, TProgressWnd& Wnd);
   // Whether a record found bad is to be freed: asks once per opening.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,7 @@ class ComposeTest : public ObjectDbTest {
         [this](const std::string& Code, std::int32_t Layer, std::int32_t, std::uint32_t Id, bool Ask,
                std::uint8_t& Label) {
           Asked.push_back({Code, Layer, Id, Ask});
+          if (ThrowLabel) throw std::runtime_error("label");
           if (CancelLabel) return false;
           Label = NextLabel;
           return true;
@@ -190,6 +192,7 @@ class ComposeTest : public ObjectDbTest {
   std::unique_ptr<TObjectComposer> composer;
   std::vector<AskedLabel> Asked;
   bool CancelLabel = false;
+  bool ThrowLabel = false;
   std::uint8_t NextLabel = 7;
 };
 
@@ -386,6 +389,38 @@ TEST_F(ComposeTest, SubObjectsAndTheirLocks) {
   EXPECT_EQ(objects->ActiveObject, -1);
   EXPECT_TRUE(objects->ShownParts.empty());
   EXPECT_TRUE(objects->SubElements.empty());
+}
+
+// A click that throws (here in the label choice) ends the edit before the
+// exception goes on, as the view drops the tool without its finish: the
+// object, its child and a sub-object added in this edit unlocked, the
+// button up, the menu gone; a finish run later releases nothing twice.
+TEST_F(ComposeTest, AnExceptionInAClickEndsTheEdit) {
+  Known(10);
+  Known(20);
+  Known(30);
+  const std::int32_t object = AddObject("ZESP", "~ZS", "Z");
+  const std::int32_t child = AddChild("C", object);
+  const std::int32_t added = AddChild("A", 0);
+  AddParts(object, ElementList, {Sub(child)});
+  AddParts(child, ElementList, {Element(10)});
+  AddParts(added, ElementList, {Element(20)});
+  Begin(object, 0);
+  composer->Start(TComposeCommand::AddSubObjects);
+  fake.Click({20, 5});
+  ASSERT_EQ(locks.Held, (std::set<std::int32_t>{object, child, added}));
+  composer->Start(TComposeCommand::AddElements);
+
+  ThrowLabel = true;
+  EXPECT_THROW(fake.Click({30, 5}), std::runtime_error);
+  EXPECT_TRUE(locks.Held.empty());
+  EXPECT_FALSE(fake.ButtonDown);
+  EXPECT_EQ(fake.Menu, TEditMenu::None);
+  EXPECT_EQ(objects->ActiveObject, -1);
+  EXPECT_TRUE(Parts().empty());
+  fake.EndTool();
+  EXPECT_TRUE(locks.Held.empty());
+  for (const std::int32_t n : {object, child, added}) EXPECT_EQ(locks.LockCalls[n], 1) << n;
 }
 
 // Neither the edited object (whose own element is pointed at) nor its

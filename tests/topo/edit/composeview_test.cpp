@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cadastre/view/example_window.h"
+#include "common/peer_process.h"
 #include "controls/toolbars/toolbarbutton.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/sublayer.h"
@@ -227,6 +229,63 @@ TEST_F(ComposeViewTest, PipeDetachedAndTakenBackUnderItsLock) {
   ViewOf(*window).ResetKrzyz();
   EXPECT_FALSE(frame->ObjectButton(kEditObjectButton)->Down());
   EXPECT_EQ(objects->ActiveObject, -1);
+}
+
+// A click of the edit's tool that throws goes through the tool's dispatch:
+// the error is shown, the tool answers the click as done (the view then
+// drops it without its finish), and the edit has already ended, every
+// record it held free for another workstation: the network and its two
+// pipes, detached by "Kasuj wybrane elementy" but locked until the end.
+TEST_F(ComposeViewTest, AnExceptionInAToolStepFreesTheRecordsForAnotherWorkstation) {
+  std::vector<std::string> errors;
+  SetKrzyzErrorDisplay([&errors](const std::string& Text) { errors.push_back(Text); });
+  struct TDisplayReset {
+    ~TDisplayReset() { SetKrzyzErrorDisplay(nullptr); }
+  } displayReset;
+  const std::int32_t network = Activate("SIECWOD", "LIPOWA");
+  ASSERT_GE(network, 0);
+  std::vector<std::int32_t> records{network};
+  TRealPoint well;
+  for (const auto& part : objects->ShownParts)
+    if (part->IsSubObject())
+      records.push_back(static_cast<std::int32_t>(part->Identifier));
+    else
+      well = StartOf(part->Layer, part->Identifier);
+  ASSERT_EQ(records.size(), 3u);
+  database->Working = objects->ActiveRecord;
+  database->EditFlags = StartEditFlags(0, database->Working);
+  for (const std::int32_t n : records) ASSERT_TRUE(locks->Lock(n));
+  composer = std::make_unique<TObjectComposer>(
+      *database, *view, *locks,
+      [](const std::string&, std::int32_t, std::int32_t, std::uint32_t, bool, std::uint8_t&) -> bool {
+        throw std::runtime_error("etykieta");
+      });
+  PeerProcess peer(HELPER_OBJEDITPEER);
+  ASSERT_EQ(peer.Ask("open " + database->Store().Directory()), "ok 0");
+  for (const std::int32_t n : records) EXPECT_EQ(peer.Ask("lockrecord " + std::to_string(n)), "ok 0") << n;
+
+  frame->ObjectButton(kEditObjectButton)->SetDown(true);
+  composer->Start(TComposeCommand::AddElements);
+  // "Kasuj wybrane elementy": the pipes detached, still locked; a manhole
+  // pointed at again asks its label, which throws.
+  ASSERT_TRUE(objects->ClearChosenElements());
+  ASSERT_EQ(objects->DetachedSubObjects, (std::vector<std::int32_t>{records[1], records[2]}));
+  TNTvView& map = ViewOf(*window);
+  TKrzyz* tool = map.Krzyz();
+  ASSERT_NE(dynamic_cast<TWskKoloKrzyz*>(tool), nullptr);
+  EXPECT_TRUE(tool->HandleClick(well));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("etykieta"), std::string::npos) << errors[0];
+  EXPECT_FALSE(frame->ObjectButton(kEditObjectButton)->Down());
+  EXPECT_EQ(map.PopupMenu, nullptr);
+  EXPECT_EQ(objects->ActiveObject, -1);
+  for (const std::int32_t n : records) {
+    EXPECT_EQ(peer.Ask("lockrecord " + std::to_string(n)), "ok 1") << n;
+    EXPECT_EQ(peer.Ask("unlockrecord " + std::to_string(n)), "ok 0") << n;
+  }
+  // The view lets the tool go as after any accepted click.
+  map.FreeKrzyz();
+  map.SetDefaultKrzyz();
 }
 
 // Two free objects holding a piece of a pipe (whose own parent is the

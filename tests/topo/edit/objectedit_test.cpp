@@ -186,6 +186,40 @@ TEST_F(ObjectEditTest, DeletionRemovesTheObjectAndItsHistory) {
   UnlockRecord(db.Store().ObjectFile, sub);
 }
 
+// A deletion stopped half way (here ELEMENTY.2 refuses the change, where a
+// workstation killed in the deletion would stop) leaves the object in use
+// with its parts and says so: the element records go before the object
+// record, so an object added later under a freed number never takes over
+// parts still in use.
+TEST_F(ObjectEditTest, ADeletionStoppedHalfWayLeavesNoPartsToALaterObject) {
+  TObjectDatabase& db = Build();
+  ScopedUser user(kRightModifyObjects, {1});
+  TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+  responder.AnswerMessageBox(platform::IDYES);
+  responder.AnswerMessageBox(platform::IDOK);
+  db.Store().ElementIndex2.ReadOnly = true;
+  Delete();
+  db.Store().ElementIndex2.ReadOnly = false;
+  EXPECT_EQ(Texts(responder), (std::vector<std::string>{std::string("|") + kDeleteQuestionText,
+                                                        std::string("|") + ObjMsgStructure}));
+  TObjectRecord r;
+  ASSERT_TRUE(db.Store().ReadObject(bud, r));
+  EXPECT_EQ(r.Status, DBRecInUse);
+  std::vector<TElementEntry> entries;
+  ASSERT_TRUE(db.ReadObjectEntries(bud, entries));
+  EXPECT_EQ(entries.size(), 3u);
+
+  std::int32_t later = 0;
+  TObjectRecord added;
+  added.Code = "GAR";
+  added.BaseType = "~XY";
+  added.Identifier = "9";
+  added.ObjectType = ObjectComplex;
+  ASSERT_TRUE(db.Store().AddObject(added, later));
+  ASSERT_TRUE(db.ReadObjectEntries(later, entries));
+  EXPECT_TRUE(entries.empty()) << "object " << later << " took over parts";
+}
+
 TEST(ObjectEditHistory, ForgettingAnObjectKeepsThePositionOnItsEntry) {
   const struct {
     std::vector<std::int32_t> numbers;

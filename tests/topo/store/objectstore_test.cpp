@@ -287,6 +287,43 @@ TEST_F(ObjectStoreTest, RemovingElementRecordsSparesARecordAStaleKeyLeadsTo) {
   EXPECT_FALSE(store->RemoveElementRecords(2, [](const TElementEntry&) { return false; }));
 }
 
+// A workstation killed between appending an element record and storing its
+// keys (here the key write is refused) leaves a record that belongs to no
+// object: an object that later takes the number the record names gets it
+// neither through the keys nor from the re-indexing, which asks nothing.
+TEST_F(ObjectStoreTest, AnElementRecordLeftWithoutItsKeysIsNoLaterObjectsPart) {
+  const TElementEntry own = {6, 60, 0};
+  {
+    auto store = Created();
+    std::int32_t first = 0, later = 0;
+    ASSERT_TRUE(store->AddObject(Object("DOM", "~BUD", "1"), first));
+    const std::int32_t records = FileLen(store->ElementFile);
+    const TElementEntry stray[] = {{5, 50, 0}};
+    store->ElementIndex1.ReadOnly = true;
+    EXPECT_FALSE(store->AddElements(first + 1, ElementList, stray));
+    store->ElementIndex1.ReadOnly = false;
+    ASSERT_EQ(FileLen(store->ElementFile), records + 1) << "the record was appended";
+    ASSERT_TRUE(store->AddObject(Object("DOM", "~BUD", "2"), later));
+    ASSERT_EQ(later, first + 1);
+    ASSERT_TRUE(store->AddElements(later, ElementList, std::span(&own, 1)));
+  }
+  for (const char* name : kIndexNames) ASSERT_TRUE(platform::DeleteFile(PathOf(name)));
+  auto store = Opened();
+  ASSERT_EQ(store->Error, 0);
+  EXPECT_EQ(phases_, AllPhases());
+  EXPECT_TRUE(shown_.empty()) << "no bad record";
+  const auto owners = Keys(store->ElementIndex1);
+  ASSERT_EQ(owners.size(), 1u);
+  EXPECT_EQ(owners[0].first, ObjectNumberKey(2));
+  TObjectElementRecord r;
+  ASSERT_TRUE(store->ReadElements(owners[0].second, r));
+  EXPECT_EQ(r.Owner, 2);
+  EXPECT_EQ(r.Count, 1);
+  EXPECT_EQ(r.Entries[0], own);
+  const auto entries = Keys(store->ElementIndex2);
+  EXPECT_EQ(entries, (std::vector<std::pair<std::string, std::int32_t>>{{ElementEntryKey(own), owners[0].second}}));
+}
+
 TEST_F(ObjectStoreTest, RebuiltIndexesEqualThoseBuiltByAddingKeyForKey) {
   std::vector<std::vector<std::pair<std::string, std::int32_t>>> added;
   {
