@@ -2013,6 +2013,18 @@ void ObjectAnswerFiles() {
   Seed("toponumbering", "seed-2", "0 0\r\n");
 }
 
+// Area files of the transfer to objects (after their header line): areas
+// with one and with nine elements, an element line that is no number and a
+// negative one, an area without elements, trailing blank lines; an area
+// whose "-1" never comes; blank lines inside, LF ends and lines after "-2".
+void AreaFiles() {
+  Seed("areafile", "seed-0",
+       platform::Utf8ToCp1250("7,2/1\r\n10\r\n11\r\n-1\r\n123,45-6\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n"
+                              "9\r\n-1\r\nŁąka;3\r\nx\r\n-7\r\n12\r\n-1\r\nPUSTY\r\n-1\r\n-2\r\n\r\n  \r\n"));
+  Seed("areafile", "seed-1", "A1\r\n10\r\n11");
+  Seed("areafile", "seed-2", "A1\n\n10\n  -1 \n\nB\n4294967296\n-1\n-2\nC\n1\n-1\n");
+}
+
 // --- Objects read from a topographic objects database --------------------
 
 // Objects that the reading of objects walks (written by the store's
@@ -2140,6 +2152,7 @@ int main(int argc, char** argv) {
   ObjectDatabaseFiles();
   ObjectReadFiles();
   ObjectAnswerFiles();
+  AreaFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -27,22 +27,29 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cadastre/filters/recordtext.h"
 #include "foundation/geometry/extent.h"
 #include "foundation/geometry/realgeom.h"
+#include "topo/database/areaobjects.h"
 #include "topo/database/objectparts.h"
 #include "topo/store/dictlines.h"
 #include "topo/store/objrecords.h"
 #include "topo/store/objectstore.h"
 
 class TKatalogWarstw;
+class TLineSourceI;
 class TObjInterfInDescr;
 class TObjects;
 class TRealPointsList;
 class TRecordFilterI;
+class TClip;
+class TObjectFillSinkI;
+struct TObjectListContext;
+struct TSelectionParams;
 
 // Results of ReadObject.
 enum class TReadStatus : std::uint8_t { Done = 0, StructureError = 3 };
@@ -226,6 +233,74 @@ class TObjectDatabase {
   // the element is not in the catalogue, or a sub-object comes back to one
   // already followed (a cycle in damaged files).
   bool FirstObjectPoint(std::int32_t ObjectNumber, TRealPoint& Point);
+
+  // Tree walks and feeds (walks.cpp).
+  // Visit(object number, Top) for every area object (type 3) of the tree
+  // rooted at Number, in the order of the parts (element records in
+  // ELEMENTY.1 order, each record's entries from the last to the first).
+  // Top, when empty, takes the root's record; the same record reaches every
+  // visit. An object whose record cannot be read is passed over. Every
+  // sub-object is followed; one already on the current path, or one
+  // kMaxSubObjectDepth levels down, or a read beyond kMaxSubObjectReads
+  // ends the sub-objects of the object that names it, with the message
+  // kTooManySubObjectsText once per walk. The caller holds the read locks.
+  using TTreeVisit = std::function<void(std::int32_t ObjectNumber, const TObjectRecord& Top)>;
+  void ReadObjectTree(std::int32_t Number, std::optional<TObjectRecord>& Top, const TTreeVisit& Visit);
+  // The fill of the hatched-area set Sink with the area objects of the
+  // object Code (upper-cased; "~" and letters: a base type) and Identifier:
+  // the object found exactly by its name key, passed through Filter's
+  // filter (null, or a null filter: every object passes), walked by
+  // ReadObjectTree; each area object whose outline (from the loaded layers)
+  // has a point becomes one polygon with ColourIndex (below 16 its palette
+  // entry gets that standard colour) and StyleIndex (its style entry gets
+  // that style). Under the read locks of both file groups; false only when
+  // they could not be taken or released (nothing filled in the first case).
+  bool FillObjectAreas(const std::string& Code, const std::string& Identifier, const TSelectContext* Filter,
+                       std::int32_t ColourIndex, std::int32_t StyleIndex, TObjectFillSinkI& Sink);
+  // Hands the objects of Selection (code, type and identifier patterns,
+  // SelectObjects) to its interface library: only objects whose base type
+  // (their code when it is "~") has an entry of kind 6 for that library
+  // (restricted to "~" + the selection's type, else its code, when given),
+  // with a first point inside Clip when given; each as its record text
+  // under the library's field mask (its second info number). FeedObjects
+  // does the same with Hand in place of the library (the tests' recorder).
+  // False when the locks of the selection failed (DBErrorCode tells).
+  bool FeedInterfaceDll(const TSelectionParams& Selection, const TClip* Clip, const TRecordTextServices& Services);
+  bool FeedObjects(const TSelectionParams& Selection, const TClip* Clip, const TRecordTextServices& Services,
+                   std::uint32_t FieldMask, const std::function<void(const std::string& Text)>& Hand);
+  // The description of object Number with Record that the tagged record
+  // texts are built from: the record's fields, and for the items of Mask
+  // that need them the outline's area and perimeter (Are, Vol, Len of an
+  // area object) or the summed lengths of the elements (Len).
+  TObjectDescription DescribeObject(std::int32_t Number, const TObjectRecord& Record, std::uint32_t Mask);
+  // One line of the object list for object Number into Context's file
+  // (listline.h); an object whose record cannot be read writes nothing.
+  // A write failure raises EInOutError.
+  void WriteObjectListLine(std::int32_t Number, const TObjectListContext& Context);
+  // The object list of the command: the objects of Code, BaseType (letters)
+  // and identifier Pattern (SelectObjects over every code when Code is
+  // empty), one line each into Context's open file. False when the file
+  // could not be written (Error: the failure's text; the lines before it
+  // stay) or the locks failed (Error empty, DBErrorCode tells).
+  bool WriteObjectList(const std::string& Code, const std::string& BaseType, const std::string& Pattern,
+                       const TObjectListContext& Context, std::string& Error);
+
+  // Area objects from the area file (areaobjects.cpp). Reads the areas of
+  // Lines (topo/store/areafile.h) and writes one area object (type 3) of
+  // OutlineCode per new identifier, its outline of the listed lines of
+  // layer LayerNumber as kind-3 records; with a BuildingCode the identifiers
+  // are first put into the form "prefix,rest/n" and every group of area
+  // objects then gets a parent of BuildingCode (type 1) listing them as
+  // kind-1 entries. Identifiers that exist are passed over, with their
+  // elements; so are parents that exist, their groups staying without one.
+  // A group member that already has a parent keeps it and is not listed;
+  // a parent left without members is not written. A missing description or
+  // right stops before anything is written (message). Runs under the
+  // exclusive locks of both file groups with a progress window, both
+  // released on every path.
+  TAreaTransferResult CreateObjectsFromFile(TLineSourceI& Lines, std::int32_t LayerNumber,
+                                            std::uint8_t DataSource, const std::string& BuildingCode,
+                                            const std::string& OutlineCode);
 
   // Edits and deletion (topo/edit/objectedit.cpp).
   // The element entries of object Number in the order a read lists them
