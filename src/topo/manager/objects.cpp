@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "topo/database/colourmode.h"
 #include "topo/database/objectdb.h"
 #include "topo/edit/compose.h"
 #include "topo/edit/composeview.h"

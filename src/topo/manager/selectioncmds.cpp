@@ -9,7 +9,9 @@
 
 #include "cadastre/view/ntvview.h"
 #include "controls/toolbars/toolbarbutton.h"
+#include "cadastre/filters/recordtext.h"
 #include "foundation/geometry/clip.h"
+#include "foundation/users/users.h"
 #include "interfaces/interfindescr.h"
 #include "layers/tree/layertree.h"
 #include "platform/gui/app/application.h"
@@ -19,6 +21,7 @@
 #include "topo/database/objectdb.h"
 #include "topo/manager/objects.h"
 #include "topo/windows/activeobjwnd.h"
+#include "view/core/viewhost.h"
 #include "view/markers/markers.h"
 #include "view/tools/hinttools.h"
 
@@ -61,9 +64,14 @@ platform::TMenuItem* ModeItem(platform::TPopupMenu* Menu, int Tag) {
 
 bool Checked(const platform::TMenuItem* Item) { return Item != nullptr && Item->Checked(); }
 
-// Hands Database's objects of the parameters within Region to their
-// library; the walk that does it is still to come.
-void FeedInterfaceLibrary(TObjectDatabase&, TSelectionParams&, const TClip*) {}
+// What the object texts handed to a library are made with: the active
+// document's decimals and the program's user names.
+TRecordTextServices TextServices() {
+  TRecordTextServices services;
+  services.Decimals = ViewServices().CoordinateDecimals();
+  services.UserName = [](std::uint16_t Id) { return UserManager().GetUserName(Id); };
+  return services;
+}
 
 }  // namespace
 }  // namespace selectioncmds
@@ -231,9 +239,11 @@ void TObjects::RunObjectInterface(const TClip* Region, TSelectionParams& Params)
   library->Refresh();
   {
     THourGlass hourGlass;
+    const TRecordTextServices services = TextServices();
+    // A database whose locks fail hands nothing; the others go on.
     for (const auto& database : Databases)
       if (Params.Database == nullptr || Params.Database == database.get())
-        FeedInterfaceLibrary(*database, Params, Region);
+        database->FeedInterfaceDll(Params, Region, services);
   }
   library->CallObjActionFinished();
 }
