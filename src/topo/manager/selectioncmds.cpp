@@ -19,6 +19,7 @@
 #include "platform/gui/forms/dialogs.h"
 #include "shell/document/nmdichild.h"
 #include "topo/database/objectdb.h"
+#include "topo/exchanges.h"
 #include "topo/manager/objects.h"
 #include "topo/windows/activeobjwnd.h"
 #include "view/core/viewhost.h"
@@ -230,9 +231,9 @@ void TObjects::RunObjectInterface(const TClip* Region, TSelectionParams& Params)
   std::string identifier = mapView_->InterfaceBaseId();
   std::string folder = mapView_->InterfaceDir();
   if (Params.Database != nullptr) {
-    const TKatalogWarstw& catalogue = Params.Database->Catalogue();
-    if (!catalogue.ObjectsConfig.empty()) identifier = catalogue.ObjectsConfig;
-    folder = Params.Database->Store().ShownDirectory();
+    const std::string objectsFolder = ObjectInterfaceArgument(*Params.Database);
+    if (!objectsFolder.empty()) identifier = objectsFolder;
+    folder = CatalogueDirectory(*Params.Database);
   }
   if (!library->CallObjOpenInterf(mapView_->GetBaseName(), identifier, folder)) return;
   // The library may have changed its mind about the fields it wants.
