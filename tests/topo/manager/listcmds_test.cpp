@@ -25,6 +25,7 @@
 #include "topo/database/objectdb.h"
 #include "topo/install.h"
 #include "topo/manager/objects.h"
+#include "topo/windows/activeobjwnd.h"
 #include "topo/windows/makeareaobjwnd.h"
 #include "topo/windows/objectlistwnd.h"
 
@@ -42,6 +43,7 @@ void PutFile(const std::string& Path, const std::string& Bytes) {
 class ListCommandsTest : public TExampleFrame {
  protected:
   void SetUp() override {
+    PickerChoices() = TPickerChoices{};
     SetUpFrame(true);
     InstallTopoObjects();
     window = OpenExample();
@@ -53,6 +55,7 @@ class ListCommandsTest : public TExampleFrame {
   void TearDown() override {
     responder.reset();
     TearDownFrame();
+    PickerChoices() = TPickerChoices{};
   }
 
   TMenuItem& MenuItem(const std::string& Name) {

@@ -43,6 +43,8 @@ constexpr char kAreaPrompt[] = "Wskaż obszar z obiektami, które chcesz wybrać
 class SelectionTest : public TExampleFrame {
  protected:
   void SetUp() override {
+    // The pickers start without the choices of earlier tests.
+    PickerChoices() = TPickerChoices{};
     SetUpFrame(true);
     InstallTopoObjects();
     // The water areas and the water network of "Sytuacja" have the
@@ -64,6 +66,7 @@ class SelectionTest : public TExampleFrame {
     ::unsetenv("TOLVIKA_TEST_PLUGIN_REFUSE");
     responder.reset();
     TearDownFrame();
+    PickerChoices() = TPickerChoices{};
   }
 
   TToolbarButton& Button(int Index) { return *frame->ObjectButton(Index); }
