@@ -28,9 +28,6 @@ std::string ProgramFolder(const std::string& Folder) {
   return path;
 }
 
-// The catalogue directory the query files name (without the account mark).
-std::string CatalogueDirectory(TObjectDatabase& Database) { return ProgramFolder(Database.Store().ShownDirectory()); }
-
 // The decimals of the real numbers of the record blocks: the active map
 // document's.
 int BlockDecimals() { return ViewServices().CoordinateDecimals(); }
@@ -45,6 +42,8 @@ bool WriteQuery(const TExchangeFiles& Files, const std::vector<std::string>& Lin
 }
 
 }  // namespace
+
+std::string CatalogueDirectory(TObjectDatabase& Database) { return ProgramFolder(Database.Store().ShownDirectory()); }
 
 std::string ObjectInterfaceArgument(const TObjectDatabase& Database) {
   const std::string& folder = Database.Catalogue().ObjectsConfig;

@@ -30,6 +30,9 @@ struct TInterfaceODescr;
 // the document's interface identifier). The catalogue directory on line 3
 // of the queries is written the same way.
 std::string ObjectInterfaceArgument(const TObjectDatabase& Database);
+// The catalogue directory of Database as programs and libraries are told
+// it: absolute, without the account mark, ending with a separator.
+std::string CatalogueDirectory(TObjectDatabase& Database);
 
 // The object query of the information window for Record: refused with
 // "Obiekt nie posiada identyfikatora" without an identifier and with "Brak

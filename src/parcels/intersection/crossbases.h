@@ -76,6 +76,8 @@ class TCrossObjectsDatabase {
   virtual std::string Name() const = 0;
   // The object codes it holds.
   virtual std::vector<std::string> Codes() const = 0;
+  // The base types of its codes (without their leading "~"), each once.
+  virtual std::vector<std::string> BaseTypes() const = 0;
   // Calls Found for every object of Code whose type matches the pattern
   // ObjType and whose identifier matches Ident; locks its own files
   // meanwhile. Found answers false to stop the selection.

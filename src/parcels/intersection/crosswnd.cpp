@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "cadastre/view/ntvview.h"
@@ -276,6 +277,14 @@ void TComputeObj::FillCodes() {
   Codes->Items().Clear();
   for (const auto& [key, code] : codes) Codes->Items().Add(code.first, code.second);
   Codes->SetText(typed);
+  // The base types of the same databases, each once.
+  std::set<std::string> seen;
+  const std::string type = Types->Text();
+  Types->Items().Clear();
+  for (TCrossObjectsDatabase* database : from)
+    for (const std::string& baseType : database->BaseTypes())
+      if (seen.insert(baseType).second) Types->Items().Add(baseType, database);
+  Types->SetText(type);
 }
 
 void TComputeObj::NamesChange() {

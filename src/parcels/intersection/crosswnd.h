@@ -109,7 +109,7 @@ class TComputeObj : public platform::TForm {
   platform::TLabel* CodesLabel = nullptr;
   platform::TComboBox* Codes = nullptr;  // "Kod obiektu:", the codes of the named database or of all
   platform::TLabel* TypesLabel = nullptr;
-  platform::TComboBox* Types = nullptr;  // "Typ bazy:", a pattern
+  platform::TComboBox* Types = nullptr;  // "Typ bazy:", the base types of the listed codes, or a pattern
   platform::TLabel* IDLabel = nullptr;
   platform::TEdit* ID = nullptr;         // "Identyfikator:", a pattern
   platform::TLabel* EmptyLabel = nullptr;
@@ -121,8 +121,8 @@ class TComputeObj : public platform::TForm {
   platform::TButton* CancelBtn = nullptr;
 
   // A name typed as a listed one (letter case aside) takes its spelling;
-  // then the codes of that database, or of all when the name is empty (a
-  // code of several databases listed once).
+  // then the codes and base types of that database, or of all when the
+  // name is empty (a code or type of several databases listed once).
   void NamesChange();
   // Closing with OK: a code of several databases without a database name,
   // a margin that is not valid, a code and a name both not listed each say

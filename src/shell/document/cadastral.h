@@ -478,6 +478,10 @@ class TCadastralToolsI {
   virtual TToolbarButton* InterButton() const = 0;
   virtual TToolbarButton* InterFinishButton() const = 0;
   virtual void SetInterGlyph(int Index) = 0;
+  // The image of the way objects are chosen for an object interface on
+  // SelectObject (0 all, 1 active, 2 area, 3 rectangle marker, 4 any-area
+  // marker).
+  virtual void SetSelObjectGlyph(int Index) = 0;
   // The active-survey-document panel.
   virtual void SetActiveOperatCaption(const std::string& Caption) = 0;
 };

@@ -179,6 +179,10 @@ std::string ShortCaption(const char* Name) {
   return caption.empty() ? std::string(1, Name[0]) : caption;
 }
 
+// The pictures of SelObjectImList by mode; the first is the button's own.
+constexpr const char* kSelObjectPictures[] = {"cad-select-object", "sel-object-active", "sel-object-area",
+                                              "sel-object-rect-marker", "sel-object-any-marker"};
+
 // One image of the picking modes: a frame, a dot, or a dot with neighbours.
 void AddModeImage(TImageList& List, int Mode) {
   TBitmap image(16, 16, clWhite);
@@ -248,6 +252,11 @@ TCadToolbars::TCadToolbars(TMainFormImp& Frame)
     : frame_(Frame), byTag_(static_cast<std::size_t>(kLastTag - kFirstTag + 1), nullptr) {
   interfQImList_ = std::make_unique<TImageList>(16, 16);
   for (int mode = 0; mode < 3; ++mode) AddModeImage(*interfQImList_, mode);
+  selObjectImList_ = std::make_unique<TImageList>(kButtonPictureSize, kButtonPictureSize);
+  for (const char* picture : kSelObjectPictures) {
+    const std::string svg = PictureSvg(picture);
+    selObjectImList_->AddSvg({TSvgLayer{svg, 0, 0, kButtonPictureSize, kButtonPictureSize, 1.0}});
+  }
 
   for (const TCadToolbarDef& def : Defs()) {
     auto* bar = Frame.Create<TToolbar>(nullptr, def.Name);
@@ -808,6 +817,11 @@ void TCadToolbars::InterToolbarRecreated() {
 void TCadToolbars::SetInterGlyph(int Index) {
   // The picking mode's picture in place of the caption.
   if (SetGlyphFromImageList(*Inter, *interfQImList_, Index)) Inter->SetDisplayMode(TButtonDisplayMode::dmGlyphOnly);
+}
+
+void TCadToolbars::SetSelObjectGlyph(int Index) {
+  if (SetGlyphFromImageList(*SelectObject, *selObjectImList_, Index))
+    SelectObject->SetDisplayMode(TButtonDisplayMode::dmGlyphOnly);
 }
 
 // --- Right-button pop-ups ---

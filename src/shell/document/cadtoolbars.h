@@ -138,6 +138,11 @@ class TCadToolbars : public TCadastralToolsI {
   const platform::TImageList& InterfQImList() const { return *interfQImList_; }
   // Inter shows image Index of that list.
   void SetInterGlyph(int Index) override;
+  // The image list of the ways of choosing objects for an object interface
+  // (SelObjectImList: 0 all objects, 1 the active object, 2 an area, 3 the
+  // rectangle marker, 4 the any-area marker), shown on SelectObject.
+  const platform::TImageList& SelObjectImList() const { return *selObjectImList_; }
+  void SetSelObjectGlyph(int Index) override;
 
   // --- Right-button pop-ups, the survey-document panel ---
   void InterMouseDown(platform::TMouseButton Button, int X, int Y);
@@ -208,6 +213,7 @@ class TCadToolbars : public TCadastralToolsI {
   std::vector<TToolbar*> toHide_;
   int rememberedInterface_ = -1;
   std::unique_ptr<platform::TImageList> interfQImList_;
+  std::unique_ptr<platform::TImageList> selObjectImList_;
   // What the interface list's items refer to.
   std::vector<std::unique_ptr<TInterfaceChoice>> choices_;
 };

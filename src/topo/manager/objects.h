@@ -43,6 +43,10 @@
 #include "topo/store/objexchange.h"
 #include "topo/store/objrecords.h"
 
+class TClip;
+namespace platform {
+class TPopupMenu;
+}
 class TKatalogWarstw;
 class TKrzyz;
 class TComposeViewI;
@@ -303,17 +307,54 @@ class TObjects : public TObjectsI {
   // and the modifying program's approval (topo/edit/objectedit.cpp).
   void DeleteActiveObject(TToolbarButton& Button) override;
   void AddObjectButton(TToolbarButton& Button) override;
-  void CanRunInterfaceClick(TToolbarButton&) override {}
-  void RunInterfaceSelection(TToolbarButton&) override {}
+  // The interface selection (topo/manager/selectioncmds.cpp): with the
+  // button down, the active object's notification programs are told, with
+  // it up every running interface program hears that something changed.
+  void CanRunInterfaceClick(TToolbarButton& Button) override;
+  // Hands the objects of the mode checked in the document window's menu
+  // SelectObjects to the chosen object-interface library.
+  void RunInterfaceSelection(TToolbarButton& Button) override;
   void RefreshObjectInfo(bool) override {}
-  void UpdateMenu(int, int) override {}
-  void SetInterfaceSelectionMode(platform::TMenuItem&) override {}
+  // The menu SelectObjects with its items enabled as the active object and
+  // the view's markers allow, popped up at the screen point.
+  void UpdateMenu(int ScreenX, int ScreenY) override;
+  // An item of SelectObjects: the mode checked and shown on SelectObject;
+  // "Wszystkie obiekty" runs at once, "Obszar" starts the rectangle tool,
+  // "Pokaż okno z parametrami" only asks for the parameters.
+  void SetInterfaceSelectionMode(platform::TMenuItem& Item) override;
+  // The parameter window "Wybór obiektów dla interfejsu" over the
+  // active-object parameters (Active: the fields locked) or the general
+  // ones; true on OK.
+  bool SelectionParamsDialog(bool Active);
+  // One run of the parameters' library over Region (null: everywhere):
+  // its ObjOpenInterf with the view's base name and the database's (or the
+  // set's) interface identifier and folder, then, unless it refused, every
+  // matching object of the parameters' database (or of all) and its
+  // ObjActionFinished.
+  void RunObjectInterface(const TClip* Region, TSelectionParams& Params);
+  // The parts of the selection: the document window's menu SelectObjects
+  // (null without one); its items "Obiekt aktywny" and the two markers
+  // enabled as the active object and the view's markers allow; the
+  // rectangle tool of "Obszar" after the general parameters (asked only
+  // the first time); the run over a rectangle the tool picked; the run
+  // over the active object, with the parameters asked unless they were
+  // given and the object's code or type has their library.
+  platform::TPopupMenu* SelectionMenu() const;
+  void EnableSelectionItems();
+  void StartAreaSelection();
+  bool InterfaceWindowPicked(TKrzyz* Tool);
+  void RunForActiveObject();
+  bool HasRememberedInterface(const TObjectRecord& Record) const;
   // One step of the running edit by the Tag of an item of the edit menus.
   void EditObjectCommand(platform::TMenuItem& Item) override;
-  void ListObjectsToFile() override {}
+  // "&Lista obiektów": the objects chosen in "Lista obiektów" written to
+  // its file, one line each with its columns.
+  void ListObjectsToFile() override;
   void ExportObjects() override {}
   void ImportObjects() override {}
-  void MakeAreaObjects() override {}
+  // "&Przeniesienie do obiektów": the areas of the building extraction's
+  // file become area objects of its catalogue's database.
+  void MakeAreaObjects() override;
   // The objects configuration of a catalogue chosen in "Konfiguracja
   // obiektów" (topo/manager/objconfigcmd.cpp); after OK the catalogue
   // renumbers its layers and open databases are reopened.

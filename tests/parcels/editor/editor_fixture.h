@@ -93,6 +93,7 @@ class TFakeEditTools final : public TCadastralToolsI {
   TToolbarButton* InterButton() const override { return nullptr; }
   TToolbarButton* InterFinishButton() const override { return nullptr; }
   void SetInterGlyph(int) override {}
+  void SetSelObjectGlyph(int) override {}
   void SetActiveOperatCaption(const std::string&) override {}
 
  private:

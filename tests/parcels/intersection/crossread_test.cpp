@@ -162,6 +162,7 @@ class FakeObjectsDatabase : public TCrossObjectsDatabase {
  public:
   std::string Name() const override { return "Obiekty"; }
   std::vector<std::string> Codes() const override { return {"UZ"}; }
+  std::vector<std::string> BaseTypes() const override { return {}; }
   void SelectObjects(const std::string& Code, const std::string& ObjType, const std::string& Ident,
                      const std::function<bool(const TCrossObject& Object)>& Found) override {
     Asked.push_back(Code + "|" + ObjType + "|" + Ident);

@@ -44,16 +44,18 @@ constexpr unsigned kStopBox = MB_OK | MB_ICONERROR;
 
 class FakeObjectsDatabase : public TCrossObjectsDatabase {
  public:
-  FakeObjectsDatabase(std::string Name, std::vector<std::string> Codes)
-      : name_(std::move(Name)), codes_(std::move(Codes)) {}
+  FakeObjectsDatabase(std::string Name, std::vector<std::string> Codes, std::vector<std::string> Types = {})
+      : name_(std::move(Name)), codes_(std::move(Codes)), types_(std::move(Types)) {}
   std::string Name() const override { return name_; }
   std::vector<std::string> Codes() const override { return codes_; }
+  std::vector<std::string> BaseTypes() const override { return types_; }
   void SelectObjects(const std::string&, const std::string&, const std::string&,
                      const std::function<bool(const TCrossObject&)>&) override {}
 
  private:
   std::string name_;
   std::vector<std::string> codes_;
+  std::vector<std::string> types_;
 };
 
 class FakeObjects : public TCrossObjects {
@@ -263,8 +265,10 @@ TEST_F(CrossWndTest, LotChooserControlsAndTheDirectoryKeptForTheRun) {
 // Two databases that both hold BUD.
 FakeObjects TwoDatabases() {
   FakeObjects objects;
-  objects.Held.push_back(std::make_unique<FakeObjectsDatabase>("BAZA1", std::vector<std::string>{"BUD", "DROGA"}));
-  objects.Held.push_back(std::make_unique<FakeObjectsDatabase>("BAZA2", std::vector<std::string>{"BUD", "RZEKA"}));
+  objects.Held.push_back(std::make_unique<FakeObjectsDatabase>("BAZA1", std::vector<std::string>{"BUD", "DROGA"},
+                                                              std::vector<std::string>{"KOM", "BUD"}));
+  objects.Held.push_back(std::make_unique<FakeObjectsDatabase>("BAZA2", std::vector<std::string>{"BUD", "RZEKA"},
+                                                              std::vector<std::string>{"WOD", "BUD"}));
   objects.Open = true;
   return objects;
 }
@@ -276,6 +280,7 @@ TEST_F(CrossWndTest, ObjectChooserListsTheCodesAndTakesThemInUpperCase) {
   EXPECT_EQ(w->Names->Items().ToVector(), (std::vector<std::string>{"BAZA1", "BAZA2"}));
   EXPECT_EQ(w->Names->Text(), "");
   EXPECT_EQ(w->Codes->Items().ToVector(), (std::vector<std::string>{"BUD", "DROGA", "RZEKA"})) << "BUD once";
+  EXPECT_EQ(w->Types->Items().ToVector(), (std::vector<std::string>{"BUD", "KOM", "WOD"})) << "BUD once";
   EXPECT_EQ(w->Marg->Text(), "0");
   EXPECT_EQ(w->ExitKind->Caption(), "Wyjście");
   EXPECT_EQ(w->ExitKind->Columns(), 2);
@@ -290,6 +295,7 @@ TEST_F(CrossWndTest, ObjectChooserListsTheCodesAndTakesThemInUpperCase) {
   w->Names->SendText("baza2");
   EXPECT_EQ(w->Names->Text(), "BAZA2");
   EXPECT_EQ(w->Codes->Items().ToVector(), (std::vector<std::string>{"BUD", "RZEKA"}));
+  EXPECT_EQ(w->Types->Items().ToVector(), (std::vector<std::string>{"BUD", "WOD"}));
   w->Codes->SetText("rzeka");
   w->Types->SetText("abcd");
   w->ID->SetText("ID*");

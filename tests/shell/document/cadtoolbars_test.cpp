@@ -751,6 +751,37 @@ TEST_F(CadToolbars, InterShowsTheImageOfItsPickingMode) {
   EXPECT_EQ(form->Inter->Glyph()->Pixel(7, 7), before);
 }
 
+TEST_F(CadToolbars, SelectObjectShowsTheImageOfItsWayOfChoosing) {
+  const platform::TImageList& images = form->SelObjectImList();
+  ASSERT_EQ(images.Count(), 5);
+  // Five different pictures.
+  for (int a = 0; a < 5; ++a)
+    for (int b = a + 1; b < 5; ++b) {
+      int differences = 0;
+      for (int y = 0; y < images.Height(); ++y)
+        for (int x = 0; x < images.Width(); ++x) differences += images.Pixel(a, x, y) != images.Pixel(b, x, y);
+      EXPECT_GT(differences, 0) << a << " " << b;
+    }
+  for (int mode : {4, 2, 0, 3, 1}) {
+    SCOPED_TRACE(mode);
+    form->SetSelObjectGlyph(mode);
+    const platform::TBitmap* glyph = form->SelectObject->Glyph();
+    ASSERT_NE(glyph, nullptr);
+    int differences = 0;
+    for (int y = 0; y < images.Height(); ++y)
+      for (int x = 0; x < images.Width(); ++x) {
+        const platform::TColor wanted = images.Pixel(mode, x, y);
+        if (wanted != 0xFFFFFFFF && glyph->Pixel(x, y) != wanted) ++differences;
+      }
+    EXPECT_EQ(differences, 0);
+    EXPECT_EQ(form->SelectObject->DisplayMode(), TButtonDisplayMode::dmGlyphOnly);
+  }
+  // A mode the list does not hold leaves the picture.
+  const platform::TColor before = form->SelectObject->Glyph()->Pixel(8, 8);
+  form->SetSelObjectGlyph(5);
+  EXPECT_EQ(form->SelectObject->Glyph()->Pixel(8, 8), before);
+}
+
 // --- Right-button pop-ups and the survey-document panel ------------------------
 
 TEST_F(CadToolbars, RightButtonPopupsOpenOnlyWithADocument) {

@@ -169,10 +169,13 @@ void ObjGetInterfInfo(char* Name, std::int32_t* InterfaceClass, std::int32_t* It
   Info(Name, InterfaceClass, ItemKind);
 }
 
+// Logs its arguments; refuses the base "odmowa", and any base while
+// TOLVIKA_TEST_PLUGIN_REFUSE is set.
 std::int32_t ObjOpenInterf(const char* DatabaseName, const char* Text, const char* Directory) {
   char line[1024];
   std::snprintf(line, sizeof line, " %s|%s|%s", DatabaseName, Text, Directory);
   Log("objopen", line);
+  if (const char* refuse = std::getenv("TOLVIKA_TEST_PLUGIN_REFUSE"); refuse != nullptr && *refuse != '\0') return 0;
   return std::strcmp(DatabaseName, "odmowa") != 0;
 }
 
