@@ -17,6 +17,7 @@
 #include "common/accelerators.h"
 #include "common/fail.h"
 #include "controls/toolbars/toolbarbutton.h"
+#include "layers/tree/layertree.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/controls/controls_menus.h"
 #include "platform/gui/controls/controls_std.h"
