@@ -25,39 +25,39 @@
 # files written.
 # Sourced by scripts/xcheck.
 
-oc_select="Wybór obiektów dla interfejsu"
-oc_list="Lista obiektów"
-oc_transfer="Przeniesienie do obiektów"
+ocmd_select="Wybór obiektów dla interfejsu"
+ocmd_list="Lista obiektów"
+ocmd_transfer="Przeniesienie do obiektów"
 # "Przeniesienie do obiektów" (client area): its controls in their Tab
 # order, OK the default button, and back to the first.
-oc_transfer_tab=("140 8 160 22" "306 7 74 25" "140 40 240 22" "140 72 240 22" "140 104 240 22" "86 140 90 25"
+ocmd_transfer_tab=("140 8 160 22" "306 7 74 25" "140 40 240 22" "140 72 240 22" "140 104 240 22" "86 140 90 25"
   "184 140 90 25" "282 140 90 25" "140 8 160 22")
-oc_transfer_ok="86 140 90 25"
+ocmd_transfer_ok="86 140 90 25"
 
-oc_frame() {
+ocmd_frame() {
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
   sleep 0.3
 }
-oc_settled() {
+ocmd_settled() {
   mouse_to 1000 300
   settled "$1"
 }
 # The objects toolbar: the second row of toolbars under the menu bar.
-oc_toolbar_differ() { region_differ "$1" "$2" "1000x24+$ox+$((oy + 44))"; }
+ocmd_toolbar_differ() { region_differ "$1" "$2" "1000x24+$ox+$((oy + 44))"; }
 
 # The set prepared before the program starts: the library beside the set
 # and the interface line of the water areas.
-oc_prepare() {
-  [ -n "$oc_library" ] || return 0
-  cp "$oc_library" "$1/objiface.so"
+ocmd_prepare() {
+  [ -n "$ocmd_library" ] || return 0
+  cp "$ocmd_library" "$1/objiface.so"
   printf '"~WOD","%s",6\r\n' "$1/objiface.so" >"$1/mapa/sytuacja/PLIKI.TXT"
 }
 
 # "Uaktywnij obiekt" with the database $1, the code $2 and the identifier
 # $3: found without a word.
-oc_find() {
+ocmd_find() {
   local before
-  oc_frame
+  ocmd_frame
   before=$(plain_windows)
   key alt+o n k
   take_window "Uaktywnij obiekt" "from \"Ua&ktywnij obiekt \""
@@ -72,43 +72,43 @@ oc_find() {
   sleep 1
   ! find_plain_box "$before" || fail "\"Uaktywnij obiekt\" showed a message for $2 $3"
   window_gone "Uaktywnij obiekt" "Enter in \"Uaktywnij obiekt\" with $2 $3"
-  oc_frame
+  ocmd_frame
 }
 
 # --- 1. The toolbar, the databases and the pond -------------------------------------------
 
-oc_open() {
+ocmd_open() {
   local box n
-  oc_frame
+  ocmd_frame
   key alt+o n l
-  oc_settled oc-toolbar
+  ocmd_settled oc-toolbar
   key F6
-  oc_settled oc-opened
-  n=$(oc_toolbar_differ oc-toolbar oc-opened)
+  ocmd_settled oc-opened
+  n=$(ocmd_toolbar_differ oc-toolbar oc-opened)
   [ "$n" -ge 100 ] || fail "F6 did not enable the objects toolbar's buttons ($n pixels changed)"
   # SelectObject is the toolbar's last button: the right end of what F6
   # enabled.
   box=$(change_box oc-toolbar oc-opened "1000x24+$ox+$((oy + 44))")
   [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "the objects toolbar's buttons cannot be found ($box)"
-  oc_sel_x=$((BASH_REMATCH[1] + BASH_REMATCH[3] - 12))
-  oc_sel_y=56
-  oc_find Sytuacja STAW 1
+  ocmd_sel_x=$((BASH_REMATCH[1] + BASH_REMATCH[3] - 12))
+  ocmd_sel_y=56
+  ocmd_find Sytuacja STAW 1
 }
 
 # --- 2. Objects for the library by an area ------------------------------------------------
 
-oc_select_area() {
+ocmd_select_area() {
   local n
-  [ -n "$oc_library" ] || { echo "xcheck: no $oc_library_path, the selection for an interface library is left out"; return 0; }
-  oc_settled oc-active
-  timeout 5 xdotool mousemove --window "$map" "$oc_sel_x" "$oc_sel_y" click 3
+  [ -n "$ocmd_library" ] || { echo "xcheck: no $ocmd_library_path, the selection for an interface library is left out"; return 0; }
+  ocmd_settled oc-active
+  timeout 5 xdotool mousemove --window "$map" "$ocmd_sel_x" "$ocmd_sel_y" click 3
   sleep 0.7
   shot oc-menu
-  n=$(differ oc-active oc-menu "$((oc_sel_x - 200))" 60 400 200)
+  n=$(differ oc-active oc-menu "$((ocmd_sel_x - 200))" 60 400 200)
   [ "$n" -ge 300 ] || fail "the right button on SelectObject popped no menu up ($n pixels)"
   key Down Down Down Return
-  take_window "$oc_select" "from \"Obszar\" of the menu"
-  check_window_shows "$win" oc-params "the window \"$oc_select\""
+  take_window "$ocmd_select" "from \"Obszar\" of the menu"
+  check_window_shows "$win" oc-params "the window \"$ocmd_select\""
   # The water areas by their base type, which has the library.
   key alt+k ctrl+a BackSpace
   key alt+t ctrl+a
@@ -116,38 +116,38 @@ oc_select_area() {
   key alt+e Down
   shot oc-params-typed
   key Return
-  window_gone "$oc_select" "Enter in \"$oc_select\""
-  oc_frame
-  [ ! -s "$oc_log" ] || ! grep -q '^objopen' "$oc_log" || fail "the library was opened before the rectangle was given"
+  window_gone "$ocmd_select" "Enter in \"$ocmd_select\""
+  ocmd_frame
+  [ ! -s "$ocmd_log" ] || ! grep -q '^objopen' "$ocmd_log" || fail "the library was opened before the rectangle was given"
   # Corners at the map's edges: the rectangle holds the whole pond.
   click_at 20 110
   click_at 985 668
-  wait_for 50 grep -q '^objfinished' "$oc_log" || fail "the rectangle did not run the library: $(cat "$oc_log" 2>/dev/null)"
-  grep -q '^objopen objiface ' "$oc_log" || fail "the library was not opened: $(cat "$oc_log")"
-  grep -q '^objaction objiface .*STAW' "$oc_log" || fail "the library was not handed the pond: $(cat "$oc_log")"
-  oc_settled oc-ran
-  n=$(differ oc-active oc-ran "$((oc_sel_x - 10))" 46 22 22)
+  wait_for 50 grep -q '^objfinished' "$ocmd_log" || fail "the rectangle did not run the library: $(cat "$ocmd_log" 2>/dev/null)"
+  grep -q '^objopen objiface ' "$ocmd_log" || fail "the library was not opened: $(cat "$ocmd_log")"
+  grep -q '^objaction objiface .*STAW' "$ocmd_log" || fail "the library was not handed the pond: $(cat "$ocmd_log")"
+  ocmd_settled oc-ran
+  n=$(differ oc-active oc-ran "$((ocmd_sel_x - 10))" 46 22 22)
   [ "$n" -ge 10 ] || fail "SelectObject does not show the picture of \"Obszar\" ($n pixels changed)"
 
   # The next click goes straight to the rectangle tool.
-  : >"$oc_log"
-  timeout 5 xdotool mousemove --window "$map" "$oc_sel_x" "$oc_sel_y" click 1
+  : >"$ocmd_log"
+  timeout 5 xdotool mousemove --window "$map" "$ocmd_sel_x" "$ocmd_sel_y" click 1
   sleep 1
-  no_window "$oc_select" || fail "a second click of SelectObject in \"Obszar\" asked for the parameters again"
+  no_window "$ocmd_select" || fail "a second click of SelectObject in \"Obszar\" asked for the parameters again"
   click_at 20 110
   click_at 985 668
-  wait_for 50 grep -q '^objfinished' "$oc_log" || fail "the second rectangle did not run the library"
+  wait_for 50 grep -q '^objfinished' "$ocmd_log" || fail "the second rectangle did not run the library"
   key Escape
 }
 
 # --- 3. The object list -------------------------------------------------------------------
 
-oc_object_list() {
+ocmd_object_list() {
   local file="$scratch/oc-lista.txt"
-  oc_frame
+  ocmd_frame
   key alt+o l
-  take_window "$oc_list" "from \"&Lista obiektów\""
-  check_window_shows "$win" oc-list "the window \"$oc_list\""
+  take_window "$ocmd_list" "from \"&Lista obiektów\""
+  check_window_shows "$win" oc-list "the window \"$ocmd_list\""
   key alt+n ctrl+a
   type_text Sytuacja
   key alt+k ctrl+a
@@ -158,7 +158,7 @@ oc_object_list() {
   type_text "$file"
   shot oc-list-typed
   key Return
-  window_gone "$oc_list" "Enter in \"$oc_list\""
+  window_gone "$ocmd_list" "Enter in \"$ocmd_list\""
   wait_for 50 test -s "$file" || fail "\"Lista obiektów\" wrote no file"
   [ "$(tr -d '\r' <"$file")" = "STAW        1                        " ] ||
     fail "\"Lista obiektów\" wrote $(od -c "$file" | head -n 3)"
@@ -166,61 +166,61 @@ oc_object_list() {
 
 # --- 4. The transfer of the area file -----------------------------------------------------
 
-oc_transfer() {
+ocmd_transfer() {
   local walls file="$work/Obj.txt"
   walls=$("$builder" --lines "$work/mapa/ewid/BUDYNKI-.--l" | awk '$1 == 0 { print $2 }' | head -n 4) ||
     fail "the layer BUDYNKI cannot be read"
   [ "$(wc -l <<<"$walls")" -eq 4 ] || fail "BUDYNKI has no four walls for the area file"
   { printf 'Ewidencja\\BUDYNKI\r\nG1\r\n'; printf '%s\r\n' $walls; printf -- '-1\r\n-2\r\n'; } >"$file"
-  oc_frame
+  ocmd_frame
   key alt+o p
-  take_window "$oc_transfer" "from \"&Przeniesienie do obiektów\""
-  check_window_shows "$win" oc-transfer "the window \"$oc_transfer\""
-  tab_walk oc-transfer-tab "$oc_transfer_ok" "${oc_transfer_tab[@]}"
+  take_window "$ocmd_transfer" "from \"&Przeniesienie do obiektów\""
+  check_window_shows "$win" oc-transfer "the window \"$ocmd_transfer\""
+  tab_walk oc-transfer-tab "$ocmd_transfer_ok" "${ocmd_transfer_tab[@]}"
   # Escape leaves it without a word, and nothing is made.
   key Escape
-  window_gone "$oc_transfer" "Escape in \"$oc_transfer\""
-  oc_frame
+  window_gone "$ocmd_transfer" "Escape in \"$ocmd_transfer\""
+  ocmd_frame
   key alt+o p
-  take_window "$oc_transfer" "the second time"
+  take_window "$ocmd_transfer" "the second time"
   key alt+w ctrl+a
   type_text "$file"
   key alt+o ctrl+a
   type_text BUDGOSP
   shot oc-transfer-typed
   key Return
-  window_gone "$oc_transfer" "Enter in \"$oc_transfer\""
-  oc_frame
-  oc_find Ewidencja BUDGOSP G1
-  oc_settled oc-transferred
+  window_gone "$ocmd_transfer" "Enter in \"$ocmd_transfer\""
+  ocmd_frame
+  ocmd_find Ewidencja BUDGOSP G1
+  ocmd_settled oc-transferred
 }
 
-oc_layer_sums() { layer_sums "$work" | grep -Ev '/(OBIEKTY|ELEMENTY)\.[^/]*$|/(PLIKI\.TXT|Obj\.txt|objiface\.so)$'; }
-oc_object_sums() { layer_sums "$work" | grep -E '/(OBIEKTY|ELEMENTY)\.[^/]*$'; }
+ocmd_layer_sums() { layer_sums "$work" | grep -Ev '/(OBIEKTY|ELEMENTY)\.[^/]*$|/(PLIKI\.TXT|Obj\.txt|objiface\.so)$'; }
+ocmd_object_sums() { layer_sums "$work" | grep -E '/(OBIEKTY|ELEMENTY)\.[^/]*$'; }
 
 check_object_commands() {
-  oc_library_path="$(dirname "$program")/testplugins/objiface.so"
-  oc_library=""
-  [ -f "$oc_library_path" ] && oc_library=$oc_library_path
-  oc_log="$scratch/oc-library.log"
-  : >"$oc_log"
-  export TOLVIKA_TEST_PLUGIN_LOG="$oc_log"
-  open_fresh_set objcmds "" oc_prepare
+  ocmd_library_path="$(dirname "$program")/testplugins/objiface.so"
+  ocmd_library=""
+  [ -f "$ocmd_library_path" ] && ocmd_library=$ocmd_library_path
+  ocmd_log="$scratch/oc-library.log"
+  : >"$ocmd_log"
+  export TOLVIKA_TEST_PLUGIN_LOG="$ocmd_log"
+  open_fresh_set objcmds "" ocmd_prepare
   unset TOLVIKA_TEST_PLUGIN_LOG
   map_origin
-  oc_layers=$(oc_layer_sums)
-  oc_objects=$(oc_object_sums)
-  oc_open
-  oc_select_area
-  oc_object_list
-  oc_transfer
+  ocmd_layers=$(ocmd_layer_sums)
+  ocmd_objects=$(ocmd_object_sums)
+  ocmd_open
+  ocmd_select_area
+  ocmd_object_list
+  ocmd_transfer
   [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$scratch"/oc-*.png "$XCHECK_KEEP/"; } || true
-  oc_frame
+  ocmd_frame
   key alt+b z
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the object commands"
-  [ "$(oc_layer_sums)" = "$oc_layers" ] || fail "the object commands changed the layer files"
-  [ "$(oc_object_sums)" != "$oc_objects" ] || fail "the transfer left the objects files as they were"
+  [ "$(ocmd_layer_sums)" = "$ocmd_layers" ] || fail "the object commands changed the layer files"
+  [ "$(ocmd_object_sums)" != "$ocmd_objects" ] || fail "the transfer left the objects files as they were"
   work="$scratch/work"
 }
 extra_checks+=(check_object_commands)

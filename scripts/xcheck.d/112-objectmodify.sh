@@ -32,24 +32,24 @@
 # well; in that of the pipe (whose strip is narrower): on a house's
 # connection to the main. Boxes about the pond, the well and the
 # connection with its ends.
-om_inside=(110 426)
-om_arc=(125 431)
-om_well=(723 147)
-om_link=(735 334)
-om_pond_box=(60 381 100 135)
-om_well_box=(708 132 30 30)
-om_link_box=(700 319 90 30)
+omod_inside=(110 426)
+omod_arc=(125 431)
+omod_well=(723 147)
+omod_link=(735 334)
+omod_pond_box=(60 381 100 135)
+omod_well_box=(708 132 30 30)
+omod_link_box=(700 319 90 30)
 
-om_frame() {
+omod_frame() {
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
   sleep 0.3
 }
 
 # The object of Sytuacja with code $1 and identifier $2 found, the view
 # zoomed to the pond and the houses; the screen kept as $3.
-om_find() {
+omod_find() {
   local before
-  om_frame
+  omod_frame
   # The whole map first: the object's extent is that of its elements the
   # view has loaded.
   key ctrl+F2
@@ -68,7 +68,7 @@ om_find() {
   sleep 1
   ! find_plain_box "$before" || fail "\"Uaktywnij obiekt\" showed a message for $1 $2"
   window_gone "Uaktywnij obiekt" "Enter in \"Uaktywnij obiekt\" with $1 $2"
-  om_frame
+  omod_frame
   key ctrl+F3
   sleep 0.5
   click_at 350 140
@@ -80,7 +80,7 @@ om_find() {
 
 # The right button's edit menu on the map, its item reached by the keys
 # given, then Enter.
-om_menu() {
+omod_menu() {
   timeout 5 xdotool mousemove --window "$map" 600 400 click 3
   sleep 0.5
   key "$@" Return
@@ -88,24 +88,24 @@ om_menu() {
 
 # "E&dycja obiektów" of the active object, started by Enter in
 # "Modyfikacja obiektu".
-om_edit() {
+omod_edit() {
   key alt+o n d
   take_window "Modyfikacja obiektu" "from \"E&dycja obiektów\""
   key Return
   window_gone "Modyfikacja obiektu" "Enter in \"Modyfikacja obiektu\""
-  om_frame
+  omod_frame
 }
 
 # Fails naming $5 unless at least $4 pixels of the box $3 (x y w h) differ
 # between the screenshots $1 and $2.
-om_changed() {
+omod_changed() {
   local n box
   read -r -a box <<<"$3"
   n=$(differ "$1" "$2" "${box[@]}")
   [ "$n" -ge "$4" ] || fail "$5 ($n pixels changed)"
 }
 
-om_second_pond() {
+omod_second_pond() {
   key alt+o n b
   take_window "Dodaj obiekt" "from \"Dodawanie o&biektów\""
   key alt+n ctrl+a
@@ -114,95 +114,95 @@ om_second_pond() {
   type_text STAW
   key Return
   window_gone "Dodaj obiekt" "Enter in \"Dodaj obiekt\""
-  om_frame
-  click_at "${om_inside[@]}"
-  om_menu Up
+  omod_frame
+  click_at "${omod_inside[@]}"
+  omod_menu Up
   take_window "Zapis obiektu" "from \"Zapisz obiekt\" of the new pond"
   key alt+i ctrl+a
   type_text 7
   key Return
   window_gone "Zapis obiektu" "Enter in \"Zapis obiektu\" of the new pond"
-  om_frame
+  omod_frame
   mouse_to 1000 300
   settled om-pond
-  om_changed om-network om-pond "${om_pond_box[*]}" 20 "the second pond is not shown active"
+  omod_changed om-network om-pond "${omod_pond_box[*]}" 20 "the second pond is not shown active"
 }
 
-om_modify_network() {
-  om_find SIECWOD LIPOWA om-before
-  om_edit
-  click_at "${om_well[@]}"
+omod_modify_network() {
+  omod_find SIECWOD LIPOWA om-before
+  omod_edit
+  click_at "${omod_well[@]}"
   mouse_to 1000 300
   settled om-well
-  om_changed om-before om-well "${om_well_box[*]}" 10 "a click on the well did not take it"
-  om_menu Down Down
-  click_at "${om_arc[@]}"
+  omod_changed om-before om-well "${omod_well_box[*]}" 10 "a click on the well did not take it"
+  omod_menu Down Down
+  click_at "${omod_arc[@]}"
   take_window "Dodawanie podobiektów" "from a click on an arc held by both ponds"
   check_window_shows "$win" om-candidates "the window \"Dodawanie podobiektów\""
   key Return
   window_gone "Dodawanie podobiektów" "Enter in \"Dodawanie podobiektów\""
-  om_frame
+  omod_frame
   mouse_to 1000 300
   settled om-sub
-  om_changed om-well om-sub "${om_pond_box[*]}" 20 "the chosen pond is not shown as a sub-object"
-  om_menu Up
+  omod_changed om-well om-sub "${omod_pond_box[*]}" 20 "the chosen pond is not shown as a sub-object"
+  omod_menu Up
   take_window "Zapis obiektu" "from \"Zapisz obiekt\" of the network"
   check_window_shows "$win" om-save "the window \"Zapis obiektu\" of the network"
   key Return
   window_gone "Zapis obiektu" "Enter in \"Zapis obiektu\" of the network"
-  om_frame
+  omod_frame
   # Active again as stored, the network shows the well and the pond it
   # holds now.
   mouse_to 1000 300
   settled om-saved
-  om_changed om-before om-saved "${om_pond_box[*]}" 20 "the saved network does not hold the pond"
-  om_changed om-before om-saved "${om_well_box[*]}" 10 "the saved network does not hold the well"
+  omod_changed om-before om-saved "${omod_pond_box[*]}" 20 "the saved network does not hold the pond"
+  omod_changed om-before om-saved "${omod_well_box[*]}" 10 "the saved network does not hold the well"
 }
 
-om_refused_shape() {
-  om_find WODOCIAG LIPOWA-1 om-pipe
-  om_edit
-  click_at "${om_link[@]}"
+omod_refused_shape() {
+  omod_find WODOCIAG LIPOWA-1 om-pipe
+  omod_edit
+  click_at "${omod_link[@]}"
   mouse_to 1000 300
   settled om-link
-  om_changed om-pipe om-link "${om_link_box[*]}" 10 "a click on the connection did not take it"
-  om_menu Up
+  omod_changed om-pipe om-link "${omod_link_box[*]}" 10 "a click on the connection did not take it"
+  omod_menu Up
   take_window "Nie można zapisać obiektu" "from \"Zapisz obiekt\" of a pipe with a connection"
   check_window_shows "$win" om-refusal "the refusal of the pipe's shape"
   key Return
   window_gone "Nie można zapisać obiektu" "Enter in the refusal"
-  om_frame
+  omod_frame
   mouse_to 1000 300
   settled om-markers
-  om_changed om-link om-markers "${om_link_box[*]}" 10 "the refusal marked no free end of the connection"
-  om_menu Up Up
+  omod_changed om-link om-markers "${omod_link_box[*]}" 10 "the refusal marked no free end of the connection"
+  omod_menu Up Up
   mouse_to 1000 300
   settled om-cancelled
-  om_changed om-link om-cancelled "${om_link_box[*]}" 10 "\"Przerwij edycje obiektów\" left the connection highlighted"
+  omod_changed om-link om-cancelled "${omod_link_box[*]}" 10 "\"Przerwij edycje obiektów\" left the connection highlighted"
 }
 
 # The sums of the set's map files but the objects databases' (OBIEKTY.*,
 # ELEMENTY.*), and of those alone.
-om_layer_sums() { layer_sums "$work" | grep -Ev '/(OBIEKTY|ELEMENTY)\.[^/]*$'; }
-om_object_sums() { layer_sums "$work" | grep -E '/(OBIEKTY|ELEMENTY)\.[^/]*$'; }
+omod_layer_sums() { layer_sums "$work" | grep -Ev '/(OBIEKTY|ELEMENTY)\.[^/]*$'; }
+omod_object_sums() { layer_sums "$work" | grep -E '/(OBIEKTY|ELEMENTY)\.[^/]*$'; }
 
 check_object_modify() {
   local layers objects
   open_fresh_set objmodify
-  layers=$(om_layer_sums)
-  objects=$(om_object_sums)
+  layers=$(omod_layer_sums)
+  objects=$(omod_object_sums)
   key F6
-  om_find SIECWOD LIPOWA om-network
-  om_second_pond
-  om_modify_network
-  om_refused_shape
+  omod_find SIECWOD LIPOWA om-network
+  omod_second_pond
+  omod_modify_network
+  omod_refused_shape
   [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$scratch"/om-*.png "$XCHECK_KEEP/"; } || true
-  om_frame
+  omod_frame
   key alt+b z
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the object modification"
-  [ "$(om_layer_sums)" = "$layers" ] || fail "the object modification changed the layer files"
-  [ "$(om_object_sums)" != "$objects" ] || fail "the object modification left the objects files as they were"
+  [ "$(omod_layer_sums)" = "$layers" ] || fail "the object modification changed the layer files"
+  [ "$(omod_object_sums)" != "$objects" ] || fail "the object modification left the objects files as they were"
   work="$scratch/work"
 }
 extra_checks+=(check_object_modify)
