@@ -68,6 +68,9 @@ public:
 
   // The device object the dimensions belong to; none here.
   virtual TObject* GetDevice() const;
+  // Whether the output is mirrored left to right; false here (every screen
+  // window), the print dimensions answer their mirror option.
+  virtual bool IsMirrored() const { return false; }
   // Shows R as large as possible in the control's client area, two pixels
   // inside its border. False and the window unchanged when R is empty, below
   // MinExtent, not finite, when there is no usable client area, or when the

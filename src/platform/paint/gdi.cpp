@@ -276,6 +276,11 @@ struct TCanvas::Impl {
   std::function<QImage*()> source;
   // Told when a drawing call on the surface has ended.
   std::function<void()> drawn;
+  // Without raster operations: the mask of the last DSNA blit (opaque where
+  // its source was set) and its destination, for an SRCPAINT onto the same
+  // rectangle next.
+  QImage pendingMask;
+  QRect pendingMaskRect;
 
   bool Active() const { return painter.isActive(); }
   void Refresh() {
@@ -957,11 +962,53 @@ bool TCanvas::BitBlt(int x, int y, int w, int h, const TCanvas& src, int sx, int
 
 namespace {
 
-// Draws image (or the brush, or nothing, as rop says) into dest with rop.
-bool BlitImage(TCanvas::Impl& impl, const QRect& dest, const QImage* image, const QRect& source,
+// Whether a source pixel counts as set (white) for the mask operations.
+inline bool PixelSet(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c) >= 3 * 128; }
+
+// An image of part's size: colour (opaque) where part's pixels pass keep,
+// transparent elsewhere.
+template <typename Keep>
+QImage ColourWhere(const QImage& part, QRgb colour, Keep keep) {
+  const QImage rgb = part.format() == QImage::Format_RGB32 || part.format() == QImage::Format_ARGB32
+                         ? part
+                         : part.convertToFormat(QImage::Format_RGB32);
+  QImage painted(rgb.size(), QImage::Format_ARGB32_Premultiplied);
+  const QRgb fill = qPremultiply(colour);
+  for (int row = 0; row < rgb.height(); ++row) {
+    const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(row));
+    auto* out = reinterpret_cast<QRgb*>(painted.scanLine(row));
+    for (int col = 0; col < rgb.width(); ++col) out[col] = keep(in[col]) ? fill : 0u;
+  }
+  return painted;
+}
+
+QRgb OpaqueOf(TColor c) { return qRgba(GetRValue(c), GetGValue(c), GetBValue(c), 255); }
+
+// The source part as the destination takes it: mirrored along the axes
+// whose destination size is negative.
+QImage PartFor(const QImage& image, const QRect& source, bool flipX, bool flipY) {
+  QImage part = image.copy(source);
+  if (flipX || flipY) part = part.mirrored(flipX, flipY);
+  return part;
+}
+
+// Draws image (or the brush, or nothing, as rop says) into dest with rop. A
+// negative width or height of dest mirrors the picture along that axis; the
+// first source column or row then lands on dest's x or y.
+bool BlitImage(TCanvas::Impl& impl, QRect dest, const QImage* image, const QRect& source,
                std::uint32_t rop, const TBrush& brush, TBkMode bkMode, TColor bkColor) {
   QPainter& p = impl.painter;
-  if (dest.width() <= 0 || dest.height() <= 0) return Fail(kErrorInvalidParameter);
+  const bool flipX = dest.width() < 0;
+  const bool flipY = dest.height() < 0;
+  if (dest.width() == 0 || dest.height() == 0) return Fail(kErrorInvalidParameter);
+  if (flipX) dest = QRect(dest.x() + dest.width() + 1, dest.y(), -dest.width(), dest.height());
+  if (flipY) dest = QRect(dest.x(), dest.y() + dest.height() + 1, dest.width(), -dest.height());
+  // A mask kept for an image blit serves only the very next blit.
+  QImage mask;
+  if (!impl.pendingMask.isNull()) {
+    if (rop == SRCPAINT && impl.pendingMaskRect == dest) mask = impl.pendingMask;
+    impl.pendingMask = QImage();
+  }
   switch (rop) {
     case BLACKNESS:
     case WHITENESS:
@@ -986,34 +1033,62 @@ bool BlitImage(TCanvas::Impl& impl, const QRect& dest, const QImage* image, cons
     default:
       break;
   }
-  if (rop == MASKBRUSH) {
-    if (image == nullptr) return Fail(kErrorInvalidParameter);
-    if (source.width() <= 0 || source.height() <= 0) return Fail(kErrorInvalidParameter);
-    // The mask becomes an image of the brush colour, opaque where the
-    // source is black and transparent elsewhere, drawn over the destination.
-    const QImage part = image->copy(source).convertToFormat(QImage::Format_RGB32);
-    QImage painted(part.size(), QImage::Format_ARGB32);
-    const QRgb fill = qRgba(GetRValue(brush.Color), GetGValue(brush.Color), GetBValue(brush.Color), 255);
-    for (int row = 0; row < part.height(); ++row) {
-      const auto* in = reinterpret_cast<const QRgb*>(part.constScanLine(row));
-      auto* out = reinterpret_cast<QRgb*>(painted.scanLine(row));
-      for (int col = 0; col < part.width(); ++col) {
-        const int sum = qRed(in[col]) + qGreen(in[col]) + qBlue(in[col]);
-        out[col] = sum < 3 * 128 ? fill : qRgba(0, 0, 0, 0);
-      }
-    }
+  if (image == nullptr) return Fail(kErrorInvalidParameter);
+  if (source.width() <= 0 || source.height() <= 0) return Fail(kErrorInvalidParameter);
+  if (rop == MASKBRUSH || rop == DSPDXAX) {
+    // The brush colour over transparency, drawn over the destination: where
+    // the source is black (MASKBRUSH) or set (DSPDXAX).
+    const QImage part = PartFor(*image, source, flipX, flipY);
+    const QImage painted = rop == MASKBRUSH
+                               ? ColourWhere(part, OpaqueOf(brush.Color), [](QRgb c) { return !PixelSet(c); })
+                               : ColourWhere(part, OpaqueOf(brush.Color), PixelSet);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.drawImage(dest, painted);
     return true;
   }
   QPainter::CompositionMode mode;
-  if (!BlitMode(rop, mode)) return Fail(kErrorInvalidParameter);
+  if (rop == DSNA) {
+    mode = QPainter::RasterOp_NotSourceAndDestination;
+  } else if (!BlitMode(rop, mode)) {
+    return Fail(kErrorInvalidParameter);
+  }
+  if (!impl.RasterOps() && rop == DSNA) {
+    // Black where the source is set, and the mask kept for the image.
+    const QImage part = PartFor(*image, source, flipX, flipY);
+    const QImage black = ColourWhere(part, qRgba(0, 0, 0, 255), PixelSet);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(dest, black);
+    impl.pendingMask = black;
+    impl.pendingMaskRect = dest;
+    return true;
+  }
+  if (!impl.RasterOps() && rop == SRCPAINT) {
+    // The image through the kept mask, or without one its black left out.
+    const QImage part = PartFor(*image, source, flipX, flipY).convertToFormat(QImage::Format_RGB32);
+    QImage through(part.size(), QImage::Format_ARGB32_Premultiplied);
+    const QImage scaledMask = mask.isNull() || mask.size() == part.size()
+                                  ? mask
+                                  : mask.scaled(part.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    for (int row = 0; row < part.height(); ++row) {
+      const auto* in = reinterpret_cast<const QRgb*>(part.constScanLine(row));
+      const auto* m = scaledMask.isNull() ? nullptr : reinterpret_cast<const QRgb*>(scaledMask.constScanLine(row));
+      auto* out = reinterpret_cast<QRgb*>(through.scanLine(row));
+      for (int col = 0; col < part.width(); ++col) {
+        const bool shown = m != nullptr ? qAlpha(m[col]) != 0 : (in[col] & 0xFFFFFFu) != 0;
+        out[col] = shown ? (in[col] | 0xFF000000u) : 0u;
+      }
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(dest, through);
+    return true;
+  }
   if (mode != QPainter::CompositionMode_Source && !impl.RasterOps())
     return Fail(kErrorInvalidParameter);
-  if (image == nullptr) return Fail(kErrorInvalidParameter);
-  if (source.width() <= 0 || source.height() <= 0) return Fail(kErrorInvalidParameter);
   p.setCompositionMode(impl.RasterOps() ? mode : QPainter::CompositionMode_SourceOver);
-  p.drawImage(dest, *image, source);
+  if (flipX || flipY)
+    p.drawImage(dest, PartFor(*image, source, flipX, flipY));
+  else
+    p.drawImage(dest, *image, source);
   return true;
 }
 
@@ -1055,6 +1130,40 @@ bool TCanvas::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, 
     return Fail(kErrorInvalidParameter);
 
   const auto* data = static_cast<const std::uint8_t*>(bits);
+  if (bpp == 1 && rop == DSPDXAX && w != 0 && h != 0) {
+    // A one-bit picture in the brush colour: made straight from the bits of
+    // the source rectangle, one pass, then drawn over the destination.
+    const QRgb fill = qPremultiply(OpaqueOf(brush_.Color));
+    auto entry = [&](std::size_t index) {
+      const TColor c = index < info.Palette.size() ? info.Palette[index] : clBlack;
+      return PixelSet(qRgb(GetRValue(c), GetGValue(c), GetBValue(c))) ? fill : 0u;
+    };
+    const QRgb values[2] = {entry(0), entry(1)};
+    QImage painted(sw, sh, QImage::Format_ARGB32_Premultiplied);
+    const int firstRow = info.Height > 0 ? height - sy - sh : sy;  // from the top
+    for (int r = 0; r < sh; ++r) {
+      const int imageRow = firstRow + r;
+      const int memoryRow = info.Height > 0 ? height - 1 - imageRow : imageRow;
+      const std::uint8_t* line = data + stride * static_cast<std::size_t>(memoryRow);
+      auto* out = reinterpret_cast<QRgb*>(painted.scanLine(r));
+      for (int c = 0; c < sw; ++c) {
+        const int col = sx + c;
+        out[c] = values[(line[col >> 3] >> (7 - (col & 7))) & 1u];
+      }
+    }
+    impl_->pendingMask = QImage();
+    QRect dest(x, y, w, h);
+    const bool flipX = w < 0;
+    const bool flipY = h < 0;
+    if (flipX) dest = QRect(x + w + 1, dest.y(), -w, dest.height());
+    if (flipY) dest = QRect(dest.x(), y + h + 1, dest.width(), -h);
+    impl_->painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (flipX || flipY)
+      impl_->painter.drawImage(dest, painted.mirrored(flipX, flipY));
+    else
+      impl_->painter.drawImage(dest, painted);
+    return true;
+  }
   auto paletteColor = [&](std::size_t index) {
     TColor c = index < info.Palette.size() ? info.Palette[index] : clBlack;
     return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));

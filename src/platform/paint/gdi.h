@@ -200,6 +200,17 @@ inline constexpr std::uint32_t PATCOPY = 0x00F00021;      // brush
 // kept where it is white (a source pixel counts as black when its mean
 // channel is below 128). Pictures painted in a colour of the caller's.
 inline constexpr std::uint32_t MASKBRUSH = 0x00B8074A;
+// A one-bit picture painted in the brush colour: the brush where the source
+// is set (white under the palette black, white; a pixel counts as set when
+// its mean channel is at least 128), the destination kept where it is clear
+// (((D ^ brush) & S) ^ D). Composed over transparency on every target, so a
+// printer shows what the screen shows.
+inline constexpr std::uint32_t DSPDXAX = 0x00E20746;
+// D & ~S: the destination cleared where the source is set. Without raster
+// operations (printers) a set source pixel is painted black, which is the
+// same for a one-bit mask, and the mask is kept for an SRCPAINT of an image
+// onto the same rectangle next, which is then drawn through it as alpha.
+inline constexpr std::uint32_t DSNA = 0x00220326;
 inline constexpr std::uint32_t PATINVERT = 0x005A0049;    // brush ^ D
 inline constexpr std::uint32_t DSTINVERT = 0x00550009;    // ~D
 inline constexpr std::uint32_t BLACKNESS = 0x00000042;
@@ -339,7 +350,13 @@ class TCanvas {
   TGdiRect ClipBox() const;
 
   // Blits from a canvas that can be read (a bitmap's or a window surface's)
-  // with a raster operation; a different destination size stretches.
+  // with a raster operation; a different destination size stretches. A
+  // negative destination width mirrors the picture left to right (its first
+  // source column lands on column x, the picture covers x + w + 1 ... x), a
+  // negative height top to bottom. Without raster operations (printers)
+  // SRCPAINT draws the image through the mask of a DSNA blit onto the same
+  // rectangle just before, or else leaves its black pixels out (OR with
+  // black keeps the destination).
   bool BitBlt(int x, int y, int w, int h, const TCanvas& src, int sx, int sy,
               std::uint32_t rop = SRCCOPY);
   bool StretchBlt(int x, int y, int w, int h, const TCanvas& src, int sx, int sy, int sw, int sh,

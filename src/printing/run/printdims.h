@@ -71,7 +71,7 @@ public:
   explicit TPrintWindowDimImp(double Angle = 0.0);
 
   // The mirror flag ("Odbicie lustrzane").
-  virtual bool IsMirrored() const;
+  bool IsMirrored() const override;
   // Stores R as the world window and recomputes the margin pixels; true.
   virtual bool Recalc(const TRealRect& R);
   TRealPoint DeviceToWorldPt(const TPoint& D) const override;

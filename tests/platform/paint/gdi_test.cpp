@@ -1111,3 +1111,62 @@ TEST(GdiLines, ALongCallDrawsEverySegment) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 4 x 2 one-bit picture, top-down, rows padded to 4 bytes: row 0 has
+// pixels 0 and 2 set, row 1 pixel 3.
+const std::uint8_t kMonoRows[] = {0xA0, 0, 0, 0, 0x10, 0, 0, 0};
+
+TDibInfo MonoInfo() {
+  TDibInfo info;
+  info.Width = 4;
+  info.Height = -2;
+  info.BitCount = 1;
+  info.Palette = {clBlack, clWhite};
+  return info;
+}
+
+}  // namespace
+
+// DSPDXAX paints the brush where a one-bit picture is set and keeps the
+// destination elsewhere; a negative width mirrors it, the first source
+// column landing on x; DSNA clears where the source is set.
+TEST(GdiBlit, OneBitPicturesInTheBrushColourMirroredAndMasked) {
+  struct Case {
+    int x, w;
+    std::vector<std::pair<int, int>> painted;  // (x, y) in the brush colour
+  };
+  const Case cases[] = {
+      {1, 4, {{1, 0}, {3, 0}, {4, 1}}},
+      {4, -4, {{4, 0}, {2, 0}, {1, 1}}},
+  };
+  for (const Case& k : cases) {
+    TBitmap b(6, 2, RGB(10, 20, 30));
+    b.Canvas().SetBrush(TBrush{RGB(0, 0, 255)});
+    ASSERT_TRUE(b.Canvas().StretchDIBits(k.x, 0, k.w, 2, 0, 0, 4, 2, kMonoRows, sizeof kMonoRows, MonoInfo(),
+                                         DSPDXAX));
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const bool set = std::find(k.painted.begin(), k.painted.end(), std::make_pair(x, y)) != k.painted.end();
+        EXPECT_EQ(b.Pixel(x, y), set ? RGB(0, 0, 255) : RGB(10, 20, 30)) << k.w << " at " << x << "," << y;
+      }
+  }
+  // The same through a bitmap canvas (the general path), mirrored.
+  TBitmap src(4, 2, clBlack);
+  src.Canvas().SetPixel(0, 0, clWhite);
+  TBitmap dst(4, 2, clLime);
+  dst.Canvas().SetBrush(TBrush{clRed});
+  ASSERT_TRUE(dst.Canvas().StretchBlt(3, 0, -4, 2, src.Canvas(), 0, 0, 4, 2, DSPDXAX));
+  EXPECT_EQ(dst.Pixel(3, 0), clRed);
+  EXPECT_EQ(dst.Pixel(0, 0), clLime);
+  ASSERT_TRUE(dst.Canvas().StretchBlt(3, 0, -4, 2, src.Canvas(), 0, 0, 4, 2));
+  EXPECT_EQ(dst.Pixel(3, 0), clWhite) << "a plain copy mirrors too";
+  EXPECT_EQ(dst.Pixel(0, 0), clBlack);
+
+  TBitmap masked(4, 2, RGB(90, 100, 110));
+  ASSERT_TRUE(masked.Canvas().StretchDIBits(0, 0, 4, 2, 0, 0, 4, 2, kMonoRows, sizeof kMonoRows, MonoInfo(), DSNA));
+  EXPECT_EQ(masked.Pixel(0, 0), clBlack);
+  EXPECT_EQ(masked.Pixel(1, 0), RGB(90, 100, 110));
+  EXPECT_EQ(masked.Pixel(3, 1), clBlack);
+}

@@ -260,6 +260,40 @@ TEST(GdiPrinterFile, ThinPolylinesGoToThePrinterWhole) {
   EXPECT_EQ(differing, 0);
 }
 
+// A printer has no raster operations: a one-bit picture in the brush colour
+// (DSPDXAX), mirrored by a negative width, and an image through a mask (DSNA
+// then SRCPAINT onto the same rectangle) print what the screen shows.
+TEST(GdiPrinterFile, OneBitPicturesAndMaskedImagesPrintAsOnTheScreen) {
+  ScratchFolder dir;
+  TPrinterSettings settings;
+  settings.OutputFile = dir / "rastry.pdf";
+  TPrinter printer(settings);  // 600 dots per inch
+  ASSERT_TRUE(printer.BeginDoc());
+  TCanvas& c = printer.Canvas();
+  const std::uint8_t setLeft[] = {0x80, 0, 0, 0};  // 2 x 1: the left pixel set
+  TDibInfo mono;
+  mono.Width = 2;
+  mono.Height = 1;
+  mono.BitCount = 1;
+  mono.Palette = {clBlack, clWhite};
+  c.SetBrush(TBrush{clBlack});
+  EXPECT_TRUE(c.StretchDIBits(600, 600, 1200, 600, 0, 0, 2, 1, setLeft, sizeof setLeft, mono, DSPDXAX));
+  EXPECT_TRUE(c.StretchDIBits(1799, 1500, -1200, 600, 0, 0, 2, 1, setLeft, sizeof setLeft, mono, DSPDXAX));
+  // Black ground; the mask opens its left half, where the white image shows.
+  EXPECT_TRUE(c.FillRect({600, 2400, 1800, 3000}, TBrush{clBlack}));
+  EXPECT_TRUE(c.StretchDIBits(600, 2400, 1200, 600, 0, 0, 2, 1, setLeft, sizeof setLeft, mono, DSNA));
+  EXPECT_TRUE(c.StretchDIBits(600, 2400, 1200, 600, 0, 0, 2, 1, setLeft, sizeof setLeft, mono, SRCPAINT));
+  ASSERT_TRUE(printer.EndDoc());
+  pdftest::TGreyPage page = pdftest::Render(settings.OutputFile, 1, 150, dir / "strona");
+  // 150 dots per inch: a quarter of the printer's dots.
+  EXPECT_TRUE(page.Dark(225, 225));
+  EXPECT_FALSE(page.Dark(375, 225));
+  EXPECT_FALSE(page.Dark(225, 450));
+  EXPECT_TRUE(page.Dark(375, 450)) << "mirrored";
+  EXPECT_FALSE(page.Dark(225, 675)) << "the image through the mask";
+  EXPECT_TRUE(page.Dark(375, 675)) << "the ground kept outside the mask";
+}
+
 TEST(GdiPrinterQueues, WithoutAPrintServerThereIsNoPrinterAndAQueueNameFails) {
   EXPECT_TRUE(DefaultPrinterName().empty());
   EXPECT_TRUE(InstalledPrinters().empty());
