@@ -47,8 +47,9 @@ struct TLayerInfo {
   std::string I2c, I2v;           // second caption and value
   // Lines and Texts: a sublayer's pages; LotConnections, LotPoints and
   // LotTexts: the pages of a parcels group's sublayers; GridLines and
-  // GridNames: the sheet grid's pages "Sekcje/Krzyże" and "Godła".
-  enum class TPage { None, Lines, Texts, LotConnections, LotPoints, LotTexts, GridLines, GridNames };
+  // GridNames: the sheet grid's pages "Sekcje/Krzyże" and "Godła"; Raster:
+  // a raster's page, selected, its swatch in SampleColour.
+  enum class TPage { None, Lines, Texts, LotConnections, LotPoints, LotTexts, GridLines, GridNames, Raster };
   TPage Page = TPage::None;
   // Line pages: the sample line and the width radio buttons (the parcels'
   // connections have no default width: 1 thin, 2 thick). The points page

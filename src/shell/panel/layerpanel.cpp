@@ -673,6 +673,9 @@ void TWarstwyControl::ShowInfoRecord(const TLayerInfo& I) {
     grdName->SetFont(f);
     grdNameItalic->SetChecked(I.Italic);
     ShowGridScales(*grdGodloScale, I);
+  } else if (I.Page == TLayerInfo::TPage::Raster) {
+    RasterColor->SetColor(I.SampleColour);
+    if (Raster->TabVisible()) Pages->SetActivePage(Raster);
   }
 }
 
