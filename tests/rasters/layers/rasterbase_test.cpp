@@ -96,13 +96,15 @@ TEST_F(RasterNodeTest, OnlyAConfirmedDescriptionMarksTheRasterChanged) {
     raster.Changed = k.ChangedBefore;
     EXPECT_EQ(raster.EditDescription(), k.Result) << k.Name;
     EXPECT_EQ(raster.Changed, k.ChangedAfter) << k.Name;
-    if (k.Window) EXPECT_EQ(k.Window->Shown, 1) << k.Name;
+    if (k.Window) {
+      EXPECT_EQ(k.Window->Shown, 1) << k.Name;
+    }
   }
   SetRasterDescriptionWindow(nullptr);
   EXPECT_FALSE(raster.ChangeColors());
 }
 
-TEST(RasterNodeUnload, AskesOnlyWhenChangedAndTheGroupFreesTheRaster) {
+TEST(RasterNodeUnload, AsksOnlyWhenChangedAndTheGroupFreesTheRaster) {
   const std::string question = "Usuwany raster: 7.125.30.01 nie został zapisany. Usunąć ?";
   {
     TFakeRasterGroup group;
