@@ -203,14 +203,16 @@ void TRasterBase::DrawMonoRaster(TRealCanvas& Canvas, const TRealPoint& Origin, 
         if (!BitSet(row, j)) continue;
         TExtPoint turned;
         dims->Rotate(TExtPoint{static_cast<long double>(j), static_cast<long double>(i)}, 1, turned);
-        const long double tx = std::trunc(turned.X);
-        const long double ty = std::trunc(turned.Y);
-        const std::int64_t x = mirrored ? x0 - static_cast<std::int64_t>(tx) : x0 + static_cast<std::int64_t>(tx);
-        const std::int64_t y = y0 + static_cast<std::int64_t>(ty);
+        // Truncated toward zero by the conversion (the turned offsets stay
+        // within the part's diagonal, below 2^17).
+        const auto tx = static_cast<std::int64_t>(turned.X);
+        const auto ty = static_cast<std::int64_t>(turned.Y);
+        const std::int64_t x = mirrored ? x0 - tx : x0 + tx;
+        const std::int64_t y = y0 + ty;
         if (!SetMonoPixel(work, x, y)) continue;
-        int d = EdgeNeighbourOffset(mirrored, static_cast<double>(turned.X - tx));
+        int d = EdgeNeighbourOffset(mirrored, static_cast<double>(turned.X - static_cast<long double>(tx)));
         if (d != 0) SetMonoPixel(work, x + d, y);
-        d = EdgeNeighbourOffset(false, static_cast<double>(turned.Y - ty));
+        d = EdgeNeighbourOffset(false, static_cast<double>(turned.Y - static_cast<long double>(ty)));
         if (d != 0) SetMonoPixel(work, x, y + d);
       }
     }
