@@ -1,6 +1,6 @@
 // One-bit painting against the toolkit's plain painter: a 4000 x 3000
 // one-bit block (map linework: a grid of thin lines and scattered dots,
-// about 8 % of the pixels set) painted in a colour onto a 4000 x 3000 image
+// about 11 % of the pixels set) painted in a colour onto a 4000 x 3000 image
 // by TRasterBase::DrawMonoRaster, unturned (one transfer), and the same
 // monochrome image drawn by QPainter::drawImage with a transparent clear
 // colour. The target is at most 1.5 times the plain painter's time. A third

@@ -490,4 +490,33 @@ TEST_F(LayerPanelTest, ItalicBoxSlantsTheSampleAndTheSublayer) {
   Settle();
 }
 
+// A node of the raster kind (0x20000) as the rasters' layer base answers
+// the panel: its information record names the raster page and its colour.
+class TRasterKindNode : public TWarstwaImp {
+ public:
+  TRasterKindNode() { Name = "arkusz"; }
+  void Draw(TRealCanvas&) override {}
+  void SetVisibleAll(bool) override {}
+  void AddObject(TEGraphObj*) override {}
+  std::uint32_t GetTypeMask() override { return 0x20000; }
+  void ShowInfo(TLayerInfo& Panel) override {
+    Panel.Page = TLayerInfo::TPage::Raster;
+    Panel.SampleColour = 0x00A0B0C0;
+  }
+};
+
+TEST_F(LayerPanelTest, ARasterShowsItsPageWithItsColour) {
+  auto node = std::make_unique<TRasterKindNode>();
+  TRasterKindNode* raster = node.get();
+  v_->view->AddWarstwa(std::move(node));
+  panel_->SetView(nullptr);
+  panel_->SetView(v_->view.get());
+  Select(v_->line0);
+  Select(raster);
+  EXPECT_EQ(panel_->Pages->ActivePage(), panel_->Raster);
+  EXPECT_EQ(panel_->RasterColor->Color(), 0x00A0B0C0u);
+  Select(v_->line0);
+  EXPECT_NE(panel_->Pages->ActivePage(), panel_->Raster);
+}
+
 }  // namespace
