@@ -70,7 +70,12 @@ void TLevelBuilder::Append(const std::uint8_t* Compressed, std::size_t Length) {
   std::vector<std::uint8_t>& data = level_.Data;
   const std::uint64_t end = std::uint64_t{level_.Table.back()} + Length;
   if (end > UINT32_MAX) throw EOutOfMemory("Błąd podczas kompresji");
-  if (data.capacity() < end) data.reserve(((end + kDataGrowStep - 1) / kDataGrowStep) * kDataGrowStep);
+  if (data.capacity() < end) {
+    // Steps of 512 KiB, or half of what is held when that is more: a large
+    // level is not copied again at every step.
+    const std::uint64_t want = std::max<std::uint64_t>(end, data.capacity() + data.capacity() / 2);
+    data.reserve(((want + kDataGrowStep - 1) / kDataGrowStep) * kDataGrowStep);
+  }
   data.insert(data.end(), Compressed, Compressed + Length);
   level_.Table.push_back(static_cast<std::uint32_t>(end));
 }

@@ -6,8 +6,8 @@
 // row is cut: each tile is gathered row by row, compressed into a buffer of
 // the coder's bound (never cut) and appended to the level's data, and the
 // next table entry is the previous one plus the compressed length. Lines
-// never given stay zero. The data grows in steps of 524,288 bytes and is cut
-// to its length at the end.
+// never given stay zero. The data grows in steps of 524,288 bytes (by half
+// of what it holds once that is more) and is cut to its length at the end.
 //
 // One thread at a time; the builder owns its buffers, the coder is the
 // caller's and must outlive it.

@@ -81,7 +81,9 @@ TEST(TileCoders, IncompressibleSmallTilesAreNeverCut) {
     const tvn::TTileShape shape{16, tvn::TileBytes(bits, 16)};
     const Bytes tile = RandomTile(shape.TileBytes, 7);
     const Bytes packed = Compress(jpeg, shape, tile);
-    if (bits == 8) EXPECT_GT(packed.size(), 2 * shape.TileBytes);
+    if (bits == 8) {
+      EXPECT_GT(packed.size(), 2 * shape.TileBytes);
+    }
     EXPECT_LE(packed.size(), jpeg.Bound(shape));
     EXPECT_EQ(Decompress(jpeg, shape, packed).size(), shape.TileBytes);
     Bytes small(packed.size() - 1);
@@ -105,7 +107,9 @@ TEST(TileCoders, JpegRoundTripsColourAndGrey) {
     const tvn::TTileShape colour{side, tvn::TileBytes(24, side)};
     const Bytes photo = PhotoTile(side);
     const Bytes packed = Compress(jpeg, colour, photo);
-    if (side >= 128) EXPECT_LT(packed.size(), photo.size() / 4);
+    if (side >= 128) {
+      EXPECT_LT(packed.size(), photo.size() / 4);
+    }
     EXPECT_LT(MeanError(Decompress(jpeg, colour, packed), photo), 6.0);
     const Bytes constant(colour.TileBytes, 200);
     EXPECT_LT(MeanError(Decompress(jpeg, colour, Compress(jpeg, colour, constant)), constant), 1.0);

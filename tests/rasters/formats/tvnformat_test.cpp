@@ -364,8 +364,12 @@ TEST(TvnFormat, WriteReadWriteGivesTheSameBytes) {
       EXPECT_EQ(p->Entries, palette.Entries);
       EXPECT_EQ(p->EntriesOffset, 244u);
     }
-    if (const auto* d = std::get_if<tvn::TDescriptiveBlock>(&r.file.Block)) EXPECT_EQ(*d, descriptive);
-    if (const auto* c = std::get_if<tvn::TColorCorrectionBlock>(&r.file.Block)) EXPECT_EQ(*c, correction);
+    if (const auto* d = std::get_if<tvn::TDescriptiveBlock>(&r.file.Block)) {
+      EXPECT_EQ(*d, descriptive);
+    }
+    if (const auto* c = std::get_if<tvn::TColorCorrectionBlock>(&r.file.Block)) {
+      EXPECT_EQ(*c, correction);
+    }
     ASSERT_EQ(r.file.Levels.size(), 2u);
     EXPECT_EQ(r.file.Levels[1].Data, levels[1].Data);
     tvn::TTvnFile again = r.file;
