@@ -312,7 +312,8 @@ class TMemorySink : public TByteSink {
   std::vector<std::uint8_t> bytes_;
 };
 
-// Writes from the file's current end on; the file stays the caller's.
+// Writes into an open file from Start on, one write after the other; the
+// file stays the caller's.
 class TFileSink : public TByteSink {
  public:
   explicit TFileSink(platform::File& File, std::uint64_t Start = 0) : file_(File), position_(Start) {}

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/errors.h"
+#include "common/scratch_folder.h"
 #include "foundation/storage/bytes.h"
+#include "platform/files/faultinject.h"
+#include "platform/files/files.h"
 #include "rasters/formats/levelbuilder.h"
 #include "rasters/formats/tilecoders.h"
 
@@ -391,6 +394,48 @@ TEST(TvnFormat, WriterRefusesALevelWithoutItsData) {
   tvn::TMemorySink sink;
   EXPECT_THROW(tvn::WriteTvnFile(sink, h, std::monostate{}, levels), EInternalError);
   EXPECT_TRUE(sink.Bytes().empty());
+}
+
+// A file written through a file and read back through it; a write the disk
+// refuses reaches the caller with the system's error.
+TEST(TvnFormat, FileSinkAndSource) {
+  ScratchFolder folder;
+  tvn::TTileCoders coders;
+  tvn::TLevelBuilder builder(20, 20, 16, 1, coders.Zip());
+  std::vector<tvn::TTvnLevel> levels{builder.Finish()};
+  tvn::TTvnHeader h;
+  h.BitsPerPixel = 1;
+  h.Compression = 1;
+  h.TileSide = 16;
+  h.Width = h.Height = 20;
+  const std::string path = folder / "Raster.tvn";
+  {
+    platform::File file;
+    ASSERT_TRUE(file.Open(path, platform::FileAccess::ReadWrite, platform::FileShare::DenyWrite,
+                          platform::FileCreation::CreateAlways));
+    tvn::TFileSink sink(file);
+    tvn::WriteTvnFile(sink, h, std::monostate{}, levels);
+    tvn::TFileSource source(file);
+    tvn::TTvnFile read;
+    ASSERT_EQ(tvn::ReadTvnFile(source, read), TTvnFault::None);
+    EXPECT_EQ(read.Header, h);
+    EXPECT_EQ(read.Levels[0].Data, levels[0].Data);
+  }
+  platform::File file;
+  ASSERT_TRUE(file.Open(path, platform::FileAccess::ReadWrite, platform::FileShare::DenyWrite,
+                        platform::FileCreation::CreateAlways));
+  tvn::TFileSink sink(file);
+  platform::FaultPlan plan;
+  plan.Op = platform::FaultOp::Write;
+  plan.Nth = 3;  // the level's tile table
+  platform::FaultScope fault(plan);
+  try {
+    tvn::WriteTvnFile(sink, h, std::monostate{}, levels);
+    ADD_FAILURE() << "a refused write went unnoticed";
+  } catch (const EWindowsIOError& e) {
+    EXPECT_EQ(e.ErrorCode, platform::kErrorDiskFull);
+    EXPECT_EQ(std::string(e.what()).rfind("Błąd podczas tworzenia pliku z rastrem", 0), 0u);
+  }
 }
 
 }  // namespace
