@@ -68,6 +68,10 @@
 #include "platform/gui/desktop/localendpoint.h"
 #include "platform/files/inifile.h"
 #include "platform/files/registry.h"
+#include "rasters/formats/danfile.h"
+#include "rasters/formats/levelbuilder.h"
+#include "rasters/formats/tilecoders.h"
+#include "rasters/formats/tvnformat.h"
 #include "shell/database/baseconfig.h"
 #include "shell/config/config.h"
 #include "shell/config/configmenus.h"
@@ -2083,6 +2087,76 @@ void ObjectReadFiles() {
   Seed("objectread", "outline-tail-first", input('\0'));
 }
 
+// --- Tiled raster files -------------------------------------------------------
+
+// One small file of each kind written by the format's writers, its levels
+// built by the level builder (two levels for the two-colour one, whose
+// tiles of the descriptive kind are built whole with their prefix); then
+// control files as the writer of the raster windows lays them out.
+void TiledRasterFiles() {
+  tvn::TTileCoders coders;
+  const auto level = [&](std::uint32_t w, std::uint32_t h, std::uint8_t bits, std::uint8_t code) {
+    tvn::TLevelBuilder builder(w, h, 16, bits, *coders.ForCompression(code));
+    for (std::uint32_t y = 0; y < h; ++y) {
+      std::uint8_t* line = builder.Line(y);
+      for (std::size_t x = 0; x < builder.LineBytes(); ++x) line[x] = static_cast<std::uint8_t>(x * 5 + y * 3);
+    }
+    return builder.Finish();
+  };
+  const auto write = [&](const std::string& name, std::uint8_t bits, std::uint8_t code, tvn::TKindBlock block,
+                         std::vector<tvn::TTvnLevel> levels) {
+    tvn::TTvnHeader h;
+    h.Name = "7.125.30.25.3.1 Łąki";
+    h.Remarks = "uwagi";
+    h.Width = levels.empty() ? 0 : levels[0].Width;
+    h.Height = levels.empty() ? 0 : levels[0].Height;
+    h.BitsPerPixel = bits;
+    h.Compression = code;
+    h.TileSide = 16;
+    h.RealY2 = 800;
+    h.RealX2 = 500;
+    h.Quality = -1;
+    tvn::TMemorySink sink;
+    tvn::WriteTvnFile(sink, h, block, levels);
+    Seed("tvn", name, std::string(sink.Bytes().begin(), sink.Bytes().end()));
+  };
+  write("mono-two-levels", 1, 1, std::monostate{}, {level(40, 20, 1, 1), level(20, 10, 1, 1)});
+  tvn::TPaletteBlock palette;
+  for (std::uint32_t i = 0; i < 4; ++i) palette.Entries.push_back({i * 0x404040u, i * 0x404040u, "barwa", 0, 10});
+  write("color", 8, 1, palette, {level(20, 17, 8, 1)});
+  tvn::TColorCorrectionBlock correction;
+  for (int i = 0; i < 256; ++i) correction.Red[i] = correction.Green[i] = correction.Blue[i] = static_cast<std::uint8_t>(i);
+  write("truecolor-jpeg", 24, 2, correction, {level(20, 17, 24, 2)});
+  write("truecolor-zip", 24, 1, correction, {level(17, 16, 24, 1)});
+  tvn::TDescriptiveBlock descriptive;
+  descriptive.PixelSize = 1;
+  descriptive.ValueResolution = 0.1;
+  descriptive.PaletteFile = "teren.rcd";
+  {
+    const tvn::TTileShape shape{16, tvn::TileBytes(8, 16, tvn::kDescriptivePrefixSize)};
+    tvn::TLevelBuilder builder(20, 10, 16, 8, coders.Zip());
+    for (int t = 0; t < 2; ++t) {
+      std::vector<std::uint8_t> tile(shape.TileBytes, static_cast<std::uint8_t>(t + 1));
+      PutF64(tile.data(), 1.5);
+      PutF64(tile.data() + 8, 2.5);
+      PutU16(tile.data() + 16, 10);
+      builder.AppendTile(shape, tile.data());
+    }
+    write("descriptive", 8, 10, descriptive, {builder.Finish()});
+  }
+  write("no-levels", 1, 1, std::monostate{}, {});
+
+  // Control files: choice byte (depth), then the lines.
+  const std::string extent = "RZECZY1=0.00\r\nRZECZX1=0.00\r\nRZECZY2=800.00\r\nRZECZX2=500.00\r\n";
+  Seed("tvndan", "full", std::string(1, '\2') + "GODLO=7.125.30.25\r\nOPIS=Sekcja\r\nX1=0.00\r\nY1=0.00\r\n"
+       "X2=500.00\r\nY2=800.00\r\n" + extent + "POZYSKANIE=1\r\nROZDZIELCZOSC=400\r\nDATA=2004.03.02\r\n"
+       "UWAGI=\xB3\xB9ka\r\nJAKOSC=-1.00\r\nWPASOWANIE=2\r\nGENERALIZACJA=0.50\r\nKOMPRESJA=2\r\n"
+       "KWADRAT=128\r\n");
+  Seed("tvndan", "descriptive", std::string(1, '\1') + extent + "GENERALIZACJA=1.50\nKWADRAT=0\n");
+  Seed("tvndan", "bad-side", std::string(1, '\0') + extent + "KWADRAT=100\n");
+  Seed("tvndan", "bad-line", std::string(1, '\0') + extent + "GODLO\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -2153,6 +2227,7 @@ int main(int argc, char** argv) {
   ObjectReadFiles();
   ObjectAnswerFiles();
   AreaFiles();
+  TiledRasterFiles();
   fs::remove_all(gWork);
   return 0;
 }

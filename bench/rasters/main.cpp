@@ -1,5 +1,5 @@
-// The raster benchmarks (bench_rasters): every case of the files of this
-// folder, run by the programs' common main.
+// The rasters' benchmarks (each case in its own file of this folder, which
+// registers itself): the run and nothing else.
 #include "common/benchmain.h"
 
 int main(int argc, char** argv) { return benchmain::RunBenchmarks(argc, argv); }
