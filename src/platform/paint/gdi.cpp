@@ -1132,36 +1132,57 @@ bool TCanvas::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, 
   const auto* data = static_cast<const std::uint8_t*>(bits);
   if (bpp == 1 && rop == DSPDXAX && w != 0 && h != 0) {
     // A one-bit picture in the brush colour: made straight from the bits of
-    // the source rectangle, one pass, then drawn over the destination.
+    // the source rectangle and drawn over the destination. Unstretched, it
+    // goes in bands of rows through one small image that stays in the cache,
+    // rather than through a picture of the whole size.
     const QRgb fill = qPremultiply(OpaqueOf(brush_.Color));
     auto entry = [&](std::size_t index) {
       const TColor c = index < info.Palette.size() ? info.Palette[index] : clBlack;
       return PixelSet(qRgb(GetRValue(c), GetGValue(c), GetBValue(c))) ? fill : 0u;
     };
     const QRgb values[2] = {entry(0), entry(1)};
-    QImage painted(sw, sh, QImage::Format_ARGB32_Premultiplied);
-    const int firstRow = info.Height > 0 ? height - sy - sh : sy;  // from the top
-    for (int r = 0; r < sh; ++r) {
-      const int imageRow = firstRow + r;
-      const int memoryRow = info.Height > 0 ? height - 1 - imageRow : imageRow;
-      const std::uint8_t* line = data + stride * static_cast<std::size_t>(memoryRow);
-      auto* out = reinterpret_cast<QRgb*>(painted.scanLine(r));
-      for (int c = 0; c < sw; ++c) {
-        const int col = sx + c;
-        out[c] = values[(line[col >> 3] >> (7 - (col & 7))) & 1u];
-      }
-    }
     impl_->pendingMask = QImage();
     QRect dest(x, y, w, h);
     const bool flipX = w < 0;
     const bool flipY = h < 0;
     if (flipX) dest = QRect(x + w + 1, dest.y(), -w, dest.height());
     if (flipY) dest = QRect(dest.x(), y + h + 1, dest.width(), -h);
+    const bool stretched = dest.width() != sw || dest.height() != sh;
+    constexpr int kBandRows = 32;
+    const int bandRows = stretched ? sh : std::min(sh, kBandRows);
+    QImage band(sw, bandRows, QImage::Format_ARGB32_Premultiplied);
+    const int firstRow = info.Height > 0 ? height - sy - sh : sy;  // from the top
     impl_->painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (flipX || flipY)
-      impl_->painter.drawImage(dest, painted.mirrored(flipX, flipY));
-    else
-      impl_->painter.drawImage(dest, painted);
+    for (int r0 = 0; r0 < sh; r0 += bandRows) {
+      const int rows = std::min(bandRows, sh - r0);
+      for (int r = 0; r < rows; ++r) {
+        const int imageRow = firstRow + r0 + r;
+        const int memoryRow = info.Height > 0 ? height - 1 - imageRow : imageRow;
+        const std::uint8_t* line = data + stride * static_cast<std::size_t>(memoryRow);
+        auto* out = reinterpret_cast<QRgb*>(band.scanLine(r));
+        int c = 0;
+        if ((sx & 7) == 0) {
+          // Whole bytes: eight pixels at a time.
+          const std::uint8_t* in = line + (sx >> 3);
+          for (; c + 8 <= sw; c += 8) {
+            const unsigned bits = *in++;
+            for (int k = 0; k < 8; ++k) out[c + k] = values[(bits >> (7 - k)) & 1u];
+          }
+        }
+        for (; c < sw; ++c) {
+          const int col = sx + c;
+          out[c] = values[(line[col >> 3] >> (7 - (col & 7))) & 1u];
+        }
+      }
+      // The band's rows, without copying them.
+      const QImage part(band.constBits(), sw, rows, band.bytesPerLine(), band.format());
+      const QRect target = stretched ? dest
+                                     : QRect(dest.x(), flipY ? dest.y() + sh - r0 - rows : dest.y() + r0, sw, rows);
+      if (flipX || flipY)
+        impl_->painter.drawImage(target, part.mirrored(flipX, flipY));
+      else
+        impl_->painter.drawImage(target, part);
+    }
     return true;
   }
   auto paletteColor = [&](std::size_t index) {

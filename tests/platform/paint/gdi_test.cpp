@@ -1164,6 +1164,23 @@ TEST(GdiBlit, OneBitPicturesInTheBrushColourMirroredAndMasked) {
   EXPECT_EQ(dst.Pixel(3, 0), clWhite) << "a plain copy mirrors too";
   EXPECT_EQ(dst.Pixel(0, 0), clBlack);
 
+  // A picture taller than one band of rows, upside down by a negative
+  // height: its first row lands on y.
+  std::vector<std::uint8_t> tall(4 * 40, 0);
+  tall[0] = 0x80;       // row 0, pixel 0
+  tall[4 * 35] = 0x40;  // row 35, pixel 1
+  TDibInfo tallInfo = MonoInfo();
+  tallInfo.Height = -40;
+  for (int h : {40, -40}) {
+    TBitmap b(2, 40, clWhite);
+    b.Canvas().SetBrush(TBrush{clBlack});
+    const int y = h > 0 ? 0 : 39;
+    ASSERT_TRUE(b.Canvas().StretchDIBits(0, y, 2, h, 0, 0, 2, 40, tall.data(), tall.size(), tallInfo, DSPDXAX));
+    EXPECT_EQ(b.Pixel(0, h > 0 ? 0 : 39), clBlack) << h;
+    EXPECT_EQ(b.Pixel(1, h > 0 ? 35 : 4), clBlack) << h;
+    EXPECT_EQ(PaintedBox(b).Count, 2) << h;
+  }
+
   TBitmap masked(4, 2, RGB(90, 100, 110));
   ASSERT_TRUE(masked.Canvas().StretchDIBits(0, 0, 4, 2, 0, 0, 4, 2, kMonoRows, sizeof kMonoRows, MonoInfo(), DSNA));
   EXPECT_EQ(masked.Pixel(0, 0), clBlack);
