@@ -1135,7 +1135,8 @@ bool TCanvas::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, 
     // the source rectangle and drawn over the destination. Unstretched onto
     // pixels, it goes in bands of rows through one small image that stays in
     // the cache, rather than through a picture of the whole size; a printer
-    // gets it whole, so that no seam shows between bands on paper.
+    // or a metafile gets it whole, so that no seam shows between bands on
+    // paper.
     const QRgb fill = qPremultiply(OpaqueOf(brush_.Color));
     auto entry = [&](std::size_t index) {
       const TColor c = index < info.Palette.size() ? info.Palette[index] : clBlack;
@@ -1150,7 +1151,7 @@ bool TCanvas::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, 
     if (flipY) dest = QRect(dest.x(), y + h + 1, dest.width(), -h);
     const bool stretched = dest.width() != sw || dest.height() != sh;
     constexpr int kBandRows = 32;
-    const int bandRows = stretched || !impl_->RasterOps() ? sh : std::min(sh, kBandRows);
+    const int bandRows = stretched || impl_->target != TCanvasTarget::Image ? sh : std::min(sh, kBandRows);
     QImage band(sw, bandRows, QImage::Format_ARGB32_Premultiplied);
     const int firstRow = info.Height > 0 ? height - sy - sh : sy;  // from the top
     impl_->painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
