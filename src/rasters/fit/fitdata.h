@@ -61,7 +61,7 @@ private:
   std::array<TPoint, kSide * kSide> points_{};
 };
 
-// One edge of a precision square: its slope (Part of the resampling) and its
+// One edge of a precision square: its slope (for the resampling) and its
 // two corners in pixels.
 struct TSquareEdge {
   double Slope = 0.0;
