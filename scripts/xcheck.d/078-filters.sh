@@ -60,17 +60,13 @@ filters_no_error() {
   ended "$program_pid" && fail "the program ended with $1"
   return 0
 }
-filters_frame() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-}
 
 # OK of the selection window from the keyboard: "&Podaj numer" (Alt+P) and
 # three Shift+Tabs reach it.
 filters_selection_ok() {
   key alt+p shift+Tab shift+Tab shift+Tab Return
   filters_gone "$filters_selection" "OK"
-  filters_frame
+  activate_frame
 }
 
 # 1. The record filter in the selection window.
@@ -97,7 +93,7 @@ filters_record() {
   filters_window "$filters_selection" "from \"Wybieranie działek\" (Alt+D, Enter)" filters-sel
   key Escape
   filters_gone "$filters_selection" "Escape"
-  filters_frame
+  activate_frame
 
   # Emptied.
   key alt+d Return
@@ -161,7 +157,7 @@ filters_record() {
 
 # 2. The fill filter in the layer marking window.
 filters_open_panel() {
-  filters_frame
+  activate_frame
   key F4
   wait_for 100 visible_other Eksplorator || fail "F4 did not open the layer panel"
   panel=$(visible_other Eksplorator | head -n1)
@@ -174,7 +170,7 @@ filters_close_panel() {
   sleep 0.3
   key Escape
   wait_for 100 no_window Eksplorator || fail "Escape left the layer panel open"
-  filters_frame
+  activate_frame
 }
 # Marks the map's elements with the item $1 (Down presses) of the filter
 # list; $2 names the screenshots.
@@ -257,7 +253,7 @@ filters_dump() {
   filters_window "$filters_dump" "from \"Zrzut na warstwy\" (Alt+D, Z)" filters-dump-escape
   key Escape
   filters_gone "$filters_dump" "Escape"
-  filters_frame
+  activate_frame
 
   key alt+d z
   filters_window "$filters_dump" "again" filters-dump-window
@@ -302,7 +298,7 @@ filters_dump() {
   key Return
   filters_gone "$filters_dump" "Enter (OK)"
   filters_no_error "the dump to layers"
-  filters_frame
+  activate_frame
   mouse_to 1000 20
   settled filters-dumped
   n=$(differ filters-before-dump filters-dumped "${filters_map[@]}")
@@ -315,7 +311,7 @@ filters_dump() {
 # program ends with 0 and the layer files are as they were.
 filters_close() {
   local asked=0 _
-  filters_frame
+  activate_frame
   key alt+b z
   for _ in $(seq 6); do
     wait_for 50 visible "Potwierdź" || break

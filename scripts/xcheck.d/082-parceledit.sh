@@ -58,10 +58,6 @@ pe_hints=(SelAll SelRect UnSel CloseEdit AddLotName DelLotName MoveEditLotName A
 pe_editing_on="1 1 1 1 0 0 0 1 1 1 1 1 1 1 1 0 1 1 1 1 0"
 pe_editing_off="0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0 0"
 
-pe_frame() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-}
 # A settled screenshot $1, the pointer away from the toolbars and the map.
 pe_settled() {
   mouse_to 1000 20
@@ -75,7 +71,7 @@ pe_settled() {
 # menu bar that changed at the left.
 pe_show_toolbar() {
   local n y
-  pe_frame
+  activate_frame
   map_origin
   pe_settled pe-before-toolbar
   key alt+d c
@@ -411,7 +407,7 @@ pe_refusals() {
   pe_held="2 P $point"
   [ "$(pe_locked)" = "$pe_held" ] || fail "the lock file holds other than the point $point: $(pe_locked)"
 
-  pe_frame
+  activate_frame
   pe_click_button 18
   click_at "${pe_a[@]}"
   take_window Blokada "when the parcel $pe_lot_a with the point $point held elsewhere was pointed"
@@ -422,7 +418,7 @@ pe_refusals() {
   pe_tab_cycle Blokada pe-blokada 2
   key Return
   wait_for 100 no_window Blokada || fail "Enter left \"Blokada\" open"
-  pe_frame
+  activate_frame
   pe_settled pe-refused-a
   pe_no_other_window "closing \"Blokada\""
   n=$(differ pe-released pe-refused-a "${pe_map[@]}")
@@ -457,7 +453,7 @@ pe_refusals() {
   pe_tab_cycle "Zmiany w bazie" pe-unity-open 3 3
   key Escape
   wait_for 100 no_window "Zmiany w bazie" || fail "Escape left \"Zmiany w bazie\" open"
-  pe_frame
+  activate_frame
   pe_settled pe-refused-b
   pe_no_other_window "closing \"Zmiany w bazie\""
   n=$(differ pe-released pe-refused-b "${pe_map[@]}")
@@ -489,7 +485,7 @@ pe_close_editing() {
   pe_click_button 18
   lots=$(pe_mine L)
   points=$(pe_mine P)
-  pe_frame
+  activate_frame
   key alt+b z
   sleep 1
   pe_no_other_window "closing the set with a parcel locked and nothing changed"

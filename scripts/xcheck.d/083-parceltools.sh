@@ -199,7 +199,7 @@ pt_start() {
   pe_locate_buttons pe-toolbar
   pt_calibrate_sheet pe-toolbar
   pe_click_button "$pt_switch"
-  pe_frame
+  activate_frame
   key alt+d l n
   pe_settled pt-editing
   pe_no_other_window "switching editing on"
@@ -239,12 +239,12 @@ pt_check_area() {
   check_window_shows "$win" pt-area "the window \"Pomiar powierzchni\""
   key Return
   wait_for 100 no_window "Pomiar powierzchni" || fail "Enter left \"Pomiar powierzchni\" open"
-  pe_frame
+  activate_frame
   click_at $(pt_at 708 420)
   take_window "Pomiar powierzchni" "from CheckArea inside 155/2 again"
   key Escape
   wait_for 100 no_window "Pomiar powierzchni" || fail "Escape left \"Pomiar powierzchni\" open"
-  pe_frame
+  activate_frame
   pe_settled pt-area-done
   pe_no_other_window "measuring 155/2"
   n=$(pt_map_differ pt-locked pt-area-done)
@@ -312,7 +312,7 @@ pt_by_numbers() {
   pt_other_window "$win" >/dev/null && fail "adding 0012-180 to 0012-174 by numbers showed a message"
   key Escape
   wait_for 100 no_window "Dodawanie połączeń" || fail "Escape left \"Dodawanie połączeń\" open"
-  pe_frame
+  activate_frame
   pe_settled pt-by-numbers
   pe_no_other_window "closing \"Dodawanie połączeń\""
   n=$(pt_line_has pt-by-numbers $(pt_segment 180 174) "$pt_new")
@@ -336,7 +336,7 @@ pt_by_numbers() {
   sleep 0.3
   key Escape
   wait_for 100 no_window "Usuwanie połączeń" || fail "Escape left \"Usuwanie połączeń\" open"
-  pe_frame
+  activate_frame
   pe_settled pt-by-numbers-closed
   n=$(pt_map_differ pt-by-numbers pt-by-numbers-closed)
   [ "$n" -le 5 ] || fail "\"Usuwanie połączeń\" closed with nothing done changed the map ($n pixels)"
@@ -380,7 +380,7 @@ pt_split_and_undo() {
 
 # AddLotName pressed: "Dodaj numer działki" taken (screenshot $1).
 pt_open_add_lot() {
-  pe_frame
+  activate_frame
   pe_click_button "$pt_add_lot"
   take_window "Dodaj numer działki" "from AddLotName"
   check_window_shows "$win" "$1" "the window \"Dodaj numer działki\""
@@ -390,7 +390,7 @@ pt_open_add_lot() {
 pt_add_lot_closed() {
   local n
   wait_for 100 no_window "Dodaj numer działki" || fail "$1 left \"Dodaj numer działki\" open"
-  pe_frame
+  activate_frame
   pe_settled pt-add-lot-closed
   pe_no_other_window "$1 in \"Dodaj numer działki\""
   n=$(pt_map_differ "$2" pt-add-lot-closed)
@@ -419,7 +419,7 @@ pt_add_lot() {
   type_text 0012-155/3
   key Return
   wait_for 100 no_window "Dodaj numer działki" || fail "Enter (OK) left \"Dodaj numer działki\" open"
-  pe_frame
+  activate_frame
   pe_no_other_window "0012-155/3 taken by \"Dodaj numer działki\""
   # The number follows the pointer: where the pointer stands, right and
   # below it (the number hangs from its top left corner), the map shows
@@ -445,7 +445,7 @@ pt_add_lot() {
 # ReplaceLotName down, a click on the number of the parcel $1: the
 # generator taken (screenshot $2).
 pt_open_generator() {
-  pe_frame
+  activate_frame
   click_at $(pt_place "$1")
   take_window "Generacja numerów działki po podziale" "from ReplaceLotName on the number of $1"
   check_window_shows "$win" "$2" "the window \"Generacja numerów działki po podziale\""
@@ -459,7 +459,7 @@ pt_replace_lot() {
   pt_tab_cycle "Generacja numerów działki po podziale" pt-generator 4 1
   key Escape
   wait_for 100 no_window "Generacja numerów działki po podziale" || fail "Escape left the generator open"
-  pe_frame
+  activate_frame
   pe_settled pt-generator-closed
   pe_no_other_window "Escape in the generator"
   n=$(pt_map_differ pt-before-replace pt-generator-closed)
@@ -473,7 +473,7 @@ pt_replace_lot() {
   type_text 0012-154/4
   key Return
   wait_for 100 no_window "Generacja numerów działki po podziale" || fail "Enter (OK) left the generator open"
-  pe_frame
+  activate_frame
   pe_no_other_window "the numbers 0012-154/3 and 0012-154/4 taken"
   pt_holds 0012-154/3 && pt_holds 0012-154/4 || fail "the numbers to place are not locked: $(pe_locked)"
   a=($(pt_at 690 340))
@@ -489,7 +489,7 @@ pt_replace_lot() {
   key shift+Tab
   key Return
   wait_for 100 no_window "Modyfikacja justyfikacji i odnośnika" || fail "Enter (OK) left \"Modyfikacja justyfikacji i odnośnika\" open"
-  pe_frame
+  activate_frame
   mouse_to "${b[0]}" "${b[1]}"
   click_at "${b[0]}" "${b[1]}"
   pe_settled pt-replaced
@@ -512,14 +512,14 @@ pt_replace_lot() {
   type_text 0012-154/5
   key Return
   wait_for 100 no_window "Generacja numerów działki po podziale" || fail "Enter (OK) left the generator open"
-  pe_frame
+  activate_frame
   pt_holds 0012-154/5 || fail "the number to place 0012-154/5 is not locked: $(pe_locked)"
   mouse_to "${a[0]}" $((a[1] + 40))
   timeout 5 xdotool click 3
   take_window "Modyfikacja justyfikacji i odnośnika" "on a right click while placing"
   key Escape
   wait_for 100 no_window "Modyfikacja justyfikacji i odnośnika" || fail "Escape left \"Modyfikacja justyfikacji i odnośnika\" open"
-  pe_frame
+  activate_frame
   pe_settled pt-replace-given-up
   pe_no_other_window "Escape while placing"
   pt_holds 0012-154/5 && fail "the number 0012-154/5 stays locked after the placing was given up: $(pe_locked)"
@@ -534,7 +534,7 @@ pt_replace_lot() {
 # $1 (before the locking), nothing of this workstation locked.
 pt_release() {
   local box n
-  pe_frame
+  activate_frame
   pe_click_button "$pt_unsel"
   wait_for 100 pt_other_window || fail "UnSel with changes asked nothing"
   box=$(pt_other_window)
@@ -543,7 +543,7 @@ pt_release() {
   key alt+t
   wait_for 100 sh -c "! xdotool search --onlyvisible --pid $program_pid 2>/dev/null | grep -v -x $frame" ||
     fail "\"Tak\" did not close the question of UnSel"
-  pe_frame
+  activate_frame
   pe_settled pt-released
   n=$(pt_map_differ "$1" pt-released)
   [ "$n" -le 5 ] || fail "UnSel did not bring the map back as before the locking ($n pixels differ)"
@@ -559,7 +559,7 @@ pt_release() {
 # clicked there opens "Wybór punktu".
 pt_point_chooser() {
   local mid n
-  pe_frame
+  activate_frame
   key ctrl+F2
   pe_settled pt-whole
   pt_calibrate_sheet pt-whole
@@ -577,14 +577,14 @@ pt_point_chooser() {
   pt_tab_cycle "Wybór punktu" pt-chooser 3
   key Escape
   wait_for 100 no_window "Wybór punktu" || fail "Escape left \"Wybór punktu\" open"
-  pe_frame
+  activate_frame
   # Nothing taken: the tool waits for a first point again. The second
   # entry chosen (Down) and taken by Enter: the connection starts there.
   click_at "${mid[@]}"
   take_window "Wybór punktu" "from AddByMouse between 0012-1 and 0012-2 again"
   key Down Return
   wait_for 100 no_window "Wybór punktu" || fail "Enter left \"Wybór punktu\" open"
-  pe_frame
+  activate_frame
   click_at $(pt_at 326.46 164)
   pe_click_button "$pt_add_mouse"
   pe_settled pt-chosen

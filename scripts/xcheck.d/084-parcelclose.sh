@@ -65,7 +65,7 @@ pc_divide_and_number() {
   type_text 0012-155/3
   key Return
   wait_for 100 no_window "Dodaj numer działki" || fail "Enter (OK) left \"Dodaj numer działki\" open"
-  pe_frame
+  activate_frame
   pe_no_other_window "0012-155/3 taken by \"Dodaj numer działki\""
   at=($(pt_at 703 400))
   mouse_to $((at[0] - 40)) "${at[1]}"
@@ -82,7 +82,7 @@ pc_divide_and_number() {
 # file and the base show then.
 pc_close_and_write() {
   local seg n at ordinary side
-  pe_frame
+  activate_frame
   [ "$(pe_colour_pixels pc-numbered "$pc_close")" -ge 5 ] || fail "CloseEdit is disabled with an edit set"
   pe_click_button "$pc_close"
   take_window "Potwierdź" "from CloseEdit with 155/2 divided"
@@ -100,7 +100,7 @@ pc_close_and_write() {
   key Escape
   wait_for 300 sh -c "! xdotool search --onlyvisible --pid $program_pid 2>/dev/null | grep -v -x $frame" ||
     fail "a window stays after \"Tak\" to the question of CloseEdit"
-  pe_frame
+  activate_frame
   pe_settled pc-closed
   pe_no_other_window "writing the closed parcels"
 
@@ -164,7 +164,7 @@ pc_reopen_on_bus() {
   grep -q "^Sterowanie=PRZYKLAD" "$work/baza.ini" || fail "no batch identifier written into baza.ini"
   DBUS_SESSION_BUS_ADDRESS="$pc_address" start_frame
   open_set Przyklad
-  pe_frame
+  activate_frame
 }
 
 pc_reopen() {
@@ -190,11 +190,11 @@ pc_reopen() {
   [ "$n" -ge 40 ] || fail "opened again, the number 0012-155/3 does not show with the parcel numbers ($n pixels)"
   # Batch control on ("S&terowanie wsadowe", Alt+B, T): the info tool is
   # answered only then.
-  pe_frame
+  activate_frame
   key alt+b t
   sleep 0.5
   pc_areas "$address"
-  pe_frame
+  activate_frame
   key alt+b t
   sleep 0.5
   close_set_unchanged "opening the written set again"

@@ -98,7 +98,7 @@ pd_line_shows() {
 
 # DivideLot pressed: "Podział działki" taken (screenshot $1).
 pd_open() {
-  pe_frame
+  activate_frame
   pe_click_button "$pd_divide"
   take_window "Podział działki" "from DivideLot"
   check_window_shows "$win" "$1" "the window \"Podział działki\""
@@ -106,7 +106,7 @@ pd_open() {
 # The window closed by $1: no other window of the program stays.
 pd_closed() {
   wait_for 100 no_window "Podział działki" || fail "$1 left \"Podział działki\" open"
-  pe_frame
+  activate_frame
   pe_no_other_window "$1 in \"Podział działki\""
 }
 # The window hidden for a pointing (after $1): no window of the program
@@ -115,7 +115,7 @@ pd_hidden() {
   wait_for 100 no_window "Podział działki" || fail "$1 did not hide \"Podział działki\" for the pointing"
   wait_for 100 sh -c "! xdotool search --onlyvisible --pid $program_pid 2>/dev/null | grep -v -x $frame" ||
     fail "a window stays after $1"
-  pe_frame
+  activate_frame
 }
 # The windows shown while the map is looked at are moved below the field
 # 155/2, which the middle of the screen, where they open, covers: the
@@ -289,7 +289,7 @@ pd_number_and_write() {
   type_text 0012-155/3
   key Return
   wait_for 100 no_window "Dodaj numer działki" || fail "Enter (OK) left \"Dodaj numer działki\" open"
-  pe_frame
+  activate_frame
   at=($(pt_at 703 325))
   mouse_to $((at[0] - 40)) "${at[1]}"
   mouse_to "${at[0]}" "${at[1]}"
@@ -305,7 +305,7 @@ pd_number_and_write() {
   # writing too: it asks for none.
   wait_for 300 sh -c "! xdotool search --onlyvisible --pid $program_pid 2>/dev/null | grep -v -x $frame" ||
     fail "a window stays after \"Tak\" to the question of CloseEdit"
-  pe_frame
+  activate_frame
   pe_settled pd-closed
   pe_no_other_window "writing the divided parcels"
   line=($(pd_across 357))
@@ -348,7 +348,7 @@ pd_check_areas() {
   r3=$pd_r
   awk -v a="$r2" -v b="$r3" 'BEGIN { t = int((a + b) * 0.25 * 100 + 0.5) / 100; exit !(b > t - 0.13 && b < t + 0.13) }' ||
     fail "0012-155/3 has the corrected area $r3, more than half a rounding step from a quarter of $r2 + $r3"
-  pe_frame
+  activate_frame
   key alt+b t
   sleep 0.5
   close_set_unchanged "opening the set divided by area again"

@@ -61,14 +61,14 @@ ppt_base_sums() { (cd "$work/dzialki" && find . -type f ! -name '*.loc' | sort |
 # program shows, the frame is active again.
 ppt_closed() {
   wait_for 100 no_window "$1" || fail "$2 left \"$1\" open"
-  pe_frame
+  activate_frame
   pe_no_other_window "$2 in \"$1\""
 }
 
 # A full redraw of the map, the display unchanged ("Pokaż &całe numery
 # punktów", Alt+U, N, C, chosen again), kept as the screenshot $1.
 ppt_redrawn() {
-  pe_frame
+  activate_frame
   key alt+u n c
   pe_settled "$1"
 }
@@ -144,7 +144,7 @@ ppt_tab_walk() {
 
 ppt_start() {
   local n y
-  pe_frame
+  activate_frame
   map_origin
   pe_settled ppt-before
   pt_calibrate_sheet ppt-before
@@ -183,7 +183,7 @@ ppt_start() {
 ppt_pick() {
   local p
   p=($(pt_place "$1"))
-  pe_frame
+  activate_frame
   click_at $((p[0] + 1)) $((p[1] + 1))
   take_window "$2" "from a click on $1"
   check_window_shows "$win" "$3" "the window \"$2\""
@@ -223,7 +223,7 @@ ppt_point_info() {
 ppt_lot_info() {
   local n size sum
   key alt+d l i
-  pe_frame
+  activate_frame
   click_at $(pt_at 708 420)
   take_window "Podstawowe informacje o działce" "from a click inside 155/2"
   check_window_shows "$win" ppt-lot-short "the window \"Podstawowe informacje o działce\""
@@ -295,7 +295,7 @@ ppt_point_params() {
   before=$(ppt_base_sums)
   key alt+u n m
   p=($(pt_place 9003))
-  pe_frame
+  activate_frame
   click_at $((p[0] + 1)) $((p[1] + 1))
   # The first write of this opening asks for the active survey document:
   # "Operaty", closed with Escape (none active), and then the point window.
@@ -325,7 +325,7 @@ ppt_point_add() {
   before=$(ppt_base_sums)
   at=($(pt_at 690 420))
   key alt+u n d
-  pe_frame
+  activate_frame
   click_at "${at[@]}"
   take_window "Dodawanie punktu" "from a click inside 154/2"
   check_window_shows "$win" ppt-point-add "the window \"Dodawanie punktu\""
@@ -360,7 +360,7 @@ ppt_point_move() {
   old=($(pt_place 174))
   new=($(pt_at 661.35 336))
   key alt+u n w
-  pe_frame
+  activate_frame
   click_at $((old[0] + 1)) $((old[1] + 1))
   sleep 0.3
   pe_no_other_window "the first click of the move on 0012-174"
@@ -394,7 +394,7 @@ ppt_lot_number_move() {
   old=($(pt_place 154/2))
   new=($(pt_at 676 440))
   key alt+d l s
-  pe_frame
+  activate_frame
   click_at "${old[@]}"
   pe_no_other_window "a click on the number of 154/2"
   pt_holds 0012-154/2 || fail "the number of 154/2 taken did not lock the parcel: $(pe_locked)"
@@ -450,7 +450,7 @@ ppt_placement() {
   before=$(ppt_base_sums)
   ppt_redrawn ppt-before-placement
   key alt+u n z
-  pe_frame
+  activate_frame
   a=($(pt_at 724 300))
   b=($(pt_at 690 326))
   mouse_to "${a[@]}"
@@ -499,7 +499,7 @@ ppt_point_number_move() {
   old=($((p[0] + 22)) "${p[1]}")
   new=($((old[0] - 100)) $((old[1] + 40)))
   key alt+u n z
-  pe_frame
+  activate_frame
   click_at "${old[@]}"
   pe_no_other_window "a click on the number of 0012-9003"
   mouse_to $((new[0] + 10)) "${new[1]}"
@@ -526,7 +526,7 @@ ppt_point_number_move() {
 ppt_object_info() {
   local n
   ppt_redrawn ppt-before-object-info
-  pe_frame
+  activate_frame
   information_at $(pt_at 710 254)
   check_window_shows "$info_window" ppt-object-info "the window \"Informacja\" of the building"
   key alt+u

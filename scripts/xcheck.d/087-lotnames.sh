@@ -99,7 +99,7 @@ ln_colour_gain() {
 
 ln_start() {
   local m n
-  pe_frame
+  activate_frame
   map_origin
   key alt+d l l
   key alt+d o l
@@ -148,7 +148,7 @@ ln_start() {
 # --- 2. The choice of bases ---------------------------------------------------------
 
 ln_open_bases() {
-  pe_frame
+  activate_frame
   ln_button 346
   take_window "Wybierz bazy do wyszukiwań" "from \"Wybór baz działek i konturów\""
   check_window_shows "$win" "$1" "the window \"Wybierz bazy do wyszukiwań\""
@@ -196,7 +196,7 @@ ln_bases() {
 # active again with no other window.
 ln_closed() {
   wait_for 100 no_window "$1" || fail "$2 left \"$1\" open"
-  pe_frame
+  activate_frame
   pe_no_other_window "$2 in \"$1\""
 }
 
@@ -221,7 +221,7 @@ ln_insert() {
   # field (the same), inside a field north of the contours (a parcel alone).
   ln_a=($(pt_at 9 200)) ln_c=($(pt_at 9 60)) ln_b=($(pt_at 120 100))
   pe_settled ln-before-insert
-  pe_frame
+  activate_frame
   ln_button 341
   pe_settled ln-add-down
   n=$(ln_button_differ ln-before-insert ln-add-down 341)
@@ -233,14 +233,14 @@ ln_insert() {
   key Down Return
   wait_for 50 sh -c "! xdotool search --onlyvisible --pid $program_pid | grep -v -x $frame" ||
     fail "Enter left the choice of numbers open"
-  pe_frame
+  activate_frame
   # The field: the choice by the mouse, the second item (the contour's).
   click_at "${ln_c[@]}"
   ln_popup_shows "inside the field of the strip 101"
   timeout 5 xdotool mousemove --window "$ln_popup" 30 $((ln_popup_height * 3 / 4)) click 1
   wait_for 50 sh -c "! xdotool search --onlyvisible --pid $program_pid | grep -v -x $frame" ||
     fail "a click on the second number left the choice of numbers open"
-  pe_frame
+  activate_frame
   # North of the contours a parcel alone: its number at once.
   click_at "${ln_b[@]}"
   pe_no_other_window "the insertion inside a field north of the contours"
@@ -266,7 +266,7 @@ ln_move() {
   local n new
   new=($((ln_a[0] + 60)) "${ln_a[1]}")
   pe_settled ln-before-move
-  pe_frame
+  activate_frame
   ln_button 342
   sleep 0.3
   click_at "${ln_a[@]}"
@@ -305,7 +305,7 @@ ln_move() {
 ln_delete_hide_clear() {
   local n
   pe_settled ln-before-delete
-  pe_frame
+  activate_frame
   ln_button 343
   sleep 0.3
   click_at "${ln_b[@]}"

@@ -74,7 +74,7 @@ ec_number_buttons() {
 # (F4), which Escape closes again; the screenshot $1 taken after.
 ec_tree_numbers() {
   local panel
-  pe_frame
+  activate_frame
   open_layer_panel
   key Home asterisk
   choose_layer "$panel" "Numery dz"
@@ -82,7 +82,7 @@ ec_tree_numbers() {
   sleep 0.5
   key Escape
   wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Eksplorator\$'" || fail "Escape left the layer panel open"
-  pe_frame
+  activate_frame
   pe_settled "$1"
 }
 
@@ -115,7 +115,7 @@ ec_colour_count() {
 # 3. The switch clicked, "Tak" to the question: everything as before.
 ec_cancel() {
   local n box
-  pe_frame
+  activate_frame
   pe_click_button "$pt_switch"
   wait_for 100 pt_other_window || fail "switching editing off after the division asked nothing"
   box=$(pt_other_window)
@@ -125,7 +125,7 @@ ec_cancel() {
   key alt+t
   wait_for 100 sh -c "! xdotool search --onlyvisible --pid $program_pid 2>/dev/null | grep -v -x $frame" ||
     fail "\"Tak\" did not close the question of switching editing off"
-  pe_frame
+  activate_frame
   pd_band_shot ec-cancelled
   n=$(pt_line_has ec-cancelled $(pd_across 357) "$pd_new")
   [ "$n" -le 1 ] || fail "the dividing line stays drawn after the cancel ($n of 9 places in its colour)"

@@ -122,7 +122,7 @@ ob_message() {
 
 ob_open() {
   local info n
-  pe_frame
+  activate_frame
   key alt+o n l
   pe_settled ob-toolbar
   map_origin
@@ -190,7 +190,7 @@ ob_display_level() {
 
 ob_find_object() {
   local n
-  pe_frame
+  activate_frame
   key alt+o n k
   take_window "$ob_find" "from \"Ua&ktywnij obiekt \""
   check_window_shows "$win" ob-find "the window \"$ob_find\""
@@ -206,7 +206,7 @@ ob_find_object() {
   shot ob-find-typed
   key Return
   window_gone "$ob_find" "Enter in \"$ob_find\""
-  pe_frame
+  activate_frame
   pe_settled ob-found
   n=$(ob_count ob-found FFFF00)
   [ "$n" -ge 200 ] || fail "the water network's pipes do not show in the second highlight ($n yellow pixels)"
@@ -216,7 +216,7 @@ ob_find_object() {
   take_window "$ob_find" "the second time"
   key Escape
   window_gone "$ob_find" "Escape in \"$ob_find\""
-  pe_frame
+  activate_frame
   pe_settled ob-find-escaped
   n=$(region_differ ob-found ob-find-escaped "1000x640+$ox+$oy")
   [ "$n" -lt 20 ] || fail "Escape in \"$ob_find\" changed the map ($n pixels)"

@@ -31,14 +31,10 @@ oe_inside=(379 200)
 oe_pond_box=(364 193 30 30)
 oe_zoomed_box=(290 360 70 70)
 
-oe_frame() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-}
 
 oe_find() {
   local before
-  oe_frame
+  activate_frame
   before=$(plain_windows)
   key alt+o n k
   take_window "Uaktywnij obiekt" "from \"Ua&ktywnij obiekt \""
@@ -65,7 +61,7 @@ oe_find() {
     fi
     window_gone "Uaktywnij obiekt" "the message of \"Uaktywnij obiekt\""
   fi
-  oe_frame
+  activate_frame
 }
 
 # The right button's edit menu on the map, its item reached by the keys
@@ -100,7 +96,7 @@ oe_new_pond() {
   type_text STAW
   key Return
   window_gone "Dodaj obiekt" "Enter in \"Dodaj obiekt\""
-  oe_frame
+  activate_frame
   oe_pick_outline "a click inside the pond"
   # "Kasuj wybrane elementy", the menu's first item, lets the outline go;
   # a second click inside takes it again.
@@ -117,7 +113,7 @@ oe_new_pond() {
   type_text 7
   key Return
   window_gone "Zapis obiektu" "Enter in \"Zapis obiektu\""
-  oe_frame
+  activate_frame
   mouse_to 1000 300
   settled oe-saved
   n=$(differ oe-opened oe-saved "${oe_pond_box[@]}")
@@ -133,7 +129,7 @@ oe_cancelled_edit() {
   take_window "Modyfikacja obiektu" "from \"E&dycja obiektów\""
   key Return
   window_gone "Modyfikacja obiektu" "Enter in \"Modyfikacja obiektu\""
-  oe_frame
+  activate_frame
   oe_menu Up Up
   mouse_to 1000 300
   settled oe-cancelled
@@ -151,7 +147,7 @@ oe_delete() {
   wait_for 50 find_plain_box "$before" || fail "\"Usu&wanie obiektów\" asked nothing"
   key Return
   sleep 0.5
-  oe_frame
+  activate_frame
   mouse_to 1000 300
   settled oe-deleted
   n=$(differ oe-found oe-deleted "${oe_zoomed_box[@]}")
@@ -167,7 +163,7 @@ oe_object_sums() { layer_sums "$work" | grep -E '/(OBIEKTY|ELEMENTY)\.[^/]*$'; }
 # The program closed: the layer files as they were, the objects files
 # written.
 oe_close() {
-  oe_frame
+  activate_frame
   key alt+b z
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the object edits"

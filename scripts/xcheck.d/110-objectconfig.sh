@@ -24,13 +24,9 @@ oc_grid=(8 8 744 250)
 oc_ok=(544 410)
 oc_layers_cancel=(428 310)
 
-oc_frame() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-}
 
 oc_open_main() {
-  oc_frame
+  activate_frame
   key alt+o k
   take_window "Konfiguracja obiektów" "from \"&Konfiguracja obiektów\""
   check_window_shows "$win" "oc-chooser-$1" "the catalogue chooser"
@@ -69,7 +65,7 @@ oc_add_code() {
   sleep 1
   ! find_plain_box "$before" || fail "saving the configuration or reopening the databases showed a message"
   grep -aq '"NOWY"' "$work/mapa/sytuacja/OPISY.TXT" || fail "OK did not write NOWY into OPISY.TXT of \"Sytuacja\""
-  oc_frame
+  activate_frame
 }
 
 # The sums of the set's files but the configuration files of "Sytuacja".
@@ -79,7 +75,7 @@ check_object_config() {
   local n sums
   open_fresh_set objconfig
   sums=$(oc_sums)
-  oc_frame
+  activate_frame
   key F6
   sleep 1
   oc_open_main 1
@@ -94,7 +90,7 @@ check_object_config() {
   key Escape
   window_gone "$oc_main" "Escape in the unchanged configuration"
   [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$scratch"/oc-*.png "$XCHECK_KEEP/"; } || true
-  oc_frame
+  activate_frame
   key alt+b z
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the objects configuration"

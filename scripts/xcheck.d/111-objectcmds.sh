@@ -34,10 +34,6 @@ ocmd_transfer_tab=("140 8 160 22" "306 7 74 25" "140 40 240 22" "140 72 240 22" 
   "184 140 90 25" "282 140 90 25" "140 8 160 22")
 ocmd_transfer_ok="86 140 90 25"
 
-ocmd_frame() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-}
 ocmd_settled() {
   mouse_to 1000 300
   settled "$1"
@@ -57,7 +53,7 @@ ocmd_prepare() {
 # $3: found without a word.
 ocmd_find() {
   local before
-  ocmd_frame
+  activate_frame
   before=$(plain_windows)
   key alt+o n k
   take_window "Uaktywnij obiekt" "from \"Ua&ktywnij obiekt \""
@@ -72,14 +68,14 @@ ocmd_find() {
   sleep 1
   ! find_plain_box "$before" || fail "\"Uaktywnij obiekt\" showed a message for $2 $3"
   window_gone "Uaktywnij obiekt" "Enter in \"Uaktywnij obiekt\" with $2 $3"
-  ocmd_frame
+  activate_frame
 }
 
 # --- 1. The toolbar, the databases and the pond -------------------------------------------
 
 ocmd_open() {
   local box n
-  ocmd_frame
+  activate_frame
   key alt+o n l
   ocmd_settled oc-toolbar
   key F6
@@ -117,7 +113,7 @@ ocmd_select_area() {
   shot oc-params-typed
   key Return
   window_gone "$ocmd_select" "Enter in \"$ocmd_select\""
-  ocmd_frame
+  activate_frame
   [ ! -s "$ocmd_log" ] || ! grep -q '^objopen' "$ocmd_log" || fail "the library was opened before the rectangle was given"
   # Corners at the map's edges: the rectangle holds the whole pond.
   click_at 20 110
@@ -144,7 +140,7 @@ ocmd_select_area() {
 
 ocmd_object_list() {
   local file="$scratch/oc-lista.txt"
-  ocmd_frame
+  activate_frame
   key alt+o l
   take_window "$ocmd_list" "from \"&Lista obiektów\""
   check_window_shows "$win" oc-list "the window \"$ocmd_list\""
@@ -172,7 +168,7 @@ ocmd_transfer() {
     fail "the layer BUDYNKI cannot be read"
   [ "$(wc -l <<<"$walls")" -eq 4 ] || fail "BUDYNKI has no four walls for the area file"
   { printf 'Ewidencja\\BUDYNKI\r\nG1\r\n'; printf '%s\r\n' $walls; printf -- '-1\r\n-2\r\n'; } >"$file"
-  ocmd_frame
+  activate_frame
   key alt+o p
   take_window "$ocmd_transfer" "from \"&Przeniesienie do obiektów\""
   check_window_shows "$win" oc-transfer "the window \"$ocmd_transfer\""
@@ -180,7 +176,7 @@ ocmd_transfer() {
   # Escape leaves it without a word, and nothing is made.
   key Escape
   window_gone "$ocmd_transfer" "Escape in \"$ocmd_transfer\""
-  ocmd_frame
+  activate_frame
   key alt+o p
   take_window "$ocmd_transfer" "the second time"
   key alt+w ctrl+a
@@ -190,7 +186,7 @@ ocmd_transfer() {
   shot oc-transfer-typed
   key Return
   window_gone "$ocmd_transfer" "Enter in \"$ocmd_transfer\""
-  ocmd_frame
+  activate_frame
   ocmd_find Ewidencja BUDGOSP G1
   ocmd_settled oc-transferred
 }
@@ -215,7 +211,7 @@ check_object_commands() {
   ocmd_object_list
   ocmd_transfer
   [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$scratch"/oc-*.png "$XCHECK_KEEP/"; } || true
-  ocmd_frame
+  activate_frame
   key alt+b z
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the object commands"

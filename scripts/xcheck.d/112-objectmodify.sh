@@ -40,16 +40,12 @@ omod_pond_box=(60 381 100 135)
 omod_well_box=(708 132 30 30)
 omod_link_box=(700 319 90 30)
 
-omod_frame() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-}
 
 # The object of Sytuacja with code $1 and identifier $2 found, the view
 # zoomed to the pond and the houses; the screen kept as $3.
 omod_find() {
   local before
-  omod_frame
+  activate_frame
   # The whole map first: the object's extent is that of its elements the
   # view has loaded.
   key ctrl+F2
@@ -68,7 +64,7 @@ omod_find() {
   sleep 1
   ! find_plain_box "$before" || fail "\"Uaktywnij obiekt\" showed a message for $1 $2"
   window_gone "Uaktywnij obiekt" "Enter in \"Uaktywnij obiekt\" with $1 $2"
-  omod_frame
+  activate_frame
   key ctrl+F3
   sleep 0.5
   click_at 350 140
@@ -93,7 +89,7 @@ omod_edit() {
   take_window "Modyfikacja obiektu" "from \"E&dycja obiektów\""
   key Return
   window_gone "Modyfikacja obiektu" "Enter in \"Modyfikacja obiektu\""
-  omod_frame
+  activate_frame
 }
 
 # Fails naming $5 unless at least $4 pixels of the box $3 (x y w h) differ
@@ -114,7 +110,7 @@ omod_second_pond() {
   type_text STAW
   key Return
   window_gone "Dodaj obiekt" "Enter in \"Dodaj obiekt\""
-  omod_frame
+  activate_frame
   click_at "${omod_inside[@]}"
   omod_menu Up
   take_window "Zapis obiektu" "from \"Zapisz obiekt\" of the new pond"
@@ -122,7 +118,7 @@ omod_second_pond() {
   type_text 7
   key Return
   window_gone "Zapis obiektu" "Enter in \"Zapis obiektu\" of the new pond"
-  omod_frame
+  activate_frame
   mouse_to 1000 300
   settled om-pond
   omod_changed om-network om-pond "${omod_pond_box[*]}" 20 "the second pond is not shown active"
@@ -141,7 +137,7 @@ omod_modify_network() {
   check_window_shows "$win" om-candidates "the window \"Dodawanie podobiektów\""
   key Return
   window_gone "Dodawanie podobiektów" "Enter in \"Dodawanie podobiektów\""
-  omod_frame
+  activate_frame
   mouse_to 1000 300
   settled om-sub
   omod_changed om-well om-sub "${omod_pond_box[*]}" 20 "the chosen pond is not shown as a sub-object"
@@ -150,7 +146,7 @@ omod_modify_network() {
   check_window_shows "$win" om-save "the window \"Zapis obiektu\" of the network"
   key Return
   window_gone "Zapis obiektu" "Enter in \"Zapis obiektu\" of the network"
-  omod_frame
+  activate_frame
   # Active again as stored, the network shows the well and the pond it
   # holds now.
   mouse_to 1000 300
@@ -171,7 +167,7 @@ omod_refused_shape() {
   check_window_shows "$win" om-refusal "the refusal of the pipe's shape"
   key Return
   window_gone "Nie można zapisać obiektu" "Enter in the refusal"
-  omod_frame
+  activate_frame
   mouse_to 1000 300
   settled om-markers
   omod_changed om-link om-markers "${omod_link_box[*]}" 10 "the refusal marked no free end of the connection"
@@ -197,7 +193,7 @@ check_object_modify() {
   omod_modify_network
   omod_refused_shape
   [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$scratch"/om-*.png "$XCHECK_KEEP/"; } || true
-  omod_frame
+  activate_frame
   key alt+b z
   wait_program_end
   [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the object modification"

@@ -11,6 +11,12 @@
 // Letter case of the ASCII letters only (other bytes unchanged), for keys
 // and names of the files' own ASCII vocabulary.
 inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// Text with its ASCII letters upper-cased (other bytes unchanged).
+inline std::string UpperAsciiText(std::string_view Text) {
+  std::string result(Text);
+  for (char& c : result) c = UpperAscii(c);
+  return result;
+}
 // True when A and B are equal with ASCII letter case ignored.
 inline bool SameTextAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

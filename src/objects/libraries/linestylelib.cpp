@@ -9,6 +9,7 @@
 #include "foundation/geometry/rounding.h"
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/real48.h"
+#include "foundation/text/textutil.h"
 #include "objects/grobj.h"
 #include "objects/libraries/libcfg.h"
 #include "platform/files/codepage.h"
@@ -24,15 +25,6 @@ constexpr std::uint8_t kVariantMarker = 0xFF;
 // Above this many middle copies a count is not rounded (it would not fit).
 constexpr double kMaxCopies = 4.0e18;
 constexpr std::size_t kNameFieldSize = 13;
-
-// Upper-cases the letters a to z only, as style names are stored and looked up.
-std::string AsciiUpper(std::string_view Text) {
-  std::string result(Text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
 
 // The style-file mode byte: below 10 as stored, m >= 10 as (m - 10) with bit 3.
 std::uint8_t DecodeMode(std::uint8_t Stored) {
@@ -90,7 +82,7 @@ void ReadSections(const TDefinitionFile& Image, const std::uint8_t* Rec, const s
 std::string ReadName(const std::uint8_t* Rec) {
   const std::size_t length = std::min<std::size_t>(Rec[0], kNameFieldSize - 1);
   const std::string stored(reinterpret_cast<const char*>(Rec + 1), length);
-  return AsciiUpper(platform::Cp1250ToUtf8(stored));
+  return UpperAsciiText(platform::Cp1250ToUtf8(stored));
 }
 
 // Builds the style of record I; advances I over the variant records it takes.
@@ -592,7 +584,7 @@ TLine* TLineManager::GetLine(std::uint16_t Number) const {
 }
 
 TLine* TLineManager::GetLineByName(std::string_view Name) const {
-  const std::string key = AsciiUpper(Name);
+  const std::string key = UpperAsciiText(Name);
   for (std::int32_t i = 0; i < Count(); ++i) {
     if (Line(i)->Name == key) return Line(i);
   }

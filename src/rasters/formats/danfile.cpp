@@ -18,13 +18,6 @@ namespace {
 // A control file is a few hundred bytes; more than this is not one.
 constexpr std::size_t kMaxDanFileBytes = 1 << 20;
 
-std::string AsciiUpper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 bool InRange(float g, float low, float high) { return g >= low && g <= high; }
 
 }  // namespace
@@ -42,7 +35,7 @@ bool ParseDanText(std::string_view Text, TTvnHeader& Header, std::string& Messag
     };
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) return bad();
-    const std::string key = AsciiUpper(TrimBlanks(line.substr(0, eq)));
+    const std::string key = UpperAsciiText(TrimBlanks(line.substr(0, eq)));
     const std::string_view value = TrimBlanks(line.substr(eq + 1, kDanValueLength));
     const std::string text = platform::Cp1250ToUtf8(value);
     double real = 0;
