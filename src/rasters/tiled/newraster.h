@@ -1,0 +1,202 @@
+// The tiled raster: the layer node of a ".tvn" file (rasters/formats/
+// tvnformat.h) and the data every tiled kind shares. It keeps the header,
+// the levels with their tile tables (and the data of the levels held in
+// memory), the open file of the levels read tile by tile, the palette of the
+// 256-colour kind, the reader that made it, and the virtual operations by
+// which the reader, the drawing, the generalization and the writers ask the
+// kind (two-colour, 256-colour, descriptive, true-colour) for what differs.
+//
+// The kind's operations, in their order, with what the base does:
+//   AskGeneralizationParams  stores the parameter, answers true
+//   PrepareGeneralization    nothing (also: the start of a level's
+//                            generalization, BeginGeneralizeLevel)
+//   EndGeneralization        nothing (also: EndGeneralize)
+//   GeneralizeTile           abstract: four tiles reduced into one
+//   BeginDrawTiles           nothing
+//   EndDrawTiles             nothing
+//   DrawTile                 abstract: one block of sampled pixels on a
+//                            canvas (also: the drawing of an image, DrawImage)
+//   PickColor                answers true with 0
+//   TilePrefixLength         0
+//   ToDisplayForm            the decoded tile unchanged (also: the tile
+//                            made ready for the display, TileToDisplay)
+//   ToEditForm               nothing (an empty buffer)
+//   KindBlockSize            0
+//   WriteKindBlock           nothing
+//   ReadKindBlock            nothing
+//   UpdateColorCounts        nothing (also: after a tile was written back,
+//                            TileReplaced)
+//   ApplyColorTables         nothing
+//   CacheBudgetBytes         abstract: the kind's whole-level budget
+//   UpdateTransparency       nothing
+//   ScaleRow                 abstract: one row scaled by nearest neighbour
+//                            (also: ScaleLine)
+// The names in parentheses are those the raster window's code may use for
+// the same operations.
+//
+// Threads: a tiled raster is made by the reader (TRasterReader::Open), then
+// changed and freed on the GUI thread; the view's redraw thread draws it and
+// has the reader fetch its tiles. The header, the palette, the level list
+// and the tile tables are changed only on the GUI thread while no drawing of
+// the raster runs (the view's redraw is stopped first, and the reader is
+// told with ForgetRaster); the whole data of a level and the open file are
+// read and loaded only through the reader, under its lock.
+//
+// Ownership: the raster group owns its rasters; a raster owns its levels
+// (tables and data), its palette entries and its open file; the reader
+// belongs to the raster group and outlives every raster it made.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/geometry/intpoint.h"
+#include "foundation/geometry/realgeom.h"
+#include "platform/files/files.h"
+#include "rasters/formats/tvnformat.h"
+#include "rasters/layers/rasterbase.h"
+
+class TRasterReader;
+class TRealCanvas;
+
+// One level of a tiled raster: the fields of its record, its tile table of
+// n + 1 entries (entry i the start of tile i from the data offset, entry n
+// the data length) and, once loaded, its whole tile data.
+class TRasColorPlanHeaderC {
+public:
+  // Copies width, height, table and data offsets of Record, keeps Table and
+  // derives the counts with the tile side TileSide (a power of two).
+  TRasColorPlanHeaderC(const tvn::TLevelRecord& Record, std::vector<std::uint32_t> Table, std::uint32_t TileSide);
+
+  // Whether the whole data is in memory.
+  bool IsLoaded() const { return Loaded; }
+  // The compressed bytes of tile Index of a loaded level; empty when the
+  // level is not loaded or the index lies outside the table.
+  std::span<const std::uint8_t> TileBytes(std::size_t Index) const;
+  // The tile count n (TableCount - 1).
+  std::uint32_t TileCount() const { return TableCount == 0 ? 0 : TableCount - 1; }
+
+  std::uint32_t Width = 0;
+  std::uint32_t Height = 0;
+  std::uint32_t TableOffset = 0;
+  std::uint32_t DataOffset = 0;
+  std::vector<std::uint32_t> Table;
+  // The whole tile data (DataLength bytes) while Loaded.
+  std::vector<std::uint8_t> Data;
+  bool Loaded = false;
+  // n + 1.
+  std::uint32_t TableCount = 0;
+  // Table entry n.
+  std::uint32_t DataLength = 0;
+  std::uint32_t TilesAcross = 0;
+  std::uint32_t TilesDown = 0;
+};
+
+class TNewRaster : public TRasterBase {
+public:
+  // Runs the raster base with FileName, Colour and the reader's settings;
+  // copies Header, keeps Reader, derives the tile shift and mask from the
+  // tile side; no level; disabled commands 0x0001 (show).
+  TNewRaster(std::string FileName, std::uint32_t Colour, const tvn::TTvnHeader& Header, TRasterReader& Reader);
+  // Closes the open file, has the reader forget the raster's tiles, frees
+  // the levels and the palette.
+  ~TNewRaster() override;
+  TNewRaster(const TNewRaster&) = delete;
+  TNewRaster& operator=(const TNewRaster&) = delete;
+
+  // --- Layer node ---
+  // The real extent of the header, normalised.
+  TRealRect GetObszar() override;
+  // The tiles are drawn by the raster group's tile drawing, which samples
+  // them into blocks for DrawTile; the node itself paints nothing.
+  void Draw(TRealCanvas& Canvas) override;
+  // The stored rectangle of the header, normalised.
+  TRealRect GetStoredRect() override;
+  // The first 13 characters of the header's name.
+  std::string GetName() override;
+  std::string KindName() const override;
+
+  // --- The kind's operations, in order (see the head of this file) ---
+  virtual bool AskGeneralizationParams(float Param);
+  virtual void PrepareGeneralization(std::int32_t N);
+  virtual void EndGeneralization();
+  // Reduces Src, four decoded tiles one after the other (top-left,
+  // top-right, bottom-left, bottom-right; missing ones zero), into Dest,
+  // one tile; N the level's threshold.
+  virtual void GeneralizeTile(std::span<std::uint8_t> Dest, std::span<const std::uint8_t> Src, std::int32_t N) = 0;
+  virtual void BeginDrawTiles();
+  virtual void EndDrawTiles();
+  // Draws Block (rows from the top, Stride bytes each) of the inclusive
+  // device bounds Rect of the unturned grid whose bottom-left corner is the
+  // world point Origin. Redraw thread.
+  virtual void DrawTile(TRealCanvas& Canvas, const TRealPoint& Origin, std::span<const std::uint8_t> Block,
+                        std::int32_t Stride, const TRect& Rect) = 0;
+  // The background colour of a turned raster; false when the user cancels.
+  virtual bool PickColor(std::uint32_t& Value);
+  virtual std::uint32_t TilePrefixLength() const;
+  // The buffer to keep in the cache for a decoded tile (redraw thread, under
+  // the reader's lock).
+  virtual std::vector<std::uint8_t> ToDisplayForm(std::vector<std::uint8_t> Tile);
+  // The edit form of a decoded tile; empty when the kind has none.
+  virtual std::vector<std::uint8_t> ToEditForm(std::vector<std::uint8_t> Tile);
+  // The size of the kind's block; sets the header's block offset field.
+  virtual std::uint32_t KindBlockSize();
+  virtual void WriteKindBlock(tvn::TByteSink& File);
+  // Reads the kind's block from the open file; raises ETvError with the
+  // format's message when it cannot.
+  virtual void ReadKindBlock(tvn::TByteSource& File);
+  // After a tile of level 0 at tile column TileX, row TileY was replaced by
+  // NewTile; OldData is the compressed tile it replaced.
+  virtual void UpdateColorCounts(std::span<const std::uint8_t> NewTile, std::span<const std::uint8_t> OldData,
+                                 std::int32_t TileX, std::int32_t TileY);
+  // Applies the kind's colour corrections to a decoded tile in place.
+  virtual void ApplyColorTables(std::span<std::uint8_t> Tile);
+  // The whole-level budget in bytes; 0 for no limit.
+  virtual std::int64_t CacheBudgetBytes() = 0;
+  virtual void UpdateTransparency();
+  // Scales Count source pixels of Src into Dst by Factor (OtherDepth: three
+  // bytes a pixel).
+  virtual void ScaleRow(std::span<const std::uint8_t> Src, std::span<std::uint8_t> Dst, bool OtherDepth,
+                        std::int32_t Count, double Factor) = 0;
+
+  // --- Not virtual ---
+  // s x s / 8, s x s or 3 s x s bytes for 1, 8 or 24 bits per pixel; 0 for
+  // any other depth.
+  std::size_t TileByteSize() const;
+  // Compresses Source (one tile of side Side) by the header's compression
+  // into Dest; the compressed length. ETvError "Błąd podczas kompresji" when
+  // it does not fit; 0 and nothing done for an unknown compression.
+  std::size_t CompressTile(std::span<std::uint8_t> Dest, std::span<const std::uint8_t> Source,
+                           std::uint32_t Side) const;
+  // Decompresses Source into the first DestLength bytes of Dest (a tile of
+  // side Side: the plain tile size plus the prefix); ETvError "Błąd podczas
+  // dekompresji" for a damaged tile; nothing for an unknown compression.
+  void DecompressTile(std::span<std::uint8_t> Dest, std::size_t DestLength, std::span<const std::uint8_t> Source,
+                      std::uint32_t Side) const;
+  TRasterReader& Reader() const { return *reader_; }
+  std::uint32_t TileSide() const { return Header.TileSide; }
+
+  // --- Fields ---
+  tvn::TTvnHeader Header;
+  // Level 0 (full size) first.
+  std::vector<std::unique_ptr<TRasColorPlanHeaderC>> Levels;
+  // The level last chosen for drawing.
+  std::int32_t DrawLevel = 0;
+  // log2 of the tile side, and the side - 1.
+  std::uint32_t TileShift = 0;
+  std::uint32_t TileMask = 0;
+  // The file of the levels read tile by tile; closed when every level is in
+  // memory.
+  platform::File File;
+  // The palette of the 256-colour kind: head length, entries offset and the
+  // entries (their count is the head's count); empty for the other kinds.
+  tvn::TPaletteBlock Palette;
+
+private:
+  TRasterReader* reader_;
+};
