@@ -344,15 +344,18 @@ void DrawIndexedTile(TRealCanvas& Canvas, const TRealPoint& Origin, std::span<co
   DrawBlock(Canvas, Origin, Buffer, Stride, Rect, TIndexedPixels{Colours}, PointPrint);
 }
 
-void DrawTrueColorTile(TRealCanvas& Canvas, const TRealPoint& Origin, std::span<std::uint8_t> Buffer,
+void DrawTrueColorTile(TRealCanvas& Canvas, const TRealPoint& Origin, std::span<const std::uint8_t> Buffer,
                        std::int32_t Stride, const TRect& Rect, const TColourTables* Tables, bool PointPrint) {
   const std::int64_t w = static_cast<std::int64_t>(Rect.Right) - Rect.Left + 1;
   const std::int64_t h = static_cast<std::int64_t>(Rect.Bottom) - Rect.Top + 1;
+  std::vector<std::uint8_t> mapped;
   if (Tables != nullptr && w > 0 && h > 0 && Stride > 0 && static_cast<std::int64_t>(Stride) >= 3 * w &&
       Buffer.size() >= static_cast<std::size_t>(h) * static_cast<std::size_t>(Stride)) {
+    mapped = WorkBuffer(static_cast<std::size_t>(h) * static_cast<std::size_t>(Stride));
+    std::memcpy(mapped.data(), Buffer.data(), mapped.size());
     for (std::int64_t j = 0; j < h; ++j)
-      MapThroughTables(Buffer.data() + j * Stride, static_cast<std::size_t>(w), *Tables);
+      MapThroughTables(mapped.data() + j * Stride, static_cast<std::size_t>(w), *Tables);
+    Buffer = mapped;
   }
-  DrawBlock(Canvas, Origin, std::span<const std::uint8_t>(Buffer.data(), Buffer.size()), Stride, Rect,
-            TTruePixels{}, PointPrint);
+  DrawBlock(Canvas, Origin, Buffer, Stride, Rect, TTruePixels{}, PointPrint);
 }

@@ -63,9 +63,9 @@ void DrawIndexedTile(TRealCanvas& Canvas, const TRealPoint& Origin, std::span<co
                      std::int32_t Stride, const TRect& Rect, const TTileColours& Colours, bool PointPrint);
 
 // Draws a 24-bit block the same way (three bytes a pixel, blue, green, red;
-// Stride at least 3 w), without transparency. With Tables, every pixel of
-// the block is first mapped through them in place.
-void DrawTrueColorTile(TRealCanvas& Canvas, const TRealPoint& Origin, std::span<std::uint8_t> Buffer,
+// Stride at least 3 w), without transparency. With Tables, the block is
+// drawn mapped through them (a mapped copy; the caller's block stays).
+void DrawTrueColorTile(TRealCanvas& Canvas, const TRealPoint& Origin, std::span<const std::uint8_t> Buffer,
                        std::int32_t Stride, const TRect& Rect, const TColourTables* Tables, bool PointPrint);
 
 // Maps Count blue-green-red pixels at Pixels through Tables in place.

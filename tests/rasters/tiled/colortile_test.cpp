@@ -129,7 +129,7 @@ struct TSurface {
   void Draw(const TBlock& B, TPoint D, const TTileColours& C, bool PointPrint = false) {
     DrawIndexedTile(*canvas, OriginFor(*dim, D, B.Rect), B.Bytes, B.Stride, B.Rect, C, PointPrint);
   }
-  void DrawTrue(TBlock& B, TPoint D, const TColourTables* T = nullptr, bool PointPrint = false) {
+  void DrawTrue(const TBlock& B, TPoint D, const TColourTables* T = nullptr, bool PointPrint = false) {
     DrawTrueColorTile(*canvas, OriginFor(*dim, D, B.Rect), B.Bytes, B.Stride, B.Rect, T, PointPrint);
   }
   bool Unlocked() {
@@ -224,6 +224,7 @@ TEST(DrawColorTile, TrueColourBlocksShowTheirPixelsAndTheCorrectionTables) {
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 6; ++i)
       EXPECT_EQ(s.bitmap.Pixel(3 + i, 2 + j), TrueAt(original, i, j) & 0xFFFF00u) << i << "," << j;
+  EXPECT_EQ(b.Bytes, original.Bytes) << "the block handed in keeps its pixels";
 }
 
 // Turned by 30 degrees (cos 0.866, sin 0.5) a pixel lands at its truncated
