@@ -1187,32 +1187,79 @@ bool TCanvas::StretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, 
     }
     return true;
   }
-  auto paletteColor = [&](std::size_t index) {
-    TColor c = index < info.Palette.size() ? info.Palette[index] : clBlack;
-    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-  };
-  QImage image(width, height, QImage::Format_RGB32);
-  for (int row = 0; row < height; ++row) {
-    const std::uint8_t* line = data + stride * static_cast<std::size_t>(row);
-    int y0 = info.Height > 0 ? height - 1 - row : row;
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y0));
-    for (int col = 0; col < width; ++col) {
-      switch (bpp) {
-        case 1:
-          out[col] = paletteColor((line[col / 8] >> (7 - col % 8)) & 1u);
-          break;
-        case 8:
-          out[col] = paletteColor(line[col]);
-          break;
-        case 24:
-          out[col] = qRgb(line[col * 3 + 2], line[col * 3 + 1], line[col * 3]);
-          break;
-        case 32:
-          out[col] = qRgb(line[col * 4 + 2], line[col * 4 + 1], line[col * 4]);
-          break;
-      }
+  // The palette as the image's colours, once (indexes past it are black).
+  QRgb colours[256];
+  if (bpp == 1 || bpp == 8) {
+    for (std::size_t index = 0; index < 256; ++index) {
+      const TColor c = index < info.Palette.size() ? info.Palette[index] : clBlack;
+      colours[index] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
     }
   }
+  // Row row of the bits (counted in memory) as colours into out: count of
+  // them from column first on.
+  auto convertRow = [&](int row, QRgb* out, int first, int count) {
+    const std::uint8_t* line = data + stride * static_cast<std::size_t>(row);
+    switch (bpp) {
+      case 1: {
+        int c = 0;
+        if ((first & 7) == 0) {
+          // Whole bytes: eight pixels at a time.
+          const std::uint8_t* in = line + (first >> 3);
+          for (; c + 8 <= count; c += 8) {
+            const unsigned bits = *in++;
+            for (int k = 0; k < 8; ++k) out[c + k] = colours[(bits >> (7 - k)) & 1u];
+          }
+        }
+        for (; c < count; ++c) {
+          const int col = first + c;
+          out[c] = colours[(line[col >> 3] >> (7 - (col & 7))) & 1u];
+        }
+        break;
+      }
+      case 8:
+        for (int c = 0; c < count; ++c) out[c] = colours[line[first + c]];
+        break;
+      case 24:
+        for (int c = 0; c < count; ++c) {
+          const std::uint8_t* p = line + 3 * static_cast<std::size_t>(first + c);
+          out[c] = qRgb(p[2], p[1], p[0]);
+        }
+        break;
+      default:
+        for (int c = 0; c < count; ++c) {
+          const std::uint8_t* p = line + 4 * static_cast<std::size_t>(first + c);
+          out[c] = qRgb(p[2], p[1], p[0]);
+        }
+        break;
+    }
+  };
+  QPainter::CompositionMode bandMode = QPainter::RasterOp_NotSourceAndDestination;
+  const bool bandable = rop == DSNA || BlitMode(rop, bandMode);
+  if (impl_->target == TCanvasTarget::Image && w == sw && h == sh && bandable) {
+    // Unstretched onto pixels with a raster operation: in bands of rows
+    // through one small image that stays in the cache, rather than through
+    // a picture of the whole size.
+    impl_->pendingMask = QImage();
+    constexpr int kBandRows = 32;
+    const int bandRows = std::min(sh, kBandRows);
+    QImage band(sw, bandRows, QImage::Format_RGB32);
+    const int firstRow = info.Height > 0 ? height - sy - sh : sy;  // from the top
+    impl_->painter.setCompositionMode(bandMode);
+    for (int r0 = 0; r0 < sh; r0 += bandRows) {
+      const int rows = std::min(bandRows, sh - r0);
+      for (int r = 0; r < rows; ++r) {
+        const int imageRow = firstRow + r0 + r;
+        convertRow(info.Height > 0 ? height - 1 - imageRow : imageRow, reinterpret_cast<QRgb*>(band.scanLine(r)),
+                   sx, sw);
+      }
+      const QImage part(band.constBits(), sw, rows, band.bytesPerLine(), band.format());
+      impl_->painter.drawImage(QPoint(x, y + r0), part);
+    }
+    return true;
+  }
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int row = 0; row < height; ++row)
+    convertRow(row, reinterpret_cast<QRgb*>(image.scanLine(info.Height > 0 ? height - 1 - row : row)), 0, width);
   // A bottom-up source rectangle is counted from the last row.
   int top = info.Height > 0 ? height - sy - sh : sy;
   return BlitImage(*impl_, QRect(x, y, w, h), &image, QRect(sx, top, sw, sh), rop, brush_, bkMode_,

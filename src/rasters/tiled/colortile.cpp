@@ -1,5 +1,6 @@
 #include "rasters/tiled/colortile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -35,16 +36,12 @@ bool FitsInt(std::int64_t V) { return V >= INT_MIN && V <= INT_MAX; }
 struct TMask {
   std::int64_t RowBytes = 0;
   std::vector<std::uint8_t> Bits;
-  void Make(std::int64_t W, std::int64_t H, bool AllSet) {
+  void Make(std::int64_t W, std::int64_t H) {
     RowBytes = (W + 31) / 32 * 4;
     Bits = WorkBuffer(static_cast<std::size_t>(RowBytes * H));
-    if (AllSet) std::memset(Bits.data(), 0xFF, Bits.size());
   }
   void Set(std::int64_t X, std::int64_t Y) {
     Bits[static_cast<std::size_t>(Y * RowBytes + (X >> 3))] |= static_cast<std::uint8_t>(0x80u >> (X & 7));
-  }
-  void Clear(std::int64_t X, std::int64_t Y) {
-    Bits[static_cast<std::size_t>(Y * RowBytes + (X >> 3))] &= static_cast<std::uint8_t>(~(0x80u >> (X & 7)));
   }
   bool IsSet(std::int64_t X, std::int64_t Y) const {
     return (Bits[static_cast<std::size_t>(Y * RowBytes + (X >> 3))] & (0x80u >> (X & 7))) != 0;
@@ -123,15 +120,23 @@ public:
       TurnIntoWindow(Buffer, Stride, w, h);
       shown = TShown{window_.data(), windowStride_, dims_.Width, dims_.Height, 0, 0};
     } else if (kind_.Transparent()) {
-      mask_.Make(w, h, true);
+      mask_.Make(w, h);
     }
-    // Transparent entries leave the canvas as it is.
+    // Transparent entries leave the canvas as it is: their mask bits are
+    // clear, those of the others set (a turned view's mask already holds
+    // only what was plotted).
     const bool masked = turnedWindow || kind_.Transparent();
     if (kind_.Transparent()) {
       for (std::int64_t j = 0; j < shown.Height; ++j) {
         const std::uint8_t* row = shown.Bits + j * shown.Stride;
-        for (std::int64_t i = 0; i < shown.Width; ++i)
-          if (kind_.Skipped(row + i * Kind::kBytes)) mask_.Clear(i, j);
+        std::uint8_t* bits = mask_.Bits.data() + j * mask_.RowBytes;
+        for (std::int64_t i = 0; i < shown.Width; i += 8) {
+          const std::int64_t n = std::min<std::int64_t>(8, shown.Width - i);
+          unsigned shownBits = 0;
+          for (std::int64_t k = 0; k < n; ++k)
+            shownBits |= static_cast<unsigned>(!kind_.Skipped(row + (i + k) * Kind::kBytes)) << (7 - k);
+          bits[i >> 3] = static_cast<std::uint8_t>(turnedWindow ? bits[i >> 3] & shownBits : shownBits);
+        }
       }
     }
     const bool transfer = !printing_ || (!pointPrint_ && !rotated_);
@@ -154,7 +159,7 @@ private:
     windowStride_ = Pad4(static_cast<std::int64_t>(dims_.Width) * Kind::kBytes);
     // The 24-bit image keeps three spare bytes after its last row.
     window_ = WorkBuffer(static_cast<std::size_t>(windowStride_ * dims_.Height + (Kind::kBytes == 3 ? 3 : 0)));
-    mask_.Make(dims_.Width, dims_.Height, false);
+    mask_.Make(dims_.Width, dims_.Height);
     for (std::int64_t j = 0; j < H; ++j) {
       canvas_.TestAbort();
       const std::uint8_t* row = Buffer + j * Stride;

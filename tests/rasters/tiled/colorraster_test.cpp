@@ -154,7 +154,9 @@ TEST_F(ColorRasterTest, TheGeneralizationFormStartsFromTheParameterAndStoresTheC
     EXPECT_EQ(shown.Position, k.Position) << k.Stored;
     EXPECT_EQ(shown.PreferDark, k.Dark) << k.Stored;
     EXPECT_TRUE(shown.FindTransparentEnabled);
-    if (k.Stored != 0.0f) EXPECT_FLOAT_EQ(raster->Header.Generalization, k.Stored) << "OK unchanged stores it again";
+    if (k.Stored != 0.0f) {
+      EXPECT_FLOAT_EQ(raster->Header.Generalization, k.Stored) << "OK unchanged stores it again";
+    }
   }
   forms.OnColor = [](TColorGeneralizationState& S) {
     S.GenerType = 0;

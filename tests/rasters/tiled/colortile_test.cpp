@@ -303,7 +303,9 @@ TEST(DrawColorTile, ATurnedBlockCoversItsTurnedSquareOnly) {
     EXPECT_EQ(s.bitmap.Pixel(d.X - 2, d.Y), kGround) << "left of the corner";
     EXPECT_EQ(s.bitmap.Pixel(d.X + 9, d.Y + 1), kGround) << "beyond the turned top edge";
     for (const auto& [p, c] : drawn)
-      if (p != std::pair{2, 2}) EXPECT_EQ(c, colour) << p.first << "," << p.second;
+      if (p != std::pair{2, 2}) {
+        EXPECT_EQ(c, colour) << p.first << "," << p.second;
+      }
     // About the block's 100 pixels (some land on one another, the
     // neighbours add a few).
     EXPECT_GE(drawn.size(), 90u);

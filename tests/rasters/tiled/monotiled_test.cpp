@@ -70,7 +70,9 @@ TEST_F(MonoTiledTest, GeneralizeTileCountsTheFourSourcePixelsAtEveryThreshold) {
                             set(2 * c + 1, 2 * r + 1);
           ASSERT_EQ(Bit(dest.data() + r * kRow, c), count >= N) << "N " << N << " pixel " << c << "," << r;
         }
-      if (round == 0) EXPECT_EQ(Bit(dest.data(), 0), N <= 2) << "the diagonal pair";
+      if (round == 0) {
+        EXPECT_EQ(Bit(dest.data(), 0), N <= 2) << "the diagonal pair";
+      }
     }
   }
   raster->EndGeneralization();
