@@ -1,13 +1,13 @@
 #include "rasters/tiled/colorraster.h"
 
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "foundation/errors.h"
 #include "rasters/tiled/rasterforms.h"
+#include "rasters/tiled/scalerow.h"
 #include "shell/config/config.h"
 
 namespace {
@@ -212,17 +212,9 @@ void TColorRaster::ScaleRow(std::span<const std::uint8_t> Src, std::span<std::ui
 
 void ScalePixelRow(std::span<const std::uint8_t> Src, std::span<std::uint8_t> Dst, std::size_t Bytes,
                    std::int32_t Count, double Factor) {
-  std::int64_t previous = -1;
-  for (std::int64_t i = 0; i < Count; ++i) {
-    // Halves to the even neighbour (the default rounding).
-    const double scaled = std::nearbyint(static_cast<double>(i) * Factor);
-    if (!(scaled >= 0.0 && scaled < 9.0e15)) continue;
-    const auto j = static_cast<std::int64_t>(scaled);
-    if (j == previous) continue;
-    previous = j;
-    const std::size_t from = static_cast<std::size_t>(i) * Bytes;
-    const std::size_t to = static_cast<std::size_t>(j) * Bytes;
-    if (from + Bytes > Src.size() || to + Bytes > Dst.size()) continue;
-    std::memcpy(Dst.data() + to, Src.data() + from, Bytes);
-  }
+  ForEachScaledPixel(Count, Factor, [&](std::int64_t I, std::int64_t J) {
+    const std::size_t from = static_cast<std::size_t>(I) * Bytes;
+    const std::size_t to = static_cast<std::size_t>(J) * Bytes;
+    if (from + Bytes <= Src.size() && to + Bytes <= Dst.size()) std::memcpy(Dst.data() + to, Src.data() + from, Bytes);
+  });
 }

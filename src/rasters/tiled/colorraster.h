@@ -80,8 +80,3 @@ public:
   // Some entry is transparent.
   bool HasTransparent = false;
 };
-
-// Scales one row of Bytes-byte pixels by nearest neighbour (the 256-colour
-// and true-colour kinds).
-void ScalePixelRow(std::span<const std::uint8_t> Src, std::span<std::uint8_t> Dst, std::size_t Bytes,
-                   std::int32_t Count, double Factor);

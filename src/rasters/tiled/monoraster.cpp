@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "foundation/errors.h"
 #include "platform/gui/forms/dialogs.h"
 #include "rasters/tiled/rasterforms.h"
+#include "rasters/tiled/scalerow.h"
 #include "shell/config/config.h"
 
 TMonoRaster::TMonoRaster(std::string FileName, std::uint32_t Colour, const tvn::TTvnHeader& Header,
@@ -94,15 +94,9 @@ void TMonoRaster::ScaleRow(std::span<const std::uint8_t> Src, std::span<std::uin
   if (Count <= 0) return;
   const std::size_t clear = std::min(Dst.size(), (static_cast<std::size_t>(Count) + 7) / 8);
   std::memset(Dst.data(), 0, clear);
-  std::int64_t previous = -1;
-  for (std::int64_t i = 0; i < Count; ++i) {
-    const double scaled = std::nearbyint(static_cast<double>(i) * Factor);
-    if (!(scaled >= 0.0 && scaled < 9.0e15)) continue;
-    const auto j = static_cast<std::int64_t>(scaled);
-    if (j == previous) continue;
-    previous = j;
-    if (static_cast<std::size_t>(i / 8) >= Src.size() || static_cast<std::size_t>(j / 8) >= Dst.size()) continue;
-    if ((Src[static_cast<std::size_t>(i / 8)] & (0x80u >> (i % 8))) != 0)
-      Dst[static_cast<std::size_t>(j / 8)] |= static_cast<std::uint8_t>(0x80u >> (j % 8));
-  }
+  ForEachScaledPixel(Count, Factor, [&](std::int64_t I, std::int64_t J) {
+    if (static_cast<std::size_t>(I / 8) >= Src.size() || static_cast<std::size_t>(J / 8) >= Dst.size()) return;
+    if ((Src[static_cast<std::size_t>(I / 8)] & (0x80u >> (I % 8))) != 0)
+      Dst[static_cast<std::size_t>(J / 8)] |= static_cast<std::uint8_t>(0x80u >> (J % 8));
+  });
 }

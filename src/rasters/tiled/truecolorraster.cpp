@@ -8,8 +8,8 @@
 
 #include "foundation/errors.h"
 #include "platform/gui/forms/dialogs.h"
-#include "rasters/tiled/colorraster.h"
 #include "rasters/tiled/rasterforms.h"
+#include "rasters/tiled/scalerow.h"
 #include "shell/config/config.h"
 #include "shell/document/nmdichild.h"
 #include "view/core/tvview.h"
