@@ -73,6 +73,8 @@ void RegisterRasterKind(tvn::TRasterKind Kind, TRasterKindMaker Maker) {
 
 bool IsRasterKindRegistered(tvn::TRasterKind Kind) { return static_cast<bool>(MakerOf(Kind)); }
 
+TRasterKindMaker RasterKindMaker(tvn::TRasterKind Kind) { return MakerOf(Kind); }
+
 TRasterReader::TRasterReader(const TConfig* Settings)
     : settings_(Settings),
       budgets_(Settings != nullptr ? BudgetsOf(*Settings) : TRasterBudgets{}),

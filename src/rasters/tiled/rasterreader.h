@@ -66,6 +66,8 @@ using TRasterKindMaker = std::function<std::unique_ptr<TNewRaster>(
 void RegisterRasterKind(tvn::TRasterKind Kind, TRasterKindMaker Maker);
 // Whether a maker of Kind is registered.
 bool IsRasterKindRegistered(tvn::TRasterKind Kind);
+// The registered maker of Kind (empty: none).
+TRasterKindMaker RasterKindMaker(tvn::TRasterKind Kind);
 
 class TRasterReader {
 public:
