@@ -42,10 +42,6 @@ private:
   int previous_;
 };
 
-void ShowError(const std::string& Text) {
-  platform::MessageBox(Text, "", platform::MB_OK | platform::MB_ICONERROR);
-}
-
 // Bytes a budget of that many kilobytes holds; 0 (no limit) is the largest
 // signed 32-bit count.
 std::int64_t WholeLevelBudget(std::int64_t Bytes) { return Bytes <= 0 ? 2147483647 : Bytes; }
@@ -82,19 +78,28 @@ TRasterReader::TRasterReader(const TConfig* Settings)
 
 TRasterReader::~TRasterReader() = default;
 
+void TRasterReader::SetMessageShow(TMessageShow Show) { messageShow_ = std::move(Show); }
+
+void TRasterReader::Show(const std::string& Text) const {
+  if (messageShow_)
+    messageShow_(Text);
+  else
+    platform::MessageBox(Text, "", platform::MB_OK | platform::MB_ICONERROR);
+}
+
 // --- Opening ---
 
 std::unique_ptr<TNewRaster> TRasterReader::Open(const std::string& FileName, std::uint32_t Colour) {
   platform::File file = FileOpener().FileOpen(FileName, fmOpenRead | fmShareDenyWrite);
   if (!file.IsOpen()) {
-    ShowError(ReadFailure(FileName));
+    Show(ReadFailure(FileName));
     return nullptr;
   }
   tvn::TFileSource source(file);
   tvn::TTvnHeader header;
   if (const tvn::TTvnFault fault = tvn::ReadHeader(source, header); fault != tvn::TTvnFault::None) {
     file.Close();
-    ShowError(tvn::TvnFaultMessage(fault, FileName));
+    Show(tvn::TvnFaultMessage(fault, FileName));
     return nullptr;
   }
   // A kind no library registered is refused as a depth the reader does not
@@ -102,7 +107,7 @@ std::unique_ptr<TNewRaster> TRasterReader::Open(const std::string& FileName, std
   const TRasterKindMaker maker = MakerOf(tvn::KindOf(header.BitsPerPixel, header.Compression));
   if (!maker) {
     file.Close();
-    ShowError(tvn::TvnFaultMessage(tvn::TTvnFault::BadBitsPerPixel, FileName));
+    Show(tvn::TvnFaultMessage(tvn::TTvnFault::BadBitsPerPixel, FileName));
     return nullptr;
   }
 
@@ -120,7 +125,7 @@ std::unique_ptr<TNewRaster> TRasterReader::Open(const std::string& FileName, std
   if (const tvn::TTvnFault fault = tvn::ReadLevels(rasterSource, raster->Header, levels);
       fault != tvn::TTvnFault::None) {
     raster.reset();
-    ShowError(tvn::TvnFaultMessage(fault, FileName));
+    Show(tvn::TvnFaultMessage(fault, FileName));
     return nullptr;
   }
   for (tvn::TTvnLevel& level : levels) {
@@ -147,11 +152,11 @@ std::unique_ptr<TNewRaster> TRasterReader::Open(const std::string& FileName, std
     for (std::size_t i = first; i < raster->Levels.size(); ++i) LoadLevelLocked(*raster, *raster->Levels[i]);
   } catch (const EOutOfMemory&) {
     raster.reset();
-    ShowError("Brak pamięci na dane rastra: " + FileName);
+    Show("Brak pamięci na dane rastra: " + FileName);
     return nullptr;
   } catch (const EInOutError&) {
     raster.reset();
-    ShowError(ReadFailure(FileName));
+    Show(ReadFailure(FileName));
     return nullptr;
   }
   if (first == 0) raster->File.Close();
