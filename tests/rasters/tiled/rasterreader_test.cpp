@@ -119,7 +119,9 @@ TEST(RasterReaderOpen, BudgetsAndRefusals) {
       EXPECT_EQ(responder.Shown()[0].text, c.message + path);
       EXPECT_EQ(responder.Shown()[0].caption, "");
       EXPECT_EQ(responder.Shown()[0].flags & 0xF0u, platform::MB_ICONERROR);
-      if (c.bytes) EXPECT_FALSE(FileHeld(path)) << "nothing keeps the file";
+      if (c.bytes) {
+        EXPECT_FALSE(FileHeld(path)) << "nothing keeps the file";
+      }
     }
     EXPECT_EQ(TPlainTiledRaster::Alive.load(), 0);
   }
