@@ -27,21 +27,6 @@ TRasterKindMaker MakerOf(tvn::TRasterKind Kind) {
   return it == Kinds().end() ? TRasterKindMaker() : it->second;
 }
 
-// The hourglass while a file is opened; the cursor before it afterwards,
-// whatever happens meanwhile.
-class TWaitCursor {
-public:
-  TWaitCursor() : previous_(platform::Application().ScreenCursor()) {
-    platform::Application().SetScreenCursor(platform::crHourGlass);
-  }
-  ~TWaitCursor() { platform::Application().SetScreenCursor(previous_); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-
-private:
-  int previous_;
-};
-
 // Bytes a budget of that many kilobytes holds; 0 (no limit) is the largest
 // signed 32-bit count.
 std::int64_t WholeLevelBudget(std::int64_t Bytes) { return Bytes <= 0 ? 2147483647 : Bytes; }
@@ -111,7 +96,7 @@ std::unique_ptr<TNewRaster> TRasterReader::Open(const std::string& FileName, std
     return nullptr;
   }
 
-  TWaitCursor wait;
+  platform::THourGlassScope wait;
   std::unique_ptr<TNewRaster> raster = maker(FileName, Colour, header, *this);
   if (raster == nullptr) throw EInternalError("TRasterReader.Open: a kind maker made no raster");
   raster->File = std::move(file);
