@@ -40,20 +40,6 @@ constexpr const char* kTextsAreaPrompt =
     "Wskaż obszar z tekstami, które chcesz dodać do listy zapytań dla interfejsu";
 constexpr const char* kTextsPointPrompt = "Wskaż tekst, który chcesz dodać do listy zapytań dla interfejsu";
 
-// The hourglass while a search runs.
-class THourGlass {
- public:
-  THourGlass() : before_(platform::Application().ScreenCursor()) {
-    platform::Application().SetScreenCursor(platform::crHourGlass);
-  }
-  ~THourGlass() { platform::Application().SetScreenCursor(before_); }
-  THourGlass(const THourGlass&) = delete;
-  THourGlass& operator=(const THourGlass&) = delete;
-
- private:
-  int before_;
-};
-
 // Marks a picking tool with the builder it belongs to (the tool's Data,
 // freed with it).
 class TPickingMark : public TObject {
@@ -396,7 +382,7 @@ bool TInterfaceQLAsk::AddItemsAt(const TRealPoint& Point, const TRealPoint& Step
 
 bool TInterfaceQLAsk::FindItems(TInterfaceLotsBaseI& Base, const TRealPoint& Point, const TRealPoint& Step,
                                 const TClip* Clip) {
-  THourGlass hourglass;
+  platform::THourGlassScope hourglass;
   bool found = false;
   if (Clip != nullptr) {
     lastLot_.clear();
@@ -458,7 +444,7 @@ void TInterfaceQPAsk::StartPicking(TToolbarButton& Button) {
 
 bool TInterfaceQPAsk::FindItems(TInterfaceLotsBaseI& Base, const TRealPoint& Point, const TRealPoint& Step,
                                 const TClip* Clip) {
-  THourGlass hourglass;
+  platform::THourGlassScope hourglass;
   bool found = false;
   if (Clip != nullptr) {
     const std::vector<std::string> points = Base.PointsInClip(*Clip);
@@ -507,7 +493,7 @@ bool TInterfaceQLayerAsk::AddItemsAt(const TRealPoint& Point, const TRealPoint& 
   const TTextFilter filter = Filter();
   bool found = false;
   {
-    THourGlass hourglass;
+    platform::THourGlassScope hourglass;
     TSearch& search = Host().View().Search();
     if (Clip == nullptr) {
       TTextAtResult result;

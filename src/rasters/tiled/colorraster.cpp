@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "foundation/errors.h"
@@ -11,8 +12,6 @@
 #include "shell/config/config.h"
 
 namespace {
-
-constexpr char kPaletteError[] = "Błąd podczas odczytu palety kolorów rastra";
 
 // What the generalization knows of one pixel value.
 struct TReduceEntry {
@@ -143,31 +142,13 @@ void TColorRaster::WriteKindBlock(tvn::TByteSink& File) {
 }
 
 void TColorRaster::ReadKindBlock(tvn::TByteSource& File) {
-  if (Header.PaletteOffset == 0) throw ETvError(kPaletteError);
-  std::array<std::uint8_t, tvn::kPaletteHeadSize> head{};
-  if (File.ReadAt(Header.PaletteOffset, head.data(), 2) < 0)
-    throw ETvError(tvn::TvnFaultMessage(tvn::TTvnFault::CannotRead, FileName));
-  // A longer head is read as far as its known fields; a shorter one leaves
-  // the rest zero.
-  const std::size_t headLength = std::min<std::size_t>(head[0] | (head[1] << 8), tvn::kPaletteHeadSize);
-  head.fill(0);
-  if (File.ReadAt(Header.PaletteOffset, head.data(), headLength) < 0)
-    throw ETvError(tvn::TvnFaultMessage(tvn::TTvnFault::CannotRead, FileName));
-  tvn::TPaletteBlock palette;
-  palette.HeadLength = static_cast<std::uint16_t>(head[0] | (head[1] << 8));
-  const std::size_t count = head[2] | (head[3] << 8);
-  palette.EntriesOffset = static_cast<std::uint32_t>(head[4] | (head[5] << 8) | (head[6] << 16)) |
-                          (static_cast<std::uint32_t>(head[7]) << 24);
-  if (count > tvn::kMaxPaletteCount) throw ETvError(tvn::TvnFaultMessage(tvn::TTvnFault::BadStructure, FileName));
-  // What lies past the end of the file reads zero.
-  std::vector<std::uint8_t> entries(count * tvn::kColorEntrySize, 0);
-  if (count > 0 && File.ReadAt(palette.EntriesOffset, entries.data(), entries.size()) < 0)
-    throw ETvError(tvn::TvnFaultMessage(tvn::TTvnFault::CannotRead, FileName));
-  for (std::size_t i = 0; i < count; ++i)
-    palette.Entries.push_back(tvn::DecodeColorEntry(
-        std::span<const std::uint8_t, tvn::kColorEntrySize>(entries.data() + i * tvn::kColorEntrySize,
-                                                            tvn::kColorEntrySize)));
-  Palette = std::move(palette);
+  // The format's reading: none without a palette offset ("Błąd podczas
+  // odczytu palety kolorów rastra"), the head's own length (at most 8
+  // bytes), at most 256 entries, what lies past the end of the file zero.
+  tvn::TKindBlock block;
+  const tvn::TTvnFault fault = tvn::ReadKindBlock(File, Header, block);
+  if (fault != tvn::TTvnFault::None) throw ETvError(tvn::TvnFaultMessage(fault, FileName));
+  if (auto* palette = std::get_if<tvn::TPaletteBlock>(&block)) Palette = std::move(*palette);
 }
 
 void TColorRaster::UpdateColorCounts(std::span<const std::uint8_t> NewTile, std::span<const std::uint8_t> OldData,

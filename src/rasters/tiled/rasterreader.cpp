@@ -27,25 +27,6 @@ TRasterKindMaker MakerOf(tvn::TRasterKind Kind) {
   return it == Kinds().end() ? TRasterKindMaker() : it->second;
 }
 
-// The hourglass while a file is opened; the cursor before it afterwards,
-// whatever happens meanwhile.
-class TWaitCursor {
-public:
-  TWaitCursor() : previous_(platform::Application().ScreenCursor()) {
-    platform::Application().SetScreenCursor(platform::crHourGlass);
-  }
-  ~TWaitCursor() { platform::Application().SetScreenCursor(previous_); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-
-private:
-  int previous_;
-};
-
-void ShowError(const std::string& Text) {
-  platform::MessageBox(Text, "", platform::MB_OK | platform::MB_ICONERROR);
-}
-
 // Bytes a budget of that many kilobytes holds; 0 (no limit) is the largest
 // signed 32-bit count.
 std::int64_t WholeLevelBudget(std::int64_t Bytes) { return Bytes <= 0 ? 2147483647 : Bytes; }
@@ -73,6 +54,8 @@ void RegisterRasterKind(tvn::TRasterKind Kind, TRasterKindMaker Maker) {
 
 bool IsRasterKindRegistered(tvn::TRasterKind Kind) { return static_cast<bool>(MakerOf(Kind)); }
 
+TRasterKindMaker RasterKindMaker(tvn::TRasterKind Kind) { return MakerOf(Kind); }
+
 TRasterReader::TRasterReader(const TConfig* Settings)
     : settings_(Settings),
       budgets_(Settings != nullptr ? BudgetsOf(*Settings) : TRasterBudgets{}),
@@ -80,19 +63,28 @@ TRasterReader::TRasterReader(const TConfig* Settings)
 
 TRasterReader::~TRasterReader() = default;
 
+void TRasterReader::SetMessageShow(TMessageShow Show) { messageShow_ = std::move(Show); }
+
+void TRasterReader::Show(const std::string& Text) const {
+  if (messageShow_)
+    messageShow_(Text);
+  else
+    platform::MessageBox(Text, "", platform::MB_OK | platform::MB_ICONERROR);
+}
+
 // --- Opening ---
 
 std::unique_ptr<TNewRaster> TRasterReader::Open(const std::string& FileName, std::uint32_t Colour) {
   platform::File file = FileOpener().FileOpen(FileName, fmOpenRead | fmShareDenyWrite);
   if (!file.IsOpen()) {
-    ShowError(ReadFailure(FileName));
+    Show(ReadFailure(FileName));
     return nullptr;
   }
   tvn::TFileSource source(file);
   tvn::TTvnHeader header;
   if (const tvn::TTvnFault fault = tvn::ReadHeader(source, header); fault != tvn::TTvnFault::None) {
     file.Close();
-    ShowError(tvn::TvnFaultMessage(fault, FileName));
+    Show(tvn::TvnFaultMessage(fault, FileName));
     return nullptr;
   }
   // A kind no library registered is refused as a depth the reader does not
@@ -100,11 +92,11 @@ std::unique_ptr<TNewRaster> TRasterReader::Open(const std::string& FileName, std
   const TRasterKindMaker maker = MakerOf(tvn::KindOf(header.BitsPerPixel, header.Compression));
   if (!maker) {
     file.Close();
-    ShowError(tvn::TvnFaultMessage(tvn::TTvnFault::BadBitsPerPixel, FileName));
+    Show(tvn::TvnFaultMessage(tvn::TTvnFault::BadBitsPerPixel, FileName));
     return nullptr;
   }
 
-  TWaitCursor wait;
+  platform::THourGlassScope wait;
   std::unique_ptr<TNewRaster> raster = maker(FileName, Colour, header, *this);
   if (raster == nullptr) throw EInternalError("TRasterReader.Open: a kind maker made no raster");
   raster->File = std::move(file);
@@ -118,7 +110,7 @@ std::unique_ptr<TNewRaster> TRasterReader::Open(const std::string& FileName, std
   if (const tvn::TTvnFault fault = tvn::ReadLevels(rasterSource, raster->Header, levels);
       fault != tvn::TTvnFault::None) {
     raster.reset();
-    ShowError(tvn::TvnFaultMessage(fault, FileName));
+    Show(tvn::TvnFaultMessage(fault, FileName));
     return nullptr;
   }
   for (tvn::TTvnLevel& level : levels) {
@@ -145,11 +137,11 @@ std::unique_ptr<TNewRaster> TRasterReader::Open(const std::string& FileName, std
     for (std::size_t i = first; i < raster->Levels.size(); ++i) LoadLevelLocked(*raster, *raster->Levels[i]);
   } catch (const EOutOfMemory&) {
     raster.reset();
-    ShowError("Brak pamięci na dane rastra: " + FileName);
+    Show("Brak pamięci na dane rastra: " + FileName);
     return nullptr;
   } catch (const EInOutError&) {
     raster.reset();
-    ShowError(ReadFailure(FileName));
+    Show(ReadFailure(FileName));
     return nullptr;
   }
   if (first == 0) raster->File.Close();

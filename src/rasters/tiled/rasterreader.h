@@ -66,6 +66,8 @@ using TRasterKindMaker = std::function<std::unique_ptr<TNewRaster>(
 void RegisterRasterKind(tvn::TRasterKind Kind, TRasterKindMaker Maker);
 // Whether a maker of Kind is registered.
 bool IsRasterKindRegistered(tvn::TRasterKind Kind);
+// The registered maker of Kind (empty: none).
+TRasterKindMaker RasterKindMaker(tvn::TRasterKind Kind);
 
 class TRasterReader {
 public:
@@ -120,6 +122,12 @@ public:
   // as one the system refused (tests lower it; the default is no limit).
   void SetAllocationLimit(std::uint64_t Bytes);
 
+  // Where the messages of Open go: by default a message box with the stop
+  // icon and an empty caption; a harness without a screen takes them
+  // itself. GUI thread.
+  using TMessageShow = std::function<void(const std::string& Text)>;
+  void SetMessageShow(TMessageShow Show);
+
   // The settings record handed to the rasters (null: the defaults).
   const TConfig* Settings() const { return settings_; }
   // The tile coders of the rasters of this reader (the raster group sets
@@ -154,7 +162,10 @@ private:
   TTileRef DecodeLocked(TNewRaster& Raster, std::int32_t Level, std::int32_t Tile, bool FromRun, bool EditForm);
   void ForgetLocked(const TNewRaster& Raster);
 
+  void Show(const std::string& Text) const;
+
   const TConfig* settings_;
+  TMessageShow messageShow_;
   tvn::TTileCoders coders_;
   mutable std::mutex lock_;
   TRasterBudgets budgets_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <variant>
 
 #include "foundation/errors.h"
 #include "platform/gui/forms/dialogs.h"
@@ -91,16 +92,12 @@ void TTrueColorRaster::WriteKindBlock(tvn::TByteSink& File) {
 }
 
 void TTrueColorRaster::ReadKindBlock(tvn::TByteSource& File) {
-  std::array<std::uint8_t, tvn::kCorrectionBlockSize> area{};
-  if (Header.BlockOffset != 0) {
-    std::uint8_t length[2] = {};
-    if (File.ReadAt(Header.BlockOffset, length, 2) < 0)
-      throw ETvError(tvn::TvnFaultMessage(tvn::TTvnFault::CannotRead, FileName));
-    const std::size_t count = std::min<std::size_t>(length[0] | (length[1] << 8), area.size());
-    if (File.ReadAt(Header.BlockOffset, area.data(), count) < 0)
-      throw ETvError(tvn::TvnFaultMessage(tvn::TTvnFault::CannotRead, FileName));
-  }
-  Corrections = tvn::DecodeCorrectionBlock(area);
+  // The format's reading: the block's own length (at most 771 bytes), the
+  // rest zero; a zero block without a block offset.
+  tvn::TKindBlock block;
+  const tvn::TTvnFault fault = tvn::ReadKindBlock(File, Header, block);
+  if (fault != tvn::TTvnFault::None) throw ETvError(tvn::TvnFaultMessage(fault, FileName));
+  if (auto* corrections = std::get_if<tvn::TColorCorrectionBlock>(&block)) Corrections = *corrections;
 }
 
 void TTrueColorRaster::ApplyColorTables(std::span<std::uint8_t> Tile) {

@@ -57,18 +57,6 @@ std::string WithSeparator(const std::string& Dir) {
   return Dir + (slashes ? '/' : '\\');
 }
 
-// The hourglass while the object lives, the cursor before it afterwards.
-class THourGlass {
- public:
-  THourGlass() : before_(Application().ScreenCursor()) { Application().SetScreenCursor(crHourGlass); }
-  ~THourGlass() { Application().SetScreenCursor(before_); }
-  THourGlass(const THourGlass&) = delete;
-  THourGlass& operator=(const THourGlass&) = delete;
-
- private:
-  int before_;
-};
-
 void StopBox(const std::string& Text, const std::string& Caption = {}) {
   MessageBox(Text, Caption, MB_OK | MB_ICONERROR);
 }
@@ -153,7 +141,7 @@ void CopyTemplateLayers(const TCreatorServices& Services, const std::string& Lay
   std::vector<std::string> failed;
   bool ok = false;
   {
-    THourGlass hourGlass;
+    THourGlassScope hourGlass;
     ok = CopyFolderFiles(source, LayerDir, failed);
   }
   if (ok) return;

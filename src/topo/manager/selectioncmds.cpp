@@ -40,20 +40,6 @@ constexpr int kModeParameters = 5;
 
 constexpr char kAreaPrompt[] = "Wskaż obszar z obiektami, które chcesz wybrać dla programu interfejsu";
 
-// The hourglass while a library is fed; the cursor before it again after.
-class THourGlass {
- public:
-  THourGlass() : before_(platform::Application().ScreenCursor()) {
-    platform::Application().SetScreenCursor(platform::crHourGlass);
-  }
-  ~THourGlass() { platform::Application().SetScreenCursor(before_); }
-  THourGlass(const THourGlass&) = delete;
-  THourGlass& operator=(const THourGlass&) = delete;
-
- private:
-  int before_;
-};
-
 // The item of Tag among the first level of Menu (null: none).
 platform::TMenuItem* ModeItem(platform::TPopupMenu* Menu, int Tag) {
   if (Menu == nullptr) return nullptr;
@@ -239,7 +225,7 @@ void TObjects::RunObjectInterface(const TClip* Region, TSelectionParams& Params)
   // The library may have changed its mind about the fields it wants.
   library->Refresh();
   {
-    THourGlass hourGlass;
+    platform::THourGlassScope hourGlass;
     const TRecordTextServices services = TextServices();
     // A database whose locks fail hands nothing; the others go on.
     for (const auto& database : Databases)

@@ -195,6 +195,19 @@ class TApplication {
 // The application object; creates the windowing system on first use.
 TApplication& Application();
 
+// The hourglass as the screen cursor while it lives, then the cursor that
+// was shown before it, whatever happens meanwhile. GUI thread.
+class THourGlassScope {
+ public:
+  THourGlassScope() : before_(Application().ScreenCursor()) { Application().SetScreenCursor(crHourGlass); }
+  ~THourGlassScope() { Application().SetScreenCursor(before_); }
+  THourGlassScope(const THourGlassScope&) = delete;
+  THourGlassScope& operator=(const THourGlassScope&) = delete;
+
+ private:
+  int before_;
+};
+
 // The icon of every window of the program, from a picture file's bytes held
 // in memory; false (and the icon unchanged) when they are no picture.
 bool SetApplicationIcon(const void* data, std::size_t size);
