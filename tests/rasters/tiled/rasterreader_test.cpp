@@ -19,6 +19,7 @@
 #include "platform/gui/forms/dialogs.h"
 #include "rasters/tiled/newraster.h"
 #include "rasters/tiled/tilecache.h"
+#include "shell/config/config.h"
 
 using tiledtest::TPlainKinds;
 using tiledtest::TPlainTiledRaster;
@@ -247,6 +248,15 @@ TEST(TileCache, BudgetOfTheSetting) {
     reader.SetBudgets(TRasterBudgets{0, 0, 0, mb});
     EXPECT_EQ(reader.CacheBudget(), bytes) << mb;
   }
+  // Whoever makes the reader hands it the settings record's budgets.
+  TConfig settings;
+  settings.MaxMonoRaster = 11;
+  settings.Max256Raster = 22;
+  settings.Max16MRaster = 33;
+  settings.RasterCacheSize = 0.05;
+  TRasterReader reader(&settings);
+  EXPECT_EQ(reader.Budgets(), (TRasterBudgets{11, 22, 33, 0.05}));
+  EXPECT_EQ(reader.Settings(), &settings);
 }
 
 TEST(TileCache, ContainsRun) {
