@@ -29,7 +29,8 @@
 #include "rasters/tiled/newraster.h"
 #include "rasters/tiled/rasterreader.h"
 
-namespace {
+// A namespace of its own: the folder's files are compiled together.
+namespace tilefetch {
 
 constexpr std::uint32_t kSide = 128;
 constexpr std::uint32_t kWidth = 2048;
@@ -142,7 +143,7 @@ void BM_TileFetchCold(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kAcross * kDown);
 }
 
-}  // namespace
-
 BENCHMARK(BM_TileFetchWarm)->Arg(tvn::kCompressZip)->Arg(tvn::kCompressJpeg)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TileFetchCold)->Arg(tvn::kCompressZip)->Arg(tvn::kCompressJpeg)->Unit(benchmark::kMillisecond);
+
+}  // namespace tilefetch

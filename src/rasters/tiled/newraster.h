@@ -139,10 +139,11 @@ public:
   // The background colour of a turned raster; false when the user cancels.
   virtual bool PickColor(std::uint32_t& Value);
   virtual std::uint32_t TilePrefixLength() const;
-  // The buffer to keep in the cache for a decoded tile (redraw thread, under
-  // the reader's lock).
+  // The buffer to keep in the cache for a decoded tile. Called by the
+  // reader under its lock (redraw thread): it must not call the reader.
   virtual std::vector<std::uint8_t> ToDisplayForm(std::vector<std::uint8_t> Tile);
-  // The edit form of a decoded tile; empty when the kind has none.
+  // The edit form of a decoded tile; empty when the kind has none. Under
+  // the reader's lock too.
   virtual std::vector<std::uint8_t> ToEditForm(std::vector<std::uint8_t> Tile);
   // The size of the kind's block; sets the header's block offset field.
   virtual std::uint32_t KindBlockSize();

@@ -187,6 +187,7 @@ void TRasterReader::ReleaseRunLocked() {
   runOwned_ = {};
   runData_ = nullptr;
   runLength_ = 0;
+  runBase_ = 0;
 }
 
 void TRasterReader::ReadRun(TNewRaster& Raster, std::int32_t Level, std::int32_t First, std::int32_t Count) {
@@ -208,6 +209,7 @@ void TRasterReader::ReadRun(TNewRaster& Raster, std::int32_t Level, std::int32_t
     runCount_ = static_cast<std::int32_t>(level.TileCount());
     runData_ = level.Data.data();
     runLength_ = level.Data.size();
+    runBase_ = 0;
     return;
   }
   const std::uint32_t start = level.Table[static_cast<std::size_t>(First)];
@@ -226,6 +228,7 @@ void TRasterReader::ReadRun(TNewRaster& Raster, std::int32_t Level, std::int32_t
   runOwned_ = std::move(bytes);
   runData_ = runOwned_.data();
   runLength_ = runOwned_.size();
+  runBase_ = start;
 }
 
 // --- Tiles ---
@@ -248,8 +251,11 @@ TTileRef TRasterReader::DecodeLocked(TNewRaster& Raster, std::int32_t Level, std
   // The run serves only the tiles it holds; any other is read as without it.
   if (FromRun && runRaster_ == &Raster && runLevel_ == Level && Tile >= runFirst_ &&
       Tile < runFirst_ + runCount_) {
-    const std::size_t offset = level.Table[i] - level.Table[static_cast<std::size_t>(runFirst_)];
-    if (offset + length > runLength_) throw EInternalError("TRasterReader: a run shorter than its tiles");
+    // Table entries count from the level's data; the run starts at runBase_
+    // of them (a hostile table need not begin at 0).
+    const std::size_t offset = level.Table[i] - runBase_;
+    if (level.Table[i] < runBase_ || offset + length > runLength_)
+      throw EInternalError("TRasterReader: a run shorter than its tiles");
     source = std::span<const std::uint8_t>(runData_ + offset, length);
   } else if (level.Loaded) {
     source = level.TileBytes(i);

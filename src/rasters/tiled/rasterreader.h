@@ -179,6 +179,8 @@ private:
   std::vector<std::uint8_t> runOwned_;
   const std::uint8_t* runData_ = nullptr;
   std::size_t runLength_ = 0;
+  // The level data offset (a table entry's value) of the run's first byte.
+  std::uint32_t runBase_ = 0;
   // The tile cache, the recency list (most recently used first) and the
   // bytes cached.
   std::int64_t cacheBytes_ = 0;

@@ -19,6 +19,7 @@
 #include "platform/gui/forms/dialogs.h"
 #include "rasters/tiled/newraster.h"
 #include "rasters/tiled/tilecache.h"
+#include "shell/config/config.h"
 
 using tiledtest::TPlainKinds;
 using tiledtest::TPlainTiledRaster;
@@ -224,6 +225,35 @@ TEST(RasterReaderRun, ReadsOnlyWhatNeitherTheRunNorTheCacheHolds) {
   EXPECT_EQ(f.reader.CacheBytes(), 0);
 }
 
+TEST(RasterReaderRun, ATableNotStartingAtZeroServesTheSameTiles) {
+  // Tile 0 begins 64 bytes into the level's data: the tiles are found by
+  // their entries whether the run is read from the file or the whole level.
+  TPlainKinds kinds;
+  ScratchFolder folder;
+  tvn::TTileCoders coders;
+  tvn::TTvnLevel level = tiledtest::PatternLevel(0, 64, 32, 16, 8, coders.Zip());
+  level.Data.insert(level.Data.begin(), 64, 0xEE);
+  for (std::uint32_t& entry : level.Table) entry += 64;
+  std::vector<tvn::TTvnLevel> levels;
+  levels.push_back(std::move(level));
+  const std::string path = folder.Put(
+      "przesuniety.tvn", tiledtest::ToString(tiledtest::FileBytes(tiledtest::Header(8, tvn::kCompressZip, 16, 64, 32),
+                                                                  tvn::TPaletteBlock{}, std::move(levels))));
+  for (std::int32_t budgetKb : {0, 1}) {
+    SCOPED_TRACE(budgetKb);
+    TRasterReader reader;
+    reader.SetBudgets(TRasterBudgets{0, budgetKb, 0, 5});
+    std::unique_ptr<TNewRaster> raster = reader.Open(path, 0);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->Levels[0]->IsLoaded(), budgetKb == 0);
+    for (std::int32_t row = 0; row < 2; ++row) {
+      reader.ReadRun(*raster, 0, row * 4, 4);
+      for (std::int32_t t = row * 4; t < row * 4 + 4; ++t)
+        EXPECT_EQ((*reader.GetTile(*raster, 0, t, true))[0], tiledtest::TileValue(0, t)) << t;
+    }
+  }
+}
+
 TEST(RasterReaderLevel, LoadingALevelPastTheLimitRaisesAndKeepsItOnDisk) {
   ReaderFixture f(5);
   f.reader.SetAllocationLimit(1000);
@@ -247,6 +277,15 @@ TEST(TileCache, BudgetOfTheSetting) {
     reader.SetBudgets(TRasterBudgets{0, 0, 0, mb});
     EXPECT_EQ(reader.CacheBudget(), bytes) << mb;
   }
+  // Whoever makes the reader hands it the settings record's budgets.
+  TConfig settings;
+  settings.MaxMonoRaster = 11;
+  settings.Max256Raster = 22;
+  settings.Max16MRaster = 33;
+  settings.RasterCacheSize = 0.05;
+  TRasterReader reader(&settings);
+  EXPECT_EQ(reader.Budgets(), (TRasterBudgets{11, 22, 33, 0.05}));
+  EXPECT_EQ(reader.Settings(), &settings);
 }
 
 TEST(TileCache, ContainsRun) {
