@@ -18,7 +18,7 @@ bool MakeFillWindow(const TWindowDim& Dims, TFillWindow& Window) {
   return true;
 }
 
-TFillFit FitFillPolygon(const TFillWindow& W, const TFillExtent& E) {
+TFillFit FitFillPolygon(const TFillWindow& W, const TPolygonExtent& E) {
   if ((E.MinY < W.MinY && E.MaxY < W.MinY) || (E.MinY > W.MaxY && E.MaxY > W.MaxY) ||
       (E.MinX < W.MinX && E.MaxX < W.MinX) || (E.MinX > W.MaxX && E.MaxX > W.MaxX))
     return TFillFit::Hidden;
@@ -39,6 +39,30 @@ TFillClipper::TFillClipper(std::size_t MaxPoints) {
   a_.reserve(2 * MaxPoints);
   b_.reserve(2 * MaxPoints);
   device_.reserve(2 * MaxPoints);
+}
+
+bool TFillClipper::Clip(const TFillWindow& Window, std::span<const TFillPoint> Ring) {
+  // Stage 1, against min Y, reads the stored ring without its closing edge
+  // (closed rings repeat their first point).
+  a_.clear();
+  const double c = Window.ClipMinY;
+  bool before = false;
+  for (std::size_t i = 0; i < Ring.size(); ++i) {
+    const TFillPoint& p = Ring[i];
+    const bool inside = !(p.Y < Window.MinY);
+    if (i > 0 && inside != before) {
+      const TFillPoint& q = Ring[i - 1];
+      const double d = p.Y - q.Y;
+      if (std::fabs(d) < kFillClipEpsilon) return false;
+      a_.push_back({q.X + (p.X - q.X) / d * (c - q.Y), c});
+    }
+    if (inside) a_.push_back({p.X, p.Y});
+    before = inside;
+  }
+  out_ = &a_;
+  for (int edge = 1; edge < 4; ++edge)
+    if (!Stage(edge, Window)) return false;
+  return true;
 }
 
 bool TFillClipper::Stage(int Edge, const TFillWindow& W) {

@@ -3,9 +3,8 @@
 // clipping of its ring to one pixel beyond the window (four Sutherland-Hodgman
 // stages in world coordinates) and the conversion to device points.
 //
-// Polygon rings are given as points with members Y (easting) and X
-// (northing), in the order they are stored; a polygon's extent is min Y,
-// max Y, min X, max X.
+// Polygon rings are given as they are stored, easting first (TFillPoint),
+// and a polygon's extent as min Y, max Y, min X, max X (TPolygonExtent).
 //
 // TFillClipper holds the work buffers of one drawing call: made at its start,
 // used by the one thread that draws, freed at its end. Its buffers start at
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "drawing/windowdim.h"
+#include "fills/store/fillfile.h"
 #include "foundation/geometry/realgeom.h"
 #include "platform/paint/gdi.h"
 
@@ -42,24 +42,16 @@ struct TFillWindow {
 // positive.
 bool MakeFillWindow(const TWindowDim& Dims, TFillWindow& Window);
 
-// A polygon's extent in the stored order.
-struct TFillExtent {
-  double MinY = 0.0;
-  double MaxY = 0.0;
-  double MinX = 0.0;
-  double MaxX = 0.0;
-};
-
 enum class TFillFit : std::uint8_t {
   Hidden,   // outside the window, or a small one whose centre is outside
   Marker,   // below 4 pixels both ways, centre in the window: a small square
   Polygon,  // drawn as a polygon
 };
 
-TFillFit FitFillPolygon(const TFillWindow& Window, const TFillExtent& Extent);
+TFillFit FitFillPolygon(const TFillWindow& Window, const TPolygonExtent& Extent);
 
 // The centre of an extent as a world point.
-inline TRealPoint FillExtentCentre(const TFillExtent& E) {
+inline TRealPoint FillExtentCentre(const TPolygonExtent& E) {
   return {(E.MinX + E.MaxX) / 2.0, (E.MinY + E.MaxY) / 2.0};
 }
 
@@ -72,11 +64,10 @@ public:
   // Buffers for rings of up to MaxPoints points without growing.
   explicit TFillClipper(std::size_t MaxPoints);
 
-  // Clips Ring (points with Y and X members) to Window. False when a
-  // crossing cannot be computed (a divisor below 1e-10): the polygon is not
-  // drawn. The result may be empty (nothing of the ring is in the window).
-  template <typename TPoint>
-  bool Clip(const TFillWindow& Window, std::span<const TPoint> Ring);
+  // Clips Ring to Window. False when a crossing cannot be computed (a
+  // divisor below 1e-10): the polygon is not drawn. The result may be empty
+  // (nothing of the ring is in the window).
+  bool Clip(const TFillWindow& Window, std::span<const TFillPoint> Ring);
 
   // The clipped ring in world coordinates.
   const std::vector<TRealPoint>& Clipped() const { return *out_; }
@@ -95,28 +86,3 @@ private:
 
 // Below this a crossing's divisor makes the polygon undrawable.
 inline constexpr double kFillClipEpsilon = 1e-10;
-
-template <typename TPoint>
-bool TFillClipper::Clip(const TFillWindow& Window, std::span<const TPoint> Ring) {
-  // Stage 1, against min Y, reads the stored ring without its closing edge
-  // (closed rings repeat their first point).
-  a_.clear();
-  const double c = Window.ClipMinY;
-  bool before = false;
-  for (std::size_t i = 0; i < Ring.size(); ++i) {
-    const TPoint& p = Ring[i];
-    const bool inside = !(p.Y < Window.MinY);
-    if (i > 0 && inside != before) {
-      const TPoint& q = Ring[i - 1];
-      const double d = p.Y - q.Y;
-      if (std::fabs(d) < kFillClipEpsilon) return false;
-      a_.push_back({q.X + (p.X - q.X) / d * (c - q.Y), c});
-    }
-    if (inside) a_.push_back({p.X, p.Y});
-    before = inside;
-  }
-  out_ = &a_;
-  for (int edge = 1; edge < 4; ++edge)
-    if (!Stage(edge, Window)) return false;
-  return true;
-}

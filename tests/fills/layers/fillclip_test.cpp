@@ -11,12 +11,6 @@
 
 namespace {
 
-// A stored point: easting first.
-struct TYX {
-  double Y;
-  double X;
-};
-
 // World (0, 0)-(100, 200) on 200 x 100 pixels: one pixel a unit.
 TFillWindow ClipWindow(const TWindowDim& Dim) {
   TFillWindow w;
@@ -42,7 +36,7 @@ TEST(FillWindow, PolygonsAreSkippedMarkedOrDrawnByTheirExtent) {
   const TWindowDim dim = MakeDim(0, 0, 100, 200, 200, 100);
   const TFillWindow w = ClipWindow(dim);
   struct Case {
-    TFillExtent e;  // min Y, max Y, min X, max X
+    TPolygonExtent e;  // min Y, max Y, min X, max X
     TFillFit fit;
     const char* what;
   } cases[] = {
@@ -77,9 +71,9 @@ TEST(FillClip, ARingAcrossTheWindowEdgeEndsOnePixelOutside) {
   const TWindowDim dim = MakeDim(0, 0, 100, 200, 200, 100);
   const TFillWindow w = ClipWindow(dim);
   // A closed square across the left edge (Y = 0).
-  const std::vector<TYX> ring = {{-50, 20}, {50, 20}, {50, 60}, {-50, 60}, {-50, 20}};
+  const std::vector<TFillPoint> ring = {{-50, 20}, {50, 20}, {50, 60}, {-50, 60}, {-50, 20}};
   TFillClipper c(ring.size());
-  ASSERT_TRUE(c.Clip(w, std::span<const TYX>(ring)));
+  ASSERT_TRUE(c.Clip(w, std::span<const TFillPoint>(ring)));
   const std::vector<TRealPoint> expected = {{20, -1}, {20, 50}, {60, 50}, {60, -1}};
   EXPECT_EQ(c.Clipped(), expected);
   const auto device = c.ToDevice(dim);
@@ -88,12 +82,12 @@ TEST(FillClip, ARingAcrossTheWindowEdgeEndsOnePixelOutside) {
   EXPECT_EQ(device[2], (platform::TGdiPoint{50, 40}));
 
   // Wholly inside: the ring as it is, with its closing point.
-  const std::vector<TYX> inside = {{10, 10}, {20, 10}, {20, 20}, {10, 10}};
-  ASSERT_TRUE(c.Clip(w, std::span<const TYX>(inside)));
+  const std::vector<TFillPoint> inside = {{10, 10}, {20, 10}, {20, 20}, {10, 10}};
+  ASSERT_TRUE(c.Clip(w, std::span<const TFillPoint>(inside)));
   EXPECT_EQ(c.Clipped().size(), 4u);
   // Wholly outside one side: nothing left.
-  const std::vector<TYX> outside = {{300, 10}, {320, 10}, {320, 20}, {300, 10}};
-  ASSERT_TRUE(c.Clip(w, std::span<const TYX>(outside)));
+  const std::vector<TFillPoint> outside = {{300, 10}, {320, 10}, {320, 20}, {300, 10}};
+  ASSERT_TRUE(c.Clip(w, std::span<const TFillPoint>(outside)));
   EXPECT_TRUE(c.Clipped().empty());
 }
 
@@ -101,8 +95,8 @@ TEST(FillClip, ARingAcrossTheWindowEdgeEndsOnePixelOutside) {
 // crosses the window, and the clipped ring holds more than twice its points.
 // The buffers made for twice the largest count grow instead of being written
 // beyond (AddressSanitizer watches).
-std::vector<TYX> Star() {
-  std::vector<TYX> star;
+std::vector<TFillPoint> Star() {
+  std::vector<TFillPoint> star;
   const int n = 13;
   for (int k = 0; k <= n; ++k) {
     const double a = 0.55 + 2 * std::numbers::pi * ((k * 5) % n) / n;
@@ -114,9 +108,9 @@ std::vector<TYX> Star() {
 TEST(FillClip, AStarNeedingMoreThanTwiceItsPointsGrowsTheBuffers) {
   const TWindowDim dim = MakeDim(0, 0, 100, 100, 100, 100);
   const TFillWindow w = ClipWindow(dim);
-  const std::vector<TYX> star = Star();
+  const std::vector<TFillPoint> star = Star();
   TFillClipper c(star.size());
-  ASSERT_TRUE(c.Clip(w, std::span<const TYX>(star)));
+  ASSERT_TRUE(c.Clip(w, std::span<const TFillPoint>(star)));
   EXPECT_GT(c.Clipped().size(), 2 * star.size());
   ExpectWithinClipLines(c, w);
   EXPECT_EQ(c.ToDevice(dim).size(), c.Clipped().size());
@@ -126,12 +120,12 @@ TEST(FillClip, ACrossingThatCannotBeComputedLeavesThePolygonUndrawn) {
   const TWindowDim dim = MakeDim(0, 0, 100, 200, 200, 100);
   const TFillWindow w = ClipWindow(dim);
   // Both edges cross min Y within 1e-10 of each other.
-  const std::vector<TYX> ring = {{-1e-11, 10}, {0, 50}, {50, 50}, {-1e-11, 10}};
+  const std::vector<TFillPoint> ring = {{-1e-11, 10}, {0, 50}, {50, 50}, {-1e-11, 10}};
   TFillClipper c(ring.size());
-  EXPECT_FALSE(c.Clip(w, std::span<const TYX>(ring)));
+  EXPECT_FALSE(c.Clip(w, std::span<const TFillPoint>(ring)));
   // The same at the other edges, in the later stages.
-  const std::vector<TYX> top = {{10, 100 + 1e-11}, {50, 100}, {50, 50}, {10, 100 + 1e-11}};
-  EXPECT_FALSE(c.Clip(w, std::span<const TYX>(top)));
+  const std::vector<TFillPoint> top = {{10, 100 + 1e-11}, {50, 100}, {50, 50}, {10, 100 + 1e-11}};
+  EXPECT_FALSE(c.Clip(w, std::span<const TFillPoint>(top)));
 }
 
 }  // namespace
