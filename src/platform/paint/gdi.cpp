@@ -761,6 +761,12 @@ bool TCanvas::PolyPolygon(const TGdiPoint* points, const std::int32_t* counts, i
   for (int i = 0; i < parts; ++i)
     if (counts[i] < 2) return Fail(kErrorInvalidParameter);
   if (!PreparePainter(*impl_, pen_, &brush_, bkMode_, bkColor_)) return true;
+  if (parts == 1) {
+    // One ring goes to the painter as a polygon, without a path.
+    impl_->painter.drawPolygon(ToPolygon(points, counts[0]),
+                               mode == TFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    return true;
+  }
   QPainterPath path;
   path.setFillRule(mode == TFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
   const TGdiPoint* part = points;
