@@ -42,6 +42,11 @@ TFillClipper::TFillClipper(std::size_t MaxPoints) {
 }
 
 bool TFillClipper::Clip(const TFillWindow& Window, std::span<const TFillPoint> Ring) {
+  if (a_.capacity() < 2 * Ring.size()) {
+    a_.reserve(2 * Ring.size());
+    b_.reserve(2 * Ring.size());
+    device_.reserve(2 * Ring.size());
+  }
   // Stage 1, against min Y, reads the stored ring without its closing edge
   // (closed rings repeat their first point).
   a_.clear();

@@ -7,9 +7,10 @@
 // and a polygon's extent as min Y, max Y, min X, max X (TPolygonExtent).
 //
 // TFillClipper holds the work buffers of one drawing call: made at its start,
-// used by the one thread that draws, freed at its end. Its buffers start at
-// twice the largest point count and grow while clipping when a ring needs
-// more (every stage may add a point per crossing).
+// used by the one thread that draws, freed at its end. Its buffers take room
+// for twice the point count of the largest ring met so far, and grow while
+// clipping when a ring needs more (every stage may add a point per
+// crossing): they are allocated a few times per call, not per polygon.
 #pragma once
 
 #include <cmath>
@@ -62,7 +63,7 @@ platform::TGdiRect FillMarkerRect(const TWindowDim& Dims, const TRealPoint& Cent
 class TFillClipper {
 public:
   // Buffers for rings of up to MaxPoints points without growing.
-  explicit TFillClipper(std::size_t MaxPoints);
+  explicit TFillClipper(std::size_t MaxPoints = 0);
 
   // Clips Ring to Window. False when a crossing cannot be computed (a
   // divisor below 1e-10): the polygon is not drawn. The result may be empty

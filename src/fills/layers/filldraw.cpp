@@ -1,5 +1,4 @@
 // The drawing of a hatched-area set.
-#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
@@ -10,9 +9,7 @@ void TFilledArea::Draw(TRealCanvas& Canvas) {
   if (!Visible.load() || !Loaded.load()) return;
   // No change of the slots or the polygons while the set is drawn.
   std::shared_lock lock(drawLock_);
-  std::size_t largest = 0;
-  for (const auto& p : Polygons) largest = std::max(largest, p->Points.size());
-  TFillDrawing drawing(Canvas, largest);
+  TFillDrawing drawing(Canvas);
   if (!drawing.Ready()) return;
   for (const auto& p : Polygons) {
     // Slots come from files: one outside the tables is an unused slot.

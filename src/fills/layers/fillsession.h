@@ -21,10 +21,8 @@
 
 class TFillDrawing {
 public:
-  // MaxPoints: the largest point count among the set's polygons (the
-  // buffers start at twice that). What earlier layers left in the canvas's
-  // line buffer is drawn first.
-  TFillDrawing(TRealCanvas& Canvas, std::size_t MaxPoints);
+  // What earlier layers left in the canvas's line buffer is drawn first.
+  explicit TFillDrawing(TRealCanvas& Canvas);
   ~TFillDrawing();
   TFillDrawing(const TFillDrawing&) = delete;
   TFillDrawing& operator=(const TFillDrawing&) = delete;
