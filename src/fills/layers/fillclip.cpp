@@ -19,9 +19,7 @@ bool MakeFillWindow(const TWindowDim& Dims, TFillWindow& Window) {
 }
 
 TFillFit FitFillPolygon(const TFillWindow& W, const TPolygonExtent& E) {
-  if ((E.MinY < W.MinY && E.MaxY < W.MinY) || (E.MinY > W.MaxY && E.MaxY > W.MaxY) ||
-      (E.MinX < W.MinX && E.MaxX < W.MinX) || (E.MinX > W.MaxX && E.MaxX > W.MaxX))
-    return TFillFit::Hidden;
+  if (FillExtentMissesWindow(W, E)) return TFillFit::Hidden;
   if (E.MaxY - E.MinY < W.SmallY && E.MaxX - E.MinX < W.SmallX) {
     const TRealPoint c = FillExtentCentre(E);
     const bool inside = c.X >= W.MinX && c.X <= W.MaxX && c.Y >= W.MinY && c.Y <= W.MaxY;

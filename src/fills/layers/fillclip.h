@@ -49,6 +49,14 @@ enum class TFillFit : std::uint8_t {
   Polygon,  // drawn as a polygon
 };
 
+// True when the extent lies wholly beside the window (below its min Y, above
+// its max Y, below its min X or above its max X): the polygon is skipped
+// before any of its points is read.
+inline bool FillExtentMissesWindow(const TFillWindow& W, const TPolygonExtent& E) {
+  return (E.MinY < W.MinY && E.MaxY < W.MinY) || (E.MinY > W.MaxY && E.MaxY > W.MaxY) ||
+         (E.MinX < W.MinX && E.MaxX < W.MinX) || (E.MinX > W.MaxX && E.MaxX > W.MaxX);
+}
+
 TFillFit FitFillPolygon(const TFillWindow& Window, const TPolygonExtent& Extent);
 
 // The centre of an extent as a world point.

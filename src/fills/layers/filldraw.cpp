@@ -12,6 +12,7 @@ void TFilledArea::Draw(TRealCanvas& Canvas) {
   TFillDrawing drawing(Canvas);
   if (!drawing.Ready()) return;
   for (const auto& p : Polygons) {
+    if (!drawing.MayShow(p->Extent)) continue;
     // Slots come from files: one outside the tables is an unused slot.
     const std::int64_t colour = p->ColourSlot < ColourSlots.size() ? ColourSlots[p->ColourSlot].Colour : -1;
     const std::int32_t style = p->StyleSlot < StyleSlots.size() ? StyleSlots[p->StyleSlot] : -1;
