@@ -1,5 +1,5 @@
 // Drawing a hatched-area set against the toolkit's plain painter: 100,000
-// polygons of twelve points (closed rings of eleven corners, about 24 world
+// polygons of twelve points (closed rings of eleven corners, 12 to 24 world
 // units across, scattered over 10,000 x 10,000 units) in 16 colours and the
 // 31 fill styles in turn, drawn by TFilledArea::Draw on a 1600 x 1200 image
 // at three scales: the whole set in the window (2 to 4 pixels a polygon,

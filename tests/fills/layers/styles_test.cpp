@@ -26,7 +26,9 @@ TEST(FillStyles, EachStyleHasItsBrush) {
   for (const Case& k : cases) {
     const TBrush b = FillStyleBrush(k.style, 0x123456);
     EXPECT_EQ(b.Style, k.brush) << "style " << k.style;
-    if (k.brush != bsClear) EXPECT_EQ(b.Color, 0x123456u) << "style " << k.style;
+    if (k.brush != bsClear) {
+      EXPECT_EQ(b.Color, 0x123456u) << "style " << k.style;
+    }
   }
   // A pattern style paints the table's 0 bits: its rows are inverted.
   const TBrush b = FillStyleBrush(13, clRed);
