@@ -202,6 +202,15 @@ TEST(FilledArea, LayerAnswers) {
   EXPECT_EQ(objects.GetSortName(), "\x01");
   EXPECT_EQ(objects.Name, "Szrafury");
   EXPECT_EQ(objects.GetTypeMask(), kMaskFilledArea);
+  // The group hears of a set's visibility.
+  auto* child = new TFilledArea("c");
+  objects.AddChild(std::unique_ptr<TWarstwaOgolna>(child));
+  ASSERT_TRUE(objects.IsVisible());
+  child->SetVisible(false);
+  EXPECT_FALSE(child->IsVisible());
+  EXPECT_FALSE(objects.IsVisible());
+  child->SetVisible(true);
+  EXPECT_TRUE(objects.IsVisible());
 }
 
 }  // namespace
