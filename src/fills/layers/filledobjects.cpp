@@ -27,6 +27,7 @@ std::string TFilledObjects::GetSortName() const { return std::string(1, '\x01');
 
 void TFilledObjects::CloseAreaWindows(TFilledArea& Set, bool Remove) {
   if (!Set.Loaded && !Remove) return;
+  TGrupaWarstw* owner = Set.Owner;
   if (Set.HasFile && !Remove) {
     Set.Empty();
   } else if (Set.Owner == this) {
@@ -35,5 +36,7 @@ void TFilledObjects::CloseAreaWindows(TFilledArea& Set, bool Remove) {
   } else if (auto* group = dynamic_cast<TFilledAreasGroup*>(Set.Owner)) {
     group->RemoveArea(Set);
   }
+  // The extent of what is left in the tree (Set may be gone).
+  if (owner != nullptr) owner->RecalcExtent();
   FillWindowList();
 }
