@@ -72,6 +72,8 @@
 #include "rasters/formats/levelbuilder.h"
 #include "rasters/formats/tilecoders.h"
 #include "rasters/formats/tvnformat.h"
+#include "fills/store/dfafile.h"
+#include "fills/store/fillfile.h"
 #include "shell/database/baseconfig.h"
 #include "shell/config/config.h"
 #include "shell/config/configmenus.h"
@@ -2157,6 +2159,29 @@ void TiledRasterFiles() {
   Seed("tvndan", "bad-line", std::string(1, '\0') + extent + "GODLO\n");
 }
 
+// --- Fill files ----------------------------------------------------------------
+
+// Fill files written by the store's writer (an empty list, one set of two
+// polygons, descriptions of every kind at their field's length) and
+// companion lists of both interface kinds.
+void FillFiles() {
+  TFillFileContent empty;
+  ClearExtent(empty.Header.Extent);
+  Seed("fillfile", "empty", std::string(1, '\0') + WriteFillFile(empty));
+  TFillFileContent c;
+  c.Header.Title = "Użytki gruntowe";
+  c.Header.Extent = TExtent{0, 10, 0, 20};
+  c.Palette = {{0x0000FF, "las"}, {0x00FF00, ""}, {0xFF0000, std::string(79, 'o')}};
+  c.Styles = {0, 1, 24, 30};
+  c.Polygons.push_back({0, 1, {0, 10, 0, 10}, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, "12/3"});
+  c.Polygons.push_back({2, 3, {5, 20, 0, 10}, {{5, 0}, {20, 5}, {5, 10}, {5, 0}}, "BUD\x01" "0042"});
+  c.Polygons.push_back({1, 2, {0, 1, 0, 1}, {{0, 0}, {1, 1}}, " " + std::string(35, 'u')});
+  Seed("fillfile", "sets", std::string(1, '\0') + WriteFillFile(c));
+  Seed("fillfile", "companion", std::string(1, '\1') +
+                                    WriteDfaValues({"1,Działki,C:\\prog\\dz.exe,0,C:\\dane,ID1",
+                                                    "0,Obiekty,obj.exe,1,D:\\,X,Arial,12,238", "x,,,,,"}));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -2228,6 +2253,7 @@ int main(int argc, char** argv) {
   ObjectAnswerFiles();
   AreaFiles();
   TiledRasterFiles();
+  FillFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -49,7 +49,7 @@ struct TLayerInfo {
   // LotTexts: the pages of a parcels group's sublayers; GridLines and
   // GridNames: the sheet grid's pages "Sekcje/Krzyże" and "Godła"; Raster:
   // a raster's page, selected, its swatch in SampleColour.
-  enum class TPage { None, Lines, Texts, LotConnections, LotPoints, LotTexts, GridLines, GridNames, Raster };
+  enum class TPage { None, Lines, Texts, LotConnections, LotPoints, LotTexts, GridLines, GridNames, Raster, FilledArea };
   TPage Page = TPage::None;
   // Line pages: the sample line and the width radio buttons (the parcels'
   // connections have no default width: 1 thin, 2 thick). The points page

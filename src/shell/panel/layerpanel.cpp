@@ -676,6 +676,8 @@ void TWarstwyControl::ShowInfoRecord(const TLayerInfo& I) {
   } else if (I.Page == TLayerInfo::TPage::Raster) {
     RasterColor->SetColor(I.SampleColour);
     if (Raster->TabVisible()) Pages->SetActivePage(Raster);
+  } else if (I.Page == TLayerInfo::TPage::FilledArea) {
+    if (FilledArea->TabVisible()) Pages->SetActivePage(FilledArea);
   }
 }
 
