@@ -36,6 +36,20 @@ function(tolvika_folder_library folder)
     string(REPLACE "/" "_" _dep ${dep})
     target_link_libraries(tolvika_${_name} PUBLIC tolvika_${_dep})
   endforeach()
+  # Every library above the platform shares one precompiled header of the
+  # standard headers most of its files include (the platform keeps its own,
+  # with the toolkit's): a library's batch spends a fifth of its front end
+  # reading them (tolvika_parcels' largest batch, one core, clang with both
+  # sanitizers: 14.2 s of user time without it, 12.7 s with it).
+  if(TOLVIKA_PCH AND NOT _name STREQUAL "platform")
+    if(NOT TARGET tolvika_lib_pch)
+      add_library(tolvika_lib_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+      target_precompile_headers(tolvika_lib_pch PRIVATE <algorithm> <array> <atomic> <chrono> <cmath> <cstdint>
+                                <cstdio> <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex>
+                                <optional> <set> <string> <string_view> <utility> <vector>)
+    endif()
+    target_precompile_headers(tolvika_${_name} REUSE_FROM tolvika_lib_pch)
+  endif()
 endfunction()
 
 # tests/<folder>/**/*.cpp form the executable test_<folder>; its tests are
