@@ -60,9 +60,15 @@ inline std::string PutFile(std::string_view name, std::string_view bytes) {
   return PutFile(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+// Read in blocks: a character at a time through the stream's iterators
+// took a tenth of an oracle's time in the sanitized build.
 inline std::vector<std::uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> out;
+  char block[16384];
+  while (in.read(block, sizeof block) || in.gcount() > 0)
+    out.insert(out.end(), block, block + in.gcount());
+  return out;
 }
 
 // Removes everything in the scratch folder.

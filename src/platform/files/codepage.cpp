@@ -173,6 +173,18 @@ int CompareMapped(std::string_view a, std::string_view b, Map map) {
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
+    // Most names are ASCII: a byte below 0x80 is its own character and its
+    // own code-page byte.
+    const auto a0 = static_cast<unsigned char>(a[i]);
+    const auto b0 = static_cast<unsigned char>(b[j]);
+    if (a0 < 0x80 && b0 < 0x80) {
+      const unsigned char ma = map(a0);
+      const unsigned char mb = map(b0);
+      if (ma != mb) return ma < mb ? -1 : 1;
+      ++i;
+      ++j;
+      continue;
+    }
     const Decoded da = DecodeAt(a, i);
     const Decoded db = DecodeAt(b, j);
     const unsigned char ca = map(ToByte(da.cp));
@@ -267,5 +279,39 @@ int CompareText(std::string_view a, std::string_view b) {
 }
 
 bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+
+bool HasMatchKey(std::string_view utf8, std::string_view key) {
+  const auto& upper = Cases().upper;
+  std::size_t i = 0;
+  std::size_t k = 0;
+  while (i < utf8.size()) {
+    if (k == key.size()) return false;
+    const auto b0 = static_cast<unsigned char>(utf8[i]);
+    unsigned char mapped;
+    if (b0 < 0x80) {
+      mapped = upper[b0];
+      ++i;
+    } else {
+      const Decoded d = DecodeAt(utf8, i);
+      mapped = upper[ToByte(d.cp)];
+      i += d.length;
+    }
+    if (static_cast<unsigned char>(key[k++]) != mapped) return false;
+  }
+  return k == key.size();
+}
+
+std::string TextMatchKey(std::string_view utf8) {
+  const auto& upper = Cases().upper;
+  std::string key;
+  key.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const Decoded d = DecodeAt(utf8, i);
+    key.push_back(static_cast<char>(upper[ToByte(d.cp)]));
+    i += d.length;
+  }
+  return key;
+}
 
 }  // namespace platform

@@ -54,5 +54,11 @@ std::string CodePointToUtf8(char32_t cp);
 // of the upper-cased texts: <0, 0, >0.
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
+// The code page 1250 bytes CompareText compares, one for each character:
+// two texts are SameText exactly when their keys are equal, so a text looked
+// up many times among many others is turned into its key once.
+std::string TextMatchKey(std::string_view utf8);
+// Whether utf8's key is key, without making it.
+bool HasMatchKey(std::string_view utf8, std::string_view key);
 
 }  // namespace platform

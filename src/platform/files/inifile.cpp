@@ -129,6 +129,11 @@ void TIniFile::Load() const {
   loaded_ = true;
 }
 
+void TIniFile::Line::SetName(std::string n) {
+  name = std::move(n);
+  match = TextMatchKey(name);
+}
+
 void TIniFile::Parse(const std::string& bytes) const {
   lines_.clear();
   crlf_ = bytes.find('\n') == std::string::npos || bytes.find("\r\n") != std::string::npos;
@@ -144,12 +149,12 @@ void TIniFile::Parse(const std::string& bytes) const {
       std::string_view inner = trimmed.substr(1);
       std::size_t close = inner.find(']');
       line.kind = Line::Kind::Section;
-      line.name = Trim(close == std::string_view::npos ? inner : inner.substr(0, close));
+      line.SetName(std::string(Trim(close == std::string_view::npos ? inner : inner.substr(0, close))));
     } else if (!trimmed.empty() && trimmed.front() != ';') {
       std::size_t eq = trimmed.find('=');
       if (eq != std::string_view::npos && !Trim(trimmed.substr(0, eq)).empty()) {
         line.kind = Line::Kind::Key;
-        line.name = Trim(trimmed.substr(0, eq));
+        line.SetName(std::string(Trim(trimmed.substr(0, eq))));
         line.value = Trim(trimmed.substr(eq + 1));
       }
     }
@@ -163,7 +168,7 @@ long TIniFile::FindSection(std::string_view section) const {
   // section before it, its keys are kept in the file, but no name reaches it.
   if (name.empty()) return -1;
   for (std::size_t i = 0; i < lines_.size(); ++i)
-    if (lines_[i].kind == Line::Kind::Section && SameText(lines_[i].name, name))
+    if (lines_[i].kind == Line::Kind::Section && HasMatchKey(name, lines_[i].match))
       return static_cast<long>(i);
   return -1;
 }
@@ -180,7 +185,7 @@ long TIniFile::FindKey(std::string_view section, std::string_view ident) const {
   std::string_view name = Trim(ident);
   std::size_t end = SectionEnd(static_cast<std::size_t>(header));
   for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i)
-    if (lines_[i].kind == Line::Kind::Key && SameText(lines_[i].name, name))
+    if (lines_[i].kind == Line::Kind::Key && HasMatchKey(name, lines_[i].match))
       return static_cast<long>(i);
   return -1;
 }
@@ -223,7 +228,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
   } else {
     Line line;
     line.kind = Line::Kind::Key;
-    line.name = key;
+    line.SetName(key);
     line.value = text;
     line.text = key + "=" + text;
     long header = FindSection(sectionName);
@@ -237,7 +242,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident,
       if (!lines.empty() && !Trim(lines.back().text).empty()) lines.push_back(Line{});
       Line head;
       head.kind = Line::Kind::Section;
-      head.name = sectionName;
+      head.SetName(sectionName);
       head.text = "[" + sectionName + "]";
       lines.push_back(std::move(head));
       lines.push_back(std::move(line));

@@ -114,6 +114,8 @@ class TIniFile {
     std::string text;   // the whole line as read (UTF-8), without its line end
     std::string name;   // section name or key, trimmed
     std::string value;  // key's value, trimmed
+    std::string match;  // TextMatchKey of name: lookups compare it bytewise
+    void SetName(std::string n);
   };
 
   void Load() const;
