@@ -1,4 +1,23 @@
 // The drawing of a hatched-area set.
-#include "fills/layers/filledarea.h"
+#include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 
-void TFilledArea::Draw(TRealCanvas& Canvas) { (void)Canvas; }
+#include "fills/layers/filledarea.h"
+#include "fills/layers/fillsession.h"
+
+void TFilledArea::Draw(TRealCanvas& Canvas) {
+  if (!Visible.load() || !Loaded.load()) return;
+  // No change of the slots or the polygons while the set is drawn.
+  std::shared_lock lock(drawLock_);
+  std::size_t largest = 0;
+  for (const auto& p : Polygons) largest = std::max(largest, p->Points.size());
+  TFillDrawing drawing(Canvas, largest);
+  if (!drawing.Ready()) return;
+  for (const auto& p : Polygons) {
+    // Slots come from files: one outside the tables is an unused slot.
+    const std::int64_t colour = p->ColourSlot < ColourSlots.size() ? ColourSlots[p->ColourSlot].Colour : -1;
+    const std::int32_t style = p->StyleSlot < StyleSlots.size() ? StyleSlots[p->StyleSlot] : -1;
+    drawing.Polygon(colour, style, p->Extent, p->Points);
+  }
+}

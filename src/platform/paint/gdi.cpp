@@ -496,7 +496,10 @@ bool PreparePainter(TCanvas::Impl& impl, const TPen& pen, const TBrush* brush, T
       HatchRows(brush->Style, rows);
     QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
     QRgb fore = ToQColor(brush->Color).rgb();
-    QRgb back = bkMode == TBkMode::Opaque ? ToQColor(bkColor).rgb() : 0;
+    // A pattern's clear bits take the background colour in both modes; a
+    // hatch's gaps only in the opaque mode.
+    const bool paintGaps = bkMode == TBkMode::Opaque || brush->Style == bsPattern;
+    QRgb back = paintGaps ? ToQColor(bkColor).rgb() : 0;
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) tile.setPixel(x, y, (rows[y] & (0x80u >> x)) ? fore : back);
     p.setBrush(QBrush(tile));

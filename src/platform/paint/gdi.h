@@ -116,10 +116,12 @@ enum TBrushStyle : std::uint8_t {
   bsPattern = 8,  // Pattern below
 };
 
-// A pattern brush: 8 rows of 8 pixels, bit 7 of a row leftmost. A set bit is
-// painted in the brush colour, a clear bit in the background colour when the
-// background mode is opaque (else left as it is), as a monochrome pattern
-// brush of Windows is.
+// A pattern brush (bsPattern): 8 rows of 8 pixels, bit 7 of a row leftmost. A
+// set bit is painted in the brush colour, a clear bit in the background colour
+// in either background mode, as a brush made from a monochrome bitmap is. The
+// hatch styles paint their lines in the brush colour and their gaps in the
+// background colour only when the mode is opaque; with a transparent
+// background their gaps keep what is under them.
 struct TBrush {
   TColor Color = clWhite;
   TBrushStyle Style = bsSolid;
@@ -290,7 +292,8 @@ class TCanvas {
   void SetTextColor(TColor color);
   TColor TextColor() const { return font_.Color; }
 
-  // Background of dash gaps, hatch and pattern gaps and text cells.
+  // Background of dash gaps, hatch and pattern gaps and text cells (pattern
+  // gaps take the colour in the transparent mode too, see TBrush).
   void SetBkMode(TBkMode mode);
   TBkMode BkMode() const { return bkMode_; }
   void SetBkColor(TColor color);

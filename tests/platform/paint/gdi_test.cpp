@@ -363,18 +363,29 @@ TEST(GdiFigures, HatchAndPatternBrushes) {
   EXPECT_EQ(black, 2 * 16 + 2 * 16 - 4);  // rows 0 and 8, columns 0 and 8
   EXPECT_EQ(red, 256 - black);
 
-  TBitmap p(8, 8);
   TBrush pattern;
   pattern.Style = bsPattern;
   pattern.Color = clBlue;
   for (int i = 0; i < 8; ++i) pattern.Pattern[i] = i % 2 == 0 ? 0xF0 : 0x0F;
-  p.Canvas().SetBkMode(TBkMode::Opaque);
-  p.Canvas().SetBkColor(clLime);
-  ASSERT_TRUE(p.Canvas().FillRect({0, 0, 8, 8}, pattern));
-  EXPECT_EQ(p.Pixel(0, 0), clBlue);
-  EXPECT_EQ(p.Pixel(4, 0), clLime);
-  EXPECT_EQ(p.Pixel(0, 1), clLime);
-  EXPECT_EQ(p.Pixel(7, 1), clBlue);
+  // A pattern's clear bits take the background colour in both modes, as a
+  // brush of a monochrome bitmap does.
+  for (TBkMode mode : {TBkMode::Opaque, TBkMode::Transparent}) {
+    TBitmap p(8, 8, clRed);
+    p.Canvas().SetBkMode(mode);
+    p.Canvas().SetBkColor(clLime);
+    ASSERT_TRUE(p.Canvas().FillRect({0, 0, 8, 8}, pattern));
+    EXPECT_EQ(p.Pixel(0, 0), clBlue);
+    EXPECT_EQ(p.Pixel(4, 0), clLime);
+    EXPECT_EQ(p.Pixel(0, 1), clLime);
+    EXPECT_EQ(p.Pixel(7, 1), clBlue);
+  }
+  // A hatch's gaps take it only in the opaque mode.
+  TBitmap h(8, 8, clRed);
+  h.Canvas().SetBkMode(TBkMode::Opaque);
+  h.Canvas().SetBkColor(clLime);
+  ASSERT_TRUE(h.Canvas().FillRect({0, 0, 8, 8}, cross));
+  EXPECT_EQ(h.Pixel(0, 0), clBlack);
+  EXPECT_EQ(h.Pixel(3, 3), clLime);
 }
 
 TEST(GdiText, FontsMapToTheirMetricTwins) {
