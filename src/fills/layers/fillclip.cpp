@@ -19,9 +19,7 @@ bool MakeFillWindow(const TWindowDim& Dims, TFillWindow& Window) {
 }
 
 TFillFit FitFillPolygon(const TFillWindow& W, const TPolygonExtent& E) {
-  if ((E.MinY < W.MinY && E.MaxY < W.MinY) || (E.MinY > W.MaxY && E.MaxY > W.MaxY) ||
-      (E.MinX < W.MinX && E.MaxX < W.MinX) || (E.MinX > W.MaxX && E.MaxX > W.MaxX))
-    return TFillFit::Hidden;
+  if (FillExtentMissesWindow(W, E)) return TFillFit::Hidden;
   if (E.MaxY - E.MinY < W.SmallY && E.MaxX - E.MinX < W.SmallX) {
     const TRealPoint c = FillExtentCentre(E);
     const bool inside = c.X >= W.MinX && c.X <= W.MaxX && c.Y >= W.MinY && c.Y <= W.MaxY;
@@ -42,6 +40,11 @@ TFillClipper::TFillClipper(std::size_t MaxPoints) {
 }
 
 bool TFillClipper::Clip(const TFillWindow& Window, std::span<const TFillPoint> Ring) {
+  if (a_.capacity() < 2 * Ring.size()) {
+    a_.reserve(2 * Ring.size());
+    b_.reserve(2 * Ring.size());
+    device_.reserve(2 * Ring.size());
+  }
   // Stage 1, against min Y, reads the stored ring without its closing edge
   // (closed rings repeat their first point).
   a_.clear();

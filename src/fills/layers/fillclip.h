@@ -7,9 +7,10 @@
 // and a polygon's extent as min Y, max Y, min X, max X (TPolygonExtent).
 //
 // TFillClipper holds the work buffers of one drawing call: made at its start,
-// used by the one thread that draws, freed at its end. Its buffers start at
-// twice the largest point count and grow while clipping when a ring needs
-// more (every stage may add a point per crossing).
+// used by the one thread that draws, freed at its end. Its buffers take room
+// for twice the point count of the largest ring met so far, and grow while
+// clipping when a ring needs more (every stage may add a point per
+// crossing): they are allocated a few times per call, not per polygon.
 #pragma once
 
 #include <cmath>
@@ -48,6 +49,14 @@ enum class TFillFit : std::uint8_t {
   Polygon,  // drawn as a polygon
 };
 
+// True when the extent lies wholly beside the window (below its min Y, above
+// its max Y, below its min X or above its max X): the polygon is skipped
+// before any of its points is read.
+inline bool FillExtentMissesWindow(const TFillWindow& W, const TPolygonExtent& E) {
+  return (E.MinY < W.MinY && E.MaxY < W.MinY) || (E.MinY > W.MaxY && E.MaxY > W.MaxY) ||
+         (E.MinX < W.MinX && E.MaxX < W.MinX) || (E.MinX > W.MaxX && E.MaxX > W.MaxX);
+}
+
 TFillFit FitFillPolygon(const TFillWindow& Window, const TPolygonExtent& Extent);
 
 // The centre of an extent as a world point.
@@ -62,7 +71,7 @@ platform::TGdiRect FillMarkerRect(const TWindowDim& Dims, const TRealPoint& Cent
 class TFillClipper {
 public:
   // Buffers for rings of up to MaxPoints points without growing.
-  explicit TFillClipper(std::size_t MaxPoints);
+  explicit TFillClipper(std::size_t MaxPoints = 0);
 
   // Clips Ring to Window. False when a crossing cannot be computed (a
   // divisor below 1e-10): the polygon is not drawn. The result may be empty

@@ -1,5 +1,4 @@
 // The drawing of a hatched-area set.
-#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
@@ -10,11 +9,10 @@ void TFilledArea::Draw(TRealCanvas& Canvas) {
   if (!Visible.load() || !Loaded.load()) return;
   // No change of the slots or the polygons while the set is drawn.
   std::shared_lock lock(drawLock_);
-  std::size_t largest = 0;
-  for (const auto& p : Polygons) largest = std::max(largest, p->Points.size());
-  TFillDrawing drawing(Canvas, largest);
+  TFillDrawing drawing(Canvas);
   if (!drawing.Ready()) return;
   for (const auto& p : Polygons) {
+    if (!drawing.MayShow(p->Extent)) continue;
     // Slots come from files: one outside the tables is an unused slot.
     const std::int64_t colour = p->ColourSlot < ColourSlots.size() ? ColourSlots[p->ColourSlot].Colour : -1;
     const std::int32_t style = p->StyleSlot < StyleSlots.size() ? StyleSlots[p->StyleSlot] : -1;

@@ -1,7 +1,6 @@
 #include "fills/layers/fillsession.h"
 
-TFillDrawing::TFillDrawing(TRealCanvas& Canvas, std::size_t MaxPoints)
-    : canvas_(Canvas), clipper_(MaxPoints) {
+TFillDrawing::TFillDrawing(TRealCanvas& Canvas) : canvas_(Canvas) {
   dc_ = Canvas.Canvas;
   dims_ = Canvas.Dims();
   if (dc_ == nullptr || dims_ == nullptr || !MakeFillWindow(*dims_, window_)) return;

@@ -21,10 +21,8 @@
 
 class TFillDrawing {
 public:
-  // MaxPoints: the largest point count among the set's polygons (the
-  // buffers start at twice that). What earlier layers left in the canvas's
-  // line buffer is drawn first.
-  TFillDrawing(TRealCanvas& Canvas, std::size_t MaxPoints);
+  // What earlier layers left in the canvas's line buffer is drawn first.
+  explicit TFillDrawing(TRealCanvas& Canvas);
   ~TFillDrawing();
   TFillDrawing(const TFillDrawing&) = delete;
   TFillDrawing& operator=(const TFillDrawing&) = delete;
@@ -32,6 +30,9 @@ public:
   // False when the canvas has no platform canvas or no sized window:
   // nothing is drawn.
   bool Ready() const { return ready_; }
+  // False for a polygon whose extent lies beside the window (Polygon would
+  // skip it): the caller need not look up its slots.
+  bool MayShow(const TPolygonExtent& Extent) const { return !FillExtentMissesWindow(window_, Extent); }
 
   // Draws one polygon: skipped when outside the window, a 4 x 4 square at
   // its centre when below 4 pixels both ways, else its ring clipped to one

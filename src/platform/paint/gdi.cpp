@@ -281,6 +281,14 @@ struct TCanvas::Impl {
   // rectangle next.
   QImage pendingMask;
   QRect pendingMaskRect;
+  // The brush of the last pattern or hatch tile, kept while its rows and
+  // colours stay the same: areas drawn one after another with one brush
+  // build it once.
+  std::uint8_t tileRows[8] = {};
+  QRgb tileFore = 0;
+  QRgb tileBack = 0;
+  QBrush tileBrush;
+  bool tileValid = false;
 
   bool Active() const { return painter.isActive(); }
   void Refresh() {
@@ -494,15 +502,25 @@ bool PreparePainter(TCanvas::Impl& impl, const TPen& pen, const TBrush* brush, T
       std::copy(std::begin(brush->Pattern), std::end(brush->Pattern), rows);
     else
       HatchRows(brush->Style, rows);
-    QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
     QRgb fore = ToQColor(brush->Color).rgb();
     // A pattern's clear bits take the background colour in both modes; a
     // hatch's gaps only in the opaque mode.
     const bool paintGaps = bkMode == TBkMode::Opaque || brush->Style == bsPattern;
     QRgb back = paintGaps ? ToQColor(bkColor).rgb() : 0;
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) tile.setPixel(x, y, (rows[y] & (0x80u >> x)) ? fore : back);
-    p.setBrush(QBrush(tile));
+    if (!impl.tileValid || fore != impl.tileFore || back != impl.tileBack ||
+        !std::equal(std::begin(rows), std::end(rows), std::begin(impl.tileRows))) {
+      QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+      for (int y = 0; y < 8; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
+        for (int x = 0; x < 8; ++x) line[x] = (rows[y] & (0x80u >> x)) ? fore : back;
+      }
+      impl.tileBrush = QBrush(tile);
+      std::copy(std::begin(rows), std::end(rows), std::begin(impl.tileRows));
+      impl.tileFore = fore;
+      impl.tileBack = back;
+      impl.tileValid = true;
+    }
+    p.setBrush(impl.tileBrush);
   }
   return true;
 }
@@ -743,6 +761,12 @@ bool TCanvas::PolyPolygon(const TGdiPoint* points, const std::int32_t* counts, i
   for (int i = 0; i < parts; ++i)
     if (counts[i] < 2) return Fail(kErrorInvalidParameter);
   if (!PreparePainter(*impl_, pen_, &brush_, bkMode_, bkColor_)) return true;
+  if (parts == 1) {
+    // One ring goes to the painter as a polygon, without a path.
+    impl_->painter.drawPolygon(ToPolygon(points, counts[0]),
+                               mode == TFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    return true;
+  }
   QPainterPath path;
   path.setFillRule(mode == TFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
   const TGdiPoint* part = points;
