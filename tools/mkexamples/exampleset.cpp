@@ -2137,10 +2137,12 @@ TExampleSetSummary BuildExampleSet(const std::string& Folder) {
                                " " + std::to_string(docs[i]));
     CadastralBases(work, plan, docs, summary);
     BazaIni(work / "baza.ini");
-    CadastralKeys(work / "baza.ini");
-    OperatsKey(work / "baza.ini");
+    // The fill key before the bases' keys, which the adding of the bases
+    // alone appends.
     FillDirectory(work / kFillsEntry);
     FillKeys(work / "baza.ini");
+    CadastralKeys(work / "baza.ini");
+    OperatsKey(work / "baza.ini");
     for (const char* entry : kEntries) fs::rename(work / entry, folder / entry);
     fs::remove_all(work);
   } catch (...) {
