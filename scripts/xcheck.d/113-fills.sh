@@ -1,12 +1,13 @@
 # The hatched areas of the example set's fill directory "szrafury" (key
-# "Szrafury1", captioned "Szrafury obrębu 0012"), on a fresh example set, by
-# the keyboard and the mouse.
-# 1. The set opened: its fill sets load as the map is drawn, the magenta
+# "Szrafury1", captioned "Szrafury obrębu 0012"), on a fresh example set
+# with that key, which the other checks go without, by the keyboard and the
+# mouse.
+# 1. The set opened: its fill sets load as the map is drawn, the amber
 #    field of "Grunty rolne" and the orange cross hatch of "Zabudowa" show.
 # 2. The layer panel (F4) holds the group "Szrafury" and under it the
 #    directory group "Szrafury obrębu 0012": Home, "*" and the typed names
 #    choose each, then the set "Grunty rolne". A click on "&Widoczna" hides
-#    the set: the magenta field goes, the hatch stays. The panel is closed
+#    the set: the amber field goes, the hatch stays. The panel is closed
 #    with Escape each time, so that nothing covers the map.
 # 3. The set chosen again and "&Widoczna" clicked shows it again, drawn
 #    over the map; "Przerysuj" draws the whole map again, which is then as
@@ -14,12 +15,17 @@
 # The program closes without a question, the layer files as they were.
 # Sourced by scripts/xcheck.
 
+# The example set's fill key (kept aside by scripts/xcheck, so that the
+# other checks see the map without its hatched areas) put back at the head
+# of the set's section in the set's folder $1.
+fl_fill_key() { sed -i "/^\[Przyklad\]/r $scratch/fill-key" "$1/baza.ini"; }
+
 # The map of the frame (x y w h), as the parcel tools' check measures it.
 fl_view=(5 96 995 590)
 # Pixels of the colour $2 (RRGGBB) on the map of the screenshot $1.
 fl_count() { colour_count "$1" "${fl_view[@]}" "$2"; }
 
-# A settled screenshot $1 once the fills have loaded: the magenta field
+# A settled screenshot $1 once the fills have loaded: the amber field
 # shows (the sets load on the GUI thread after the first drawing asked for
 # them, and the map is drawn again).
 fl_loaded() {
@@ -27,11 +33,11 @@ fl_loaded() {
   for _ in $(seq 20); do
     mouse_to 1000 20
     settled "$1"
-    n=$(fl_count "$1" FF00FF)
+    n=$(fl_count "$1" E0A020)
     [ "$n" -ge 1000 ] && return 0
     sleep 0.5
   done
-  fail "the fills of the example set did not show on $1 ($n magenta pixels)"
+  fail "the fills of the example set did not show on $1 ($n amber pixels)"
 }
 
 # The layer panel opened over the frame, out of the map's way where it can,
@@ -69,7 +75,7 @@ fl_groups() {
 check_fills() {
   local n hatch
   [ -x "$builder" ] || { echo "xcheck: no $builder, the fills are left out"; return 0; }
-  open_fresh_set fills
+  open_fresh_set fills "" fl_fill_key
   map_origin
   fl_loaded fl-open
   hatch=$(fl_count fl-open FF8000)
@@ -80,8 +86,8 @@ check_fills() {
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
   mouse_to 1000 20
   settled fl-hidden
-  n=$(fl_count fl-hidden FF00FF)
-  [ "$n" -lt 20 ] || fail "\"Widoczna\" cleared left the magenta field of \"Grunty rolne\" ($n pixels)"
+  n=$(fl_count fl-hidden E0A020)
+  [ "$n" -lt 20 ] || fail "\"Widoczna\" cleared left the amber field of \"Grunty rolne\" ($n pixels)"
   n=$(fl_count fl-hidden FF8000)
   [ "$n" -ge $((hatch - 20)) ] || fail "hiding \"Grunty rolne\" took the hatch of \"Zabudowa\" too ($n of $hatch pixels)"
 

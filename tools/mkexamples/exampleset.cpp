@@ -1757,17 +1757,18 @@ std::vector<std::pair<double, double>> Box(double u0, double v0, double u1, doub
 }
 
 // Two fill files on the fields behind the building plots: "Grunty rolne"
-// (a solid magenta field and a green pattern of style 7) and "Zabudowa" (an
-// orange cross hatch and a blue outline).
+// (a solid amber field and a green pattern of style 7) and "Zabudowa" (an
+// orange cross hatch and a violet outline), in colours the map's own layers
+// do not use.
 void FillDirectory(const fs::path& dir) {
   fs::create_directories(dir);
   WriteBytes(dir / "grunty.tvs",
-             ExampleFillFile("Grunty rolne", {{0xFF00FF, "Grunty orne"}, {0x00A000, "Łąki"}}, {1, 7},
+             ExampleFillFile("Grunty rolne", {{0x20A0E0, "Grunty orne"}, {0x00A000, "Łąki"}}, {1, 7},
                              {{0, 0, Box(100, 20, 220, 140), "0012-3"},
                               {1, 1, {{460, 340}, {620, 340}, {620, 460}, {540, 430}, {460, 460}, {460, 340}},
                                "0012-17"}}));
   WriteBytes(dir / "zabudowa.tvs",
-             ExampleFillFile("Zabudowa", {{0x0080FF, "Zabudowa zagrodowa"}, {0xFF0000, "Teren do zabudowy"}},
+             ExampleFillFile("Zabudowa", {{0x0080FF, "Zabudowa zagrodowa"}, {0xA04060, "Teren do zabudowy"}},
                              {26, 0},
                              {{0, 0, Box(100, 340, 220, 460), " siedliska"}, {1, 1, Box(460, 20, 620, 140), ""}}));
 }

@@ -7,6 +7,7 @@
 #include "drawing/realcanvas.h"
 #include "fills/layers/filledarea.h"
 #include "foundation/storage/fileopener.h"
+#include "foundation/text/textutil.h"
 #include "platform/files/codepage.h"
 #include "platform/files/inifile.h"
 #include "platform/files/paths.h"
@@ -18,13 +19,10 @@ namespace {
 // The key prefix of the fill directories in a set's section.
 constexpr std::string_view kFillKey = "Szrafury";
 
+// The first eight characters are the prefix in any case (a shorter key is
+// never one).
 bool IsFillKey(std::string_view Key) {
-  if (Key.size() < kFillKey.size()) return false;
-  for (std::size_t i = 0; i < kFillKey.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(Key[i]) != lower(kFillKey[i])) return false;
-  }
-  return true;
+  return Key.size() >= kFillKey.size() && SameTextAscii(Key.substr(0, kFillKey.size()), kFillKey);
 }
 
 // The bytes at the beginning of a fill file whose header is read by the
@@ -56,6 +54,13 @@ std::vector<TFilledArea*> SetsOf(const TGrupaWarstw& Group) {
   for (int i = 0; i < Group.GetCount(); ++i)
     if (auto* set = dynamic_cast<TFilledArea*>(Group.GetItem(i))) sets.push_back(set);
   return sets;
+}
+
+// Whether any child of Group is visible (GUI thread).
+bool AnyChildVisible(const TGrupaWarstw& Group) {
+  for (int i = 0; i < Group.GetCount(); ++i)
+    if (Group.GetItem(i)->IsVisible()) return true;
+  return false;
 }
 
 // From the last set of Group to the first: unloaded when the discard is
@@ -102,11 +107,7 @@ bool TFilledAreasGroup::AnyVisibleNotLoaded() const {
   return false;
 }
 
-bool TFilledAreasGroup::IsVisible() const {
-  for (const auto& c : children_)
-    if (c->IsVisible()) return true;
-  return false;
-}
+bool TFilledAreasGroup::IsVisible() const { return AnyChildVisible(*this); }
 
 bool TFilledAreasGroup::IsLoaded() const { return true; }
 bool TFilledAreasGroup::IsShown() const { return true; }
@@ -274,11 +275,7 @@ bool TFilledObjects::LoadVisibleInWindow(const TRealRect& Window, TCancel* Cance
   return loaded;
 }
 
-bool TFilledObjects::IsVisible() const {
-  for (const auto& c : children_)
-    if (c->IsVisible()) return true;
-  return false;
-}
+bool TFilledObjects::IsVisible() const { return AnyChildVisible(*this); }
 
 bool TFilledObjects::IsLoaded() const { return true; }
 bool TFilledObjects::IsShown() const { return true; }
