@@ -128,8 +128,7 @@ void TFilledAreasGroup::Unload() {
 std::string TFilledAreasGroup::GetSortName() const { return "1" + Name; }
 
 void TFilledAreasGroup::RemoveArea(TFilledArea& Set) {
-  if (auto* objects = dynamic_cast<TFilledObjects*>(Owner); objects != nullptr && objects->ForgetActive)
-    objects->ForgetActive(Set);
+  if (auto* objects = dynamic_cast<TFilledObjects*>(Owner)) objects->SetGoes(Set);
   std::unique_ptr<TWarstwaOgolna> taken = RemoveChild(&Set);
 }
 
@@ -193,7 +192,7 @@ void TFilledObjects::CloseAreaWindows(TFilledArea& Set, bool Remove) {
   if (Set.HasFile && !Remove) {
     Set.Empty();
   } else if (Set.Owner == this) {
-    if (ForgetActive) ForgetActive(Set);
+    SetGoes(Set);
     std::unique_ptr<TWarstwaOgolna> taken = RemoveChild(&Set);
   } else if (auto* group = dynamic_cast<TFilledAreasGroup*>(Set.Owner)) {
     group->RemoveArea(Set);
@@ -261,6 +260,11 @@ bool TFilledObjects::SaveToFile(std::span<TFilledArea* const> Sets, const std::s
   return true;
 }
 
+void TFilledObjects::SetGoes(TFilledArea& Set) {
+  loadedForDrawing_.erase(&Set);
+  if (ForgetActive) ForgetActive(Set);
+}
+
 bool TFilledObjects::LoadVisibleInWindow(const TRealRect& Window, TCancel* Cancel) {
   std::vector<TFilledArea*> sets = SetsOf(*this);
   for (int i = 0; i < GetCount(); ++i)
@@ -268,9 +272,11 @@ bool TFilledObjects::LoadVisibleInWindow(const TRealRect& Window, TCancel* Cance
       for (TFilledArea* set : SetsOf(*group)) sets.push_back(set);
   bool loaded = false;
   for (TFilledArea* set : sets) {
-    if (!set->Visible || set->Loaded) continue;
+    if (!set->Visible || set->Loaded || loadedForDrawing_.contains(set)) continue;
     set->LoadInWindow(Window, Cancel);
-    loaded = loaded || set->Loaded;
+    if (!set->Loaded) continue;
+    loadedForDrawing_.insert(set);
+    loaded = true;
   }
   return loaded;
 }

@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/geometry/extent.h"
@@ -143,8 +144,12 @@ class TFilledObjects : public TGrupaWarstw {
   void CanClose(bool& Answer);
 
   // Loads every visible set that is not loaded and whose extent overlaps
-  // Window; true when one was loaded.
+  // Window, unless it was loaded so once before (a set the user unloaded
+  // comes back by a load command only); true when one was loaded.
   bool LoadVisibleInWindow(const TRealRect& Window, TCancel* Cancel);
+  // Set is about to leave the tree: ForgetActive hears of it and the group
+  // layer forgets it.
+  void SetGoes(TFilledArea& Set);
 
   // Any child visible.
   bool IsVisible() const override;
@@ -184,4 +189,7 @@ class TFilledObjects : public TGrupaWarstw {
   // Whether a visible set under this group layer is not loaded yet. Redraw
   // thread, under the children locks.
   bool AnyVisibleNotLoaded() const;
+
+  // The sets LoadVisibleInWindow has loaded (GUI thread).
+  std::unordered_set<const TFilledArea*> loadedForDrawing_;
 };

@@ -262,6 +262,12 @@ TEST_F(FillGroup, ADrawingAsksForTheVisibleSetsNotLoaded) {
   EXPECT_FALSE(SetAt(group, 1).Loaded);
   EXPECT_FALSE(SetAt(group, 2).Loaded);
   EXPECT_FALSE(objects_.LoadVisibleInWindow(RealRect(0, 0, 100, 200), nullptr));
+  // Unloaded by the user, A comes back by a load command only.
+  SetAt(group, 0).Unload();
+  EXPECT_FALSE(SetAt(group, 0).Loaded);
+  EXPECT_FALSE(objects_.LoadVisibleInWindow(RealRect(0, 0, 100, 200), nullptr));
+  EXPECT_FALSE(SetAt(group, 0).Loaded);
+  SetAt(group, 0).Load(nullptr, nullptr);
   // A drawn: its red square (world 10..20, 20..30, device 20..30, 80..90)
   // shows.
   objects_.Draw(canvas);
