@@ -56,8 +56,11 @@ std::vector<TFilledArea*> SetsOf(const TGrupaWarstw& Group) {
   return sets;
 }
 
-// Whether any child of Group is visible (GUI thread).
+// Whether any child of Group is visible (GUI thread); a group without
+// children answers its own flag, so that the layer panel shows an empty
+// group as it was last shown or hidden (visible from the start).
 bool AnyChildVisible(const TGrupaWarstw& Group) {
+  if (Group.GetCount() == 0) return Group.HasFlag(kNodeVisible);
   for (int i = 0; i < Group.GetCount(); ++i)
     if (Group.GetItem(i)->IsVisible()) return true;
   return false;
@@ -85,7 +88,9 @@ std::string FillDirectoryKey(std::string_view Directory) {
 // --- TFilledAreasGroup ---
 
 TFilledAreasGroup::TFilledAreasGroup(std::string Directory, std::string Caption)
-    : TGrupaWarstw(std::move(Caption)), Directory(std::move(Directory)) {}
+    : TGrupaWarstw(std::move(Caption)), Directory(std::move(Directory)) {
+  SetFlag(kNodeVisible);
+}
 
 bool TFilledAreasGroup::AnyModified() const {
   for (TFilledArea* set : SetsOf(*this))
@@ -140,7 +145,7 @@ TLegend::~TLegend() = default;
 
 // --- TFilledObjects ---
 
-TFilledObjects::TFilledObjects() : TGrupaWarstw("Szrafury") {}
+TFilledObjects::TFilledObjects() : TGrupaWarstw("Szrafury") { SetFlag(kNodeVisible); }
 
 TFilledObjects::~TFilledObjects() {
   while (!Legends.empty()) Legends.pop_back();

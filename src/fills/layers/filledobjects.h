@@ -54,7 +54,8 @@ class TFilledAreasGroup : public TGrupaWarstw {
   // shared, so the redraw thread may ask.
   bool AnyVisibleNotLoaded() const;
 
-  // Any set visible.
+  // Any set visible; without sets, its own flag (visible from the start,
+  // then as SetVisible left it).
   bool IsVisible() const override;
   // Always true.
   bool IsLoaded() const override;
@@ -151,7 +152,8 @@ class TFilledObjects : public TGrupaWarstw {
   // layer forgets it.
   void SetGoes(TFilledArea& Set);
 
-  // Any child visible.
+  // Any child visible; without children, its own flag (visible from the
+  // start, then as SetVisible left it).
   bool IsVisible() const override;
   // Always true.
   bool IsLoaded() const override;

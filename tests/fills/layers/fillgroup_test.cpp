@@ -4,8 +4,10 @@
 // sets a drawing needs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/scratch_folder.h"
@@ -79,6 +81,26 @@ TEST(FillDirectoryKey, SeparatorsAndCase) {
   EXPECT_EQ(FillDirectoryKey("dane/szrafury"), "DANE\\SZRAFURY\\");
   EXPECT_EQ(FillDirectoryKey("łąki\\"), "ŁĄKI\\");
   EXPECT_EQ(FillDirectoryKey(""), "");
+}
+
+// A group without children shows in the layer panel as last shown or
+// hidden; with sets, as they are.
+TEST_F(FillGroup, AnEmptyGroupKeepsItsOwnVisibility) {
+  EXPECT_TRUE(objects_.IsVisible());
+  EXPECT_EQ(objects_.GetImageIndex(), 23);
+  objects_.SetVisible(false);
+  EXPECT_FALSE(objects_.IsVisible());
+  objects_.SetVisible(true);
+  EXPECT_TRUE(objects_.IsVisible());
+  dir_.Put("a.tvs", FillFileBytes("A"));
+  Build({"Szrafury1=" + dir_.Path() + "/brak,Pusta", "Szrafury2=" + dir_.Path() + ",Grupa"});
+  TFilledAreasGroup& empty = GroupAt(objects_, 1);
+  ASSERT_EQ(empty.Name, "Pusta");
+  EXPECT_EQ(empty.GetCount(), 0);
+  EXPECT_TRUE(empty.IsVisible());
+  SetAt(GroupAt(objects_, 0), 0).SetVisible(false);
+  empty.SetVisible(false);
+  EXPECT_FALSE(objects_.IsVisible());
 }
 
 TEST_F(FillGroup, KeysAreRecognisedByTheirFirstEightLetters) {
@@ -278,6 +300,46 @@ TEST_F(FillGroup, ADrawingAsksForTheVisibleSetsNotLoaded) {
   objects_.LoadQueued = false;
   objects_.Draw(canvas);
   EXPECT_EQ(asked, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The redraw thread draws the group layer while the GUI thread loads and
+// empties a set and a save replaces another set in its directory group:
+// every change of the children or of a set's polygons waits for the
+// drawing of that group or set.
+TEST_F(FillGroup, RedrawWhileSetsLoadEmptyAndGo) {
+  dir_.Put("a.tvs", FillFileBytes("A", 10, 20));
+  dir_.Put("b.tvs", FillFileBytes("B", 40, 50));
+  Build({"Szrafury1=" + dir_.Path() + ",Grupa"});
+  TFilledAreasGroup& group = GroupAt(objects_, 0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> drawings{0};
+  std::thread redraw([&] {
+    platform::TBitmap bitmap(200, 100, platform::clWhite);
+    TWindowDim dim = MakeDim(0, 0, 100, 200, 200, 100);
+    TRealCanvas canvas(&bitmap.Canvas(), &dim, nullptr);
+    while (!stop) {
+      objects_.Draw(canvas);
+      ++drawings;
+    }
+  });
+  const std::string directory = group.Directory;
+  for (int i = 0; i < 20; ++i) {
+    TFilledArea& a = SetAt(group, 0);
+    a.Load(nullptr, nullptr);
+    objects_.CloseAreaWindows(a, false);
+    auto made = std::make_unique<TFilledArea>("Nowy");
+    TFilledArea* sets[] = {made.get()};
+    ASSERT_TRUE(objects_.SaveToFile(sets, directory + "b.tvs", "B", false, false));
+    SetAt(group, 1).Load(nullptr, nullptr);
+  }
+  while (drawings < 5) std::this_thread::yield();
+  stop = true;
+  redraw.join();
+  EXPECT_EQ(Captions(group), (std::vector<std::string>{"A", "B"}));
 }
 
 }  // namespace
