@@ -1,10 +1,10 @@
 // Drawing a hatched-area set against the toolkit's plain painter: 100,000
-// polygons of twelve points (closed rings of eleven corners, about 24 world
+// polygons of twelve points (closed rings of eleven corners, 12 to 24 world
 // units across, scattered over 10,000 x 10,000 units) in 16 colours and the
 // 31 fill styles in turn, drawn by TFilledArea::Draw on a 1600 x 1200 image
-// at three scales: the whole set in the window (about 3 pixels a polygon,
-// nearly all drawn as markers), a quarter of it (about 12 pixels) and a
-// thirtieth (about 100 pixels, a few hundred polygons in the window). The
+// at three scales: the whole set in the window (2 to 4 pixels a polygon,
+// nearly all drawn as markers), a quarter of it each way (8 to 15 pixels)
+// and a thirtieth (60 to 115 pixels, about 110 polygons in the window). The
 // yardstick fills the same polygons with QPainter::drawPolygon, the pen and
 // an equivalent brush (a solid colour, the same 8 x 8 pattern as a texture,
 // the toolkit's hatch of the same kind) set per polygon, the points turned

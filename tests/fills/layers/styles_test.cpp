@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/gui/desktop/syscolors.h"
+#include "platform/gui/forms/forms.h"
 #include "platform/paint/gdiimage.h"
 
 using namespace platform;
@@ -26,7 +27,9 @@ TEST(FillStyles, EachStyleHasItsBrush) {
   for (const Case& k : cases) {
     const TBrush b = FillStyleBrush(k.style, 0x123456);
     EXPECT_EQ(b.Style, k.brush) << "style " << k.style;
-    if (k.brush != bsClear) EXPECT_EQ(b.Color, 0x123456u) << "style " << k.style;
+    if (k.brush != bsClear) {
+      EXPECT_EQ(b.Color, 0x123456u) << "style " << k.style;
+    }
   }
   // A pattern style paints the table's 0 bits: its rows are inverted.
   const TBrush b = FillStyleBrush(13, clRed);
@@ -84,11 +87,23 @@ TEST(StyleSample, DrawStylePaintsStyleNMinusOne) {
     }
 }
 
-TEST(StyleSample, TheControlStartsWithTheSolidStyle) {
-  TStyleView view;
-  EXPECT_EQ(view.Style(), 1);
-  view.SetStyle(29);
-  EXPECT_EQ(view.Style(), 29);
+// The control shows its style over its whole client area: solid green after
+// construction, red horizontal lines for style 29.
+TEST(StyleSample, TheControlPaintsItsStyle) {
+  auto form = MakeForm<TForm>();
+  form->SetBounds(0, 0, 100, 60);
+  TStyleView* view = form->Create<TStyleView>(form.get(), "Styl");
+  view->SetBounds(0, 0, 40, 20);
+  EXPECT_EQ(view->Style(), 1);
+  view->PaintNow();
+  EXPECT_EQ(view->PixelAt(20, 10), clLime);
+  view->SetStyle(29);
+  view->PaintNow();
+  int red = 0;
+  for (int y = 1; y < 19; ++y) red += view->PixelAt(20, y) == clRed ? 1 : 0;
+  EXPECT_GE(red, 2);
+  EXPECT_LE(red, 3);
+  for (int x = 1; x < 39; ++x) EXPECT_EQ(view->PixelAt(x, 8) == clRed, view->PixelAt(1, 8) == clRed) << x;
 }
 
 }  // namespace
