@@ -124,7 +124,9 @@ check_pictures() {
   timeout 5 xdotool mousemove 5 5
   sleep 0.7
   shot box-shown
-  local box="16x17+$((px + 262))+$((py + 8))" tree="250x300+$((px + 4))+$((py + 40))"
+  # The tree's whole client area: BUDYNKI and its sublayers stand at its
+  # foot (the group of hatched areas and the parcel groups above them).
+  local box="16x17+$((px + 262))+$((py + 8))" tree="250x363+$((px + 4))+$((py + 36))"
   [ "$(region_sum box-visible "$box")" = "$(region_sum box-shown "$box")" ] ||
     fail "\"Widoczna\" of the visible layer is not checked as a click checks it"
   [ "$(region_sum box-visible "$box")" != "$(region_sum box-hidden "$box")" ] ||

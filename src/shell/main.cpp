@@ -25,6 +25,7 @@
 #include "cadastre/view/ntvview.h"
 #include "parcels/install.h"
 #include "topo/install.h"
+#include "fills/install.h"
 #include "foundation/settings/printcfg.h"
 #include "foundation/settings/profile.h"
 #include "foundation/settings/settings.h"
@@ -69,6 +70,8 @@ int Run(bool AutomationStart) {
   InstallParcelOperations();
   // Every cadastral view gets its topographic objects manager.
   InstallTopoObjects();
+  // Every cadastral view gets its hatched-areas group at each attach.
+  InstallFills();
   // The settings window lists the digitizer drivers installed (none is no
   // error there).
   InstallDigitizerDriverLister();

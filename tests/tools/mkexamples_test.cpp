@@ -44,6 +44,7 @@
 #include "cadbase/operats/operatfiles.h"
 #include "cadbase/operats/operatservice.h"
 #include "drawing/strokefont.h"
+#include "fills/store/fillfile.h"
 #include "foundation/text/datetime.h"
 #include "foundation/settings/settings.h"
 #include "layers/store/dberrors.h"
@@ -799,6 +800,31 @@ TEST_F(ExampleSet, ParcelBaseFollowsTheMapAndKeepsItsHistory) {
   EXPECT_EQ(baza.ReadString("Przyklad", "Dzialki", ""), "dzialki\\,,EGIB-0012,Ewidencja\\NUMERY");
   EXPECT_EQ(baza.ReadString("Przyklad", "Kontury klasyfikacyjne1", ""), "kontury\\,,Kontury obrębu 0012,,");
   EXPECT_TRUE(libs.Errors.empty()) << libs.Errors.front();
+}
+
+// The set's fill directory: its key, and two fill files that read back
+// whole, each polygon inside the sheet and inside the header's extent.
+TEST_F(ExampleSet, FillDirectoryHoldsTwoFillFilesOnTheSheet) {
+  const platform::TIniFile baza(Set() + "/baza.ini");
+  EXPECT_EQ(baza.ReadString("Przyklad", "Szrafury1", ""), "szrafury\\,Szrafury obrębu 0012");
+  const std::pair<const char*, const char*> files[] = {{"grunty.tvs", "Grunty rolne"}, {"zabudowa.tvs", "Zabudowa"}};
+  for (const auto& [name, title] : files) {
+    SCOPED_TRACE(name);
+    const std::string bytes = ReadAll(fs::path(Set()) / "szrafury" / name);
+    TFillFileContent c;
+    ASSERT_NO_THROW(ReadFillFile({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, c));
+    EXPECT_EQ(c.Header.Title, title);
+    EXPECT_EQ(c.Polygons.size(), 2u);
+    for (const TFillPolygonRecord& p : c.Polygons) {
+      ASSERT_LT(p.PaletteIndex, c.Palette.size());
+      ASSERT_LT(p.StyleIndex, c.Styles.size());
+      for (const TFillPoint& q : p.Points) {
+        EXPECT_TRUE(q.X >= c.Header.Extent.MinX && q.X <= c.Header.Extent.MaxX);
+        EXPECT_TRUE(q.Y >= c.Header.Extent.MinY && q.Y <= c.Header.Extent.MaxY);
+        EXPECT_TRUE(q.X > 5601200.0 && q.X < 5601200.0 + 720 && q.Y > 5823500.0 && q.Y < 5823500.0 + 480);
+      }
+    }
+  }
 }
 
 // The survey-document base opens through the program's service under the

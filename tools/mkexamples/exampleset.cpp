@@ -26,6 +26,7 @@
 #include "cadbase/operats/operatservice.h"
 #include "cadbase/services/pointsservice.h"
 #include "common/defwrite.h"
+#include "fills/store/fillfile.h"
 #include "foundation/text/datetime.h"
 #include "layers/store/bazai.h"
 #include "layers/store/dberrors.h"
@@ -1713,9 +1714,74 @@ void BazaIni(const fs::path& path) {
   ini.UpdateFile();
 }
 
+// --- The fill directory "szrafury" -------------------------------------------------------
+
+constexpr char kFillsEntry[] = "szrafury";
+
+// One filled polygon of an example fill file: a ring of local points (u, v)
+// with its palette and style indexes.
+struct ExampleFill {
+  std::uint16_t Colour;
+  std::uint16_t Style;
+  std::vector<std::pair<double, double>> Ring;  // closed: last = first
+  const char* Description;
+};
+
+// A fill file with Title, its palette and style table, and Fills.
+std::string ExampleFillFile(const char* Title, const std::vector<TFillPaletteEntry>& Palette,
+                            const std::vector<std::int32_t>& Styles, const std::vector<ExampleFill>& Fills) {
+  TExtent all;
+  ClearExtent(all);
+  std::vector<std::pair<TPolygonExtent, std::vector<TFillPoint>>> rings;
+  for (const ExampleFill& f : Fills) {
+    TExtent e;
+    ClearExtent(e);
+    std::vector<TFillPoint> points;
+    for (const auto& [u, v] : f.Ring) {
+      // Easting first, as fill files keep their points.
+      points.push_back(TFillPoint{kOriginY + v, kOriginX + u});
+      UnionExtent(e, TExtent{kOriginX + u, kOriginX + u, kOriginY + v, kOriginY + v});
+    }
+    UnionExtent(all, e);
+    rings.emplace_back(TPolygonExtent{e.MinY, e.MaxY, e.MinX, e.MaxX}, std::move(points));
+  }
+  TFillFileWriter writer;
+  writer.Begin(Title, all, Palette, Styles);
+  for (std::size_t i = 0; i < Fills.size(); ++i)
+    writer.AddPolygon(Fills[i].Colour, Fills[i].Style, rings[i].first, rings[i].second, Fills[i].Description);
+  return writer.TakeBytes();
+}
+
+std::vector<std::pair<double, double>> Box(double u0, double v0, double u1, double v1) {
+  return {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}, {u0, v0}};
+}
+
+// Two fill files on the fields behind the building plots: "Grunty rolne"
+// (a solid amber field and a green pattern of style 7) and "Zabudowa" (an
+// orange cross hatch and a violet outline), in colours the map's own layers
+// do not use.
+void FillDirectory(const fs::path& dir) {
+  fs::create_directories(dir);
+  WriteBytes(dir / "grunty.tvs",
+             ExampleFillFile("Grunty rolne", {{0x20A0E0, "Grunty orne"}, {0x00A000, "Łąki"}}, {1, 7},
+                             {{0, 0, Box(100, 20, 220, 140), "0012-3"},
+                              {1, 1, {{460, 340}, {620, 340}, {620, 460}, {540, 430}, {460, 460}, {460, 340}},
+                               "0012-17"}}));
+  WriteBytes(dir / "zabudowa.tvs",
+             ExampleFillFile("Zabudowa", {{0x0080FF, "Zabudowa zagrodowa"}, {0xA04060, "Teren do zabudowy"}},
+                             {26, 0},
+                             {{0, 0, Box(100, 340, 220, 460), " siedliska"}, {1, 1, Box(460, 20, 620, 140), ""}}));
+}
+
+void FillKeys(const fs::path& path) {
+  platform::TIniFile ini(path.string());
+  ini.WriteString(kSetSection, "Szrafury1", std::string(kFillsEntry) + "\\,Szrafury obrębu 0012");
+  ini.UpdateFile();
+}
+
 // The top-level entries the builder makes; none may exist beforehand.
-const char* const kEntries[] = {"mapa",    "nk1.sym", "nk1l.lin", "litt.ch1", "font.ch1",
-                                "dzialki", "kontury", "operaty",  "baza.ini"};
+const char* const kEntries[] = {"mapa",    "nk1.sym", "nk1l.lin", "litt.ch1", "font.ch1", "dzialki",
+                                "kontury", "operaty", kFillsEntry, "baza.ini"};
 // Those the adding of the cadastral bases makes (and "operaty" when the set
 // has no survey-document base yet).
 const char* const kBaseEntries[] = {"dzialki", "kontury"};
@@ -2072,6 +2138,10 @@ TExampleSetSummary BuildExampleSet(const std::string& Folder) {
                                " " + std::to_string(docs[i]));
     CadastralBases(work, plan, docs, summary);
     BazaIni(work / "baza.ini");
+    // The fill key before the bases' keys, which the adding of the bases
+    // alone appends.
+    FillDirectory(work / kFillsEntry);
+    FillKeys(work / "baza.ini");
     CadastralKeys(work / "baza.ini");
     OperatsKey(work / "baza.ini");
     for (const char* entry : kEntries) fs::rename(work / entry, folder / entry);

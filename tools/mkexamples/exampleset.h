@@ -80,6 +80,12 @@
 //                        "Ewidencja\NUMERY" of the parcel numbers),
 //                        "Kontury klasyfikacyjne1" (the contour base) and
 //                        "Operaty" (the survey-document base, "operaty\")
+//   szrafury/            the set's fill directory ("Szrafury1" in its section,
+//                        captioned "Szrafury obrębu 0012"): "grunty.tvs"
+//                        ("Grunty rolne": a solid amber field and a green
+//                        pattern) and "zabudowa.tvs" ("Zabudowa": an orange
+//                        cross hatch and a violet outline), without
+//                        companion lists
 //
 // The output depends on nothing but the code: fixed pseudo-random sequence,
 // fixed record dates and user numbers. The bases are written through their

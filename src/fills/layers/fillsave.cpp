@@ -72,8 +72,8 @@ std::vector<std::string> CompanionValues(const std::string& name) {
 
 }  // namespace
 
-bool TFilledObjects::SaveToFile(std::span<TFilledArea* const> Sets, const std::string& FileName,
-                                std::string_view Title, bool UnifyPalettes, bool InPlace) {
+bool TFilledObjects::WriteSets(std::span<TFilledArea* const> Sets, const std::string& FileName,
+                               std::string_view Title, bool UnifyPalettes, bool InPlace, TExtent* HeaderExtent) {
   // The sets change only on this thread (the GUI thread), so they are read
   // here without their locks.
   TPaletteBuilder palette(UnifyPalettes);
@@ -123,5 +123,6 @@ bool TFilledObjects::SaveToFile(std::span<TFilledArea* const> Sets, const std::s
   }
   for (TFilledArea* set : Sets) set->Modified = false;
   if (InPlace && !Sets.empty()) Sets[0]->Rewritten = true;
+  if (HeaderExtent != nullptr) *HeaderExtent = extent;
   return true;
 }

@@ -78,7 +78,7 @@ TEST_F(FillSave, PalettesWithAndWithoutUnification) {
   };
   for (const Case& c : cases) {
     const std::string file = dir_ / "s.tvs";
-    ASSERT_TRUE(TFilledObjects::SaveToFile(sets, file, "Razem", c.Unify, false));
+    ASSERT_TRUE(TFilledObjects::WriteSets(sets, file, "Razem", c.Unify, false));
     const TFillFileContent read = ReadBack(file);
     std::vector<std::uint32_t> colours;
     for (const TFillPaletteEntry& e : read.Palette) colours.push_back(e.Colour);
@@ -102,7 +102,7 @@ TEST_F(FillSave, InPlaceRenumbersTheSlotsAndLoadGivesTheSetBack) {
   set->HasFile = true;
   set->FileName = dir_ / "j.tvs";
   TFilledArea* sets[] = {set.get()};
-  ASSERT_TRUE(TFilledObjects::SaveToFile(sets, set->FileName, set->Title, false, true));
+  ASSERT_TRUE(TFilledObjects::WriteSets(sets, set->FileName, set->Title, false, true));
   EXPECT_TRUE(set->Rewritten);
   EXPECT_FALSE(set->Modified);
   EXPECT_FALSE(platform::FileExists(dir_ / "j.dfa")) << "in place the companion is left alone";
@@ -133,10 +133,10 @@ TEST_F(FillSave, SetsWithoutPolygonsWidenNoExtent) {
   auto full = MakeSet("f", {{0, 1, "", 0, 1}}, 5);
   TFilledArea empty("e");
   TFilledArea* sets[] = {&empty, full.get()};
-  ASSERT_TRUE(TFilledObjects::SaveToFile(sets, dir_ / "x.tvs", "x", true, false));
+  ASSERT_TRUE(TFilledObjects::WriteSets(sets, dir_ / "x.tvs", "x", true, false));
   EXPECT_EQ(ReadBack(dir_ / "x.tvs").Header.Extent, (TExtent{5, 6, 5, 6}));
   TFilledArea* none[] = {&empty};
-  ASSERT_TRUE(TFilledObjects::SaveToFile(none, dir_ / "y.tvs", "y", true, false));
+  ASSERT_TRUE(TFilledObjects::WriteSets(none, dir_ / "y.tvs", "y", true, false));
   EXPECT_EQ(ReadBack(dir_ / "y.tvs").Header.Extent, (TExtent{1.7e308, -1.7e308, 1.7e308, -1.7e308}));
   EXPECT_EQ(ScratchFolder::Get(dir_ / "y.tvs").size(), 160u);
   EXPECT_EQ(ScratchFolder::Get(dir_ / "y.dfa"), "") << "no interface: an empty companion";
@@ -154,7 +154,7 @@ TEST_F(FillSave, TheCompanionGathersTheInterfacesOfSetsWithFiles) {
   auto c = MakeSet("c", {{0, 1, "", 0, 1}});  // no file: adds nothing
   dir_.Put("c.dfa", "[Interfejsy]\r\n1=1,Z,z.exe,0,,\r\n");
   TFilledArea* sets[] = {a.get(), c.get(), b.get()};
-  ASSERT_TRUE(TFilledObjects::SaveToFile(sets, dir_ / "n.tvs", "n", true, false));
+  ASSERT_TRUE(TFilledObjects::WriteSets(sets, dir_ / "n.tvs", "n", true, false));
   EXPECT_EQ(ScratchFolder::Get(dir_ / "n.dfa"),
             "[Interfejsy]\r\n1=1,A,a.exe,0,,\r\n2=0,B,b.exe,1,d\\,i,Arial,9,0\r\n3=0,C,c.exe,0,,\r\n");
   TFilledArea loaded("n");
@@ -170,7 +170,7 @@ TEST_F(FillSave, AStoppedSaveLeavesTheOldFilesByteForByte) {
   {
     auto old = MakeSet("old", {{0, 1, "", 0, 1}});
     TFilledArea* sets[] = {old.get()};
-    ASSERT_TRUE(TFilledObjects::SaveToFile(sets, file, "old", true, false));
+    ASSERT_TRUE(TFilledObjects::WriteSets(sets, file, "old", true, false));
   }
   dir_.Put("s.dfa", "[Interfejsy]\r\n1=1,A,a.exe,0,,\r\n");
   const auto before = FolderBytes(dir_.Path());
@@ -200,7 +200,7 @@ TEST_F(FillSave, AStoppedSaveLeavesTheOldFilesByteForByte) {
   };
   for (const Case& c : cases) {
     try {
-      TFilledObjects::SaveToFile(c.Sets, file, "new", false, false);
+      TFilledObjects::WriteSets(c.Sets, file, "new", false, false);
       ADD_FAILURE() << c.Message;
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), c.Message);
@@ -215,7 +215,7 @@ TEST_F(FillSave, AStoppedSaveLeavesTheOldFilesByteForByte) {
   styles1->StyleSlots[0] = 40;
   TFilledArea* styleSets[] = {styles32.get(), styles1.get()};
   try {
-    TFilledObjects::SaveToFile(styleSets, file, "new", true, false);
+    TFilledObjects::WriteSets(styleSets, file, "new", true, false);
     ADD_FAILURE() << "33 styles";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Błąd podczas tworzenia palety stylów");
@@ -231,7 +231,7 @@ TEST_F(FillSave, AStoppedSaveLeavesTheOldFilesByteForByte) {
   responder_.AnswerMessageBox(platform::IDOK);
   {
     platform::FaultScope fault(plan);
-    EXPECT_FALSE(TFilledObjects::SaveToFile(sets, file, "new", true, false));
+    EXPECT_FALSE(TFilledObjects::WriteSets(sets, file, "new", true, false));
   }
   ASSERT_EQ(responder_.Shown().size(), 1u);
   EXPECT_EQ(responder_.Shown()[0].text, "Nie można utworzyć pliku ze szrafurą");
@@ -243,7 +243,7 @@ TEST_F(FillSave, AFileThatCannotBeCreated) {
   auto set = MakeSet("s", {{0, 1, "", 0, 1}});
   TFilledArea* sets[] = {set.get()};
   responder_.AnswerMessageBox(platform::IDOK);
-  EXPECT_FALSE(TFilledObjects::SaveToFile(sets, dir_ / "brak/s.tvs", "s", true, false));
+  EXPECT_FALSE(TFilledObjects::WriteSets(sets, dir_ / "brak/s.tvs", "s", true, false));
   ASSERT_EQ(responder_.Shown().size(), 1u);
   EXPECT_EQ(responder_.Shown()[0].text, "Nie można utworzyć pliku ze szrafurą");
   EXPECT_TRUE(set->Modified);
@@ -252,7 +252,7 @@ TEST_F(FillSave, AFileThatCannotBeCreated) {
 TEST_F(FillSave, HostileFilesLoadNothing) {
   auto set = MakeSet("s", {{0, 1, "", 0, 1}, {1, 2, "", 1, 2}});
   TFilledArea* sets[] = {set.get()};
-  ASSERT_TRUE(TFilledObjects::SaveToFile(sets, dir_ / "good.tvs", "s", true, true));
+  ASSERT_TRUE(TFilledObjects::WriteSets(sets, dir_ / "good.tvs", "s", true, true));
   const std::string good = ScratchFolder::Get(dir_ / "good.tvs");
   // The second record's point count, and its points offset.
   const std::size_t second = 160 + 2 * 84 + 2 * 4 + 81 + 5 * 16;
@@ -286,7 +286,7 @@ TEST_F(FillSave, HostileFilesLoadNothing) {
 TEST_F(FillSave, LoadInWindowOnlyWhenTheExtentsOverlap) {
   auto set = MakeSet("s", {{0, 1, "", 0, 1}}, 10);  // Y and X from 10 to 11
   TFilledArea* sets[] = {set.get()};
-  ASSERT_TRUE(TFilledObjects::SaveToFile(sets, dir_ / "w.tvs", "w", true, false));
+  ASSERT_TRUE(TFilledObjects::WriteSets(sets, dir_ / "w.tvs", "w", true, false));
   TFilledArea area("w");
   area.HasFile = true;
   area.FileName = dir_ / "w.tvs";
@@ -303,7 +303,7 @@ TEST_F(FillSave, LoadInWindowOnlyWhenTheExtentsOverlap) {
 TEST_F(FillSave, UnloadAndRestoreGoThroughTheQuestion) {
   auto saved = MakeSet("s", {{0, 1, "", 0, 1}});
   TFilledArea* sets[] = {saved.get()};
-  ASSERT_TRUE(TFilledObjects::SaveToFile(sets, dir_ / "u.tvs", "s", true, false));
+  ASSERT_TRUE(TFilledObjects::WriteSets(sets, dir_ / "u.tvs", "s", true, false));
 
   TFilledObjects objects;
   auto* group = new TFilledAreasGroup("DIR\\", "Katalog");

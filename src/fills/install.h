@@ -1,0 +1,11 @@
+// What the hatched areas install at start: the hatched-areas part of every
+// cadastral view (through the view's registry of per-view parts). At every
+// attach of a database set the part makes the view's group layer
+// "Szrafury" from the set's fill directories in "baza.ini", adds it to the
+// view's tree, loads the visible sets the view's window needs when the map
+// is drawn, and answers the view's close query. The program calls it once
+// before its first document window; tests that need the part call it in
+// their set-up. GUI thread only.
+#pragma once
+
+void InstallFills();
