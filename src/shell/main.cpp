@@ -24,6 +24,7 @@
 #include "cadastre/filters/filterdescr.h"
 #include "cadastre/view/ntvview.h"
 #include "parcels/install.h"
+#include "rasters/install.h"
 #include "topo/install.h"
 #include "foundation/settings/printcfg.h"
 #include "foundation/settings/profile.h"
@@ -67,6 +68,8 @@ int Run(bool AutomationStart) {
   InstallCadastralView();
   // Its main parcels groups answer the point, parcel and edit toolbars.
   InstallParcelOperations();
+  // Every cadastral view gets its raster group "Rastry" with its catalogue.
+  InstallRasters();
   // Every cadastral view gets its topographic objects manager.
   InstallTopoObjects();
   // The settings window lists the digitizer drivers installed (none is no
