@@ -16,7 +16,6 @@
 #include "platform/gui/forms/dialogs.h"
 #include "rasters/tiled/newraster.h"
 #include "rasters/tiled/rasterreader.h"
-#include "rasters/tiled/tiledkinds.h"
 #include "shell/config/config.h"
 #include "view/core/viewwalkers.h"
 
@@ -191,7 +190,6 @@ bool TRasters::LoadRasterFile(const std::string& Path, std::uint32_t Colour, int
   const std::string file = platform::ResolvePath(Path);
   std::unique_ptr<TRasterBase> raster;
   if (rastercat::RasterFileKindOf(Path) == rastercat::TRasterFileKind::Tiled) {
-    RegisterTiledRasterKinds();
     raster = reader_->Open(file, Colour);
   } else if (const TOldRasterLoader& load = OldRasterLoaderSlot()) {
     raster = load(file, Colour, settings_);
