@@ -69,6 +69,8 @@
 #include "platform/files/inifile.h"
 #include "platform/files/registry.h"
 #include "rasters/formats/danfile.h"
+#include "foundation/storage/real48.h"
+#include "rasters/formats/rastercatalogue.h"
 #include "rasters/formats/levelbuilder.h"
 #include "rasters/formats/tilecoders.h"
 #include "rasters/formats/tvnformat.h"
@@ -2157,6 +2159,27 @@ void TiledRasterFiles() {
   Seed("tvndan", "descriptive", std::string(1, '\1') + extent + "GENERALIZACJA=1.50\nKWADRAT=0\n");
   Seed("tvndan", "bad-side", std::string(1, '\0') + extent + "KWADRAT=100\n");
   Seed("tvndan", "bad-line", std::string(1, '\0') + extent + "GODLO\n");
+
+  // Raster catalogues as the catalogue scan writes them, and the header
+  // summaries of the two raster formats (choice byte: 0 old, 1 tiled).
+  Seed("rastercatalogue", "scan",
+       rastercat::CatalogueBytes({{5000, 6000, 5500, 6400.25, "/dane/rastry/A1.TVN"},
+                                  {-10, -20.5, 10, 20, "/dane/moje rastry/Łódź 1.tvr"}}) +
+           "1 2 3 4\r\nzła linia\r\n");
+  tvn::TTvnHeader header;
+  header.Name = "7.125.30.01  ortofotomapa";
+  header.Width = 1000;
+  header.Height = 600;
+  header.RealX2 = 100;
+  header.RealY2 = 200;
+  const auto area = tvn::EncodeHeader(header);
+  Seed("rastersummary", "tiled", std::string(1, '\1') + std::string(area.begin(), area.end()));
+  std::string old(475, '\0');
+  old[0] = 'T', old[1] = 'V', old[2] = 1, old[3] = static_cast<char>(475 & 0xFF), old[4] = static_cast<char>(475 >> 8);
+  for (int i = 0; i < 8; ++i) WriteReal48(reinterpret_cast<std::uint8_t*>(&old[6 + 6 * i]), 1000.0 * i);
+  old[346] = 13;
+  old.replace(347, 13, "7.125.30.01  ");
+  Seed("rastersummary", "old", std::string(1, '\0') + old);
 }
 
 // --- Fill files ----------------------------------------------------------------
