@@ -40,7 +40,7 @@
 // 2 to 11 with 100 code bytes, the bytes least used by the image.
 //
 // Reading checks every number before it sizes a buffer or indexes a table:
-// the level count 1..2, each level's record within the file and of length
+// the level count 1..5, each level's record within the file and of length
 // 19, its width 1..kMaxWidth and height 1..kMaxHeight, its table and data
 // within the file, the offsets ascending from 0 to the data's size; every
 // decoded row has exactly the level's row length (DecodeRow never writes
@@ -62,8 +62,6 @@ namespace tvr {
 inline constexpr std::size_t kHeaderSize = 475;
 inline constexpr std::size_t kLevelRecordSize = 19;
 inline constexpr int kMaxLevels = 5;
-// Levels a file of this system holds and a reader takes.
-inline constexpr int kMaxFileLevels = 2;
 // Rows from which the magic is "TV".
 inline constexpr std::uint32_t kTvMagicRows = 16380;
 inline constexpr std::size_t kTitleLength = 50;
