@@ -74,6 +74,7 @@
 #include "rasters/formats/levelbuilder.h"
 #include "rasters/formats/tilecoders.h"
 #include "rasters/formats/tvnformat.h"
+#include "rasters/formats/tvrformat.h"
 #include "fills/store/dfafile.h"
 #include "fills/store/fillfile.h"
 #include "shell/database/baseconfig.h"
@@ -2097,6 +2098,41 @@ void ObjectReadFiles() {
 // built by the level builder (two levels for the two-colour one, whose
 // tiles of the descriptive kind are built whole with their prefix); then
 // control files as the writer of the raster windows lays them out.
+// --- Old raster files ---------------------------------------------------------
+
+// Sheets written by the format's writer: two levels with ink runs and lone
+// pixels, one level only, and a header whose length field says 400; each
+// with a choice byte for the view the harness draws.
+void OldRasterFiles() {
+  const auto sheet = [](std::uint32_t w, std::uint32_t h, bool oneLevel, std::uint16_t headerLength, char view,
+                        const std::string& name) {
+    std::vector<std::uint8_t> rows(tvr::RowBytes(w) * h, 0);
+    for (std::uint32_t y = 0; y < h; ++y) {
+      std::uint8_t* row = rows.data() + tvr::RowBytes(w) * y;
+      if (y % 7 == 0) std::fill(row, row + tvr::RowBytes(w), 0xFF);
+      row[(y * 3) % tvr::RowBytes(w)] |= static_cast<std::uint8_t>(0x80u >> (y % 8));
+    }
+    tvr::TTvrFile f;
+    f.Header.PlaceY1 = 1000;
+    f.Header.PlaceX1 = 2000;
+    f.Header.PlaceY2 = 1000 + w;
+    f.Header.PlaceX2 = 2000 + h;
+    f.Header.Title = "7.125.30.01  Łąki";
+    f.Header.Remarks = "uwagi";
+    tvr::BuildLevels(f, w, h, rows);
+    if (oneLevel) f.Levels.pop_back();
+    tvn::TMemorySink sink;
+    tvr::WriteTvrFile(sink, f);
+    std::string bytes(sink.Bytes().begin(), sink.Bytes().end());
+    bytes[3] = static_cast<char>(headerLength & 0xFF);
+    bytes[4] = static_cast<char>(headerLength >> 8);
+    Seed("tvr", name, std::string(1, view) + bytes);
+  };
+  sheet(40, 30, false, 475, 0, "two-levels");
+  sheet(20, 9, true, 475, 2, "one-level");
+  sheet(70, 12, false, 400, 5, "header-400");
+}
+
 void TiledRasterFiles() {
   tvn::TTileCoders coders;
   const auto level = [&](std::uint32_t w, std::uint32_t h, std::uint8_t bits, std::uint8_t code) {
@@ -2276,6 +2312,7 @@ int main(int argc, char** argv) {
   ObjectAnswerFiles();
   AreaFiles();
   TiledRasterFiles();
+  OldRasterFiles();
   FillFiles();
   fs::remove_all(gWork);
   return 0;
