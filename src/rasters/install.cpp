@@ -8,6 +8,7 @@
 #include "foundation/text/numtext.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/app/messages.h"
+#include "rasters/layers/rasterlamp.h"
 #include "rasters/layers/rasters.h"
 #include "rasters/tiled/tiledkinds.h"
 #include "shell/config/config.h"
@@ -80,10 +81,9 @@ void InstallRasters() {
     return std::make_unique<TRasterViewPart>(View, Context);
   };
   // The active document's JPEG settings reach the coders of the groups.
-  SetJpegDefaultsSink([](std::uint32_t Packed) {
-    SetJpegDefaultsOfGroups(static_cast<std::uint8_t>(Packed & 0xFF), static_cast<std::uint8_t>((Packed >> 8) & 0xFF),
-                            ((Packed >> 16) & 1) != 0);
-  });
+  SetJpegDefaultsSink(SetJpegDefaultsOfGroups);
+  // An old raster drawn magnified on screen turns the lamp green.
+  SetRasterLampSink([] { SetLamp(1); });
   // Filled in place: the cadastral view's own services stay.
   TConfigFileServices& services = ConfigFileServices();
   services.RasterDirectory = [](TCadastralViewI& Cadastral) {

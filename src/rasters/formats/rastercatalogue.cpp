@@ -7,13 +7,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "foundation/storage/real48.h"
-#include "foundation/text/polishletters.h"
 #include "foundation/text/textutil.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/files/smallfile.h"
 #include "rasters/formats/tvnformat.h"
+#include "rasters/formats/tvrformat.h"
 
 namespace rastercat {
 
@@ -42,49 +41,25 @@ std::uint16_t Word16(std::span<const std::uint8_t> B, std::size_t At) {
   return static_cast<std::uint16_t>(B[At] | (B[At + 1] << 8));
 }
 
-std::int32_t Int32(std::span<const std::uint8_t> B, std::size_t At) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(B[At]) | (static_cast<std::uint32_t>(B[At + 1]) << 8) |
-                                   (static_cast<std::uint32_t>(B[At + 2]) << 16) |
-                                   (static_cast<std::uint32_t>(B[At + 3]) << 24));
-}
-
-// A string with its length byte at At, at most Max characters, Mazovia
-// letters recoded.
-std::string MazoviaString(std::span<const std::uint8_t> B, std::size_t At, std::size_t Max) {
-  const std::size_t length = std::min<std::size_t>(B[At], Max);
-  const std::string bytes(reinterpret_cast<const char*>(B.data() + At + 1), length);
-  return RecodePolishLetters(platform::Cp1250ToUtf8(bytes), pcMazovia, pcCp1250);
-}
-
-// The old two-colour raster header: its fields and its length.
-namespace oldhdr {
-inline constexpr std::size_t kHeaderLength = 475;
-inline constexpr std::size_t FrameY1 = 6, FrameX1 = 12, FrameY2 = 18, FrameX2 = 24, RealY1 = 30, RealX1 = 36,
-                             RealY2 = 42, RealX2 = 48, Width = 311, Height = 315, Title = 346, Remarks = 397;
-inline constexpr std::size_t kTitleLength = 50, kRemarksLength = 70;
-}  // namespace oldhdr
-
 bool ParseOldSummary(std::span<const std::uint8_t> Bytes, TRasterSummary& Summary) {
   if (Bytes.size() < 5) return false;
   const bool magic = (Bytes[0] == 'e' && Bytes[1] == 'S') || (Bytes[0] == 'T' && Bytes[1] == 'V');
   if (!magic) return false;
-  const std::size_t length = std::min<std::size_t>({Word16(Bytes, 3), oldhdr::kHeaderLength, Bytes.size()});
-  std::array<std::uint8_t, oldhdr::kHeaderLength> area{};
-  std::copy_n(Bytes.begin(), length, area.begin());
-  const std::span<const std::uint8_t> a(area);
+  const std::size_t length = std::min<std::size_t>({Word16(Bytes, 3), tvr::kHeaderSize, Bytes.size()});
+  const tvr::TTvrHeader h = tvr::DecodeHeader(Bytes.first(length));
   TRasterSummary s;
-  s.FrameY1 = Real48ToDouble(&area[oldhdr::FrameY1]);
-  s.FrameX1 = Real48ToDouble(&area[oldhdr::FrameX1]);
-  s.FrameY2 = Real48ToDouble(&area[oldhdr::FrameY2]);
-  s.FrameX2 = Real48ToDouble(&area[oldhdr::FrameX2]);
-  s.RealY1 = Real48ToDouble(&area[oldhdr::RealY1]);
-  s.RealX1 = Real48ToDouble(&area[oldhdr::RealX1]);
-  s.RealY2 = Real48ToDouble(&area[oldhdr::RealY2]);
-  s.RealX2 = Real48ToDouble(&area[oldhdr::RealX2]);
-  s.Width = Int32(a, oldhdr::Width);
-  s.Height = Int32(a, oldhdr::Height);
-  s.Title = MazoviaString(a, oldhdr::Title, oldhdr::kTitleLength);
-  s.Remarks = MazoviaString(a, oldhdr::Remarks, oldhdr::kRemarksLength);
+  s.Title = h.Title;
+  s.Remarks = h.Remarks;
+  s.Width = static_cast<std::int32_t>(h.Width);
+  s.Height = static_cast<std::int32_t>(h.Height);
+  s.FrameY1 = h.FrameY1;
+  s.FrameX1 = h.FrameX1;
+  s.FrameY2 = h.FrameY2;
+  s.FrameX2 = h.FrameX2;
+  s.RealY1 = h.PlaceY1;
+  s.RealX1 = h.PlaceX1;
+  s.RealY2 = h.PlaceY2;
+  s.RealX2 = h.PlaceX2;
   Summary = std::move(s);
   return true;
 }
@@ -177,7 +152,7 @@ bool ReadRasterSummary(const std::string& Path, TRasterSummary& Summary) {
   if (kind == TRasterFileKind::None) return false;
   std::ifstream file(platform::ResolvePath(Path), std::ios::binary);
   if (!file) return false;
-  std::array<std::uint8_t, std::max<std::size_t>(oldhdr::kHeaderLength, tvn::kHeaderSize)> head{};
+  std::array<std::uint8_t, std::max<std::size_t>(tvr::kHeaderSize, tvn::kHeaderSize)> head{};
   file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
   const auto got = static_cast<std::size_t>(file.gcount());
   return ParseRasterSummary(kind, std::span<const std::uint8_t>(head.data(), got), Summary);

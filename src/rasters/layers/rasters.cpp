@@ -14,17 +14,13 @@
 #include "platform/files/paths.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/forms/dialogs.h"
+#include "rasters/layers/raster.h"
 #include "rasters/tiled/newraster.h"
 #include "rasters/tiled/rasterreader.h"
 #include "shell/config/config.h"
 #include "view/core/viewwalkers.h"
 
 namespace {
-
-TOldRasterLoader& OldRasterLoaderSlot() {
-  static TOldRasterLoader loader;
-  return loader;
-}
 
 // The folder last chosen as the root of a catalogue scan, for the program's
 // run.
@@ -93,11 +89,8 @@ bool AppendBytes(const std::string& File, const std::string& Bytes) {
 
 }  // namespace
 
-void SetOldRasterLoader(TOldRasterLoader Loader) { OldRasterLoaderSlot() = std::move(Loader); }
-
-void SetJpegDefaultsOfGroups(std::uint8_t Quality, std::uint8_t Priority, bool Smoothing) {
-  const tvn::TJpegSettings settings{std::clamp<std::uint8_t>(Quality, 1, 100), Priority, Smoothing};
-  for (TRasters* group : LiveGroups()) group->Reader().Coders().Jpeg().SetSettings(settings);
+void SetJpegDefaultsOfGroups(std::uint32_t Packed) {
+  for (TRasters* group : LiveGroups()) group->Reader().SetJpegDefaults(Packed);
 }
 
 TRasters::TRasters(std::string RasterFolder, const TConfig* Settings, TRasterGroupHooks Hooks)
@@ -191,10 +184,9 @@ bool TRasters::LoadRasterFile(const std::string& Path, std::uint32_t Colour, int
   std::unique_ptr<TRasterBase> raster;
   if (rastercat::RasterFileKindOf(Path) == rastercat::TRasterFileKind::Tiled) {
     raster = reader_->Open(file, Colour);
-  } else if (const TOldRasterLoader& load = OldRasterLoaderSlot()) {
-    raster = load(file, Colour, settings_);
   } else {
-    platform::MessageBox("Nie można odczytać pliku: " + Path, "", platform::MB_OK | platform::MB_ICONERROR);
+    auto old = std::make_unique<TModRaster>(file, Colour, settings_);
+    if (old->LoadFromFile()) raster = std::move(old);
   }
   if (raster == nullptr) return false;
   Index = AddRaster(std::move(raster));
@@ -286,14 +278,22 @@ void TRasters::Draw(TRealCanvas& Canvas) {
     Canvas.FlushLines();
     const bool before = Canvas.GetStateBit7();
     Canvas.SetStateBit7(true);
+    bool fullResolution = false;
     try {
-      for (const auto& child : children_)
-        if (child->IsVisible()) child->Draw(Canvas);
+      for (const auto& child : children_) {
+        if (!child->IsVisible()) continue;
+        child->Draw(Canvas);
+        // A tiled raster shown at full resolution on screen tells so; an
+        // old raster turns the lamp green itself.
+        if (const auto* tiled = dynamic_cast<const TNewRaster*>(child.get()))
+          fullResolution = fullResolution || tiled->FullResolution.load(std::memory_order_relaxed);
+      }
     } catch (...) {
       Canvas.SetStateBit7(before);
       throw;
     }
     Canvas.SetStateBit7(before);
+    if (fullResolution) SetLamp(1);
   }
   Canvas.FlushAndApplyPen();
   if (markerShown_) {

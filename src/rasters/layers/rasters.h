@@ -40,16 +40,10 @@ public:
   virtual bool ValueAt(const TRealPoint& Point, float& Value) = 0;
 };
 
-// Opens an old two-colour raster file: the raster, or null after its own
-// message. Installed by the old raster's library; without one, old files are
-// not opened.
-using TOldRasterLoader =
-    std::function<std::unique_ptr<TRasterBase>(const std::string& FileName, std::uint32_t Colour, const TConfig* Settings)>;
-void SetOldRasterLoader(TOldRasterLoader Loader);
-
-// Hands the JPEG settings to the coder of every raster group alive (the
-// settings of the document window that became active). GUI thread.
-void SetJpegDefaultsOfGroups(std::uint8_t Quality, std::uint8_t Priority, bool Smoothing);
+// Hands the packed JPEG defaults (InitJpeg: the settings of the document
+// window that became active) to the reader of every raster group alive.
+// GUI thread.
+void SetJpegDefaultsOfGroups(std::uint32_t Packed);
 
 // One catalogue entry: the raster's extent and its full path, upper-cased.
 struct TRasterConfig {
@@ -63,7 +57,8 @@ struct TRasterGroupHooks {
   std::function<void(TWarstwaOgolna& Node)> ForgetActive;
   // The raster window's list is refilled (when the view has that window).
   std::function<void()> RefillWindow;
-  // The main window's status lamp: 0 off, 1 green, 2 red. Any thread.
+  // The main window's status lamp: 0 off, 1 green, 2 red. Redraw thread:
+  // the hook only posts to the GUI thread.
   std::function<void(std::uint8_t State)> Lamp;
 };
 
@@ -93,7 +88,7 @@ public:
   static bool ReadRasterExtent(const std::string& Path, rastercat::TRasterSummary& Summary);
 
   // --- Rasters ---
-  // Opens the file (".TVN" through the reader, else the old-raster loader)
+  // Opens the file (".TVN" through the reader, else as an old raster)
   // and adds the raster; false (Index unchanged) when it cannot be opened.
   bool LoadRasterFile(const std::string& Path, std::uint32_t Colour, int& Index);
   // Names the raster after its GetName and adds it; its index.

@@ -15,6 +15,9 @@
 #include "rasters/common/testraster.h"
 #include "rasters/common/tiledfiles.h"
 #include "rasters/formats/rastercatalogue.h"
+#include "rasters/formats/tvrformat.h"
+#include "rasters/layers/raster.h"
+#include "rasters/tiled/newraster.h"
 #include "rasters/tiled/tiledkinds.h"
 
 namespace {
@@ -94,15 +97,31 @@ TEST_F(RasterGroup, TouchingIsNoOverlapAndTheSameWindowLoadsAgain) {
   EXPECT_EQ(cancel.Message().rfind("Raster: ", 0), 0u);
 }
 
-TEST_F(RasterGroup, CataloguePathsWithBlanksLoad) {
+TEST_F(RasterGroup, CataloguePathsWithBlanksAndBothFormatsLoad) {
   std::filesystem::create_directory(folder / "moje rastry");
-  const std::string path = PutRaster("moje rastry/arkusz 1.tvn");
-  PutCatalogue({{0, 0, 10, 10, path}});
+  const std::string tiled = PutRaster("moje rastry/arkusz 1.tvn");
+  // An old sheet of 64 x 48 pixels.
+  tvr::TTvrFile old;
+  old.Header.Title = "7.125.30.02  stary";
+  old.Header.PlaceX2 = 10;
+  old.Header.PlaceY2 = 10;
+  const std::vector<std::uint8_t> rows(48 * tvr::RowBytes(64), 0x81);
+  tvr::BuildLevels(old, 64, 48, rows);
+  std::string error;
+  ASSERT_TRUE(tvr::SaveTvrFile(folder / "moje rastry/stary arkusz.tvr", old, error)) << error;
+  PutCatalogue({{0, 0, 10, 10, tiled}, {5, 5, 15, 15, folder / "moje rastry/stary arkusz.tvr"}});
   TRasters group(Folder(), nullptr);
-  ASSERT_EQ(group.Catalogue().size(), 1u);
-  group.LoadInWindow({1, 1, 2, 2}, nullptr);
-  EXPECT_EQ(group.GetCount(), 1);
+  ASSERT_EQ(group.Catalogue().size(), 2u);
+  group.LoadInWindow({6, 6, 7, 7}, nullptr);
+  ASSERT_EQ(group.GetCount(), 2);
   EXPECT_TRUE(responder.Shown().empty());
+  int old_ = 0, tiled_ = 0;
+  for (int i = 0; i < 2; ++i) {
+    old_ += dynamic_cast<TModRaster*>(group.GetRaster(i)) != nullptr;
+    tiled_ += dynamic_cast<TNewRaster*>(group.GetRaster(i)) != nullptr;
+  }
+  EXPECT_EQ(old_, 1) << "the old sheet through the old raster";
+  EXPECT_EQ(tiled_, 1) << "the tiled file through the reader";
 }
 
 TEST_F(RasterGroup, WithoutACatalogueLoadingInAWindowDoesNothing) {
