@@ -301,10 +301,10 @@ std::int64_t TTvView::RedrawEstimate() {
 
 void TTvView::QueueRedraw(TWarstwaOgolna* Node) {
   if (Node == nullptr || destroying_) return;
-  // Rasters lie under the map: drawn alone they would cover it, so their
-  // redraw is the whole view's.
+  // Rasters (the node kind of the raster bit alone) lie under the map:
+  // drawn alone they would cover it, so their redraw is the whole view's.
   constexpr std::uint32_t kMaskRasterKind = 0x20000;
-  if ((Node->GetTypeMask() & kMaskRasterKind) != 0) {
+  if ((Node->GetTypeMask() & kMaskOtherKinds) == kMaskRasterKind) {
     StartRedraw();
     return;
   }
