@@ -276,18 +276,20 @@ void TRaster::Draw(TRealCanvas& Canvas) {
   // painting's limit draws nothing.
   if (d.Wd > 65536 || d.Hd > 65536) return;
   if (!(d.Wd > 0 && d.Hd > 0 && d.Ws > 0 && d.Hs > 0)) {
-    // No whole device pixel: the single pixel at the part's corner.
+    // No whole device pixel: the single device pixel (left, client height -
+    // bottom).
     d.Wd = 1;
     d.Hd = 1;
-    d.Level = level;
+    d.DevBottom -= 1;
     d.Allocate();
     d.Bitmap[0] = 0x80;
     d.Show();
     return;
   }
   DrawnLevel = level;
+  // At most one raster pixel to a device pixel, 1:1 included: magnified.
   const std::int64_t c = d.Ws / d.Wd;
-  if (c == 0) {
+  if (d.Ws <= d.Wd) {
     if (!Canvas.IsPrinting()) ShowRasterLampGreen();
     d.Magnified();
     return;
