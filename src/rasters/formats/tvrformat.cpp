@@ -348,34 +348,46 @@ void WriteTvrFile(tvn::TByteSink& Sink, TTvrFile& File) {
 bool SaveTvrFile(const std::string& Path, TTvrFile& File, std::string& Error) {
   const std::string folder = platform::ExtractFileDir(Path);
   std::string temp;
-  if (!CreateTempFile(folder.empty() ? std::string("./Tvr") : platform::JoinPath(folder, "Tvr"), ".tmp", temp)) {
+  try {
+    temp = MakeTempFileName(platform::JoinPath(folder.empty() ? std::string(".") : folder, "Tvr"), ".tmp");
+  } catch (const Exception&) {
+    Error = "Nie można utworzyć pliku z rastrem";
+    return false;
+  }
+  platform::File file;
+  if (!file.Open(temp, platform::FileAccess::ReadWrite, platform::FileShare::Exclusive,
+                 platform::FileCreation::CreateNew)) {
     Error = "Nie można utworzyć pliku z rastrem";
     return false;
   }
   const auto fail = [&](std::string Text) {
+    file.Close();
     platform::DeleteFile(temp);
     Error = std::move(Text);
     return false;
   };
-  {
-    platform::File file;
-    if (!file.Open(temp, platform::FileAccess::ReadWrite, platform::FileShare::Exclusive))
-      return fail("Nie można utworzyć pliku z rastrem");
-    // The new file is shared as the one it replaces.
-    platform::File model;
-    if (model.Open(Path, platform::FileAccess::Read, platform::FileShare::DenyNone)) file.MatchSharing(model);
-    try {
-      tvn::TFileSink sink(file);
-      WriteTvrFile(sink, File);
-    } catch (const Exception& e) {
-      file.Close();
-      return fail(e.Message());
-    }
-    if (!file.Flush() || !file.Close())
-      return fail("Błąd podczas tworzenia pliku z rastrem: " + platform::ErrorText(platform::LastError()));
-  }
-  if (!platform::RenameFile(temp, Path))
+  // The new file is shared as the one it replaces.
+  platform::File model;
+  if (model.Open(Path, platform::FileAccess::Read, platform::FileShare::DenyNone) && !file.MatchSharing(model))
     return fail("Nie można utworzyć pliku z rastrem: " + platform::ErrorText(platform::LastError()));
+  model.Close();
+  try {
+    tvn::TFileSink sink(file);
+    WriteTvrFile(sink, File);
+  } catch (const Exception& e) {
+    return fail(e.Message());
+  }
+  if (!file.Flush()) return fail("Błąd podczas tworzenia pliku z rastrem: " + platform::ErrorText(platform::LastError()));
+  if (!file.Close()) {
+    Error = "Błąd podczas tworzenia pliku z rastrem: " + platform::ErrorText(platform::LastError());
+    platform::DeleteFile(temp);
+    return false;
+  }
+  if (!platform::RenameFile(temp, Path)) {
+    Error = "Nie można utworzyć pliku z rastrem: " + platform::ErrorText(platform::LastError());
+    platform::DeleteFile(temp);
+    return false;
+  }
   return true;
 }
 
