@@ -61,6 +61,9 @@ public:
   // The first 13 characters of the title.
   std::string GetName() override;
   std::string KindName() const override;
+  // The colour dialog, fully open, set to the raster's colour; on OK the
+  // chosen colour is the raster's and true, else false.
+  bool ChangeColors() override;
 
   // --- Data ---
   const tvr::TTvrHeader& Header() const { return file_.Header; }

@@ -311,5 +311,22 @@ TEST(OldRaster, LoadsSavesAndKeepsTheOldFileWhenSavingFails) {
   EXPECT_EQ(responder.Shown()[1].text, "Błędna struktura pliku: " + (dir / "zly.tvr"));
 }
 
+TEST(OldRaster, ChangeColorsTakesTheDialogsColourOnOkOnly) {
+  platform::TScriptedResponder responder;
+  auto r = Sheet(kL, 0, 0);
+  responder.AnswerDialog([](platform::TCommonDialog& d) {
+    auto& c = dynamic_cast<platform::TColorDialog&>(d);
+    EXPECT_TRUE(c.FullOpen());
+    EXPECT_EQ(c.Color(), kInk);
+    c.SetColor(0x00123456);
+    return true;
+  });
+  EXPECT_TRUE(r->ChangeColors());
+  EXPECT_EQ(r->GetColor(), 0x00123456u);
+  responder.AnswerCancel();
+  EXPECT_FALSE(r->ChangeColors());
+  EXPECT_EQ(r->GetColor(), 0x00123456u);
+}
+
 }  // namespace
 }  // namespace oldraster_test
