@@ -78,6 +78,8 @@ public:
   // holds at least tvr::RowBytes of the level's width; the decoded length.
   // EInternalError for a level or row out of range.
   std::size_t ReadRow(int Level, std::uint32_t Row, std::span<std::uint8_t> Buffer) const;
+  // The first Buffer.size() bytes of the row (fewer for a shorter row).
+  std::size_t ReadRowPrefix(int Level, std::uint32_t Row, std::span<std::uint8_t> Buffer) const;
   // Decodes one coded row by the raster's code table (tvr::DecodeRow).
   std::int64_t DecodeRow(std::span<const std::uint8_t> Coded, std::span<std::uint8_t> Buffer) const;
 

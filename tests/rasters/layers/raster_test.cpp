@@ -158,9 +158,11 @@ TEST(OldRasterDraw, OutsideNothingTouchingOnePixel) {
 
 // A vertical line one pixel wide at column Column of a Width-pixel sheet,
 // drawn reduced Ratio times each way from level 1.
-Pixels ReducedLine(int Width, int Column, int Ratio, bool Fast) {
+// OnlyRow >= 0: one pixel, on that row, instead of the line.
+Pixels ReducedLine(int Width, int Column, int Ratio, bool Fast, int OnlyRow = -1) {
   std::vector<std::string> picture(static_cast<std::size_t>(Ratio), std::string(static_cast<std::size_t>(Width), '.'));
-  for (auto& row : picture) row[static_cast<std::size_t>(Column)] = '#';
+  for (std::size_t y = 0; y < picture.size(); ++y)
+    if (OnlyRow < 0 || static_cast<int>(y) == OnlyRow) picture[y][static_cast<std::size_t>(Column)] = '#';
   TSurface s(Width / Ratio + 4, 4, 1.0 / Ratio, 1.0 / Ratio);
   auto r = OneLevel(Sheet(picture, 0, 0, 1.0, Fast));
   r->Draw(*s.canvas);
@@ -175,6 +177,10 @@ TEST(OldRasterDraw, ReductionKeepsInkUpTo24AndSamplesBeyond) {
   EXPECT_EQ(ReducedLine(100, 50, 25, false), (Pixels{{2, 3}}));
   // Fast display samples at any reduction.
   EXPECT_TRUE(ReducedLine(96, 50, 24, true).empty());
+  // One pixel inside a block of 24 x 24 shows in the precise display only.
+  EXPECT_EQ(ReducedLine(96, 50, 24, false, 13), (Pixels{{2, 3}}));
+  EXPECT_TRUE(ReducedLine(96, 48, 24, true, 13).empty());
+  EXPECT_EQ(ReducedLine(96, 48, 24, true, 0), (Pixels{{2, 3}})) << "the block's first pixel";
 }
 
 TEST(OldRasterDraw, Beyond250ToOneOnlyTheOutline) {
