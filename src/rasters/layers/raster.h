@@ -16,8 +16,10 @@
 //
 // Threads: built, loaded, saved and freed on the GUI thread; the view's
 // redraw thread only draws (Draw), reading the header and the levels and
-// writing nothing of the raster but its two work rectangles; one raster is
-// drawn by one thread at a time (the view's redraw chain). A drawing checks
+// writing nothing of the raster but its work fields (DeviceRect,
+// SourceRect, DrawnLevel); one raster is drawn by one thread at a time (the
+// view's redraw chain). A GUI-thread change of the levels or the header
+// (SetImage, ReadFile again) waits for the view's redraw first. A drawing checks
 // the canvas's abort flag once per device row and frees all its memory when
 // it ends, by an abort too.
 //
@@ -88,7 +90,8 @@ public:
   // (left, top, right, bottom in pixels of the level drawn).
   std::array<std::int32_t, 4> DeviceRect{};
   std::array<std::int32_t, 4> SourceRect{};
-  // The level the last drawing used (0 or 1), -1 when it drew no bitmap.
+  // The level the last drawing read (0 or 1): -1 when it drew nothing or
+  // the single pixel of a part smaller than a device pixel.
   int DrawnLevel = -1;
 
 protected:
