@@ -148,29 +148,54 @@ std::array<std::uint8_t, kHeaderSize> EncodeHeader(const TTvrHeader& h) {
   return a;
 }
 
-std::int64_t DecodeRow(std::span<const std::uint8_t> Coded, const std::array<std::uint8_t, 256>& Codes,
-                       std::uint8_t Escape, std::span<std::uint8_t> Out) {
+namespace {
+
+// Decodes Coded into Out; Prefix: stops once Out is full (a run cut at its
+// end), else a row longer than Out is refused (-1).
+template <bool Prefix>
+std::int64_t Decode(std::span<const std::uint8_t> Coded, const std::array<std::uint8_t, 256>& Codes,
+                    std::uint8_t Escape, std::span<std::uint8_t> Out) {
   std::size_t n = 0;
   const std::size_t cap = Out.size();
-  for (std::size_t i = 0; i < Coded.size(); ++i) {
-    const std::uint8_t b = Coded[i];
+  std::uint8_t* out = Out.data();
+  const std::uint8_t* in = Coded.data();
+  const std::size_t size = Coded.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t b = in[i];
     const std::uint8_t t = Codes[b];
     if (t == 0) {
       std::uint8_t v = b;
       if (b == Escape) {
-        if (++i == Coded.size()) return -1;
-        v = Coded[i];
+        if (++i == size) return -1;
+        v = in[i];
       }
-      if (n == cap) return -1;
-      Out[n++] = v;
+      if (n == cap) return Prefix ? static_cast<std::int64_t>(n) : -1;
+      out[n++] = v;
     } else {
-      const std::size_t count = t <= 200 ? t : t - 200u;
-      if (count > cap - n) return -1;
-      std::memset(Out.data() + n, t <= 200 ? 0x00 : 0xFF, count);
+      std::size_t count = t <= 200 ? t : t - 200u;
+      if (count > cap - n) {
+        if (!Prefix) return -1;
+        count = cap - n;
+      }
+      const std::uint8_t fill = t <= 200 ? 0x00 : 0xFF;
+      for (std::size_t k = 0; k < count; ++k) out[n + k] = fill;
       n += count;
+      if (Prefix && n == cap) return static_cast<std::int64_t>(n);
     }
   }
   return static_cast<std::int64_t>(n);
+}
+
+}  // namespace
+
+std::int64_t DecodeRow(std::span<const std::uint8_t> Coded, const std::array<std::uint8_t, 256>& Codes,
+                       std::uint8_t Escape, std::span<std::uint8_t> Out) {
+  return Decode<false>(Coded, Codes, Escape, Out);
+}
+
+std::int64_t DecodeRowPrefix(std::span<const std::uint8_t> Coded, const std::array<std::uint8_t, 256>& Codes,
+                             std::uint8_t Escape, std::span<std::uint8_t> Out) {
+  return Decode<true>(Coded, Codes, Escape, Out);
 }
 
 TRunEncoder MakeEncoder(const std::array<std::uint8_t, 256>& Codes, std::uint8_t Escape) {
@@ -348,34 +373,46 @@ void WriteTvrFile(tvn::TByteSink& Sink, TTvrFile& File) {
 bool SaveTvrFile(const std::string& Path, TTvrFile& File, std::string& Error) {
   const std::string folder = platform::ExtractFileDir(Path);
   std::string temp;
-  if (!CreateTempFile(folder.empty() ? std::string("./Tvr") : platform::JoinPath(folder, "Tvr"), ".tmp", temp)) {
+  try {
+    temp = MakeTempFileName(platform::JoinPath(folder.empty() ? std::string(".") : folder, "Tvr"), ".tmp");
+  } catch (const Exception&) {
+    Error = "Nie można utworzyć pliku z rastrem";
+    return false;
+  }
+  platform::File file;
+  if (!file.Open(temp, platform::FileAccess::ReadWrite, platform::FileShare::Exclusive,
+                 platform::FileCreation::CreateNew)) {
     Error = "Nie można utworzyć pliku z rastrem";
     return false;
   }
   const auto fail = [&](std::string Text) {
+    file.Close();
     platform::DeleteFile(temp);
     Error = std::move(Text);
     return false;
   };
-  {
-    platform::File file;
-    if (!file.Open(temp, platform::FileAccess::ReadWrite, platform::FileShare::Exclusive))
-      return fail("Nie można utworzyć pliku z rastrem");
-    // The new file is shared as the one it replaces.
-    platform::File model;
-    if (model.Open(Path, platform::FileAccess::Read, platform::FileShare::DenyNone)) file.MatchSharing(model);
-    try {
-      tvn::TFileSink sink(file);
-      WriteTvrFile(sink, File);
-    } catch (const Exception& e) {
-      file.Close();
-      return fail(e.Message());
-    }
-    if (!file.Flush() || !file.Close())
-      return fail("Błąd podczas tworzenia pliku z rastrem: " + platform::ErrorText(platform::LastError()));
-  }
-  if (!platform::RenameFile(temp, Path))
+  // The new file is shared as the one it replaces.
+  platform::File model;
+  if (model.Open(Path, platform::FileAccess::Read, platform::FileShare::DenyNone) && !file.MatchSharing(model))
     return fail("Nie można utworzyć pliku z rastrem: " + platform::ErrorText(platform::LastError()));
+  model.Close();
+  try {
+    tvn::TFileSink sink(file);
+    WriteTvrFile(sink, File);
+  } catch (const Exception& e) {
+    return fail(e.Message());
+  }
+  if (!file.Flush()) return fail("Błąd podczas tworzenia pliku z rastrem: " + platform::ErrorText(platform::LastError()));
+  if (!file.Close()) {
+    Error = "Błąd podczas tworzenia pliku z rastrem: " + platform::ErrorText(platform::LastError());
+    platform::DeleteFile(temp);
+    return false;
+  }
+  if (!platform::RenameFile(temp, Path)) {
+    Error = "Nie można utworzyć pliku z rastrem: " + platform::ErrorText(platform::LastError());
+    platform::DeleteFile(temp);
+    return false;
+  }
   return true;
 }
 

@@ -126,6 +126,12 @@ struct TTvrLevel {
 std::int64_t DecodeRow(std::span<const std::uint8_t> Coded, const std::array<std::uint8_t, 256>& Codes,
                        std::uint8_t Escape, std::span<std::uint8_t> Out);
 
+// The first Out.size() bytes of a row (fewer when the row is shorter): as
+// DecodeRow, stopping once Out is full; -1 for an escape byte ending the
+// row.
+std::int64_t DecodeRowPrefix(std::span<const std::uint8_t> Coded, const std::array<std::uint8_t, 256>& Codes,
+                             std::uint8_t Escape, std::span<std::uint8_t> Out);
+
 // The writing side of a code table: the code byte of each run length.
 struct TRunEncoder {
   std::array<std::uint8_t, 256> Codes{};

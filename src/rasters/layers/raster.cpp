@@ -1,6 +1,7 @@
 #include "rasters/layers/raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -45,20 +46,6 @@ std::vector<std::int32_t> SpreadSteps(std::int64_t Count, std::int64_t Slots) {
 
 bool Bit(const std::uint8_t* Row, std::int64_t P) { return (Row[P >> 3] & (0x80u >> (P & 7))) != 0; }
 
-// Whether any of the Count bits from P is set.
-bool AnyBit(const std::uint8_t* Row, std::int64_t P, std::int64_t Count) {
-  const std::int64_t end = P + Count;
-  while (P < end && (P & 7) != 0)
-    if (Bit(Row, P++)) return true;
-  while (P + 8 <= end) {
-    if (Row[P >> 3] != 0) return true;
-    P += 8;
-  }
-  while (P < end)
-    if (Bit(Row, P++)) return true;
-  return false;
-}
-
 void SetBits(std::uint8_t* Row, std::int64_t P, std::int64_t Count) {
   const std::int64_t end = P + Count;
   while (P < end && (P & 7) != 0) {
@@ -73,6 +60,26 @@ void SetBits(std::uint8_t* Row, std::int64_t P, std::int64_t Count) {
     Row[P >> 3] |= static_cast<std::uint8_t>(0x80u >> (P & 7));
     ++P;
   }
+}
+
+// Copies Count bits from bit From of Src to the start of Dest (zeroed).
+void CopyBits(const std::uint8_t* Src, std::int64_t From, std::int64_t Count, std::uint8_t* Dest) {
+  const std::uint8_t* s = Src + (From >> 3);
+  const int shift = static_cast<int>(From & 7);
+  const std::int64_t bytes = (Count + 7) / 8;
+  if (shift == 0) {
+    std::memcpy(Dest, s, static_cast<std::size_t>(bytes));
+  } else {
+    // The byte after the last one read lies within the row whenever a bit
+    // of it is copied.
+    const std::int64_t srcBytes = (From + Count + 7) / 8 - (From >> 3);
+    for (std::int64_t i = 0; i < bytes; ++i) {
+      const unsigned hi = s[i];
+      const unsigned lo = i + 1 < srcBytes ? s[i + 1] : 0u;
+      Dest[i] = static_cast<std::uint8_t>((hi << shift) | (lo >> (8 - shift)));
+    }
+  }
+  if ((Count & 7) != 0) Dest[bytes - 1] &= static_cast<std::uint8_t>(0xFF00u >> (Count & 7));
 }
 
 }  // namespace
@@ -110,11 +117,29 @@ std::string TRaster::GetName() {
 
 std::string TRaster::KindName() const { return "TRaster"; }
 
+bool TRaster::ChangeColors() {
+  platform::TColorDialog dialog;
+  dialog.SetFullOpen(true);
+  dialog.SetColor(GetColor());
+  if (!dialog.Execute()) return false;
+  SetColor(dialog.Color());
+  return true;
+}
+
 std::size_t TRaster::ReadRow(int Level, std::uint32_t Row, std::span<std::uint8_t> Buffer) const {
   if (Level < 0 || Level >= LevelCount() || Row >= file_.Levels[static_cast<std::size_t>(Level)].Height)
     throw EInternalError("TRaster.ReadRow: wiersz poza rastrem");
   const std::int64_t n = DecodeRow(file_.Levels[static_cast<std::size_t>(Level)].CodedRow(Row), Buffer);
   if (n < 0) throw EInternalError("TRaster.ReadRow: wiersz dłuższy niż bufor");
+  return static_cast<std::size_t>(n);
+}
+
+std::size_t TRaster::ReadRowPrefix(int Level, std::uint32_t Row, std::span<std::uint8_t> Buffer) const {
+  if (Level < 0 || Level >= LevelCount() || Row >= file_.Levels[static_cast<std::size_t>(Level)].Height)
+    throw EInternalError("TRaster.ReadRow: wiersz poza rastrem");
+  const std::int64_t n = tvr::DecodeRowPrefix(file_.Levels[static_cast<std::size_t>(Level)].CodedRow(Row),
+                                              file_.Header.Codes, file_.Header.Escape, Buffer);
+  if (n < 0) throw EInternalError("TRaster.ReadRow: wiersz uszkodzony");
   return static_cast<std::size_t>(n);
 }
 
@@ -141,10 +166,16 @@ struct TPartDraw {
   void Allocate() {
     BitmapRowBytes = static_cast<std::int32_t>(((Wd + 31) / 32) * 4);
     Bitmap.assign(static_cast<std::size_t>(BitmapRowBytes) * static_cast<std::size_t>(Hd), 0);
-    Decoded.assign(tvr::RowBytes(Raster.Level(Level).Width), 0);
+    Decoded.assign(tvr::RowBytes(Raster.Level(Level).Width) + 8, 0);
   }
+  // The bytes of a source row up to the part's right edge.
+  std::size_t NeededBytes() const {
+    return std::min(tvr::RowBytes(Raster.Level(Level).Width), static_cast<std::size_t>((SrcLeft + Ws + 7) / 8));
+  }
+  // The bytes of source row Row up to the part's right edge (a row checked
+  // at loading decodes to its whole length; the rest stays as it was).
   const std::uint8_t* Decode(std::int64_t Row) {
-    Raster.ReadRow(Level, static_cast<std::uint32_t>(Row), Decoded);
+    Raster.ReadRowPrefix(Level, static_cast<std::uint32_t>(Row), std::span(Decoded).first(NeededBytes()));
     return Decoded.data();
   }
   bool RowInside(std::int64_t Row) const { return Row >= SrcTop && Row < SrcTop + Hs; }
@@ -177,29 +208,55 @@ struct TPartDraw {
     const std::vector<std::int32_t> cols = SpreadSteps(Ws, Wd);
     const std::vector<std::int32_t> rows = SpreadSteps(Hs, Hd);
     Allocate();
+    // The precise display ORs the step-many source rows of a device row
+    // byte by byte first, then reduces their columns once.
+    std::vector<std::uint8_t> ored(Decoded.size(), 0);
+    const std::size_t used = NeededBytes();
     std::int64_t next = SrcTop;
     for (std::int64_t k = 0; k < Hd; ++k) {
-      std::uint8_t* out = BitmapRow(k);
-      const auto reduce = [&](bool Sample) {
-        const std::uint8_t* src = Decode(next);
-        std::int64_t p = SrcLeft;
-        for (std::int64_t j = 0; j < Wd; ++j) {
-          const std::int32_t step = cols[static_cast<std::size_t>(j)];
-          if (Sample ? Bit(src, p) : AnyBit(src, p, step)) out[j >> 3] |= static_cast<std::uint8_t>(0x80u >> (j & 7));
-          p += step;
-        }
-      };
       const std::int32_t step = rows[static_cast<std::size_t>(k)];
       if (Fast) {
-        if (RowInside(next)) reduce(true);
+        if (RowInside(next)) ReduceColumns(Decode(next), cols, true, BitmapRow(k));
         next += step;
       } else {
-        for (std::int32_t i = 0; i < step; ++i, ++next)
-          if (RowInside(next)) reduce(false);
+        bool any = false;
+        for (std::int32_t i = 0; i < step; ++i, ++next) {
+          if (!RowInside(next)) continue;
+          const std::uint8_t* src = Decode(next);
+          if (!any)
+            std::memcpy(ored.data(), src, used);
+          else
+            for (std::size_t b = 0; b < used; ++b) ored[b] |= src[b];
+          any = true;
+        }
+        if (any) ReduceColumns(ored.data(), cols, false, BitmapRow(k));
       }
       Canvas.TestAbort();
     }
     Show();
+  }
+
+  // Device column j is the source pixel at p (Sample) or whether any of the
+  // step-many from p is ink; p from the part's left edge on. Reads 8 bytes
+  // from the byte of p: the decode buffers have 8 bytes to spare.
+  void ReduceColumns(const std::uint8_t* Src, const std::vector<std::int32_t>& Cols, bool Sample, std::uint8_t* Out) {
+    std::int64_t p = SrcLeft;
+    std::uint8_t acc = 0;
+    for (std::int64_t j = 0; j < Wd; ++j) {
+      const std::int32_t step = Cols[static_cast<std::size_t>(j)];
+      std::uint64_t window;
+      std::memcpy(&window, Src + (p >> 3), 8);
+      static_assert(std::endian::native == std::endian::little);
+      window = __builtin_bswap64(window) << (p & 7);
+      const bool ink = Sample ? (window >> 63) != 0 : step > 0 && (window >> (64 - step)) != 0;
+      acc = static_cast<std::uint8_t>(acc | (ink ? 0x80u >> (j & 7) : 0u));
+      if ((j & 7) == 7) {
+        Out[j >> 3] = acc;
+        acc = 0;
+      }
+      p += step;
+    }
+    if ((Wd & 7) != 0) Out[Wd >> 3] = acc;
   }
 
   // One source pixel to one or more device pixels each way.
@@ -217,11 +274,15 @@ struct TPartDraw {
       if (repeats == 0 && source < Hs) {
         std::fill(expanded.begin(), expanded.end(), 0);
         const std::uint8_t* src = Decode(SrcTop + source);
-        std::int64_t x = 0;
-        for (std::int64_t j = 0; j < Ws; ++j) {
-          const std::int32_t step = cols[static_cast<std::size_t>(j)];
-          if (Bit(src, SrcLeft + j)) SetBits(expanded.data(), x, step);
-          x += step;
+        if (Wd == Ws) {
+          CopyBits(src, SrcLeft, Ws, expanded.data());
+        } else {
+          std::int64_t x = 0;
+          for (std::int64_t j = 0; j < Ws; ++j) {
+            const std::int32_t step = cols[static_cast<std::size_t>(j)];
+            if (Bit(src, SrcLeft + j)) SetBits(expanded.data(), x, step);
+            x += step;
+          }
         }
         repeats = rows[static_cast<std::size_t>(source)];
         ++source;
@@ -276,18 +337,20 @@ void TRaster::Draw(TRealCanvas& Canvas) {
   // painting's limit draws nothing.
   if (d.Wd > 65536 || d.Hd > 65536) return;
   if (!(d.Wd > 0 && d.Hd > 0 && d.Ws > 0 && d.Hs > 0)) {
-    // No whole device pixel: the single pixel at the part's corner.
+    // No whole device pixel: the single device pixel (left, client height -
+    // bottom).
     d.Wd = 1;
     d.Hd = 1;
-    d.Level = level;
+    d.DevBottom -= 1;
     d.Allocate();
     d.Bitmap[0] = 0x80;
     d.Show();
     return;
   }
   DrawnLevel = level;
+  // At most one raster pixel to a device pixel, 1:1 included: magnified.
   const std::int64_t c = d.Ws / d.Wd;
-  if (c == 0) {
+  if (d.Ws <= d.Wd) {
     if (!Canvas.IsPrinting()) ShowRasterLampGreen();
     d.Magnified();
     return;

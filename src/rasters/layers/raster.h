@@ -16,8 +16,10 @@
 //
 // Threads: built, loaded, saved and freed on the GUI thread; the view's
 // redraw thread only draws (Draw), reading the header and the levels and
-// writing nothing of the raster but its two work rectangles; one raster is
-// drawn by one thread at a time (the view's redraw chain). A drawing checks
+// writing nothing of the raster but its work fields (DeviceRect,
+// SourceRect, DrawnLevel); one raster is drawn by one thread at a time (the
+// view's redraw chain). A GUI-thread change of the levels or the header
+// (SetImage, ReadFile again) waits for the view's redraw first. A drawing checks
 // the canvas's abort flag once per device row and frees all its memory when
 // it ends, by an abort too.
 //
@@ -61,6 +63,9 @@ public:
   // The first 13 characters of the title.
   std::string GetName() override;
   std::string KindName() const override;
+  // The colour dialog, fully open, set to the raster's colour; on OK the
+  // chosen colour is the raster's and true, else false.
+  bool ChangeColors() override;
 
   // --- Data ---
   const tvr::TTvrHeader& Header() const { return file_.Header; }
@@ -75,6 +80,8 @@ public:
   // holds at least tvr::RowBytes of the level's width; the decoded length.
   // EInternalError for a level or row out of range.
   std::size_t ReadRow(int Level, std::uint32_t Row, std::span<std::uint8_t> Buffer) const;
+  // The first Buffer.size() bytes of the row (fewer for a shorter row).
+  std::size_t ReadRowPrefix(int Level, std::uint32_t Row, std::span<std::uint8_t> Buffer) const;
   // Decodes one coded row by the raster's code table (tvr::DecodeRow).
   std::int64_t DecodeRow(std::span<const std::uint8_t> Coded, std::span<std::uint8_t> Buffer) const;
 
@@ -83,7 +90,8 @@ public:
   // (left, top, right, bottom in pixels of the level drawn).
   std::array<std::int32_t, 4> DeviceRect{};
   std::array<std::int32_t, 4> SourceRect{};
-  // The level the last drawing used (0 or 1), -1 when it drew no bitmap.
+  // The level the last drawing read (0 or 1): -1 when it drew nothing or
+  // the single pixel of a part smaller than a device pixel.
   int DrawnLevel = -1;
 
 protected:
