@@ -341,6 +341,10 @@ void TNewRaster::ComposeVisibleImage(TRealCanvas& Canvas, const TWorldWindow& Wi
   const std::int64_t firstColumn = columnSpans.front().Tile;
   const std::int64_t tileColumns = columnSpans.back().Tile - firstColumn + 1;
   const std::size_t bytesPerPixel = bits == 24 ? 3 : 1;
+  // The byte of every device column's source pixel within its tile row.
+  std::vector<std::uint32_t> offsets(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    offsets[i] = static_cast<std::uint32_t>((static_cast<std::uint32_t>(columns[i]) & TileMask) * bytesPerPixel);
   for (const TTileSpan& band : rowSpans) {
     // One read for the tile row's compressed bytes.
     reader_->ReadRun(*this, levelIndex, static_cast<std::int32_t>(band.Tile * tilesAcross + firstColumn),
@@ -356,6 +360,13 @@ void TNewRaster::ComposeVisibleImage(TRealCanvas& Canvas, const TWorldWindow& Wi
       for (std::int64_t j = band.First; j <= band.Last; ++j) {
         const std::size_t sourceRow = static_cast<std::size_t>(rows[static_cast<std::size_t>(j)]) & TileMask;
         std::uint8_t* out = image.get() + j * rowBytes;
+        if (bits != 1 && j > band.First && rows[static_cast<std::size_t>(j)] == rows[static_cast<std::size_t>(j - 1)]) {
+          // Magnified: the row above shows the same source row.
+          const std::int64_t first = span.First * static_cast<std::int64_t>(bytesPerPixel);
+          std::memcpy(out + first, out - rowBytes + first,
+                      static_cast<std::size_t>(span.Last - span.First + 1) * bytesPerPixel);
+          continue;
+        }
         if (bits == 1) {
           const std::uint8_t* in = pixels + sourceRow * (side / 8);
           for (std::int64_t i = span.First; i <= span.Last; ++i) {
@@ -371,12 +382,16 @@ void TNewRaster::ComposeVisibleImage(TRealCanvas& Canvas, const TWorldWindow& Wi
                         static_cast<std::size_t>(span.Last - span.First + 1) * bytesPerPixel);
             continue;
           }
-          for (std::int64_t i = span.First; i <= span.Last; ++i) {
-            const std::size_t c = static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]) & TileMask;
-            if (bytesPerPixel == 1) {
-              out[i] = in[c];
-            } else {
-              std::memcpy(out + 3 * i, in + 3 * c, 3);
+          const std::uint32_t* offset = offsets.data();
+          if (bytesPerPixel == 1) {
+            for (std::int64_t i = span.First; i <= span.Last; ++i) out[i] = in[offset[i]];
+          } else {
+            std::uint8_t* o = out + 3 * span.First;
+            for (std::int64_t i = span.First; i <= span.Last; ++i, o += 3) {
+              const std::uint8_t* p = in + offset[i];
+              o[0] = p[0];
+              o[1] = p[1];
+              o[2] = p[2];
             }
           }
         }
