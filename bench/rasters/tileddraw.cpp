@@ -38,6 +38,7 @@
 #include "rasters/tiled/newraster.h"
 #include "rasters/tiled/rasterreader.h"
 #include "rasters/tiled/tiledkinds.h"
+#include "shell/config/config.h"
 
 // A namespace of its own: the folder's files are compiled together.
 namespace tileddraw {
@@ -117,13 +118,22 @@ struct TView {
   std::unique_ptr<TRealCanvas> canvas;
 };
 
+// Whole levels of at most 1 MB in memory: level 0 stays on disk, as a
+// large orthophoto's does; the tile cache holds several screens.
+const TConfig& Settings() {
+  static const TConfig settings = [] {
+    TConfig c;
+    c.Max16MRaster = 1024;
+    return c;
+  }();
+  return settings;
+}
+
 struct TOpened {
-  TRasterReader reader;
+  TRasterReader reader{&Settings()};
   std::unique_ptr<TNewRaster> raster;
   TOpened() {
     RegisterTiledRasterKinds();
-    // Level 0 stays on disk, as a large orthophoto's does; the tile cache
-    // holds several screens.
     reader.SetBudgets(TRasterBudgets{1, 1, 1024, 256});
     raster = reader.Open(File(), 0);
     if (raster == nullptr || raster->Levels[0]->IsLoaded()) std::abort();

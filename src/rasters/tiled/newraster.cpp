@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -25,6 +26,14 @@ TRasterRedrawStop& RedrawStop() {
   return stop;
 }
 
+// The header's extent, normalised: Left, Top = Xmin, Ymin; Right, Bottom =
+// Xmax, Ymax.
+TRealRect ExtentOf(const tvn::TTvnHeader& Header) {
+  TRealRect r{Header.RealX1, Header.RealY1, Header.RealX2, Header.RealY2};
+  NormalizeRealRect(r);
+  return r;
+}
+
 // Whether the extent E (Left, Top = Xmin, Ymin; Right, Bottom = Xmax, Ymax)
 // meets the window W.
 bool Meets(const TRealRect& E, const TWorldWindow& W) {
@@ -40,10 +49,12 @@ std::int64_t RoundPixel(double V) {
 
 // Consecutive device columns (or rows) that show pixels of one tile column
 // (or row): the tile and the first and last device index.
+// Contiguous: the span shows consecutive source pixels, one each.
 struct TTileSpan {
   std::int64_t Tile;
   std::int64_t First;
   std::int64_t Last;
+  bool Contiguous;
 };
 
 std::vector<TTileSpan> TileSpans(const std::vector<std::int32_t>& Map, std::uint32_t Shift) {
@@ -51,10 +62,12 @@ std::vector<TTileSpan> TileSpans(const std::vector<std::int32_t>& Map, std::uint
   for (std::size_t i = 0; i < Map.size(); ++i) {
     const std::int64_t tile = Map[i] >> Shift;
     const auto index = static_cast<std::int64_t>(i);
-    if (spans.empty() || spans.back().Tile != tile)
-      spans.push_back({tile, index, index});
-    else
+    if (spans.empty() || spans.back().Tile != tile) {
+      spans.push_back({tile, index, index, true});
+    } else {
+      spans.back().Contiguous = spans.back().Contiguous && Map[i] == Map[i - 1] + 1;
       spans.back().Last = index;
+    }
   }
   return spans;
 }
@@ -103,11 +116,7 @@ TNewRaster::~TNewRaster() {
   Palette.Entries.clear();
 }
 
-TRealRect TNewRaster::GetObszar() {
-  TRealRect r{Header.RealX1, Header.RealY1, Header.RealX2, Header.RealY2};
-  NormalizeRealRect(r);
-  return r;
-}
+TRealRect TNewRaster::GetObszar() { return ExtentOf(Header); }
 
 void TNewRaster::BeginChange() {
   if (RedrawStop()) {
@@ -119,7 +128,7 @@ void TNewRaster::BeginChange() {
 }
 
 std::int32_t TNewRaster::ChooseLevel(double PixelsPerUnit) const {
-  const TRealRect e = const_cast<TNewRaster*>(this)->GetObszar();
+  const TRealRect e = ExtentOf(Header);
   const double across = e.Bottom - e.Top;
   if (Levels.empty() || !(across > 0.0)) return 0;
   double best = 1.7e308;
@@ -139,7 +148,7 @@ void TNewRaster::Draw(TRealCanvas& Canvas) {
   const TWindowDim* dims = Canvas.Dims();
   if (!IsVisible() || dims == nullptr || Levels.empty() || !(dims->ScaleX > 0.0) || !(dims->ScaleY > 0.0)) return;
   const TWorldWindow window{dims->X1, dims->Y1, dims->X2, dims->Y2};
-  const TRealRect e = GetObszar();
+  const TRealRect e = ExtentOf(Header);
   if (!Meets(e, window) || e.Top == e.Bottom || e.Left == e.Right) return;
   DrawLevel.store(ChooseLevel(dims->ScaleY), std::memory_order_relaxed);
 
@@ -150,14 +159,24 @@ void TNewRaster::Draw(TRealCanvas& Canvas) {
   // On paper: parts of 600 x 600 device pixels, along X from the bottom in
   // the outer loop and along Y from the left in the inner one, each widened
   // by one device pixel toward the next part so that neighbours overlap.
+  // The parts are counted from the device size, not stepped through the
+  // world, so that far from the origin a part still moves on.
   const double partX = kPrintChunkPixels / dims->ScaleX;
   const double partY = kPrintChunkPixels / dims->ScaleY;
   const double pixelX = 1.0 / dims->ScaleX;
   const double pixelY = 1.0 / dims->ScaleY;
-  for (double x = window.X1; x < window.X2; x += partX) {
+  const auto parts = [](double Extent, double Part) {
+    const double n = std::ceil(Extent / Part);
+    return n > 0.0 ? static_cast<std::int64_t>(std::min(n, 1e6)) : std::int64_t{0};
+  };
+  const std::int64_t down = parts(window.X2 - window.X1, partX);
+  const std::int64_t across = parts(window.Y2 - window.Y1, partY);
+  for (std::int64_t i = 0; i < down; ++i) {
+    const double x = window.X1 + static_cast<double>(i) * partX;
     double xEnd = std::min(x + partX, window.X2);
     if (xEnd + pixelX < window.X2) xEnd += pixelX;
-    for (double y = window.Y1; y < window.Y2; y += partY) {
+    for (std::int64_t k = 0; k < across; ++k) {
+      const double y = window.Y1 + static_cast<double>(k) * partY;
       double yEnd = std::min(y + partY, window.Y2);
       if (yEnd + pixelY < window.Y2) yEnd += pixelY;
       DrawTiles(Canvas, TWorldWindow{x, y, xEnd, yEnd});
@@ -168,7 +187,7 @@ void TNewRaster::Draw(TRealCanvas& Canvas) {
 void TNewRaster::DrawTiles(TRealCanvas& Canvas, const TWorldWindow& Window) {
   const TWindowDim* dims = Canvas.Dims();
   if (dims == nullptr || !(dims->ScaleX > 0.0) || !(dims->ScaleY > 0.0)) return;
-  const TRealRect e = GetObszar();
+  const TRealRect e = ExtentOf(Header);
   if (!Meets(e, Window) || e.Top == e.Bottom || e.Left == e.Right) return;
   const std::int32_t levelIndex = DrawLevel.load(std::memory_order_relaxed);
   if (levelIndex < 0 || static_cast<std::size_t>(levelIndex) >= Levels.size()) return;
@@ -285,15 +304,26 @@ void TNewRaster::ComposeVisibleImage(TRealCanvas& Canvas, const TWorldWindow& Wi
   // device row, nearest pixel.
   std::vector<std::int32_t> columns;
   std::vector<std::int32_t> rows;
-  std::vector<std::uint8_t> image;
+  const std::size_t imageBytes = static_cast<std::size_t>(h * rowBytes + 3);
+  std::unique_ptr<std::uint8_t[]> image;
   try {
     columns.resize(static_cast<std::size_t>(w));
     rows.resize(static_cast<std::size_t>(h));
-    image.assign(static_cast<std::size_t>(h * rowBytes + 3), 0);
+    image.reset(new std::uint8_t[imageBytes]);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory("Brak pamięci");
   } catch (const std::length_error&) {
     throw EOutOfMemory("Brak pamięci");
+  }
+  // Every pixel of 8 and 24 bits is written below: only the row ends and
+  // the tail start zeroed; one-bit pixels are set bit by bit into zeros.
+  const std::int64_t used = bits == 1 ? 0 : w * static_cast<std::int64_t>(bits / 8);
+  if (bits == 1) {
+    std::memset(image.get(), 0, imageBytes);
+  } else {
+    for (std::int64_t j = 0; j < h; ++j)
+      std::memset(image.get() + j * rowBytes + used, 0, static_cast<std::size_t>(rowBytes - used));
+    std::memset(image.get() + h * rowBytes, 0, 3);
   }
   const double across = static_cast<double>(Source.Right - Source.Left) / static_cast<double>(w - 1);
   const double down = static_cast<double>(Source.Bottom - Source.Top) / static_cast<double>(h - 1);
@@ -311,6 +341,10 @@ void TNewRaster::ComposeVisibleImage(TRealCanvas& Canvas, const TWorldWindow& Wi
   const std::int64_t firstColumn = columnSpans.front().Tile;
   const std::int64_t tileColumns = columnSpans.back().Tile - firstColumn + 1;
   const std::size_t bytesPerPixel = bits == 24 ? 3 : 1;
+  // The byte of every device column's source pixel within its tile row.
+  std::vector<std::uint32_t> offsets(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    offsets[i] = static_cast<std::uint32_t>((static_cast<std::uint32_t>(columns[i]) & TileMask) * bytesPerPixel);
   for (const TTileSpan& band : rowSpans) {
     // One read for the tile row's compressed bytes.
     reader_->ReadRun(*this, levelIndex, static_cast<std::int32_t>(band.Tile * tilesAcross + firstColumn),
@@ -325,7 +359,14 @@ void TNewRaster::ComposeVisibleImage(TRealCanvas& Canvas, const TWorldWindow& Wi
       const std::uint8_t* pixels = tile->data() + prefix;
       for (std::int64_t j = band.First; j <= band.Last; ++j) {
         const std::size_t sourceRow = static_cast<std::size_t>(rows[static_cast<std::size_t>(j)]) & TileMask;
-        std::uint8_t* out = image.data() + j * rowBytes;
+        std::uint8_t* out = image.get() + j * rowBytes;
+        if (bits != 1 && j > band.First && rows[static_cast<std::size_t>(j)] == rows[static_cast<std::size_t>(j - 1)]) {
+          // Magnified: the row above shows the same source row.
+          const std::int64_t first = span.First * static_cast<std::int64_t>(bytesPerPixel);
+          std::memcpy(out + first, out - rowBytes + first,
+                      static_cast<std::size_t>(span.Last - span.First + 1) * bytesPerPixel);
+          continue;
+        }
         if (bits == 1) {
           const std::uint8_t* in = pixels + sourceRow * (side / 8);
           for (std::int64_t i = span.First; i <= span.Last; ++i) {
@@ -334,19 +375,31 @@ void TNewRaster::ComposeVisibleImage(TRealCanvas& Canvas, const TWorldWindow& Wi
           }
         } else {
           const std::uint8_t* in = pixels + sourceRow * side * bytesPerPixel;
-          for (std::int64_t i = span.First; i <= span.Last; ++i) {
-            const std::size_t c = static_cast<std::size_t>(columns[static_cast<std::size_t>(i)]) & TileMask;
-            if (bytesPerPixel == 1) {
-              out[i] = in[c];
-            } else {
-              std::memcpy(out + 3 * i, in + 3 * c, 3);
+          if (span.Contiguous) {
+            // One source pixel a device pixel, side by side: one copy.
+            const std::size_t c = static_cast<std::size_t>(columns[static_cast<std::size_t>(span.First)]) & TileMask;
+            std::memcpy(out + span.First * static_cast<std::int64_t>(bytesPerPixel), in + c * bytesPerPixel,
+                        static_cast<std::size_t>(span.Last - span.First + 1) * bytesPerPixel);
+            continue;
+          }
+          const std::uint32_t* offset = offsets.data();
+          if (bytesPerPixel == 1) {
+            for (std::int64_t i = span.First; i <= span.Last; ++i) out[i] = in[offset[i]];
+          } else {
+            std::uint8_t* o = out + 3 * span.First;
+            for (std::int64_t i = span.First; i <= span.Last; ++i, o += 3) {
+              const std::uint8_t* p = in + offset[i];
+              o[0] = p[0];
+              o[1] = p[1];
+              o[2] = p[2];
             }
           }
         }
       }
     }
   }
-  DrawTile(Canvas, TRealPoint{Window.X1, Window.Y1}, image, static_cast<std::int32_t>(rowBytes), Device);
+  DrawTile(Canvas, TRealPoint{Window.X1, Window.Y1}, std::span<const std::uint8_t>(image.get(), imageBytes),
+           static_cast<std::int32_t>(rowBytes), Device);
 }
 
 TRealRect TNewRaster::GetStoredRect() {

@@ -281,6 +281,63 @@ TEST_F(TiledDraw, TheLevelClosestToTheOutputAndOnEqualDifferencesTheCoarser) {
   EXPECT_EQ(s.Drawn(), expected);
 }
 
+// Magnified three times and reduced by a third: every device pixel shows
+// the source pixel under its middle or a neighbour of it (the maps round
+// from the rectangles' inclusive edges).
+TEST_F(TiledDraw, MagnifiedAndReducedPixelsComeFromUnderThem) {
+  TRecordingRaster& r = Open(TrueFile(40, 30, 16, 1, 0, 0, 40, 30));
+  for (double units : {1.0 / 3, 1.5}) {
+    const int w = static_cast<int>(40 / units), h = static_cast<int>(30 / units);
+    TSurface s(w, h, 0, 0, units);
+    r.Draw(*s.canvas);
+    int far = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int cx = static_cast<int>((x + 0.5) * units), cy = static_cast<int>((y + 0.5) * units);
+        bool near = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int sx = cx + dx, sy = cy + dy;
+            if (sx < 0 || sy < 0 || sx >= 40 || sy >= 30) continue;
+            const auto ux = static_cast<std::uint32_t>(sx), uy = static_cast<std::uint32_t>(sy);
+            near = near || s.bitmap.Pixel(x, y) == PatternColour(0, ux, uy, 16, 3);
+          }
+        far += near ? 0 : 1;
+      }
+    EXPECT_EQ(far, 0) << units;
+    EXPECT_FALSE(r.FullResolution.load() && units > 1);
+  }
+}
+
+// A two-colour raster: its set pixels in the raster's colour, the others
+// leave the canvas, the window's edge 5 pixels into the first tile.
+TEST_F(TiledDraw, TwoColourPixelsInTheRastersColour) {
+  static tvn::TTileCoders coders;
+  const auto set = [](std::uint32_t X, std::uint32_t Y) { return (X * 3 + Y) % 7 == 0; };
+  tvn::TLevelBuilder builder(40, 30, 16, 1, coders.Zip());
+  for (std::uint32_t y = 0; y < 30; ++y) {
+    std::uint8_t* line = builder.Line(y);
+    std::fill_n(line, builder.LineBytes(), 0);
+    for (std::uint32_t x = 0; x < 40; ++x)
+      if (set(x, y)) line[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+  }
+  std::vector<tvn::TTvnLevel> levels;
+  levels.push_back(builder.Finish());
+  tvn::TTvnHeader header = tiledtest::Header(1, tvn::kCompressZip, 16, 40, 30);
+  header.RealY2 = header.Y2 = 40;
+  header.RealX2 = header.X2 = 30;
+  const std::string path = folder.Put("mono.tvn", tiledtest::ToString(tiledtest::FileBytes(header, {}, std::move(levels))));
+  std::unique_ptr<TNewRaster> r = reader.Open(path, kRasterColour);
+  ASSERT_NE(r, nullptr);
+  TSurface s(35, 30, 5, 0, 1.0);
+  r->Draw(*s.canvas);
+  Picture expected;
+  for (std::uint32_t y = 0; y < 30; ++y)
+    for (std::uint32_t x = 5; x < 40; ++x)
+      if (set(x, y)) expected[{static_cast<int>(x) - 5, static_cast<int>(y)}] = kRasterColour;
+  EXPECT_EQ(s.Drawn(), expected);
+}
+
 // Zoomed out until the raster covers less than two pixels: one pixel in the
 // raster's colour; outside the window or without width: nothing.
 TEST_F(TiledDraw, ARasterOfAboutOnePixelAndNone) {
