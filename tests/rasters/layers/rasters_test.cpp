@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "common/scratch_folder.h"
+#include "drawing/realcanvas.h"
+#include "drawing/windowdim.h"
+#include "platform/paint/gdiimage.h"
 #include "foundation/threads/cancel.h"
 #include "platform/files/codepage.h"
 #include "platform/gui/app/responder.h"
@@ -293,6 +296,89 @@ TEST_F(RasterGroup, TheGroupAsALayer) {
   EXPECT_FALSE(group.LoadRasterFile(folder / "brak.tvn", 0, index));
   EXPECT_EQ(index, -1);
   EXPECT_EQ(group.RasterFolder(), Folder());
+}
+
+// A test raster that tells what the canvas said while it was drawn.
+class TDrawnRaster : public TTestRaster {
+public:
+  void Draw(TRealCanvas& Canvas) override {
+    ++Drawn;
+    DirectDrawing = Canvas.GetStateBit7();
+  }
+  int Drawn = 0;
+  bool DirectDrawing = false;
+};
+
+// A white surface of 100 x 100 pixels showing the world from (0, 0) with
+// Units world units a pixel.
+struct TGroupSurface {
+  explicit TGroupSurface(double Units) : bitmap(100, 100, 0xFFFFFF) {
+    dim.X1 = 0;
+    dim.Y1 = 0;
+    dim.X2 = 100 * Units;
+    dim.Y2 = 100 * Units;
+    dim.SetDeviceSize(100, 100);
+    canvas = std::make_unique<TRealCanvas>(&bitmap.Canvas(), &dim, nullptr);
+  }
+  int Pixels(platform::TColor Colour) const {
+    int n = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) n += bitmap.Pixel(x, y) == Colour;
+    return n;
+  }
+  platform::TBitmap bitmap;
+  TWindowDim dim;
+  std::unique_ptr<TRealCanvas> canvas;
+};
+
+TEST_F(RasterGroup, DrawingSetsTheLampAndDrawsTheVisibleRastersDirectly) {
+  std::vector<std::uint8_t> lamp;
+  TRasterGroupHooks hooks;
+  hooks.Lamp = [&](std::uint8_t State) { lamp.push_back(State); };
+  TRasters group(Folder(), nullptr, hooks);
+  TGroupSurface surface(1.0);
+  group.Draw(*surface.canvas);
+  EXPECT_EQ(lamp, std::vector<std::uint8_t>{0}) << "an empty group puts the lamp out";
+
+  auto shown = std::make_unique<TDrawnRaster>();
+  auto hidden = std::make_unique<TDrawnRaster>();
+  hidden->SetVisible(false);
+  TDrawnRaster& a = *shown;
+  TDrawnRaster& b = *hidden;
+  group.AddRaster(std::move(shown));
+  group.AddRaster(std::move(hidden));
+  lamp.clear();
+  group.Draw(*surface.canvas);
+  EXPECT_EQ(lamp, std::vector<std::uint8_t>{2}) << "red while nothing is at full resolution";
+  EXPECT_EQ(a.Drawn, 1);
+  EXPECT_TRUE(a.DirectDrawing) << "rasters are drawn with the canvas's bit 7 set";
+  EXPECT_EQ(b.Drawn, 0) << "a hidden raster is not drawn";
+  EXPECT_FALSE(surface.canvas->GetStateBit7()) << "the bit cleared again";
+
+  // The marker: a red circle mark at its point.
+  group.SetMarker({50, 50}, true);
+  const int white = surface.Pixels(0xFFFFFF);
+  group.Draw(*surface.canvas);
+  surface.canvas->FlushLines();
+  EXPECT_LT(surface.Pixels(0xFFFFFF), white - 10);
+}
+
+TEST_F(RasterGroup, ATiledRasterMagnifiedOnScreenTurnsTheLampGreen) {
+  const std::string file = PutRaster("a.tvn");  // 40 x 30 pixels over 100 x 200 world units
+  for (const double units : {0.5, 20.0}) {
+    std::vector<std::uint8_t> lamp;
+    TRasterGroupHooks hooks;
+    hooks.Lamp = [&](std::uint8_t State) { lamp.push_back(State); };
+    TRasters group(Folder(), nullptr, hooks);
+    int index = -1;
+    ASSERT_TRUE(group.LoadRasterFile(file, 0, index));
+    TGroupSurface surface(units);
+    group.Draw(*surface.canvas);
+    if (units < 1)
+      EXPECT_EQ(lamp, (std::vector<std::uint8_t>{2, 1})) << "magnified: green after red";
+    else
+      EXPECT_EQ(lamp, std::vector<std::uint8_t>{2}) << "reduced: red";
+  }
 }
 
 }  // namespace
