@@ -151,7 +151,8 @@ bool TRasters::ScanCatalogue(const std::string& Root) {
   const std::string file = platform::ResolvePath(name);
   std::vector<rastercat::TCatalogueLine> existing;
   if (!rastercat::ReadCatalogueFile(name, existing)) {
-    if (!platform::FileExists(file) && !platform::CreatePrivateFile(file)) {
+    // Made empty, readable by the set's other users as the set's files.
+    if (!platform::FileExists(file) && !AppendBytes(file, "")) {
       platform::MessageBox("Nie można utworzyć pliku: " + name, "", platform::MB_OK | platform::MB_ICONERROR);
       return false;
     }
