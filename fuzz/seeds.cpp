@@ -69,9 +69,12 @@
 #include "platform/files/inifile.h"
 #include "platform/files/registry.h"
 #include "rasters/formats/danfile.h"
+#include "foundation/storage/real48.h"
+#include "rasters/formats/rastercatalogue.h"
 #include "rasters/formats/levelbuilder.h"
 #include "rasters/formats/tilecoders.h"
 #include "rasters/formats/tvnformat.h"
+#include "rasters/formats/tvrformat.h"
 #include "fills/store/dfafile.h"
 #include "fills/store/fillfile.h"
 #include "shell/database/baseconfig.h"
@@ -2095,6 +2098,41 @@ void ObjectReadFiles() {
 // built by the level builder (two levels for the two-colour one, whose
 // tiles of the descriptive kind are built whole with their prefix); then
 // control files as the writer of the raster windows lays them out.
+// --- Old raster files ---------------------------------------------------------
+
+// Sheets written by the format's writer: two levels with ink runs and lone
+// pixels, one level only, and a header whose length field says 400; each
+// with a choice byte for the view the harness draws.
+void OldRasterFiles() {
+  const auto sheet = [](std::uint32_t w, std::uint32_t h, bool oneLevel, std::uint16_t headerLength, char view,
+                        const std::string& name) {
+    std::vector<std::uint8_t> rows(tvr::RowBytes(w) * h, 0);
+    for (std::uint32_t y = 0; y < h; ++y) {
+      std::uint8_t* row = rows.data() + tvr::RowBytes(w) * y;
+      if (y % 7 == 0) std::fill(row, row + tvr::RowBytes(w), 0xFF);
+      row[(y * 3) % tvr::RowBytes(w)] |= static_cast<std::uint8_t>(0x80u >> (y % 8));
+    }
+    tvr::TTvrFile f;
+    f.Header.PlaceY1 = 1000;
+    f.Header.PlaceX1 = 2000;
+    f.Header.PlaceY2 = 1000 + w;
+    f.Header.PlaceX2 = 2000 + h;
+    f.Header.Title = "7.125.30.01  Łąki";
+    f.Header.Remarks = "uwagi";
+    tvr::BuildLevels(f, w, h, rows);
+    if (oneLevel) f.Levels.pop_back();
+    tvn::TMemorySink sink;
+    tvr::WriteTvrFile(sink, f);
+    std::string bytes(sink.Bytes().begin(), sink.Bytes().end());
+    bytes[3] = static_cast<char>(headerLength & 0xFF);
+    bytes[4] = static_cast<char>(headerLength >> 8);
+    Seed("tvr", name, std::string(1, view) + bytes);
+  };
+  sheet(40, 30, false, 475, 0, "two-levels");
+  sheet(20, 9, true, 475, 2, "one-level");
+  sheet(70, 12, false, 400, 5, "header-400");
+}
+
 void TiledRasterFiles() {
   tvn::TTileCoders coders;
   const auto level = [&](std::uint32_t w, std::uint32_t h, std::uint8_t bits, std::uint8_t code) {
@@ -2157,6 +2195,27 @@ void TiledRasterFiles() {
   Seed("tvndan", "descriptive", std::string(1, '\1') + extent + "GENERALIZACJA=1.50\nKWADRAT=0\n");
   Seed("tvndan", "bad-side", std::string(1, '\0') + extent + "KWADRAT=100\n");
   Seed("tvndan", "bad-line", std::string(1, '\0') + extent + "GODLO\n");
+
+  // Raster catalogues as the catalogue scan writes them, and the header
+  // summaries of the two raster formats (choice byte: 0 old, 1 tiled).
+  Seed("rastercatalogue", "scan",
+       rastercat::CatalogueBytes({{5000, 6000, 5500, 6400.25, "/dane/rastry/A1.TVN"},
+                                  {-10, -20.5, 10, 20, "/dane/moje rastry/Łódź 1.tvr"}}) +
+           "1 2 3 4\r\nzła linia\r\n");
+  tvn::TTvnHeader header;
+  header.Name = "7.125.30.01  ortofotomapa";
+  header.Width = 1000;
+  header.Height = 600;
+  header.RealX2 = 100;
+  header.RealY2 = 200;
+  const auto area = tvn::EncodeHeader(header);
+  Seed("rastersummary", "tiled", std::string(1, '\1') + std::string(area.begin(), area.end()));
+  std::string old(475, '\0');
+  old[0] = 'T', old[1] = 'V', old[2] = 1, old[3] = static_cast<char>(475 & 0xFF), old[4] = static_cast<char>(475 >> 8);
+  for (int i = 0; i < 8; ++i) WriteReal48(reinterpret_cast<std::uint8_t*>(&old[6 + 6 * i]), 1000.0 * i);
+  old[346] = 13;
+  old.replace(347, 13, "7.125.30.01  ");
+  Seed("rastersummary", "old", std::string(1, '\0') + old);
 }
 
 // --- Fill files ----------------------------------------------------------------
@@ -2253,6 +2312,7 @@ int main(int argc, char** argv) {
   ObjectAnswerFiles();
   AreaFiles();
   TiledRasterFiles();
+  OldRasterFiles();
   FillFiles();
   fs::remove_all(gWork);
   return 0;

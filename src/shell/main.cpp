@@ -24,6 +24,7 @@
 #include "cadastre/filters/filterdescr.h"
 #include "cadastre/view/ntvview.h"
 #include "parcels/install.h"
+#include "rasters/install.h"
 #include "topo/install.h"
 #include "fills/install.h"
 #include "foundation/settings/printcfg.h"
@@ -68,6 +69,8 @@ int Run(bool AutomationStart) {
   InstallCadastralView();
   // Its main parcels groups answer the point, parcel and edit toolbars.
   InstallParcelOperations();
+  // Every cadastral view gets its raster group "Rastry" with its catalogue.
+  InstallRasters();
   // Every cadastral view gets its topographic objects manager.
   InstallTopoObjects();
   // Every cadastral view gets its hatched-areas group at each attach.

@@ -69,6 +69,9 @@
 #include "topo/store/dictlines.h"
 #include "topo/store/objectstore.h"
 #include "common/scratch_folder.h"
+#include "rasters/formats/rastercatalogue.h"
+#include "rasters/formats/tvnformat.h"
+#include "rasters/formats/tvrformat.h"
 #include "common/layer_classes.h"
 
 namespace {
@@ -267,6 +270,39 @@ TEST_F(ExampleSet, DefinitionFilesLoadThroughTheEnginesLoaders) {
 // Polish ones too, has a shape other than its capital's (they used to be
 // the capitals shrunk, so a map showed "ul. Polna" in small capitals), and
 // some reach below the base line.
+// The raster folder: its key, the two rasters read by their formats' readers
+// and the catalogue listing them with their headers' extents.
+TEST_F(ExampleSet, RasterFolderHoldsTheSheetTheOrthophotoAndTheirCatalogue) {
+  const fs::path set(Set());
+  platform::TIniFile baza((set / "baza.ini").string());
+  EXPECT_EQ(baza.ReadString("Przyklad", "Rastry", ""), "rastry\\");
+  std::vector<rastercat::TCatalogueLine> lines;
+  ASSERT_TRUE(rastercat::ReadCatalogueFile((set / "rastry" / "rastry.cnf").string(), lines));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].Path, "rastry\\arkusz.tvr");
+  EXPECT_EQ(lines[1].Path, "rastry\\orto.tvn");
+  for (const auto& line : lines) {
+    rastercat::TRasterSummary summary;
+    ASSERT_TRUE(rastercat::ReadRasterSummary((set / "rastry" / line.Path.substr(7)).string(), summary));
+    EXPECT_EQ(line.X1, summary.RealX1);
+    EXPECT_EQ(line.Y2, summary.RealY2);
+    EXPECT_LT(line.X1, line.X2);
+    EXPECT_LT(line.Y1, line.Y2);
+  }
+  tvr::TTvrFile sheet;
+  ASSERT_EQ(tvr::ReadTvrFile((set / "rastry" / "arkusz.tvr").string(), sheet), tvr::TTvrFault::None);
+  EXPECT_EQ(sheet.Header.Width, 720u);
+  EXPECT_EQ(sheet.Levels.size(), 2u);
+  std::ifstream in(set / "rastry" / "orto.tvn", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+  tvn::TMemorySource source(data);
+  tvn::TTvnFile ortho;
+  ASSERT_EQ(tvn::ReadTvnFile(source, ortho), tvn::TTvnFault::None);
+  EXPECT_EQ(ortho.Header.BitsPerPixel, 24);
+  EXPECT_EQ(ortho.Levels.size(), 2u);
+}
+
 TEST_F(ExampleSet, StrokeFontsHaveLowerCaseOfTheirOwn) {
   InFolder in(Set());
   for (const char* file : {"litt.ch1", "font.ch1"}) {

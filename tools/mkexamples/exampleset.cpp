@@ -45,6 +45,11 @@
 #include "platform/files/inifile.h"
 #include "platform/files/paths.h"
 #include "platform/gui/forms/dialogs.h"
+#include "rasters/formats/levelbuilder.h"
+#include "rasters/formats/rastercatalogue.h"
+#include "rasters/formats/tilecoders.h"
+#include "rasters/formats/tvnformat.h"
+#include "rasters/formats/tvrformat.h"
 #include "tools/oldlayer.h"
 #include "topo/store/dictlines.h"
 #include "topo/store/objconfig.h"
@@ -1700,6 +1705,9 @@ void OperatsKey(const fs::path& path) {
   ini.UpdateFile();
 }
 
+// The set's raster folder, relative as the other keys are.
+constexpr char kRasterFolder[] = "rastry";
+
 void BazaIni(const fs::path& path) {
   platform::TIniFile ini(path.string());
   ini.WriteString("baza", "Przyklad", "Obręb 0012 Nowa Wieś (przykład)");
@@ -1711,6 +1719,7 @@ void BazaIni(const fs::path& path) {
   ini.WriteString("Przyklad", "Kat2IdBazy", "SYT-0012");
   ini.WriteString("Przyklad", "Kat2Wzr1", "*l");
   ini.WriteString("Przyklad", "Kat2Wzr2", "*t");
+  ini.WriteString("Przyklad", "Rastry", std::string(kRasterFolder) + "\\");
   ini.UpdateFile();
 }
 
@@ -1779,9 +1788,109 @@ void FillKeys(const fs::path& path) {
   ini.UpdateFile();
 }
 
+// --- The rasters under the map ---------------------------------------------------------------
+
+// The set's raster files (in kRasterFolder).
+constexpr char kSheetFile[] = "arkusz.tvr";
+constexpr char kOrthoFile[] = "orto.tvn";
+
+// A small tiled orthophoto of the whole map: 24 bits, JPEG tiles of 64, two
+// metres a pixel, soft fields of colour with darker rows of trees along
+// the roads; two levels.
+std::string OrthophotoFile() {
+  constexpr std::uint32_t kW = 360, kH = 240, kSide = 64;
+  static tvn::TTileCoders coders;
+  std::vector<tvn::TTvnLevel> levels;
+  for (std::uint32_t level = 0, w = kW, h = kH; level < 2; ++level, w /= 2, h /= 2) {
+    tvn::TLevelBuilder builder(w, h, kSide, 24, coders.Jpeg());
+    const double scale = static_cast<double>(kW) / w;
+    for (std::uint32_t y = 0; y < h; ++y) {
+      std::uint8_t* line = builder.Line(y);
+      for (std::uint32_t x = 0; x < w; ++x) {
+        // Metres from the lower-left corner (rows go down from the top).
+        const double u = (x + 0.5) * scale * 2, v = (kH - (y + 0.5) * scale) * 2;
+        const bool road = std::fabs(v - 240) < 8 || std::fabs(u - 360) < 8;
+        const int field = static_cast<int>(u / 90) + 3 * static_cast<int>(v / 120);
+        std::uint8_t b = static_cast<std::uint8_t>(120 + 25 * (field % 3));
+        std::uint8_t g = static_cast<std::uint8_t>(170 + 20 * (field % 2));
+        std::uint8_t r = static_cast<std::uint8_t>(150 + 15 * (field % 4));
+        if (road) b = g = r = 200;
+        line[3 * x] = b;
+        line[3 * x + 1] = g;
+        line[3 * x + 2] = r;
+      }
+    }
+    levels.push_back(builder.Finish());
+  }
+  tvn::TTvnHeader h;
+  h.Name = "ORTO-0012    Ortofotomapa obrębu 0012";
+  h.Remarks = "przykład";
+  h.Width = kW;
+  h.Height = kH;
+  h.BitsPerPixel = 24;
+  h.Compression = tvn::kCompressJpeg;
+  h.TileSide = kSide;
+  h.X1 = h.RealX1 = kOriginX;
+  h.Y1 = h.RealY1 = kOriginY;
+  h.X2 = h.RealX2 = kOriginX + 2 * kW;
+  h.Y2 = h.RealY2 = kOriginY + 2 * kH;
+  tvn::TMemorySink sink;
+  tvn::WriteTvnFile(sink, h, tvn::TColorCorrectionBlock{}, levels);
+  return std::string(sink.Bytes().begin(), sink.Bytes().end());
+}
+
+// A small scanned two-colour sheet over the lower-left quarter of the map:
+// half a metre a pixel, a frame and a grid of 50-metre squares with their
+// diagonals.
+tvr::TTvrFile SheetFile() {
+  constexpr std::uint32_t kW = 720, kH = 480;
+  const std::size_t rowBytes = tvr::RowBytes(kW);
+  std::vector<std::uint8_t> rows(kH * rowBytes, 0);
+  const auto ink = [&](std::uint32_t x, std::uint32_t y) {
+    rows[y * rowBytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  };
+  for (std::uint32_t y = 0; y < kH; ++y)
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      const std::uint32_t gx = x % 100, gy = y % 100;
+      if (x < 3 || y < 3 || x >= kW - 3 || y >= kH - 3 || gx < 2 || gy < 2 || gx == gy || gx == 99 - gy) ink(x, y);
+    }
+  tvr::TTvrFile file;
+  file.Header.Title = "0012.01      Szkic polowy";
+  file.Header.Remarks = "przykład";
+  file.Header.FrameY1 = file.Header.PlaceY1 = kOriginY;
+  file.Header.FrameX1 = file.Header.PlaceX1 = kOriginX;
+  file.Header.FrameY2 = file.Header.PlaceY2 = kOriginY + kH / 2.0;
+  file.Header.FrameX2 = file.Header.PlaceX2 = kOriginX + kW / 2.0;
+  tvr::BuildLevels(file, kW, kH, rows);
+  return file;
+}
+
+// The raster folder: the two rasters and their catalogue "rastry.cnf",
+// whose paths are relative to the set's folder (the program runs there).
+void Rasters(const fs::path& Work) {
+  const fs::path folder = Work / kRasterFolder;
+  fs::create_directories(folder);
+  const std::string ortho = OrthophotoFile();
+  WriteBytes(folder / kOrthoFile, ortho);
+  tvr::TTvrFile sheet = SheetFile();
+  std::string error;
+  if (!tvr::SaveTvrFile((folder / kSheetFile).string(), sheet, error)) throw std::runtime_error(error);
+  std::vector<rastercat::TCatalogueLine> lines;
+  for (const char* name : {kSheetFile, kOrthoFile}) {
+    rastercat::TRasterSummary summary;
+    if (!rastercat::ReadRasterSummary((folder / name).string(), summary))
+      throw std::runtime_error("cannot read back " + (folder / name).string());
+    lines.push_back({summary.RealX1, summary.RealY1, summary.RealX2, summary.RealY2,
+                     std::string(kRasterFolder) + "\\" + name});
+  }
+  WriteBytes(folder / rastercat::kCatalogueName, rastercat::CatalogueBytes(lines));
+  // Readable by every user of the set, as the other files.
+  fs::permissions(folder / kSheetFile, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+}
+
 // The top-level entries the builder makes; none may exist beforehand.
-const char* const kEntries[] = {"mapa",    "nk1.sym", "nk1l.lin", "litt.ch1", "font.ch1", "dzialki",
-                                "kontury", "operaty", kFillsEntry, "baza.ini"};
+const char* const kEntries[] = {"mapa",    "nk1.sym", "nk1l.lin", "litt.ch1",  "font.ch1", "dzialki",
+                                "kontury", "operaty", "rastry",   kFillsEntry, "baza.ini"};
 // Those the adding of the cadastral bases makes (and "operaty" when the set
 // has no survey-document base yet).
 const char* const kBaseEntries[] = {"dzialki", "kontury"};
@@ -2144,6 +2253,7 @@ TExampleSetSummary BuildExampleSet(const std::string& Folder) {
     FillKeys(work / "baza.ini");
     CadastralKeys(work / "baza.ini");
     OperatsKey(work / "baza.ini");
+    Rasters(work);
     for (const char* entry : kEntries) fs::rename(work / entry, folder / entry);
     fs::remove_all(work);
   } catch (...) {

@@ -78,8 +78,16 @@
 //   baza.ini             also, in the set's section, "Dzialki" (the parcel
 //                        base, the identifier "EGIB-0012" and the layer
 //                        "Ewidencja\NUMERY" of the parcel numbers),
-//                        "Kontury klasyfikacyjne1" (the contour base) and
+//                        "Kontury klasyfikacyjne1" (the contour base),
 //                        "Operaty" (the survey-document base, "operaty\")
+//                        and "Rastry" (the raster folder, "rastry\")
+//   rastry/              the raster folder: "arkusz.tvr", a scanned
+//                        two-colour sheet (720 x 480, half a metre a pixel)
+//                        over the lower-left quarter of the map, "orto.tvn",
+//                        a true-colour JPEG orthophoto (360 x 240, two
+//                        metres a pixel, two levels) of the whole map, and
+//                        their catalogue "rastry.cnf" (paths relative to
+//                        the set's folder)
 //   szrafury/            the set's fill directory ("Szrafury1" in its section,
 //                        captioned "Szrafury obrębu 0012"): "grunty.tvs"
 //                        ("Grunty rolne": a solid amber field and a green

@@ -154,15 +154,15 @@ std::uint32_t Pack(const TJpegSettings& s) {
   return std::uint32_t{s.Quality} | (std::uint32_t{s.Priority} << 8) | (std::uint32_t{s.Smoothing} << 16);
 }
 
-TJpegSettings Unpack(std::uint32_t v) {
+}  // namespace
+
+TJpegSettings UnpackJpegSettings(std::uint32_t v) {
   TJpegSettings s;
   s.Quality = static_cast<std::uint8_t>(v);
   s.Priority = static_cast<std::uint8_t>(v >> 8);
   s.Smoothing = ((v >> 16) & 0xFF) != 0;
   return s;
 }
-
-}  // namespace
 
 // --- zlib -------------------------------------------------------------------
 
@@ -189,7 +189,7 @@ TJpegCoder::TJpegCoder() : packed_(Pack(TJpegSettings{})) {}
 
 void TJpegCoder::SetSettings(const TJpegSettings& Settings) { packed_.store(Pack(Settings), std::memory_order_relaxed); }
 
-TJpegSettings TJpegCoder::Settings() const { return Unpack(packed_.load(std::memory_order_relaxed)); }
+TJpegSettings TJpegCoder::Settings() const { return UnpackJpegSettings(packed_.load(std::memory_order_relaxed)); }
 
 std::size_t TJpegCoder::Bound(const TTileShape& Shape) const {
   // The worst case of a baseline stream: two bytes a sample for the

@@ -67,6 +67,10 @@ struct TJpegSettings {
   friend bool operator==(const TJpegSettings&, const TJpegSettings&) = default;
 };
 
+// The settings of a packed value of the settings' three bytes: quality in
+// bits 0 to 7, priority in 8 to 15, smoothing (non-zero) in 16 to 23.
+TJpegSettings UnpackJpegSettings(std::uint32_t Packed);
+
 // Code 2: libjpeg-turbo over memory.
 class TJpegCoder : public TTileCoder {
  public:

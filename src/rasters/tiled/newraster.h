@@ -38,9 +38,13 @@
 // changed and freed on the GUI thread; the view's redraw thread draws it and
 // has the reader fetch its tiles. The header, the palette, the level list
 // and the tile tables are changed only on the GUI thread while no drawing of
-// the raster runs (the view's redraw is stopped first, and the reader is
-// told with ForgetRaster); the whole data of a level and the open file are
-// read and loaded only through the reader, under its lock.
+// the raster runs: every command that changes them calls BeginChange first,
+// which stops the view's redraw and waits for it, and has the reader forget
+// the raster's tiles; the whole data of a level and the open file are read
+// and loaded only through the reader, under its lock. The drawing (Draw)
+// only reads the header and the levels; it writes DrawLevel and
+// FullResolution (atomics), and the reader's cache and run under the
+// reader's lock.
 //
 // Ownership: the raster group owns its rasters; a raster owns its levels
 // (tables and data), its palette entries and its open file; the reader
@@ -48,8 +52,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -63,6 +69,27 @@
 
 class TRasterReader;
 class TRealCanvas;
+class TNewRaster;
+
+// A world window of the drawing: (X1, Y1) the lower left corner, (X2, Y2)
+// the upper right one; X the northing, Y the easting.
+struct TWorldWindow {
+  double X1 = 0.0;
+  double Y1 = 0.0;
+  double X2 = 0.0;
+  double Y2 = 0.0;
+};
+
+// Printing draws the window in parts of this many device pixels a side, so
+// that the sampled block stays small at printer resolution.
+inline constexpr std::int32_t kPrintChunkPixels = 600;
+
+// Stops the drawing of Raster's view and waits for it (TTvView::WaitForRedraw
+// with Stop), before the GUI thread changes the raster's tiles, levels or
+// header. By default the view of the active document window; the raster
+// group or a test installs its own (empty: the default). GUI thread.
+using TRasterRedrawStop = std::function<void(TNewRaster& Raster)>;
+void SetRasterRedrawStop(TRasterRedrawStop Stop);
 
 // One level of a tiled raster: the fields of its record, its tile table of
 // n + 1 entries (entry i the start of tile i from the data offset, entry n
@@ -112,8 +139,15 @@ public:
   // --- Layer node ---
   // The real extent of the header, normalised.
   TRealRect GetObszar() override;
-  // The tiles are drawn by the raster group's tile drawing, which samples
-  // them into blocks for DrawTile; the node itself paints nothing.
+  // Draws the visible part of the raster from the level closest to the
+  // output (DrawTiles), on a printer in parts of 600 x 600 device pixels
+  // overlapping by one pixel. Nothing when hidden or outside the canvas's
+  // window. EAbortDraw when the canvas is aborted (polled before every
+  // tile), ETvError "Błąd podczas dekompresji" for a damaged tile, the
+  // reader's errors for a file that cannot be read, EOutOfMemory "Brak
+  // pamięci" for the block; nothing of the window is drawn then. Redraw
+  // thread (or the print run); it reads the header and the levels and has
+  // the reader fetch tiles, and writes only DrawLevel and FullResolution.
   void Draw(TRealCanvas& Canvas) override;
   // The stored rectangle of the header, normalised.
   TRealRect GetStoredRect() override;
@@ -180,14 +214,37 @@ public:
   void DecompressTile(std::span<std::uint8_t> Dest, std::size_t DestLength, std::span<const std::uint8_t> Source,
                       std::uint32_t Side) const;
   TRasterReader& Reader() const { return *reader_; }
+
+  // --- Drawing ---
+  // The level whose pixels per world unit across lie closest to
+  // PixelsPerUnit, searched from the coarsest level toward level 0 and
+  // stopped at the first one not strictly closer: on equal differences the
+  // coarser level stays. 0 without levels or with an empty extent.
+  std::int32_t ChooseLevel(double PixelsPerUnit) const;
+  // Draws the part of the raster inside Window (a part of the canvas's
+  // window) from level DrawLevel: one pixel in the raster's colour when the
+  // raster covers about one device pixel, a frame in that colour when it is
+  // at most six pixels wide, else the block sampled from the tiles (nearest
+  // pixel) handed to DrawTile between BeginDrawTiles and EndDrawTiles (the
+  // latter also after a failure). Errors as Draw.
+  void DrawTiles(TRealCanvas& Canvas, const TWorldWindow& Window);
+  // Before the GUI thread changes the raster's tiles, levels or header:
+  // stops the view's redraw and waits for it (SetRasterRedrawStop), then has
+  // the reader forget the raster's tiles. GUI thread.
+  void BeginChange();
   std::uint32_t TileSide() const { return Header.TileSide; }
 
   // --- Fields ---
   tvn::TTvnHeader Header;
   // Level 0 (full size) first.
   std::vector<std::unique_ptr<TRasColorPlanHeaderC>> Levels;
-  // The level last chosen for drawing.
-  std::int32_t DrawLevel = 0;
+  // The level last chosen for drawing (written by the redraw thread).
+  std::atomic<std::int32_t> DrawLevel{0};
+  // Set by a screen drawing that showed level 0 at one or more device
+  // pixels a source pixel, cleared at the start of every Draw: the raster
+  // group turns the status lamp green after drawing its rasters when one of
+  // them says so. Never set when printing.
+  std::atomic<bool> FullResolution{false};
   // log2 of the tile side, and the side - 1.
   std::uint32_t TileShift = 0;
   std::uint32_t TileMask = 0;
@@ -199,5 +256,12 @@ public:
   tvn::TPaletteBlock Palette;
 
 private:
+  // The block of DrawTiles: the source rectangle Source of level DrawLevel
+  // sampled onto the device rectangle Device (both inclusive).
+  void ComposeVisibleImage(TRealCanvas& Canvas, const TWorldWindow& Window, const TRect& Device,
+                           const TRect& Source);
+  // One pixel or a frame in the raster's colour over Device.
+  void DrawMark(TRealCanvas& Canvas, const TWorldWindow& Window, const TRect& Device, bool Frame);
+
   TRasterReader* reader_;
 };

@@ -134,6 +134,10 @@ public:
   // the JPEG coder's settings).
   tvn::TTileCoders& Coders() { return coders_; }
   const tvn::TTileCoders& Coders() const { return coders_; }
+  // Hands the packed JPEG defaults of InitJpeg (shell/document/cadastral.h:
+  // quality, decompression priority, smoothing) to this reader's JPEG
+  // coder. Any thread; a tile being coded keeps the settings it began with.
+  void SetJpegDefaults(std::uint32_t Packed) { coders_.Jpeg().SetSettings(tvn::UnpackJpegSettings(Packed)); }
 
   // --- State, for the tests and the information windows ---
   // Bytes of the tiles in the cache (each raster's plain tile size).

@@ -114,6 +114,8 @@ void TTrueColorRaster::ScaleRow(std::span<const std::uint8_t> Src, std::span<std
 
 bool TTrueColorRaster::ShowRasterEffects(std::int32_t Kind) {
   if (Kind == 3) {
+    // The drawing reads the corrections: its redraw stops first.
+    BeginChange();
     Corrections.Active = 0;
     QueueRasterRedraw(*this);
     return true;

@@ -9,7 +9,8 @@
 //
 // Threads: GUI thread for everything but DrawTile, which the redraw thread
 // calls; it reads the correction block, which the GUI thread changes only
-// through the correction window or ShowRasterEffects before a redraw.
+// through the correction window or ShowRasterEffects, with the view's
+// redraw stopped first (TNewRaster::BeginChange).
 #pragma once
 
 #include <cstdint>
@@ -54,8 +55,9 @@ public:
   void ScaleRow(std::span<const std::uint8_t> Src, std::span<std::uint8_t> Dst, bool OtherDepth, std::int32_t Count,
                 double Factor) override;
 
-  // The raster window's correction buttons: Kind 3 switches the corrections
-  // off, queues a redraw of the raster and answers true; 0, 1, 2 open the
+  // The raster window's correction buttons: Kind 3 stops the redraw
+  // (BeginChange), switches the corrections off, queues a redraw of the
+  // raster and answers true; 0, 1, 2 open the
   // correction window of brightness, contrast or gamma (true on OK); any
   // other kind answers false.
   bool ShowRasterEffects(std::int32_t Kind);

@@ -462,6 +462,10 @@ class TCadastralToolsI {
   // The descriptive-raster toggle and the edit it enables.
   virtual TToolbarButton* DscrRasterButton() const = 0;
   virtual void SetDscrRasterEditEnabled(bool Enabled) = 0;
+  // The text of the reference-height edit, and the panels of the value
+  // under the cursor and of its difference from the reference.
+  virtual std::string DscrRasterReferenceText() const = 0;
+  virtual void ShowDscrRasterValues(const std::string& Value, const std::string& Difference) = 0;
   virtual TToolbar* CadToolbar(TCadToolbar Which) const = 0;
   // The shared click of every cadastral button (Tag chooses the command).
   virtual void ButtonClick(TToolbarButton& Button) = 0;

@@ -323,9 +323,20 @@ TCadToolbars::TCadToolbars(TMainFormImp& Frame)
   ActiveOperat->SetBevelOuter(TBevelCut::Lowered);
   ActiveOperat->SetCaption("<brak aktywnego operatu>");
   ActiveOperat->OnClick = [this](TComponent&) { ActiveOperatClick(); };
+  // The value under the cursor, the reference height and the difference.
+  DscrRasterValue = Frame.Create<TPanel>(DscrRasterToolbar, "DscrRasterValue");
+  DscrRasterValue->SetWidth(70);
+  DscrRasterValue->SetHeight(22);
+  DscrRasterValue->SetBevelOuter(TBevelCut::Lowered);
+  DscrRasterValue->SetCaption("");
   DscrRasterValueDiffEdit = Frame.Create<TEdit>(DscrRasterToolbar, "DscrRasterValueDiffEdit");
   DscrRasterValueDiffEdit->SetWidth(60);
   DscrRasterValueDiffEdit->SetEnabled(false);
+  DscrRasterValueDiff = Frame.Create<TPanel>(DscrRasterToolbar, "DscrRasterValueDiff");
+  DscrRasterValueDiff->SetWidth(70);
+  DscrRasterValueDiff->SetHeight(22);
+  DscrRasterValueDiff->SetBevelOuter(TBevelCut::Lowered);
+  DscrRasterValueDiff->SetCaption("");
 
   // Their right button opens their own menus, not the docks' one.
   for (TToolbarButton* b : {Inter, SelectObject, GetCoordBtn}) b->SetOwnsRightButton(true);
@@ -411,6 +422,13 @@ TToolbarButton* TCadToolbars::LotNameButton(int Index) const {
 }
 
 void TCadToolbars::SetDscrRasterEditEnabled(bool Enabled) { DscrRasterValueDiffEdit->SetEnabled(Enabled); }
+
+std::string TCadToolbars::DscrRasterReferenceText() const { return DscrRasterValueDiffEdit->Text(); }
+
+void TCadToolbars::ShowDscrRasterValues(const std::string& Value, const std::string& Difference) {
+  DscrRasterValue->SetCaption(Value);
+  DscrRasterValueDiff->SetCaption(Difference);
+}
 
 TToolbar* TCadToolbars::CadToolbar(TCadToolbar Which) const {
   switch (Which) {

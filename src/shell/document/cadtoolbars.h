@@ -89,6 +89,8 @@ class TCadToolbars : public TCadastralToolsI {
   TToolbarButton* LotNameButton(int Index) const override;
   TToolbarButton* DscrRasterButton() const override { return DscrRasterShowValues; }
   void SetDscrRasterEditEnabled(bool Enabled) override;
+  std::string DscrRasterReferenceText() const override;
+  void ShowDscrRasterValues(const std::string& Value, const std::string& Difference) override;
   TToolbar* CadToolbar(TCadToolbar Which) const override;
   platform::TComboBox* InterfacesList() const override { return Interfaces; }
   TToolbarButton* InterButton() const override { return Inter; }
@@ -192,6 +194,9 @@ class TCadToolbars : public TCadastralToolsI {
   platform::TComboBox* Interfaces = nullptr;
   platform::TPanel* ActiveOperat = nullptr;
   platform::TEdit* DscrRasterValueDiffEdit = nullptr;
+  // The value of the descriptive raster under the cursor, and that value
+  // less the reference height of DscrRasterValueDiffEdit.
+  platform::TPanel *DscrRasterValue = nullptr, *DscrRasterValueDiff = nullptr;
 
  protected:
   // The active document's map view and cadastral window (null: none).

@@ -301,6 +301,13 @@ std::int64_t TTvView::RedrawEstimate() {
 
 void TTvView::QueueRedraw(TWarstwaOgolna* Node) {
   if (Node == nullptr || destroying_) return;
+  // Rasters (the node kind of the raster bit alone) lie under the map:
+  // drawn alone they would cover it, so their redraw is the whole view's.
+  constexpr std::uint32_t kMaskRasterKind = 0x20000;
+  if ((Node->GetTypeMask() & kMaskOtherKinds) == kMaskRasterKind) {
+    StartRedraw();
+    return;
+  }
   ++queuedRedraws_;
   if (redrawThread_ && redrawThread_->AddJob(Node)) return;
   // The thread has finished its work (or was stopped): let it end, then

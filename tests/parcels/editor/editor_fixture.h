@@ -84,6 +84,8 @@ class TFakeEditTools final : public TCadastralToolsI {
   TToolbarButton* LotNameButton(int) const override { return nullptr; }
   TToolbarButton* DscrRasterButton() const override { return nullptr; }
   void SetDscrRasterEditEnabled(bool) override {}
+  std::string DscrRasterReferenceText() const override { return ""; }
+  void ShowDscrRasterValues(const std::string&, const std::string&) override {}
   TToolbar* CadToolbar(TCadToolbar) const override { return nullptr; }
   void ButtonClick(TToolbarButton&) override {}
   void UpdateSpeedButtons(bool) override {}

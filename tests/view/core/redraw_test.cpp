@@ -283,6 +283,26 @@ TEST_F(ViewRedrawTest, QueuedNodeIsDrawnAfterTheFullMapByTheSameThread) {
   EXPECT_EQ(Image(30, 30), kRedrawRed);
 }
 
+// A raster node lies under the map: its queued redraw is the whole view's,
+// the map drawn over it again.
+TEST_F(ViewRedrawTest, QueuedRasterNodeRedrawsTheWholeView) {
+  class TRasterNode : public TTestNode {
+  public:
+    using TTestNode::TTestNode;
+    std::uint32_t GetTypeMask() override { return 0x20000; }
+  };
+  TTestNode* map = AddNode("A", TGdiRect{0, 0, 50, 50}, kRedrawRed);
+  view_->StartRedraw();
+  Settle();
+  const int full = view_->FullRedraws();
+  TRasterNode raster("R", TGdiRect{100, 20, 120, 40}, kRedrawBlue);
+  view_->QueueRedraw(&raster);
+  Settle();
+  EXPECT_EQ(view_->FullRedraws(), full + 1);
+  EXPECT_EQ(map->Log->Drawn.load(), 2) << "the map drawn again";
+  EXPECT_EQ(raster.Log->Drawn.load(), 0) << "not drawn alone over the map";
+}
+
 TEST_F(ViewRedrawTest, QueuedNodeWithoutARunningThreadDrawsOverTheImage) {
   TTestNode* map = AddNode("A", TGdiRect{0, 0, 50, 50}, kRedrawRed);
   view_->StartRedraw();
