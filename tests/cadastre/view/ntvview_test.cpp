@@ -622,11 +622,12 @@ TEST_F(CadastralViewTest, RegistryPartsAreMadeAskedAndFreedInOrder) {
     return std::make_unique<TRecordingPart>(log, "fills", fillsAgree);
   };
   WriteSet("Rastry", {{"Rastry", "/dane/rastry"}});
+  WriteSet("Bez", {});
   TNMDIChild* window = Open("Przyklad");
   ASSERT_NE(window, nullptr);
   TNTvView& view = ViewOf(*window);
   EXPECT_EQ(&view.Objects(), objects);
-  EXPECT_EQ(log, (std::vector<std::string>{"objects made", "rasters made for Przyklad in " + ProgramFolder() + "/",
+  EXPECT_EQ(log, (std::vector<std::string>{"objects made", "rasters made for Przyklad in rastry\\",
                                            "fills made for Przyklad"}));
   EXPECT_NE(view.RasterPart(), nullptr);
   EXPECT_NE(view.FillPart(), nullptr);
@@ -661,6 +662,11 @@ TEST_F(CadastralViewTest, RegistryPartsAreMadeAskedAndFreedInOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"rasters asked", "fills asked", "fills freed", "rasters freed",
                                            "rasters made for Rastry in /dane/rastry/", "fills made for Rastry"}));
   EXPECT_EQ(&view.Objects(), objects) << "the objects manager lives with the view";
+  // A set without a raster folder of its own takes the program's.
+  log.clear();
+  Open("Bez", window);
+  EXPECT_EQ(log, (std::vector<std::string>{"rasters asked", "fills asked", "fills freed", "rasters freed",
+                                           "rasters made for Bez in " + ProgramFolder() + "/", "fills made for Bez"}));
   log.clear();
   Close(window);
   EXPECT_EQ(log, (std::vector<std::string>{"rasters asked", "fills asked", "fills freed", "rasters freed"}));
