@@ -167,8 +167,9 @@ cad_parcels_in_panel() {
   timeout 10 xdotool windowactivate --sync "$panel" || fail "the layer panel cannot be activated"
   sleep 0.3
   shot cad-root
-  # The hatched areas' group "Szrafury" comes first, "Główna baza" next.
-  key Home Down Down
+  # The hatched areas' group "Szrafury" comes first, the rasters' "Rastry"
+  # next, then "Główna baza".
+  key Home Down Down Down
   cad_shot_until cad-group cad_changed cad_panel_differ cad-root cad-group 262 50 314 200 ||
     fail "choosing \"Główna baza\" in the tree changed no page of the panel"
   cad_group_tabs cad-group ||
@@ -290,7 +291,7 @@ cad_transform() {
   mkdir -p "$target"
   before=$(cad_base_sums "$base")
   cad_open_panel
-  key Home Down Down
+  key Home Down Down Down
   cad_shot_until cad-transform-group cad_group_tabs cad-transform-group ||
     fail "the group \"Główna baza\" cannot be chosen for the transformation"
   panel_button 19
