@@ -633,6 +633,12 @@ bool TObjectStore::RemoveElementRecords(std::int32_t Owner,
       DeleteKey(ElementIndex2, entryRec, key);
       ok = engineOk() && (!Entry || Entry(e));
     }
+    // The free mark goes to the file at once, while the caller's rewrite of
+    // the owner (and what the entry test wrote) may still be kept back in
+    // its hold on the object file: that goes first. A workstation killed
+    // part way then leaves the owner as rewritten, never its old record
+    // with parts already freed and handed to other objects.
+    if (owned && ok) ok = WriteOutKeptBack(ObjectFile);
     if (owned && ok) {
       DeleteRec(ElementFile, recNo);
       ok = engineOk();

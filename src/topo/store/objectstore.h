@@ -156,7 +156,10 @@ public:
   // killed between freeing the record and dropping its key; the record may
   // have been reused since) loses only the key. False when the engine
   // failed (its error word tells) or Entry stopped; what was freed before
-  // stays freed.
+  // stays freed. Before each record is freed, the records the caller's hold
+  // on OBIEKTY.DAN kept back are written out (a failure, now or earlier in
+  // that hold, stops the removal with error 101): a rewrite of the owner
+  // made before reaches the file ahead of the free marks.
   bool RemoveElementRecords(std::int32_t Owner, const std::function<bool(const TElementEntry&)>& Entry = {});
 
   // The directory as given (with a separator at its end), and as messages

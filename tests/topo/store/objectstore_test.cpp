@@ -287,6 +287,59 @@ TEST_F(ObjectStoreTest, RemovingElementRecordsSparesARecordAStaleKeyLeadsTo) {
   EXPECT_FALSE(store->RemoveElementRecords(2, [](const TElementEntry&) { return false; }));
 }
 
+// A change rewrites an object's record and then removes its element
+// records, in one writer hold of both file groups: the hold may keep the
+// rewrite back while each free mark goes to the file at once. The files as
+// a workstation killed while the parts go leaves them (read when the second
+// record's entry is seen, the first record freed) hold the owner as
+// rewritten: its freed parts, soon another object's, are never the old
+// object's. On its own and shared by workstations alike.
+TEST_F(ObjectStoreTest, AnOwnersRewriteReachesTheFileBeforeItsPartsAreFreed) {
+  const TElementEntry eight[] = {{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 0},
+                                 {1, 5, 0}, {1, 6, 0}, {1, 7, 0}, {1, 8, 0}};
+  const TElementEntry last = {2, 9, 1};
+  for (const bool multiUser : {false, true}) {
+    SCOPED_TRACE(multiUser ? "shared" : "alone");
+    for (const char* name : {ObjectFileName, ElementFileName}) platform::DeleteFile(PathOf(name));
+    for (const char* name : kIndexNames) platform::DeleteFile(PathOf(name));
+    auto store = Created(multiUser);
+    std::int32_t number = 0;
+    ASSERT_TRUE(store->AddObject(Object("DOM", "~BUD", "stary"), number));
+    ASSERT_TRUE(store->AddElements(number, ElementList, eight));
+    ASSERT_TRUE(store->AddElements(number, ElementList, std::span(&last, 1)));
+
+    TObjectLockScope hold(*store, TObjectFiles::Both, true);
+    ASSERT_TRUE(hold.Usable());
+    std::uint8_t bytes[ObjectRecSize];
+    ASSERT_TRUE(EncodeObjectRecord(Object("DOM", "~BUD", "nowy"), bytes));
+    DBErrorCode = DBErrNone;
+    PutRec(store->ObjectFile, number, bytes);
+    ASSERT_EQ(DBErrorCode, DBErrNone);
+    bool seen = false;
+    TObjectElementRecord firstOnDisk;
+    TObjectRecord ownerOnDisk;
+    EXPECT_TRUE(store->RemoveElementRecords(number, [&](const TElementEntry& e) {
+      if (!(e == last)) return true;
+      seen = true;
+      const std::string objects = ReadAll(PathOf(ObjectFileName));
+      const std::string elements = ReadAll(PathOf(ElementFileName));
+      if (objects.size() < std::size_t{ObjectRecSize} * static_cast<std::size_t>(number + 1) ||
+          elements.size() < std::size_t{ElementRecSize} * 3)
+        return false;
+      DecodeObjectRecord(reinterpret_cast<const std::uint8_t*>(objects.data()) +
+                             std::size_t{ObjectRecSize} * static_cast<std::size_t>(number),
+                         ownerOnDisk);
+      DecodeElementRecord(reinterpret_cast<const std::uint8_t*>(elements.data()) + ElementRecSize, firstOnDisk);
+      return true;
+    }));
+    EXPECT_TRUE(hold.Release());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(firstOnDisk.Status, DBRecDeleted) << "the first record was freed";
+    EXPECT_EQ(ownerOnDisk.Identifier, "nowy");
+    EXPECT_TRUE(Keys(store->ElementIndex1).empty());
+  }
+}
+
 // A workstation killed between appending an element record and storing its
 // keys (here the key write is refused) leaves a record that belongs to no
 // object: an object that later takes the number the record names gets it
