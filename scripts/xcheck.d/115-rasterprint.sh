@@ -104,14 +104,7 @@ check_raster_print() {
 
   # 2. The rasters loaded, the same area again.
   timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  open_layer_panel
-  key Home asterisk
-  choose_layer "$panel" Rastry
-  panel_button 1
-  sleep 1
-  visible "Potwierdź" >/dev/null && fail "loading the two catalogue rasters asked a question"
-  key Escape
-  wait_for 100 no_window Eksplorator || fail "Escape left the layer panel open"
+  load_window_rasters
   rp_print_area z
   n=$rp_shown
   [ "$n" -ge 5000 ] || fail "the preview \"Podgląd\" does not show the rasters ($n pixels in the orthophoto's colours, $shown without)"
