@@ -4,7 +4,7 @@
 # fields, listed in that order in "rastry.cnf"):
 #
 # 1. "W&skazany obszar" of "&Mapa" > "&Wyrysy" (Alt+M, W, S), an area on
-#    the sheet's upper edge pointed with two clicks, the scale 1000 in
+#    the sheet (and the orthophoto) pointed with two clicks, the scale 1000 in
 #    "Drukuj" and Enter show the printout in "Podgląd", whose Enter prints
 #    it, no frame, into the PDF file named in "Zapisz wydruk jako" (the
 #    program sees no print server): preview and page hold the map's lines,
