@@ -47,14 +47,7 @@ check_rasters() {
   before=$(ra_map_colours ra-before)
 
   # 1. The rasters loaded in the view's window through the layer panel.
-  open_layer_panel
-  key Home asterisk
-  choose_layer "$panel" Rastry
-  panel_button 1
-  sleep 1
-  visible "Potwierdź" >/dev/null && fail "loading the two catalogue rasters asked a question"
-  key Escape
-  wait_for 100 sh -c "! xdotool search --onlyvisible --name '^Eksplorator\$'" || fail "Escape left the layer panel open"
+  load_window_rasters
   activate_frame
   mouse_to 1000 20
   settled ra-loaded
