@@ -117,14 +117,7 @@ std::string TRaster::GetName() {
 
 std::string TRaster::KindName() const { return "TRaster"; }
 
-bool TRaster::ChangeColors() {
-  platform::TColorDialog dialog;
-  dialog.SetFullOpen(true);
-  dialog.SetColor(GetColor());
-  if (!dialog.Execute()) return false;
-  SetColor(dialog.Color());
-  return true;
-}
+bool TRaster::ChangeColors() { return PickColorInDialog(); }
 
 std::size_t TRaster::ReadRow(int Level, std::uint32_t Row, std::span<std::uint8_t> Buffer) const {
   if (Level < 0 || Level >= LevelCount() || Row >= file_.Levels[static_cast<std::size_t>(Level)].Height)

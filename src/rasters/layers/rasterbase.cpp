@@ -148,6 +148,15 @@ bool TRasterBase::EditDescription() {
 }
 
 bool TRasterBase::ChangeColors() { return false; }
+
+bool TRasterBase::PickColorInDialog() {
+  platform::TColorDialog dialog;
+  dialog.SetFullOpen(true);
+  dialog.SetColor(GetColor());
+  if (!dialog.Execute()) return false;
+  SetColor(dialog.Color());
+  return true;
+}
 bool TRasterBase::Generalize(float) { NotImplemented("Generalize"); }
 void TRasterBase::Rotate90() { NotImplemented("Rotate90"); }
 void TRasterBase::Rotate180() { NotImplemented("Rotate180"); }

@@ -213,6 +213,9 @@ public:
   std::uint16_t DisabledCommands = 0;
 
 protected:
+  // The colour of a two-colour raster chosen in the full colour dialog,
+  // starting from the current one; false when cancelled.
+  bool PickColorInDialog();
   [[noreturn]] void NotImplemented(const char* Operation) const;
 
 private:

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "foundation/errors.h"
-#include "platform/gui/forms/dialogs.h"
 #include "rasters/tiled/rasterforms.h"
 #include "rasters/tiled/scalerow.h"
 #include "shell/config/config.h"
@@ -17,14 +16,7 @@ TMonoRaster::TMonoRaster(std::string FileName, std::uint32_t Colour, const tvn::
 
 std::string TMonoRaster::KindName() const { return "TMonoRaster"; }
 
-bool TMonoRaster::ChangeColors() {
-  platform::TColorDialog dialog;
-  dialog.SetFullOpen(true);
-  dialog.SetColor(GetColor());
-  if (!dialog.Execute()) return false;
-  SetColor(dialog.Color());
-  return true;
-}
+bool TMonoRaster::ChangeColors() { return PickColorInDialog(); }
 
 bool TMonoRaster::AskGeneralizationParams(float Param) {
   if (Param != 0.0f) return TNewRaster::AskGeneralizationParams(Param);
