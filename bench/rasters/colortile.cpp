@@ -16,6 +16,7 @@
 
 #include "drawing/realcanvas.h"
 #include "drawing/windowdim.h"
+#include "pixelwindow.h"
 #include "platform/paint/gdiimage.h"
 #include "rasters/tiled/colortile.h"
 
@@ -73,14 +74,7 @@ const std::vector<std::uint8_t>& Block24() {
   return bytes;
 }
 
-void Show(TWindowDim& Dim, double Angle) {
-  if (Angle != 0.0) Dim.SetAngle(Angle);
-  Dim.X1 = 0;
-  Dim.Y1 = 0;
-  Dim.X2 = kHeight;
-  Dim.Y2 = kWidth;
-  Dim.SetDeviceSize(kWidth, kHeight);
-}
+void Show(TWindowDim& Dim, double Angle) { ShowPixelWindow(Dim, kWidth, kHeight, Angle); }
 
 // The origin that puts the block's top left pixel on the device's.
 TRealPoint OriginOf(const TWindowDim& Dim) {

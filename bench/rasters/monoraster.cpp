@@ -18,6 +18,7 @@
 
 #include "drawing/realcanvas.h"
 #include "drawing/windowdim.h"
+#include "pixelwindow.h"
 #include "platform/paint/gdiimage.h"
 #include "rasters/layers/rasterbase.h"
 
@@ -53,14 +54,7 @@ public:
   std::string GetName() override { return "bench"; }
 };
 
-void Show(TWindowDim& Dim, double Angle) {
-  if (Angle != 0.0) Dim.SetAngle(Angle);
-  Dim.X1 = 0;
-  Dim.Y1 = 0;
-  Dim.X2 = kHeight;
-  Dim.Y2 = kWidth;
-  Dim.SetDeviceSize(kWidth, kHeight);
-}
+void Show(TWindowDim& Dim, double Angle) { ShowPixelWindow(Dim, kWidth, kHeight, Angle); }
 
 void Paint(benchmark::State& State, double Angle) {
   platform::TBitmap image(kWidth, kHeight);

@@ -188,16 +188,7 @@ print_to_pdf() {
   type_text "Jan Kowalski"
   key Return
   take_window "Podgląd" "after OK in \"Parametry formatki\""
-  key Return
-  if wait_for 50 visible "Zapisz wydruk jako"; then
-    take_window "Zapisz wydruk jako" "after OK in the preview"
-    type_text "$1"
-    key Return
-    wait_for 100 no_window "Zapisz wydruk jako" || fail "Enter left \"Zapisz wydruk jako\" open"
-  fi
-  printout_written "$1" ""
-  pages=$(timeout 20 pdfinfo "$1" 2>/dev/null | sed -n 's/^Pages: *//p')
-  [ "${pages:-0}" -ge 1 ] || fail "the printout $1 has no pages"
+  preview_to_pdf "$1" " $1"
   rm -f "$scratch"/strona-*.png
   timeout 60 pdftoppm -r 40 -png "$1" "$scratch/strona" || fail "the printout $1 cannot be drawn"
   drawn=("$scratch"/strona-*.png)

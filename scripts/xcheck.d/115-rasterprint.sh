@@ -60,19 +60,7 @@ rp_print_area() {
   take_window "Podgląd" "after OK in \"Drukuj\" ($1)"
   settle_region "rp-$1-preview" "440x424+$wx+$((wy + 31))" 20 "the preview \"Podgląd\" ($1)"
   rp_shown=$(rp_ortho_count "$scratch/rp-$1-preview.png[440x424+$wx+$((wy + 31))]")
-  key Return
-  # The file is asked for the first time; the printer keeps it after.
-  wait_for 100 sh -c "test -s '$pdf' || xdotool search --onlyvisible --name '^Zapisz wydruk jako\$'" ||
-    fail "OK in the preview ($1) neither printed nor asked for the file"
-  if visible "Zapisz wydruk jako" >/dev/null; then
-    take_window "Zapisz wydruk jako" "after OK in the preview ($1)"
-    type_text "$pdf"
-    key Return
-    wait_for 100 no_window "Zapisz wydruk jako" || fail "Enter left \"Zapisz wydruk jako\" open"
-  fi
-  printout_written "$pdf" " the area over the rasters ($1)"
-  pages=$(timeout 20 pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p')
-  [ "${pages:-0}" -ge 1 ] || fail "the printout over the rasters ($1) has no pages"
+  preview_to_pdf "$pdf" " of the area over the rasters ($1)"
   rm -f "$scratch"/rp-"$1"-[0-9]*.png
   timeout 60 pdftoppm -r 30 -png "$pdf" "$scratch/rp-$1" || fail "the printout over the rasters ($1) cannot be drawn"
   drawn=("$scratch"/rp-"$1"-[0-9]*.png)
