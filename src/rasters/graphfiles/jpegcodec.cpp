@@ -5,12 +5,14 @@
 // whole coefficient image: the decoder may take at most 256 MiB, and a
 // larger one is refused. Rows come in order: an earlier row starts the
 // decoder again.
-#include <jpeglib.h>
-
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// After the standard headers: it takes size_t and FILE from them.
+#include <jpeglib.h>
 
 #include "rasters/graphfiles/graphcodec.h"
 
