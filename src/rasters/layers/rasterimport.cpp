@@ -52,7 +52,8 @@ bool TModRaster::ImportGraphicFile(const std::string& Path, bool Invert, std::in
   std::unique_ptr<graphfiles::TGraphLibrary> library = graphfiles::LoadGraphLibrary();
   if (!library) return Stop("Nie znaleziono pliku: RasGraph.dll");
   Changed = true;
-  (void)FromControlFile;
+  ControlRecord = {};
+  if (FromControlFile && !ReadDanFile(Path)) return false;
 
   {
     platform::File file;
@@ -89,6 +90,7 @@ bool TModRaster::ImportGraphicFile(const std::string& Path, bool Invert, std::in
   }
   file_ = std::move(imported);
   encoder_ = tvr::MakeEncoder(file_.Header.Codes, file_.Header.Escape);
+  if (FromControlFile) ApplyControlFile();
   if (!Generalize(0)) return false;
   return EditDescription();
 }

@@ -77,6 +77,7 @@ struct RasterImportTest : ::testing::Test {
     SetRasterDescriptionWindow(&RasterDescriptionWindow());
     graphfiles::SetGraphLibraryFactory([this]() -> std::unique_ptr<graphfiles::TGraphLibrary> {
       if (NoLibrary) return nullptr;
+      if (Real) return graphfiles::MakeGraphFilesLibrary();
       auto library = std::make_unique<TFakeLibrary>(log);
       if (Shape) Shape(*library);
       return library;
@@ -113,6 +114,7 @@ struct RasterImportTest : ::testing::Test {
   std::string file;
   TLibraryLog log;
   bool NoLibrary = false;
+  bool Real = false;  // the real library of BMP, PNG and TIFF files
   std::function<void(TFakeLibrary&)> Shape;
   TScriptedResponder responder{[](const std::string& f) { ADD_FAILURE() << f; }};
   TModRaster raster{"Raster.tvr", 0x0000FF, nullptr};
@@ -235,6 +237,89 @@ TEST_F(RasterImportTest, GeneralizeAsksOnlyForDegreeZeroStartingAtTheRastersDegr
   EXPECT_FALSE(raster.Generalize(0));
   EXPECT_EQ(raster.Header().Generalization, 2);
   EXPECT_EQ(raster.Level(1).Data, before) << "a cancelled window changes nothing";
+  EXPECT_EQ(responder.Pending(), 0);
+}
+
+TEST_F(RasterImportTest, TheControlFileGivesThePlacementTheDescriptionAndTheDegree) {
+  folder.Put("ARKUSZ.dan",
+             "GODLO=7.125.30.01\r\nOPIS=Arkusz\r\nRZECZX1=5000\r\nRZECZY1=1000\r\nRZECZX2=5300\r\n"
+             "RZECZY2=1400\r\nWPASOWANIE=1\r\nGENERALIZACJA=9\r\nDATA=98.5.3\r\n");
+  int shown = 0;
+  AnswerGeneralization(9, true, &shown);
+  responder.AnswerForm(
+      [](TForm& f) {
+        auto& w = dynamic_cast<TRasDescrWnd&>(f);
+        EXPECT_EQ(w.Title1->Text(), "7.125.30.01");
+        EXPECT_EQ(w.Title2->Text(), "Arkusz");
+        EXPECT_EQ(w.Wpas->Caption(), "narożniki sekcji");
+        w.OkBtn->Click();
+      },
+      kRasDescrCaption);
+  ASSERT_TRUE(raster.ImportGraphicFile(file, false, 0, true));
+  EXPECT_EQ(shown, 9) << "the window starts at the control file's degree";
+  const tvr::TTvrHeader& h = raster.Header();
+  EXPECT_EQ(h.PlaceX1, 5000);
+  EXPECT_EQ(h.PlaceY2, 1400);
+  EXPECT_EQ(h.FitKind, 1);
+  EXPECT_EQ(h.State, 3);
+  EXPECT_EQ(h.Date, tvr::TextToDateWord("98.05.03"));
+  EXPECT_EQ(h.Title, "7.125.30.01  Arkusz");
+
+  // A bad control file stops the import before the graphic file is read.
+  folder.Put("ARKUSZ.dan", "RZECZY1=5\r\nRZECZY2=5\r\n");
+  responder.AnswerMessageBox(IDOK);
+  TModRaster second("Raster.tvr", 0, nullptr);
+  EXPECT_FALSE(second.ImportGraphicFile(file, false, 0, true));
+  EXPECT_EQ(responder.Shown().back().text, "Błędne określenie RZECZY1 i RZECZY2");
+  EXPECT_EQ(log.Opened, 1);
+}
+
+// A picture of W x H: a frame, a diagonal, a filled square and a band of
+// single pixels, as rows of bytes from the top.
+std::vector<std::vector<std::uint8_t>> Picture(std::int32_t W, std::int32_t H) {
+  const std::size_t rb = tvr::RowBytes(static_cast<std::uint32_t>(W));
+  std::vector<std::vector<std::uint8_t>> rows(static_cast<std::size_t>(H), std::vector<std::uint8_t>(rb, 0));
+  for (std::int32_t y = 0; y < H; ++y)
+    for (std::int32_t x = 0; x < W; ++x) {
+      const bool ink = x == 0 || y == 0 || x == W - 1 || y == H - 1 || x == y || (x > 100 && x < 300 && y > 50 && y < 200) ||
+                       (y > 600 && (x * 13 + y * 7) % 11 == 0);
+      if (ink) rows[std::size_t(y)][std::size_t(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+  return rows;
+}
+
+TEST_F(RasterImportTest, BmpAndPngFilesImportPixelForPixel) {
+  Real = true;
+  constexpr std::int32_t W = 1000, H = 1000;
+  const auto picture = Picture(W, H);
+  for (const char* name : {"ARKUSZ1.BMP", "ARKUSZ2.PNG"}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder / name;
+    {
+      auto writer = graphfiles::MakeGraphFilesLibrary();
+      ASSERT_TRUE(writer->OpenWriteGraphFile(path, 1, W, H, 300));
+      for (const auto& row : picture) ASSERT_TRUE(writer->WriteLine(row));
+      ASSERT_TRUE(writer->CloseGraphFile());
+    }
+    for (const std::int32_t reduction : {0, 50}) {
+      SCOPED_TRACE(reduction);
+      AnswerGeneralization(5);
+      AnswerDescription();
+      TModRaster imported("Raster.tvr", 0, nullptr);
+      ASSERT_TRUE(imported.ImportGraphicFile(path, false, reduction, false));
+      const std::uint32_t step = reduction == 0 ? 1 : 2;
+      ASSERT_EQ(imported.Width(), W / step);
+      ASSERT_EQ(imported.Height(), H / step);
+      std::vector<std::uint8_t> row(tvr::RowBytes(imported.Width()));
+      for (std::uint32_t y = 0; y < imported.Height(); ++y) {
+        imported.ReadRow(0, y, row);
+        for (std::uint32_t x = 0; x < imported.Width(); ++x) {
+          const bool want = (picture[y * step][x * step / 8] & (0x80 >> (x * step % 8))) != 0;
+          ASSERT_EQ((row[x / 8] & (0x80 >> (x % 8))) != 0, want) << x << ", " << y;
+        }
+      }
+    }
+  }
   EXPECT_EQ(responder.Pending(), 0);
 }
 
