@@ -167,6 +167,29 @@ TEST_F(RasterWindowsTest, TheDescriptionShowsATiledRastersHeader) {
     EXPECT_EQ(w->Date->Caption(), "2003.05.07");
     EXPECT_EQ(w->Title1->Text(), "arkusz");
   }
+  // OK writes the tiled header by the same rules.
+  tvn::TTvnHeader h = SmallHeader(1, 40, 20);
+  h.Quality = 0.5;
+  TMonoRaster raster("a.tvn", 0, h, reader);
+  raster.Changed = false;
+  responder.AnswerForm(
+      [](TForm& f) {
+        auto& w = dynamic_cast<TRasDescrWnd&>(f);
+        w.Title2->SetText("opis");
+        w.Descr->SetText("uwagi");
+        w.RY2->SetText("80");
+        w.OkBtn->Click();
+      },
+      kRasDescrCaption);
+  EXPECT_TRUE(raster.EditDescription());
+  EXPECT_TRUE(raster.Changed);
+  EXPECT_EQ(raster.Header.Name, "arkusz       opis");
+  EXPECT_EQ(raster.Header.Remarks, "uwagi");
+  EXPECT_EQ(raster.Header.Acquisition, 1);
+  EXPECT_EQ(raster.Header.RealY2, 80);
+  EXPECT_EQ(raster.Header.RealX2, 40);
+  EXPECT_EQ(raster.Header.Quality, -1);
+  EXPECT_EQ(raster.Header.X2, 20) << "the sheet frame stays";
 }
 
 TEST_F(RasterWindowsTest, OkWritesTheEditsAndAChangedCornerKeepsThePixelsSquare) {
@@ -246,6 +269,11 @@ TEST_F(RasterWindowsTest, CancelLeavesTheHeaderButAMissingAcquisitionBecomesOne)
   responder.AnswerForm([](TForm& f) { f.ActiveControl()->SendKey(VK_ESCAPE); }, kRasDescrCaption);
   EXPECT_FALSE(raster->EditDescription());
   EXPECT_FALSE(raster->Changed);
+  // Enter confirms.
+  responder.AnswerForm([](TForm& f) { f.ActiveControl()->SendKey(VK_RETURN); }, kRasDescrCaption);
+  EXPECT_TRUE(raster->EditDescription());
+  EXPECT_TRUE(raster->Changed);
+  EXPECT_EQ(h.Title, want.Title);
 }
 
 }  // namespace
