@@ -18,8 +18,9 @@
 // ninety codes of zero runs. 0x00 and 0xFF never become codes: rows made of
 // them must decode to themselves.
 //
-// Memory: three row buffers of the source's width and the coded level; the
-// row data grows in steps of 1 MiB.
+// Memory: two row buffers (the source's row, offered W x 4 div 8 bytes, and
+// the reduced row) and the coded level; the row data grows in steps of
+// 1 MiB.
 //
 // Plain code: any thread may run it on its own objects and row source.
 #pragma once

@@ -300,6 +300,13 @@ TEST_F(RasterImportTest, BmpAndPngFilesImportPixelForPixel) {
       ASSERT_TRUE(writer->OpenWriteGraphFile(path, 1, W, H, 300));
       for (const auto& row : picture) ASSERT_TRUE(writer->WriteLine(row));
       ASSERT_TRUE(writer->CloseGraphFile());
+      // The BMP file stores its rows from the bottom (row order 0), the
+      // PNG file from the top.
+      std::int32_t w = 0, h = 0;
+      std::uint8_t order = 9;
+      ASSERT_TRUE(writer->OpenGraphFile(path, false, w, h, order));
+      writer->CloseGraphFile();
+      EXPECT_EQ(order, std::string(name).ends_with("BMP") ? 0 : 1);
     }
     for (const std::int32_t reduction : {0, 50}) {
       SCOPED_TRACE(reduction);
