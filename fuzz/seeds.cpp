@@ -2265,7 +2265,9 @@ void GraphicFiles() {
     const std::size_t bytes = bits == 1 ? (width + 7) / 8 : bits == 8 ? width : 3 * width;
     for (int y = 0; y < height; ++y) {
       std::vector<std::uint8_t> line(bytes);
-      for (std::size_t i = 0; i < bytes; ++i) line[i] = static_cast<std::uint8_t>((i * 7 + y * 13) % (bits == 8 ? 40 : 256));
+      for (std::size_t i = 0; i < bytes; ++i) {
+        line[i] = static_cast<std::uint8_t>((i * 7 + y * 13) % (bits == 8 ? 40 : 256));
+      }
       Require(bits == 1 ? lib->WriteLine(line) : lib->ColorWriteLine(y, line), "graphic file line");
     }
     Require(bits == 1 ? lib->CloseGraphFile() : lib->CloseColorGraphFile(), "graphic file close");
@@ -2298,7 +2300,8 @@ void GraphicFiles() {
       jpeg_write_scanlines(&c, &p, 1);
     }
     jpeg_finish_compress(&c);
-    Seed("graphjpeg", grey ? "grey-progressive" : "colour", std::string(1, '\2') + std::string(reinterpret_cast<char*>(out), size));
+    Seed("graphjpeg", grey ? "grey-progressive" : "colour",
+         std::string(1, '\2') + std::string(reinterpret_cast<char*>(out), size));
     jpeg_destroy_compress(&c);
     std::free(out);
   }
