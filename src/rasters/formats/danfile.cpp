@@ -1,5 +1,6 @@
 #include "rasters/formats/danfile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/errors.h"
@@ -128,6 +129,57 @@ bool ParseDanText(std::string_view Text, TTvnHeader& Header, std::string& Messag
   }
   Header.TileSide = static_cast<std::uint16_t>(side);
   return true;
+}
+
+namespace {
+
+// A text of the header as code page 1250 bytes of at most Length, every
+// control character a blank.
+std::string DanTextField(const std::string& Utf8, std::size_t Length) {
+  std::string bytes = platform::Utf8ToCp1250(Utf8);
+  if (bytes.size() > Length) bytes.resize(Length);
+  for (char& c : bytes)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return bytes;
+}
+
+std::string DanReal(double Value) {
+  std::string text = RealToStr(Value, 2);
+  if (text.size() < 4) text.insert(0, 4 - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+std::string NewDanText(const TTvnHeader& Header) {
+  const std::string name = DanTextField(Header.Name, kNameLength);
+  std::string text;
+  const auto line = [&](const char* Key, const std::string& Value) {
+    text += Key;
+    text += '=';
+    text += Value;
+    text += "\r\n";
+  };
+  line("GODLO", name.substr(0, std::min(name.size(), kDesignationLength)));
+  line("OPIS", name.size() > kDesignationLength ? name.substr(kDesignationLength) : std::string());
+  line("X1", DanReal(Header.X1));
+  line("Y1", DanReal(Header.Y1));
+  line("X2", DanReal(Header.X2));
+  line("Y2", DanReal(Header.Y2));
+  line("RZECZX1", DanReal(Header.RealX1));
+  line("RZECZY1", DanReal(Header.RealY1));
+  line("RZECZX2", DanReal(Header.RealX2));
+  line("RZECZY2", DanReal(Header.RealY2));
+  line("POZYSKANIE", std::to_string(Header.Acquisition));
+  line("ROZDZIELCZOSC", std::to_string(Header.Resolution));
+  line("DATA", PackedDateToStr(Header.Date));
+  line("UWAGI", DanTextField(Header.Remarks, kRemarksLength));
+  line("JAKOSC", DanReal(Header.Quality));
+  line("WPASOWANIE", std::to_string(Header.FitKind));
+  line("GENERALIZACJA", DanReal(Header.Generalization));
+  line("KOMPRESJA", std::to_string(Header.Compression));
+  line("KWADRAT", std::to_string(Header.TileSide));
+  return text;
 }
 
 std::string DanFileName(const std::string& RasterName) {

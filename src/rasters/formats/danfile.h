@@ -48,6 +48,15 @@ inline constexpr std::size_t kDanValueLength = 100;
 // kwadratu"); Header may then be changed in part.
 bool ParseDanText(std::string_view Text, TTvnHeader& Header, std::string& Message);
 
+// The control file of a tiled raster as its export writes it (code page
+// 1250, lines ending in CR LF), one KEY=value line each in this order:
+// GODLO, OPIS (name characters 14 on), X1, Y1, X2, Y2, RZECZX1, RZECZY1,
+// RZECZX2, RZECZY2, POZYSKANIE, ROZDZIELCZOSC, DATA ("YYYY.MM.DD"), UWAGI,
+// JAKOSC, WPASOWANIE, GENERALIZACJA, KOMPRESJA, KWADRAT; reals with two
+// decimals, at least four characters wide. Control characters of the texts
+// become blanks, so that a text never breaks its line.
+std::string NewDanText(const TTvnHeader& Header);
+
 // The control file of a raster file: its name with the extension ".dan".
 std::string DanFileName(const std::string& RasterName);
 
