@@ -2133,6 +2133,39 @@ void OldRasterFiles() {
   sheet(70, 12, false, 400, 5, "header-400");
 }
 
+// Control files of old rasters as their writer writes them, and lines the
+// reader refuses (choice byte: bit 0 the header from the input, bits 1-2
+// the state given to the record read).
+void OldRasterControlFiles() {
+  tvr::TTvrHeader h;
+  h.Title = "7.125.30.01  Łąki";
+  h.FrameY1 = 1000;
+  h.FrameX1 = 2000;
+  h.FrameY2 = 1800.5;
+  h.FrameX2 = 2500.25;
+  h.PlaceY1 = 999;
+  h.PlaceX1 = 1999;
+  h.PlaceY2 = 1801;
+  h.PlaceX2 = 2501;
+  h.Acquisition = 2;
+  h.Resolution = 400;
+  h.Date = tvr::TextToDateWord("98.5.3");
+  h.Remarks = "uwagi";
+  h.MeanError = -1;
+  h.FitKind = 1;
+  for (const std::uint8_t state : {1, 2, 3}) {
+    h.State = state;
+    Seed("tvrdan", "state" + std::to_string(state),
+         std::string(1, static_cast<char>((state - 1) << 1)) + tvr::DanText(h));
+  }
+  const auto encoded = tvr::EncodeHeader(h);
+  Seed("tvrdan", "header", std::string(1, '\1') + std::string(encoded.begin(), encoded.end()));
+  const std::string place = "RZECZY1=0\r\nRZECZY2=800\r\nRZECZX1=0\r\nRZECZX2=500\r\n";
+  Seed("tvrdan", "blank-key", std::string(1, '\0') + place + "X1 = 100\r\n");
+  Seed("tvrdan", "tiled", std::string(1, '\0') + place + "GENERALIZACJA=1\r\nKOMPRESJA=2\r\nKWADRAT=128\r\n");
+  Seed("tvrdan", "fit-kind", std::string(1, '\2') + place + "WPASOWANIE=4\r\n");
+}
+
 void TiledRasterFiles() {
   tvn::TTileCoders coders;
   const auto level = [&](std::uint32_t w, std::uint32_t h, std::uint8_t bits, std::uint8_t code) {
@@ -2313,6 +2346,7 @@ int main(int argc, char** argv) {
   AreaFiles();
   TiledRasterFiles();
   OldRasterFiles();
+  OldRasterControlFiles();
   FillFiles();
   fs::remove_all(gWork);
   return 0;
