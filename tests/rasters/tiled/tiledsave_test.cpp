@@ -589,6 +589,39 @@ TEST_F(TiledExportTest, FailuresAreToldAndTheFileIsClosedOnceOpened) {
   EXPECT_EQ(log.opened, 0);
 }
 
+TEST_F(TiledExportTest, TheGraphicFileLibraryWritesFilesThatReadBackPixelForPixel) {
+  graphfiles::SetGraphLibraryFactory({});  // the real library
+  struct Case {
+    int filter;  // BMP, PNG, TIF
+    const char* file;
+  };
+  for (const Case& c : {Case{1, "WYNIK.BMP"}, Case{2, "WYNIK.PNG"}, Case{3, "WYNIK.TIF"}}) {
+    TScriptedResponder responder(Fail);
+    AnswerName(responder, "wynik", c.filter);
+    responder.AnswerMessageBox(platform::IDNO);
+    raster->ExportToGraphicFile();
+    ASSERT_EQ(responder.Shown().back().text, "Utworzyć plik sterujący ?") << c.file;
+
+    const std::unique_ptr<graphfiles::TGraphLibrary> library = graphfiles::LoadGraphLibrary();
+    ASSERT_NE(library, nullptr);
+    graphfiles::TColorGraphInfo info;
+    ASSERT_TRUE(library->OpenColorGraphFile(dir / c.file, false, info)) << c.file;
+    EXPECT_EQ(info.Width, 40);
+    EXPECT_EQ(info.Height, 20);
+    EXPECT_EQ(info.BitsPerPixel, 8) << c.file;
+    ASSERT_GE(info.ColorCount, 4) << c.file;
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(info.Palette[i] & 0xFFFFFFu, raster->Palette.Entries[i].DisplayColor) << c.file << " colour " << i;
+    std::vector<std::uint8_t> line(3 * 40 + 3);
+    for (std::int32_t stored = 0; stored < 20; ++stored) {
+      ASSERT_TRUE(library->GetColorLine(stored, line)) << c.file << " line " << stored;
+      const std::uint32_t y = static_cast<std::uint32_t>(info.TopDown ? stored : 19 - stored);
+      for (std::uint32_t x = 0; x < 40; ++x) ASSERT_EQ(line[x], value(x, y)) << c.file << " " << x << "," << y;
+    }
+    EXPECT_TRUE(library->CloseColorGraphFile());
+  }
+}
+
 TEST_F(TiledExportTest, TrueColourLinesGoThroughTheColourTables) {
   TTrueColorRaster rgb(dir / "foto.tvn", 0, SmallHeader(24, 20, 18, 16), reader);
   SetLevel0(rgb, 20, 18, [](std::uint32_t X, std::uint32_t Y) { return static_cast<std::uint8_t>(X * 10 + Y); });
