@@ -16,6 +16,7 @@
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/files/textfile.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/forms/dialogs.h"
 #include "rasters/formats/danfile.h"
@@ -399,17 +400,9 @@ void TNewRaster::ExportToGraphicFile() {
 // --- Control file ---
 
 bool TNewRaster::WriteDanFile(const std::string& ExportedName) {
-  const std::string name = tvn::DanFileName(ExportedName);
-  const std::string bytes = tvn::NewDanText(Header);
-  platform::File file;
-  bool ok = file.Open(name, platform::FileAccess::Write, platform::FileShare::DenyWrite,
-                      platform::FileCreation::CreateAlways);
-  ok = ok && file.WriteAt(0, bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
-  ok = ok && file.Flush();
-  ok = file.Close() && ok;
-  if (!ok) {
-    StopMessage("Błąd podczas zapisu pliku sterującego");
-    return false;
-  }
-  return true;
+  // Through a temporary file renamed over an older one, as the old raster's.
+  std::uint32_t code = 0;
+  if (platform::ReplaceSharedFile(tvn::DanFileName(ExportedName), tvn::NewDanText(Header), "Dan", code)) return true;
+  StopMessage("Błąd podczas zapisu pliku sterującego");
+  return false;
 }

@@ -622,6 +622,17 @@ TEST_F(TiledExportTest, TheGraphicFileLibraryWritesFilesThatReadBackPixelForPixe
   }
 }
 
+TEST_F(TiledExportTest, AControlFileThatCannotBeWrittenIsTold) {
+  std::filesystem::create_directory(dir / "WYNIK.dan");
+  TScriptedResponder responder(Fail);
+  AnswerName(responder, "wynik", 1);
+  responder.AnswerMessageBox(platform::IDYES);
+  responder.AnswerMessageBox(platform::IDOK);
+  raster->ExportToGraphicFile();
+  EXPECT_EQ(responder.Shown().back().text, "Błąd podczas zapisu pliku sterującego");
+  EXPECT_EQ(log.lines.size(), 20u) << "the graphic file stays written";
+}
+
 TEST_F(TiledExportTest, TrueColourLinesGoThroughTheColourTables) {
   TTrueColorRaster rgb(dir / "foto.tvn", 0, SmallHeader(24, 20, 18, 16), reader);
   SetLevel0(rgb, 20, 18, [](std::uint32_t X, std::uint32_t Y) { return static_cast<std::uint8_t>(X * 10 + Y); });
