@@ -36,7 +36,7 @@ constexpr std::uint32_t kMinLevelSide = 16;
 // the work area holds the four decoded tiles (north-west, north-east,
 // south-west, south-east), a missing one zero.
 class TTileReducer {
-public:
+ public:
   explicit TTileReducer(TNewRaster& Raster)
       : raster_(Raster),
         side_(Raster.TileSide()),
@@ -47,9 +47,7 @@ public:
       throw ETvError("Błąd podczas kompresji");
   }
 
-  const tvn::TTileCoder& Coder() const {
-    return *raster_.Reader().Coders().ForCompression(raster_.Header.Compression);
-  }
+  const tvn::TTileCoder& Coder() const { return *raster_.Reader().Coders().ForCompression(raster_.Header.Compression); }
 
   // The tile (Column, Row) of the level after Source, built from its four
   // source tiles and appended to Level.
@@ -67,7 +65,7 @@ public:
     Level.AppendTile(tvn::TTileShape{side_, raw_}, out_.data());
   }
 
-private:
+ private:
   TNewRaster& raster_;
   std::uint32_t side_;
   std::size_t raw_;
@@ -77,29 +75,15 @@ private:
 
 // Ends the kind's generalization however the work ends.
 class TGeneralizationScope {
-public:
+ public:
   explicit TGeneralizationScope(TNewRaster& Raster) : raster_(Raster) {}
   ~TGeneralizationScope() { raster_.EndGeneralization(); }
   TGeneralizationScope(const TGeneralizationScope&) = delete;
   TGeneralizationScope& operator=(const TGeneralizationScope&) = delete;
 
-private:
+ private:
   TNewRaster& raster_;
 };
-
-// A level made by a builder, in memory.
-std::unique_ptr<TRasColorPlanHeaderC> ResidentLevel(tvn::TTvnLevel Built, std::uint32_t Side, std::uint32_t TableOffset = 0,
-                                              std::uint32_t DataOffset = 0) {
-  tvn::TLevelRecord record;
-  record.Width = Built.Width;
-  record.Height = Built.Height;
-  record.TableOffset = TableOffset;
-  record.DataOffset = DataOffset;
-  auto level = std::make_unique<TRasColorPlanHeaderC>(record, std::move(Built.Table), Side);
-  level->Data = std::move(Built.Data);
-  level->Loaded = true;
-  return level;
-}
 
 std::unique_ptr<TProgressWnd> OpenProgress(const std::string& Caption, std::int32_t Maximum) {
   auto wnd = platform::MakeForm<TProgressWnd>(Caption, Maximum);
@@ -111,7 +95,54 @@ void MoveProgress(TProgressWnd& Wnd, std::uint64_t Position) {
   if (Wnd.Bar != nullptr) Wnd.Bar->SetPosition(static_cast<std::int32_t>(std::min<std::uint64_t>(Position, INT32_MAX)));
 }
 
-std::int32_t ProgressMaximum(std::uint64_t Count) { return static_cast<std::int32_t>(std::min<std::uint64_t>(Count, INT32_MAX)); }
+std::int32_t ProgressMaximum(std::uint64_t Count) {
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(Count, INT32_MAX));
+}
+
+// What a generalization holds while it runs: the reducer, the progress
+// window "Generalizacja", the kind's generalization (ended with the run)
+// and the thresholds of the levels.
+struct TGeneralizationRun {
+  explicit TGeneralizationRun(TNewRaster& Raster)
+      : Raster(Raster),
+        Reducer(Raster),
+        Progress(OpenProgress("Generalizacja", 0)),
+        Scope(Raster),
+        Thresholds(Raster.Header.Generalization) {}
+  // The next level's threshold, handed to the kind.
+  std::int32_t BeginLevel() {
+    const std::int32_t n = Thresholds.Next();
+    Raster.PrepareGeneralization(n);
+    return n;
+  }
+
+  TNewRaster& Raster;
+  TTileReducer Reducer;
+  std::unique_ptr<TProgressWnd> Progress;
+  TGeneralizationScope Scope;
+  TLevelThresholds Thresholds;
+};
+
+// Reads every level of Raster into memory and closes its file.
+void HoldEveryLevel(TNewRaster& Raster) {
+  for (std::size_t l = 0; l < Raster.Levels.size(); ++l)
+    Raster.Reader().LoadLevel(Raster, static_cast<std::int32_t>(l));
+  Raster.File.Close();
+}
+
+// A level made by a builder, in memory.
+std::unique_ptr<TRasColorPlanHeaderC> ResidentLevel(tvn::TTvnLevel Built, std::uint32_t Side,
+                                                    std::uint32_t TableOffset = 0, std::uint32_t DataOffset = 0) {
+  tvn::TLevelRecord record;
+  record.Width = Built.Width;
+  record.Height = Built.Height;
+  record.TableOffset = TableOffset;
+  record.DataOffset = DataOffset;
+  auto level = std::make_unique<TRasColorPlanHeaderC>(record, std::move(Built.Table), Side);
+  level->Data = std::move(Built.Data);
+  level->Loaded = true;
+  return level;
+}
 
 void StopMessage(const std::string& Text, const std::string& Caption = "") {
   platform::MessageBox(Text, Caption, platform::MB_OK | platform::MB_ICONERROR);
@@ -121,7 +152,6 @@ void StopMessage(const std::string& Text, const std::string& Caption = "") {
 std::string BeforeFirstDot(const std::string& Name) { return Name.substr(0, Name.find('.')); }
 
 }  // namespace
-
 
 std::string& LastTiledSaveFolder() {
   static std::string folder;
@@ -150,29 +180,24 @@ bool TNewRaster::Generalize(float Param) {
   BeginChange();
   if (Levels.empty()) return true;
   while (Levels.size() > 1) Levels.pop_back();
-  reader_->LoadLevel(*this, 0);
   // Every level is in memory from here on.
-  File.Close();
+  HoldEveryLevel(*this);
 
-  TTileReducer reducer(*this);
-  const auto progress = OpenProgress("Generalizacja", 0);
-  TGeneralizationScope scope(*this);
-  TLevelThresholds thresholds(Header.Generalization);
+  TGeneralizationRun run(*this);
   const std::uint32_t side = Header.TileSide;
   for (;;) {
     const TRasColorPlanHeaderC& source = *Levels.back();
-    const std::int32_t n = thresholds.Next();
-    PrepareGeneralization(n);
+    const std::int32_t n = run.BeginLevel();
     const std::uint32_t width = source.Width / 2 + source.Width % 2;
     const std::uint32_t height = source.Height / 2 + source.Height % 2;
     if (width < kMinLevelSide || height < kMinLevelSide) break;
-    tvn::TLevelBuilder level(width, height, side, Header.BitsPerPixel, reducer.Coder());
+    tvn::TLevelBuilder level(width, height, side, Header.BitsPerPixel, run.Reducer.Coder());
     const std::uint64_t sourceTiles = std::uint64_t{source.TilesAcross} * source.TilesDown;
-    progress->Reset("Generalizacja planu: " + std::to_string(Levels.size()), ProgressMaximum(sourceTiles / 2));
+    run.Progress->Reset("Generalizacja planu: " + std::to_string(Levels.size()), ProgressMaximum(sourceTiles / 2));
     for (std::uint32_t ty = 0; ty < source.TilesDown; ty += 2)
       for (std::uint32_t tx = 0; tx < source.TilesAcross; tx += 2) {
-        MoveProgress(*progress, (std::uint64_t{ty} * source.TilesAcross + tx) / 2);
-        reducer.Append(source, tx / 2, ty / 2, n, level);
+        MoveProgress(*run.Progress, (std::uint64_t{ty} * source.TilesAcross + tx) / 2);
+        run.Reducer.Append(source, tx / 2, ty / 2, n, level);
       }
     Levels.push_back(ResidentLevel(level.Finish(), side));
   }
@@ -183,34 +208,29 @@ void TNewRaster::RegeneralizeRegion(std::int32_t FirstColumn, std::int32_t First
                                     std::int32_t LastRow) {
   BeginChange();
   if (Levels.empty()) return;
-  for (std::size_t l = 0; l < Levels.size(); ++l) reader_->LoadLevel(*this, static_cast<std::int32_t>(l));
-  File.Close();
+  HoldEveryLevel(*this);
 
-  TTileReducer reducer(*this);
-  const auto progress = OpenProgress("Generalizacja", 0);
-  TGeneralizationScope scope(*this);
-  TLevelThresholds thresholds(Header.Generalization);
+  TGeneralizationRun run(*this);
   const std::uint32_t side = Header.TileSide;
   std::int64_t x0 = std::max(FirstColumn, 0), y0 = std::max(FirstRow, 0);
   std::int64_t x1 = LastColumn, y1 = LastRow;
   for (std::size_t l = 1; l < Levels.size(); ++l) {
     const TRasColorPlanHeaderC& source = *Levels[l - 1];
     const TRasColorPlanHeaderC& old = *Levels[l];
-    const std::int32_t n = thresholds.Next();
-    PrepareGeneralization(n);
-    progress->Reset("Generalizacja planu: " + std::to_string(l),
-                    ProgressMaximum(std::uint64_t{old.TilesAcross} * old.TilesDown));
+    const std::int32_t n = run.BeginLevel();
+    run.Progress->Reset("Generalizacja planu: " + std::to_string(l),
+                        ProgressMaximum(std::uint64_t{old.TilesAcross} * old.TilesDown));
     x0 /= 2;
     y0 /= 2;
     x1 /= 2;
     y1 /= 2;
-    tvn::TLevelBuilder level(old.Width, old.Height, side, Header.BitsPerPixel, reducer.Coder());
+    tvn::TLevelBuilder level(old.Width, old.Height, side, Header.BitsPerPixel, run.Reducer.Coder());
     for (std::uint32_t ty = 0; ty < old.TilesDown; ++ty)
       for (std::uint32_t tx = 0; tx < old.TilesAcross; ++tx) {
         const std::size_t index = std::size_t{ty} * old.TilesAcross + tx;
-        MoveProgress(*progress, index);
+        MoveProgress(*run.Progress, index);
         if (tx >= x0 && tx <= x1 && ty >= y0 && ty <= y1) {
-          reducer.Append(source, tx, ty, n, level);
+          run.Reducer.Append(source, tx, ty, n, level);
         } else {
           const std::span<const std::uint8_t> bytes = old.TileBytes(index);
           level.AppendCompressed(bytes.data(), bytes.size());
@@ -244,8 +264,7 @@ bool TNewRaster::SaveToFile(const std::string& Path) {
   // The file written may be the raster's own: every level is read into
   // memory and the file closed before anything is written.
   BeginChange();
-  for (std::size_t l = 0; l < Levels.size(); ++l) reader_->LoadLevel(*this, static_cast<std::int32_t>(l));
-  File.Close();
+  HoldEveryLevel(*this);
 
   platform::THourGlassScope hourglass;
   const tvn::TTvnHeader before = Header;
@@ -361,11 +380,12 @@ void TNewRaster::ExportToGraphicFile() {
   const std::size_t prefix = TilePrefixLength();
   const std::size_t tileRow = plain / side;
   const std::size_t bandRow = tileRow * level.TilesAcross;
-  const std::size_t line = bits == 1 ? (std::size_t{level.Width} - 1) / 8 + 1
-                                     : std::size_t{level.Width} * (bits == 24 ? 3 : 1);
+  const std::size_t line =
+      bits == 1 ? (std::size_t{level.Width} - 1) / 8 + 1 : std::size_t{level.Width} * (bits == 24 ? 3 : 1);
   std::vector<std::uint8_t> tile(prefix + plain);
   std::vector<std::uint8_t> band(bandRow * side);
-  const auto progress = OpenProgress("Eksport rastra", ProgressMaximum(std::uint64_t{level.TilesAcross} * level.TilesDown));
+  const auto progress =
+      OpenProgress("Eksport rastra", ProgressMaximum(std::uint64_t{level.TilesAcross} * level.TilesDown));
   for (std::uint32_t ty = 0; ty < level.TilesDown; ++ty) {
     for (std::uint32_t tx = 0; tx < level.TilesAcross; ++tx) {
       const std::size_t index = std::size_t{ty} * level.TilesAcross + tx;

@@ -4,6 +4,7 @@
 // save failing on the way) and its export through the graphic-file library
 // with the control file.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,8 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 #include "../../common/scratch_folder.h"
 #include "../common/tiledfiles.h"
@@ -99,7 +98,7 @@ struct RedrawStops {
 // A 256-colour raster that records the threshold every generalized tile of
 // each new level was made with.
 class RecordingColorRaster : public TColorRaster {
-public:
+ public:
   using TColorRaster::TColorRaster;
   void GeneralizeTile(std::span<std::uint8_t> Dest, std::span<const std::uint8_t> Src, std::int32_t N) override {
     if (Thresholds.size() < Levels.size()) Thresholds.push_back(N);
@@ -152,7 +151,9 @@ TEST(TiledGeneralize, AnOddTileColumnAndRowAreReducedWithZeroForTheMissingTiles)
   TRasterReader reader;
   TColorRaster raster("a.tvn", 0, SmallHeader(8, 80, 48, 16), reader);
   // 5 x 3 tiles; level 1 is 40 x 24 in 3 x 2 tiles, level 2 would be 20 x 12.
-  const Pixel value = [](std::uint32_t X, std::uint32_t Y) { return static_cast<std::uint8_t>((X * 7 + Y * 13) % 251 + 1); };
+  const Pixel value = [](std::uint32_t X, std::uint32_t Y) {
+    return static_cast<std::uint8_t>((X * 7 + Y * 13) % 251 + 1);
+  };
   SetLevel0(raster, 80, 48, value);
   ASSERT_TRUE(raster.Generalize(-1.0f));  // the north-west pixel of each block
   ASSERT_EQ(raster.Levels.size(), 2u);
@@ -171,8 +172,8 @@ TEST(TiledGeneralize, EachLevelsThresholdComesThroughTheAccumulator) {
     std::vector<std::int32_t> thresholds;  // levels 1 to 5
   };
   const std::vector<Case> cases = {
-      {0.25f, {1, 1, 1, 1, 1}}, {0.375f, {1, 2, 1, 2, 1}}, {1.25f, {1, 1, 1, 1, 1}},
-      {-1.0f, {-4, -4, -4, -4, -4}}, {0.5f, {2, 2, 2, 2, 2}}, {1.0f, {4, 4, 4, 4, 4}},
+      {0.25f, {1, 1, 1, 1, 1}},      {0.375f, {1, 2, 1, 2, 1}}, {1.25f, {1, 1, 1, 1, 1}},
+      {-1.0f, {-4, -4, -4, -4, -4}}, {0.5f, {2, 2, 2, 2, 2}},   {1.0f, {4, 4, 4, 4, 4}},
   };
   TRasterReader reader;
   for (const Case& c : cases) {
@@ -193,8 +194,10 @@ TEST(TiledGeneralize, EachLevelsThresholdComesThroughTheAccumulator) {
 // Zlib streams of stored blocks: the zip coder reads them, and they differ
 // from what it writes.
 class StoredCoder : public tvn::TTileCoder {
-public:
-  std::size_t Bound(const tvn::TTileShape& Shape) const override { return compressBound(static_cast<uLong>(Shape.TileBytes)); }
+ public:
+  std::size_t Bound(const tvn::TTileShape& Shape) const override {
+    return compressBound(static_cast<uLong>(Shape.TileBytes));
+  }
   std::size_t Compress(const tvn::TTileShape& Shape, const std::uint8_t* Source, std::uint8_t* Dest,
                        std::size_t Capacity) const override {
     uLongf length = static_cast<uLongf>(Capacity);
@@ -210,7 +213,7 @@ TEST(TiledGeneralize, RegeneralizeRegionRebuildsOnlyTheTilesOverTheEditedRectang
   // Level-0 tiles 5..6 across and 3..8 down painted over.
   const Pixel after = [&](std::uint32_t X, std::uint32_t Y) {
     return X / 16 >= 5 && X / 16 <= 6 && Y / 16 >= 3 && Y / 16 <= 8 ? static_cast<std::uint8_t>(200 + (X & 3))
-                                                                     : before(X, Y);
+                                                                    : before(X, Y);
   };
   // A third of the entries transparent, so that the thresholds matter.
   tvn::TPaletteBlock palette;
@@ -410,9 +413,9 @@ TEST_F(TiledSaveTest, ASaveFailingOnTheWayKeepsTheOldFileTheNameAndTheChangedFla
 
 // What the fake library was asked.
 struct LibraryLog {
-  bool missing = false;                 // LoadGraphLibrary answers null
-  graphfiles::TGraphEntry absent{};     // this entry is missing ...
-  bool someAbsent = false;              // ... when set
+  bool missing = false;              // LoadGraphLibrary answers null
+  graphfiles::TGraphEntry absent{};  // this entry is missing ...
+  bool someAbsent = false;           // ... when set
   bool openFails = false;
   std::int32_t failingLine = -1;
   bool closeFails = false;
@@ -424,7 +427,7 @@ struct LibraryLog {
 };
 
 class FakeLibrary : public graphfiles::TGraphLibrary {
-public:
+ public:
   explicit FakeLibrary(LibraryLog& Log) : log_(Log) {}
   bool HasEntry(graphfiles::TGraphEntry Entry) const override { return !(log_.someAbsent && Entry == log_.absent); }
   std::string GetWriteColorGraphInfo() override { return "BMP,PNG,TIF"; }
@@ -448,7 +451,7 @@ public:
     return !log_.closeFails;
   }
 
-private:
+ private:
   LibraryLog& log_;
 };
 
@@ -535,8 +538,8 @@ TEST_F(TiledExportTest, AnEightBitRasterGoesLineByLineWithItsPaletteAndItsContro
   const tvn::TTvnHeader& h = raster->Header;
   EXPECT_EQ(back.Name, h.Name);
   EXPECT_EQ(back.Remarks, h.Remarks);
-  EXPECT_EQ(std::vector<double>({back.Y1, back.X1, back.Y2, back.X2, back.RealY1, back.RealX1, back.RealY2,
-                                 back.RealX2, back.Quality}),
+  EXPECT_EQ(std::vector<double>(
+                {back.Y1, back.X1, back.Y2, back.X2, back.RealY1, back.RealX1, back.RealY2, back.RealX2, back.Quality}),
             std::vector<double>({h.Y1, h.X1, h.Y2, h.X2, h.RealY1, h.RealX1, h.RealY2, h.RealX2, h.Quality}));
   EXPECT_EQ(back.Date, h.Date);
   EXPECT_EQ(back.Resolution, h.Resolution);
@@ -550,8 +553,8 @@ TEST_F(TiledExportTest, FailuresAreToldAndTheFileIsClosedOnceOpened) {
   struct Case {
     const char* name;
     std::function<void(LibraryLog&)> arrange;
-    bool dialog;              // the save dialog is reached
-    std::string message;      // the stop message, then the export ends
+    bool dialog;          // the save dialog is reached
+    std::string message;  // the stop message, then the export ends
     int closed;
   };
   const std::vector<Case> cases = {
