@@ -158,6 +158,7 @@ bool TRasterBase::PickColorInDialog() {
   SetColor(dialog.Color());
   return true;
 }
+
 void TRasterBase::KeepReportBeside(const std::string& RasterPath) {
   if (ReportFile.empty() || !platform::FileExists(ReportFile) || RasterPath.size() < 3) return;
   const std::string report = RasterPath.substr(0, RasterPath.size() - 3) + "rap";

@@ -256,6 +256,7 @@ public:
   std::uint32_t TileSide() const { return Header.TileSide; }
 
   // --- Generalization, saving and export (newrastersave.cpp) ---
+  // GUI thread; a progress window shown is freed before the call returns.
   // Asks the kind's parameter (AskGeneralizationParams(Param); false when
   // cancelled), then, with the view's redraw stopped and the raster's tiles
   // forgotten (BeginChange), drops every level but level 0 and builds the
