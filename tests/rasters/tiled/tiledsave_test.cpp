@@ -329,6 +329,24 @@ TEST_F(TiledSaveTest, SavingToTheRastersOwnFileWritesTheSameBytes) {
   EXPECT_EQ(raster->Levels[1]->TableOffset, raster->Levels[0]->DataOffset + raster->Levels[0]->DataLength + 22);
 }
 
+TEST_F(TiledSaveTest, GeneralizingAnOpenedRasterReadsLevel0AndForgetsTheCachedTiles) {
+  ASSERT_NE(raster, nullptr);
+  ASSERT_TRUE(raster->File.IsOpen());
+  reader.ReadRun(*raster, 0, 0, 1);
+  reader.GetTile(*raster, 0, 0, true);
+  ASSERT_TRUE(reader.IsCached(*raster, 0, 0));
+  bool cachedAtStop = false;
+  SetRasterRedrawStop([&](TNewRaster& R) { cachedAtStop = reader.IsCached(R, 0, 0); });
+  const bool done = raster->Generalize(0.5f);
+  SetRasterRedrawStop({});
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(cachedAtStop) << "the redraw stopped first";
+  EXPECT_FALSE(reader.IsCached(*raster, 0, 0)) << "then the tiles forgotten";
+  EXPECT_EQ(LevelSizes(*raster), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{100, 60}, {50, 30}}));
+  EXPECT_TRUE(raster->Levels[0]->IsLoaded());
+  EXPECT_FALSE(raster->File.IsOpen()) << "every level in memory";
+}
+
 TEST_F(TiledSaveTest, SaveAsAsksTheNameAndMovesTheFitReportBesideTheFile) {
   ASSERT_NE(raster, nullptr);
   const std::string report = dir.Put("Ras1.tmp", "raport\r\n");
