@@ -69,7 +69,9 @@ TPicture Level1(const tvr::TTvrFile& File) {
     EXPECT_EQ(tvr::DecodeRow(level.CodedRow(y), File.Header.Codes, File.Header.Escape, row),
               static_cast<std::int64_t>(n))
         << y;
-    if (level.Width % 8 != 0) EXPECT_EQ(row[n - 1] & (0xFFu >> (level.Width % 8)), 0u) << "row " << y;
+    if (level.Width % 8 != 0) {
+      EXPECT_EQ(row[n - 1] & (0xFFu >> (level.Width % 8)), 0u) << "row " << y;
+    }
   }
   return p;
 }

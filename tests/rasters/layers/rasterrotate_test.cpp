@@ -170,12 +170,12 @@ TEST_F(OldRasterExport, EndsAsTheLibraryAnswers) {
   struct TCase {
     const char* Name;
     bool NoLibrary = false;
-    std::optional<TGraphEntry> Missing;
+    std::optional<TGraphEntry> Missing{};
     bool Cancel = false;
     bool OpenFails = false;
     int FailingRow = -1;
     bool CloseFails = false;
-    std::vector<std::string> Messages;
+    std::vector<std::string> Messages{};
     std::size_t RowsOffered = 0;
   };
   const TCase cases[] = {
