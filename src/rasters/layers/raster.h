@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "foundation/geometry/intpoint.h"
+#include "rasters/formats/danfile.h"
 #include "rasters/formats/tvrformat.h"
 #include "rasters/layers/rasterbase.h"
 
@@ -129,6 +130,23 @@ public:
   // Appends the code of Row to Out by the raster's code table; the count.
   std::size_t EncodeRow(std::span<const std::uint8_t> Row, std::vector<std::uint8_t>& Out) const;
   const tvr::TRunEncoder& Encoder() const { return encoder_; }
+
+  // --- Control file ".dan" (rasterdan.cpp) ---
+  // Reads the control file of GraphicFile (its name with the extension
+  // ".dan") into ControlRecord (tvr::ParseDanText); false after a message
+  // box (stop icon, empty caption): "Nie mozna otworzyć pliku: " + the
+  // control file's name, or the parse's message. GUI thread.
+  bool ReadDanFile(const std::string& GraphicFile);
+  // Puts ControlRecord into the header (tvr::ApplyDanRecord).
+  void ApplyControlFile();
+  // Writes the control file of ExportedFile from the header (tvr::DanText),
+  // replacing the file whole or not at all; false after the message box
+  // "Błąd podczas zapisu pliku sterującego" (stop icon, empty caption).
+  // GUI thread.
+  bool WriteDanFile(const std::string& ExportedFile) const;
+  // The import's description record: what the last ReadDanFile read (all
+  // zero before).
+  tvr::TDanRecord ControlRecord;
 
   // --- Turns, mirror and export (rasterrotate.cpp) ---
   // Turn level 1 by 90 degrees clockwise, by 180 degrees, by 90 degrees

@@ -132,5 +132,5 @@ void TModRaster::ExportToGraphicFile() {
   }
   if (platform::MessageBox(kControlFileQuestion, "", platform::MB_YESNO | platform::MB_ICONQUESTION) ==
       platform::IDYES)
-    (void)name;  // TEMP-DAN WriteDanFile(name);
+    WriteDanFile(name);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "common/scratch_folder.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/forms/dialogs.h"
+#include "rasters/formats/danfile.h"
 #include "rasters/formats/tvrrotate.h"
 #include "rasters/graphfiles/graphlibrary.h"
 #include "rasters/layers/raster.h"
@@ -42,6 +45,11 @@ std::vector<std::uint8_t> Picture(std::uint32_t W, std::uint32_t H) {
       if (x == 0 || y == 0 || x == y % W || (x * 7 + y * 3) % 11 == 0)
         bits[y * n + x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
   return bits;
+}
+
+std::string FileText(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::unique_ptr<TTurnRaster> Sheet(std::uint32_t W, std::uint32_t H) {
@@ -177,15 +185,21 @@ TEST_F(OldRasterExport, EndsAsTheLibraryAnswers) {
     bool CloseFails = false;
     std::vector<std::string> Messages{};
     std::size_t RowsOffered = 0;
+    bool ControlFile = false;  // the question answered yes
   };
   const TCase cases[] = {
-      {.Name = "written", .Messages = {kQuestion}, .RowsOffered = kH},
+      {.Name = "written", .Messages = {kQuestion}, .RowsOffered = kH, .ControlFile = true},
+      {.Name = "written, no control file", .Messages = {kQuestion}, .RowsOffered = kH},
       {.Name = "no library", .NoLibrary = true, .Messages = {"Nie znaleziono pliku: RasGraph.dll"}},
       {.Name = "no WriteLine", .Missing = TGraphEntry::WriteLine, .Messages = {"Błędny plik: RasGraph.dll"}},
       {.Name = "no close", .Missing = TGraphEntry::CloseGraphFile, .Messages = {"Błędny plik: RasGraph.dll"}},
       {.Name = "cancelled", .Cancel = true},
       {.Name = "not opened", .OpenFails = true, .Messages = {"Błąd podczas otwierania pliku: " + name}},
-      {.Name = "row 3 fails", .FailingRow = 3, .Messages = {kWriteFailed, kQuestion}, .RowsOffered = 4},
+      {.Name = "row 3 fails",
+       .FailingRow = 3,
+       .Messages = {kWriteFailed, kQuestion},
+       .RowsOffered = 4,
+       .ControlFile = true},
       {.Name = "first row fails", .FailingRow = 0, .Messages = {kWriteFailed, kQuestion}, .RowsOffered = 1},
       {.Name = "close fails", .CloseFails = true, .Messages = {kWriteFailed, kQuestion}, .RowsOffered = kH},
   };
@@ -209,7 +223,8 @@ TEST_F(OldRasterExport, EndsAsTheLibraryAnswers) {
         save.SetFilterIndex(3);
         return !c.Cancel;
       });
-    for (const std::string& m : c.Messages) responder.AnswerMessageBox(m == kQuestion ? platform::IDNO : platform::IDOK);
+    for (const std::string& m : c.Messages)
+      responder.AnswerMessageBox(m != kQuestion ? platform::IDOK : c.ControlFile ? platform::IDYES : platform::IDNO);
     raster->ExportToGraphicFile();
 
     std::vector<std::string> shown;
@@ -236,7 +251,14 @@ TEST_F(OldRasterExport, EndsAsTheLibraryAnswers) {
       EXPECT_EQ(written.Dpi, 300) << c.Name;
     }
     EXPECT_EQ(written.Closes, opened && !c.OpenFails ? 1 : 0) << c.Name;
-    EXPECT_FALSE(std::filesystem::exists(scratch.Path() + "/ARKUSZ.dan")) << c.Name;
+    // The control file beside the exported file, as the raster's header
+    // writes it.
+    const std::string control = scratch.Path() + "/ARKUSZ.dan";
+    ASSERT_EQ(std::filesystem::exists(control), c.ControlFile) << c.Name;
+    if (c.ControlFile) {
+      EXPECT_EQ(FileText(control), tvr::DanText(raster->Header())) << c.Name;
+      std::filesystem::remove(control);
+    }
   }
 }
 
