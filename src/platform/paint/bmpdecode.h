@@ -1,7 +1,8 @@
 // Decoding of Windows bitmap (BMP) images held in memory, such as the icons
 // imported into the user-menu files. The bytes are hostile: a damaged or
 // unreadable image, or one too large to be an icon, gives no bitmap, never a
-// crash. Any thread; the caller owns the bitmap it gets.
+// crash. Any thread; the caller owns the bitmap it gets. Files too large to
+// decode whole are read and written one row at a time (bmprows.h).
 #pragma once
 
 #include <cstddef>
