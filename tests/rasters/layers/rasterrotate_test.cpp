@@ -262,5 +262,45 @@ TEST_F(OldRasterExport, EndsAsTheLibraryAnswers) {
   }
 }
 
+// Through the real library: the picture read back from each writable
+// format, row for row, at an odd width.
+TEST_F(OldRasterExport, ThePictureReadsBackFromEachFormat) {
+  constexpr std::uint32_t kW = 1001, kH = 9;
+  const auto raster = Sheet(kW, kH);
+  const std::vector<std::uint8_t> rows = Rows(*raster);
+  const std::size_t n = tvr::RowBytes(kW);
+  const std::vector<std::string> formats = tvr::SplitExtensions(graphfiles::LoadGraphLibrary()->GetWriteGraphInfo());
+  ASSERT_FALSE(formats.empty());
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    platform::TScriptedResponder responder([&](const std::string& m) { ADD_FAILURE() << formats[i] << ": " << m; });
+    responder.AnswerDialog([&](platform::TCommonDialog& Dialog) {
+      auto& save = dynamic_cast<platform::TSaveDialog&>(Dialog);
+      save.SetFileName(scratch.Path() + "/szkic");
+      save.SetFilterIndex(static_cast<int>(i) + 1);
+      return true;
+    });
+    responder.AnswerMessageBox(platform::IDNO);
+    raster->ExportToGraphicFile();
+    EXPECT_EQ(responder.Shown().back().text, "Utworzyć plik sterujący ?") << formats[i];
+
+    const std::string file = scratch.Path() + "/SZKIC." + formats[i];
+    const auto library = graphfiles::LoadGraphLibrary();
+    std::int32_t w = 0, h = 0;
+    std::uint8_t order = 0;
+    ASSERT_TRUE(library->OpenGraphFile(file, false, w, h, order)) << file;
+    EXPECT_EQ(w, static_cast<std::int32_t>(kW)) << file;
+    ASSERT_EQ(h, static_cast<std::int32_t>(kH)) << file;
+    std::vector<std::uint8_t> row(n);
+    for (std::int32_t r = 1; r <= h; ++r) {
+      const std::int32_t top = order != 0 ? r - 1 : h - r;  // the raster's row
+      ASSERT_TRUE(library->GetLine(r, row)) << file << " row " << r;
+      EXPECT_EQ(row, std::vector<std::uint8_t>(rows.begin() + static_cast<std::ptrdiff_t>(top * n),
+                                               rows.begin() + static_cast<std::ptrdiff_t>((top + 1) * n)))
+          << file << " row " << top;
+    }
+    library->CloseGraphFile();
+  }
+}
+
 }  // namespace
 }  // namespace rasterrotate_test
