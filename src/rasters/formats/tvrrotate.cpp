@@ -7,6 +7,7 @@
 #include "foundation/errors.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
+#include "rasters/formats/tvrimport.h"
 
 namespace tvr {
 
@@ -62,11 +63,7 @@ void TCodedLevelWriter::Add(std::span<const std::uint8_t> Row) {
   std::vector<std::uint8_t>& data = level_.Data;
   if (level_.Offsets.size() > level_.Height) throw EOutOfMemory("TVR: za dużo wierszy");
   // A coded row takes at most twice its bytes.
-  const std::uint64_t most = data.size() + 2 * std::uint64_t{Row.size()};
-  if (data.capacity() < most) {
-    const std::uint64_t want = std::max<std::uint64_t>(most, data.capacity() + data.capacity() / 2);
-    data.reserve(static_cast<std::size_t>((want + kRowDataStep - 1) / kRowDataStep * kRowDataStep));
-  }
+  ReserveInSteps(data, 2 * Row.size(), kRowDataStep);
   EncodeRow(encoder_, Row, data);
   if (data.size() > UINT32_MAX) throw EOutOfMemory("Brak pamięci");
   level_.Offsets.push_back(static_cast<std::uint32_t>(data.size()));

@@ -7,9 +7,8 @@
 // a strip of 64 x height bytes (each old row decoded about L / 64 times, L
 // its byte length) and builds the eight new rows of one byte column from
 // it. The new rows are coded with the raster's own code table as they are
-// made and appended to row data that grows in steps of 1 MiB (by half of
-// what it holds once that is more, so that a large level is not copied
-// again at every step).
+// made and appended to row data that grows in steps of 1 MiB, as an
+// import's.
 //
 // A half turn or mirror reverses each row, bytes and bits; the bits that
 // pad a row whose width is not a multiple of 8 would then come first, so
@@ -34,7 +33,7 @@
 
 namespace tvr {
 
-// Row data grows by this much at a time (or by half of what it holds).
+// Row data grows by this much at a time.
 inline constexpr std::size_t kRowDataStep = std::size_t{1} << 20;
 // Byte columns a quarter turn decodes at a time.
 inline constexpr std::size_t kStripColumns = 64;
