@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "exchange_common.h"
 #include "common/defwrite.h"
@@ -75,6 +78,7 @@
 #include "rasters/formats/tilecoders.h"
 #include "rasters/formats/tvnformat.h"
 #include "rasters/formats/tvrformat.h"
+#include "rasters/graphfiles/graphlibrary.h"
 #include "fills/store/dfafile.h"
 #include "fills/store/fillfile.h"
 #include "shell/database/baseconfig.h"
@@ -2133,6 +2137,39 @@ void OldRasterFiles() {
   sheet(70, 12, false, 400, 5, "header-400");
 }
 
+// Control files of old rasters as their writer writes them, and lines the
+// reader refuses (choice byte: bit 0 the header from the input, bits 1-2
+// the state given to the record read).
+void OldRasterControlFiles() {
+  tvr::TTvrHeader h;
+  h.Title = "7.125.30.01  Łąki";
+  h.FrameY1 = 1000;
+  h.FrameX1 = 2000;
+  h.FrameY2 = 1800.5;
+  h.FrameX2 = 2500.25;
+  h.PlaceY1 = 999;
+  h.PlaceX1 = 1999;
+  h.PlaceY2 = 1801;
+  h.PlaceX2 = 2501;
+  h.Acquisition = 2;
+  h.Resolution = 400;
+  h.Date = tvr::TextToDateWord("98.5.3");
+  h.Remarks = "uwagi";
+  h.MeanError = -1;
+  h.FitKind = 1;
+  for (const std::uint8_t state : {1, 2, 3}) {
+    h.State = state;
+    Seed("tvrdan", "state" + std::to_string(state),
+         std::string(1, static_cast<char>((state - 1) << 1)) + tvr::DanText(h));
+  }
+  const auto encoded = tvr::EncodeHeader(h);
+  Seed("tvrdan", "header", std::string(1, '\1') + std::string(encoded.begin(), encoded.end()));
+  const std::string place = "RZECZY1=0\r\nRZECZY2=800\r\nRZECZX1=0\r\nRZECZX2=500\r\n";
+  Seed("tvrdan", "blank-key", std::string(1, '\0') + place + "X1 = 100\r\n");
+  Seed("tvrdan", "tiled", std::string(1, '\0') + place + "GENERALIZACJA=1\r\nKOMPRESJA=2\r\nKWADRAT=128\r\n");
+  Seed("tvrdan", "fit-kind", std::string(1, '\2') + place + "WPASOWANIE=4\r\n");
+}
+
 void TiledRasterFiles() {
   tvn::TTileCoders coders;
   const auto level = [&](std::uint32_t w, std::uint32_t h, std::uint8_t bits, std::uint8_t code) {
@@ -2241,6 +2278,65 @@ void FillFiles() {
                                                     "0,Obiekty,obj.exe,1,D:\\,X,Arial,12,238", "x,,,,,"}));
 }
 
+// --- Graphic files ------------------------------------------------------------
+
+// Small images written by the graphic-file library (two-colour rows of odd
+// width, an 8-bit palette, 24-bit colour) as BMP, PNG and TIFF, and JPEG
+// files of both kinds written by libjpeg, each with a choice byte for the
+// order of the rows the harness asks.
+void GraphicFiles() {
+  auto lib = graphfiles::MakeGraphFilesLibrary();
+  const auto picture = [&](const std::string& name, int bits, int width, int height) {
+    std::vector<std::uint32_t> palette;
+    if (bits == 8) {
+      for (std::uint32_t i = 0; i < 40; ++i) palette.push_back(i * 0x030507u);
+    }
+    const std::string path = Work(name);
+    Require(bits == 1 ? lib->OpenWriteGraphFile(path, 1, width, height, 300)
+                      : lib->OpenWriteColorGraphFile(path, bits, width, height, 300, palette),
+            "graphic file open");
+    const std::size_t bytes = bits == 1 ? (width + 7) / 8 : bits == 8 ? width : 3 * width;
+    for (int y = 0; y < height; ++y) {
+      std::vector<std::uint8_t> line(bytes);
+      for (std::size_t i = 0; i < bytes; ++i) line[i] = static_cast<std::uint8_t>((i * 7 + y * 13) % (bits == 8 ? 40 : 256));
+      Require(bits == 1 ? lib->WriteLine(line) : lib->ColorWriteLine(y, line), "graphic file line");
+    }
+    Require(bits == 1 ? lib->CloseGraphFile() : lib->CloseColorGraphFile(), "graphic file close");
+    return ReadAll(path);
+  };
+  for (const auto& [harness, ext] : {std::pair{"graphbmp", "bmp"}, {"graphpng", "png"}, {"graphtiff", "tif"}}) {
+    Seed(harness, "two-colour", std::string(1, '\1') + picture(std::string("a.") + ext, 1, 21, 9));
+    Seed(harness, "palette", std::string(1, '\2') + picture(std::string("b.") + ext, 8, 10, 7));
+    Seed(harness, "colour", std::string(1, '\0') + picture(std::string("c.") + ext, 24, 6, 5));
+  }
+  for (const bool grey : {false, true}) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = 16;
+    c.image_height = 12;
+    c.input_components = grey ? 1 : 3;
+    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    if (grey) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(16 * c.input_components);
+    for (int y = 0; y < 12; ++y) {
+      for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<JSAMPLE>(i * 9 + y * 20);
+      JSAMPROW p = row.data();
+      jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    Seed("graphjpeg", grey ? "grey-progressive" : "colour", std::string(1, '\2') + std::string(reinterpret_cast<char*>(out), size));
+    jpeg_destroy_compress(&c);
+    std::free(out);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -2313,7 +2409,9 @@ int main(int argc, char** argv) {
   AreaFiles();
   TiledRasterFiles();
   OldRasterFiles();
+  OldRasterControlFiles();
   FillFiles();
+  GraphicFiles();
   fs::remove_all(gWork);
   return 0;
 }

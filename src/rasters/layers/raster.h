@@ -79,6 +79,7 @@ public:
   std::uint32_t Height() const { return file_.Header.Height; }
   // Decodes row Row (0 the top) of level Level (0 or 1) into Buffer, which
   // holds at least tvr::RowBytes of the level's width; the decoded length.
+  // A row without coded bytes reads as a blank row.
   // EInternalError for a level or row out of range.
   std::size_t ReadRow(int Level, std::uint32_t Row, std::span<std::uint8_t> Buffer) const;
   // The first Buffer.size() bytes of the row (fewer for a shorter row).
@@ -126,6 +127,27 @@ public:
   // top row first): level 1 and the four times reduced level 2, a code
   // table chosen for them. Placement, frame and texts stay.
   void SetImage(std::uint32_t Width, std::uint32_t Height, std::span<const std::uint8_t> Rows);
+
+  // --- Import from a graphic file and generalization (rasterimport.cpp) ---
+  // Builds the raster from the two-colour graphic file Path through the
+  // graphic-file library, read row by row twice (statistics, then coding),
+  // reduced by Reduction percent (0 none), Invert passed to the library; with
+  // FromControlFile the control file beside it gives the description and
+  // placement. Then generalizes asking the degree and shows the description
+  // window. Changed is set. False (the caller frees the raster) after a
+  // message box (stop icon, empty caption): "Nie znaleziono pliku:
+  // RasGraph.dll", "Nie można otworzyć pliku: " + Path, "Błędny plik:
+  // RasGraph.dll", "Brak lub błędny plik rastra", the control file's
+  // messages; or when the generalization or the description is cancelled.
+  // "Różnica wysokosci: " + the missing rows is shown and the import goes
+  // on, those rows empty. GUI thread.
+  bool ImportGraphicFile(const std::string& Path, bool Invert, std::int32_t Reduction, bool FromControlFile);
+  // Builds level 2 from level 1 (tvr::GeneralizeLevels) under a progress
+  // window "Generalizacja". Degree 0: the generalization window asks it,
+  // starting at the header's degree when set; Cancel answers false and
+  // changes nothing. Otherwise the degree truncated (within 1 to 15).
+  // GUI thread; the caller has stopped the view's redraw.
+  bool Generalize(float Degree) override;
 
   // Appends the code of Row to Out by the raster's code table; the count.
   std::size_t EncodeRow(std::span<const std::uint8_t> Row, std::vector<std::uint8_t>& Out) const;

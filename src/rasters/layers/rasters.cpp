@@ -14,6 +14,7 @@
 #include "platform/files/paths.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/forms/dialogs.h"
+#include "rasters/graphfiles/graphlibrary.h"
 #include "rasters/layers/raster.h"
 #include "rasters/tiled/newraster.h"
 #include "rasters/tiled/rasterreader.h"
@@ -100,6 +101,17 @@ TRasters::TRasters(std::string RasterFolder, const TConfig* Settings, TRasterGro
       hooks_(std::move(Hooks)),
       reader_(std::make_unique<TRasterReader>(Settings)) {
   LiveGroups().push_back(this);
+  // The format lists of the graphic-file library, kept for the conversion
+  // windows; the library is released at once. Missing: silent.
+  if (std::unique_ptr<graphfiles::TGraphLibrary> graphics = graphfiles::LoadGraphLibrary()) {
+    constexpr std::size_t kMostFormatText = 1001;
+    if (graphics->HasEntry(graphfiles::TGraphEntry::GetGraphInfo)) {
+      graphFormats_ = graphics->GetGraphInfo().substr(0, kMostFormatText);
+    }
+    if (graphics->HasEntry(graphfiles::TGraphEntry::GetColorGraphInfo)) {
+      colorGraphFormats_ = graphics->GetColorGraphInfo().substr(0, kMostFormatText);
+    }
+  }
   ApplySettings();
   LoadCatalogue();
 }

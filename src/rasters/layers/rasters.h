@@ -112,6 +112,11 @@ public:
   // The JPEG settings of the rasters' coder from the settings record.
   void ApplySettings();
   TRasterReader& Reader() { return *reader_; }
+  // The graphic-file library's readable formats for two-colour and colour
+  // rasters, asked once when the group is made (at most 1,001 characters;
+  // empty without the library or the entry), for the conversion windows.
+  const std::string& GraphFormats() const { return graphFormats_; }
+  const std::string& ColorGraphFormats() const { return colorGraphFormats_; }
 
   // --- TRasterGroupI ---
   void RemoveRaster(TRasterBase& Raster) override;
@@ -143,4 +148,6 @@ private:
   std::vector<TRasterConfig> catalogue_;
   TRealPoint marker_{};
   bool markerShown_ = false;
+  std::string graphFormats_;
+  std::string colorGraphFormats_;
 };

@@ -102,7 +102,9 @@ TEST_P(ColorRoundTrip, ReadsBackEveryPixel) {
   EXPECT_EQ(info.Height, height);
   EXPECT_EQ(info.BitsPerPixel, p.Bits);
   // TIFF colour maps hold 2^bits colours.
-  if (p.Bits == 8) EXPECT_EQ(info.ColorCount, std::string(p.Ext).starts_with("ti") ? 256 : p.Colors);
+  if (p.Bits == 8) {
+    EXPECT_EQ(info.ColorCount, std::string(p.Ext).starts_with("ti") ? 256 : p.Colors);
+  }
   const std::vector<std::uint32_t> palette = PicturePalette(p.Bits, p.Colors);
   std::vector<std::uint32_t> wanted(palette);
   wanted.resize(256, 0);

@@ -19,6 +19,7 @@
 #include "rasters/common/tiledfiles.h"
 #include "rasters/formats/rastercatalogue.h"
 #include "rasters/formats/tvrformat.h"
+#include "rasters/graphfiles/graphlibrary.h"
 #include "rasters/layers/raster.h"
 #include "rasters/tiled/newraster.h"
 #include "rasters/tiled/tiledkinds.h"
@@ -379,6 +380,43 @@ TEST_F(RasterGroup, ATiledRasterMagnifiedOnScreenTurnsTheLampGreen) {
     else
       EXPECT_EQ(lamp, std::vector<std::uint8_t>{2}) << "reduced: red";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The group asks the graphic-file library for its format lists once when it
+// is made and keeps at most 1,001 characters of each; a missing library or
+// entry leaves them empty, silently.
+TEST_F(RasterGroup, TheGraphicFormatListsAreAskedOnceAndKept) {
+  struct TLists : graphfiles::TGraphLibrary {
+    bool HasEntry(graphfiles::TGraphEntry Entry) const override {
+      return Entry != graphfiles::TGraphEntry::GetColorGraphInfo;
+    }
+    std::string GetGraphInfo() override { return std::string(1500, 'x'); }
+  };
+  int made = 0;
+  graphfiles::SetGraphLibraryFactory([&made]() -> std::unique_ptr<graphfiles::TGraphLibrary> {
+    ++made;
+    return std::make_unique<TLists>();
+  });
+  {
+    TRasters group(Folder(), nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(group.GraphFormats(), std::string(1001, 'x'));
+    EXPECT_EQ(group.ColorGraphFormats(), "");
+  }
+  graphfiles::SetGraphLibraryFactory([]() -> std::unique_ptr<graphfiles::TGraphLibrary> { return nullptr; });
+  {
+    TRasters group(Folder(), nullptr);
+    EXPECT_EQ(group.GraphFormats(), "");
+    EXPECT_TRUE(responder.Shown().empty());
+  }
+  graphfiles::SetGraphLibraryFactory({});
+  TRasters group(Folder(), nullptr);
+  EXPECT_NE(group.ColorGraphFormats().find("*.png"), std::string::npos);
+  EXPECT_EQ(group.ColorGraphFormats(), group.GraphFormats());
 }
 
 }  // namespace
