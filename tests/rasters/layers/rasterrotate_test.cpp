@@ -118,6 +118,28 @@ TEST(OldRasterTurns, FourQuarterTurnsOrTwoMirrorsGiveTheRowsBack) {
   }
 }
 
+// After any turn the raster has its two levels again, level 2 a quarter of
+// the turned level 1 each way, generalized (state 3) at degree 5 when it
+// had none.
+TEST(OldRasterTurns, AfterEachTurnTheRasterIsGeneralizedWithTwoLevels) {
+  for (void (TModRaster::*command)() :
+       {&TModRaster::Rotate90, &TModRaster::Rotate180, &TModRaster::Rotate270, &TModRaster::Mirror}) {
+    TModRaster raster("arkusz.tvr", 0x0000FF, nullptr);
+    raster.SetImage(1001, 75, Picture(1001, 75));
+    raster.Header().State = 1;
+    raster.Header().Generalization = 0;
+    (raster.*command)();
+    ASSERT_EQ(raster.LevelCount(), 2);
+    EXPECT_EQ(raster.Header().LevelCount, 2);
+    EXPECT_EQ(raster.Header().State, 3);
+    EXPECT_EQ(raster.Header().Generalization, 5);
+    EXPECT_EQ(raster.Level(1).Width, raster.Width() / 4);
+    EXPECT_EQ(raster.Level(1).Height, raster.Height() / 4);
+    std::vector<std::uint8_t> row(tvr::RowBytes(raster.Level(1).Width));
+    EXPECT_EQ(raster.ReadRow(1, raster.Level(1).Height - 1, row), row.size());
+  }
+}
+
 // --- Export ------------------------------------------------------------------------
 
 // What the fake library was given.
