@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "foundation/errors.h"
 #include "platform/files/codepage.h"
@@ -61,7 +60,7 @@ TCodedLevelWriter::TCodedLevelWriter(const TRunEncoder& Encoder, std::uint32_t W
 
 void TCodedLevelWriter::Add(std::span<const std::uint8_t> Row) {
   std::vector<std::uint8_t>& data = level_.Data;
-  if (level_.Offsets.size() > level_.Height) throw EOutOfMemory("TVR: za dużo wierszy");
+  if (level_.Offsets.size() > level_.Height) throw EInternalError("TVR: za dużo wierszy");
   // A coded row takes at most twice its bytes.
   ReserveInSteps(data, 2 * Row.size(), kRowDataStep);
   EncodeRow(encoder_, Row, data);

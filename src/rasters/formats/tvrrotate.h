@@ -19,7 +19,9 @@
 // rows become background rows, at the end of a clockwise turn and at the
 // start of an anticlockwise one.
 //
-// Plain functions: any thread, on its own file.
+// Plain functions: any thread, on its own file. A TCodedLevelWriter serves
+// one thread at a time and owns the level it builds; the encoder it codes
+// with is the caller's and must outlive it.
 #pragma once
 
 #include <cstddef>
@@ -51,7 +53,8 @@ public:
   // A level of Width x Height pixels; its offset table made for Height + 1.
   TCodedLevelWriter(const TRunEncoder& Encoder, std::uint32_t Width, std::uint32_t Height);
   // Codes the next row (RowBytes(Width) bytes). EOutOfMemory once the data
-  // would pass 4 GiB (the offsets are 32-bit) or a row more than Height.
+  // passes 4 GiB (the offsets are 32-bit); EInternalError for a row more
+  // than Height.
   void Add(std::span<const std::uint8_t> Row);
   // The level, its data cut to size. EInternalError when rows are missing.
   TTvrLevel Finish();
