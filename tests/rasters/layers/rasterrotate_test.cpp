@@ -260,9 +260,10 @@ TEST_F(OldRasterExport, EndsAsTheLibraryAnswers) {
     }
     EXPECT_EQ(shown, c.Messages) << c.Name;
     ASSERT_EQ(written.Rows.size(), c.RowsOffered) << c.Name;
+    const std::size_t n = tvr::RowBytes(kW);
     for (std::size_t r = 0; r < written.Rows.size(); ++r)
-      EXPECT_EQ(written.Rows[r], std::vector<std::uint8_t>(rows.begin() + static_cast<std::ptrdiff_t>(r * 126),
-                                                           rows.begin() + static_cast<std::ptrdiff_t>(r * 126 + 126)))
+      EXPECT_EQ(written.Rows[r], std::vector<std::uint8_t>(rows.begin() + static_cast<std::ptrdiff_t>(r * n),
+                                                           rows.begin() + static_cast<std::ptrdiff_t>((r + 1) * n)))
           << c.Name << " row " << r;
     const bool opened = asks && !c.Cancel;
     if (opened) {
