@@ -11,6 +11,7 @@
 #include "rasters/layers/rasterlamp.h"
 #include "rasters/layers/rasters.h"
 #include "rasters/tiled/tiledkinds.h"
+#include "rasters/windows/rasdescrwnd.h"
 #include "shell/config/config.h"
 #include "shell/config/configwnd.h"
 #include "shell/document/cadastral.h"
@@ -77,6 +78,8 @@ TRasters* GroupOf(TCadastralViewI& Cadastral) {
 void InstallRasters() {
   using namespace rastersinstall;
   RegisterTiledRasterKinds();
+  // The description window every raster's EditDescription shows.
+  SetRasterDescriptionWindow(&RasterDescriptionWindow());
   ViewPartFactories().Rasters = [](TNTvView& View, const TViewPartContext& Context) -> std::unique_ptr<TViewPart> {
     return std::make_unique<TRasterViewPart>(View, Context);
   };

@@ -81,11 +81,13 @@ TTvrFault ReadLevel(tvn::TByteSource& Source, const TTvrHeader& Header, int Inde
   Level.Data.resize(dataBytes);
   if (!ReadExact(Source, Level.DataPos, Level.Data.data(), Level.Data.size(), io))
     return io ? TTvrFault::CannotRead : TTvrFault::BadStructure;
-  // Every row decodes to exactly the level's row length.
+  // Every row decodes to exactly the level's row length; a row without
+  // coded bytes is a blank row (the import leaves such rows for the rows a
+  // graphic file did not deliver).
   const std::size_t rowBytes = RowBytes(Level.Width);
   std::vector<std::uint8_t> row(rowBytes);
   for (std::uint32_t r = 0; r < Level.Height; ++r)
-    if (DecodeRow(Level.CodedRow(r), Header.Codes, Header.Escape, row) != static_cast<std::int64_t>(rowBytes))
+    if (!Level.CodedRow(r).empty() && DecodeRow(Level.CodedRow(r), Header.Codes, Header.Escape, row) != static_cast<std::int64_t>(rowBytes))
       return TTvrFault::BadStructure;
   return TTvrFault::None;
 }

@@ -44,7 +44,7 @@
 // 19, its width 1..kMaxWidth and height 1..kMaxHeight, its table and data
 // within the file, the offsets ascending from 0 to the data's size; every
 // decoded row has exactly the level's row length (DecodeRow never writes
-// past its buffer).
+// past its buffer), except a row without coded bytes, which is blank.
 //
 // Plain functions and values: any thread may use them on its own objects.
 #pragma once

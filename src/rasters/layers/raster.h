@@ -79,6 +79,7 @@ public:
   std::uint32_t Height() const { return file_.Header.Height; }
   // Decodes row Row (0 the top) of level Level (0 or 1) into Buffer, which
   // holds at least tvr::RowBytes of the level's width; the decoded length.
+  // A row without coded bytes reads as a blank row.
   // EInternalError for a level or row out of range.
   std::size_t ReadRow(int Level, std::uint32_t Row, std::span<std::uint8_t> Buffer) const;
   // The first Buffer.size() bytes of the row (fewer for a shorter row).
@@ -127,6 +128,27 @@ public:
   // table chosen for them. Placement, frame and texts stay.
   void SetImage(std::uint32_t Width, std::uint32_t Height, std::span<const std::uint8_t> Rows);
 
+  // --- Import from a graphic file and generalization (rasterimport.cpp) ---
+  // Builds the raster from the two-colour graphic file Path through the
+  // graphic-file library, read row by row twice (statistics, then coding),
+  // reduced by Reduction percent (0 none), Invert passed to the library; with
+  // FromControlFile the control file beside it gives the description and
+  // placement. Then generalizes asking the degree and shows the description
+  // window. Changed is set. False (the caller frees the raster) after a
+  // message box (stop icon, empty caption): "Nie znaleziono pliku:
+  // RasGraph.dll", "Nie można otworzyć pliku: " + Path, "Błędny plik:
+  // RasGraph.dll", "Brak lub błędny plik rastra", the control file's
+  // messages; or when the generalization or the description is cancelled.
+  // "Różnica wysokosci: " + the missing rows is shown and the import goes
+  // on, those rows empty. GUI thread.
+  bool ImportGraphicFile(const std::string& Path, bool Invert, std::int32_t Reduction, bool FromControlFile);
+  // Builds level 2 from level 1 (tvr::GeneralizeLevels) under a progress
+  // window "Generalizacja". Degree 0: the generalization window asks it,
+  // starting at the header's degree when set; Cancel answers false and
+  // changes nothing. Otherwise the degree truncated (within 1 to 15).
+  // GUI thread; the caller has stopped the view's redraw.
+  bool Generalize(float Degree) override;
+
   // Appends the code of Row to Out by the raster's code table; the count.
   std::size_t EncodeRow(std::span<const std::uint8_t> Row, std::vector<std::uint8_t>& Out) const;
   const tvr::TRunEncoder& Encoder() const { return encoder_; }
@@ -147,6 +169,31 @@ public:
   // The import's description record: what the last ReadDanFile read (all
   // zero before).
   tvr::TDanRecord ControlRecord;
+
+  // --- Turns, mirror and export (rasterrotate.cpp) ---
+  // Turn level 1 by 90 degrees clockwise, by 180 degrees, by 90 degrees
+  // anticlockwise, or mirror it left to right (tvr::TurnQuarter,
+  // tvr::TurnHalf), with the progress window "Obrót rastra"; then build
+  // level 2 again by Generalize at the raster's degree (5 when not set).
+  // The sheet frame stays; a quarter turn turns the placement about its
+  // lower-left corner. The caller (the raster window) stops the view's
+  // redraw first and marks the raster changed after. Errors propagate as
+  // exceptions, the raster then unchanged when the turn itself failed.
+  void Rotate90() override;
+  void Rotate180() override;
+  void Rotate270() override;
+  void Mirror() override;
+  // Writes level 1 to a graphic file through the graphic-file library: the
+  // save dialog ("Podaj nazwę pliku do którego eksportować raster", one
+  // filter entry per writable extension), the name by
+  // tvr::ExportFileName, the rows from the top with the progress window
+  // "Eksport rastra"; then asks "Utworzyć plik sterujący ?" and on yes
+  // writes the control file beside the exported file. Messages (stop icon,
+  // empty caption): "Nie znaleziono pliku: RasGraph.dll", "Błędny plik:
+  // RasGraph.dll", "Błąd podczas otwierania pliku: " + the name, "Błąd
+  // podczas zapisu eksportowanego pliku" (a row or the file's completion
+  // failing: the rows after a failing one are not written). GUI thread.
+  void ExportToGraphicFile() override;
 
 private:
   tvr::TRunEncoder encoder_;
