@@ -194,7 +194,9 @@ TEST_F(FillDialogs, ACompanionThatCannotBeWrittenKeepsEverything) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SavedSet({"1,Stary,/a,0,,"});
-    if (c.readOnly) ASSERT_EQ(::chmod(companion_.c_str(), 0444), 0);
+    if (c.readOnly) {
+      ASSERT_EQ(::chmod(companion_.c_str(), 0444), 0);
+    }
     const std::string before = ScratchFolder::Get(companion_);
     const std::vector<std::string> folder = FolderNames(dir_.Path());
     const std::vector<TFilledInterface> list = set_.Interfaces;
