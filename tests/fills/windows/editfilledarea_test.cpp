@@ -502,4 +502,19 @@ TEST_F(EditFilledAreaTest, EveryToolIsReleasedWithItsButton) {
   PumpPostedMessages();
 }
 
+// The view goes (its document closed) while the window is open with a
+// tool: the window lets go of both and goes too.
+TEST_F(EditFilledAreaTest, TheViewGoingTakesTheWindow) {
+  Colours({0});
+  const int forms = ApplicationForms().ComponentCount();
+  TEditFilledArea& w = Open();
+  w.Find->Click();
+  ASSERT_TRUE(Picking());
+  view.reset();
+  EXPECT_EQ(w.Set(), nullptr);
+  EXPECT_EQ(w.View(), nullptr);
+  PumpPostedMessages();
+  EXPECT_EQ(ApplicationForms().ComponentCount(), forms);
+}
+
 }  // namespace editfilledarea_test
