@@ -22,6 +22,8 @@
 #include "objects/libraries/styledcanvas.h"
 #include "platform/gui/controls/controls_menus.h"
 #include "platform/gui/controls/controls_std.h"
+#include "platform/gui/controls/stringgrid.h"
+#include "platform/paint/gdiimage.h"
 #include "platform/gui/forms/dialogs.h"
 #include "view/markers/pointmarkers.h"
 #include "view/measure/measure.h"
@@ -296,6 +298,20 @@ TEST_F(EditFilledAreaTest, AStyleWithoutASlotKeepsTheDialogOpen) {
   ASSERT_EQ(set_->Polygons.size(), 1u);
   EXPECT_EQ(set_->StyleSlots[set_->Polygons[0]->StyleSlot], 3);
   for (int s = 0; s < kFillStyleSlots; ++s) EXPECT_NE(set_->StyleSlots[static_cast<std::size_t>(s)], 30);
+}
+
+// The style grid paints a sample of each style behind its row: style 1
+// solid in the pattern green, style 0 empty.
+TEST_F(EditFilledAreaTest, TheStyleGridShowsTheSamples) {
+  Colours({0});
+  TFilledPolygon& p = Polygon(0, 20, 20, 40, 40);
+  auto dialog = MakeForm<TPolygonParamWnd>(*set_, p, true);
+  dialog->ViewerS->SetRow(5);
+  TBitmap image(1, 1);
+  RenderGrid(*dialog->ViewerS, image);
+  const int h = dialog->ViewerS->DefaultRowHeight();
+  EXPECT_EQ(image.Pixel(40, 2 * h + h / 2), clLime) << "style 1";
+  EXPECT_NE(image.Pixel(40, 1 * h + h / 2), clLime) << "style 0";
 }
 
 // An object: an 11-character code and a 24-character identifier make a
