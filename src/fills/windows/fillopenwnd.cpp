@@ -73,7 +73,8 @@ TFillOpenWnd::~TFillOpenWnd() { FillOpenFolder() = OpenDialog->InitialDir(); }
 
 void TFillOpenWnd::FilledListClick() {
   const int index = FilledList->ItemIndex();
-  if (index >= 0 && index < static_cast<int>(Sets.size())) FName->SetText(Sets[static_cast<std::size_t>(index)]->FileName);
+  if (index >= 0 && index < static_cast<int>(Sets.size()))
+    FName->SetText(Sets[static_cast<std::size_t>(index)]->FileName);
 }
 
 void TFillOpenWnd::FilledListDblClick() { SetModalResult(mrOk); }
