@@ -9,6 +9,7 @@
 #include "controls/smallwnd.h"
 #include "fills/layers/filledarea.h"
 #include "fills/layers/filledobjects.h"
+#include "fills/windows/fillinterfconfig.h"
 #include "foundation/storage/fileopener.h"
 #include "interfaces/processes.h"
 #include "interfaces/protocol.h"
@@ -77,9 +78,7 @@ void NotifyAllChanged() {
 }
 
 // The interface configuration of Set shown modally; true on OK.
-// TODO(h-filledit): the configuration window TFillInterfConfig joins here;
-// until it does, there is nothing to configure and the list stays as it is.
-bool ShowInterfaceConfig(TChangeColor&, TFilledArea&) { return false; }
+bool ShowInterfaceConfig(TFilledArea& Set) { return MakeForm<TFillInterfConfig>(Set)->ShowModal() == mrOk; }
 
 }  // namespace changecolor
 
@@ -300,7 +299,7 @@ bool TChangeColor::PointPicked(TKrzyz* Tool) {
 void TChangeColor::CanRunInterfaceClick() { NotifyAllChanged(); }
 
 void TChangeColor::ConfigureInterfClick() {
-  if (!ShowInterfaceConfig(*this, set_)) return;
+  if (!ShowInterfaceConfig(set_)) return;
   FillInterfaceList();
   InterfaceList->SetItemIndex(InterfaceList->Items().Count() > 0 ? 0 : -1);
 }
