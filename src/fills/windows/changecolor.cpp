@@ -1,8 +1,6 @@
 #include "fills/windows/changecolor.h"
 
 #include <algorithm>
-#include <mutex>
-#include <shared_mutex>
 #include <utility>
 
 #include "cadastre/view/ntvview.h"
@@ -211,10 +209,7 @@ void TChangeColor::ColorClick() {
   dialog.SetFullOpen(true);
   dialog.SetColor(static_cast<TColor>(s.Colour));
   if (!dialog.Execute()) return;
-  {
-    std::unique_lock lock(set_.DrawLock());
-    set_.SetColor(slot, static_cast<std::int32_t>(dialog.Color() & 0xFFFFFF));
-  }
+  set_.SetColor(slot, static_cast<std::int32_t>(dialog.Color() & 0xFFFFFF));
   set_.Modified = true;
   coloursChanged_ = true;
   Viewer->Invalidate();
@@ -226,10 +221,7 @@ void TChangeColor::DescrClick() {
   if (slot < 0) return;
   std::string text = set_.ColourSlots[static_cast<std::size_t>(slot)].Description;
   if (!TInputWnd::ExecuteOk("Zmiana opisu", "Podaj nowy opis", text)) return;
-  {
-    std::unique_lock lock(set_.DrawLock());
-    set_.SetColorDescription(slot, text);
-  }
+  set_.SetColorDescription(slot, text);
   Viewer->SetCells(1, row, text);
   set_.Modified = true;
 }

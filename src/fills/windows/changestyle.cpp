@@ -1,8 +1,6 @@
 #include "fills/windows/changestyle.h"
 
 #include <algorithm>
-#include <mutex>
-#include <shared_mutex>
 
 #include "fills/layers/filledarea.h"
 #include "fills/windows/styledialog.h"
@@ -55,10 +53,7 @@ void TChangeStyle::BitBtn2Click() {
   if (slot < 0) return;
   const std::optional<std::int32_t> chosen = ChooseFillStyle(set_.StyleSlots[static_cast<std::size_t>(slot)]);
   if (!chosen) return;
-  {
-    std::unique_lock lock(set_.DrawLock());
-    set_.SetStyleSlot(slot, *chosen);
-  }
+  set_.SetStyleSlot(slot, *chosen);
   // A changed style is a change of the set like a changed colour: closing
   // the set must not drop it without asking.
   set_.Modified = true;
