@@ -20,6 +20,7 @@
 #include "interfaces/run_fixture.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/controls/controls_std.h"
+#include "platform/gui/controls/stringgrid.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/paint/gdiimage.h"
 #include "ui/viewer.h"
@@ -304,6 +305,17 @@ TEST_F(ColorWindows, ThePickerRowsAreTheStylesFromZero) {
   EXPECT_EQ(solid->Pixel(solid->Width() / 2, solid->Height() / 2), clLime);
   EXPECT_EQ(selected->Pixel(selected->Width() / 2, selected->Height() / 2), clBlue);
   EXPECT_EQ(d->Viewer->CellLook(0, 2).Picture, solid);
+  // The grid paints the sample over the cell: the solid row is green
+  // through, the selected one blue.
+  {
+    TBitmap shown(1, 1);
+    RenderGrid(*d->Viewer, shown);
+    const int middle = 2 * d->Viewer->RowHeights(0) + d->Viewer->RowHeights(0) / 2;
+    EXPECT_EQ(shown.Pixel(70, middle), clLime);
+    d->Viewer->UserSelectCell(0, 2);
+    RenderGrid(*d->Viewer, shown);
+    EXPECT_EQ(shown.Pixel(70, middle), clBlue);
+  }
 
   TScriptedResponder responder(Fail);
   responder.AnswerForm([](TForm& Form) {
