@@ -17,6 +17,7 @@
 #include "fills/windows/changecolor.h"
 #include "fills/windows/changestyle.h"
 #include "fills/windows/styledialog.h"
+#include "interfaces/answerwnd.h"
 #include "interfaces/run_fixture.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/controls/controls_std.h"
@@ -407,6 +408,27 @@ TEST_F(LegendRuns, AnObjectPickTellsTheObjectInterface) {
   EXPECT_EQ(lines, expected);
   ASSERT_EQ(LogLines().size(), 1u);
   EXPECT_TRUE(LogLines()[0].find(".ip ") != std::string::npos) << LogLines()[0];
+}
+
+// An object entry that returns information is asked: the answered query
+// with header "4 0 50 1" and the code and identifier; the answer is shown
+// in a window of the legend.
+TEST_F(LegendRuns, AnObjectEntryThatAnswersIsAsked) {
+  TFilledInterface entry = Entry(0, "/dane/interf\\");
+  entry.ReturnsInfo = 1;
+  TChangeColor& w = RunningLegend(entry);
+  Pick(w, 25);
+  const std::vector<std::string> lines = QueryRead();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "4 0 50 1");
+  EXPECT_EQ(lines[2], "/dane/interf\\");
+  EXPECT_EQ(lines[4], "BUD 1234");
+  const auto answerShown = [&] {
+    for (int i = 0; i < w.ComponentCount(); ++i)
+      if (dynamic_cast<TInterfaceWnd*>(w.Components(i)) != nullptr) return true;
+    return false;
+  };
+  EXPECT_TRUE(runfixture::PumpUntil(answerShown));
 }
 
 // Nothing runs for an object without identifier (it says so), for a kind
