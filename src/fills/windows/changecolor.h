@@ -6,15 +6,19 @@
 // what it is in the pointing tool's hint and, when allowed, runs one of the
 // set's hatching interfaces for the parcel or object found.
 //
-// Query files of the legend (code page 1250, CR LF, named by
-// MakeTempFileName in the temporary folder):
-//   answered, "tv_q<n>.n" with the answer "tv_a<n>.n":
+// Query files of the legend (code page 1250, CR LF, each created new in the
+// temporary folder as the exchange with interface programs makes them,
+// interfaces/protocol.h):
+//   answered, "tv_q<n>.n" with the answer "tv_a<m>.n":
 //     "1 0 50 1" (parcel) or "4 0 50 1" (object), the answer's full path,
 //     the entry's data directory ("xxx" when empty), "**", the parcel
 //     number or the object code, a blank and the identifier;
 //   told, not asked (an object entry that returns no information),
 //   "tv_q<n>.ip": "0 3 0", "nul", the data directory ("xxx" when empty),
 //     "**", " 2 " and the code, " 5 " and the identifier, "99 0", "**".
+// When they cannot be made or written, "Nie można utworzyć pliku - zapytania
+// lub odpowiedzi" or "Nie można utworzyć pliku zapytania" (caption "Błąd")
+// is shown, the files made are deleted and nothing runs.
 //
 // Threads: GUI thread only. A colour or description is changed under the
 // set's draw lock, so the redraw thread never meets a slot half written.
@@ -37,7 +41,6 @@
 
 namespace platform {
 class TComboBox;
-class TPanel;
 class TSpeedButton;
 }  // namespace platform
 class TFilledArea;
@@ -89,7 +92,7 @@ class TChangeColor : public platform::TForm {
   // The point of the pointing tool: the topmost polygon of the set there
   // (none: the signal), its row selected, the hint set ("Działka: ",
   // "Obiekt: ... nr: ...", "Szrafura: " or empty) and, for a parcel or an
-  // object, RunInterfaceFor. Answers that picking goes on.
+  // object, RunInterfaceFor. Answers false: picking goes on.
   bool PointPicked(TKrzyz* Tool);
   // Tells the running interface programs that the context changed.
   void CanRunInterfaceClick();

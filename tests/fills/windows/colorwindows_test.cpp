@@ -229,13 +229,21 @@ TEST_F(ColorWindows, APickShowsWhatThePolygonIs) {
 }
 
 // The legend belongs to the set's group layer: closing it takes its record
-// out and frees it; freeing the set's legends frees the window.
+// out and frees it; freeing the set's legends frees the window. Activated,
+// it reads the set again.
 TEST_F(ColorWindows, TheLegendLivesInItsGroupLayer) {
   TChangeColor& w = Legend();
   ASSERT_EQ(objects_.Legends.size(), 1u);
   EXPECT_EQ(objects_.Legends[0]->Set, set_);
   EXPECT_EQ(objects_.Legends[0]->Window.get(), &w);
   EXPECT_EQ(w.FormStyle(), TFormStyle::StayOnTop);
+  // Activated again, it shows the set as it is now, on the row it was on.
+  w.SelectRow(2);
+  set_->SetColor(1, 0xFF0000);
+  w.FormActivate();
+  ASSERT_EQ(w.RowCount(), 3);
+  EXPECT_EQ(w.SlotOfRow(1), 1);
+  EXPECT_EQ(w.SelectedRow(), 2);
   w.Close();
   EXPECT_TRUE(objects_.Legends.empty());
   runfixture::PumpFor(20);
@@ -448,6 +456,35 @@ TEST_F(LegendRuns, NothingRunsWhenThePickDoesNotFitTheEntry) {
   runfixture::PumpFor(50);
   EXPECT_EQ(host.List.Count(), 0u);
   EXPECT_FALSE(runfixture::Exists(copy_));
+}
+
+// A query that cannot be made says so under "Błąd" and runs nothing.
+TEST_F(LegendRuns, AQueryThatCannotBeMadeSaysSo) {
+  // No private runtime folder, and the temporary folder lies under a file:
+  // nothing can be made there.
+  Keep("XDG_RUNTIME_DIR", "");
+  Keep("TMPDIR", scratch.Put("plik", "") + "/tmp");
+  const struct {
+    std::uint8_t Origin;
+    double Y;
+    const char* Text;
+  } cases[] = {
+      {1, 5, "Nie można utworzyć pliku - zapytania lub odpowiedzi"},
+      {0, 25, "Nie można utworzyć pliku zapytania"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TChangeColor& w = RunningLegend(Entry(c.Origin, ""));
+    TScriptedResponder responder(Fail);
+    responder.AnswerMessageBox(IDOK);
+    Pick(w, c.Y);
+    ASSERT_EQ(responder.Shown().size(), 1u);
+    EXPECT_EQ(responder.Shown()[0].text, c.Text);
+    EXPECT_EQ(responder.Shown()[0].caption, "Błąd");
+    w.Close();
+  }
+  runfixture::PumpFor(50);
+  EXPECT_EQ(host.List.Count(), 0u);
 }
 
 }  // namespace colorwindows_test
