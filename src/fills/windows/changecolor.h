@@ -35,7 +35,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/gui/forms/forms.h"
 
@@ -47,7 +46,7 @@ class TFilledArea;
 class TKrzyz;
 class TLegend;
 class TNTvView;
-class TViewer;
+class TFillColourViewer;
 struct TFilledInterface;
 
 // The help topic of the window.
@@ -69,7 +68,8 @@ class TChangeColor : public platform::TForm {
   void FillInterfaceList();
   // The colour slot shown in grid row Row (from 1); -1 for none.
   int SlotOfRow(int Row) const;
-  int RowCount() const { return static_cast<int>(rowSlots_.size()); }
+  // The rows showing a slot (0 for the one empty row of an unused palette).
+  int RowCount() const;
   // The grid's selected data row (1 for the first).
   int SelectedRow() const;
   void SelectRow(int Row);
@@ -130,7 +130,7 @@ class TChangeColor : public platform::TForm {
   platform::TComboBox* InterfaceList = nullptr;
   platform::TSpeedButton* ConfigureInterf = nullptr;
   platform::TSpeedButton* HelpBtn = nullptr;
-  TViewer* Viewer = nullptr;
+  TFillColourViewer* Viewer = nullptr;
 
  protected:
   void DoClose(platform::TCloseAction& Action) override;
@@ -150,8 +150,8 @@ class TChangeColor : public platform::TForm {
   TNTvView* view_;
   TFilledArea& set_;
   bool legendMode_;
-  // Row r (from 1) shows slot rowSlots_[r - 1].
-  std::vector<int> rowSlots_;
+  // At least one colour slot is in use.
+  bool hasRows_ = false;
   int rememberedRow_ = 1;
   bool coloursChanged_ = false;
   bool findActive_ = false;

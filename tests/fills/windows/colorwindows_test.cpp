@@ -16,6 +16,7 @@
 #include "fills/layers/filledobjects.h"
 #include "fills/windows/changecolor.h"
 #include "fills/windows/changestyle.h"
+#include "fills/windows/polygonparamwnd.h"
 #include "fills/windows/styledialog.h"
 #include "interfaces/answerwnd.h"
 #include "interfaces/run_fixture.h"
