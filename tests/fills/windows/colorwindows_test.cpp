@@ -341,6 +341,20 @@ TEST_F(ColorWindows, ThePickerRowsAreTheStylesFromZero) {
   EXPECT_EQ(MakeForm<TStyleDialog>(44)->ChosenStyle(), 0);
 }
 
+// The manager's entry points show the colour and style windows modally;
+// OK closes them, the style window telling whether a slot changed.
+TEST_F(ColorWindows, TheManagersEntryPointsShowTheWindowsModally) {
+  auto set = SampleSet();
+  TScriptedResponder responder(Fail);
+  responder.AnswerForm([](TForm& Form) { dynamic_cast<TChangeColor&>(Form).OK->Click(); }, "Kolory szrafury Próba");
+  ShowColorWindow(nullptr, *set);
+  responder.AnswerForm([](TForm& Form) { dynamic_cast<TChangeStyle&>(Form).BitBtn1->Click(); },
+                       "Style wypełniania szrafury");
+  EXPECT_FALSE(ShowStyleWindow(*set));
+  EXPECT_EQ(responder.Pending(), 0);
+  EXPECT_FALSE(set->Modified);
+}
+
 // --- The interface runs --------------------------------------------------
 
 class LegendRuns : public ColorWindows, public runfixture::TRunEnvironment {
