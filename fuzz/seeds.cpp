@@ -2232,6 +2232,23 @@ void TiledRasterFiles() {
   Seed("tvndan", "descriptive", std::string(1, '\1') + extent + "GENERALIZACJA=1.50\nKWADRAT=0\n");
   Seed("tvndan", "bad-side", std::string(1, '\0') + extent + "KWADRAT=100\n");
   Seed("tvndan", "bad-line", std::string(1, '\0') + extent + "GODLO\n");
+  {
+    // The export's writer: a control file it wrote, and a header for its
+    // write and read-back oracle (choice bit 7).
+    tvn::TTvnHeader h;
+    h.Name = "7.125.30.25  Sekcja";
+    h.Remarks = "uwagi";
+    h.BitsPerPixel = 8;
+    h.Compression = tvn::kCompressZip;
+    h.TileSide = 128;
+    h.X1 = 5000.25, h.Y1 = 6000.5, h.X2 = 5500.75, h.Y2 = 6400;
+    h.RealX1 = 5000, h.RealY1 = 6000, h.RealX2 = 5500, h.RealY2 = 6400;
+    h.Resolution = 400, h.Acquisition = 1, h.FitKind = 2, h.Quality = 0.12, h.Generalization = 1.5f;
+    h.Date = (std::uint32_t{2004 - 1980} << 25) | (3u << 21) | (2u << 16);
+    Seed("tvndan", "written", std::string(1, '\1') + tvn::NewDanText(h));
+    const auto encoded = tvn::EncodeHeader(h);
+    Seed("tvndan", "header", std::string(1, '\x81') + std::string(encoded.begin(), encoded.end()));
+  }
 
   // Raster catalogues as the catalogue scan writes them, and the header
   // summaries of the two raster formats (choice byte: 0 old, 1 tiled).
@@ -2298,7 +2315,9 @@ void GraphicFiles() {
     const std::size_t bytes = bits == 1 ? (width + 7) / 8 : bits == 8 ? width : 3 * width;
     for (int y = 0; y < height; ++y) {
       std::vector<std::uint8_t> line(bytes);
-      for (std::size_t i = 0; i < bytes; ++i) line[i] = static_cast<std::uint8_t>((i * 7 + y * 13) % (bits == 8 ? 40 : 256));
+      for (std::size_t i = 0; i < bytes; ++i) {
+        line[i] = static_cast<std::uint8_t>((i * 7 + y * 13) % (bits == 8 ? 40 : 256));
+      }
       Require(bits == 1 ? lib->WriteLine(line) : lib->ColorWriteLine(y, line), "graphic file line");
     }
     Require(bits == 1 ? lib->CloseGraphFile() : lib->CloseColorGraphFile(), "graphic file close");
@@ -2331,7 +2350,8 @@ void GraphicFiles() {
       jpeg_write_scanlines(&c, &p, 1);
     }
     jpeg_finish_compress(&c);
-    Seed("graphjpeg", grey ? "grey-progressive" : "colour", std::string(1, '\2') + std::string(reinterpret_cast<char*>(out), size));
+    Seed("graphjpeg", grey ? "grey-progressive" : "colour",
+         std::string(1, '\2') + std::string(reinterpret_cast<char*>(out), size));
     jpeg_destroy_compress(&c);
     std::free(out);
   }

@@ -69,9 +69,11 @@
 #include "topo/store/dictlines.h"
 #include "topo/store/objectstore.h"
 #include "common/scratch_folder.h"
+#include "rasters/formats/danfile.h"
 #include "rasters/formats/rastercatalogue.h"
 #include "rasters/formats/tvnformat.h"
 #include "rasters/formats/tvrformat.h"
+#include "rasters/graphfiles/graphlibrary.h"
 #include "common/layer_classes.h"
 
 namespace {
@@ -301,6 +303,35 @@ TEST_F(ExampleSet, RasterFolderHoldsTheSheetTheOrthophotoAndTheirCatalogue) {
   ASSERT_EQ(tvn::ReadTvnFile(source, ortho), tvn::TTvnFault::None);
   EXPECT_EQ(ortho.Header.BitsPerPixel, 24);
   EXPECT_EQ(ortho.Levels.size(), 2u);
+}
+
+// The scan waiting for its import: a two-colour PNG file that the graphic-file
+// library reads, and a control file that the old raster's reader takes,
+// placing it over the upper-right quarter of the map.
+TEST_F(ExampleSet, RasterFolderHoldsAScanWithItsControlFile) {
+  const fs::path folder = fs::path(Set()) / "rastry";
+  const auto library = graphfiles::MakeGraphFilesLibrary();
+  std::int32_t w = 0, h = 0;
+  std::uint8_t order = 0;
+  ASSERT_TRUE(library->OpenGraphFile((folder / "skan.png").string(), false, w, h, order));
+  EXPECT_EQ(w, 720);
+  EXPECT_EQ(h, 480);
+  std::vector<std::uint8_t> row(90);
+  ASSERT_TRUE(library->GetLine(1, row));
+  EXPECT_EQ(row, std::vector<std::uint8_t>(90, 0xFF));  // the frame
+  ASSERT_TRUE(library->GetLine(240, row));
+  EXPECT_EQ(row[0], 0xF0);  // the frame's left edge, then paper
+  library->CloseGraphFile();
+
+  std::ifstream in(folder / "skan.dan", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  tvr::TDanRecord record;
+  std::string message;
+  ASSERT_TRUE(tvr::ParseDanText(text, record, message)) << message;
+  EXPECT_EQ(record.Designation, "0012.02      ");  // written as stored, blanks too
+  EXPECT_EQ(record.FitKind, 1);
+  EXPECT_EQ(record.PlaceX2 - record.PlaceX1, 360.0);
+  EXPECT_EQ(record.PlaceY2 - record.PlaceY1, 240.0);
 }
 
 TEST_F(ExampleSet, StrokeFontsHaveLowerCaseOfTheirOwn) {

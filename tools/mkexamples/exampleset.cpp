@@ -45,11 +45,13 @@
 #include "platform/files/inifile.h"
 #include "platform/files/paths.h"
 #include "platform/gui/forms/dialogs.h"
+#include "rasters/formats/danfile.h"
 #include "rasters/formats/levelbuilder.h"
 #include "rasters/formats/rastercatalogue.h"
 #include "rasters/formats/tilecoders.h"
 #include "rasters/formats/tvnformat.h"
 #include "rasters/formats/tvrformat.h"
+#include "rasters/graphfiles/graphlibrary.h"
 #include "tools/oldlayer.h"
 #include "topo/store/dictlines.h"
 #include "topo/store/objconfig.h"
@@ -1793,6 +1795,9 @@ void FillKeys(const fs::path& path) {
 // The set's raster files (in kRasterFolder).
 constexpr char kSheetFile[] = "arkusz.tvr";
 constexpr char kOrthoFile[] = "orto.tvn";
+// A scanned sheet not yet imported: a graphic file and its control file.
+constexpr char kScanFile[] = "skan.png";
+constexpr char kScanControlFile[] = "skan.dan";
 
 // A small tiled orthophoto of the whole map: 24 bits, JPEG tiles of 64, two
 // metres a pixel, soft fields of colour with darker rows of trees along
@@ -1865,6 +1870,50 @@ tvr::TTvrFile SheetFile() {
   return file;
 }
 
+// A scanned sheet of the upper-right quarter of the map as the scanner
+// leaves it, two colours in a PNG file (written through the graphic-file
+// library's writer, as an export writes it), with its control file "skan.dan"
+// (written by the old raster's control-file writer, as beside an export):
+// 720 x 480, half a metre a pixel, a frame, a grid of 80-pixel squares and
+// two rings, some specks of dust. The catalogue does not list it: an import
+// makes a raster of it.
+void ScanFiles(const fs::path& Folder) {
+  constexpr std::uint32_t kW = 720, kH = 480;
+  const std::size_t rowBytes = tvr::RowBytes(kW);
+  const std::unique_ptr<graphfiles::TGraphLibrary> library = graphfiles::MakeGraphFilesLibrary();
+  const std::string path = (Folder / kScanFile).string();
+  if (!library->OpenWriteGraphFile(path, 1, kW, kH, 300)) throw std::runtime_error("cannot create " + path);
+  std::vector<std::uint8_t> row(rowBytes);
+  bool written = true;
+  for (std::uint32_t y = 0; y < kH && written; ++y) {
+    std::fill(row.begin(), row.end(), std::uint8_t{0});
+    for (std::uint32_t x = 0; x < kW; ++x) {
+      const double r1 = std::hypot(x - 240.0, y - 240.0), r2 = std::hypot(x - 520.0, y - 200.0);
+      const bool ink = x < 4 || y < 4 || x >= kW - 4 || y >= kH - 4 || x % 80 < 2 || y % 80 < 2 ||
+                       std::fabs(r1 - 150) < 1.5 || std::fabs(r2 - 90) < 1.5 || (x * 37 + y * 101) % 997 == 0;
+      if (ink) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+    written = library->WriteLine(row);
+  }
+  if (!library->CloseGraphFile() || !written) throw std::runtime_error("cannot write " + path);
+  tvr::TTvrHeader h;
+  h.Title = "0012.02      Skan szkicu polowego";
+  h.Remarks = "przykład";
+  h.FrameY1 = h.PlaceY1 = kOriginY + kH / 2.0;
+  h.FrameX1 = h.PlaceX1 = kOriginX + kW / 2.0;
+  h.FrameY2 = h.PlaceY2 = kOriginY + kH;
+  h.FrameX2 = h.PlaceX2 = kOriginX + kW;
+  h.Acquisition = 2;
+  h.Resolution = 300;
+  h.Date = tvr::TextToDateWord("23.06.15");
+  h.FitKind = 1;
+  h.State = 3;
+  h.Generalization = 5;
+  WriteBytes(Folder / kScanControlFile, tvr::DanText(h));
+  for (const char* name : {kScanFile, kScanControlFile})
+    fs::permissions(Folder / name, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+}
+
 // The raster folder: the two rasters and their catalogue "rastry.cnf",
 // whose paths are relative to the set's folder (the program runs there).
 void Rasters(const fs::path& Work) {
@@ -1886,6 +1935,7 @@ void Rasters(const fs::path& Work) {
   WriteBytes(folder / rastercat::kCatalogueName, rastercat::CatalogueBytes(lines));
   // Readable by every user of the set, as the other files.
   fs::permissions(folder / kSheetFile, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+  ScanFiles(folder);
 }
 
 // The top-level entries the builder makes; none may exist beforehand.

@@ -87,7 +87,10 @@
 //                        a true-colour JPEG orthophoto (360 x 240, two
 //                        metres a pixel, two levels) of the whole map, and
 //                        their catalogue "rastry.cnf" (paths relative to
-//                        the set's folder)
+//                        the set's folder); beside them, not catalogued,
+//                        "skan.png", a two-colour scan (720 x 480, half a
+//                        metre a pixel) of the upper-right quarter, with
+//                        its control file "skan.dan" for the import
 //   szrafury/            the set's fill directory ("Szrafury1" in its section,
 //                        captioned "Szrafury obrębu 0012"): "grunty.tvs"
 //                        ("Grunty rolne": a solid amber field and a green

@@ -26,7 +26,7 @@ void BmpPut32(std::uint8_t* p, std::uint32_t v) {
 }
 
 // Reads exactly Size bytes at Offset; false on a short read or an error.
-bool ReadAt(int Fd, std::uint64_t Offset, void* Data, std::size_t Size) {
+bool BmpReadAt(int Fd, std::uint64_t Offset, void* Data, std::size_t Size) {
   auto* out = static_cast<std::uint8_t*>(Data);
   while (Size > 0) {
     const ssize_t n = ::pread(Fd, out, Size, static_cast<off_t>(Offset));
@@ -40,7 +40,7 @@ bool ReadAt(int Fd, std::uint64_t Offset, void* Data, std::size_t Size) {
 }
 
 // One channel of a 16- or 32-bit pixel through its mask, scaled to 8 bits.
-std::uint8_t MaskedChannel(std::uint32_t Pixel, std::uint32_t Mask) {
+std::uint8_t BmpMaskedChannel(std::uint32_t Pixel, std::uint32_t Mask) {
   if (Mask == 0) return 0;
   const int shift = std::countr_zero(Mask);
   const std::uint32_t m = Mask >> shift;
@@ -52,7 +52,7 @@ std::uint8_t MaskedChannel(std::uint32_t Pixel, std::uint32_t Mask) {
 
 // A mask is taken when its set bits are one run (a hostile mask of scattered
 // bits would still decode, but is no BMP any writer makes).
-bool MaskUsable(std::uint32_t Mask) {
+bool BmpMaskUsable(std::uint32_t Mask) {
   if (Mask == 0) return true;
   const std::uint32_t m = Mask >> std::countr_zero(Mask);
   return (m & (m + 1)) == 0;
@@ -74,7 +74,7 @@ bool TBmpRowReader::Open(const std::string& Path) {
   if (fd_ < 0) return false;
   struct stat st {};
   std::uint8_t head[14 + 124] = {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAt(fd_, 0, head, 18) || head[0] != 'B' ||
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || !BmpReadAt(fd_, 0, head, 18) || head[0] != 'B' ||
       head[1] != 'M') {
     Close();
     return false;
@@ -86,7 +86,7 @@ bool TBmpRowReader::Open(const std::string& Path) {
     Close();
     return false;
   }
-  if (!ReadAt(fd_, 18, head + 18, headerSize - 4)) {
+  if (!BmpReadAt(fd_, 18, head + 18, headerSize - 4)) {
     Close();
     return false;
   }
@@ -124,14 +124,14 @@ bool TBmpRowReader::Open(const std::string& Path) {
     if (headerSize >= 52) {
       std::copy(h + 40, h + 52, m);
     } else {
-      if (!ReadAt(fd_, tableOffset, m, 12)) {
+      if (!BmpReadAt(fd_, tableOffset, m, 12)) {
         Close();
         return false;
       }
       tableOffset += 12;
     }
     masks_ = {BmpU32(m), BmpU32(m + 4), BmpU32(m + 8)};
-    if (!std::all_of(masks_.begin(), masks_.end(), MaskUsable)) {
+    if (!std::all_of(masks_.begin(), masks_.end(), BmpMaskUsable)) {
       Close();
       return false;
     }
@@ -141,7 +141,7 @@ bool TBmpRowReader::Open(const std::string& Path) {
     const std::uint32_t count = used == 0 || used > most ? most : used;
     const std::uint32_t entry = core ? 3 : 4;
     std::uint8_t table[256 * 4];
-    if (!ReadAt(fd_, tableOffset, table, count * entry)) {
+    if (!BmpReadAt(fd_, tableOffset, table, count * entry)) {
       Close();
       return false;
     }
@@ -173,7 +173,7 @@ bool TBmpRowReader::ReadRow(std::int32_t StoredRow, std::span<std::uint8_t> Out)
   if (Out.size() < need) return false;
   raw_.resize(stride_);
   auto* raw = reinterpret_cast<std::uint8_t*>(raw_.data());
-  if (!ReadAt(fd_, dataOffset_ + stride_ * static_cast<std::uint64_t>(StoredRow), raw, stride_)) return false;
+  if (!BmpReadAt(fd_, dataOffset_ + stride_ * static_cast<std::uint64_t>(StoredRow), raw, stride_)) return false;
   switch (fileBits_) {
     case 1:
       std::copy(raw, raw + need, Out.begin());
@@ -189,9 +189,9 @@ bool TBmpRowReader::ReadRow(std::int32_t StoredRow, std::span<std::uint8_t> Out)
     default:
       for (std::size_t x = 0; x < w; ++x) {
         const std::uint32_t p = fileBits_ == 16 ? BmpU16(raw + 2 * x) : BmpU32(raw + 4 * x);
-        Out[3 * x] = MaskedChannel(p, masks_[2]);
-        Out[3 * x + 1] = MaskedChannel(p, masks_[1]);
-        Out[3 * x + 2] = MaskedChannel(p, masks_[0]);
+        Out[3 * x] = BmpMaskedChannel(p, masks_[2]);
+        Out[3 * x + 1] = BmpMaskedChannel(p, masks_[1]);
+        Out[3 * x + 2] = BmpMaskedChannel(p, masks_[0]);
       }
       break;
   }

@@ -1,5 +1,6 @@
 #include "rasters/formats/danfile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/errors.h"
@@ -109,6 +110,39 @@ bool ParseDanText(std::string_view Text, TTvnHeader& Header, std::string& Messag
   }
   Header.TileSide = static_cast<std::uint16_t>(side);
   return true;
+}
+
+std::string NewDanText(const TTvnHeader& Header) {
+  using dan::AppendLine;
+  using dan::IntegerText;
+  using dan::RealText;
+  using dan::TKey;
+  std::string name = platform::Utf8ToCp1250(Header.Name);
+  if (name.size() > kNameLength) name.resize(kNameLength);
+  std::string remarks = platform::Utf8ToCp1250(Header.Remarks);
+  if (remarks.size() > kRemarksLength) remarks.resize(kRemarksLength);
+  const std::string_view n(name);
+  std::string out;
+  AppendLine(out, TKey::Godlo, n.substr(0, kDesignationLength));
+  AppendLine(out, TKey::Opis, n.size() > kDesignationLength ? n.substr(kDesignationLength) : std::string_view());
+  AppendLine(out, TKey::X1, RealText(Header.X1));
+  AppendLine(out, TKey::Y1, RealText(Header.Y1));
+  AppendLine(out, TKey::X2, RealText(Header.X2));
+  AppendLine(out, TKey::Y2, RealText(Header.Y2));
+  AppendLine(out, TKey::RzeczX1, RealText(Header.RealX1));
+  AppendLine(out, TKey::RzeczY1, RealText(Header.RealY1));
+  AppendLine(out, TKey::RzeczX2, RealText(Header.RealX2));
+  AppendLine(out, TKey::RzeczY2, RealText(Header.RealY2));
+  AppendLine(out, TKey::Pozyskanie, IntegerText(Header.Acquisition));
+  AppendLine(out, TKey::Rozdzielczosc, IntegerText(Header.Resolution));
+  AppendLine(out, TKey::Data, PackedDateToStr(Header.Date));
+  AppendLine(out, TKey::Uwagi, remarks);
+  AppendLine(out, TKey::Jakosc, RealText(Header.Quality));
+  AppendLine(out, TKey::Wpasowanie, IntegerText(Header.FitKind));
+  AppendLine(out, TKey::Generalizacja, RealText(Header.Generalization));
+  AppendLine(out, TKey::Kompresja, IntegerText(Header.Compression));
+  AppendLine(out, TKey::Kwadrat, IntegerText(Header.TileSide));
+  return out;
 }
 
 bool ReadNewDanFile(TTvnHeader& Header, const std::string& RasterName) {

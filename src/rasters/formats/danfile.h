@@ -66,6 +66,13 @@ inline constexpr std::size_t kDanValueLength = dan::kValueLength;
 // kwadratu"); Header may then be changed in part.
 bool ParseDanText(std::string_view Text, TTvnHeader& Header, std::string& Message);
 
+// The control file of a tiled raster as its export writes it (code page
+// 1250 bytes) from Header: every key of the table in its order, GODLO the
+// name's first 13 characters, OPIS the rest of it, UWAGI the remarks (cut
+// at 70), DATA "YYYY.MM.DD", the header's reals and integers as the table
+// writes them.
+std::string NewDanText(const TTvnHeader& Header);
+
 // The control file of a raster file: its name with the extension ".dan".
 inline std::string DanFileName(const std::string& RasterName) { return dan::DanFileName(RasterName); }
 

@@ -63,10 +63,11 @@ void TLevelBuilder::AppendTile(const TTileShape& Shape, const std::uint8_t* Tile
   if (level_.Table.size() > tiles_) throw EInternalError("TLevelBuilder.AppendTile: the level is full");
   packed_.resize(coder_.Bound(Shape));
   const std::size_t length = coder_.Compress(Shape, Tile, packed_.data(), packed_.size());
-  Append(packed_.data(), length);
+  AppendCompressed(packed_.data(), length);
 }
 
-void TLevelBuilder::Append(const std::uint8_t* Compressed, std::size_t Length) {
+void TLevelBuilder::AppendCompressed(const std::uint8_t* Compressed, std::size_t Length) {
+  if (level_.Table.size() > tiles_) throw EInternalError("TLevelBuilder.AppendCompressed: the level is full");
   std::vector<std::uint8_t>& data = level_.Data;
   const std::uint64_t end = std::uint64_t{level_.Table.back()} + Length;
   if (end > UINT32_MAX) throw EOutOfMemory("Błąd podczas kompresji");

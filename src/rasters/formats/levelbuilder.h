@@ -41,13 +41,15 @@ class TLevelBuilder {
   // Appends one whole tile (of a raster built tile by tile, with the tile
   // bytes of its shape): the next tile in table order.
   void AppendTile(const TTileShape& Shape, const std::uint8_t* Tile);
+  // Appends one tile already compressed (kept as it was in another level of
+  // the same shape): the next tile in table order.
+  void AppendCompressed(const std::uint8_t* Compressed, std::size_t Length);
 
   // Cuts the remaining rows of tiles; the level, loaded, with its table.
   TTvnLevel Finish();
 
  private:
   void CutRow();
-  void Append(const std::uint8_t* Compressed, std::size_t Length);
 
   std::uint32_t height_;
   std::uint32_t side_;

@@ -441,27 +441,35 @@ void WriteTvnFile(TByteSink& Sink, TTvnHeader& Header, const TKindBlock& Block, 
   }
   for (std::size_t i = 0; i < Levels.size(); ++i) {
     TTvnLevel& level = Levels[i];
-    const std::uint64_t p = Sink.Position() - start;
-    const std::uint64_t tableOffset = p + kLevelRecordSize;
-    const std::uint64_t dataOffset = tableOffset + 4 * std::uint64_t{level.Table.size()};
-    const std::uint64_t next = i + 1 < Levels.size() ? dataOffset + level.DataLength() : 0;
-    if (next > UINT32_MAX || dataOffset + level.DataLength() > UINT32_MAX)
-      throw EInOutError("Błąd podczas tworzenia pliku z rastrem");
-    TLevelRecord r;
-    r.Width = level.Width;
-    r.Height = level.Height;
-    r.TableOffset = static_cast<std::uint32_t>(tableOffset);
-    r.DataOffset = static_cast<std::uint32_t>(dataOffset);
-    r.Next = static_cast<std::uint32_t>(next);
-    const auto rec = EncodeLevelRecord(r);
-    Sink.Write(rec.data(), rec.size());
-    std::vector<std::uint8_t> table(4 * level.Table.size());
-    for (std::size_t k = 0; k < level.Table.size(); ++k) PutU32(table.data() + 4 * k, level.Table[k]);
-    Sink.Write(table.data(), table.size());
-    Sink.Write(level.Data.data(), level.DataLength());
+    const TLevelRecord r = WriteLevel(Sink, start, level.Width, level.Height, level.Table,
+                                      std::span<const std::uint8_t>(level.Data.data(), level.DataLength()),
+                                      i + 1 == Levels.size());
     level.TableOffset = r.TableOffset;
     level.DataOffset = r.DataOffset;
   }
+}
+
+TLevelRecord WriteLevel(TByteSink& Sink, std::uint64_t Start, std::uint32_t Width, std::uint32_t Height,
+                        std::span<const std::uint32_t> Table, std::span<const std::uint8_t> Data, bool Last) {
+  const std::uint64_t p = Sink.Position() - Start;
+  const std::uint64_t tableOffset = p + kLevelRecordSize;
+  const std::uint64_t dataOffset = tableOffset + 4 * std::uint64_t{Table.size()};
+  const std::uint64_t next = Last ? 0 : dataOffset + Data.size();
+  if (next > UINT32_MAX || dataOffset + Data.size() > UINT32_MAX)
+    throw EInOutError("Błąd podczas tworzenia pliku z rastrem");
+  TLevelRecord r;
+  r.Width = Width;
+  r.Height = Height;
+  r.TableOffset = static_cast<std::uint32_t>(tableOffset);
+  r.DataOffset = static_cast<std::uint32_t>(dataOffset);
+  r.Next = static_cast<std::uint32_t>(next);
+  const auto rec = EncodeLevelRecord(r);
+  Sink.Write(rec.data(), rec.size());
+  std::vector<std::uint8_t> table(4 * Table.size());
+  for (std::size_t k = 0; k < Table.size(); ++k) PutU32(table.data() + 4 * k, Table[k]);
+  Sink.Write(table.data(), table.size());
+  Sink.Write(Data.data(), Data.size());
+  return r;
 }
 
 }  // namespace tvn

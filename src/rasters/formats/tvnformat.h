@@ -361,4 +361,11 @@ TTvnFault ReadTvnFile(TByteSource& Source, TTvnFile& File);
 // the offsets written.
 void WriteTvnFile(TByteSink& Sink, TTvnHeader& Header, const TKindBlock& Block, std::vector<TTvnLevel>& Levels);
 
+// Writes one level at the sink's position (Start: the file's first byte in
+// the sink): its record (pointing to the next level right after its data,
+// or 0 when Last), its table and its data. The record written; EInOutError
+// "Błąd podczas tworzenia pliku z rastrem" when an offset passes 32 bits.
+TLevelRecord WriteLevel(TByteSink& Sink, std::uint64_t Start, std::uint32_t Width, std::uint32_t Height,
+                        std::span<const std::uint32_t> Table, std::span<const std::uint8_t> Data, bool Last);
+
 }  // namespace tvn

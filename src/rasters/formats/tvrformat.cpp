@@ -8,11 +8,10 @@
 #include "foundation/errors.h"
 #include "foundation/storage/fileopener.h"
 #include "foundation/storage/real48.h"
-#include "foundation/text/filenames.h"
 #include "foundation/text/polishletters.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
-#include "platform/files/paths.h"
+#include "rasters/formats/replacefile.h"
 
 namespace tvr {
 namespace {
@@ -373,49 +372,11 @@ void WriteTvrFile(tvn::TByteSink& Sink, TTvrFile& File) {
 }
 
 bool SaveTvrFile(const std::string& Path, TTvrFile& File, std::string& Error) {
-  const std::string folder = platform::ExtractFileDir(Path);
-  std::string temp;
-  try {
-    temp = MakeTempFileName(platform::JoinPath(folder.empty() ? std::string(".") : folder, "Tvr"), ".tmp");
-  } catch (const Exception&) {
-    Error = "Nie można utworzyć pliku z rastrem";
-    return false;
-  }
-  platform::File file;
-  if (!file.Open(temp, platform::FileAccess::ReadWrite, platform::FileShare::Exclusive,
-                 platform::FileCreation::CreateNew)) {
-    Error = "Nie można utworzyć pliku z rastrem";
-    return false;
-  }
-  const auto fail = [&](std::string Text) {
-    file.Close();
-    platform::DeleteFile(temp);
-    Error = std::move(Text);
-    return false;
-  };
-  // The new file is shared as the one it replaces.
-  platform::File model;
-  if (model.Open(Path, platform::FileAccess::Read, platform::FileShare::DenyNone) && !file.MatchSharing(model))
-    return fail("Nie można utworzyć pliku z rastrem: " + platform::ErrorText(platform::LastError()));
-  model.Close();
-  try {
-    tvn::TFileSink sink(file);
-    WriteTvrFile(sink, File);
-  } catch (const Exception& e) {
-    return fail(e.Message());
-  }
-  if (!file.Flush()) return fail("Błąd podczas tworzenia pliku z rastrem: " + platform::ErrorText(platform::LastError()));
-  if (!file.Close()) {
-    Error = "Błąd podczas tworzenia pliku z rastrem: " + platform::ErrorText(platform::LastError());
-    platform::DeleteFile(temp);
-    return false;
-  }
-  if (!platform::RenameFile(temp, Path)) {
-    Error = "Nie można utworzyć pliku z rastrem: " + platform::ErrorText(platform::LastError());
-    platform::DeleteFile(temp);
-    return false;
-  }
-  return true;
+  tvn::TReplaceFailure failure;
+  if (tvn::WriteReplacing(Path, "Tvr", [&](tvn::TByteSink& Sink) { WriteTvrFile(Sink, File); }, failure))
+    return true;
+  Error = failure.Message;
+  return false;
 }
 
 void BuildLevels(TTvrFile& File, std::uint32_t Width, std::uint32_t Height, std::span<const std::uint8_t> Rows) {

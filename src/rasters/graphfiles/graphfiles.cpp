@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "rasters/graphfiles/graphcodec.h"
@@ -131,25 +132,40 @@ class TGraphFilesLibrary final : public TGraphLibrary {
       return false;
     }
     const auto w = static_cast<std::size_t>(info.Width);
+    const std::uint8_t* in = line_.data();
+    std::uint8_t* out = Buffer.data();
+    const std::uint8_t flip = invert_ ? 0xFF : 0x00;
     if (info.BitsPerPixel == 1) {
       // Bit 1 is ink when colour 1 is dark, bit 0 when colour 0 is.
-      const std::uint8_t ones = inkOf_[1] ? 0xFF : 0x00, zeros = inkOf_[0] ? 0xFF : 0x00;
-      for (std::size_t i = 0; i < bytes; ++i) {
-        Buffer[i] = static_cast<std::uint8_t>((line_[i] & ones) | (~line_[i] & zeros));
+      if (inkOf_[0] == inkOf_[1]) {
+        std::memset(out, (inkOf_[1] ? 0xFF : 0x00) ^ flip, bytes);
+      } else {
+        const std::uint8_t x = (inkOf_[1] ? 0x00 : 0xFF) ^ flip;
+        if (x == 0) {
+          std::memcpy(out, in, bytes);
+        } else {
+          // Eight bytes at a time: a sheet's row is thousands of bytes.
+          std::size_t i = 0;
+          for (; i + 8 <= bytes; i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, in + i, 8);
+            v = ~v;
+            std::memcpy(out + i, &v, 8);
+          }
+          for (; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(~in[i]);
+        }
       }
     } else {
-      std::fill(Buffer.begin(), Buffer.begin() + static_cast<std::ptrdiff_t>(bytes), 0);
+      std::memset(out, 0, bytes);
       for (std::size_t x = 0; x < w; ++x) {
-        const bool ink = info.BitsPerPixel == 8
-                             ? inkOf_[line_[x]]
-                             : IsInk(line_[3 * x + 2], line_[3 * x + 1], line_[3 * x]);
-        if (ink) Buffer[x / 8] = static_cast<std::uint8_t>(Buffer[x / 8] | (0x80u >> (x % 8)));
+        const bool ink = info.BitsPerPixel == 8 ? inkOf_[in[x]] : IsInk(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+        if (ink) out[x / 8] = static_cast<std::uint8_t>(out[x / 8] | (0x80u >> (x % 8)));
+      }
+      if (flip != 0) {
+        for (std::size_t i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
       }
     }
-    if (invert_) {
-      for (std::size_t i = 0; i < bytes; ++i) Buffer[i] = static_cast<std::uint8_t>(~Buffer[i]);
-    }
-    if (w % 8 != 0) Buffer[bytes - 1] = static_cast<std::uint8_t>(Buffer[bytes - 1] & (0xFF00u >> (w % 8)));
+    if (w % 8 != 0) out[bytes - 1] = static_cast<std::uint8_t>(out[bytes - 1] & (0xFF00u >> (w % 8)));
     return true;
   }
 
@@ -205,7 +221,8 @@ class TGraphFilesLibrary final : public TGraphLibrary {
                                std::int32_t Height, std::int32_t Dpi,
                                std::span<const std::uint32_t> Palette) override {
     CloseColorGraphFile();
-    colorSink_ = CreateSink(Name, BitsPerPixel, Width, Height, Dpi, BitsPerPixel == 24 ? std::span<const std::uint32_t>{} : Palette);
+    colorSink_ = CreateSink(Name, BitsPerPixel, Width, Height, Dpi,
+                            BitsPerPixel == 24 ? std::span<const std::uint32_t>{} : Palette);
     colorWidth_ = Width;
     colorBits_ = BitsPerPixel;
     nextLine_ = 0;

@@ -20,6 +20,13 @@
 //   or 24 bits a pixel (2- and 4-bit palettes read as 8 bits, 16 bits a
 //   channel and alpha reduced to 24), 24-bit pixels as blue, green, red; up
 //   to 256 palette colours as 32-bit values with red in the low byte.
+//   Invert inverts the palette of indexed files and every byte of 24-bit
+//   lines.
+// - The real library (MakeGraphFilesLibrary) recognises a file to read by
+//   its first bytes and takes the format of a file to write from its
+//   extension (".bmp", ".png", ".tif", ".tiff", any case); it takes lines
+//   to write from the top in order. Its formats and limits: docs/formats.md,
+//   "Graphic files".
 // - Two-colour writing (OpenWriteGraphFile, WriteLine, CloseGraphFile):
 //   rows from the top, each (W + 7) div 8 bytes, 1 = ink.
 // - Colour writing (OpenWriteColorGraphFile, ColorWriteLine,

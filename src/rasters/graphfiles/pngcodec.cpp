@@ -95,7 +95,9 @@ class TPngSource final : public TRowSource {
       // Greys: level i of 2^depth (16 bits read as 8).
       const int levels = l.Depth >= 8 ? 256 : 1 << l.Depth;
       info_.ColorCount = levels;
-      for (int i = 0; i < levels; ++i) info_.Palette[i] = static_cast<std::uint32_t>(i * 255 / (levels - 1)) * 0x010101u;
+      for (int i = 0; i < levels; ++i) {
+        info_.Palette[i] = static_cast<std::uint32_t>(i * 255 / (levels - 1)) * 0x010101u;
+      }
     }
     // The transformed row holds the delivered line, or 2 or 4 bytes a pixel
     // with alpha.
@@ -169,7 +171,9 @@ class TPngSource final : public TRowSource {
       default: {
         const std::size_t n = ColorLineBytes(info_.BitsPerPixel, info_.Width);
         std::copy(raw_.begin(), raw_.begin() + static_cast<std::ptrdiff_t>(n), Out.begin());
-        if (info_.BitsPerPixel == 1 && w % 8 != 0) Out[n - 1] = static_cast<std::uint8_t>(Out[n - 1] & (0xFF00u >> (w % 8)));
+        if (info_.BitsPerPixel == 1 && w % 8 != 0) {
+          Out[n - 1] = static_cast<std::uint8_t>(Out[n - 1] & (0xFF00u >> (w % 8)));
+        }
         break;
       }
     }

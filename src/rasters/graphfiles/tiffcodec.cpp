@@ -283,9 +283,10 @@ class TTiffSink final : public TRowSink {
       photometric = PHOTOMETRIC_PALETTE;
       if (BitsPerPixel == 1) compression = COMPRESSION_PACKBITS;
     }
+    const auto sampleBits = static_cast<std::uint16_t>(BitsPerPixel == 24 ? 8 : BitsPerPixel);
     bool ok = TIFFSetField(tif_, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(Width)) &&
               TIFFSetField(tif_, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(Height)) &&
-              TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(BitsPerPixel == 24 ? 8 : BitsPerPixel)) &&
+              TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, sampleBits) &&
               TIFFSetField(tif_, TIFFTAG_SAMPLESPERPIXEL, samples) &&
               TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, photometric) &&
               TIFFSetField(tif_, TIFFTAG_COMPRESSION, compression) &&

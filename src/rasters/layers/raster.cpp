@@ -418,16 +418,7 @@ bool TModRaster::SaveToFile(const std::string& Path) {
     return false;
   }
   FileName = Path;
-  if (!ReportFile.empty() && platform::FileExists(ReportFile) && Path.size() >= 3) {
-    const std::string report = Path.substr(0, Path.size() - 3) + "rap";
-    // The report lies in the temporary folder, often another file system:
-    // moved by renaming, else by copying.
-    platform::DeleteFile(report);
-    if (!platform::RenameFile(ReportFile, report) &&
-        !(platform::CopyFileByName(ReportFile, report, true) && platform::DeleteFile(ReportFile)))
-      platform::MessageBox("Nie można zapisać raportu wpasowania: " + report, "",
-                           platform::MB_OK | platform::MB_ICONERROR);
-  }
+  KeepReportBeside(Path);
   Changed = false;
   return true;
 }

@@ -170,6 +170,31 @@ public:
   // zero before).
   tvr::TDanRecord ControlRecord;
 
+  // --- Turns, mirror and export (rasterrotate.cpp) ---
+  // Turn level 1 by 90 degrees clockwise, by 180 degrees, by 90 degrees
+  // anticlockwise, or mirror it left to right (tvr::TurnQuarter,
+  // tvr::TurnHalf), with the progress window "Obrót rastra"; then build
+  // level 2 again by Generalize at the raster's degree (5 when not set).
+  // The sheet frame stays; a quarter turn turns the placement about its
+  // lower-left corner. The caller (the raster window) stops the view's
+  // redraw first and marks the raster changed after. Errors propagate as
+  // exceptions, the raster then unchanged when the turn itself failed.
+  void Rotate90() override;
+  void Rotate180() override;
+  void Rotate270() override;
+  void Mirror() override;
+  // Writes level 1 to a graphic file through the graphic-file library: the
+  // save dialog ("Podaj nazwę pliku do którego eksportować raster", one
+  // filter entry per writable extension), the name by
+  // tvr::ExportFileName, the rows from the top with the progress window
+  // "Eksport rastra"; then asks "Utworzyć plik sterujący ?" and on yes
+  // writes the control file beside the exported file. Messages (stop icon,
+  // empty caption): "Nie znaleziono pliku: RasGraph.dll", "Błędny plik:
+  // RasGraph.dll", "Błąd podczas otwierania pliku: " + the name, "Błąd
+  // podczas zapisu eksportowanego pliku" (a row or the file's completion
+  // failing: the rows after a failing one are not written). GUI thread.
+  void ExportToGraphicFile() override;
+
 private:
   tvr::TRunEncoder encoder_;
 };

@@ -10,6 +10,7 @@
 #include "drawing/windowdim.h"
 #include "foundation/errors.h"
 #include "layers/tree/treehost.h"
+#include "platform/files/files.h"
 #include "platform/gui/controls/controls_grids.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/paint/gdi.h"
@@ -157,6 +158,19 @@ bool TRasterBase::PickColorInDialog() {
   SetColor(dialog.Color());
   return true;
 }
+
+void TRasterBase::KeepReportBeside(const std::string& RasterPath) {
+  if (ReportFile.empty() || !platform::FileExists(ReportFile) || RasterPath.size() < 3) return;
+  const std::string report = RasterPath.substr(0, RasterPath.size() - 3) + "rap";
+  // The report lies in the temporary folder, often another file system:
+  // moved by renaming, else by copying.
+  platform::DeleteFile(report);
+  if (!platform::RenameFile(ReportFile, report) &&
+      !(platform::CopyFileByName(ReportFile, report, true) && platform::DeleteFile(ReportFile)))
+    platform::MessageBox("Nie można zapisać raportu wpasowania: " + report, "",
+                         platform::MB_OK | platform::MB_ICONERROR);
+}
+
 bool TRasterBase::Generalize(float) { NotImplemented("Generalize"); }
 void TRasterBase::Rotate90() { NotImplemented("Rotate90"); }
 void TRasterBase::Rotate180() { NotImplemented("Rotate180"); }

@@ -217,6 +217,11 @@ protected:
   // starting from the current one; false when cancelled.
   bool PickColorInDialog();
   [[noreturn]] void NotImplemented(const char* Operation) const;
+  // After the raster was saved as RasterPath: the report of its last fit
+  // (ReportFile, when that file exists) is moved to RasterPath with its last
+  // three characters replaced by "rap", replacing an older one; a report
+  // that cannot be moved is told in a message box.
+  void KeepReportBeside(const std::string& RasterPath);
 
 private:
   const TConfig* settings_;

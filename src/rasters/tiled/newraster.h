@@ -91,6 +91,27 @@ inline constexpr std::int32_t kPrintChunkPixels = 600;
 using TRasterRedrawStop = std::function<void(TNewRaster& Raster)>;
 void SetRasterRedrawStop(TRasterRedrawStop Stop);
 
+// The threshold of each level a generalization builds, from the raster's
+// generalization factor F through a single-precision accumulator a (0 at
+// the start): a += 4 (F - 1) when F > 1, else a += 4 F; the threshold is
+// trunc(a), which a then loses. So 0.25 gives 1 at every level, 0.375 1, 2,
+// 1, 2 ..., 1.25 the same as 0.25 and -1 gives -4. Any thread.
+class TLevelThresholds {
+public:
+  explicit TLevelThresholds(float Factor) : factor_(Factor) {}
+  // The threshold of the next level.
+  std::int32_t Next();
+
+private:
+  float factor_;
+  float sum_ = 0.0f;
+};
+
+// The folders the tiled rasters' save and export dialogs last chose in this
+// run (empty at start); tests reset them. GUI thread.
+std::string& LastTiledSaveFolder();
+std::string& LastTiledExportFolder();
+
 // One level of a tiled raster: the fields of its record, its tile table of
 // n + 1 entries (entry i the start of tile i from the data offset, entry n
 // the data length) and, once loaded, its whole tile data.
@@ -233,6 +254,49 @@ public:
   // the reader forget the raster's tiles. GUI thread.
   void BeginChange();
   std::uint32_t TileSide() const { return Header.TileSide; }
+
+  // --- Generalization, saving and export (newrastersave.cpp) ---
+  // GUI thread; a progress window shown is freed before the call returns.
+  // Asks the kind's parameter (AskGeneralizationParams(Param); false when
+  // cancelled), then, with the view's redraw stopped and the raster's tiles
+  // forgotten (BeginChange), drops every level but level 0 and builds the
+  // coarser levels in memory from it: each level half the one before
+  // (rounded up), four tiles of the level before reduced into one by the
+  // kind (GeneralizeTile with the level's threshold, TLevelThresholds), until
+  // the width or the height would fall below 16 pixels. Every level is in
+  // memory afterwards and the file is closed. Errors of the tile coders or
+  // of the reading of level 0 are raised; the levels built so far stay.
+  bool Generalize(float Param) override;
+  // After level 0 changed over the tiles FirstColumn..LastColumn x
+  // FirstRow..LastRow (inclusive, level-0 tile indexes): rebuilds, in every
+  // coarser level, the tiles over that rectangle halved once more at each
+  // level; every other compressed tile is kept byte for byte. Redraw
+  // stopped and tiles forgotten first; errors as Generalize.
+  void RegeneralizeRegion(std::int32_t FirstColumn, std::int32_t FirstRow, std::int32_t LastColumn,
+                          std::int32_t LastRow);
+  // Asks the file name ("Podaj nazwę pliku rastra") and writes the raster
+  // there (SaveToFile); false when cancelled or not written.
+  bool SaveAs() override;
+  // Writes the raster as a tiled raster file at Path: every level read into
+  // memory and the raster's file closed first (so that Path may be the
+  // raster's own file), then header, kind block and levels written into a
+  // temporary file in Path's folder that replaces Path only once complete;
+  // the fit report moved beside it (extension "rap"). On success the
+  // raster is bound to Path, unchanged, and true; on failure a message box
+  // ("Nie można utworzyć pliku z rastrem", or "Błąd podczas tworzenia pliku
+  // z rastrem" with the system's error number as its caption), Path, the
+  // raster's file name and its changed flag as they were, and false.
+  bool SaveToFile(const std::string& Path);
+  // Writes level 0 into a graphic file through the graphic-file library,
+  // line by line with the kind's colour tables applied, asking its name in
+  // the save dialog ("Podaj nazwę pliku do którego eksportować raster") and
+  // then whether to write its control file. Errors are told in message
+  // boxes; the raster is not changed.
+  void ExportToGraphicFile() override;
+  // Writes the control file (".dan") of the exported graphic file
+  // ExportedName from the header; false after the message "Błąd podczas
+  // zapisu pliku sterującego".
+  bool WriteDanFile(const std::string& ExportedName);
 
   // --- Fields ---
   tvn::TTvnHeader Header;

@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -372,6 +373,52 @@ TEST(GraphFilesFormats, ListsForTheWindows) {
   }
   EXPECT_EQ(lib->GetColorGraphInfo(), read);
   EXPECT_TRUE(lib->HasEntry(graphfiles::TGraphEntry::GetColorLine));
+}
+
+}  // namespace
+
+namespace {
+
+// The peak resident size of the process so far, in bytes.
+std::int64_t PeakResident() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+}
+
+// A 30,000 × 40,000 sheet (150 MB of rows) in group 4 TIFF, and a quarter
+// of it in PNG (its compression is the slow part), is written and read
+// twice, as the import reads it, a row at a time: the process grows by far
+// less than the image.
+TEST(GraphFilesSheet, LargeSheetInBoundedMemory) {
+  ScratchFolder dir;
+  auto lib = Library();
+  const int width = 30000;
+  for (const char* ext : {"tif", "png"}) {
+    const int height = std::string(ext) == "tif" ? 40000 : 10000;
+    const std::string path = dir / (std::string("sekcja.") + ext);
+    const std::int64_t before = PeakResident();
+    ASSERT_TRUE(lib->OpenWriteGraphFile(path, 1, width, height, 400));
+    std::vector<std::uint8_t> row(LineBytes(1, width), 0);
+    for (int y = 0; y < height; ++y) {
+      row[(y / 8) % row.size()] = static_cast<std::uint8_t>(0x80 >> (y % 8));
+      ASSERT_TRUE(lib->WriteLine(row));
+      row[(y / 8) % row.size()] = 0;
+    }
+    ASSERT_TRUE(lib->CloseGraphFile());
+    std::int32_t w = 0, h = 0;
+    std::uint8_t order = 0;
+    ASSERT_TRUE(lib->OpenGraphFile(path, false, w, h, order));
+    ASSERT_EQ(h, height);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int y = 1; y <= height; ++y) {
+        ASSERT_TRUE(lib->GetLine(y, row));
+        ASSERT_EQ(row[((y - 1) / 8) % row.size()], 0x80 >> ((y - 1) % 8)) << ext << " row " << y;
+      }
+    }
+    lib->CloseGraphFile();
+    EXPECT_LT(PeakResident() - before, std::int64_t{64} << 20) << ext;
+  }
 }
 
 }  // namespace
