@@ -2357,6 +2357,38 @@ void GraphicFiles() {
   }
 }
 
+// Terrain description files have no writer in the program: hand-made files
+// of the four types behind their choice byte (bits 0-1 the type), and the
+// triangulation library's 60-byte records (choice bit 2).
+void TerrainFiles() {
+  Seed("terrain", "grid", std::string(1, '\0') +
+       "Typ=1\r\nx=1000\r\ny=2000\r\ndx=10\r\ndy=20\r\n** dane\r\n  5 6\t7 koniec\r\n\r\n1 2 3\r\n");
+  Seed("terrain", "centred", std::string(1, '\1') + "Typ=2\ndx=10\ndy=4\n**\n100 200 7.5\n120 200 9\n");
+  Seed("terrain", "rectangles", std::string(1, '\2') + "Typ=3\n**\n10 50 0 0 3\n0 0 -10 -20 5\n");
+  Seed("terrain", "triangles", std::string(1, '\3') +
+       "Typ=4\r\n**\r\n0 0 10 0 100 20 100 0 30\r\n0 100 20 100 100 100 100 0 30\r\n"
+       "0 0 1 50 50 2 100 100 3\r\n10 21 0 20 41 5 30 61 0\r\n");
+  Seed("terrain", "short-line", std::string(1, '\3') + "Typ=4\n**\n0 0 10 0 100 20 100 0\n");
+  // Little-endian, field by field: X (f64), Y (f64), Z (f32) a vertex.
+  const auto put = [](std::string& out, std::uint64_t bits, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
+  };
+  std::string records(1, '\4');
+  const double vertices[][3] = {{0, 0, 10}, {0, 100, 20}, {100, 0, 30}, {0, 100, 20}, {100, 100, 100}, {100, 0, 30}};
+  for (const auto& v : vertices) {
+    std::uint64_t x, y;
+    std::uint32_t z;
+    const float zf = static_cast<float>(v[2]);
+    std::memcpy(&x, &v[0], 8);
+    std::memcpy(&y, &v[1], 8);
+    std::memcpy(&z, &zf, 4);
+    put(records, x, 8);
+    put(records, y, 8);
+    put(records, z, 4);
+  }
+  Seed("terrain", "library", records);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -2432,6 +2464,7 @@ int main(int argc, char** argv) {
   OldRasterControlFiles();
   FillFiles();
   GraphicFiles();
+  TerrainFiles();
   fs::remove_all(gWork);
   return 0;
 }
