@@ -2369,22 +2369,15 @@ void TerrainFiles() {
        "Typ=4\r\n**\r\n0 0 10 0 100 20 100 0 30\r\n0 100 20 100 100 100 100 0 30\r\n"
        "0 0 1 50 50 2 100 100 3\r\n10 21 0 20 41 5 30 61 0\r\n");
   Seed("terrain", "short-line", std::string(1, '\3') + "Typ=4\n**\n0 0 10 0 100 20 100 0\n");
-  // Little-endian, field by field: X (f64), Y (f64), Z (f32) a vertex.
-  const auto put = [](std::string& out, std::uint64_t bits, int size) {
-    for (int i = 0; i < size; ++i) out.push_back(static_cast<char>(bits >> (8 * i)));
-  };
+  // Field by field: X (f64), Y (f64), Z (f32) a vertex.
   std::string records(1, '\4');
   const double vertices[][3] = {{0, 0, 10}, {0, 100, 20}, {100, 0, 30}, {0, 100, 20}, {100, 100, 100}, {100, 0, 30}};
   for (const auto& v : vertices) {
-    std::uint64_t x, y;
-    std::uint32_t z;
-    const float zf = static_cast<float>(v[2]);
-    std::memcpy(&x, &v[0], 8);
-    std::memcpy(&y, &v[1], 8);
-    std::memcpy(&z, &zf, 4);
-    put(records, x, 8);
-    put(records, y, 8);
-    put(records, z, 4);
+    std::uint8_t field[20];
+    PutF64(field, v[0]);
+    PutF64(field + 8, v[1]);
+    PutF32(field + 16, static_cast<float>(v[2]));
+    records.append(reinterpret_cast<const char*>(field), sizeof field);
   }
   Seed("terrain", "library", records);
 }
