@@ -58,7 +58,7 @@ class TFillsPart final : public TViewPart {
       hooks.FreeLayersControl = [] {
         if (TMainFormImp* main = MainFormImp()) main->FreeLayersControl();
       };
-      hooks.DocumentWindow = [this]() -> platform::TForm* { return view_.Window(); };
+      hooks.View = &view_;
       hooks.Closed = [this] { WindowClosed(); };
       window_ = platform::MakeForm<TFillWnd>(*group_, std::move(hooks));
       group_->RefillWindow = [this] {

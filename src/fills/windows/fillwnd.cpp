@@ -12,6 +12,11 @@
 #include "fills/layers/filledarea.h"
 #include "fills/layers/filledobjects.h"
 #include "fills/store/fillfile.h"
+#include "fills/windows/changecolor.h"
+#include "fills/windows/changestyle.h"
+#include "fills/windows/editfilledarea.h"
+#include "fills/windows/fillopenwnd.h"
+#include "fills/windows/savefilledarea.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
 #include "platform/gui/app/help.h"
@@ -330,7 +335,7 @@ void TFillWnd::LegendClick() {
 void TFillWnd::EditBtnClick() {
   TFilledArea* set = Selected();
   if (set == nullptr) return;
-  // set->ShowEditWindow();
+  ShowEditWindow(*set);
   Close();
 }
 
@@ -412,12 +417,24 @@ void TFillWnd::DoClose(TCloseAction& Action) {
 
 // --- The other windows of a set ------------------------------------------------
 
-bool TFillWnd::ShowOpenWindow(std::string& /*Name*/) { return false; }
+bool TFillWnd::ShowOpenWindow(std::string& Name) {
+  auto window = MakeForm<TFillOpenWnd>(group_);
+  if (window->ShowModal() != mrOk) return false;
+  Name = window->FName->Text();
+  return true;
+}
 
-void TFillWnd::ShowSaveWindow() {}
+void TFillWnd::ShowSaveWindow() {
+  auto window = MakeForm<TSaveFilledArea>(group_);
+  window->ShowModal();
+}
 
-void TFillWnd::ShowColourWindow(TFilledArea& /*Set*/) {}
+void TFillWnd::ShowColourWindow(TFilledArea& Set) { ShowColorWindow(hooks_.View, Set); }
 
-void TFillWnd::ShowStyleWindow(TFilledArea& /*Set*/) {}
+void TFillWnd::ShowStyleWindow(TFilledArea& Set) { ::ShowStyleWindow(Set); }
 
-void TFillWnd::OpenLegend(TFilledArea& /*Set*/) {}
+void TFillWnd::OpenLegend(TFilledArea& Set) { ::OpenLegend(hooks_.View, Set); }
+
+void TFillWnd::ShowEditWindow(TFilledArea& Set) {
+  if (hooks_.View != nullptr) ::ShowEditWindow(Set, *hooks_.View);
+}

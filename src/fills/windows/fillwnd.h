@@ -30,6 +30,7 @@
 
 class TFilledArea;
 class TFilledObjects;
+class TNTvView;
 class TViewer;
 namespace platform {
 class TComboBox;
@@ -57,9 +58,9 @@ struct TFillWndHooks {
   // tree's order changes).
   std::function<void()> UpdateLayersControl;
   std::function<void()> FreeLayersControl;
-  // The owner of the legend windows (the view's document window); null:
-  // none.
-  std::function<platform::TForm*()> DocumentWindow;
+  // The map view the colour window, the legend and the edit window work on
+  // (null: none; the edit window is then not shown).
+  TNTvView* View = nullptr;
   // The window has closed: the view forgets it (it is hidden and may be
   // freed once the events in progress have returned).
   std::function<void()> Closed;
@@ -131,6 +132,8 @@ class TFillWnd : public platform::TForm {
 
   // The set of the grid's current row (null: none, the list is empty).
   TFilledArea* Selected() const;
+  // The row of Set selected (nothing when it has none).
+  void SelectSet(const TFilledArea* Set);
   // The sets of the rows, in row order.
   const std::vector<TFilledArea*>& Rows() const { return rows_; }
   // Set while an outside hatching interface started here runs; only the
@@ -154,9 +157,10 @@ class TFillWnd : public platform::TForm {
   platform::TSpeedButton* HelpBtn = nullptr;
   TViewer* Viewer = nullptr;
 
- protected:
   // Refused while Busy.
   bool CloseQuery() override;
+
+ protected:
   // Redraws the map when a command asked for it, remembers the source
   // index and tells Closed; the window hides.
   void DoClose(platform::TCloseAction& Action) override;
@@ -164,8 +168,6 @@ class TFillWnd : public platform::TForm {
  private:
   // Row r's texts from its set.
   void ShowRow(int Row);
-  // The row of Set selected (nothing when it has none).
-  void SelectSet(const TFilledArea* Set);
   void Redraw();
   void UpdateLayers();
   // The other windows of the sets, each shown modally (the legend without
@@ -176,6 +178,8 @@ class TFillWnd : public platform::TForm {
   void ShowColourWindow(TFilledArea& Set);
   void ShowStyleWindow(TFilledArea& Set);
   void OpenLegend(TFilledArea& Set);
+  // Nothing without a view.
+  void ShowEditWindow(TFilledArea& Set);
 
   TFilledObjects& group_;
   TFillWndHooks hooks_;
