@@ -115,7 +115,11 @@ void InstallFills() {
   // are listed again.
   ConfigFileServices().RefreshHatchedAreas = [](TCadastralViewI& Cadastral) {
     auto* view = dynamic_cast<TNTvView*>(&Cadastral);
-    auto* part = view != nullptr ? dynamic_cast<TFillsPart*>(view->FillPart()) : nullptr;
-    if (part != nullptr && part->Window() != nullptr) part->Window()->AddGroupRows();
+    if (TFillWnd* window = view != nullptr ? FillWindowOf(*view) : nullptr) window->AddGroupRows();
   };
+}
+
+TFillWnd* FillWindowOf(TNTvView& View) {
+  auto* part = dynamic_cast<fillsinstall::TFillsPart*>(View.FillPart());
+  return part != nullptr ? part->Window() : nullptr;
 }

@@ -12,4 +12,11 @@
 // their set-up. GUI thread only.
 #pragma once
 
+class TFillWnd;
+class TNTvView;
+
 void InstallFills();
+
+// The open manager window of View (null: none, or the view has no
+// hatched-areas part).
+TFillWnd* FillWindowOf(TNTvView& View);
