@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fills/layers/filledobjects.h"
+#include "fills/windows/editfilledarea.h"
 #include "foundation/errors.h"
 #include "foundation/storage/fileopener.h"
 #include "foundation/threads/cancel.h"
@@ -90,7 +91,10 @@ bool TFilledPolygon::ContainsPoint(double X, double Y) const {
 
 TFilledArea::TFilledArea(std::string Title) : Title(std::move(Title)) { StyleSlots.fill(-1); }
 
-TFilledArea::~TFilledArea() = default;
+TFilledArea::~TFilledArea() {
+  // An edit window still open lets go of the set.
+  if (EditWindow != nullptr) CloseEditWindow(*this);
+}
 
 void TFilledArea::SetTitle(std::string Text) { Title = std::move(Text); }
 
@@ -315,6 +319,7 @@ std::string TFilledArea::GetSortName() const { return "2" + Name; }
 bool TFilledArea::RestoreOriginal() {
   if (!Loaded || !HasFile || !ConfirmDeleteArea()) return false;
   if (Rewritten || Modified) {
+    CloseEditWindow(*this);
     Loaded = false;
     Load(nullptr, nullptr);
   } else {

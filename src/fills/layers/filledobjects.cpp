@@ -6,6 +6,7 @@
 
 #include "drawing/realcanvas.h"
 #include "fills/layers/filledarea.h"
+#include "fills/windows/editfilledarea.h"
 #include "foundation/storage/fileopener.h"
 #include "foundation/text/textutil.h"
 #include "platform/files/codepage.h"
@@ -193,6 +194,7 @@ void TFilledObjects::CloseLegends(TFilledArea& Set) {
 void TFilledObjects::CloseAreaWindows(TFilledArea& Set, bool Remove) {
   if (!Set.Loaded && !Remove) return;
   CloseLegends(Set);
+  CloseEditWindow(Set);
   TGrupaWarstw* owner = Set.Owner;
   if (Set.HasFile && !Remove) {
     Set.Empty();

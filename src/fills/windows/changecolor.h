@@ -139,7 +139,10 @@ class TChangeColor : public platform::TForm {
                           const std::string& Number);
   void RunObjectInterface(const TFilledInterface& Entry, const std::string& Code, const std::string& Number);
   void FindFinished();
-  void NotifyChanged();
+  // What closing does once (the close or the destruction, whichever comes
+  // first): the pointing tool ended, the map redrawn when a legend changed
+  // colours, the interface programs told when they may run.
+  void CloseDuties();
 
   TNTvView* view_;
   TFilledArea& set_;
@@ -149,6 +152,7 @@ class TChangeColor : public platform::TForm {
   int rememberedRow_ = 1;
   bool coloursChanged_ = false;
   bool findActive_ = false;
+  bool closed_ = false;
   TLegend* legend_ = nullptr;
   // Cleared when the window goes: a tool's late callback then does nothing.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -18,7 +18,7 @@ namespace platform {
 class TBitBtn;
 }  // namespace platform
 class TFilledArea;
-class TViewer;
+class TStyleGrid;
 
 class TChangeStyle : public platform::TForm {
  public:
@@ -37,7 +37,7 @@ class TChangeStyle : public platform::TForm {
   // Whether a slot was changed while the window was open.
   bool Changed() const { return changed_; }
 
-  TViewer* Viewer = nullptr;
+  TStyleGrid* Viewer = nullptr;
   platform::TBitBtn* BitBtn1 = nullptr;
   platform::TBitBtn* BitBtn2 = nullptr;
 

@@ -41,7 +41,7 @@ class TFilledArea;
 class TFilledPolygon;
 class TKrzyz;
 class TTvView;
-class TViewer;
+class TFillColourViewer;
 namespace platform {
 class TColorDialog;
 class TMenuItem;
@@ -120,7 +120,7 @@ class TEditFilledArea : public platform::TForm {
   platform::TSpeedButton* RemovePolygonBtn = nullptr;
   platform::TSpeedButton* UndoBtn = nullptr;
   platform::TSpeedButton* HelpBtn = nullptr;
-  TViewer* Viewer = nullptr;
+  TFillColourViewer* Viewer = nullptr;
   platform::TColorDialog* ColorDialog = nullptr;
   platform::TPopupMenu* AddPolygonMenu = nullptr;
   platform::TMenuItem* SubLayerAdd = nullptr;
@@ -128,9 +128,10 @@ class TEditFilledArea : public platform::TForm {
   platform::TMenuItem* AllLayerAdd = nullptr;
   platform::TMenuItem* MarkerAdd = nullptr;
 
-  // Grid row (from 1) to colour slot, -1 where none.
-  std::vector<int> RowSlots;
   bool HasRows = false;
+  // Picks that found no polygon for Find, each answered by the sound
+  // signal.
+  int Signals = 0;
   // The removed polygons, newest last.
   std::vector<std::unique_ptr<TFilledPolygon>> Removed;
 
@@ -145,14 +146,16 @@ class TEditFilledArea : public platform::TForm {
   // Back buffer stale, then the set's queued redraw (or a full one).
   void Redraw(bool Full);
   void SelectRow(int Row);
+  // The tool's end: the button it holds goes up (the tool does it), the
+  // window forgets the tool.
+  void ToolEnded(TKrzyz* Tool);
 
   TFilledArea* set_;
   TTvView* view_;
   // The tool the window installed (the view owns it), null when none.
   TKrzyz* tool_ = nullptr;
-  // Set while the window resets the view's tool itself, so the tool's end
-  // does not run the buttons' handlers again.
-  bool resetting_ = false;
+  // Alive while the window is: the tools' callbacks check it.
+  std::shared_ptr<TEditFilledArea*> self_ = std::make_shared<TEditFilledArea*>(this);
 };
 
 // The set's edit window, made when it has none (on View) and shown.

@@ -15,6 +15,7 @@
 // controls and its entries. The set is not owned and outlives the window.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,8 @@ class TFillInterfConfig : public platform::TForm {
 
  private:
   TFilledArea& set_;
+  // The sample on the panel, in the chosen font.
+  platform::TLabel* fontSample_ = nullptr;
   // The panel's font as the entry keeps it.
   std::string fontName_ = "Courier New";
   std::int32_t fontSize_ = 10;

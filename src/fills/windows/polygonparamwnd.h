@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "platform/gui/forms/forms.h"
+#include "ui/viewer.h"
 
 class TFilledArea;
 class TFilledPolygon;
-class TViewer;
 namespace platform {
 class TBitBtn;
 class TEdit;
@@ -47,6 +47,27 @@ struct TPolygonParamMemory {
 };
 TPolygonParamMemory& PolygonParamMemory();
 
+// A grid of a set's used colours: column "Kolor" painted in the slot's
+// colour, "Opis" its description.
+class TFillColourViewer : public TViewer {
+ public:
+  // The rows of the used colour slots of Set in slot order (row 1 at least,
+  // empty when none is used); RowSlots[row] the slot of a row, -1 where
+  // none. True when a slot is used.
+  bool Fill(const TFilledArea& Set);
+  // The slot of Row (-1: none).
+  int SlotOf(int Row) const;
+  // The first row of Slot (-1: none).
+  int RowOf(int Slot) const;
+
+  std::vector<int> RowSlots;
+  // The colours of the rows (-1: none), kept with the rows.
+  std::vector<std::int32_t> RowColours;
+
+ protected:
+  void GetCellLook(int Col, int Row, bool Selected, bool Focused, platform::TGridCellLook& Look) override;
+};
+
 // The description of an origin (0 parcel, 1 object, 2 other, 3 none) with
 // Code and Id: Id; Code, the character 1, Id; a blank and Id; empty.
 std::string PolygonDescription(int Origin, const std::string& Code, const std::string& Id);
@@ -68,7 +89,7 @@ class TPolygonParamWnd : public platform::TForm {
   // The style of the selected style row (row - 1).
   int SelectedStyle() const;
 
-  TViewer* ViewerC = nullptr;  // "Kolor", "Opis"
+  TFillColourViewer* ViewerC = nullptr;  // "Kolor", "Opis"
   TViewer* ViewerS = nullptr;  // "Styl wypełniania", styles 0..30 in rows 1..31
   platform::TRadioGroup* From = nullptr;
   platform::TLabel* CodeLabel = nullptr;
@@ -77,9 +98,6 @@ class TPolygonParamWnd : public platform::TForm {
   platform::TEdit* Id = nullptr;
   platform::TBitBtn* OkBtn = nullptr;
   platform::TBitBtn* CancelBtn = nullptr;
-
-  // Colour-grid row (from 1) to colour slot.
-  std::vector<int> RowSlots;
 
  private:
   TFilledArea& set_;

@@ -33,6 +33,10 @@ inline constexpr char kNoSetsChosen[] = "Nie wybrano żadnych szrafur";
 // The folder last saved into, for the program run (empty at start).
 std::string& FillSaveFolder();
 
+// Appends the sets of Group that are loaded (Loaded) or not: those of each
+// directory group in order, then the loose ones.
+void ListFillSets(TFilledObjects& Group, bool Loaded, std::vector<TFilledArea*>& Sets);
+
 class TSaveFilledArea : public platform::TForm {
  public:
   // The loaded sets listed: those of each directory group in order, then

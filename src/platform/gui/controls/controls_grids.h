@@ -50,7 +50,10 @@ struct TGridCellLook {
   TColor Brush = clWhite;
   // The background picture shows through (no colour is filled; the current
   // cell shows it inverted).
-  bool Transparent = false;
+  bool Transparent = false;  // A picture drawn over the cell's colour from its top left corner,
+  // clipped to the cell, before the text (the style samples of the hatched
+  // areas' grids); null: none. Not owned: it must outlive the painting.
+  const TBitmap* Picture = nullptr;
 };
 
 class TStringGrid : public TWinControl {

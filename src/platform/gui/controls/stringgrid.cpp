@@ -141,6 +141,9 @@ class TGridCellPainter : public QStyledItemDelegate {
       else if (current) fill = option.palette.color(QPalette::Highlight);
       painter->fillRect(r, fill);
     }
+    if (look.Picture != nullptr) {
+      if (const QImage* image = BitmapImage(*look.Picture)) painter->drawImage(r.topLeft(), *image);
+    }
     QFont font = option.font;
     if (look.HasFont) font = ToQFont(look.Font, font);
     painter->setFont(font);
