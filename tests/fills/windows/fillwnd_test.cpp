@@ -380,7 +380,14 @@ TEST_F(FillWndTest, OpeningFillFilesInsideAndOutsideTheDirectories) {
   BuildTwo(false);
   const std::string loose = Put("inne/luzna.tvs", FillFileBytes("Luźna", 40, 40));
   TFillWnd& w = Open();
-  w.LoadFillFile(loose);
+  // Typed into the open window of "[Szrafury]" (Ctrl+1), then once more.
+  responder_.AnswerForm(
+      [loose](TForm& Form) {
+        Form.Get<platform::TEdit>("FName").SetText(loose);
+        Form.SetModalResult(platform::mrOk);
+      },
+      "Odczyt szrafury");
+  w.Viewer->SendKey('1', platform::ssCtrl);
   w.LoadFillFile(loose);
   ASSERT_EQ(Titles(), (std::vector<std::string>{"Luźna", "Luźna"}));
   EXPECT_NE(w.Rows()[0], w.Rows()[1]);
@@ -398,10 +405,10 @@ TEST_F(FillWndTest, OpeningFillFilesInsideAndOutsideTheDirectories) {
   TFilledArea& a = SetAt(GroupAt(objects_, 0), 0);
   EXPECT_TRUE(a.Loaded);
   EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "Luźna", "Luźna"}));
-  EXPECT_TRUE(responder_.Shown().empty());
+  EXPECT_EQ(responder_.Shown().size(), 1u) << "the open window only";
   responder_.AnswerMessageBox(platform::IDOK);
   w.LoadFillFile(a.FileName);
-  EXPECT_EQ(Shown(0), "Wybrana szrafura jest już odczytana");
+  EXPECT_EQ(Shown(1), "Wybrana szrafura jest już odczytana");
   EXPECT_EQ(w.Rows().size(), 3u);
 }
 
@@ -436,7 +443,19 @@ TEST_F(FillWndTest, RemoveUnloadsAFileBackedSetThatLoadsAgain) {
   EXPECT_EQ(Titles(), (std::vector<std::string>{"B"}));
   EXPECT_EQ(layerUpdates_, 1);
   EXPECT_TRUE(w.NeedsRedraw());
-  w.LoadFillFile(a.FileName);
+  // "[Szrafury]": the open window lists it among the sets not loaded.
+  w.Interfaces->SetItemIndex(0);
+  responder_.AnswerForm(
+      [](TForm& Form) {
+        auto& list = Form.Get<platform::TListBox>("FilledList");
+        ASSERT_EQ(list.Items().Count(), 1);
+        EXPECT_EQ(list.Items()[0], "A");
+        list.SetItemIndex(0);
+        list.Click();
+        Form.SetModalResult(platform::mrOk);
+      },
+      "Odczyt szrafury");
+  w.AddClick();
   EXPECT_TRUE(a.Loaded);
   EXPECT_EQ(a.Polygons.size(), 1u);
   EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "B"}));
