@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "cadastre/view/ntvview.h"
 #include "controls/smallwnd.h"
 #include "foundation/errors.h"
 #include "foundation/storage/fileopener.h"

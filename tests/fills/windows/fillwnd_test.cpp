@@ -259,8 +259,9 @@ TEST_F(FillWndTest, CtrlDigitsPressTheButtons) {
     window_->Viewer->SendKey(static_cast<std::uint16_t>(c.Digit), platform::ssCtrl | c.Shift);
     platform::Application().ProcessMessages();
     if (c.Check) c.Check(*this, set);
-    if ((c.Digit == '3' && c.Shift == 0) || c.Digit == '5' || c.Digit == '6')
+    if ((c.Digit == '3' && c.Shift == 0) || c.Digit == '5' || c.Digit == '6') {
       EXPECT_EQ(responder_.Shown().size(), asked + 1) << "the window opened";
+    }
   }
   objects_.Legends.clear();
 }
