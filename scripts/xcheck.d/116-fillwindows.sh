@@ -79,15 +79,22 @@ fw_new_set() {
   [ "$n" -ge 50 ] || fail "the new set does not show in the manager's list ($n pixels changed)"
 }
 
+# The manager's button at $1, $2 (its client coordinates) opens the window
+# captioned $3 ($4: which button) in its place: that window taken, moved
+# beside the map and shot as $5.
+fw_manager_opens() {
+  timeout 5 xdotool mousemove --window "$win" "$1" "$2" click 1
+  take_window "$3" "from the manager's $4"
+  window_gone Szrafury "the $4"
+  timeout 10 xdotool windowmove --sync "$win" 700 120 || true
+  take_window "$3" "moved beside the map"
+  shot "$5"
+}
+
 fw_edit() {
   local n edit="Edycja szrafury Moja szrafura"
-  # The edit button (the eighth of the second row) closes the manager.
-  timeout 5 xdotool mousemove --window "$win" 228 48 click 1
-  take_window "$edit" "from the manager's edit button"
-  window_gone Szrafury "the edit button"
-  timeout 10 xdotool windowmove --sync "$win" 700 120 || true
-  take_window "$edit" "moved beside the map"
-  shot fw-edit
+  # The edit button (the eighth of the second row).
+  fw_manager_opens 228 48 "$edit" "edit button" fw-edit
   # "+": the colour dialog, its HTML field, then the description.
   timeout 5 xdotool mousemove --window "$win" 16 16 click 1
   sleep 1
@@ -138,13 +145,8 @@ fw_legend() {
   local n legend="Kolory szrafury Moja szrafura"
   fw_open_manager
   fw_choose_row 3
-  # The legend button (the seventh of the second row) closes the manager.
-  timeout 5 xdotool mousemove --window "$win" 198 48 click 1
-  take_window "$legend" "from the manager's legend button"
-  window_gone Szrafury "the legend button"
-  timeout 10 xdotool windowmove --sync "$win" 700 120 || true
-  take_window "$legend" "moved beside the map"
-  shot fw-legend
+  # The legend button (the seventh of the second row).
+  fw_manager_opens 198 48 "$legend" "legend button" fw-legend
   # Find (the third button), then the filled parcel pointed: its hint.
   timeout 5 xdotool mousemove --window "$win" 66 14 click 1
   sleep 0.5

@@ -10,7 +10,6 @@
 #include "platform/gui/app/application.h"
 #include "platform/gui/app/messages.h"
 #include "shell/config/configwnd.h"
-#include "shell/document/nmdichild.h"
 #include "shell/frame/mainformimp.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
