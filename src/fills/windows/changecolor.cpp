@@ -8,6 +8,7 @@
 #include "fills/layers/filledarea.h"
 #include "fills/layers/filledobjects.h"
 #include "fills/windows/fillinterfconfig.h"
+#include "fills/windows/polygonparamwnd.h"
 #include "foundation/storage/fileopener.h"
 #include "interfaces/processes.h"
 #include "interfaces/protocol.h"
@@ -38,26 +39,6 @@ constexpr int kObjectItems = 4;
 // CanRunInterface, which the user releases.
 constexpr int kFindGroup = 1;
 constexpr int kCanRunGroup = 2;
-
-// The grid of the window: column "Kolor" of a data row painted in its slot's
-// colour.
-class TColorViewer final : public TViewer {
- public:
-  explicit TColorViewer(TChangeColor& Window) : window_(Window) {}
-
- protected:
-  void GetCellLook(int Col, int Row, bool Selected, bool Focused, TGridCellLook& Look) override {
-    TViewer::GetCellLook(Col, Row, Selected, Focused, Look);
-    if (Col != 0 || Row < 1) return;
-    const int slot = window_.SlotOfRow(Row);
-    if (slot < 0) return;
-    Look.HasBrush = true;
-    Look.Brush = static_cast<TColor>(window_.Set().ColourSlots[static_cast<std::size_t>(slot)].Colour);
-  }
-
- private:
-  TChangeColor& window_;
-};
 
 TSpeedButton* Button(TForm& Form, TWinControl* Parent, const char* Name, const char* Caption, const char* Hint,
                      int Left) {
@@ -119,7 +100,7 @@ TChangeColor::TChangeColor(TNTvView* View, bool LegendMode, TFilledArea& Set)
   HelpBtn = Button(*this, bar, "HelpBtn", "?", "Wyświetl pomoc", 232);
   HelpBtn->OnClick = [this](TComponent&) { HelpBtnClick(); };
 
-  Viewer = Create<TColorViewer>(this, "Viewer", *this);
+  Viewer = Create<TFillColourViewer>(this, "Viewer");
   Viewer->SetAlign(TAlign::Client);
   Viewer->SetColCount(2);
   Viewer->SetFixedCols(0);
@@ -167,31 +148,16 @@ TChangeColor::~TChangeColor() {
   *alive_ = false;
 }
 
-void TChangeColor::FillRows() {
-  rowSlots_.clear();
-  Viewer->SetRowCount(2);
-  Viewer->SetCells(0, 1, "");
-  Viewer->SetCells(1, 1, "");
-  for (int slot = 0; slot < kFillColourSlots; ++slot) {
-    const TFillColourSlot& s = set_.ColourSlots[static_cast<std::size_t>(slot)];
-    if (s.Colour == -1) continue;
-    rowSlots_.push_back(slot);
-    const int row = RowCount();
-    if (row > 1) Viewer->SetRowCount(row + 1);
-    Viewer->SetCells(0, row, "");
-    Viewer->SetCells(1, row, s.Description);
-  }
-  Viewer->Invalidate();
-}
+void TChangeColor::FillRows() { hasRows_ = Viewer->Fill(set_); }
 
 void TChangeColor::FillInterfaceList() {
   InterfaceList->Items().Clear();
   for (const TFilledInterface& entry : set_.Interfaces) InterfaceList->Items().Add(entry.Name);
 }
 
-int TChangeColor::SlotOfRow(int Row) const {
-  return Row >= 1 && Row <= RowCount() ? rowSlots_[static_cast<std::size_t>(Row - 1)] : -1;
-}
+int TChangeColor::SlotOfRow(int Row) const { return Viewer->SlotOf(Row); }
+
+int TChangeColor::RowCount() const { return hasRows_ ? Viewer->RowCount() - 1 : 0; }
 
 int TChangeColor::SelectedRow() const { return Viewer->Row(); }
 
@@ -202,16 +168,19 @@ void TChangeColor::SelectRow(int Row) {
 }
 
 void TChangeColor::ColorClick() {
-  const int slot = SlotOfRow(SelectedRow());
+  const int row = SelectedRow();
+  const int slot = SlotOfRow(row);
   if (slot < 0) return;
   TFillColourSlot& s = set_.ColourSlots[static_cast<std::size_t>(slot)];
   TColorDialog dialog;
   dialog.SetFullOpen(true);
   dialog.SetColor(static_cast<TColor>(s.Colour));
   if (!dialog.Execute()) return;
-  set_.SetColor(slot, static_cast<std::int32_t>(dialog.Color() & 0xFFFFFF));
+  const auto colour = static_cast<std::int32_t>(dialog.Color() & 0xFFFFFF);
+  set_.SetColor(slot, colour);
   set_.Modified = true;
   coloursChanged_ = true;
+  Viewer->RowColours[static_cast<std::size_t>(row)] = colour;
   Viewer->Invalidate();
 }
 
@@ -264,9 +233,9 @@ bool TChangeColor::PointPicked(TKrzyz* Tool) {
     PlaySignal(KrzyzConf(), kSignalError);
     return false;
   }
-  const auto at = std::find(rowSlots_.begin(), rowSlots_.end(), static_cast<int>(polygon->ColourSlot));
-  if (at == rowSlots_.end()) return false;
-  SelectRow(static_cast<int>(at - rowSlots_.begin()) + 1);
+  const int row = Viewer->RowOf(polygon->ColourSlot);
+  if (row < 0) return false;
+  SelectRow(row);
   const TDescriptionParts parts = polygon->SplitDescription();
   switch (parts.Kind) {
     case dkParcel:

@@ -6,15 +6,19 @@
 // what it is in the pointing tool's hint and, when allowed, runs one of the
 // set's hatching interfaces for the parcel or object found.
 //
-// Query files of the legend (code page 1250, CR LF, named by
-// MakeTempFileName in the temporary folder):
-//   answered, "tv_q<n>.n" with the answer "tv_a<n>.n":
+// Query files of the legend (code page 1250, CR LF, each created new in the
+// temporary folder as the exchange with interface programs makes them,
+// interfaces/protocol.h):
+//   answered, "tv_q<n>.n" with the answer "tv_a<m>.n":
 //     "1 0 50 1" (parcel) or "4 0 50 1" (object), the answer's full path,
 //     the entry's data directory ("xxx" when empty), "**", the parcel
 //     number or the object code, a blank and the identifier;
 //   told, not asked (an object entry that returns no information),
 //   "tv_q<n>.ip": "0 3 0", "nul", the data directory ("xxx" when empty),
 //     "**", " 2 " and the code, " 5 " and the identifier, "99 0", "**".
+// When they cannot be made or written, "Nie można utworzyć pliku - zapytania
+// lub odpowiedzi" or "Nie można utworzyć pliku zapytania" (caption "Błąd")
+// is shown, the files made are deleted and nothing runs.
 //
 // Threads: GUI thread only. A colour or description is changed under the
 // set's draw lock, so the redraw thread never meets a slot half written.
@@ -31,20 +35,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/gui/forms/forms.h"
 
 namespace platform {
 class TComboBox;
-class TPanel;
 class TSpeedButton;
 }  // namespace platform
 class TFilledArea;
 class TKrzyz;
 class TLegend;
 class TNTvView;
-class TViewer;
+class TFillColourViewer;
 struct TFilledInterface;
 
 // The help topic of the window.
@@ -66,7 +68,8 @@ class TChangeColor : public platform::TForm {
   void FillInterfaceList();
   // The colour slot shown in grid row Row (from 1); -1 for none.
   int SlotOfRow(int Row) const;
-  int RowCount() const { return static_cast<int>(rowSlots_.size()); }
+  // The rows showing a slot (0 for the one empty row of an unused palette).
+  int RowCount() const;
   // The grid's selected data row (1 for the first).
   int SelectedRow() const;
   void SelectRow(int Row);
@@ -89,7 +92,7 @@ class TChangeColor : public platform::TForm {
   // The point of the pointing tool: the topmost polygon of the set there
   // (none: the signal), its row selected, the hint set ("Działka: ",
   // "Obiekt: ... nr: ...", "Szrafura: " or empty) and, for a parcel or an
-  // object, RunInterfaceFor. Answers that picking goes on.
+  // object, RunInterfaceFor. Answers false: picking goes on.
   bool PointPicked(TKrzyz* Tool);
   // Tells the running interface programs that the context changed.
   void CanRunInterfaceClick();
@@ -127,7 +130,7 @@ class TChangeColor : public platform::TForm {
   platform::TComboBox* InterfaceList = nullptr;
   platform::TSpeedButton* ConfigureInterf = nullptr;
   platform::TSpeedButton* HelpBtn = nullptr;
-  TViewer* Viewer = nullptr;
+  TFillColourViewer* Viewer = nullptr;
 
  protected:
   void DoClose(platform::TCloseAction& Action) override;
@@ -147,8 +150,8 @@ class TChangeColor : public platform::TForm {
   TNTvView* view_;
   TFilledArea& set_;
   bool legendMode_;
-  // Row r (from 1) shows slot rowSlots_[r - 1].
-  std::vector<int> rowSlots_;
+  // At least one colour slot is in use.
+  bool hasRows_ = false;
   int rememberedRow_ = 1;
   bool coloursChanged_ = false;
   bool findActive_ = false;

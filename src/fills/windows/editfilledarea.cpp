@@ -79,7 +79,7 @@ TEditFilledArea::TEditFilledArea(TFilledArea& Set, TTvView& View) : set_(&Set), 
   Color = button("Color", "K", "Zmień kolor", 0);
   Descr = button("Descr", "O", "Zmień opis", 0);
   left += kGap;
-  Find = button("Find", "?", "Znajdź szrafurę", kToolGroup);
+  Find = button("Find", "Z", "Znajdź szrafurę", kToolGroup);
   ModifyPolygonBtn = button("ModifyPolygonBtn", "M", "Modyfikuj szrafurę", kToolGroup);
   AddPolygonBtn = button("AddPolygonBtn", kAddCaptions[0], "Dodaj obszar do szrafury", kToolGroup);
   RemovePolygonBtn = button("RemovePolygonBtn", "X", "Usuń zaszrafurowany obszar", kToolGroup);

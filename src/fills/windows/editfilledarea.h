@@ -140,7 +140,8 @@ class TEditFilledArea : public platform::TForm {
 
  private:
   // Installs the picking tool of Button (down) with Prompt and Pick.
-  void StartPicking(platform::TSpeedButton& Button, const char* Prompt, void (TEditFilledArea::*Pick)(const TRealPoint&));
+  void StartPicking(platform::TSpeedButton& Button, const char* Prompt,
+                    void (TEditFilledArea::*Pick)(const TRealPoint&));
   // The view's tool reset when one of the window's buttons is down.
   void ReleaseTools();
   // Back buffer stale, then the set's queued redraw (or a full one).

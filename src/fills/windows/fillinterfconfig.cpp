@@ -173,7 +173,7 @@ TFillInterfConfig::TFillInterfConfig(TFilledArea& Set) : set_(Set) {
   };
 }
 
-TFillInterfConfig::~TFillInterfConfig() = default;
+TFillInterfConfig::~TFillInterfConfig() { FillInterfProgramFolder() = ProgramDialog->InitialDir(); }
 
 void TFillInterfConfig::ShowFont() {
   TLabelFont font;

@@ -14,8 +14,6 @@ namespace fillopenwnd {
 
 constexpr int kMargin = 8;
 constexpr int kWidth = 360;
-constexpr int kButtonWidth = 90;
-constexpr int kButtonHeight = 25;
 
 constexpr char kFillFilter[] = "Szrafury (*.tvs)|*.tvs|Wszystkie pliki (*.*)|*.*";
 constexpr char kOpenTitle[] = "Podaj nazwę pliku ze szrafurą";
@@ -64,23 +62,7 @@ TFillOpenWnd::TFillOpenWnd(TFilledObjects& Group) {
   FilledList->OnClick = [this](TComponent&) { FilledListClick(); };
   FilledList->OnDblClick = [this](TComponent&) { FilledListDblClick(); };
   top += 18 + 180 + 2 * kMargin;
-  auto button = [&](const char* Name, const char* Caption, int Index) {
-    auto* b = Create<TBitBtn>(this, Name);
-    b->SetCaption(Caption);
-    b->SetBounds(kWidth - (3 - Index) * (kButtonWidth + kMargin), top, kButtonWidth, kButtonHeight);
-    return b;
-  };
-  OkBtn = button("OkBtn", "OK", 0);
-  OkBtn->SetModalResult(mrOk);
-  OkBtn->SetDefault(true);
-  CancelBtn = button("CancelBtn", "Anuluj", 1);
-  CancelBtn->SetModalResult(mrCancel);
-  CancelBtn->SetCancel(true);
-  HelpBtn = button("HelpBtn", "Pomoc", 2);
-  HelpBtn->SetKind(TBitBtnKind::Help);
-  HelpBtn->SetCaption("Pomoc");
-  SetClientWidth(kWidth);
-  SetClientHeight(top + kButtonHeight + kMargin);
+  AddFillDialogButtons(*this, top, kWidth, OkBtn, CancelBtn, HelpBtn);
 
   ListFillSets(Group, false, Sets);
   for (TFilledArea* set : Sets) FilledList->Items().Add(set->Title);
@@ -91,7 +73,8 @@ TFillOpenWnd::~TFillOpenWnd() { FillOpenFolder() = OpenDialog->InitialDir(); }
 
 void TFillOpenWnd::FilledListClick() {
   const int index = FilledList->ItemIndex();
-  if (index >= 0 && index < static_cast<int>(Sets.size())) FName->SetText(Sets[static_cast<std::size_t>(index)]->FileName);
+  if (index >= 0 && index < static_cast<int>(Sets.size()))
+    FName->SetText(Sets[static_cast<std::size_t>(index)]->FileName);
 }
 
 void TFillOpenWnd::FilledListDblClick() { SetModalResult(mrOk); }

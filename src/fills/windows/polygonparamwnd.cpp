@@ -8,6 +8,7 @@
 #include "platform/files/codepage.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
+#include "platform/paint/gdiimage.h"
 
 using namespace platform;
 
@@ -92,6 +93,35 @@ void TFillColourViewer::GetCellLook(int Col, int Row, bool Selected, bool Focuse
   Look.Brush = static_cast<TColor>(colour);
 }
 
+// --- TFillStyleViewer ---
+
+TFillStyleViewer::TFillStyleViewer() {
+  SetColCount(1);
+  SetFixedCols(0);
+  SetFixedRows(1);
+  SetRowCount(kFillStyleCount + 1);
+  SetOptions(goRowSelect);
+  SetCells(0, 0, "Styl wypełniania");
+}
+
+void TFillStyleViewer::PaintSamples() {
+  const int width = std::max(1, ColWidths(0));
+  const int height = std::max(1, DefaultRowHeight());
+  TBitmap samples(width, height * RowCount(), clWhite);
+  for (int r = 1; r < RowCount(); ++r)
+    TStyleView::DrawStyle(samples.Canvas(), r, TGdiRect{2, r * height + 2, width - 2, (r + 1) * height - 2}, false);
+  SetBackgroundPicture(&samples);
+}
+
+void TFillStyleViewer::GetCellLook(int Col, int Row, bool Selected, bool Focused, TGridCellLook& Look) {
+  TViewer::GetCellLook(Col, Row, Selected, Focused, Look);
+  // The sample shows through; the selected row shows it inverted.
+  if (Row >= FixedRows()) {
+    Look.Text.clear();
+    Look.Transparent = true;
+  }
+}
+
 // --- TPolygonParamWnd ---
 
 TPolygonParamWnd::TPolygonParamWnd(TFilledArea& Set, TFilledPolygon& Polygon, bool Editing)
@@ -116,17 +146,11 @@ TPolygonParamWnd::TPolygonParamWnd(TFilledArea& Set, TFilledPolygon& Polygon, bo
   ViewerC->SetCells(1, 0, "Opis");
 
   const int styleLeft = kMargin + kColourGridWidth + kMargin;
-  ViewerS = Create<TViewer>(this, "ViewerS");
+  ViewerS = Create<TFillStyleViewer>(this, "ViewerS");
   ViewerS->SetBounds(styleLeft, kMargin, kStyleGridWidth, kGridHeight);
-  ViewerS->SetColCount(1);
-  ViewerS->SetFixedCols(0);
-  ViewerS->SetFixedRows(1);
-  ViewerS->SetRowCount(kFillStyleCount + 1);
   ViewerS->SetDefaultRowHeight(kRowHeight);
   ViewerS->SetColWidths(0, kStyleGridWidth - 24);
-  ViewerS->SetOptions(goRowSelect);
-  ViewerS->SetCells(0, 0, "Styl wypełniania");
-  for (int r = 1; r <= kFillStyleCount; ++r) ViewerS->SetCells(0, r, std::to_string(r - 1));
+  ViewerS->PaintSamples();
 
   int top = kMargin + kGridHeight + kMargin;
   const int width = styleLeft + kStyleGridWidth + kMargin;

@@ -68,6 +68,18 @@ class TFillColourViewer : public TViewer {
   void GetCellLook(int Col, int Row, bool Selected, bool Focused, platform::TGridCellLook& Look) override;
 };
 
+// The grid of the 31 fill styles: row r (from 1) shows a sample of style
+// r - 1 (TStyleView::DrawStyle) behind its cell.
+class TFillStyleViewer : public TViewer {
+ public:
+  TFillStyleViewer();
+  // The samples drawn again for the grid's column width and row height.
+  void PaintSamples();
+
+ protected:
+  void GetCellLook(int Col, int Row, bool Selected, bool Focused, platform::TGridCellLook& Look) override;
+};
+
 // The description of an origin (0 parcel, 1 object, 2 other, 3 none) with
 // Code and Id: Id; Code, the character 1, Id; a blank and Id; empty.
 std::string PolygonDescription(int Origin, const std::string& Code, const std::string& Id);
@@ -90,7 +102,7 @@ class TPolygonParamWnd : public platform::TForm {
   int SelectedStyle() const;
 
   TFillColourViewer* ViewerC = nullptr;  // "Kolor", "Opis"
-  TViewer* ViewerS = nullptr;  // "Styl wypełniania", styles 0..30 in rows 1..31
+  TFillStyleViewer* ViewerS = nullptr;  // "Styl wypełniania", styles 0..30 in rows 1..31
   platform::TRadioGroup* From = nullptr;
   platform::TLabel* CodeLabel = nullptr;
   platform::TEdit* Code = nullptr;

@@ -15,8 +15,6 @@ namespace savefilledarea {
 
 constexpr int kMargin = 8;
 constexpr int kWidth = 320;
-constexpr int kButtonWidth = 90;
-constexpr int kButtonHeight = 25;
 
 constexpr char kFillFilter[] = "Szrafury (*.tvs)|*.tvs|Wszystkie pliki (*.*)|*.*";
 constexpr char kSaveTitle[] = "Podaj nazwę nowego pliku ze szrafurą";
@@ -26,6 +24,29 @@ constexpr char kSaveTitle[] = "Podaj nazwę nowego pliku ze szrafurą";
 std::string& FillSaveFolder() {
   static std::string folder;
   return folder;
+}
+
+void AddFillDialogButtons(TForm& Form, int Top, int Width, TBitBtn*& Ok, TBitBtn*& Cancel, TBitBtn*& Help) {
+  constexpr int kButtonWidth = 90;
+  constexpr int kButtonHeight = 25;
+  constexpr int kGap = 8;
+  auto button = [&](const char* Name, const char* Caption, int Index) {
+    auto* b = Form.Create<TBitBtn>(&Form, Name);
+    b->SetBounds(Width - (3 - Index) * (kButtonWidth + kGap), Top, kButtonWidth, kButtonHeight);
+    b->SetCaption(Caption);
+    return b;
+  };
+  Ok = button("OkBtn", "OK", 0);
+  Ok->SetModalResult(mrOk);
+  Ok->SetDefault(true);
+  Cancel = button("CancelBtn", "Anuluj", 1);
+  Cancel->SetModalResult(mrCancel);
+  Cancel->SetCancel(true);
+  Help = button("HelpBtn", "Pomoc", 2);
+  Help->SetKind(TBitBtnKind::Help);
+  Help->SetCaption("Pomoc");
+  Form.SetClientWidth(Width);
+  Form.SetClientHeight(Top + kButtonHeight + kGap);
 }
 
 void ListFillSets(TFilledObjects& Group, bool Loaded, std::vector<TFilledArea*>& Sets) {
@@ -74,23 +95,7 @@ TSaveFilledArea::TSaveFilledArea(TFilledObjects& Group) : group_(Group) {
   PaletteUnification->SetChecked(true);
   PaletteUnification->SetBounds(kMargin, top, inner, 18);
   top += 18 + 2 * kMargin;
-  auto button = [&](const char* Name, const char* Caption, int Index) {
-    auto* b = Create<TBitBtn>(this, Name);
-    b->SetCaption(Caption);
-    b->SetBounds(kWidth - (3 - Index) * (kButtonWidth + kMargin), top, kButtonWidth, kButtonHeight);
-    return b;
-  };
-  OkBtn = button("OkBtn", "OK", 0);
-  OkBtn->SetModalResult(mrOk);
-  OkBtn->SetDefault(true);
-  CancelBtn = button("CancelBtn", "Anuluj", 1);
-  CancelBtn->SetModalResult(mrCancel);
-  CancelBtn->SetCancel(true);
-  HelpBtn = button("HelpBtn", "Pomoc", 2);
-  HelpBtn->SetKind(TBitBtnKind::Help);
-  HelpBtn->SetCaption("Pomoc");
-  SetClientWidth(kWidth);
-  SetClientHeight(top + kButtonHeight + kMargin);
+  AddFillDialogButtons(*this, top, kWidth, OkBtn, CancelBtn, HelpBtn);
 
   SaveDialog = Create<TSaveDialog>(nullptr, "SaveDialog");
   SaveDialog->SetDefaultExt("tvs");

@@ -33,6 +33,12 @@ inline constexpr char kNoSetsChosen[] = "Nie wybrano żadnych szrafur";
 // The folder last saved into, for the program run (empty at start).
 std::string& FillSaveFolder();
 
+// The buttons OK, "Anuluj" and "Pomoc" of the save and open dialogs in a
+// row at Top, ending at Width, which becomes the client width; the client
+// height ends below them.
+void AddFillDialogButtons(platform::TForm& Form, int Top, int Width, platform::TBitBtn*& Ok,
+                          platform::TBitBtn*& Cancel, platform::TBitBtn*& Help);
+
 // Appends the sets of Group that are loaded (Loaded) or not: those of each
 // directory group in order, then the loose ones.
 void ListFillSets(TFilledObjects& Group, bool Loaded, std::vector<TFilledArea*>& Sets);

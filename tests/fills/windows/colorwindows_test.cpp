@@ -16,10 +16,13 @@
 #include "fills/layers/filledobjects.h"
 #include "fills/windows/changecolor.h"
 #include "fills/windows/changestyle.h"
+#include "fills/windows/polygonparamwnd.h"
 #include "fills/windows/styledialog.h"
+#include "interfaces/answerwnd.h"
 #include "interfaces/run_fixture.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/controls/controls_std.h"
+#include "platform/gui/controls/stringgrid.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/paint/gdiimage.h"
 #include "ui/viewer.h"
@@ -227,13 +230,21 @@ TEST_F(ColorWindows, APickShowsWhatThePolygonIs) {
 }
 
 // The legend belongs to the set's group layer: closing it takes its record
-// out and frees it; freeing the set's legends frees the window.
+// out and frees it; freeing the set's legends frees the window. Activated,
+// it reads the set again.
 TEST_F(ColorWindows, TheLegendLivesInItsGroupLayer) {
   TChangeColor& w = Legend();
   ASSERT_EQ(objects_.Legends.size(), 1u);
   EXPECT_EQ(objects_.Legends[0]->Set, set_);
   EXPECT_EQ(objects_.Legends[0]->Window.get(), &w);
   EXPECT_EQ(w.FormStyle(), TFormStyle::StayOnTop);
+  // Activated again, it shows the set as it is now, on the row it was on.
+  w.SelectRow(2);
+  set_->SetColor(1, 0xFF0000);
+  w.FormActivate();
+  ASSERT_EQ(w.RowCount(), 3);
+  EXPECT_EQ(w.SlotOfRow(1), 1);
+  EXPECT_EQ(w.SelectedRow(), 2);
   w.Close();
   EXPECT_TRUE(objects_.Legends.empty());
   runfixture::PumpFor(20);
@@ -304,6 +315,17 @@ TEST_F(ColorWindows, ThePickerRowsAreTheStylesFromZero) {
   EXPECT_EQ(solid->Pixel(solid->Width() / 2, solid->Height() / 2), clLime);
   EXPECT_EQ(selected->Pixel(selected->Width() / 2, selected->Height() / 2), clBlue);
   EXPECT_EQ(d->Viewer->CellLook(0, 2).Picture, solid);
+  // The grid paints the sample over the cell: the solid row is green
+  // through, the selected one blue.
+  {
+    TBitmap shown(1, 1);
+    RenderGrid(*d->Viewer, shown);
+    const int middle = 2 * d->Viewer->RowHeights(0) + d->Viewer->RowHeights(0) / 2;
+    EXPECT_EQ(shown.Pixel(70, middle), clLime);
+    d->Viewer->UserSelectCell(0, 2);
+    RenderGrid(*d->Viewer, shown);
+    EXPECT_EQ(shown.Pixel(70, middle), clBlue);
+  }
 
   TScriptedResponder responder(Fail);
   responder.AnswerForm([](TForm& Form) {
@@ -317,6 +339,20 @@ TEST_F(ColorWindows, ThePickerRowsAreTheStylesFromZero) {
   EXPECT_EQ(ChooseFillStyle(12), std::nullopt);
   // A style outside 0..30 opens on style 0.
   EXPECT_EQ(MakeForm<TStyleDialog>(44)->ChosenStyle(), 0);
+}
+
+// The manager's entry points show the colour and style windows modally;
+// OK closes them, the style window telling whether a slot changed.
+TEST_F(ColorWindows, TheManagersEntryPointsShowTheWindowsModally) {
+  auto set = SampleSet();
+  TScriptedResponder responder(Fail);
+  responder.AnswerForm([](TForm& Form) { dynamic_cast<TChangeColor&>(Form).OK->Click(); }, "Kolory szrafury Próba");
+  ShowColorWindow(nullptr, *set);
+  responder.AnswerForm([](TForm& Form) { dynamic_cast<TChangeStyle&>(Form).BitBtn1->Click(); },
+                       "Style wypełniania szrafury");
+  EXPECT_FALSE(ShowStyleWindow(*set));
+  EXPECT_EQ(responder.Pending(), 0);
+  EXPECT_FALSE(set->Modified);
 }
 
 // --- The interface runs --------------------------------------------------
@@ -397,6 +433,27 @@ TEST_F(LegendRuns, AnObjectPickTellsTheObjectInterface) {
   EXPECT_TRUE(LogLines()[0].find(".ip ") != std::string::npos) << LogLines()[0];
 }
 
+// An object entry that returns information is asked: the answered query
+// with header "4 0 50 1" and the code and identifier; the answer is shown
+// in a window of the legend.
+TEST_F(LegendRuns, AnObjectEntryThatAnswersIsAsked) {
+  TFilledInterface entry = Entry(0, "/dane/interf\\");
+  entry.ReturnsInfo = 1;
+  TChangeColor& w = RunningLegend(entry);
+  Pick(w, 25);
+  const std::vector<std::string> lines = QueryRead();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "4 0 50 1");
+  EXPECT_EQ(lines[2], "/dane/interf\\");
+  EXPECT_EQ(lines[4], "BUD 1234");
+  const auto answerShown = [&] {
+    for (int i = 0; i < w.ComponentCount(); ++i)
+      if (dynamic_cast<TInterfaceWnd*>(w.Components(i)) != nullptr) return true;
+    return false;
+  };
+  EXPECT_TRUE(runfixture::PumpUntil(answerShown));
+}
+
 // Nothing runs for an object without identifier (it says so), for a kind
 // the entry does not serve, or with CanRunInterface released.
 TEST_F(LegendRuns, NothingRunsWhenThePickDoesNotFitTheEntry) {
@@ -414,6 +471,35 @@ TEST_F(LegendRuns, NothingRunsWhenThePickDoesNotFitTheEntry) {
   runfixture::PumpFor(50);
   EXPECT_EQ(host.List.Count(), 0u);
   EXPECT_FALSE(runfixture::Exists(copy_));
+}
+
+// A query that cannot be made says so under "Błąd" and runs nothing.
+TEST_F(LegendRuns, AQueryThatCannotBeMadeSaysSo) {
+  // No private runtime folder, and the temporary folder lies under a file:
+  // nothing can be made there.
+  Keep("XDG_RUNTIME_DIR", "");
+  Keep("TMPDIR", scratch.Put("plik", "") + "/tmp");
+  const struct {
+    std::uint8_t Origin;
+    double Y;
+    const char* Text;
+  } cases[] = {
+      {1, 5, "Nie można utworzyć pliku - zapytania lub odpowiedzi"},
+      {0, 25, "Nie można utworzyć pliku zapytania"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TChangeColor& w = RunningLegend(Entry(c.Origin, ""));
+    TScriptedResponder responder(Fail);
+    responder.AnswerMessageBox(IDOK);
+    Pick(w, c.Y);
+    ASSERT_EQ(responder.Shown().size(), 1u);
+    EXPECT_EQ(responder.Shown()[0].text, c.Text);
+    EXPECT_EQ(responder.Shown()[0].caption, "Błąd");
+    w.Close();
+  }
+  runfixture::PumpFor(50);
+  EXPECT_EQ(host.List.Count(), 0u);
 }
 
 }  // namespace colorwindows_test
