@@ -100,7 +100,8 @@ TFillWnd::TFillWnd(TFilledObjects& Group, TFillWndHooks Hooks) : group_(Group), 
   Viewer->SetRowCount(2);
   Viewer->SetFixedRows(1);
   Viewer->PixelsPerInch = ScreenPixelsPerInch();
-  for (int c = 0; c < static_cast<int>(std::size(fillwnd::kColumnWidths)); ++c) Viewer->SetColWidths(c, fillwnd::kColumnWidths[c]);
+  for (int c = 0; c < static_cast<int>(std::size(fillwnd::kColumnWidths)); ++c)
+    Viewer->SetColWidths(c, fillwnd::kColumnWidths[c]);
   Viewer->SetCells(kColTitle, 0, "Tytuł");
   Viewer->SetCells(kColVisible, 0, "Widoczność");
   Viewer->SetCells(kColModified, 0, "Edytowana");
@@ -272,7 +273,8 @@ void TFillWnd::LoadFillFile(const std::string& Name) {
     MessageBox("Nie można otworzyć pliku: " + Name, "", MB_OK | MB_ICONERROR);
     return;
   }
-  if (got < 8) throw EInOutError("Błąd odczytu pliku " + Name + ": odczyt poza końcem pliku", fillwnd::kReadBeyondEnd);
+  if (got < 8)
+    throw EInOutError("Błąd odczytu pliku " + Name + ": odczyt poza końcem pliku", fillwnd::kReadBeyondEnd);
   bytes.resize(static_cast<std::size_t>(got));
   const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (!HasFillMagic(span)) {
