@@ -64,6 +64,7 @@ public:
         row.assign(length_, 0);
       }
       it = held_.emplace(Y, std::move(row)).first;
+      mostHeld_ = std::max(mostHeld_, held_.size());
     }
     it->second[static_cast<std::size_t>(X / 8)] |= static_cast<std::uint8_t>(0x80u >> (X % 8));
     largest_ = std::max(largest_, Y);
@@ -97,6 +98,7 @@ public:
   }
 
   std::int64_t Largest() const { return std::max<std::int64_t>(largest_, 1); }
+  std::size_t MostHeld() const { return mostHeld_; }
 
 private:
   void Append(const std::vector<std::uint8_t>& Coded) {
@@ -117,6 +119,7 @@ private:
   std::vector<std::uint8_t> data_;
   std::int64_t next_ = 1;  // the next row to be coded
   std::int64_t largest_ = 0;
+  std::size_t mostHeld_ = 0;
 };
 
 // Decodes a coded row into Out (zeroed first; a row without coded bytes is
@@ -321,6 +324,7 @@ TSkewResult Skew(const tvr::TTvrFile& File, const tvr::TRunEncoder& Encoder, con
 
   // The kept part.
   TSkewResult result;
+  result.MostRowsHeld = rows.MostHeld();
   std::int64_t firstRow = 1, lastRow = largest, firstByte = 1, keptBytes = rowLength;
   const double spanY = Params.MaxY - Params.MinY;
   const double spanX = Params.MaxX - Params.MinX;

@@ -102,6 +102,8 @@ struct TSkewResult {
   double PlaceY1 = 0, PlaceX1 = 0, PlaceY2 = 0, PlaceX2 = 0;
   // Rotate: the corners on the new image (as the source's, from 1).
   std::array<TPoint, 4> Corners{};
+  // The most destination rows held uncoded at one time.
+  std::size_t MostRowsHeld = 0;
 };
 
 // Told the source row reached, every 100 rows.

@@ -191,6 +191,29 @@ TEST(OldFitSkew, TurningByTheAngleStraightensALineSlantedByIt) {
   }
 }
 
+TEST(OldFitSkew, OnlyTheRowsALaterSourceRowCanReachAreHeldUncoded) {
+  // A tall sheet full of diagonal strokes: turned by 0.1, a source row
+  // spans 64 x sin + 1 destination rows.
+  const std::uint32_t w = 64, h = 3000;
+  const tvr::TTvrFile f = File(w, h, [](std::uint32_t X, std::uint32_t Y) { return (X + Y) % 5 == 0; });
+  const tvr::TRunEncoder e = tvr::MakeEncoder(f.Header.Codes, f.Header.Escape);
+  for (double factor : {1.0, 1.2, 0.8}) {
+    TSkewParams p;
+    p.Tangent = 0.1;
+    p.RowFactor = factor;
+    p.ColumnShift = static_cast<std::int32_t>(std::nearbyint(h * factor * 0.1));
+    p.RowShift = static_cast<std::int32_t>(std::nearbyint(w * 0.1));
+    p.Corners = {TPoint{1, 3000}, TPoint{1, 1}, TPoint{64, 1}, TPoint{64, 3000}};
+    std::vector<std::uint32_t> progress;
+    const oldfit::TSkewResult r = oldfit::Skew(f, e, p, [&](std::uint32_t Row) { progress.push_back(Row); });
+    EXPECT_LE(r.MostRowsHeld, static_cast<std::size_t>(p.RowShift) + 4) << factor;
+    // The rows shorten by the cosine; the row shift lies above them.
+    EXPECT_NEAR(r.Level.Height, h * factor / std::sqrt(1.01) + p.RowShift, 3) << factor;
+    EXPECT_EQ(progress.size(), 30u) << factor;
+    EXPECT_EQ(progress.back(), 2900u) << factor;
+  }
+}
+
 TEST(OldFitSkew, AnImageWithoutInkGivesOneBlankRowAndACutOutsideItIsRefused) {
   const tvr::TTvrFile blank = File(16, 10, [](std::uint32_t, std::uint32_t) { return false; });
   const tvr::TRunEncoder e = tvr::MakeEncoder(blank.Header.Codes, blank.Header.Escape);
