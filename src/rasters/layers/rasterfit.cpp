@@ -220,7 +220,8 @@ bool TModRaster::FitByPoints(const TPointFitList& Points, std::uint8_t, TObject*
   }
   p.ColumnShift = std::abs(orf::RoundInt(fit.Height * fit.Tangent));
   p.RowShift = std::abs(orf::RoundInt(Width() * fit.Tangent));
-  if (orf::Ask(orf::ErrorQuestion(fit.MeanError, orf::kFitQuestion), platform::MB_YESNO) != platform::IDYES) return false;
+  if (orf::Ask(orf::ErrorQuestion(fit.MeanError, orf::kFitQuestion), platform::MB_YESNO) != platform::IDYES)
+    return false;
   if (!CheckSkewAngle(fit.Tangent, p.Corners)) return false;
   p.Mode = oldfit::TSkewMode::Rotate;
   p.RowFactor = fit.Factor;

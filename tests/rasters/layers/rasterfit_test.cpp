@@ -32,7 +32,8 @@ std::unique_ptr<TModRaster> Sheet(const ScratchFolder& Folder, std::uint32_t W, 
   std::vector<std::uint8_t> bits(n * H, 0);
   for (const auto& [x, y] : Ink)
     if (x >= 0 && y >= 0 && static_cast<std::uint32_t>(x) < W && static_cast<std::uint32_t>(y) < H)
-      bits[static_cast<std::size_t>(y) * n + static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+      bits[static_cast<std::size_t>(y) * n + static_cast<std::size_t>(x) / 8] |=
+          static_cast<std::uint8_t>(0x80u >> (x % 8));
   auto r = std::make_unique<TModRaster>("arkusz.tvr", 0x0000FF, nullptr);
   r->SetImage(W, H, bits);
   r->ReportFile = Folder / "raport.tmp";
