@@ -15,11 +15,14 @@
 #include "foundation/text/datetime.h"
 #include "platform/files/files.h"
 #include "platform/files/system.h"
+#include "platform/gui/app/application.h"
 #include "platform/gui/forms/dialogs.h"
 #include "rasters/formats/danfile.h"
 #include "rasters/formats/levelbuilder.h"
 #include "rasters/graphfiles/graphlibrary.h"
 #include "rasters/tiled/colorraster.h"
+#include "rasters/tiled/descriptiveraster.h"
+#include "rasters/tiled/descrpalette.h"
 #include "rasters/tiled/monoraster.h"
 #include "rasters/tiled/newraster.h"
 #include "rasters/tiled/rasterreader.h"
@@ -287,5 +290,137 @@ std::unique_ptr<TNewRaster> ConvertGraphicFileToTvn(TRasterReader& Reader, const
   if (!raster->Generalize(0)) return nullptr;
   if (!raster->EditDescription()) return nullptr;
   raster->Changed = true;
+  return raster;
+}
+
+namespace rastercreate {
+
+// The side of the tiles of a computed raster.
+constexpr std::uint32_t kComputedTileSide = 128;
+
+// The program's main form disabled while this lives, then enabled again
+// when it was before, on every path out.
+class TMainFormDisabled {
+public:
+  TMainFormDisabled() : form_(platform::Application().MainForm()), was_(form_ != nullptr && form_->Enabled()) {
+    if (was_) form_->SetEnabled(false);
+  }
+  ~TMainFormDisabled() {
+    if (was_) form_->SetEnabled(true);
+  }
+  TMainFormDisabled(const TMainFormDisabled&) = delete;
+  TMainFormDisabled& operator=(const TMainFormDisabled&) = delete;
+
+private:
+  platform::TForm* form_;
+  bool was_;
+};
+
+// The number of cells over Length: round(Length / PixelSize), halves to
+// even; -1 when it is not a number or beyond kMaxComputedSide.
+std::int64_t CellCount(double Length, double PixelSize) {
+  const double cells = std::nearbyint(Length / PixelSize);
+  if (!(cells >= 0.0)) return -1;
+  if (cells > static_cast<double>(kMaxComputedSide)) return -1;
+  return static_cast<std::int64_t>(cells);
+}
+
+}  // namespace rastercreate
+
+std::unique_ptr<TDescriptiveRaster> CreateDescriptiveRaster(TRasterReader& Reader, TValueSource& Source,
+                                                            const TExtent& Extent, double PixelSize,
+                                                            double ValueResolution, std::uint32_t Colour) {
+  namespace rc = rastercreate;
+  // Step 1: the size.
+  if (!(PixelSize > 0.0) || !std::isfinite(PixelSize)) return nullptr;
+  TExtent extent = Extent;
+  NormalizeExtent(extent);
+  const std::int64_t across = rc::CellCount(extent.MaxY - extent.MinY, PixelSize);
+  const std::int64_t down = rc::CellCount(extent.MaxX - extent.MinX, PixelSize);
+  if (across < 0 || down < 0) return rc::Stop("Zbyt duży raster");
+  if (across == 0 || down == 0) return nullptr;
+  const auto width = static_cast<std::uint32_t>(across);
+  const auto height = static_cast<std::uint32_t>(down);
+
+  // Step 2: the header, the raster and its block.
+  tvn::TTvnHeader header;
+  header.Width = width;
+  header.Height = height;
+  header.BitsPerPixel = 8;
+  header.Compression = tvn::kCompressValues;
+  header.TileSide = rc::kComputedTileSide;
+  header.Y1 = header.RealY1 = extent.MinY;
+  header.X1 = header.RealX1 = extent.MinX;
+  header.Y2 = header.RealY2 = extent.MaxY;
+  header.X2 = header.RealX2 = extent.MaxX;
+  TPackedDateTime now = 0;
+  NowPackedDateTime(now);
+  header.Date = now;
+  header.Quality = -1;
+  auto raster = std::make_unique<TDescriptiveRaster>("Raster.tvn", Colour, header, Reader);
+  raster->Changed = true;
+  raster->Block = tvn::TDescriptiveBlock{};
+  raster->Block.PixelSize = PixelSize;
+  raster->Block.ValueResolution = ValueResolution;
+  raster->Block.Smallest = kValueCeiling;
+  raster->Block.Largest = kValueFloor;
+  Source.NoValue = tvn::kNoValue;
+
+  // Steps 3 to 5: level 0, tile by tile from the top, the main window
+  // disabled and the progress window shown meanwhile.
+  {
+    const tvn::TTileCoder* coder = Reader.Coders().ForCompression(header.Compression);
+    if (coder == nullptr) throw ETvError("Błąd podczas kompresji");
+    tvn::TLevelBuilder builder(width, height, rc::kComputedTileSide, 8, *coder);
+    const std::uint32_t side = rc::kComputedTileSide;
+    const std::uint32_t tilesAcross = (width + side - 1) / side;
+    const std::uint32_t tilesDown = (height + side - 1) / side;
+    const std::size_t cells = std::size_t{side} * side;
+    const std::size_t prefixLength = raster->TilePrefixLength();
+    std::vector<double> values(cells);
+    std::vector<std::uint8_t> tile(prefixLength + cells);
+    const rc::TMainFormDisabled disabled;
+    const auto progress = platform::MakeForm<TProgressAbortWnd>(
+        "Tworzenie rastra", static_cast<std::int32_t>(std::uint64_t{tilesAcross} * tilesDown));
+    progress->Show();
+    for (std::uint32_t ty = 0; ty < tilesDown; ++ty)
+      for (std::uint32_t tx = 0; tx < tilesAcross; ++tx) {
+        progress->Step(static_cast<std::int32_t>(std::uint64_t{ty} * tilesAcross + tx));
+        if (progress->Aborted()) return nullptr;
+        tvn::TValueTilePrefix prefix;
+        prefix.Minimum = kValueCeiling;
+        prefix.Maximum = kValueFloor;
+        for (std::uint32_t i = 0; i < side; ++i) {
+          const double x = extent.MaxX - static_cast<double>(side * ty + i) * PixelSize - PixelSize / 2;
+          for (std::uint32_t j = 0; j < side; ++j) {
+            const double y = extent.MinY + static_cast<double>(side * tx + j) * PixelSize + PixelSize / 2;
+            double value = Source.ValueAt(y, x);
+            // Anything but a finite value is a hole.
+            if (value == Source.NoValue || !std::isfinite(value)) value = tvn::kNoValue;
+            values[std::size_t{i} * side + j] = value;
+            if (value == tvn::kNoValue) continue;
+            prefix.Minimum = std::min(prefix.Minimum, value);
+            prefix.Maximum = std::max(prefix.Maximum, value);
+          }
+        }
+        tvn::EncodeValueTile(values, prefix, ValueResolution,
+                             std::span<std::uint8_t>(tile.data() + prefixLength, cells));
+        const auto head = tvn::EncodeValuePrefix(prefix);
+        std::copy(head.begin(), head.end(), tile.begin());
+        builder.AppendTile(tvn::TTileShape{side, tile.size()}, tile.data());
+        if (prefix.Maximum != kValueFloor) {
+          raster->Block.Smallest = std::min(raster->Block.Smallest, prefix.Minimum);
+          raster->Block.Largest = std::max(raster->Block.Largest, prefix.Maximum);
+        }
+      }
+    raster->Levels.push_back(rc::ResidentLevel(builder.Finish(), side));
+  }
+  if (!raster->Generalize(0)) return nullptr;
+
+  // Step 6: the description; step 7: the palette.
+  if (!raster->EditDescription()) return nullptr;
+  raster->Changed = true;
+  raster->PaletteName = raster->Block.PaletteName;
+  Reader.DescriptivePalettes().Load(*raster);
   return raster;
 }

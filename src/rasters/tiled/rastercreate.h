@@ -25,13 +25,13 @@
 
 #include "foundation/geometry/extent.h"
 #include "rasters/formats/tvnformat.h"
+#include "rasters/formats/valuetile.h"
 
 class TNewRaster;
 class TRasterReader;
 
-// The no-value marker of a value source, and the bounds the smallest and
-// largest values of a descriptive raster start from.
-inline constexpr double kNoValue = -1.7e308;
+// The bounds the smallest and largest values of a descriptive raster start
+// from (the no-value marker is tvn::kNoValue, -1.7e308).
 inline constexpr double kValueFloor = -1.7e308;
 inline constexpr double kValueCeiling = 1.7e308;
 
@@ -84,5 +84,25 @@ public:
   // NoValue.
   virtual double ValueAt(double Y, double X) = 0;
 
-  double NoValue = kNoValue;
+  double NoValue = tvn::kNoValue;
 };
+
+class TDescriptiveRaster;
+
+// Computes a new descriptive raster named "Raster.tvn" in Colour, made by
+// Reader, over Extent (normalised here) with square cells of PixelSize and
+// values kept to ValueResolution: cell (column j, row i from the top) takes
+// Source's value at its centre, no value where Source has none (its NoValue
+// is set to tvn::kNoValue first). The main window is disabled while the raster
+// is computed, under the progress window "Tworzenie rastra" whose
+// "Przerwij" stops it; then the reduced levels are built and the
+// descriptive description window is shown, and the raster's palette is
+// looked up in the reader's palettes. Null, leaving nothing behind and the
+// main window enabled again, for a pixel size that is not above 0, an
+// extent narrower or lower than half a cell, a raster wider or higher than
+// kMaxComputedSide cells (after the message "Zbyt duży raster"), when stopped, and when the description window is
+// cancelled.
+inline constexpr std::uint32_t kMaxComputedSide = 1u << 20;
+std::unique_ptr<TDescriptiveRaster> CreateDescriptiveRaster(TRasterReader& Reader, TValueSource& Source,
+                                                            const TExtent& Extent, double PixelSize,
+                                                            double ValueResolution, std::uint32_t Colour);
