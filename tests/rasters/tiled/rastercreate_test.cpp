@@ -5,6 +5,7 @@
 // failures at each step leaving nothing open; descriptive rasters computed
 // from a sloping plane with holes, refused sizes, and the work stopped.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,49 @@ void WriteImage(const std::string& Path, const Image& Picture) {
       << Path;
   for (std::int32_t y = 0; y < Picture.Height; ++y) ASSERT_TRUE(library->ColorWriteLine(y, Picture.Lines[y]));
   ASSERT_TRUE(library->CloseColorGraphFile()) << Path;
+}
+
+// Writes Image (1 or 24 bits) with libtiff: one bit coded by the fax
+// group 4 coder in strips, 24 bits LZW coded in strips or in tiles of 16 x
+// 16.
+void WriteForeignTiff(const std::string& Path, const Image& Picture, bool Tiled = false) {
+  TIFF* tif = TIFFOpen(Path.c_str(), "w");
+  ASSERT_NE(tif, nullptr);
+  const bool mono = Picture.Bits == 1;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, Picture.Width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, Picture.Height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, mono ? 1 : 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, mono ? 1 : 3);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  if (!Tiled) {
+    // Set bits are ink: black on white.
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, mono ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, mono ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+    for (std::int32_t y = 0; y < Picture.Height; ++y) {
+      std::vector<std::uint8_t> row = Picture.Lines[y];
+      if (!mono)
+        for (std::int32_t x = 0; x < Picture.Width; ++x) std::swap(row[3 * x], row[3 * x + 2]);
+      ASSERT_EQ(TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0), 1);
+    }
+  } else {
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+    std::vector<std::uint8_t> tile(TIFFTileSize(tif));
+    for (std::int32_t ty = 0; ty < Picture.Height; ty += 16)
+      for (std::int32_t tx = 0; tx < Picture.Width; tx += 16) {
+        std::fill(tile.begin(), tile.end(), 0);
+        for (std::int32_t y = ty; y < std::min(ty + 16, Picture.Height); ++y)
+          for (std::int32_t x = tx; x < std::min(tx + 16, Picture.Width); ++x)
+            for (int c = 0; c < 3; ++c)  // red, green, blue from blue, green, red
+              tile[((y - ty) * 16 + (x - tx)) * 3 + c] = Picture.Lines[y][3 * x + 2 - c];
+        ASSERT_GT(TIFFWriteTile(tif, tile.data(), static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty), 0, 0),
+                  0);
+      }
+  }
+  TIFFClose(tif);
 }
 
 // Level 0 of Raster decoded, lines from the top in the library's layout.
@@ -221,6 +265,36 @@ TEST_F(CreateTest, FilesOfEachDepthAndLayoutConvertPixelForPixel) {
     }
   }
   EXPECT_EQ(description.Calls, 8);
+}
+
+TEST_F(CreateTest, TiffFilesOfAnotherWriterConvertAndTiledOnesAreRefusedAsTheModuleRefusesThem) {
+  const Image scan = MakeImage(203, 150, 1, [](std::int32_t x, std::int32_t y) { return (x % 17 == 0) || y == 77; });
+  const Image photo = MakeImage(90, 70, 24, [](std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint32_t>(2 * x) | static_cast<std::uint32_t>(3 * y) << 8 | 0x40u << 16;
+  });
+  for (const Image* image : {&scan, &photo}) {
+    const std::string file = image->Bits == 1 ? "fax.tif" : "pasy.tif";
+    SCOPED_TRACE(file);
+    WriteForeignTiff(dir / file, *image);
+    TScriptedResponder responder(Fail);
+    const auto raster = Convert(file);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->Header.BitsPerPixel, image->Bits);
+    const auto lines = Level0Lines(*raster);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(image->Height));
+    for (std::int32_t y = 0; y < image->Height; ++y) {
+      if (image->Bits == 24)
+        ASSERT_LE(LargestDifference(lines[y], image->Lines[y]), 6) << "line " << y;
+      else
+        ASSERT_EQ(lines[y], image->Lines[y]) << "line " << y;
+    }
+  }
+  WriteForeignTiff(dir / "kafle.tif", photo, true);
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(platform::IDOK);
+  EXPECT_EQ(Convert("kafle.tif"), nullptr);
+  ASSERT_EQ(responder.Shown().size(), 1u);
+  EXPECT_EQ(responder.Shown()[0].text, "Brak lub błędny plik rastra");
 }
 
 TEST_F(CreateTest, WithoutAControlFileTheDefaultDescriptionKeepsTheProportions) {
