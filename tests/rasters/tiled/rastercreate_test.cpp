@@ -21,6 +21,7 @@
 #include "controls/smallwnd.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/app/responder.h"
+#include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
 #include "platform/gui/forms/forms.h"
 #include "rasters/formats/valuetile.h"
@@ -564,7 +565,9 @@ TEST_F(FakeLibraryTest, EveryFailureIsToldAndLeavesNothingOpen) {
       EXPECT_EQ(responder.Shown()[0].flags, platform::MB_OK | platform::MB_ICONERROR);
     }
     EXPECT_EQ(log.closed, log.opened) << "closed once opened";
-    if (c.reduce == 100 || c.reduce < 0) EXPECT_EQ(log.made, 0) << "refused before the library is loaded";
+    if (c.reduce == 100 || c.reduce < 0) {
+      EXPECT_EQ(log.made, 0) << "refused before the library is loaded";
+    }
   }
 }
 
