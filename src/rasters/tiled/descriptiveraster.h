@@ -83,7 +83,9 @@ public:
   // extent), from the level drawn last; false where the raster holds none.
   // GUI thread.
   bool GetValueAt(const TRealPoint& Point, float& Value);
-  bool ValueAt(const TRealPoint& Point, float& Value) override { return GetValueAt(Point, Value); }
+  // GetValueAt for the raster group's look-up; a tile that cannot be read
+  // answers no value.
+  bool ValueAt(const TRealPoint& Point, float& Value) override;
 
   // The palette file: the raster's folder with the file-name part of the
   // block's name, or that name unchanged for a raster without a folder.
