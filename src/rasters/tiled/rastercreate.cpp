@@ -25,6 +25,7 @@
 #include "rasters/tiled/descrpalette.h"
 #include "rasters/tiled/monoraster.h"
 #include "rasters/tiled/newraster.h"
+#include "rasters/tiled/rasterforms.h"
 #include "rasters/tiled/rasterreader.h"
 #include "rasters/tiled/truecolorraster.h"
 
@@ -417,8 +418,10 @@ std::unique_ptr<TDescriptiveRaster> CreateDescriptiveRaster(TRasterReader& Reade
   }
   if (!raster->Generalize(0)) return nullptr;
 
-  // Step 6: the description; step 7: the palette.
-  if (!raster->EditDescription()) return nullptr;
+  // Step 6: the description window sets the title, the palette file and
+  // the default palette; step 7: that palette is looked up (once, after the
+  // window: the raster shows no palette before).
+  if (!RasterForms().DescriptiveDescription(Reader.DescriptivePalettes(), *raster)) return nullptr;
   raster->Changed = true;
   raster->PaletteName = raster->Block.PaletteName;
   Reader.DescriptivePalettes().Load(*raster);

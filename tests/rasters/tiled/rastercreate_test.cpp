@@ -621,7 +621,13 @@ struct DescriptiveTest : CreateTest {
 TEST_F(DescriptiveTest, ValuesComeBackWithinAStepAndHolesStayHoles) {
   bool disabledMeanwhile = true;
   source.OnCall = [&](int) { disabledMeanwhile = disabledMeanwhile && !main->Enabled(); };
-  forms.OnDescription = [](TDescriptiveRaster& Raster) { Raster.Block.PaletteName = "Wysokości"; };
+  // The description window names a palette file and its palette.
+  const std::string rcd = dir.Put("teren.rcd", "[Wysokosci]\r\nPaleta0=,150,00FF00,00FF00,1\r\n"
+                                               "Paleta1=150,,0000FF,FF0000,1\r\n");
+  forms.OnDescription = [&](TDescriptiveRaster& Raster) {
+    Raster.Block.PaletteFile = rcd;
+    Raster.Block.PaletteName = "Wysokosci";
+  };
   TScriptedResponder responder(Fail);
   // Extent given with its corners swapped: normalised.
   const auto raster = CreateDescriptiveRaster(reader, source, TExtent{5140.0, 5000.0, 7300.0, 7000.0}, 1.0, 0.01,
@@ -630,7 +636,9 @@ TEST_F(DescriptiveTest, ValuesComeBackWithinAStepAndHolesStayHoles) {
   EXPECT_TRUE(disabledMeanwhile);
   EXPECT_TRUE(main->Enabled());
   EXPECT_EQ(forms.DescriptionCalls, 1);
-  EXPECT_EQ(raster->PaletteName, "Wysokości");
+  EXPECT_EQ(raster->PaletteName, "Wysokosci");
+  ASSERT_NE(raster->DescrPalette(), nullptr);
+  EXPECT_EQ(raster->DescrPalette()->PaletteName, "Wysokosci") << "the palette looked up in the reader's list";
   EXPECT_EQ(raster->FileName, "Raster.tvn");
   EXPECT_TRUE(raster->Changed);
   const tvn::TTvnHeader& h = raster->Header;
