@@ -273,6 +273,9 @@ std::unique_ptr<TNewRaster> ConvertGraphicFileToTvn(TRasterReader& Reader, const
       previous = t;
       const std::uint8_t* source = line.data();
       if (ReducePercent != 0) {
+        // Target pixels no source pixel reaches stay 0, not those of the
+        // line before.
+        std::fill(scaled.begin(), scaled.end(), 0);
         raster->ScaleRow(line, scaled, change != rc::TDepthChange::None, static_cast<std::int32_t>(sourceWidth),
                          factor);
         source = scaled.data();
