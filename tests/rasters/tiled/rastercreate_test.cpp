@@ -1,11 +1,15 @@
 // New tiled rasters: graphic files of one, eight and 24 bits written by the
-// graphic-file library's writers converted and compared pixel for pixel
-// with their source (reduced, made 256-colour or true colour on the way,
+// graphic-file library's writers, libtiff and libjpeg converted and compared
+// pixel for pixel with their source (reduced, made 256-colour or true colour on the way,
 // top-down and bottom-up), described by default or from a control file;
 // failures at each step leaving nothing open; descriptive rasters computed
 // from a sloping plane with holes, refused sizes, and the work stopped.
 #include <gtest/gtest.h>
 #include <tiffio.h>
+
+#include <cstdio>
+
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +129,33 @@ void WriteForeignTiff(const std::string& Path, const Image& Picture, bool Tiled 
       }
   }
   TIFFClose(tif);
+}
+
+// Writes a 24-bit Image as a JPEG file of quality 95 with libjpeg.
+void WriteJpeg(const std::string& Path, const Image& Picture) {
+  FILE* out = std::fopen(Path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors{};
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, out);
+  c.image_width = static_cast<JDIMENSION>(Picture.Width);
+  c.image_height = static_cast<JDIMENSION>(Picture.Height);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 95, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  for (std::int32_t y = 0; y < Picture.Height; ++y) {
+    std::vector<std::uint8_t> row = Picture.Lines[y];
+    for (std::int32_t x = 0; x < Picture.Width; ++x) std::swap(row[3 * x], row[3 * x + 2]);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fclose(out);
 }
 
 // Level 0 of Raster decoded, lines from the top in the library's layout.
@@ -268,7 +299,7 @@ TEST_F(CreateTest, FilesOfEachDepthAndLayoutConvertPixelForPixel) {
   EXPECT_EQ(description.Calls, 8);
 }
 
-TEST_F(CreateTest, TiffFilesOfAnotherWriterConvertAndTiledOnesAreRefusedAsTheModuleRefusesThem) {
+TEST_F(CreateTest, TiffAndJpegFilesOfOtherWritersConvertAndTiledTiffIsRefusedAsTheModuleRefusesIt) {
   const Image scan = MakeImage(203, 150, 1, [](std::int32_t x, std::int32_t y) { return (x % 17 == 0) || y == 77; });
   const Image photo = MakeImage(90, 70, 24, [](std::int32_t x, std::int32_t y) {
     return static_cast<std::uint32_t>(2 * x) | static_cast<std::uint32_t>(3 * y) << 8 | 0x40u << 16;
@@ -289,6 +320,17 @@ TEST_F(CreateTest, TiffFilesOfAnotherWriterConvertAndTiledOnesAreRefusedAsTheMod
       else
         ASSERT_EQ(lines[y], image->Lines[y]) << "line " << y;
     }
+  }
+  // A JPEG photograph: coded twice with losses, so only close.
+  WriteJpeg(dir / "foto.jpg", photo);
+  {
+    TScriptedResponder responder(Fail);
+    const auto raster = Convert("foto.jpg");
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(raster->Header.BitsPerPixel, 24);
+    const auto lines = Level0Lines(*raster);
+    ASSERT_EQ(lines.size(), 70u);
+    for (std::int32_t y = 0; y < 70; ++y) ASSERT_LE(LargestDifference(lines[y], photo.Lines[y]), 12) << "line " << y;
   }
   WriteForeignTiff(dir / "kafle.tif", photo, true);
   TScriptedResponder responder(Fail);
