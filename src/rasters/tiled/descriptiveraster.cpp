@@ -31,6 +31,12 @@ bool EndsWithText(const std::string& Text, std::string_view Tail) {
   return Text.size() >= Tail.size() && platform::SameText(std::string_view(Text).substr(Text.size() - Tail.size()), Tail);
 }
 
+// The full path of a temporary palette file (".tmp"), kept in the block
+// while the palettes cannot move beside the raster.
+bool IsTemporaryRcd(const std::string& Name) {
+  return !Name.empty() && Name.front() == '/' && EndsWithText(Name, ".tmp");
+}
+
 // Name with its last three characters replaced by "rcd".
 std::string RcdBeside(const std::string& Name) {
   return (Name.size() >= 3 ? Name.substr(0, Name.size() - 3) : std::string()) + "rcd";
@@ -63,8 +69,11 @@ TDescriptiveRaster::~TDescriptiveRaster() {
 std::string TDescriptiveRaster::KindName() const { return "TDescriptiveRaster"; }
 
 std::string TDescriptiveRaster::FullRcdPath() const {
+  if (Block.PaletteFile.empty()) return "";
   const std::string folder = platform::ExtractFileDir(FileName);
-  if (folder.empty()) return Block.PaletteFile;
+  // A temporary palette file that could not be moved beside the raster at
+  // its saving is named by its full path.
+  if (folder.empty() || IsTemporaryRcd(Block.PaletteFile)) return Block.PaletteFile;
   return platform::JoinPath(folder, platform::ExtractFileName(Block.PaletteFile));
 }
 

@@ -88,7 +88,8 @@ public:
   bool ValueAt(const TRealPoint& Point, float& Value) override;
 
   // The palette file: the raster's folder with the file-name part of the
-  // block's name, or that name unchanged for a raster without a folder.
+  // block's name, or that name unchanged for a raster without a folder and
+  // for the full path of a temporary palette file; empty without a name.
   std::string FullRcdPath() const;
 
   // The palette in use (the reader's lock held, or the GUI thread).

@@ -251,7 +251,9 @@ TDescriptivePalette* TDescriptivePalettes::Load(TDescriptiveRaster& Raster) {
   if (result == nullptr) {
     result = palettes_.front().get();
     std::unique_ptr<TDescriptivePalette> read;
-    if (path.empty() || !platform::FileExists(path)) {
+    if (path.empty()) {
+      // No palette file declared: the default palette, without a word.
+    } else if (!platform::FileExists(path)) {
       reader_.ShowKindMessage("Zadeklarowany plik: " + path + " z paletą nie istnieje");
     } else if (Raster.PaletteName.empty()) {
       reader_.ShowKindMessage("Brak domyślnej palety");

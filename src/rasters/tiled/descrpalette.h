@@ -155,7 +155,8 @@ public:
   TDescriptivePalettes& operator=(const TDescriptivePalettes&) = delete;
 
   // The palette Raster shows (from the list, or read from its palette file,
-  // or the default after a message box); Raster joins it and leaves the one
+  // or the default: after a message box when the file or palette cannot be
+  // had, silently when the raster names no palette file); Raster joins it and leaves the one
   // it used before, and the colour tables of both are rebuilt. GUI thread.
   TDescriptivePalette* Load(TDescriptiveRaster& Raster);
   // Reads again every palette that came from FileName for the rasters that
