@@ -213,12 +213,12 @@ public:
   std::function<void(TDescriptiveRaster&)> OnDescription;
 };
 
-struct CreateTest : ::testing::Test {
-  CreateTest() {
+struct GraphicConversion : ::testing::Test {
+  GraphicConversion() {
     SetRasterRedrawStop([](TNewRaster&) {});
     reader.SetJpegDefaults(100);
   }
-  ~CreateTest() override {
+  ~GraphicConversion() override {
     SetRasterRedrawStop({});
     graphfiles::SetGraphLibraryFactory({});
   }
@@ -245,7 +245,7 @@ int LargestDifference(const std::vector<std::uint8_t>& A, const std::vector<std:
 
 // --- Conversion ---
 
-TEST_F(CreateTest, FilesOfEachDepthAndLayoutConvertPixelForPixel) {
+TEST_F(GraphicConversion, FilesOfEachDepthAndLayoutConvertPixelForPixel) {
   // 150 x 140 crosses a tile edge both ways; BMP files are stored bottom-up.
   struct Case {
     const char* file;
@@ -299,7 +299,7 @@ TEST_F(CreateTest, FilesOfEachDepthAndLayoutConvertPixelForPixel) {
   EXPECT_EQ(description.Calls, 8);
 }
 
-TEST_F(CreateTest, TiffAndJpegFilesOfOtherWritersConvertAndTiledTiffIsRefusedAsTheModuleRefusesIt) {
+TEST_F(GraphicConversion, TiffAndJpegFilesOfOtherWritersConvertAndTiledTiffIsRefusedAsTheModuleRefusesIt) {
   const Image scan = MakeImage(203, 150, 1, [](std::int32_t x, std::int32_t y) { return (x % 17 == 0) || y == 77; });
   const Image photo = MakeImage(90, 70, 24, [](std::int32_t x, std::int32_t y) {
     return static_cast<std::uint32_t>(2 * x) | static_cast<std::uint32_t>(3 * y) << 8 | 0x40u << 16;
@@ -340,7 +340,7 @@ TEST_F(CreateTest, TiffAndJpegFilesOfOtherWritersConvertAndTiledTiffIsRefusedAsT
   EXPECT_EQ(responder.Shown()[0].text, "Brak lub błędny plik rastra");
 }
 
-TEST_F(CreateTest, WithoutAControlFileTheDefaultDescriptionKeepsTheProportions) {
+TEST_F(GraphicConversion, WithoutAControlFileTheDefaultDescriptionKeepsTheProportions) {
   WriteImage(dir / "plan.png", MakeImage(200, 100, 8, [](std::int32_t x, std::int32_t) { return x; }));
   TScriptedResponder responder(Fail);
   const auto raster = Convert("plan.png");
@@ -358,7 +358,7 @@ TEST_F(CreateTest, WithoutAControlFileTheDefaultDescriptionKeepsTheProportions) 
   EXPECT_EQ(d.Date, 77u);
 }
 
-TEST_F(CreateTest, AControlFileDescribesTheRasterAndOneWithoutTheExtentIsRefused) {
+TEST_F(GraphicConversion, AControlFileDescribesTheRasterAndOneWithoutTheExtentIsRefused) {
   WriteImage(dir / "ARKUSZ.TIF", MakeImage(40, 30, 1, [](std::int32_t x, std::int32_t y) { return x ^ y; }));
   {
     dir.Put("ARKUSZ.dan",
@@ -395,7 +395,7 @@ TEST_F(CreateTest, AControlFileDescribesTheRasterAndOneWithoutTheExtentIsRefused
   }
 }
 
-TEST_F(CreateTest, AFiftyPercentReductionOf1001LinesGives500AndKeepsTheFirstPixelOfEachTarget) {
+TEST_F(GraphicConversion, AFiftyPercentReductionOf1001LinesGives500AndKeepsTheFirstPixelOfEachTarget) {
   const auto pixel = [](std::int32_t x, std::int32_t y) { return static_cast<std::uint32_t>((x * 7 + y * 13) % 256); };
   WriteImage(dir / "duzy.png", MakeImage(1001, 1001, 8, pixel));
   TScriptedResponder responder(Fail);
@@ -417,7 +417,7 @@ TEST_F(CreateTest, AFiftyPercentReductionOf1001LinesGives500AndKeepsTheFirstPixe
       ASSERT_EQ(lines[y][x], pixel(first[x], first[y])) << x << "," << y;
 }
 
-TEST_F(CreateTest, TrueColourGoesToTheFixedPaletteAndAPaletteToTrueColour) {
+TEST_F(GraphicConversion, TrueColourGoesToTheFixedPaletteAndAPaletteToTrueColour) {
   // The mapping's own cases: pure red to the special red, a light grey just
   // past white's reach to 247, a nearly white pixel to white.
   struct Map {
@@ -521,8 +521,8 @@ private:
   const Image& image_;
 };
 
-struct FakeLibraryTest : CreateTest {
-  FakeLibraryTest() {
+struct GraphicConversionFaults : GraphicConversion {
+  GraphicConversionFaults() {
     dir.Put("skan.tif", "any bytes: the fake library reads the image");
     ResetLog();
     graphfiles::SetGraphLibraryFactory([this]() -> std::unique_ptr<graphfiles::TGraphLibrary> {
@@ -546,7 +546,7 @@ struct FakeLibraryTest : CreateTest {
   LibraryLog log;
 };
 
-TEST_F(FakeLibraryTest, BottomUpFilesAreReadFromTheirLastLineAndTheInversionIsAsked) {
+TEST_F(GraphicConversionFaults, BottomUpFilesAreReadFromTheirLastLineAndTheInversionIsAsked) {
   log.info.TopDown = false;
   TScriptedResponder responder(Fail);
   const auto raster = Convert("skan.tif", false, 0, false, false, true);
@@ -565,29 +565,29 @@ TEST_F(FakeLibraryTest, BottomUpFilesAreReadFromTheirLastLineAndTheInversionIsAs
   EXPECT_EQ(log.closed, 1);
 }
 
-TEST_F(FakeLibraryTest, EveryFailureIsToldAndLeavesNothingOpen) {
+TEST_F(GraphicConversionFaults, EveryFailureIsToldAndLeavesNothingOpen) {
   struct Case {
     const char* name;
-    std::function<void(FakeLibraryTest&)> arrange;
+    std::function<void(GraphicConversionFaults&)> arrange;
     std::string message;  // empty: none, the user cancelled
     std::int32_t reduce = 0;
   };
   const std::vector<Case> cases = {
-      {"reduction of 100 percent", [](FakeLibraryTest&) {}, "Błędna redukcja rozdzielczości: 100%", 100},
-      {"negative reduction", [](FakeLibraryTest&) {}, "Błędna redukcja rozdzielczości: -5%", -5},
-      {"no library", [](FakeLibraryTest& t) { t.log.missing = true; }, "Nie znaleziono pliku: RasGraph.dll"},
-      {"no input", [](FakeLibraryTest& t) { std::filesystem::remove(t.dir / "skan.tif"); },
+      {"reduction of 100 percent", [](GraphicConversionFaults&) {}, "Błędna redukcja rozdzielczości: 100%", 100},
+      {"negative reduction", [](GraphicConversionFaults&) {}, "Błędna redukcja rozdzielczości: -5%", -5},
+      {"no library", [](GraphicConversionFaults& t) { t.log.missing = true; }, "Nie znaleziono pliku: RasGraph.dll"},
+      {"no input", [](GraphicConversionFaults& t) { std::filesystem::remove(t.dir / "skan.tif"); },
        "Nie można otworzyć pliku: "},
-      {"an entry missing", [](FakeLibraryTest& t) { t.log.entryMissing = true; }, "Błędny plik: RasGraph.dll"},
-      {"not opened", [](FakeLibraryTest& t) { t.log.openFails = true; }, "Brak lub błędny plik rastra"},
-      {"16 bits reported", [](FakeLibraryTest& t) { t.log.info.BitsPerPixel = 16; }, "Brak lub błędny plik rastra"},
-      {"no lines reported", [](FakeLibraryTest& t) { t.log.info.Height = 0; }, "Brak lub błędny plik rastra"},
-      {"too many colours", [](FakeLibraryTest& t) { t.log.info.ColorCount = 257; }, "Brak lub błędny plik rastra"},
-      {"nothing left after the reduction", [](FakeLibraryTest& t) { t.log.info.Width = 1; },
+      {"an entry missing", [](GraphicConversionFaults& t) { t.log.entryMissing = true; }, "Błędny plik: RasGraph.dll"},
+      {"not opened", [](GraphicConversionFaults& t) { t.log.openFails = true; }, "Brak lub błędny plik rastra"},
+      {"16 bits reported", [](GraphicConversionFaults& t) { t.log.info.BitsPerPixel = 16; }, "Brak lub błędny plik rastra"},
+      {"no lines reported", [](GraphicConversionFaults& t) { t.log.info.Height = 0; }, "Brak lub błędny plik rastra"},
+      {"too many colours", [](GraphicConversionFaults& t) { t.log.info.ColorCount = 257; }, "Brak lub błędny plik rastra"},
+      {"nothing left after the reduction", [](GraphicConversionFaults& t) { t.log.info.Width = 1; },
        "Błędna redukcja rozdzielczości: 50%", 50},
-      {"a line refused", [](FakeLibraryTest& t) { t.log.failingLine = 200; }, "Błąd podczas odczytywania rastra"},
-      {"generalization cancelled", [](FakeLibraryTest& t) { t.forms.Generalize = false; }, ""},
-      {"description cancelled", [](FakeLibraryTest& t) { t.description.Answer = false; }, ""},
+      {"a line refused", [](GraphicConversionFaults& t) { t.log.failingLine = 200; }, "Błąd podczas odczytywania rastra"},
+      {"generalization cancelled", [](GraphicConversionFaults& t) { t.forms.Generalize = false; }, ""},
+      {"description cancelled", [](GraphicConversionFaults& t) { t.description.Answer = false; }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -613,7 +613,7 @@ TEST_F(FakeLibraryTest, EveryFailureIsToldAndLeavesNothingOpen) {
   }
 }
 
-TEST_F(CreateTest, ADamagedGraphicFileIsToldAsSuch) {
+TEST_F(GraphicConversion, ADamagedGraphicFileIsToldAsSuch) {
   WriteImage(dir / "dobry.png", MakeImage(64, 64, 8, [](std::int32_t x, std::int32_t y) { return x * y; }));
   const std::string whole = ScratchFolder::Get(dir / "dobry.png");
   dir.Put("ucinek.png", whole.substr(0, whole.size() / 2));
@@ -648,19 +648,19 @@ public:
   std::function<void(int)> OnCall;
 };
 
-struct DescriptiveTest : CreateTest {
-  DescriptiveTest() {
+struct ComputedDescriptive : GraphicConversion {
+  ComputedDescriptive() {
     main = platform::MakeForm<platform::TForm>();
     platform::Application().SetMainForm(main.get());
   }
-  ~DescriptiveTest() override { platform::Application().SetMainForm(nullptr); }
+  ~ComputedDescriptive() override { platform::Application().SetMainForm(nullptr); }
   std::unique_ptr<platform::TForm> main;
   SlopeSource source;
   // 300 cells across (Y), 140 down (X) of 1 m: three by two tiles.
   TExtent extent{5000.0, 5140.0, 7000.0, 7300.0};
 };
 
-TEST_F(DescriptiveTest, ValuesComeBackWithinAStepAndHolesStayHoles) {
+TEST_F(ComputedDescriptive, ValuesComeBackWithinAStepAndHolesStayHoles) {
   bool disabledMeanwhile = true;
   source.OnCall = [&](int) { disabledMeanwhile = disabledMeanwhile && !main->Enabled(); };
   // The description window names a palette file and its palette.
@@ -731,7 +731,7 @@ TEST_F(DescriptiveTest, ValuesComeBackWithinAStepAndHolesStayHoles) {
   EXPECT_EQ(raster->Block.Largest, largest);
 }
 
-TEST_F(DescriptiveTest, SizesThatGiveNoCellGiveNoRaster) {
+TEST_F(ComputedDescriptive, SizesThatGiveNoCellGiveNoRaster) {
   struct Case {
     const char* name;
     TExtent extent;
@@ -753,7 +753,7 @@ TEST_F(DescriptiveTest, SizesThatGiveNoCellGiveNoRaster) {
   EXPECT_TRUE(main->Enabled());
 }
 
-TEST_F(DescriptiveTest, PrzerwijAtTheSecondTileOrACancelledDescriptionLeavesNoRaster) {
+TEST_F(ComputedDescriptive, PrzerwijAtTheSecondTileOrACancelledDescriptionLeavesNoRaster) {
   // The user clicks "Przerwij" while the second tile is computed.
   source.OnCall = [](int Call) {
     if (Call != 128 * 128 + 5) return;
