@@ -93,15 +93,16 @@ class TDescriptiveRaster;
 // Reader, over Extent (normalised here) with square cells of PixelSize and
 // values kept to ValueResolution: cell (column j, row i from the top) takes
 // Source's value at its centre, no value where Source has none (its NoValue
-// is set to tvn::kNoValue first). The main window is disabled while the raster
-// is computed, under the progress window "Tworzenie rastra" whose
-// "Przerwij" stops it; then the reduced levels are built and the
-// descriptive description window is shown, and the raster's palette is
-// looked up in the reader's palettes. Null, leaving nothing behind and the
-// main window enabled again, for a pixel size that is not above 0, an
-// extent narrower or lower than half a cell, a raster wider or higher than
-// kMaxComputedSide cells (after the message "Zbyt duży raster"), when stopped, and when the description window is
-// cancelled.
+// is set to tvn::kNoValue first; a value that is not finite is a hole too).
+// The main window is disabled while the raster is computed, under the
+// progress window "Tworzenie rastra" whose "Przerwij" stops it; then the
+// reduced levels are built, the descriptive description window is shown
+// (RasterForms().DescriptiveDescription) and the palette it named is looked
+// up in the reader's palettes. Null, leaving nothing behind and the main
+// window enabled again, for a pixel size that is not above 0, an extent
+// narrower or lower than half a cell, a raster wider or higher than
+// kMaxComputedSide cells (after the message "Zbyt duży raster"), when
+// stopped, and when the description window is cancelled.
 inline constexpr std::uint32_t kMaxComputedSide = 1u << 20;
 std::unique_ptr<TDescriptiveRaster> CreateDescriptiveRaster(TRasterReader& Reader, TValueSource& Source,
                                                             const TExtent& Extent, double PixelSize,
