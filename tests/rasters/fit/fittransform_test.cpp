@@ -490,6 +490,45 @@ TEST(OrtoFit, PointsOfAProjectiveMapHaveNoResiduals) {
   for (const auto& p : points) EXPECT_NEAR(p.Residual, 0.0, 1e-6);
 }
 
+// A terrain that records where it was asked and answers Z.
+class RecordingTerrain : public TOrtoLandDescr {
+public:
+  explicit RecordingTerrain(double Z) : TOrtoLandDescr(Z) {}
+  double GetZ(double Y, double X) override {
+    Asked.emplace_back(Y, X);
+    return DefaultZ();
+  }
+  std::vector<std::pair<double, double>> Asked;
+};
+
+// Pixels that depend on the height: the orthophoto fit asks the terrain at
+// the map point of every new pixel, the first being the new rectangle's
+// north-west corner, and leaves fit kind 5 with the reported quality.
+TEST(OrtoFit, ComputeAsksTheTerrainForEveryNewPixel) {
+  TRasterReader reader;
+  auto raster = MakeRaster(reader, 8, 40, 24, 16, Pattern);
+  ScratchFolder folder;
+  raster->ReportFile = folder / "Ras1.tmp";
+  std::vector<TRasterFitPoint> points;
+  const double ys[] = {1000, 1020, 1000, 1020, 1007, 1013, 1003, 1017};
+  const double xs[] = {5000, 5000, 4988, 4988, 4995, 4991, 4990, 4998};
+  const double zs[] = {10, 40, 25, 5, 50, 0, 30, 15};
+  for (int i = 0; i < 8; ++i)
+    points.push_back(FitPoint(ys[i], xs[i], zs[i], 2 * (ys[i] - 1000) + 0.01 * zs[i], 2 * (5000 - xs[i]) - 0.02 * zs[i]));
+  RecordingTerrain terrain(20);
+  TOrtoFit fit(*raster, 0, points.data(), static_cast<std::int32_t>(points.size()), terrain);
+  fit.WriteReport();
+  ASSERT_TRUE(fit.Compute());
+  EXPECT_EQ(raster->Header.FitKind, kFitKindOrtho);
+  EXPECT_NEAR(raster->Header.Quality, 0.0, 1e-6);
+  ASSERT_EQ(terrain.Asked.size(), std::size_t(fit.NewWidth()) * fit.NewHeight());
+  EXPECT_DOUBLE_EQ(terrain.Asked[0].first, fit.NewMapRect()[0]);
+  EXPECT_DOUBLE_EQ(terrain.Asked[0].second, fit.NewMapRect()[3]);
+  const Bytes report = ReadBytes(raster->ReportFile);
+  const std::string text(report.begin(), report.end());
+  EXPECT_NE(text.find("\r\n 1     5000.00     1000.00       10.00        0.00\r\n"), std::string::npos) << text;
+}
+
 // The simplified orthophoto fit of an affine set of points reproduces them,
 // and its Compute places and resamples the raster as kind 6.
 TEST(OrtoFit, SimplifiedFitOfAnAffineSetComputesKindSix) {
