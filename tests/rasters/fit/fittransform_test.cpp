@@ -637,7 +637,7 @@ TEST(FitTransformApply, AnAbortOrACompressionFailureLeavesTheRasterAndEnablesThe
 
 // --- The reports ---
 
-TEST(FitReport, AffineAndOrthophotoLinesAndTheMeanError) {
+TEST(FitTransformReport, AffineAndOrthophotoLinesAndTheMeanError) {
   ScratchFolder folder;
   TRasterReader reader;
   auto raster = MakeRaster(reader, 8, 40, 24, 16, Pattern);
@@ -669,7 +669,7 @@ TEST(FitReport, AffineAndOrthophotoLinesAndTheMeanError) {
   EXPECT_EQ(fit.ReportLine(p), "      -98.70     1234.50        0.25");
 }
 
-TEST(FitReport, AFileThatCannotBeMadeIsToldAndTheFitGoesOn) {
+TEST(FitTransformReport, AFileThatCannotBeMadeIsToldAndTheFitGoesOn) {
   ScratchFolder folder;
   TRasterReader reader;
   auto raster = MakeRaster(reader, 8, 40, 24, 16, Pattern);
