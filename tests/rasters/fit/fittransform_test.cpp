@@ -490,6 +490,35 @@ TEST(OrtoFit, PointsOfAProjectiveMapHaveNoResiduals) {
   for (const auto& p : points) EXPECT_NEAR(p.Residual, 0.0, 1e-6);
 }
 
+// The simplified orthophoto fit reproduces points of a plane projective
+// map; a mean error that cannot be computed answers -1 after its message
+// and leaves the residuals.
+TEST(OrtoFit, PlaneProjectivePointsHaveNoResidualsAndASingularMeanErrorIsMinusOne) {
+  TRasterReader reader;
+  auto raster = MakeRaster(reader, 8, 40, 24, 16, Pattern);
+  std::vector<TRasterFitPoint> points;
+  const double l[8] = {1.5, 0.2, 3.0, -0.1, -1.8, 7.0, 0.002, -0.001};
+  for (const auto& [a, b] : std::vector<std::pair<double, double>>{{-9, 4}, {8, 6}, {7, -5}, {-6, -7}, {1, 2}, {3, -1}}) {
+    const double d = l[6] * a + l[7] * b + 1;
+    points.push_back(FitPoint(2000 + a, 6000 + b, 0, (l[0] * a + l[1] * b + l[2]) / d, (l[3] * a + l[4] * b + l[5]) / d));
+  }
+  TSimpleOrtoFit fit(*raster, 0, points.data(), static_cast<std::int32_t>(points.size()));
+  EXPECT_NEAR(fit.MeanError(), 0.0, 1e-6);
+  for (const auto& p : points) EXPECT_NEAR(p.Residual, 0.0, 1e-6);
+
+  for (auto& p : points) {
+    p.D = p.A;  // the pixels on one line
+    p.E = 2 * p.A;
+    p.Residual = 9.0f;
+  }
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(platform::IDOK);
+  TAfiFit affine(*raster, 0, points.data(), static_cast<std::int32_t>(points.size()));
+  EXPECT_EQ(affine.MeanError(), -1.0);
+  EXPECT_EQ(Messages(responder), std::vector<std::string>{kFitSingularText});
+  for (const auto& p : points) EXPECT_EQ(p.Residual, 9.0f);
+}
+
 // A terrain that records where it was asked and answers Z.
 class RecordingTerrain : public TOrtoLandDescr {
 public:
