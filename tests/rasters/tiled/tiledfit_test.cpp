@@ -79,7 +79,9 @@ TEST(TiledTurn, TurningBackGivesThePixelsAndPlacementBack) {
         EXPECT_EQ(LevelPixels(raster, 0)[0], Value(39, 23)) << "turned once";
         EXPECT_EQ(Extent(raster), (std::vector<double>{10, 20, 50, 44})) << "half a turn keeps the placement";
       }
-      if (i == 0 && c.turns[0] == TRasterTurn::Mirror) EXPECT_EQ(LevelPixels(raster, 0)[0], Value(39, 0));
+      if (i == 0 && c.turns[0] == TRasterTurn::Mirror) {
+        EXPECT_EQ(LevelPixels(raster, 0)[0], Value(39, 0));
+      }
     }
     EXPECT_EQ(raster.Header.Width, 40u) << c.what;
     EXPECT_EQ(LevelPixels(raster, 0), before) << c.what;
