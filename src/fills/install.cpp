@@ -6,13 +6,22 @@
 #include "cadastre/view/viewparts.h"
 #include "drawing/windowdim.h"
 #include "fills/layers/filledobjects.h"
+#include "fills/windows/fillwnd.h"
+#include "platform/gui/app/application.h"
 #include "platform/gui/app/messages.h"
+#include "shell/config/configwnd.h"
+#include "shell/frame/mainformimp.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
 namespace fillsinstall {
 
+// The main form's layer panel (null: no main form).
+TMainFormImp* MainFormImp() { return dynamic_cast<TMainFormImp*>(platform::Application().MainForm()); }
+
 // The hatched-areas part of one attach: the group layer it added to the
-// view's tree (the tree owns it and frees it after the part).
+// view's tree (the tree owns it and frees it after the part) and the
+// manager window, made on first use and kept until it closes (the part
+// frees it before the tree frees the group).
 class TFillsPart final : public TViewPart {
  public:
   TFillsPart(TNTvView& View, const TViewPartContext& Context) : view_(View) {
@@ -29,9 +38,37 @@ class TFillsPart final : public TViewPart {
     group->LoadFillFiles(Context.Ini, Context.SetName);
     View.AddWarstwa(std::move(group));
   }
-  ~TFillsPart() override { *alive_ = false; }
+  ~TFillsPart() override {
+    *alive_ = false;
+    group_->RefillWindow = nullptr;
+    window_.reset();
+    closed_.reset();
+  }
 
   void CanClose(bool& CanClose) override { group_->CanClose(CanClose); }
+
+  void ShowWindow() override {
+    if (window_ == nullptr) {
+      TFillWndHooks hooks;
+      hooks.Redraw = [this] { view_.StartRedraw(); };
+      hooks.UpdateLayersControl = [] {
+        if (TMainFormImp* main = MainFormImp()) main->UpdateLayersControl();
+      };
+      hooks.FreeLayersControl = [] {
+        if (TMainFormImp* main = MainFormImp()) main->FreeLayersControl();
+      };
+      hooks.View = &view_;
+      hooks.Closed = [this] { WindowClosed(); };
+      window_ = platform::MakeForm<TFillWnd>(*group_, std::move(hooks));
+      group_->RefillWindow = [this] {
+        if (window_ != nullptr) window_->GroupChanged();
+      };
+    }
+    window_->Show();
+  }
+
+  // The open manager window (null: none).
+  TFillWnd* Window() const { return window_.get(); }
 
  private:
   // The visible sets the view's window shows are loaded, and the map drawn
@@ -47,15 +84,41 @@ class TFillsPart final : public TViewPart {
     if (group_->LoadVisibleInWindow(window, nullptr)) view_.StartRedraw();
   }
 
+  // The window closed: forgotten at once, freed once the events of its
+  // closing have returned.
+  void WindowClosed() {
+    group_->RefillWindow = nullptr;
+    closed_ = std::move(window_);
+    platform::QueueCall([this, alive = alive_] {
+      if (*alive) closed_.reset();
+    });
+  }
+
   TNTvView& view_;
   TFilledObjects* group_ = nullptr;
+  std::unique_ptr<TFillWnd> window_;
+  // A closed window until it is freed.
+  std::unique_ptr<TFillWnd> closed_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace fillsinstall
 
 void InstallFills() {
+  using fillsinstall::TFillsPart;
   ViewPartFactories().Fills = [](TNTvView& View, const TViewPartContext& Context) -> std::unique_ptr<TViewPart> {
-    return std::make_unique<fillsinstall::TFillsPart>(View, Context);
+    return std::make_unique<TFillsPart>(View, Context);
   };
+  // Filled in place: the cadastral view's own services stay. The
+  // configuration's interfaces may have changed: the manager's sources
+  // are listed again.
+  ConfigFileServices().RefreshHatchedAreas = [](TCadastralViewI& Cadastral) {
+    auto* view = dynamic_cast<TNTvView*>(&Cadastral);
+    if (TFillWnd* window = view != nullptr ? FillWindowOf(*view) : nullptr) window->AddGroupRows();
+  };
+}
+
+TFillWnd* FillWindowOf(TNTvView& View) {
+  auto* part = dynamic_cast<fillsinstall::TFillsPart*>(View.FillPart());
+  return part != nullptr ? part->Window() : nullptr;
 }

@@ -267,6 +267,10 @@ bool TFilledObjects::SaveToFile(std::span<TFilledArea* const> Sets, const std::s
   return true;
 }
 
+void TFilledObjects::FillWindowList() {
+  if (RefillWindow) RefillWindow();
+}
+
 void TFilledObjects::SetGoes(TFilledArea& Set) {
   loadedForDrawing_.erase(&Set);
   if (ForgetActive) ForgetActive(Set);

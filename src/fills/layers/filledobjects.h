@@ -174,7 +174,12 @@ class TFilledObjects : public TGrupaWarstw {
   void Unload() override;
   // The character with code 1.
   std::string GetSortName() const override;
+  // The view's manager window rebuilds its rows (RefillWindow).
+  void FillWindowList() override;
 
+  // Told when the sets shown by the view's manager window changed (set by
+  // the view's part while its window is open; none: nothing to tell).
+  std::function<void()> RefillWindow;
   // Told before a set leaves the tree, so that the view forgets it as its
   // active layer (set by the view; none: nothing to tell).
   std::function<void(TWarstwaOgolna&)> ForgetActive;

@@ -235,20 +235,22 @@ public:
   // rectangle.
   bool Apply() override;
   // The pixel-to-map solution, the new map rectangle, size and pixel sizes,
-  // the map-to-pixel solution, Apply, fit kind 4. True when the raster
-  // changed.
+  // the map-to-pixel solution, Apply, then fit kind 4 and, when WriteReport
+  // ran, its mean error as the quality. True when the raster changed;
+  // nothing of the raster changed otherwise.
   bool Compute() override;
   // The pixel-to-map solution; each point's residual (distance between its
   // map point and its pixel's image); sqrt(sum r^2 / (2n - 4)), 0 when 2n - 4
   // is not positive; -1 after the message of a singular system.
   double MeanError() override;
-  // MeanError stored as the raster's quality, then the report written into
+  // MeanError kept for Compute (which stores it as the raster's quality
+  // once the new level is in place), then the report written into
   // the raster's report file (a temporary "Ras...tmp" named on the first
   // report): the raster's name, an empty line, one line per point (its
   // number in 2 characters, then ReportLine), an empty line and "Średni
   // błąd: " with the mean in a field of 4 with 2 decimals. A file that
-  // cannot be made: kFitReportNotCreatedText, no report; the quality is
-  // stored all the same. Nothing when the system is singular.
+  // cannot be made or written whole: kFitReportNotCreatedText; the fit goes
+  // on. Nothing when the system is singular.
   void WriteReport() override;
   // One point's line: " %11s %11s %11s" with X, Y and the residual, each
   // with 2 decimals.
@@ -299,6 +301,9 @@ protected:
   double pixelWidth_ = 0.0;
   double pixelHeight_ = 0.0;
   bool singular_ = false;
+  // The mean error of the last WriteReport, for Compute.
+  bool reported_ = false;
+  double reportedMean_ = 0.0;
 };
 
 // The orthophoto fit with heights: eleven projective coefficients L1..L11

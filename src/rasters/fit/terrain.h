@@ -130,10 +130,12 @@ struct TTerrainVertex {
 };
 
 // What the inside test remembers from call to call for its row-order
-// shortcut: the X of the last successful test and the crossing found then.
+// shortcut: the point of the last successful test and the crossing east of
+// it found then (kNoCrossing after a failed test, which disables it).
 struct TInsideMemo {
   static constexpr double kNoCrossing = -1.7e308;
   double X = 0;
+  double Y = 0;
   double Crossing = kNoCrossing;
 };
 
