@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     raster->BitmapToTiles(image, fragment);
   } catch (const ETvError& e) {
-    fuzz::Check(std::string(e.what()) == "Błędny obraz fragmentu rastra", std::string("a refusal's message: ") + e.what());
+    fuzz::Check(std::string(e.what()) == "Błędny obraz fragmentu rastra",
+                std::string("a refusal's message: ") + e.what());
     fuzz::Check(raster->Levels[0]->Data == levelData, "a refused image changed level 0");
     return 0;
   }

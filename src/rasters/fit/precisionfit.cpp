@@ -147,14 +147,15 @@ TResampled BuildResampled(TNewRaster& Raster, TSquareMap& Squares, std::int32_t 
             const std::size_t at = static_cast<std::size_t>(y) * side + static_cast<std::size_t>(x);
             if (c >= 0 && r >= 0 && static_cast<std::uint32_t>(c) < old.Width &&
                 static_cast<std::uint32_t>(r) < old.Height) {
-              const TTileData& tile = source.Get(static_cast<std::int32_t>(
-                  (static_cast<std::uint32_t>(r) >> shift) * old.TilesAcross + (static_cast<std::uint32_t>(c) >> shift)));
-              const std::size_t from = (static_cast<std::uint32_t>(r) & mask) * std::size_t{side} +
-                                       (static_cast<std::uint32_t>(c) & mask);
+              const auto column = static_cast<std::uint32_t>(c), row = static_cast<std::uint32_t>(r);
+              const TTileData& tile =
+                  source.Get(static_cast<std::int32_t>((row >> shift) * old.TilesAcross + (column >> shift)));
+              const std::size_t from = (row & mask) * std::size_t{side} + (column & mask);
               if (tile.size() < prefix + tileBytes) throw EInternalError("TNewRaster.Resample: krótki kafel");
               const std::uint8_t* src = tile.data() + prefix;
               if (bits == 1) {
-                if (src[from / 8] & (0x80u >> (from % 8))) pixels[at / 8] |= static_cast<std::uint8_t>(0x80u >> (at % 8));
+                if (src[from / 8] & (0x80u >> (from % 8)))
+                  pixels[at / 8] |= static_cast<std::uint8_t>(0x80u >> (at % 8));
               } else if (bits == 8) {
                 pixels[at] = src[from];
                 if (src[from] < counts.size()) ++counts[src[from]];

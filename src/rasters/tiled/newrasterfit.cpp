@@ -247,8 +247,9 @@ bool TNewRaster::RotateToFrame(bool Cut, std::uint32_t Fill, double A, double B)
 bool TNewRaster::FitByCorners() {
   if (Levels.empty()) return false;
   FitPoints.assign(4, TRasterFitPoint{});
-  const std::array<std::pair<double, double>, 4> frame{std::pair{Header.Y1, Header.X1}, std::pair{Header.Y1, Header.X2},
-                                                       std::pair{Header.Y2, Header.X2}, std::pair{Header.Y2, Header.X1}};
+  const std::array<std::pair<double, double>, 4> frame{
+      std::pair{Header.Y1, Header.X1}, std::pair{Header.Y1, Header.X2}, std::pair{Header.Y2, Header.X2},
+      std::pair{Header.Y2, Header.X1}};
   for (std::size_t k = 0; k < 4; ++k) {
     FitPoints[k].A = frame[k].first;
     FitPoints[k].B = frame[k].second;
@@ -290,8 +291,9 @@ bool TNewRaster::FitByPoints(const TPointFitList& Points, std::uint8_t Kind, TOr
     const auto height = static_cast<std::int32_t>(Header.Height);
     if (!WriteFitReport(*this, static_cast<int>(records.size()), p, q, c1, c2, b, a, mean, height)) return false;
     // The frame's corners in pixels, in the order of the picked corners.
-    const std::array<std::pair<double, double>, 4> corners{std::pair{frame.Y1, frame.X1}, std::pair{frame.Y1, frame.X2},
-                                                           std::pair{frame.Y2, frame.X2}, std::pair{frame.Y2, frame.X1}};
+    const std::array<std::pair<double, double>, 4> corners{
+        std::pair{frame.Y1, frame.X1}, std::pair{frame.Y1, frame.X2}, std::pair{frame.Y2, frame.X2},
+        std::pair{frame.Y2, frame.X1}};
     std::array<TPoint, 4> pixels{};
     for (std::size_t k = 0; k < 4; ++k) {
       const double y = corners[k].first, x = corners[k].second;
@@ -326,6 +328,10 @@ bool TNewRaster::FitByPoints(const TPointFitList& Points, std::uint8_t Kind, TOr
     return true;
   }
 
+  if (Kind > kPointsFitShift)
+    throw EInternalError("TNewRaster.FitByPoints: nieznany rodzaj wpasowania " + std::to_string(Kind));
+  if (Kind == kPointsFitOrtho && Terrain == nullptr)
+    throw EInternalError("TNewRaster.FitByPoints: wpasowanie ortofotomapy bez opisu terenu");
   std::uint32_t fill = 0;
   if (Kind != kPointsFitShift && !PickColor(fill)) return false;
   std::unique_ptr<TAfiFit> fit = PointsTransform(*this, Kind, fill, records, Terrain);
