@@ -233,6 +233,61 @@ std::unique_ptr<TPointFit> Point(double Y, double X, std::int32_t Column, std::i
   return p;
 }
 
+TEST(TiledFitByPoints, ASimilarityAnsweredYesFitsAndEveryRefusalChangesNothing) {
+  // Pixel (c, r) of the 64 x 48 raster lies at map (c, 48 - r).
+  const std::vector<std::pair<std::int32_t, std::int32_t>> square = {{8, 8}, {56, 8}, {56, 40}, {8, 40}};
+  const auto pointsAt = [](const std::vector<std::pair<std::int32_t, std::int32_t>>& Places) {
+    TPointFitList points;
+    for (const auto& [c, r] : Places) points.push_back(Point(c, 48 - r, c, r));
+    return points;
+  };
+  struct Case {
+    const char* what;
+    std::uint8_t kind;
+    std::vector<std::pair<std::int32_t, std::int32_t>> places;
+    std::vector<int> answers;
+    bool done;
+    std::uint8_t fitKind;
+  };
+  const std::vector<Case> cases = {
+      {"similarity, yes", kPointsFitSimilarity, square, {platform::IDYES}, true, kFitKindPoints},
+      {"similarity, no", kPointsFitSimilarity, square, {platform::IDNO}, false, 0},
+      {"affine of points on a line", kPointsFitAffine, {{8, 8}, {16, 16}, {24, 24}},
+       {platform::IDOK, platform::IDOK}, false, 0},
+      {"affine", kPointsFitAffine, square, {}, true, kFitKindAffine},
+      {"shift", kPointsFitShift, square, {}, true, 0},
+  };
+  for (const Case& c : cases) {
+    TRasterReader reader;
+    TFitTestRaster raster("a.tvn", 0, SmallHeader(8, 64, 48, 16), reader);
+    SetLevel0(raster, 64, 48, Value);
+    Place(raster, 0, 0, 64, 48);
+    raster.Header.Quality = 7.5;
+    const tvn::TTvnHeader header = raster.Header;
+    const std::vector<std::uint8_t> pixels = LevelPixels(raster, 0);
+    const TPointFitList points = pointsAt(c.places);
+    TScriptedResponder responder;
+    for (int a : c.answers) responder.AnswerMessageBox(a);
+    ASSERT_EQ(raster.FitByPoints(points, c.kind, static_cast<TOrtoLandDescr*>(nullptr)), c.done) << c.what;
+    if (!c.done) {
+      EXPECT_EQ(raster.Header, header) << c.what << ": nothing changed";
+      EXPECT_EQ(raster.Levels.size(), 1u) << c.what;
+      continue;
+    }
+    EXPECT_EQ(raster.Header.FitKind, c.fitKind) << c.what;
+    EXPECT_EQ(raster.Header.Width, 64u) << c.what;
+    EXPECT_EQ(LevelPixels(raster, 0), pixels) << c.what << ": the points sit where the pixels are";
+    EXPECT_NEAR(raster.Header.RealY1, 0.0, 1.0) << c.what;
+    EXPECT_NEAR(raster.Header.RealX2, 48.0, 1.0) << c.what;
+    EXPECT_EQ(raster.Levels.size() > 1, c.kind != kPointsFitShift) << c.what << ": the shift does not generalize";
+    if (c.kind == kPointsFitSimilarity) {
+      EXPECT_EQ(responder.Shown().back().text, "Średni błąd: 0.00 m\r\nDokonać wpasowania ?");
+      EXPECT_EQ(Frame(raster), (std::vector<double>{8, 8, 56, 40})) << "the frame round the points";
+      EXPECT_EQ(Extent(raster), (std::vector<double>{0, 0, 64, 48}));
+    }
+  }
+}
+
 TEST(TiledComputeFitError, TooFewPointsGiveMinusOneAndChangeNothing) {
   TRasterReader reader;
   TFitTestRaster raster("a.tvn", 0, SmallHeader(8, 64, 48, 16), reader);
