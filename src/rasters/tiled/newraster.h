@@ -418,6 +418,9 @@ public:
   // The file of the levels read tile by tile; closed when every level is in
   // memory.
   platform::File File;
+  // The path SaveToFile is writing while it writes (else empty), for a kind
+  // whose block names files beside the raster.
+  std::string SavingPath;
   // The palette of the 256-colour kind: head length, entries offset and the
   // entries (their count is the head's count); empty for the other kinds.
   tvn::TPaletteBlock Palette;

@@ -270,6 +270,7 @@ bool TNewRaster::SaveToFile(const std::string& Path) {
   const tvn::TTvnHeader before = Header;
   std::vector<tvn::TLevelRecord> written;
   tvn::TReplaceFailure failure;
+  SavingPath = Path;
   const bool ok = tvn::WriteReplacing(
       Path, "Tvn",
       [&](tvn::TByteSink& Sink) {
@@ -292,6 +293,7 @@ bool TNewRaster::SaveToFile(const std::string& Path) {
         }
       },
       failure);
+  SavingPath.clear();
   if (!ok) {
     // The target, the raster's name and its changed flag stay as they were.
     Header = before;

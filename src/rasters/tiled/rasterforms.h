@@ -13,6 +13,8 @@
 #include <cstdint>
 
 class TNewRaster;
+class TDescriptiveRaster;
+class TDescriptivePalettes;
 
 // What the 256-colour generalization form shows and answers: the type
 // ("Sposób generalizacji": 0 "losowa", 1 "kwantowana"), the track bar
@@ -44,6 +46,23 @@ public:
   // TEffectsWnd of Kind (0 brightness, 1 contrast, 2 gamma); on OK the form
   // has copied its correction block into the raster, corrections active.
   virtual bool Effects(TNewRaster& Raster, std::int32_t Kind) = 0;
+
+  // The descriptive raster's windows; by default Cancel.
+  // TRasterDscrColorsWnd over the palettes of Raster's palette file
+  // (FullRcdPath); on OK the form has written the file and set the raster's
+  // palette name to the palette chosen.
+  virtual bool DescriptiveColors(TDescriptiveRaster& Raster) {
+    (void)Raster;
+    return false;
+  }
+  // TDescriptiveDescrWnd ("Modyfikacja opisu") with the reader's palettes; on
+  // OK the form has set the header's title fields, the palette file name and
+  // the default palette of the raster's block.
+  virtual bool DescriptiveDescription(TDescriptivePalettes& Palettes, TDescriptiveRaster& Raster) {
+    (void)Palettes;
+    (void)Raster;
+    return false;
+  }
 };
 
 // Every form answers Cancel and changes nothing.

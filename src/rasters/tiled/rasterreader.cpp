@@ -9,6 +9,7 @@
 #include "foundation/storage/fileopener.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/forms/dialogs.h"
+#include "rasters/tiled/descrpalette.h"
 #include "rasters/tiled/newraster.h"
 #include "shell/config/config.h"
 
@@ -59,9 +60,12 @@ TRasterKindMaker RasterKindMaker(tvn::TRasterKind Kind) { return MakerOf(Kind); 
 TRasterReader::TRasterReader(const TConfig* Settings)
     : settings_(Settings),
       budgets_(Settings != nullptr ? BudgetsOf(*Settings) : TRasterBudgets{}),
-      allocationLimit_(UINT64_MAX) {}
+      allocationLimit_(UINT64_MAX),
+      descriptivePalettes_(std::make_unique<TDescriptivePalettes>(*this)) {}
 
 TRasterReader::~TRasterReader() = default;
+
+TDescriptivePalettes& TRasterReader::DescriptivePalettes() { return *descriptivePalettes_; }
 
 void TRasterReader::SetMessageShow(TMessageShow Show) { messageShow_ = std::move(Show); }
 

@@ -40,6 +40,7 @@ struct TConfig;
 class TNewRaster;
 class TRasColorPlanHeaderC;
 class TRasterReader;
+class TDescriptivePalettes;
 
 // The budgets of the settings' section "Rastry": the whole-level budgets of
 // the kinds in kilobytes (0: no limit) and the tile cache in megabytes.
@@ -139,6 +140,16 @@ public:
   // coder. Any thread; a tile being coded keeps the settings it began with.
   void SetJpegDefaults(std::uint32_t Packed) { coders_.Jpeg().SetSettings(tvn::UnpackJpegSettings(Packed)); }
 
+  // The descriptive palettes of this reader's rasters (descrpalette.h),
+  // made with the reader and freed with it. GUI thread.
+  TDescriptivePalettes& DescriptivePalettes();
+  // The reader's lock, for the kinds whose display conversion reads state
+  // the GUI thread changes (the descriptive palettes): hold it while
+  // changing that state, never while calling the reader.
+  std::mutex& KindLock() const { return lock_; }
+  // Shows a kind's message as the messages of Open go. GUI thread.
+  void ShowKindMessage(const std::string& Text) const { Show(Text); }
+
   // --- State, for the tests and the information windows ---
   // Bytes of the tiles in the cache (each raster's plain tile size).
   std::int64_t CacheBytes() const;
@@ -193,4 +204,5 @@ private:
   // The edit tiles, most recently used first.
   std::vector<std::unique_ptr<TCacheElem>> editTiles_;
   std::uint64_t tileReads_ = 0;
+  std::unique_ptr<TDescriptivePalettes> descriptivePalettes_;
 };

@@ -40,7 +40,7 @@ TEST(TiledKinds, EachDepthOpensAsItsKindWithItsBlock) {
   EXPECT_TRUE(IsRasterKindRegistered(tvn::TRasterKind::Mono));
   EXPECT_TRUE(IsRasterKindRegistered(tvn::TRasterKind::Color));
   EXPECT_TRUE(IsRasterKindRegistered(tvn::TRasterKind::TrueColor));
-  EXPECT_FALSE(IsRasterKindRegistered(tvn::TRasterKind::Descriptive)) << "the descriptive kind is not served here";
+  EXPECT_TRUE(IsRasterKindRegistered(tvn::TRasterKind::Descriptive));
   ScratchFolder dir;
   TRasterReader reader;
 
