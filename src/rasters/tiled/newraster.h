@@ -320,7 +320,6 @@ public:
   // zapisu pliku sterującego".
   bool WriteDanFile(const std::string& ExportedName);
 
-
   // --- Geometry, fits and fragment painting (newrasterfit.cpp,
   // fragmentbitmap.cpp, rasters/fit/precisionfit.cpp) ---
   // GUI thread. Each operation that changes pixels builds the new level 0
