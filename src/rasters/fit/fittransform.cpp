@@ -238,7 +238,9 @@ bool TFitTransform::Apply() {
         if (progress->Aborted()) return false;
 
         std::fill(dest.begin(), dest.end(), 0);
-        if (bits == 8) std::fill(dest.begin() + static_cast<std::ptrdiff_t>(prefix), dest.begin() + static_cast<std::ptrdiff_t>(raw), fillByte);
+        if (bits == 8)
+          std::fill(dest.begin() + static_cast<std::ptrdiff_t>(prefix), dest.begin() + static_cast<std::ptrdiff_t>(raw),
+                    fillByte);
         std::uint8_t* const pixels = dest.data() + prefix;
         for (std::uint32_t rr = 0; rr < side; ++rr) {
           const std::int64_t row = static_cast<std::int64_t>(ty * side + rr);
@@ -246,8 +248,7 @@ bool TFitTransform::Apply() {
           for (std::uint32_t cc = 0; cc < side; ++cc) {
             const std::int64_t column = static_cast<std::int64_t>(tx * side + cc);
             if (column >= newWidth_) break;
-            const TPoint source =
-                MapPoint(TPoint{static_cast<std::int32_t>(column), static_cast<std::int32_t>(row)});
+            const TPoint source = MapPoint(TPoint{static_cast<std::int32_t>(column), static_cast<std::int32_t>(row)});
             const std::size_t to = std::size_t{rr} * side + cc;
             const bool inside = source.X >= 0 && source.X < oldWidth && source.Y >= 0 && source.Y < oldHeight;
             if (inside) {
@@ -320,10 +321,10 @@ TPoint TRotateFit::MapPoint(TPoint Dest) const {
   const std::int32_t column = FitRound(c * rotation_.Cos - r * rotation_.Sin);
   const std::int32_t row = FitRound(c * rotation_.Sin + r * rotation_.Cos);
   if (column == kFitOutside || row == kFitOutside) return TPoint{kFitOutside, kFitOutside};
-  return TPoint{static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{column} + rotation_.PostShift.X,
-                                                                   kFitOutside, INT32_MAX)),
-                static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{row} + rotation_.PostShift.Y,
-                                                                   kFitOutside, INT32_MAX))};
+  return TPoint{static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(std::int64_t{column} + rotation_.PostShift.X, kFitOutside, INT32_MAX)),
+                static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(std::int64_t{row} + rotation_.PostShift.Y, kFitOutside, INT32_MAX))};
 }
 
 TPoint TRotate90::MapPoint(TPoint Dest) const { return TPoint{Dest.Y, NewWidth() - 1 - Dest.X}; }
@@ -337,14 +338,17 @@ TPoint TRotateMirror::MapPoint(TPoint Dest) const { return TPoint{NewWidth() - 1
 TCut::TCut(TNewRaster& Raster, TPoint NewSize, TPoint Offset) : TFitTransform(Raster, NewSize, 0), offset_(Offset) {}
 
 TPoint TCut::MapPoint(TPoint Dest) const {
-  return TPoint{static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{Dest.X} + offset_.X, kFitOutside, INT32_MAX)),
-                static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{Dest.Y} + offset_.Y, kFitOutside, INT32_MAX))};
+  return TPoint{
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{Dest.X} + offset_.X, kFitOutside, INT32_MAX)),
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{Dest.Y} + offset_.Y, kFitOutside, INT32_MAX))};
 }
 
 // --- The affine fit ---
 
 TAfiFit::TAfiFit(TNewRaster& Raster, std::uint32_t FillValue, TRasterFitPoint* Points, std::int32_t Count)
-    : TFitTransform(Raster, TPoint{0, 0}, FillValue), points_(Points), count_(Points == nullptr ? 0 : std::max(Count, 0)) {}
+    : TFitTransform(Raster, TPoint{0, 0}, FillValue),
+      points_(Points),
+      count_(Points == nullptr ? 0 : std::max(Count, 0)) {}
 
 void TAfiFit::Refuse(const char* Text) {
   singular_ = true;
@@ -405,9 +409,8 @@ bool TAfiFit::ComputeExtent() {
   const double h0 = Raster().Header.Height;
   const auto toMap = [this](double Column, double Row) {
     const double u = Column - centroid_[2], v = Row - centroid_[3];
-    return std::pair<double, double>{
-        centroid_[0] + pixelToMapY_[0] + pixelToMapY_[1] * u + pixelToMapY_[2] * v,
-        centroid_[1] + pixelToMapX_[0] + pixelToMapX_[1] * u + pixelToMapX_[2] * v};
+    return std::pair<double, double>{centroid_[0] + pixelToMapY_[0] + pixelToMapY_[1] * u + pixelToMapY_[2] * v,
+                                     centroid_[1] + pixelToMapX_[0] + pixelToMapX_[1] * u + pixelToMapX_[2] * v};
   };
   // Bottom left, top left, top right, bottom right.
   const std::array<std::pair<double, double>, 4> corner = {toMap(0, h0), toMap(0, 0), toMap(w0, 0), toMap(w0, h0)};
@@ -681,8 +684,8 @@ double TSimpleOrtoFit::MeanError() {
     TRasterFitPoint& p = points_[i];
     const double u = p.D - centroid_[2], v = p.E - centroid_[3];
     double a = 0.0, b = 0.0;
-    if (!FitCramer(l_[0] - l_[6] * u, l_[1] - l_[7] * u, u - l_[2], l_[3] - l_[6] * v, l_[4] - l_[7] * v, v - l_[5],
-                   a, b)) {
+    if (!FitCramer(l_[0] - l_[6] * u, l_[1] - l_[7] * u, u - l_[2], l_[3] - l_[6] * v, l_[4] - l_[7] * v, v - l_[5], a,
+                   b)) {
       Refuse(SingularText());
       return -1.0;
     }

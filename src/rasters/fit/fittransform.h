@@ -18,8 +18,10 @@
 // was: pixels, size, placement, fit kind, quality and the palette's pixel
 // counts. The program's main form is disabled while the level is resampled
 // and enabled again on every path. The source is read tile by tile through
-// the raster reader's cache; the two source tiles last used are held by the
-// transform, so that the cache may evict them meanwhile. After a transform
+// the raster reader's cache (the tiles in display form, which is the
+// decoded tile itself for every kind that offers these commands; the
+// descriptive raster does not); the two source tiles last used are held by
+// the transform, so that the cache may evict them meanwhile. After a transform
 // changed the level, the caller rebuilds the coarser levels (Generalize or
 // RegeneralizeRegion of the raster).
 //

@@ -5,6 +5,8 @@
 // fall outside the old grid and the palette counts, the shift, and that an
 // abort, a singular system or a compression failure leave the raster as it
 // was with the main form enabled again.
+#include "rasters/fit/fittransform.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,11 +28,10 @@
 #include "platform/gui/app/application.h"
 #include "platform/gui/app/messages.h"
 #include "platform/gui/app/responder.h"
-#include "platform/gui/forms/dialogs.h"
 #include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
 #include "platform/gui/forms/forms.h"
 #include "rasters/common/tiledkind.h"
-#include "rasters/fit/fittransform.h"
 #include "rasters/fit/terrain.h"
 #include "rasters/formats/levelbuilder.h"
 #include "rasters/tiled/newraster.h"
@@ -50,8 +51,7 @@ std::unique_ptr<TPlainTiledRaster> MakeRaster(TRasterReader& Reader, std::uint8_
                                               std::uint32_t Height, std::uint16_t Side, const Pixel& Value) {
   auto raster = std::make_unique<TPlainTiledRaster>("a.tvn", 0, SmallHeader(Bits, Width, Height, Side), Reader);
   if (Bits == 8) raster->Palette.Entries.resize(256);
-  tvn::TLevelBuilder builder(Width, Height, Side, Bits,
-                             *Reader.Coders().ForCompression(raster->Header.Compression));
+  tvn::TLevelBuilder builder(Width, Height, Side, Bits, *Reader.Coders().ForCompression(raster->Header.Compression));
   for (std::uint32_t y = 0; y < Height; ++y) {
     std::uint8_t* line = builder.Line(y);
     for (std::uint32_t x = 0; x < Width; ++x) {
@@ -177,10 +177,9 @@ TEST(FitTransformMapPoint, SimpleTransformsNameTheirSourcePixels) {
     TPoint dest, source;
   };
   const std::vector<Case> cases = {
-      {&r90, {0, 0}, {0, 4}},    {&r90, {4, 0}, {0, 0}},    {&r90, {1, 2}, {2, 3}},
-      {&r180, {0, 0}, {2, 4}},   {&r180, {2, 4}, {0, 0}},   {&r180, {1, 1}, {1, 3}},
-      {&r270, {0, 0}, {2, 0}},   {&r270, {4, 2}, {0, 4}},   {&r270, {1, 2}, {0, 1}},
-      {&mirror, {0, 0}, {2, 0}}, {&mirror, {2, 4}, {0, 4}}, {&cut, {0, 0}, {1, 3}},
+      {&r90, {0, 0}, {0, 4}},  {&r90, {4, 0}, {0, 0}},    {&r90, {1, 2}, {2, 3}},    {&r180, {0, 0}, {2, 4}},
+      {&r180, {2, 4}, {0, 0}}, {&r180, {1, 1}, {1, 3}},   {&r270, {0, 0}, {2, 0}},   {&r270, {4, 2}, {0, 4}},
+      {&r270, {1, 2}, {0, 1}}, {&mirror, {0, 0}, {2, 0}}, {&mirror, {2, 4}, {0, 4}}, {&cut, {0, 0}, {1, 3}},
       {&cut, {1, 1}, {2, 4}},
   };
   for (const Case& c : cases) {
@@ -364,7 +363,9 @@ TEST(AfiFit, ComputeResamplesAndPlacesTheRaster) {
   };
   const std::vector<Case> cases = {
       {0.5, -0.5, {1000, 4988, 1020, 5000}, [](std::uint32_t X, std::uint32_t Y) { return Pattern(X, Y); }},
-      {-0.5, 0.5, {980, 5000, 1000, 5012},
+      {-0.5,
+       0.5,
+       {980, 5000, 1000, 5012},
        [](std::uint32_t X, std::uint32_t Y) { return X == 0 || Y == 0 ? -1 : Pattern(40 - X, 24 - Y); }},
   };
   for (const Case& c : cases) {
@@ -481,13 +482,44 @@ TEST(OrtoFit, PointsOfAProjectiveMapHaveNoResiduals) {
   for (int i = 0; i < 8; ++i) {
     const double a = ys[i], b = xs[i], z = zs[i];
     const double d = l[8] * a + l[9] * b + l[10] * z + 1;
-    points.push_back(FitPoint(a, b, z, (l[0] * a + l[1] * b + l[2] * z + l[3]) / d,
-                              (l[4] * a + l[5] * b + l[6] * z + l[7]) / d));
+    points.push_back(
+        FitPoint(a, b, z, (l[0] * a + l[1] * b + l[2] * z + l[3]) / d, (l[4] * a + l[5] * b + l[6] * z + l[7]) / d));
   }
   FlatTerrain terrain(10);
   TOrtoFit fit(*raster, 0, points.data(), static_cast<std::int32_t>(points.size()), terrain);
   EXPECT_NEAR(fit.MeanError(), 0.0, 1e-6);
   for (const auto& p : points) EXPECT_NEAR(p.Residual, 0.0, 1e-6);
+}
+
+// The simplified orthophoto fit reproduces points of a plane projective
+// map; a mean error that cannot be computed answers -1 after its message
+// and leaves the residuals.
+TEST(OrtoFit, PlaneProjectivePointsHaveNoResidualsAndASingularMeanErrorIsMinusOne) {
+  TRasterReader reader;
+  auto raster = MakeRaster(reader, 8, 40, 24, 16, Pattern);
+  std::vector<TRasterFitPoint> points;
+  const double l[8] = {1.5, 0.2, 3.0, -0.1, -1.8, 7.0, 0.002, -0.001};
+  for (const auto& [a, b] :
+       std::vector<std::pair<double, double>>{{-9, 4}, {8, 6}, {7, -5}, {-6, -7}, {1, 2}, {3, -1}}) {
+    const double d = l[6] * a + l[7] * b + 1;
+    points.push_back(
+        FitPoint(2000 + a, 6000 + b, 0, (l[0] * a + l[1] * b + l[2]) / d, (l[3] * a + l[4] * b + l[5]) / d));
+  }
+  TSimpleOrtoFit fit(*raster, 0, points.data(), static_cast<std::int32_t>(points.size()));
+  EXPECT_NEAR(fit.MeanError(), 0.0, 1e-6);
+  for (const auto& p : points) EXPECT_NEAR(p.Residual, 0.0, 1e-6);
+
+  for (auto& p : points) {
+    p.D = p.A;  // the pixels on one line
+    p.E = 2 * p.A;
+    p.Residual = 9.0f;
+  }
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(platform::IDOK);
+  TAfiFit affine(*raster, 0, points.data(), static_cast<std::int32_t>(points.size()));
+  EXPECT_EQ(affine.MeanError(), -1.0);
+  EXPECT_EQ(Messages(responder), std::vector<std::string>{kFitSingularText});
+  for (const auto& p : points) EXPECT_EQ(p.Residual, 9.0f);
 }
 
 // A terrain that records where it was asked and answers Z.
@@ -514,7 +546,8 @@ TEST(OrtoFit, ComputeAsksTheTerrainForEveryNewPixel) {
   const double xs[] = {5000, 5000, 4988, 4988, 4995, 4991, 4990, 4998};
   const double zs[] = {10, 40, 25, 5, 50, 0, 30, 15};
   for (int i = 0; i < 8; ++i)
-    points.push_back(FitPoint(ys[i], xs[i], zs[i], 2 * (ys[i] - 1000) + 0.01 * zs[i], 2 * (5000 - xs[i]) - 0.02 * zs[i]));
+    points.push_back(
+        FitPoint(ys[i], xs[i], zs[i], 2 * (ys[i] - 1000) + 0.01 * zs[i], 2 * (5000 - xs[i]) - 0.02 * zs[i]));
   RecordingTerrain terrain(20);
   TOrtoFit fit(*raster, 0, points.data(), static_cast<std::int32_t>(points.size()), terrain);
   fit.WriteReport();
@@ -637,7 +670,7 @@ TEST(FitTransformApply, AnAbortOrACompressionFailureLeavesTheRasterAndEnablesThe
 
 // --- The reports ---
 
-TEST(FitReport, AffineAndOrthophotoLinesAndTheMeanError) {
+TEST(FitTransformReport, AffineAndOrthophotoLinesAndTheMeanError) {
   ScratchFolder folder;
   TRasterReader reader;
   auto raster = MakeRaster(reader, 8, 40, 24, 16, Pattern);
@@ -669,7 +702,7 @@ TEST(FitReport, AffineAndOrthophotoLinesAndTheMeanError) {
   EXPECT_EQ(fit.ReportLine(p), "      -98.70     1234.50        0.25");
 }
 
-TEST(FitReport, AFileThatCannotBeMadeIsToldAndTheFitGoesOn) {
+TEST(FitTransformReport, AFileThatCannotBeMadeIsToldAndTheFitGoesOn) {
   ScratchFolder folder;
   TRasterReader reader;
   auto raster = MakeRaster(reader, 8, 40, 24, 16, Pattern);
