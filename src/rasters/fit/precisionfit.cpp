@@ -31,13 +31,6 @@ constexpr std::size_t kDataStep = 524288;
 // A target grid larger than this a side is not made.
 constexpr std::int32_t kMaxTargetSide = 1 << 24;
 
-std::int32_t RoundEven(double V) {
-  const double r = std::nearbyint(V);
-  if (!(r >= std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-  if (!(r <= std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(r);
-}
-
 // The program's main form disabled while it lives (when there is one and
 // it was enabled), enabled again however the work ends.
 class TMainFormDisabled {
@@ -142,8 +135,8 @@ TResampled BuildResampled(TNewRaster& Raster, TSquareMap& Squares, std::int32_t 
         for (std::int32_t y = 0; y < s && y0 + y < H; ++y)
           for (std::int32_t x = 0; x < s && x0 + x < W; ++x) {
             const double dx = x0 + x - sq.R0, dy = y0 + y - sq.R1;
-            const std::int32_t c = RoundEven(dx * sq.P + dy * sq.Q);
-            const std::int32_t r = RoundEven(dy * sq.P - dx * sq.Q);
+            const std::int32_t c = RoundHalfEven(dx * sq.P + dy * sq.Q);
+            const std::int32_t r = RoundHalfEven(dy * sq.P - dx * sq.Q);
             const std::size_t at = static_cast<std::size_t>(y) * side + static_cast<std::size_t>(x);
             if (c >= 0 && r >= 0 && static_cast<std::uint32_t>(c) < old.Width &&
                 static_cast<std::uint32_t>(r) < old.Height) {
@@ -212,13 +205,20 @@ void PutInPlace(TNewRaster& Raster, TResampled Resampled, const TSquareMap& Squa
   Squares.StoreInto(Raster);
 }
 
-std::string TwoDecimals(double V) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", V);
-  return text;
+}  // namespace
+
+std::int32_t RoundHalfEven(double V) {
+  const double r = std::nearbyint(V);
+  if (!(r >= std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+  if (!(r <= std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(r);
 }
 
-}  // namespace
+std::string FitQuestion(double Mean, const std::string& Question) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", Mean);
+  return std::string("Średni błąd: ") + text + " m\r\n" + Question;
+}
 
 bool PointInSquare(double X, double Y, const TTargetSquare& Square) {
   if (!Square.Fitted) return false;
@@ -243,7 +243,7 @@ TSquareMap::TSquareMap(const TRasterBase& Raster) {
     sq.R1 = from.C2;
     const double a = 1.0 + from.P, b = from.Q;
     auto target = [&](const TPoint& P) {
-      return TPoint{RoundEven(P.X * a - P.Y * b + sq.R0), RoundEven(P.Y * a + P.X * b + sq.R1)};
+      return TPoint{RoundHalfEven(P.X * a - P.Y * b + sq.R0), RoundHalfEven(P.Y * a + P.X * b + sq.R1)};
     };
     for (std::size_t e = 0; e < 4; ++e)
       sq.Edges[e] = {target(from.Edges[e].First), target(from.Edges[e].Second)};
@@ -307,7 +307,7 @@ bool TNewRaster::PrecisionFit() {
   std::int32_t w = 0, h = 0;
   double mean = 0.0;
   if (!WritePrecisionFitReport(*this, cut, w, h, mean)) return false;
-  if (platform::MessageBox("Średni błąd: " + TwoDecimals(mean) + " m\r\nDokonać wpasowania ?", "",
+  if (platform::MessageBox(FitQuestion(mean, "Dokonać wpasowania ?"), "",
                            platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
     return false;
   std::uint32_t fill = 0;

@@ -13,12 +13,21 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/geometry/intpoint.h"
 #include "rasters/fit/fitdata.h"
 
 class TRasterBase;
+
+// Round with halves to the even neighbour, kept inside 32 bits (the fits'
+// pixel arithmetic).
+std::int32_t RoundHalfEven(double V);
+
+// The question after a fit's report: "Średni błąd: " with Mean in two
+// decimals, " m", a line break and Question.
+std::string FitQuestion(double Mean, const std::string& Question);
 
 // A point's row is tested this much further down, so that an edge end
 // never lies exactly on the test row.

@@ -5,8 +5,6 @@
 // placement, the questions and the order of the steps.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,26 +13,13 @@
 #include "foundation/errors.h"
 #include "platform/gui/forms/dialogs.h"
 #include "rasters/fit/fitreport.h"
+#include "rasters/fit/precisionfit.h"
 #include "rasters/fit/fittransform.h"
 #include "rasters/fit/terrain.h"
 #include "rasters/tiled/newraster.h"
 #include "rasters/tiled/rasterreader.h"
 
 namespace {
-
-// Round with halves to the even neighbour, kept inside 32 bits.
-std::int32_t RoundEven(double V) {
-  const double r = std::nearbyint(V);
-  if (!(r >= std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-  if (!(r <= std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(r);
-}
-
-std::string TwoDecimals(double V) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", V);
-  return text;
-}
 
 void Stop(const std::string& Text) { platform::MessageBox(Text, "", platform::MB_OK | platform::MB_ICONERROR); }
 
@@ -107,9 +92,9 @@ TPoint TNewRaster::MapToPixel(double Y, double X) const {
   const double dY = std::abs(Header.RealY2 - Header.RealY1);
   const double dX = std::abs(Header.RealX2 - Header.RealX1);
   const double w = Header.Width, h = Header.Height;
-  const std::int32_t column = dY > 0.0 ? RoundEven((Y - yMin) * w / dY) : 0;
-  const std::int32_t up = dX > 0.0 ? RoundEven((X - xMin) * h / dX) : 0;
-  return TPoint{column, RoundEven(h - static_cast<double>(up))};
+  const std::int32_t column = dY > 0.0 ? RoundHalfEven((Y - yMin) * w / dY) : 0;
+  const std::int32_t up = dX > 0.0 ? RoundHalfEven((X - xMin) * h / dX) : 0;
+  return TPoint{column, RoundHalfEven(h - static_cast<double>(up))};
 }
 
 void TNewRaster::ReplaceLevel0(std::unique_ptr<TRasColorPlanHeaderC> Level) {
@@ -205,7 +190,7 @@ bool TNewRaster::RotateToFrame(bool Cut, std::uint32_t Fill, double A, double B)
   // The image of a pixel (x, y) relative to the pre-shift in the rotated
   // grid, before the post-shift.
   auto rotate = [&](const TPoint& P) {
-    return TPoint{RoundEven(P.X * cosine + P.Y * sine), RoundEven(-P.X * sine + P.Y * cosine)};
+    return TPoint{RoundHalfEven(P.X * cosine + P.Y * sine), RoundHalfEven(-P.X * sine + P.Y * cosine)};
   };
   std::array<TPoint, 4> rotated{};
   rotated[0] = {0, 0};
@@ -258,7 +243,7 @@ bool TNewRaster::FitByCorners() {
   }
   double p = 0, q = 0, c1 = 0, c2 = 0, b = 0, a = 0, mean = 0;
   if (!WriteFitReport(*this, 4, p, q, c1, c2, b, a, mean, static_cast<std::int32_t>(Header.Height))) return false;
-  const int answer = platform::MessageBox("Średni błąd: " + TwoDecimals(mean) + " m\r\nObcięcie do ramki ?", "",
+  const int answer = platform::MessageBox(FitQuestion(mean, "Obcięcie do ramki ?"), "",
                                           platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
   if (answer != platform::IDYES && answer != platform::IDNO) return false;
   std::uint32_t fill = 0;
@@ -297,9 +282,9 @@ bool TNewRaster::FitByPoints(const TPointFitList& Points, std::uint8_t Kind, TOr
     std::array<TPoint, 4> pixels{};
     for (std::size_t k = 0; k < 4; ++k) {
       const double y = corners[k].first, x = corners[k].second;
-      pixels[k] = {RoundEven((1.0 + p) * y + q * x + c2), height - RoundEven((1.0 + p) * x - q * y + c1)};
+      pixels[k] = {RoundHalfEven((1.0 + p) * y + q * x + c2), height - RoundHalfEven((1.0 + p) * x - q * y + c1)};
     }
-    if (platform::MessageBox("Średni błąd: " + TwoDecimals(mean) + " m\r\nDokonać wpasowania ?", "",
+    if (platform::MessageBox(FitQuestion(mean, "Dokonać wpasowania ?"), "",
                              platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
       return false;
     std::uint32_t fill = 0;
