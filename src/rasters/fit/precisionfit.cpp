@@ -31,27 +31,6 @@ constexpr std::size_t kDataStep = 524288;
 // A target grid larger than this a side is not made.
 constexpr std::int32_t kMaxTargetSide = 1 << 24;
 
-// The program's main form disabled while it lives (when there is one and
-// it was enabled), enabled again however the work ends.
-class TMainFormDisabled {
-public:
-  TMainFormDisabled() {
-    platform::TForm* form = platform::Application().MainForm();
-    if (form != nullptr && form->Enabled()) {
-      form_ = form;
-      form_->SetEnabled(false);
-    }
-  }
-  ~TMainFormDisabled() {
-    if (form_ != nullptr) form_->SetEnabled(true);
-  }
-  TMainFormDisabled(const TMainFormDisabled&) = delete;
-  TMainFormDisabled& operator=(const TMainFormDisabled&) = delete;
-
-private:
-  platform::TForm* form_ = nullptr;
-};
-
 // A resampled level 0, not yet in place, with the pixel counts of its
 // palette entries (8 bits).
 struct TResampled {
@@ -110,7 +89,7 @@ TResampled BuildResampled(TNewRaster& Raster, TSquareMap& Squares, std::int32_t 
   const auto fillByte = static_cast<std::uint8_t>(Fill);
   TSourceTiles source(Raster);
 
-  TMainFormDisabled disabled;
+  const platform::TMainFormDisabled disabled;
   const auto progress = platform::MakeForm<TProgressWnd>(
       kFitProgressCaption, static_cast<std::int32_t>(std::min<std::uint64_t>(tiles, INT32_MAX)));
   progress->Show();
@@ -208,10 +187,9 @@ void PutInPlace(TNewRaster& Raster, TResampled Resampled, const TSquareMap& Squa
 }  // namespace
 
 std::int32_t RoundHalfEven(double V) {
-  const double r = std::nearbyint(V);
-  if (!(r >= std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-  if (!(r <= std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(r);
+  std::int32_t out = 0;
+  if (RoundToInt(V, out)) return out;
+  return V > 0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
 }
 
 std::string FitQuestion(double Mean, const std::string& Question) {
