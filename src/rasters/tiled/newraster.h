@@ -113,15 +113,6 @@ private:
 std::string& LastTiledSaveFolder();
 std::string& LastTiledExportFolder();
 
-// A map rectangle in the header's order: Y1, X1 the south-west corner
-// (easting, northing), Y2, X2 the north-east one.
-struct TMapRect {
-  double Y1 = 0.0;
-  double X1 = 0.0;
-  double Y2 = 0.0;
-  double X2 = 0.0;
-};
-
 // A rectangle of level-0 tiles, both corners inclusive.
 struct TTileRect {
   std::int32_t FirstColumn = 0;
@@ -338,8 +329,7 @@ public:
   // Cuts level 0 to Area clipped to the extent; extent and frame become the
   // clipped rectangle. "Wskazany obszar do obcięcia znajduje się poza
   // rastrem" and false when nothing of Area lies on the raster.
-  using TRasterBase::Cut;
-  bool Cut(const TMapRect& Area);
+  bool Cut(const TMapRect& Area) override;
   // Fits the raster to its frame by the four picked corners (CornerPixels:
   // south-west, north-west, north-east, south-east), asking whether to cut
   // to them; fit kind 1, quality the mean error.
@@ -348,12 +338,7 @@ public:
   // affine, 2 orthophoto (Terrain: the heights, required), 3 simplified
   // orthophoto, 4 shift (placement only, no generalization). False when
   // declined or when the fit could not be made.
-  bool FitByPoints(const TPointFitList& Points, std::uint8_t Kind, TOrtoLandDescr* Terrain);
-  // The layer interface's entry: no terrain description reaches it, so an
-  // orthophoto fit (Kind 2) is refused there (EInternalError).
-  bool FitByPoints(const TPointFitList& Points, std::uint8_t Kind, TObject*) override {
-    return FitByPoints(Points, Kind, static_cast<TOrtoLandDescr*>(nullptr));
-  }
+  bool FitByPoints(const TPointFitList& Points, std::uint8_t Kind, TOrtoLandDescr* Terrain) override;
   // The mean error of the fit of the active Points by Kind (0 to 4), each
   // point's residual set (inactive ones 0); -1 when the fit cannot be
   // computed. Nothing of the raster changes.
@@ -372,8 +357,7 @@ public:
   // clipped to the extent, asking first when they need 5 MB or more; true
   // when the edited fragment was written back (the coarser levels rebuilt
   // over it).
-  using TRasterBase::EditFragment;
-  bool EditFragment(const TMapRect& Area);
+  bool EditFragment(const TMapRect& Area) override;
   // The tile rectangle of level 0 under Area (clipped to the extent), or
   // false when nothing of it lies on the raster.
   bool TilesUnder(const TMapRect& Area, TTileRect& Tiles) const;

@@ -268,7 +268,7 @@ TEST(TiledFitByPoints, ASimilarityAnsweredYesFitsAndEveryRefusalChangesNothing) 
     const TPointFitList points = pointsAt(c.places);
     TScriptedResponder responder;
     for (int a : c.answers) responder.AnswerMessageBox(a);
-    ASSERT_EQ(raster.FitByPoints(points, c.kind, static_cast<TOrtoLandDescr*>(nullptr)), c.done) << c.what;
+    ASSERT_EQ(raster.FitByPoints(points, c.kind, nullptr), c.done) << c.what;
     if (!c.done) {
       EXPECT_EQ(raster.Header, header) << c.what << ": nothing changed";
       EXPECT_EQ(raster.Levels.size(), 1u) << c.what;
