@@ -91,10 +91,13 @@ bool FillSetFromDatabase(std::intptr_t Code, TNTvView& View, TFilledArea& Set);
 
 // The shared part of the three fill dialogs: "Filtry:", "Tytuł:", the
 // colour panel with "Zmień kolor", the style sample with "Zmień styl", OK,
-// "Anuluj" and "Pomoc", placed from Top down.
+// "Anuluj" and "Pomoc" (with Buttons), placed from Top down on Form, the
+// filter list offering the plug-ins of FilterKind when Allowed and starting
+// on RememberedFilter (entry 0 when the list is shorter).
 class TFillDialogPart {
  public:
-  TFillDialogPart(platform::TForm& Form, int Top, std::uint32_t FilterKind, int RememberedFilter, bool Allowed);
+  TFillDialogPart(platform::TForm& Form, int Top, std::uint32_t FilterKind, int RememberedFilter, bool Allowed,
+                  bool Buttons = true);
 
   // The filter of the chosen entry; null for "Bez filtru".
   TFilterDescr* SelectedFilter() const;
@@ -115,12 +118,13 @@ class TFillDialogPart {
   platform::TPanel* StylePanel = nullptr;
   TStyleView* StyleSample = nullptr;
   platform::TButton* ChangeStyle = nullptr;
-  platform::TBitBtn* BitBtn1 = nullptr;  // OK
+  platform::TBitBtn* BitBtn1 = nullptr;  // OK (none without Buttons)
   platform::TBitBtn* BitBtn2 = nullptr;  // "Anuluj"
   platform::TBitBtn* BitBtn3 = nullptr;  // "Pomoc"
   platform::TColorDialog* ColorDialog = nullptr;
-  // The height the part takes.
+  // The height the part takes, with and without the buttons.
   static constexpr int kHeight = 160;
+  static constexpr int kFieldsHeight = 128;
 
  private:
   std::vector<TFilterDescr*> listed_;  // entry i + 1
