@@ -16,6 +16,7 @@
 #include "fills/windows/changecolor.h"
 #include "fills/windows/changestyle.h"
 #include "fills/windows/editfilledarea.h"
+#include "fills/windows/filllots.h"
 #include "fills/windows/fillopenwnd.h"
 #include "fills/windows/savefilledarea.h"
 #include "platform/files/codepage.h"
@@ -172,6 +173,8 @@ void TFillWnd::AddGroupRows() {
   Interfaces->Items().Clear();
   Interfaces->Items().Add(kFillSourceFiles, reinterpret_cast<void*>(kFillSourceFilesCode));
   Interfaces->Items().Add(kFillSourceEmpty, reinterpret_cast<void*>(kFillSourceEmptyCode));
+  // The databases' sources, each when the view has it.
+  AddDatabaseSources(Interfaces->Items(), hooks_.View);
   // The parcels, contours, objects and interface sources join here with the
   // fills from the databases and from outside interfaces.
   const int remembered = LastFillSourceIndex();
@@ -214,7 +217,20 @@ void TFillWnd::AddClick() {
     StartInterface(index);
 }
 
-void TFillWnd::FillFromDatabase(std::intptr_t /*Code*/) {}
+// --- Fills from the databases ---
+void TFillWnd::FillFromDatabase(std::intptr_t Code) {
+  if (hooks_.View == nullptr) return;
+  const int index = Interfaces->ItemIndex();
+  auto set = std::make_unique<TFilledArea>(index >= 0 ? Interfaces->Items()[index] : std::string());
+  if (!FillSetFromDatabase(Code, *hooks_.View, *set)) return;
+  if (set->Polygons.empty()) {
+    MessageBox(kNothingFilledText, "", MB_OK | MB_ICONERROR);
+    return;
+  }
+  AddNewArea(std::move(set));
+  needsRedraw_ = true;
+}
+// --- End of the fills from the databases ---
 
 void TFillWnd::StartInterface(int /*Index*/) {}
 
