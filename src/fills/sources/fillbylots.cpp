@@ -115,3 +115,13 @@ bool FillBaseLots(TLotsFillSourceI& Source, TFillFilterI* Filter, bool First, st
   platform::MessageBox(kLotsUnlockFailedText, "", platform::MB_OK | platform::MB_ICONERROR);
   return false;
 }
+
+bool FillLotsBases(const std::vector<TLotsFillSourceI*>& Sources, TFillFilterI* Filter, std::int32_t Style,
+                   std::uint32_t Colour, TFilledArea& Set) {
+  bool first = true;
+  for (TLotsFillSourceI* source : Sources) {
+    if (!FillBaseLots(*source, Filter, first, Style, Colour, Set)) return false;
+    first = false;
+  }
+  return true;
+}
