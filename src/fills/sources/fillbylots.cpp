@@ -41,7 +41,9 @@ std::vector<std::int32_t> TLotsDBFillSource::LoadedLots() {
   return recNos;
 }
 
-bool TLotsDBFillSource::ReadLot(std::int32_t RecNo, TLotRecord& Lot) { return group_.LotsService().ReadLot(RecNo, Lot); }
+bool TLotsDBFillSource::ReadLot(std::int32_t RecNo, TLotRecord& Lot) {
+  return group_.LotsService().ReadLot(RecNo, Lot);
+}
 
 bool TLotsDBFillSource::ReadLotRing(const TLotRecord& Lot, std::vector<TRealPoint>& Ring) {
   Ring.clear();

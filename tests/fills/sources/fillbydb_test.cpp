@@ -199,7 +199,9 @@ TEST_F(FillByLots, TheFiltersSlotsReachTheSetOnlyWithinIt) {
     EXPECT_EQ(filled.ColourSlots[20].Description, "");
     EXPECT_EQ(filled.ColourSlots[1000].Colour, 0x00FF00);
     EXPECT_EQ(filled.StyleSlots[31], 4);
-    if (c.StyleSlot < 31) EXPECT_EQ(filled.StyleSlots[c.StyleSlot], c.StyleSlot);
+    if (c.StyleSlot < 31) {
+      EXPECT_EQ(filled.StyleSlots[c.StyleSlot], c.StyleSlot);
+    }
     EXPECT_EQ(filter.Texts, (std::vector<std::string>{"|[Num]0012-1|"}));
   }
 }

@@ -25,6 +25,7 @@
 #include "foundation/geometry/realgeom.h"
 #include "foundation/text/numtext.h"
 #include "interfaces/plugins.h"
+#include "platform/files/sharedlib.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/controls/controls_std.h"

@@ -15,6 +15,7 @@
 #include "fills/windows/fillkeys.h"
 #include "fills/windows/filllots.h"
 #include "fills/windows/filterlotswnd.h"
+#include "fills/windows/styledialog.h"
 #include "interfaces/plugins.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/app/responder.h"
