@@ -16,10 +16,11 @@
 // mask FilterTestSetMask gave (0 at first) and, once opened, the mask
 // FilterTestSetOpenMask gave; its open refuses while FilterTestSetOpen(0)
 // holds. FilterTestFillAnswer sets the colour index and style the fill
-// filter answers (7 and 2 until then). FilterTestLastText answers the last text it was passed,
-// FilterTestTexts every text passed since the reset (each followed by a line
-// feed), FilterTestCalls the calls so far as letters (I info, O open, P pass,
-// C close, F fill open, Q fill pass, E fill close).
+// filter answers (7 and 2 until then). FilterTestLastText answers the last
+// text it was passed, FilterTestTexts every text passed since the reset
+// (each followed by a line feed), FilterTestCalls the calls so far as
+// letters (I info, O open, P pass, C close, F fill open, Q fill pass, E fill
+// close).
 //
 // A program run on a real screen cannot call those: there the state at
 // loading comes from the environment, FILTERPLUGIN_<variant>_MASK (a
