@@ -41,7 +41,9 @@ std::vector<std::int32_t> TLotsDBFillSource::LoadedLots() {
   return recNos;
 }
 
-bool TLotsDBFillSource::ReadLot(std::int32_t RecNo, TLotRecord& Lot) { return group_.LotsService().ReadLot(RecNo, Lot); }
+bool TLotsDBFillSource::ReadLot(std::int32_t RecNo, TLotRecord& Lot) {
+  return group_.LotsService().ReadLot(RecNo, Lot);
+}
 
 bool TLotsDBFillSource::ReadLotRing(const TLotRecord& Lot, std::vector<TRealPoint>& Ring) {
   Ring.clear();
@@ -114,4 +116,14 @@ bool FillBaseLots(TLotsFillSourceI& Source, TFillFilterI* Filter, bool First, st
   if (lock.Release()) return true;
   platform::MessageBox(kLotsUnlockFailedText, "", platform::MB_OK | platform::MB_ICONERROR);
   return false;
+}
+
+bool FillLotsBases(const std::vector<TLotsFillSourceI*>& Sources, TFillFilterI* Filter, std::int32_t Style,
+                   std::uint32_t Colour, TFilledArea& Set) {
+  bool first = true;
+  for (TLotsFillSourceI* source : Sources) {
+    if (!FillBaseLots(*source, Filter, first, Style, Colour, Set)) return false;
+    first = false;
+  }
+  return true;
 }

@@ -68,3 +68,8 @@ class TLotsDBFillSource : public TLotsFillSourceI {
 // kLotsUnlockFailedText; the polygons made stay in the set).
 bool FillBaseLots(TLotsFillSourceI& Source, TFillFilterI* Filter, bool First, std::int32_t Style,
                   std::uint32_t Colour, TFilledArea& Set);
+// FillBaseLots for each of Sources in order into the one set, the first
+// flagged first (the filter's palette asked once), stopping at the first
+// failure. No source: nothing filled, true.
+bool FillLotsBases(const std::vector<TLotsFillSourceI*>& Sources, TFillFilterI* Filter, std::int32_t Style,
+                   std::uint32_t Colour, TFilledArea& Set);

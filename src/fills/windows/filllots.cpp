@@ -201,13 +201,13 @@ bool FillBases(const std::vector<TLotsDB*>& Bases, TFillDialogPart& Part, TFille
   // Closed last, after the cursor is back, on every way out.
   TFillFilterScope closing(filter);
   THourGlassScope hourglass;
-  bool first = true;
+  std::vector<std::unique_ptr<TLotsDBFillSource>> owned;
+  std::vector<TLotsFillSourceI*> sources;
   for (TLotsDB* base : Bases) {
-    TLotsDBFillSource source(*base, UserNames(descr));
-    if (!FillBaseLots(source, filter, first, Part.Style(), Part.Colour(), Set)) return false;
-    first = false;
+    owned.push_back(std::make_unique<TLotsDBFillSource>(*base, UserNames(descr)));
+    sources.push_back(owned.back().get());
   }
-  return true;
+  return FillLotsBases(sources, filter, Part.Style(), Part.Colour(), Set);
 }
 
 bool FillLotsFromDialog(TNTvView& View, TFilledArea& Set) {
