@@ -16,7 +16,12 @@
 #include "common/fail.h"
 #include "fills/install.h"
 #include "fills/layers/filledarea.h"
+#include "cadbase/database.h"
+#include "cadbase/services/lotmodel.h"
+#include "cadbase/services/lotsservice.h"
 #include "fills/sources/fillanswer.h"
+#include "fills/sources/fillanswerview.h"
+#include "foundation/geometry/realgeom.h"
 #include "fills/windows/fillwnd.h"
 #include "interfaces/interfdescr.h"
 #include "interfaces/run_fixture.h"
@@ -33,7 +38,7 @@ using namespace platform;
 class FillInterfaces : public TExampleFrame, public runfixture::TRunEnvironment {
  protected:
   void SetUp() override {
-    SetUpFrame(false);
+    SetUpFrame(true);
     InstallFills();
     SetUpRun();
     // Blanks in the temporary folder and in the program's path: the
@@ -57,8 +62,9 @@ class FillInterfaces : public TExampleFrame, public runfixture::TRunEnvironment 
     // The sets made are dropped without the question of unsaved changes.
     for (TFillWnd* w : managers_)
       for (TFilledArea* set : w->Rows()) set->Modified = false;
-    TearDownRun();
+    // The frame first: its view would draw meanwhile.
     TearDownFrame();
+    TearDownRun();
     LastFillSourceIndex() = 0;
   }
 
@@ -187,6 +193,71 @@ TEST_F(FillInterfaces, StartsRefusedAndFailedRunsLeaveNothing) {
     EXPECT_EQ(w.Rows().size(), rows);
     EXPECT_TRUE(TempFiles().empty());
   }
+}
+
+// Parcel answers over the example base, read with the view's environment:
+// before any parcel is loaded nothing is filled; loaded, a number padded
+// to 30 characters is found by its first 25, its ring and number made a
+// polygon; a number outside the base skipped; another base by its
+// directory, and one that cannot be opened; a named filter not listed
+// opens the filter window, whose "Bez filtru" fills without one.
+TEST_F(FillInterfaces, ParcelAnswersReadTheExampleBase) {
+  TNMDIChild* document = OpenExample();
+  ASSERT_NE(document, nullptr);
+  TNTvView& view = ViewOf(*document);
+  TLotsDB* group = view.MainGroup();
+  ASSERT_NE(group, nullptr);
+  const auto read = [&](const std::string& Text) {
+    TViewAnswerEnv env(view, group, [](const std::string&) { return nullptr; });
+    const std::string bytes = Utf8ToCp1250(Text);
+    return TAnswerReader(bytes, env).Read("Odpowiedź", false);
+  };
+  TScriptedResponder responder(Fail);
+  view.Settings().HatchChosenOnly = true;
+  if (group->LoadedLots() == nullptr || group->LoadedLots()->Count() == 0) {
+    responder.AnswerMessageBox(IDOK);
+    EXPECT_EQ(read("0 1\r\n**\r\n3 1\r\n0012-106\r\n"), nullptr);
+    ASSERT_EQ(responder.Shown().size(), 1u);
+    EXPECT_EQ(responder.Shown()[0].text, kAnswerNothingFilledText);
+  }
+  group->LoadAreaPicked(RealRect(-1e9, -1e9, 1e9, 1e9));
+  ASSERT_NE(group->LoadedLots(), nullptr);
+  ASSERT_GT(group->LoadedLots()->Count(), 0);
+  const std::string number = group->LotsService().ReadLotNumber(group->LoadedLots()->ItemAs<TMLot>(0)->RecNo);
+  ASSERT_FALSE(number.empty());
+  std::string padded = number;
+  padded.resize(25, ' ');
+  padded += "ZZZZZ";
+  auto set = read("0 1\r\n**\r\n3 1\r\n" + padded + "\r\n4 1\r\nBRAK-999\r\n");
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->Polygons.size(), 1u);
+  EXPECT_EQ(set->Polygons[0]->Description, number);
+  EXPECT_GE(set->Polygons[0]->Count(), 4);
+  TLotClass lot;
+  ASSERT_TRUE(group->LotsService().FindLotEx(number, lot, true));
+  EXPECT_EQ(set->Polygons[0]->Extent.MinX, lot.Rec.Extent.MinX);
+  EXPECT_EQ(set->Polygons[0]->Extent.MinY, lot.Rec.Extent.MinY);
+
+  // Another base: the example's own by its directory; a folder with no base.
+  set = read("0 2\r\n" + group->Base().Directory + "\r\n**\r\n3 1\r\n" + number + "\r\n");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->Polygons.size(), 1u);
+  responder.AnswerMessageBox(IDOK);
+  EXPECT_EQ(read("0 2\r\n" + (scratch / "brak") + "\r\n**\r\n3 1\r\n" + number + "\r\n"), nullptr);
+  ASSERT_FALSE(responder.Shown().empty());
+  EXPECT_EQ(responder.Shown().back().text, kAnswerBaseOpenText);
+  EXPECT_EQ(responder.Shown().back().caption, kAnswerBaseOpenCaption);
+
+  // A filter not listed: the window, "Bez filtru".
+  responder.AnswerForm(
+      [](TForm& Form) {
+        Form.Get<TComboBox>("Filters").SetItemIndex(0);
+        Form.SetModalResult(mrOk);
+      },
+      "Filtrowanie działek");
+  set = read("0 1\r\nFILTR=Nie ma takiego\r\n**\r\n3 1\r\n" + number + "\r\n");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->Polygons.size(), 1u);
 }
 
 }  // namespace fillinterf_test
