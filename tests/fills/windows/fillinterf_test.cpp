@@ -199,7 +199,8 @@ TEST_F(FillInterfaces, StartsRefusedAndFailedRunsLeaveNothing) {
 // before any parcel is loaded nothing is filled; loaded, a number padded
 // to 30 characters is found by its first 25, its ring and number made a
 // polygon; a number outside the base skipped; another base by its
-// directory, and one that cannot be opened; a named filter not listed
+// directory, and one that cannot be opened; an object answer without open
+// objects databases; a named filter not listed
 // opens the filter window, whose "Bez filtru" fills without one.
 TEST_F(FillInterfaces, ParcelAnswersReadTheExampleBase) {
   TNMDIChild* document = OpenExample();
@@ -247,6 +248,11 @@ TEST_F(FillInterfaces, ParcelAnswersReadTheExampleBase) {
   ASSERT_FALSE(responder.Shown().empty());
   EXPECT_EQ(responder.Shown().back().text, kAnswerBaseOpenText);
   EXPECT_EQ(responder.Shown().back().caption, kAnswerBaseOpenCaption);
+
+  // An object answer while the objects databases are closed.
+  responder.AnswerMessageBox(IDOK);
+  EXPECT_EQ(read("0 4\r\nBUDYNEK\r\n**\r\n3 1\r\n1\r\n"), nullptr);
+  EXPECT_EQ(responder.Shown().back().text, kAnswerObjectsClosedText);
 
   // A filter not listed: the window, "Bez filtru".
   responder.AnswerForm(
