@@ -6,7 +6,11 @@
 #    kolor" (the colour dialog's HTML field), "Zmień styl" ("Wybierz styl":
 #    the second style of its list, its OK by the mouse) and its OK by the mouse fill the
 #    loaded parcels of the main base in the chosen colour on the map.
-# 2. When the build has the tests' interface program, the profile names it
+# 2. F6 opens the objects databases: "(Obiekty)" chosen in the source list
+#    and the add button show "Szrafura obiektów"; every database, the area
+#    code STAW of the example's pond, a title and a colour (the colour
+#    dialog) given by the mouse, its OK fills the small pond on the map.
+# 3. When the build has the tests' interface program, the profile names it
 #    as the return interface "Szrafy" answering one polygon (the answer
 #    kind 3) in a colour of its palette: the last source of the list chosen
 #    by the mouse and the add button start it; its set is drawn on the map
@@ -18,6 +22,7 @@
 fs_view=(5 96 995 590)
 fs_lots_colour=C040F0
 fs_iface_colour=20C0F0
+fs_objects_colour=F02080
 fs_count() { colour_count "$1" "${fs_view[@]}" "$2"; }
 
 # The manager window opened from the menu and moved beside the map; into
@@ -99,6 +104,44 @@ fs_lots() {
     fail "the loaded parcels are not filled in the chosen colour ($fs_n pixels)"
 }
 
+fs_objects() {
+  local objects="Szrafura obiektów"
+  # F6 opens the objects databases; the manager lists "(Obiekty)" then.
+  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
+  sleep 0.3
+  key F6
+  sleep 1
+  fs_open_manager
+  # "(Obiekty)": the last database source, before the interface when there
+  # is one.
+  if [ -n "$1" ]; then fs_add_from End Up; else fs_add_from End; fi
+  take_window "$objects" "after the add button with \"(Obiekty)\""
+  # Every database, the pond's area code, a title and a colour, by the mouse.
+  timeout 5 xdotool mousemove --window "$win" 220 19 click 1
+  key ctrl+a BackSpace
+  timeout 5 xdotool mousemove --window "$win" 220 51 click 1
+  key ctrl+a
+  type_text "STAW"
+  timeout 5 xdotool mousemove --window "$win" 200 178 click 1
+  key ctrl+a
+  type_text "Stawy"
+  timeout 5 xdotool mousemove --window "$win" 200 212 click 1
+  sleep 1
+  key alt+h
+  key ctrl+a
+  type_text "#$fs_objects_colour"
+  key Return
+  take_window "$objects" "after the colour dialog"
+  shot fs-objects-dialog
+  timeout 5 xdotool mousemove --window "$win" 72 281 click 1
+  window_gone "$objects" "its OK"
+  take_window Szrafury "after the objects' fill"
+  key alt+F4
+  window_gone Szrafury "Alt+F4"
+  fs_wait_colour fs-objects "$fs_objects_colour" 40 ||
+    fail "the pond is not filled in the chosen colour ($fs_n pixels)"
+}
+
 fs_interface() {
   local n
   fs_open_manager
@@ -139,6 +182,7 @@ check_fill_sources() {
   unset FAKEINTERF_MODE FAKEINTERF_SEARCH_ANSWER FAKEINTERF_LOG
   map_origin
   fs_lots
+  fs_objects "$iface"
   if [ -n "$iface" ]; then fs_interface; fi
   [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$scratch"/fs-*.png "$XCHECK_KEEP/"; } || true
 

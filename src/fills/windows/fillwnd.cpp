@@ -354,6 +354,7 @@ void TFillWnd::StartInterface(int Index) {
 }
 
 void TFillWnd::ReadAnswerFile(const std::string& Name) {
+  if (hooks_.View == nullptr) return;
   std::string bytes;
   if (!fillwnd::ReadWholeFile(answerFile_, bytes)) {
     MessageBox(kAnswerCannotOpenText, kAnswerErrorCaption, MB_OK | MB_ICONERROR);
