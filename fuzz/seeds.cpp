@@ -2340,6 +2340,23 @@ void FillFiles() {
                                                     "0,Obiekty,obj.exe,1,D:\\,X,Arial,12,238", "x,,,,,"}));
 }
 
+// --- Answers of hatching interfaces ---------------------------------------------
+
+// One answer of each kind with a title, palette lines and a filter, the
+// records of its kind (the choice byte 0: the file's own kind, the filter
+// chosen, the other base opening).
+void FillAnswers() {
+  const std::string header = "NAZWA=Odpowiedź\r\nPALETA20=0,128,255|opis\r\nPALETA3=1,2,3\r\nFILTR=f\r\n**\r\n";
+  const char choice = 0x08;
+  Seed("fillanswer", "lots", choice + platform::Utf8ToCp1250("0 1\r\n" + header + "3 1\r\n12/3\r\n20 4 5\r\n7\r\n"));
+  Seed("fillanswer", "external", choice + platform::Utf8ToCp1250("0 2\r\n/baza\r\n" + header + "3 1\r\n12/3\r\n"));
+  Seed("fillanswer", "polygons",
+       choice + platform::Utf8ToCp1250("0 3\r\n" + header + "20 2\r\n4\r\n1 2\r\n1 3\r\n2.5 3\r\n2 2\r\n"
+                                       "5 40\r\n0\r\n"));
+  Seed("fillanswer", "objects",
+       choice + platform::Utf8ToCp1250("0 4\r\nBUD\r\n" + header + "3 1\r\nDRO;7\r\n4 2\r\n8\r\n**\r\n"));
+}
+
 // --- Graphic files ------------------------------------------------------------
 
 // Small images written by the graphic-file library (two-colour rows of odd
@@ -2502,6 +2519,7 @@ int main(int argc, char** argv) {
   OldRasterFiles();
   OldRasterControlFiles();
   FillFiles();
+  FillAnswers();
   GraphicFiles();
   TerrainFiles();
   fs::remove_all(gWork);

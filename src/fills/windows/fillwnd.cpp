@@ -16,14 +16,25 @@
 #include "fills/windows/changecolor.h"
 #include "fills/windows/changestyle.h"
 #include "fills/windows/editfilledarea.h"
+#include "fills/sources/fillanswer.h"
+#include "fills/sources/fillanswerview.h"
+#include "fills/windows/filllots.h"
 #include "fills/windows/fillopenwnd.h"
 #include "fills/windows/savefilledarea.h"
 #include "platform/files/codepage.h"
 #include "platform/files/paths.h"
+#include "platform/gui/app/application.h"
 #include "platform/gui/app/help.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/controls/stringgrid.h"
 #include "platform/gui/forms/dialogs.h"
+#include "cadastre/dialogs/baselist.h"
+#include "cadastre/dialogs/selectbase.h"
+#include "cadastre/group/lotsdb.h"
+#include "interfaces/interfdescr.h"
+#include "interfaces/protocol.h"
+#include "interfaces/runwnd.h"
+#include "shell/config/config.h"
 #include "ui/viewer.h"
 
 using namespace platform;
@@ -42,6 +53,24 @@ constexpr int kReadBeyondEnd = 38;
 constexpr int kDesignedWidth = 400;
 
 const char* YesNo(bool Value) { return Value ? kYes : kNo; }
+
+// The extension of the interface's query and answer files.
+constexpr char kExchangeExt[] = ".nz";
+
+// The whole file at Path (at most a gigabyte); false when it cannot be read.
+bool ReadWholeFile(const std::string& Path, std::string& Bytes) {
+  constexpr std::int64_t kMaxBytes = std::int64_t{1} << 30;
+  try {
+    File f = FileOpener().FileOpen(Path, fmOpenRead | fmShareDenyWrite);
+    if (!f.IsOpen()) return false;
+    const std::int64_t size = f.Size();
+    if (size < 0 || size > kMaxBytes) return false;
+    Bytes.assign(static_cast<std::size_t>(size), '\0');
+    return f.ReadAt(0, Bytes.data(), Bytes.size()) == size;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 // A fill file's name as the groups compare names: separators and letter
 // case do not count.
@@ -173,6 +202,9 @@ void TFillWnd::AddGroupRows() {
   Interfaces->Items().Clear();
   Interfaces->Items().Add(kFillSourceFiles, reinterpret_cast<void*>(kFillSourceFilesCode));
   Interfaces->Items().Add(kFillSourceEmpty, reinterpret_cast<void*>(kFillSourceEmptyCode));
+  // The databases' sources, each when the view has it.
+  AddDatabaseSources(Interfaces->Items(), hooks_.View);
+  AddInterfaceRows();
   // The parcels, contours, objects and interface sources join here with the
   // fills from the databases and from outside interfaces.
   const int remembered = LastFillSourceIndex();
@@ -215,9 +247,134 @@ void TFillWnd::AddClick() {
     StartInterface(index);
 }
 
-void TFillWnd::FillFromDatabase(std::intptr_t /*Code*/) {}
+// --- Fills from the databases ---
+void TFillWnd::FillFromDatabase(std::intptr_t Code) {
+  if (hooks_.View == nullptr) return;
+  const int index = Interfaces->ItemIndex();
+  auto set = std::make_unique<TFilledArea>(index >= 0 ? Interfaces->Items()[index] : std::string());
+  if (!FillSetFromDatabase(Code, *hooks_.View, *set)) return;
+  if (set->Polygons.empty()) {
+    MessageBox(kNothingFilledText, "", MB_OK | MB_ICONERROR);
+    return;
+  }
+  AddNewArea(std::move(set));
+  needsRedraw_ = true;
+}
+// --- End of the fills from the databases ---
 
-void TFillWnd::StartInterface(int /*Index*/) {}
+// --- Fills from outside hatching interfaces ---
+void TFillWnd::AddInterfaceRows() {
+  interfaceEntries_.clear();
+  TNTvView* view = hooks_.View;
+  if (view == nullptr) return;
+  const auto add = [this](std::unique_ptr<TFillInterfaceEntry> Entry) {
+    Interfaces->Items().Add(Entry->Name, Entry.get());
+    interfaceEntries_.push_back(std::move(Entry));
+  };
+  for (const auto& descr : view->Settings().OtherInterfaceList) {
+    if (descr == nullptr || (descr->Kind & TInterfaceDescr::kReturn) == 0) continue;
+    auto entry = std::make_unique<TFillInterfaceEntry>();
+    entry->Name = descr->Name;
+    entry->Program = descr->Program;
+    entry->FilterLots = descr->FilterParcelAnswers;
+    entry->ChooseBase = descr->ChooseParcelBase;
+    add(std::move(entry));
+  }
+  std::vector<std::unique_ptr<TFillInterfaceEntry>> objects;
+  AddObjectFillInterfaces(view->Objects(), objects);
+  for (auto& entry : objects) add(std::move(entry));
+}
+
+const TFillInterfaceEntry* TFillWnd::FindInterfaceEntry(const std::string& Name) const {
+  const int index = Interfaces->Items().IndexOf(Name);
+  if (index < 0) return nullptr;
+  const void* object = Interfaces->Items().Objects(index);
+  for (const auto& entry : interfaceEntries_)
+    if (entry.get() == object) return entry.get();
+  return nullptr;
+}
+
+void TFillWnd::StartInterface(int Index) {
+  const void* object = Interfaces->Items().Objects(Index);
+  const auto it = std::find_if(interfaceEntries_.begin(), interfaceEntries_.end(),
+                               [object](const auto& e) { return e.get() == object; });
+  TNTvView* view = hooks_.View;
+  if (it == interfaceEntries_.end() || view == nullptr) return;
+  // One run at a time: its answer file, base and flag are the window's.
+  if (Busy) {
+    Beep();
+    return;
+  }
+  // The entry may go while the base is chosen: what the run needs is copied.
+  const TFillInterfaceEntry entry = **it;
+  const std::string name = Interfaces->Items()[Index];
+  TLotsDB* base = nullptr;
+  std::string directory, argument;
+  if (!entry.Object) {
+    if (entry.ChooseBase) {
+      std::vector<TLotsDB*> extra, contours;
+      for (const TExtraLotsDB& e : view->ExtraBases()) extra.push_back(e.Group);
+      for (const TExtraLotsDB& c : view->ContourBases()) contours.push_back(c.Group);
+      auto bases = MakeForm<TSelectLotsToFillWnd>(LotsBaseList(view->MainGroup(), extra, contours));
+      if (bases->ShowModal() != mrOk || bases->SelectedBase() == nullptr) return;
+      base = bases->SelectedBase();
+    } else {
+      base = view->MainGroup();
+      if (base == nullptr) {
+        MessageBox(kAnswerNoLotsBaseText, "", MB_OK | MB_ICONERROR);
+        return;
+      }
+    }
+    directory = base->InterfaceDirectory();
+    argument = base->InterfaceId();
+  } else {
+    directory = entry.Directory;
+    argument = entry.DatabaseId;
+  }
+
+  Busy = true;
+  TExchangeFiles files;
+  if (!CreateExchangeFiles(fillwnd::kExchangeExt, files) ||
+      !WriteExchangeFile(files.Query, {kSearchQueryHeader, files.Answer, directory, "**"})) {
+    Busy = false;
+    EraseExchangeFile(files.Query);
+    EraseExchangeFile(files.Answer);
+    MessageBox(kCannotCreateExchangeText, kAnswerErrorCaption, MB_OK | MB_ICONERROR);
+    return;
+  }
+  answerFile_ = files.Answer;
+  answerBase_ = base;
+  answerFilterLots_ = !entry.Object && entry.FilterLots;
+  // The run window is this window's: it cannot outlive the flag it clears
+  // nor call back into a window that is gone. It erases the query once
+  // answered, and on every other way out.
+  auto* run = CreateRunWnd<TInterfaceFRunWnd>(
+      *this, files.Query, files.Answer, entry.Object ? name : entry.Name, entry.Program, argument,
+      [this](const std::string& Name) { ReadAnswerFile(Name); }, &Busy);
+  run->RunProgram();
+}
+
+void TFillWnd::ReadAnswerFile(const std::string& Name) {
+  if (hooks_.View == nullptr) return;
+  std::string bytes;
+  if (!fillwnd::ReadWholeFile(answerFile_, bytes)) {
+    MessageBox(kAnswerCannotOpenText, kAnswerErrorCaption, MB_OK | MB_ICONERROR);
+    return;
+  }
+  std::unique_ptr<TFilledArea> set;
+  {
+    THourGlassScope hourglass;
+    TViewAnswerEnv env(*hooks_.View, answerBase_, [this](const std::string& N) { return FindInterfaceEntry(N); });
+    TAnswerReader reader(bytes, env);
+    set = reader.Read(Name, answerFilterLots_);
+  }
+  if (set == nullptr) return;
+  AddNewArea(std::move(set));
+  UpdateLayers();
+  needsRedraw_ = true;
+  Redraw();
+}
+// --- End of the fills from outside hatching interfaces ---
 
 void TFillWnd::AddNewArea(std::unique_ptr<TFilledArea> Set) {
   TFilledArea* set = Set.get();

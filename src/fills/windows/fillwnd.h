@@ -30,6 +30,8 @@
 
 class TFilledArea;
 class TFilledObjects;
+struct TFillInterfaceEntry;
+class TLotsDB;
 class TNTvView;
 class TViewer;
 namespace platform {
@@ -107,9 +109,24 @@ class TFillWnd : public platform::TForm {
   // The sources "(Działki)" to "(Obiekty)" (codes -1 to -4): made with the
   // fills from the databases; here nothing is made.
   void FillFromDatabase(std::intptr_t Code);
-  // Starts an outside hatching interface of Interfaces' entry Index; here
-  // nothing is started.
+  // --- Outside hatching interfaces ---
+  // Adds to Interfaces the view's configured return interfaces, then the
+  // interface lines of type 5 of its open objects databases (each only when
+  // there is one).
+  void AddInterfaceRows();
+  // Starts the outside hatching interface of Interfaces' entry Index with a
+  // query file and a run window (owned by this window). Refused with the
+  // signal sound while an interface started here runs (Busy); a parcel
+  // interface that does not choose its base is refused, before any file is
+  // made, when the view has no main parcel base.
   void StartInterface(int Index);
+  // The run's completion: the answer file read into a new set, added and
+  // shown at once; the run window then erases the answer and the query.
+  void ReadAnswerFile(const std::string& Name);
+  // The interface entry of Interfaces whose text is Name (null: none).
+  const TFillInterfaceEntry* FindInterfaceEntry(const std::string& Name) const;
+  // The answer file of the run in progress (empty: none).
+  const std::string& AnswerFileName() const { return answerFile_; }
 
   // The buttons' handlers.
   void AddClick();
@@ -189,4 +206,10 @@ class TFillWnd : public platform::TForm {
   bool saveShift_ = false;
   // Set while ToTop moves a set: GroupChanged leaves the rows.
   bool refillHeld_ = false;
+  // The interface entries of Interfaces, and the run in progress: its
+  // answer file, the parcel base chosen for it and its record-filter flag.
+  std::vector<std::unique_ptr<TFillInterfaceEntry>> interfaceEntries_;
+  std::string answerFile_;
+  TLotsDB* answerBase_ = nullptr;
+  bool answerFilterLots_ = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/gui/forms/dragframe.h"
 #include "platform/gui/desktop/localendpoint.h"
 #include "platform/paint/gdiimage.h"
+#include "shell/config/configwnd.h"
 #include "shell/frame/mainformimp.h"
 #include "shell/startup/pictures.h"
 #include "view/core/tvview.h"
@@ -566,7 +567,12 @@ void TCadToolbars::RunCommand(TToolbarButton& Button, TCadastralViewI& View) {
   if (tag >= 261 && tag <= 277) {
     TObjectsI& o = View.Objects();
     switch (tag) {
-      case 261: o.OpenDatabases(Button); break;
+      case 261:
+        o.OpenDatabases(Button);
+        // The hatched-areas manager offers "(Obiekty)" only while the
+        // databases are open.
+        if (ConfigFileServices().RefreshHatchedAreas) ConfigFileServices().RefreshHatchedAreas(View);
+        break;
       case 262: o.PickActiveObject(Button); break;
       case 263: o.ShowActiveObjectInfo(Button); break;
       case 264: o.NextHistoryObject(Button); break;

@@ -15,10 +15,12 @@
 // FilterTestReset returns to the state at loading. Every filter answers the
 // mask FilterTestSetMask gave (0 at first) and, once opened, the mask
 // FilterTestSetOpenMask gave; its open refuses while FilterTestSetOpen(0)
-// holds. FilterTestLastText answers the last text it was passed,
-// FilterTestTexts every text passed since the reset (each followed by a line
-// feed), FilterTestCalls the calls so far as letters (I info, O open, P pass,
-// C close, F fill open, Q fill pass, E fill close).
+// holds. FilterTestFillAnswer sets the colour index and style the fill
+// filter answers (7 and 2 until then). FilterTestLastText answers the last
+// text it was passed, FilterTestTexts every text passed since the reset
+// (each followed by a line feed), FilterTestCalls the calls so far as
+// letters (I info, O open, P pass, C close, F fill open, Q fill pass, E fill
+// close).
 //
 // A program run on a real screen cannot call those: there the state at
 // loading comes from the environment, FILTERPLUGIN_<variant>_MASK (a
@@ -76,6 +78,8 @@ std::string gCalls;
 std::int32_t gFilled = 0;
 std::int32_t gAnswerCount = 0;
 std::uint32_t gFirstIndex = 0;
+std::int32_t gFillColour = 7;
+std::int32_t gFillStyle = 2;
 
 // Every text kept for FilterTestTexts, up to a megabyte (a long load through
 // the plug-in, as in the benchmarks, would only grow it).
@@ -114,6 +118,8 @@ __attribute__((visibility("default"))) void FilterTestReset() {
   gCalls.clear();
   gFilled = gAnswerCount = 0;
   gFirstIndex = 0;
+  gFillColour = 7;
+  gFillStyle = 2;
   LoadState();
 }
 
@@ -130,6 +136,12 @@ __attribute__((visibility("default"))) void FilterTestLegend(std::int32_t Filled
   gFilled = Filled;
   gAnswerCount = Count;
   gFirstIndex = FirstIndex;
+}
+
+// The colour index and style PassFillFilter answers.
+__attribute__((visibility("default"))) void FilterTestFillAnswer(std::int32_t Colour, std::int32_t Style) {
+  gFillColour = Colour;
+  gFillStyle = Style;
 }
 
 #if defined(HAS_INFO)
@@ -174,15 +186,16 @@ __attribute__((visibility("default"))) std::int32_t OpenFillFilter(TolvikaFilter
   *Count = gAnswerCount;
   return 1;
 }
-// Lets through a text holding "[Num]", with colour index 7 and style 2.
+// Lets through a text holding "[Num]", with colour index 7 and style 2 (or
+// those FilterTestFillAnswer set).
 __attribute__((visibility("default"))) std::int32_t PassFillFilter(const char* Text, std::int32_t* ColourIndex,
                                                                    std::int32_t* Style) {
   gCalls += 'Q';
   gLastText = Text;
   KeepText();
   if (std::strstr(Text, "[LEl]") == nullptr && std::strstr(Text, "[Num]") == nullptr) return 0;
-  *ColourIndex = 7;
-  *Style = 2;
+  *ColourIndex = gFillColour;
+  *Style = gFillStyle;
   return 1;
 }
 __attribute__((visibility("default"))) void CloseFillFilter(void) {
