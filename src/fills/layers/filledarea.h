@@ -96,15 +96,6 @@ struct TFillColourSlot {
   std::string Description;  // UTF-8, empty for none
 };
 
-// A pair of integers the topographic objects database lists an object's
-// elements with.
-class TElement : public TObject {
- public:
-  TElement(std::int32_t First, std::int32_t Second) : First(First), Second(Second) {}
-  std::int32_t First;
-  std::int32_t Second;
-};
-
 class TFilledArea : public TWarstwaOgolna {
  public:
   // Title copied; every slot unused, visible, the other flags false, no

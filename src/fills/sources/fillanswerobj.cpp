@@ -1,6 +1,4 @@
-// What the answers of object interfaces need of the objects databases. This
-// file compiles alone (outside the library's batches): the objects
-// database's headers and the hatched-area set's name an element pair alike.
+// What the answers of object interfaces need of the objects databases.
 #include <memory>
 #include <utility>
 #include <vector>

@@ -1,6 +1,4 @@
-// The objects fill's sources over the objects databases. This file compiles
-// alone (outside the library's batches): the objects database's headers and
-// the hatched-area set's name an element pair alike.
+// The objects fill's sources over the objects databases.
 #include <memory>
 #include <optional>
 #include <utility>

@@ -3,8 +3,6 @@
 // them, the picker's buttons last (its help button hidden), one Alt letter
 // per control, the fill filters of objects offered with the right, and its
 // own filter entry remembered beside the colour the fill dialogs share.
-// This file compiles alone (CMakeLists.txt): the manager's headers and the
-// hatched-area set's name an element pair alike.
 #include <gtest/gtest.h>
 
 #include <string>
