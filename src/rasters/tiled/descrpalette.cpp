@@ -56,6 +56,14 @@ std::vector<std::string_view> SplitFields(std::string_view Line) {
 
 std::uint8_t Channel(std::uint32_t Colour, int Shift) { return static_cast<std::uint8_t>((Colour >> Shift) & 0xFF); }
 
+// A bound of the file: a finite number (an infinite one could not be
+// written back).
+double BoundOf(std::string_view Text) {
+  const double value = StrToReal(Text);
+  if (!std::isfinite(value)) throw EConvertError("Błąd konwersji: " + std::string(Text));
+  return value;
+}
+
 void Erase(std::vector<TDescriptiveRaster*>& Rasters, const TDescriptiveRaster* Raster) {
   Rasters.erase(std::remove(Rasters.begin(), Rasters.end(), Raster), Rasters.end());
 }
@@ -67,9 +75,9 @@ void Erase(std::vector<TDescriptiveRaster*>& Rasters, const TDescriptiveRaster* 
 TDescriptivePaletteItem::TDescriptivePaletteItem(std::string_view Line) {
   const std::vector<std::string_view> f = SplitFields(Line);
   OpenLower = f[0].empty();
-  Lower = OpenLower ? -kOpenBound : StrToReal(f[0]);
+  Lower = OpenLower ? -kOpenBound : BoundOf(f[0]);
   OpenUpper = f[1].empty();
-  Upper = OpenUpper ? kOpenBound : StrToReal(f[1]);
+  Upper = OpenUpper ? kOpenBound : BoundOf(f[1]);
   if (Lower > Upper) throw ETvError("Wartość minimalna większa od maksymalnej: " + std::string(Line));
   StartColour = ColourOfText(f[2]);
   EndColour = ColourOfText(f[3]);
