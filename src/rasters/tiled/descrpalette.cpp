@@ -8,7 +8,9 @@
 
 #include "drawing/fillpatterns.h"
 #include "foundation/errors.h"
+#include "foundation/containers/objlist.h"
 #include "foundation/text/numtext.h"
+#include "foundation/text/textsplit.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
 #include "platform/files/inifile.h"
@@ -40,17 +42,14 @@ std::string ColourText(std::uint32_t Colour) {
   return text;
 }
 
-// The fields of a line split at every comma; at least five.
-std::vector<std::string_view> SplitFields(std::string_view Line) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = Line.find(',', start);
-    fields.push_back(Line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  while (fields.size() < 5) fields.emplace_back();
+// The fields of a line split at every comma; at least five, missing ones
+// empty.
+std::vector<std::string> SplitFields(std::string_view Line) {
+  TStrList list;
+  SplitText(Line, list, 5, false);
+  std::vector<std::string> fields;
+  for (std::int32_t i = 0; i < list.Count(); ++i) fields.push_back(list.Get(i));
+  if (fields.size() < 5) fields.resize(5);
   return fields;
 }
 
@@ -73,7 +72,7 @@ void Erase(std::vector<TDescriptiveRaster*>& Rasters, const TDescriptiveRaster* 
 // --- TDescriptivePaletteItem ---
 
 TDescriptivePaletteItem::TDescriptivePaletteItem(std::string_view Line) {
-  const std::vector<std::string_view> f = SplitFields(Line);
+  const std::vector<std::string> f = SplitFields(Line);
   OpenLower = f[0].empty();
   Lower = OpenLower ? -kOpenBound : BoundOf(f[0]);
   OpenUpper = f[1].empty();
