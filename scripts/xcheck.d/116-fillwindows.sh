@@ -137,8 +137,8 @@ fw_edit() {
   [ "$n" -ge 300 ] || fail "the parcel is not filled in the new colour ($n pixels)"
   fw_filled=$n
   take_window "$edit" "after the polygon was added"
-  key alt+F4
-  window_gone "$edit" "Alt+F4"
+  key Escape
+  window_gone "$edit" "Escape"
 }
 
 fw_legend() {
@@ -161,8 +161,8 @@ fw_legend() {
   [ "$n" -ge 30 ] || fail "the legend's hint shows nothing for the filled parcel ($n pixels changed)"
   key Escape
   take_window "$legend" "after the pick"
-  key alt+F4
-  window_gone "$legend" "Alt+F4"
+  key Escape
+  window_gone "$legend" "Escape"
 }
 
 fw_save() {
@@ -188,8 +188,8 @@ fw_save() {
   wait_for 100 test -s "$file" || fail "the save window did not write $file"
   head -c 4 "$file" | grep -q TVS2 || fail "$file is no fill file"
   take_window Szrafury "after the save"
-  key alt+F4
-  window_gone Szrafury "Alt+F4"
+  key Escape
+  window_gone Szrafury "Escape"
 }
 
 check_fill_windows() {

@@ -286,13 +286,8 @@ void TSelWindow::BuildControls() {
   OpenDialog->SetOptions(ofHideReadOnly | ofPathMustExist | ofFileMustExist);
 
   OnKeyDown = [this](TComponent&, std::uint16_t& Key, TShiftState Shift) { FormKeyDown(Key, Shift); };
-  // Escape closes the window as its close box does (there is no cancel
-  // button).
-  OnDialogKey = [this](TComponent&, std::uint16_t& Key, TShiftState) {
-    if (Key != VK_ESCAPE) return;
-    Key = 0;
-    Close();
-  };
+  // There is no cancel button: Escape closes the window.
+  CloseOnEscape(*this);
 }
 
 TSelWindow::~TSelWindow() {

@@ -143,6 +143,10 @@ class TFilledArea : public TWarstwaOgolna {
   bool ConfirmDeleteArea();
   // The companion's name of the set's file, empty without a file.
   std::string GetDfaFileName() const;
+  // The values of the section "Interfejsy" of the companion Name on disk;
+  // none when there is no name or it cannot be read (a set whose companion
+  // is missing has no interface).
+  static std::vector<std::string> CompanionValues(const std::string& Name);
   // The group layer the set belongs to: its owner, or the owner's owner
   // when the owner is a directory group; none outside a group layer.
   TFilledObjects* GetFilledObjects() const;

@@ -57,11 +57,12 @@ int FindStyle(const std::vector<std::int32_t>& styles, std::int32_t style) {
   return -1;
 }
 
-// The values of the section "Interfejsy" of a companion on disk; none when
-// it cannot be read.
-std::vector<std::string> CompanionValues(const std::string& name) {
+}  // namespace
+
+std::vector<std::string> TFilledArea::CompanionValues(const std::string& Name) {
+  if (Name.empty()) return {};
   try {
-    platform::File f = FileOpener().FileOpen(name, fmOpenRead | fmShareDenyWrite);
+    platform::File f = FileOpener().FileOpen(Name, fmOpenRead | fmShareDenyWrite);
     std::string bytes;
     if (!f.IsOpen() || !ReadWholeFile(f, bytes)) return {};
     return ReadDfaValues(bytes);
@@ -69,8 +70,6 @@ std::vector<std::string> CompanionValues(const std::string& name) {
     return {};
   }
 }
-
-}  // namespace
 
 bool TFilledObjects::WriteSets(std::span<TFilledArea* const> Sets, const std::string& FileName,
                                std::string_view Title, bool UnifyPalettes, bool InPlace, TExtent* HeaderExtent) {
@@ -112,7 +111,7 @@ bool TFilledObjects::WriteSets(std::span<TFilledArea* const> Sets, const std::st
                         p->Description);
     }
     if (!InPlace && set.HasFile)
-      for (std::string& v : CompanionValues(set.GetDfaFileName())) interfaces.push_back(std::move(v));
+      for (std::string& v : TFilledArea::CompanionValues(set.GetDfaFileName())) interfaces.push_back(std::move(v));
   }
   std::optional<TDfaReplacement> companion;
   if (!InPlace) companion = TDfaReplacement{DfaFileName(FileName), WriteDfaValues(interfaces)};

@@ -384,6 +384,7 @@ TChangeColor* OpenLegend(TNTvView* View, TFilledArea& Set) {
   auto window = MakeForm<TChangeColor>(View, true, Set);
   TChangeColor* w = window.get();
   w->SetFormStyle(TFormStyle::StayOnTop);
+  CloseOnEscape(*w);
   group->Legends.push_back(std::make_unique<TLegend>(Set, std::move(window)));
   w->SetLegend(group->Legends.back().get());
   w->Show();

@@ -58,6 +58,7 @@ TEditFilledArea::TEditFilledArea(TFilledArea& Set, TTvView& View) : set_(&Set), 
   SetFormStyle(TFormStyle::StayOnTop);
   SetBorderStyle(TFormBorderStyle::SizeToolWin);
   SetHelpContext(kEditFilledAreaHelp);
+  CloseOnEscape(*this);
 
   int left = kGap;
   auto button = [&](const char* Name, const char* Caption, const char* Hint, int Group) {

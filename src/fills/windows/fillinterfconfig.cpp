@@ -25,20 +25,6 @@ constexpr char kProgramTitle[] = "Podaj nazwę pliku z programem interfejsu";
 constexpr char kDataTitle[] = "Wybierz ścieżkę do danych";
 constexpr char kFontSample[] = "Wybrana czcionka";
 
-// The values of the section "Interfejsy" of the companion Name; none when
-// it cannot be read (a set whose companion is missing has no interface).
-std::vector<std::string> CompanionValues(const std::string& Name) {
-  if (Name.empty()) return {};
-  try {
-    File f = FileOpener().FileOpen(Name, fmOpenRead | fmShareDenyWrite);
-    std::string bytes;
-    if (!f.IsOpen() || !ReadWholeFile(f, bytes)) return {};
-    return ReadDfaValues(bytes);
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
 }  // namespace fillinterfconfig
 
 std::string& FillInterfProgramFolder() {
@@ -162,7 +148,7 @@ TFillInterfConfig::TFillInterfConfig(TFilledArea& Set) : set_(Set) {
   SetClientWidth(kWidth);
   SetClientHeight(top + kButtonHeight + kMargin);
 
-  for (const std::string& value : fillinterfconfig::CompanionValues(Set.GetDfaFileName())) {
+  for (const std::string& value : TFilledArea::CompanionValues(Set.GetDfaFileName())) {
     auto entry = std::make_unique<TFilledInterface>(TFilledInterface::FromLine(value));
     InterfaceList->Items().Add(entry->Name);
     Entries.push_back(std::move(entry));

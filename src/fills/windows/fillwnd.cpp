@@ -60,6 +60,7 @@ TFillWnd::TFillWnd(TFilledObjects& Group, TFillWndHooks Hooks) : group_(Group), 
   SetFormStyle(TFormStyle::StayOnTop);
   SetPosition(TPosition::ScreenCenter);
   SetKeyPreview(true);
+  CloseOnEscape(*this);
   SetClientWidth(fillwnd::kDesignedWidth * ScreenPixelsPerInch() / 96);
   SetClientHeight(260);
 

@@ -5,6 +5,7 @@
 
 #include "fills/layers/filledarea.h"
 #include "fills/layers/styles.h"
+#include "fills/windows/styledialog.h"
 #include "platform/files/codepage.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
@@ -93,35 +94,6 @@ void TFillColourViewer::GetCellLook(int Col, int Row, bool Selected, bool Focuse
   Look.Brush = static_cast<TColor>(colour);
 }
 
-// --- TFillStyleViewer ---
-
-TFillStyleViewer::TFillStyleViewer() {
-  SetColCount(1);
-  SetFixedCols(0);
-  SetFixedRows(1);
-  SetRowCount(kFillStyleCount + 1);
-  SetOptions(goRowSelect);
-  SetCells(0, 0, "Styl wypełniania");
-}
-
-void TFillStyleViewer::PaintSamples() {
-  const int width = std::max(1, ColWidths(0));
-  const int height = std::max(1, DefaultRowHeight());
-  TBitmap samples(width, height * RowCount(), clWhite);
-  for (int r = 1; r < RowCount(); ++r)
-    TStyleView::DrawStyle(samples.Canvas(), r, TGdiRect{2, r * height + 2, width - 2, (r + 1) * height - 2}, false);
-  SetBackgroundPicture(&samples);
-}
-
-void TFillStyleViewer::GetCellLook(int Col, int Row, bool Selected, bool Focused, TGridCellLook& Look) {
-  TViewer::GetCellLook(Col, Row, Selected, Focused, Look);
-  // The sample shows through; the selected row shows it inverted.
-  if (Row >= FixedRows()) {
-    Look.Text.clear();
-    Look.Transparent = true;
-  }
-}
-
 // --- TPolygonParamWnd ---
 
 TPolygonParamWnd::TPolygonParamWnd(TFilledArea& Set, TFilledPolygon& Polygon, bool Editing)
@@ -146,11 +118,13 @@ TPolygonParamWnd::TPolygonParamWnd(TFilledArea& Set, TFilledPolygon& Polygon, bo
   ViewerC->SetCells(1, 0, "Opis");
 
   const int styleLeft = kMargin + kColourGridWidth + kMargin;
-  ViewerS = Create<TFillStyleViewer>(this, "ViewerS");
+  // Row r (from 1) shows a sample of fill style r - 1.
+  ViewerS = Create<TStyleGrid>(this, "ViewerS", [](int Row) { return Row - 1; });
   ViewerS->SetBounds(styleLeft, kMargin, kStyleGridWidth, kGridHeight);
   ViewerS->SetDefaultRowHeight(kRowHeight);
+  ViewerS->SetRowCount(kFillStyleCount + 1);
   ViewerS->SetColWidths(0, kStyleGridWidth - 24);
-  ViewerS->PaintSamples();
+  ViewerS->SetCells(0, 0, "Styl wypełniania");
 
   int top = kMargin + kGridHeight + kMargin;
   const int width = styleLeft + kStyleGridWidth + kMargin;

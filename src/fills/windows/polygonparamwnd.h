@@ -23,6 +23,8 @@
 #include "platform/gui/forms/forms.h"
 #include "ui/viewer.h"
 
+class TStyleGrid;
+
 class TFilledArea;
 class TFilledPolygon;
 namespace platform {
@@ -68,17 +70,6 @@ class TFillColourViewer : public TViewer {
   void GetCellLook(int Col, int Row, bool Selected, bool Focused, platform::TGridCellLook& Look) override;
 };
 
-// The grid of the 31 fill styles: row r (from 1) shows a sample of style
-// r - 1 (TStyleView::DrawStyle) behind its cell.
-class TFillStyleViewer : public TViewer {
- public:
-  TFillStyleViewer();
-  // The samples drawn again for the grid's column width and row height.
-  void PaintSamples();
-
- protected:
-  void GetCellLook(int Col, int Row, bool Selected, bool Focused, platform::TGridCellLook& Look) override;
-};
 
 // The description of an origin (0 parcel, 1 object, 2 other, 3 none) with
 // Code and Id: Id; Code, the character 1, Id; a blank and Id; empty.
@@ -102,7 +93,7 @@ class TPolygonParamWnd : public platform::TForm {
   int SelectedStyle() const;
 
   TFillColourViewer* ViewerC = nullptr;  // "Kolor", "Opis"
-  TFillStyleViewer* ViewerS = nullptr;  // "Styl wypełniania", styles 0..30 in rows 1..31
+  TStyleGrid* ViewerS = nullptr;  // "Styl wypełniania", styles 0..30 in rows 1..31
   platform::TRadioGroup* From = nullptr;
   platform::TLabel* CodeLabel = nullptr;
   platform::TEdit* Code = nullptr;

@@ -38,6 +38,10 @@
 #include "rasters/formats/tvrformat.h"
 #include "rasters/layers/rasterbase.h"
 
+namespace oldfit {
+struct TSkewParams;
+}
+
 class TRaster : public TRasterBase {
 public:
   // Visible, unchanged; fast display as the raster default of Settings
@@ -195,6 +199,46 @@ public:
   // failing: the rows after a failing one are not written). GUI thread.
   void ExportToGraphicFile() override;
 
+  // --- Fits to the map (rasterfit.cpp) ---
+  // Each fit runs the similarity fit of FitPoints with its report, chooses
+  // the row scale, asks its questions (question icon, empty caption) and
+  // skews level 1 in place (oldfit::Skew, progress window "Skręcenie
+  // rastra", no abort): then level 1 alone, state 2, the fit kind, the mean
+  // error and the placement are the new ones, and true. A cancelled or
+  // declined question, a refused angle ("Zbyt duży kąt skręcenia", stop
+  // icon), a failed fit or a skew error (its message, stop icon) leave the
+  // image, the header and the corners as they were, and false. The caller
+  // (the raster window) stops the view's redraw first and marks the raster
+  // changed after. GUI thread.
+  //
+  // From the four CornerPixels onto the sheet frame; "Średni błąd: " + the
+  // error + " m\r\nObcięcie do ramki ?" (yes, no, cancel) chooses the cut.
+  // The corners become those on the new image.
+  bool FitByCorners() override;
+  // From the active Points (similarity whatever Option and Terrain): the
+  // sheet frame becomes the points' bounding box; "... m\r\nDokonać
+  // wpasowania ?" (yes, no); never cut.
+  bool FitByPoints(const TPointFitList& Points, std::uint8_t Option, TObject* Terrain) override;
+  // The mean error of the similarity fit of the active Points with its row
+  // scale; each active point gets its residual, each inactive one 0. -1
+  // when it cannot be computed. Nothing of the raster changes but its fit
+  // points and report.
+  double ComputeFitError(const TPointFitList& Points, std::uint8_t Option);
+  double ApplyFit(const TPointFitList& Points, std::uint8_t Option) override;
+  // Through the precision grid's squares: "Obcięcie do ramki ?" (yes, no,
+  // cancel), the squares and their report, "... m\r\nDokonać wpasowania ?"
+  // (yes, no).
+  bool PrecisionFit() override;
+  // The row scale factor of the first PointCount fit points
+  // (oldfit::RowScaleFactor, which rescales their rows when it is taken).
+  bool RowScaleFactor(int PointCount, double& Factor);
+  // Whether a skew by Tangent with the sheet corners Corners is taken;
+  // "Zbyt duży kąt skręcenia" (stop icon) when not.
+  bool CheckSkewAngle(double Tangent, const std::array<TPoint, 4>& Corners);
+
 private:
+  // Skews level 1 and puts the result in place (rasterfit.cpp).
+  bool SkewInPlace(const oldfit::TSkewParams& Params, std::uint8_t FitKind, double MeanError);
+
   tvr::TRunEncoder encoder_;
 };

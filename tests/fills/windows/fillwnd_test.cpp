@@ -300,8 +300,12 @@ TEST_F(FillWndTest, ClosingIsRefusedWhileBusy) {
   // The other commands stay available.
   w.VisibleClick();
   EXPECT_EQ(Cell(1, 1), "tak");
+  // Escape in the list is the close box: refused too while busy.
+  w.Viewer->SendKey(VK_ESCAPE);
+  platform::Application().ProcessMessages();
+  EXPECT_TRUE(static_cast<TForm&>(w).Visible());
   w.Busy = false;
-  w.Close();
+  w.Viewer->SendKey(VK_ESCAPE);
   platform::Application().ProcessMessages();
   EXPECT_FALSE(static_cast<TForm&>(w).Visible());
   EXPECT_EQ(closed_, 1);

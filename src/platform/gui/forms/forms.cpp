@@ -1126,4 +1126,14 @@ std::vector<TForm*> VisibleForms() {
   return out;
 }
 
+void CloseOnEscape(TForm& Form) {
+  Form.OnDialogKey = [&Form, before = std::move(Form.OnDialogKey)](TComponent& Sender, std::uint16_t& Key,
+                                                                  TShiftState Shift) {
+    if (before) before(Sender, Key, Shift);
+    if (Key != VK_ESCAPE) return;
+    Key = 0;
+    Form.Close();
+  };
+}
+
 }  // namespace platform

@@ -287,4 +287,9 @@ void NoteActiveFormChange();
 // Every visible top-level form.
 std::vector<TForm*> VisibleForms();
 
+// Escape pressed in a control of Form closes the form as its close box does:
+// for windows that stay open beside the map and have no cancel button. A
+// dialog-key handler set before is called first and may take the key.
+void CloseOnEscape(TForm& Form);
+
 }  // namespace platform
