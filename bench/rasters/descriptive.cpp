@@ -8,7 +8,9 @@
 //   - BM_ValueTileEncode / BM_ValueTileDecode: the 65,536 values of a tile;
 //   - BM_DescriptiveToDisplay/intervals: the display conversion with a
 //     palette of 1 (one gradient), 12 (single colours of 25 units) or 60
-//     (gradients of 5 units, every fourth hatched) intervals.
+//     (gradients of 5 units, every fourth hatched) intervals; the masks are
+//     freed after every tile, as after a block of one tile (the worst case:
+//     a block of many tiles builds them once).
 // The decoded values are checked within one step of the surface.
 #include <benchmark/benchmark.h>
 

@@ -201,8 +201,6 @@ std::vector<std::uint8_t> TDescriptiveRaster::ToDisplayForm(std::vector<std::uin
   Tile.assign(n, 0);
   if (palette_ == nullptr || palette_->Items.empty()) return Tile;
   auto& items = palette_->Items;
-  if (!items.front()->HasMask(s))
-    for (const auto& item : items) item->BuildMask(s);
   const TDescriptivePaletteItem* current = nullptr;
   std::uint8_t remembered = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -216,6 +214,9 @@ std::vector<std::uint8_t> TDescriptiveRaster::ToDisplayForm(std::vector<std::uin
       if (items[k]->Lower <= v && v < items[k]->Upper) {
         // The interval found last is searched first from now on.
         if (k > 0) std::rotate(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(k), items.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        // The pattern mask of an interval is made when the block first
+        // shows it (for this raster's tile side).
+        if (!items.front()->HasMask(s)) items.front()->BuildMask(s);
         current = items.front().get();
         break;
       }

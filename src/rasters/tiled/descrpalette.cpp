@@ -104,9 +104,13 @@ void TDescriptivePaletteItem::BuildMask(std::uint32_t Side) {
   const std::size_t style = Style >= 0 && Style <= kMaxPaletteStyle ? static_cast<std::size_t>(Style) : 1;
   const TFillPattern& pattern = kFillPatterns[style];
   Mask.assign(std::size_t{Side} * Side, 0);
-  for (std::uint32_t y = 0; y < Side; ++y)
-    for (std::uint32_t x = 0; x < Side; ++x)
-      Mask[std::size_t{y} * Side + x] = ((pattern[y % 8] >> (7 - x % 8)) & 1) == 0 ? 1 : 0;
+  for (std::uint32_t y = 0; y < Side; ++y) {
+    // The row's eight cells, repeated across.
+    std::uint8_t cells[8];
+    for (std::uint32_t x = 0; x < 8; ++x) cells[x] = ((pattern[y % 8] >> (7 - x)) & 1) == 0 ? 1 : 0;
+    std::uint8_t* row = Mask.data() + std::size_t{y} * Side;
+    for (std::uint32_t x = 0; x < Side; ++x) row[x] = cells[x % 8];
+  }
   MaskSide = Side;
 }
 
