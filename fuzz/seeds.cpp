@@ -2171,6 +2171,51 @@ void OldRasterControlFiles() {
   Seed("tvrdan", "fit-kind", std::string(1, '\2') + place + "WPASOWANIE=4\r\n");
 }
 
+// The edited images of a tiled raster's fragment (harness fragmentbitmap):
+// a choice byte, then a bitmap image of the fragment's 48 x 32 or 32 x 16
+// pixels written field by field as the raster writes it.
+void FragmentBitmapFiles() {
+  const auto image = [](std::uint8_t choice, bool whole, bool blackFirst, std::uint32_t extraColours) {
+    const std::uint8_t bits = std::array<std::uint8_t, 3>{1, 8, 24}[(choice & 3) % 3];
+    const std::uint32_t w = whole ? 48 : 32, h = whole ? 32 : 16;
+    const std::uint32_t row = bits == 1 ? w / 8 : w * (bits / 8u);
+    const std::uint32_t palette = bits == 1 ? 2 : bits == 8 ? 4 : 0;
+    const std::uint32_t offset = 54 + 4 * palette;
+    std::string b(offset + 4 * (bits == 24 ? extraColours : 0) + row * h, '\0');
+    auto put16 = [&](std::size_t at, std::uint32_t v) {
+      b[at] = static_cast<char>(v & 0xFF);
+      b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+      put16(at, v & 0xFFFF);
+      put16(at + 2, v >> 16);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(b.size()));
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    put16(26, 1);
+    put16(28, bits);
+    put32(34, row * h);
+    put32(46, bits == 8 ? palette : bits == 24 ? extraColours : 0);
+    if (bits == 1 && !blackFirst) std::fill_n(b.begin() + 54, 3, '\xFF');
+    if (bits == 1 && blackFirst) std::fill_n(b.begin() + 58, 3, '\xFF');
+    const std::size_t pixels = b.size() - std::size_t{row} * h;
+    for (std::size_t i = pixels; i < b.size(); ++i)
+      b[i] = static_cast<char>(bits == 8 ? i % 4 : (i * 37) & 0xFF);
+    return std::string(1, static_cast<char>(choice | (whole ? 4 : 0))) + b;
+  };
+  Seed("fragmentbitmap", "mono-part", image(0, false, false, 0));
+  Seed("fragmentbitmap", "mono-black-first", image(0, true, true, 0));
+  Seed("fragmentbitmap", "colour-whole", image(1, true, false, 0));
+  Seed("fragmentbitmap", "colour-part", image(1, false, false, 0));
+  Seed("fragmentbitmap", "true-colour-table", image(2, true, false, 3));
+  Seed("fragmentbitmap", "true-colour-part", image(2, false, false, 0));
+}
+
 void TiledRasterFiles() {
   tvn::TTileCoders coders;
   const auto level = [&](std::uint32_t w, std::uint32_t h, std::uint8_t bits, std::uint8_t code) {
@@ -2397,6 +2442,31 @@ void DescriptivePaletteFiles() {
   Seed("valuetile", "side-4", tile(2, 0.5, std::vector<double>(slope.begin(), slope.begin() + 16)));
 }
 
+// Terrain description files have no writer in the program: hand-made files
+// of the four types behind their choice byte (bits 0-1 the type), and the
+// triangulation library's 60-byte records (choice bit 2).
+void TerrainFiles() {
+  Seed("terrain", "grid", std::string(1, '\0') +
+       "Typ=1\r\nx=1000\r\ny=2000\r\ndx=10\r\ndy=20\r\n** dane\r\n  5 6\t7 koniec\r\n\r\n1 2 3\r\n");
+  Seed("terrain", "centred", std::string(1, '\1') + "Typ=2\ndx=10\ndy=4\n**\n100 200 7.5\n120 200 9\n");
+  Seed("terrain", "rectangles", std::string(1, '\2') + "Typ=3\n**\n10 50 0 0 3\n0 0 -10 -20 5\n");
+  Seed("terrain", "triangles", std::string(1, '\3') +
+       "Typ=4\r\n**\r\n0 0 10 0 100 20 100 0 30\r\n0 100 20 100 100 100 100 0 30\r\n"
+       "0 0 1 50 50 2 100 100 3\r\n10 21 0 20 41 5 30 61 0\r\n");
+  Seed("terrain", "short-line", std::string(1, '\3') + "Typ=4\n**\n0 0 10 0 100 20 100 0\n");
+  // Field by field: X (f64), Y (f64), Z (f32) a vertex.
+  std::string records(1, '\4');
+  const double vertices[][3] = {{0, 0, 10}, {0, 100, 20}, {100, 0, 30}, {0, 100, 20}, {100, 100, 100}, {100, 0, 30}};
+  for (const auto& v : vertices) {
+    std::uint8_t field[20];
+    PutF64(field, v[0]);
+    PutF64(field + 8, v[1]);
+    PutF32(field + 16, static_cast<float>(v[2]));
+    records.append(reinterpret_cast<const char*>(field), sizeof field);
+  }
+  Seed("terrain", "library", records);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -2469,10 +2539,12 @@ int main(int argc, char** argv) {
   AreaFiles();
   TiledRasterFiles();
   DescriptivePaletteFiles();
+  FragmentBitmapFiles();
   OldRasterFiles();
   OldRasterControlFiles();
   FillFiles();
   GraphicFiles();
+  TerrainFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -253,24 +253,6 @@ bool TPointTools::MayModify(const char* ReadOnlyCaption) const {
 
 namespace pointops {
 
-// The program's main form disabled while this lives, then enabled again
-// when it was before.
-class TMainFormOff {
- public:
-  TMainFormOff() : form_(platform::Application().MainForm()), was_(form_ != nullptr && form_->Enabled()) {
-    if (was_) form_->SetEnabled(false);
-  }
-  ~TMainFormOff() {
-    if (was_) form_->SetEnabled(true);
-  }
-  TMainFormOff(const TMainFormOff&) = delete;
-  TMainFormOff& operator=(const TMainFormOff&) = delete;
-
- private:
-  platform::TForm* form_;
-  bool was_;
-};
-
 // The point pick of Button on View with Prompt: each click calls At on the
 // point tools with the pick's centre and step while they live; the tool
 // stays for the next point.
@@ -714,7 +696,7 @@ TPlaceRun TPointTools::PlacePointNumbers(const TRealRect* Area) {
   {
     // The main form takes no input until the run ends: only the progress
     // window's abort button is pressed while messages are handled.
-    const pointops::TMainFormOff mainOff;
+    const platform::TMainFormDisabled mainOff;
     const auto progress = platform::MakeForm<TProgressAbortWnd>(kPlaceProgress, run.Candidates);
     progress->Show();
     for (std::size_t n = 0; n < candidates.size(); ++n) {

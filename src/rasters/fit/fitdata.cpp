@@ -1,5 +1,7 @@
 #include "rasters/fit/fitdata.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "foundation/errors.h"
@@ -24,3 +26,10 @@ std::size_t TPrecisionGrid::Index(int Row, int Column) {
 
 TPoint& TPrecisionGrid::At(int Row, int Column) { return points_[Index(Row, Column)]; }
 const TPoint& TPrecisionGrid::At(int Row, int Column) const { return points_[Index(Row, Column)]; }
+
+bool RoundToInt(double V, std::int32_t& Out) {
+  const double r = std::nearbyint(V);
+  if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max())) return false;
+  Out = static_cast<std::int32_t>(r);
+  return true;
+}

@@ -82,3 +82,8 @@ struct TPrecisionSquare {
   std::array<TSquareEdge, 4> Edges{};
   std::array<TRealPoint, 4> Targets{};
 };
+
+// Rounds V to the nearest integer, halves to the even one (the fits' pixel
+// arithmetic); false, Out unchanged, when the result is no 32-bit integer
+// (V infinite, not a number, or too large).
+bool RoundToInt(double V, std::int32_t& Out);

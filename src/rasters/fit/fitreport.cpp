@@ -113,16 +113,6 @@ struct TLineSums {
   }
 };
 
-// Round to the nearest integer, halves to the even one; false when the
-// value is no 32-bit integer.
-bool RoundToInt(double V, std::int32_t& Out) {
-  const double r = std::nearbyint(V);
-  if (!std::isfinite(r) || r < std::numeric_limits<std::int32_t>::min() ||
-      r > std::numeric_limits<std::int32_t>::max())
-    return false;
-  Out = static_cast<std::int32_t>(r);
-  return true;
-}
 
 double Distance(const TPoint& A, const TPoint& B) {
   return std::hypot(static_cast<double>(A.X) - B.X, static_cast<double>(A.Y) - B.Y);

@@ -32,29 +32,9 @@ constexpr std::int32_t kFitOutside = std::numeric_limits<std::int32_t>::min();
 // Round, halves to the even neighbour; kFitOutside for what no 32-bit
 // integer holds.
 std::int32_t FitRound(double V) {
-  const double r = std::nearbyint(V);
-  if (!(r >= std::numeric_limits<std::int32_t>::min() + 1.0) || !(r <= std::numeric_limits<std::int32_t>::max()))
-    return kFitOutside;
-  return static_cast<std::int32_t>(r);
+  std::int32_t out = kFitOutside;
+  return RoundToInt(V, out) ? out : kFitOutside;
 }
-
-// The program's main form disabled while this lives, then enabled again
-// when it was before (on every path out of the resampling).
-class TFitMainFormOff {
-public:
-  TFitMainFormOff() : form_(platform::Application().MainForm()), was_(form_ != nullptr && form_->Enabled()) {
-    if (was_) form_->SetEnabled(false);
-  }
-  ~TFitMainFormOff() {
-    if (was_) form_->SetEnabled(true);
-  }
-  TFitMainFormOff(const TFitMainFormOff&) = delete;
-  TFitMainFormOff& operator=(const TFitMainFormOff&) = delete;
-
-private:
-  platform::TForm* form_;
-  bool was_;
-};
 
 void FitStopMessage(const char* Text) { platform::MessageBox(Text, "", platform::MB_OK | platform::MB_ICONERROR); }
 
@@ -227,7 +207,7 @@ bool TFitTransform::Apply() {
                                       static_cast<std::uint8_t>((fill_ >> 16) & 0xFF)};
 
   {
-    const TFitMainFormOff mainOff;
+    const platform::TMainFormDisabled mainOff;
     const auto progress = platform::MakeForm<TProgressAbortWnd>(
         ProgressCaption.empty() ? std::string(kFitProgressCaption) : ProgressCaption, static_cast<std::int32_t>(tiles));
     progress->Show();

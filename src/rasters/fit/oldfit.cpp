@@ -19,10 +19,9 @@ constexpr char kEmptyCut[] = "Obszar po obcięciu jest pusty";
 
 // Round to the nearest integer, halves to the even one, within 32 bits.
 std::int32_t RoundInt(double V) {
-  const double r = std::nearbyint(V);
-  if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
-    throw ERangeError(kTooLarge);
-  return static_cast<std::int32_t>(r);
+  std::int32_t out = 0;
+  if (!RoundToInt(V, out)) throw ERangeError(kTooLarge);
+  return out;
 }
 
 std::int64_t TruncInt(double V) {

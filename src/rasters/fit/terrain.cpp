@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "foundation/errors.h"
+#include "foundation/storage/bytes.h"
 #include "foundation/storage/fileopener.h"
 #include "foundation/storage/headerreader.h"
 #include "foundation/text/numtext.h"
@@ -119,7 +119,6 @@ bool Finite(const TTerrainVertex& V) { return std::isfinite(V.Y) && std::isfinit
 
 }  // namespace
 }  // namespace terrain
-
 
 // TOrtoSquare
 
@@ -378,22 +377,6 @@ TTriangulationLibrary& Triangulation() {
   return library;
 }
 
-double ReadF64(const unsigned char* P) {
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | P[i];
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-float ReadF32(const unsigned char* P) {
-  std::uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i) bits = (bits << 8) | P[i];
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 }  // namespace
 }  // namespace terrain
 
@@ -415,9 +398,9 @@ std::array<TTerrainVertex, 3> DecodeTrianglesRecord(const unsigned char* Record)
   std::array<TTerrainVertex, 3> triangle{};
   for (std::size_t i = 0; i < 3; ++i) {
     const unsigned char* p = Record + i * 20;
-    triangle[i].X = terrain::ReadF64(p);
-    triangle[i].Y = terrain::ReadF64(p + 8);
-    triangle[i].Z = terrain::ReadF32(p + 16);
+    triangle[i].X = GetF64(p);
+    triangle[i].Y = GetF64(p + 8);
+    triangle[i].Z = GetF32(p + 16);
   }
   return triangle;
 }

@@ -170,8 +170,10 @@ class TSurfaceC {
 // extent of all vertices (the maximum Y and X raised by 0.01). GetZ looks
 // in the point's bucket only: the first triangle there that holds the point
 // gives the height of its plane and moves to the bucket's front. A point
-// outside the extent's Y bounds, on or outside its X bounds, or outside
-// every triangle gets the default height (the mean of all vertex heights).
+// outside the extent's Y bounds, on its raised maximum Y (past the last
+// column), on or outside its X bounds, or outside every triangle gets the
+// default height (the mean of all vertex heights). Each description keeps
+// its own last bucket and shortcut memo.
 class TOrtoTriangle : public TOrtoLandDescr {
  public:
   static constexpr int kGridSide = 30;

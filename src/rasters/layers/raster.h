@@ -218,7 +218,7 @@ public:
   // From the active Points (similarity whatever Option and Terrain): the
   // sheet frame becomes the points' bounding box; "... m\r\nDokonać
   // wpasowania ?" (yes, no); never cut.
-  bool FitByPoints(const TPointFitList& Points, std::uint8_t Option, TObject* Terrain) override;
+  bool FitByPoints(const TPointFitList& Points, std::uint8_t Option, TOrtoLandDescr* Terrain) override;
   // The mean error of the similarity fit of the active Points with its row
   // scale; each active point gets its residual, each inactive one 0. -1
   // when it cannot be computed. Nothing of the raster changes but its fit

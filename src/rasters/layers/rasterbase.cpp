@@ -178,11 +178,11 @@ void TRasterBase::Rotate270() { NotImplemented("Rotate270"); }
 void TRasterBase::Mirror() { NotImplemented("Mirror"); }
 void TRasterBase::ExportToGraphicFile() { NotImplemented("ExportToGraphicFile"); }
 bool TRasterBase::FitByCorners() { NotImplemented("FitByCorners"); }
-bool TRasterBase::FitByPoints(const TPointFitList&, std::uint8_t, TObject*) { NotImplemented("FitByPoints"); }
+bool TRasterBase::FitByPoints(const TPointFitList&, std::uint8_t, TOrtoLandDescr*) { NotImplemented("FitByPoints"); }
 double TRasterBase::ApplyFit(const TPointFitList&, std::uint8_t) { NotImplemented("ApplyFit"); }
 bool TRasterBase::PrecisionFit() { NotImplemented("PrecisionFit"); }
-bool TRasterBase::Cut(const TClip&) { NotImplemented("Cut"); }
-bool TRasterBase::EditFragment(TRect*) { NotImplemented("EditFragment"); }
+bool TRasterBase::Cut(const TMapRect&) { NotImplemented("Cut"); }
+bool TRasterBase::EditFragment(const TMapRect&) { NotImplemented("EditFragment"); }
 
 // --- One-bit painting ---
 

@@ -31,9 +31,18 @@
 #include "view/fit/pointsfit.h"
 
 struct TConfig;
-class TClip;
+class TOrtoLandDescr;
 class TRealCanvas;
 class TRasterBase;
+
+// A map rectangle in the header's order: Y1, X1 the south-west corner
+// (easting, northing), Y2, X2 the north-east one.
+struct TMapRect {
+  double Y1 = 0.0;
+  double X1 = 0.0;
+  double Y2 = 0.0;
+  double X2 = 0.0;
+};
 
 // The raster-window commands, one bit each of a raster's disabled commands
 // (the window enables each button while its bit is clear).
@@ -162,12 +171,14 @@ public:
   virtual void Mirror();
   virtual void ExportToGraphicFile();
   virtual bool FitByCorners();
-  virtual bool FitByPoints(const TPointFitList& Points, std::uint8_t Option, TObject* Terrain);
+  // Terrain: the heights of an orthophoto fit (not owned; none for the
+  // other fits).
+  virtual bool FitByPoints(const TPointFitList& Points, std::uint8_t Option, TOrtoLandDescr* Terrain);
   // The mean error of the fit of Points.
   virtual double ApplyFit(const TPointFitList& Points, std::uint8_t Option);
   virtual bool PrecisionFit();
-  virtual bool Cut(const TClip& Area);
-  virtual bool EditFragment(TRect* PaintRect);
+  virtual bool Cut(const TMapRect& Area);
+  virtual bool EditFragment(const TMapRect& Area);
 
   // The kind's class name for the errors of its operations.
   virtual std::string KindName() const;

@@ -194,7 +194,7 @@ bool TModRaster::FitByCorners() {
   return SkewInPlace(p, orf::kFitCorners, fit.MeanError);
 }
 
-bool TModRaster::FitByPoints(const TPointFitList& Points, std::uint8_t, TObject*) {
+bool TModRaster::FitByPoints(const TPointFitList& Points, std::uint8_t, TOrtoLandDescr*) {
   const int n = orf::ActiveFitPoints(*this, Points);
   if (n == 0) return false;
   // The frame: the bounding box of the points' map coordinates.

@@ -67,6 +67,7 @@
 #include "rasters/formats/tvnformat.h"
 #include "rasters/layers/rasterbase.h"
 
+class TOrtoLandDescr;
 class TRasterReader;
 class TRealCanvas;
 class TNewRaster;
@@ -111,6 +112,18 @@ private:
 // run (empty at start); tests reset them. GUI thread.
 std::string& LastTiledSaveFolder();
 std::string& LastTiledExportFolder();
+
+// A rectangle of level-0 tiles, both corners inclusive.
+struct TTileRect {
+  std::int32_t FirstColumn = 0;
+  std::int32_t FirstRow = 0;
+  std::int32_t LastColumn = 0;
+  std::int32_t LastRow = 0;
+  friend bool operator==(const TTileRect&, const TTileRect&) = default;
+};
+
+// The quarter turns and the mirror of a tiled raster.
+enum class TRasterTurn { Rotate90, Rotate180, Rotate270, Mirror };
 
 // One level of a tiled raster: the fields of its record, its tile table of
 // n + 1 entries (entry i the start of tile i from the data offset, entry n
@@ -297,6 +310,79 @@ public:
   // ExportedName from the header; false after the message "Błąd podczas
   // zapisu pliku sterującego".
   bool WriteDanFile(const std::string& ExportedName);
+
+  // --- Geometry, fits and fragment painting (newrasterfit.cpp,
+  // fragmentbitmap.cpp, rasters/fit/precisionfit.cpp) ---
+  // GUI thread. Each operation that changes pixels builds the new level 0
+  // in memory and puts it in place only at its end: a refusal, an abort, a
+  // singular fit or a coder failure leaves pixels, size, placement, fit
+  // kind, quality and palette counts as they were. True when level 0 was
+  // replaced (the coarser levels rebuilt); the caller marks the raster
+  // changed.
+  // Turns level 0 (Rotate90/270 swap width and height and the placement's
+  // sizes, keeping its south-west corner); the result of Generalize.
+  bool Turn(TRasterTurn How);
+  void Rotate90() override { Turn(TRasterTurn::Rotate90); }
+  void Rotate180() override { Turn(TRasterTurn::Rotate180); }
+  void Rotate270() override { Turn(TRasterTurn::Rotate270); }
+  void Mirror() override { Turn(TRasterTurn::Mirror); }
+  // Cuts level 0 to Area clipped to the extent; extent and frame become the
+  // clipped rectangle. "Wskazany obszar do obcięcia znajduje się poza
+  // rastrem" and false when nothing of Area lies on the raster.
+  bool Cut(const TMapRect& Area) override;
+  // Fits the raster to its frame by the four picked corners (CornerPixels:
+  // south-west, north-west, north-east, south-east), asking whether to cut
+  // to them; fit kind 1, quality the mean error.
+  bool FitByCorners() override;
+  // Fits the raster by the active Points: Kind 0 similarity (asks), 1
+  // affine, 2 orthophoto (Terrain: the heights, required), 3 simplified
+  // orthophoto, 4 shift (placement only, no generalization). False when
+  // declined or when the fit could not be made.
+  bool FitByPoints(const TPointFitList& Points, std::uint8_t Kind, TOrtoLandDescr* Terrain) override;
+  // The mean error of the fit of the active Points by Kind (0 to 4), each
+  // point's residual set (inactive ones 0); -1 when the fit cannot be
+  // computed. Nothing of the raster changes.
+  double ComputeFitError(const TPointFitList& Points, std::uint8_t Kind);
+  double ApplyFit(const TPointFitList& Points, std::uint8_t Kind) override { return ComputeFitError(Points, Kind); }
+  // Rotates level 0 by the angle ArcTan2(B, A) so that the picked corners
+  // stand upright: with Cut only the box of the picked corners after the
+  // rotation is kept, else the whole rotated raster; Fill for the pixels
+  // outside the old raster. The picked corners move to their new places
+  // and the extent follows from them and the frame; the coarser levels are
+  // rebuilt. False when aborted (nothing changed).
+  bool RotateToFrame(bool Cut, std::uint32_t Fill, double A, double B);
+  // Level-0 pixel (column, row) of the map point (Y easting, X northing).
+  TPoint MapToPixel(double Y, double X) const;
+  // Has the paint editor (SetRasterPaintEditor) change the tiles under Area
+  // clipped to the extent, asking first when they need 5 MB or more; true
+  // when the edited fragment was written back (the coarser levels rebuilt
+  // over it).
+  bool EditFragment(const TMapRect& Area) override;
+  // The tile rectangle of level 0 under Area (clipped to the extent), or
+  // false when nothing of it lies on the raster.
+  bool TilesUnder(const TMapRect& Area, TTileRect& Tiles) const;
+  // Writes the tiles of Tiles (which must lie on level 0) as a bitmap file
+  // image into Stream (fragmentbitmap.h).
+  void FragmentToBitmap(std::vector<std::uint8_t>& Stream, const TTileRect& Tiles);
+  // Puts the bitmap file image Stream back onto the tiles of Tiles: a new
+  // level 0 with those tiles taken from it and every other tile kept byte
+  // for byte. ETvError "Błędny obraz fragmentu rastra" for an image that
+  // does not match the raster and Tiles; the coders' errors; nothing
+  // changed then. The coarser levels are left to RegeneralizeRegion.
+  void BitmapToTiles(std::span<const std::uint8_t> Stream, const TTileRect& Tiles);
+  // The precision fit through the grid of squares (rasters/fit/
+  // precisionfit.h): asks whether to cut to the frame and whether to fit;
+  // fit kind 3, quality the mean error.
+  bool PrecisionFit() override;
+  // Resamples level 0 into W x H through the grid of squares (Cut: without
+  // the ring of squares); the extent from the frame. Fill: the background.
+  void Resample(bool Cut, std::int32_t W, std::int32_t H, std::uint32_t Fill);
+  // The extent of a precision fit: the frame, widened by one square's width
+  // on every side unless Cut.
+  void ExtentFromFrame(bool Cut);
+  // Puts Level in place of level 0 (width and height into the header),
+  // with the raster's tiles forgotten first.
+  void ReplaceLevel0(std::unique_ptr<TRasColorPlanHeaderC> Level);
 
   // --- Fields ---
   tvn::TTvnHeader Header;

@@ -302,24 +302,6 @@ namespace rastercreate {
 // The side of the tiles of a computed raster.
 constexpr std::uint32_t kComputedTileSide = 128;
 
-// The program's main form disabled while this lives, then enabled again
-// when it was before, on every path out.
-class TMainFormDisabled {
-public:
-  TMainFormDisabled() : form_(platform::Application().MainForm()), was_(form_ != nullptr && form_->Enabled()) {
-    if (was_) form_->SetEnabled(false);
-  }
-  ~TMainFormDisabled() {
-    if (was_) form_->SetEnabled(true);
-  }
-  TMainFormDisabled(const TMainFormDisabled&) = delete;
-  TMainFormDisabled& operator=(const TMainFormDisabled&) = delete;
-
-private:
-  platform::TForm* form_;
-  bool was_;
-};
-
 // The number of cells over Length: round(Length / PixelSize), halves to
 // even; -1 when it is not a number or beyond kMaxComputedSide.
 std::int64_t CellCount(double Length, double PixelSize) {
@@ -383,7 +365,7 @@ std::unique_ptr<TDescriptiveRaster> CreateDescriptiveRaster(TRasterReader& Reade
     const std::size_t prefixLength = raster->TilePrefixLength();
     std::vector<double> values(cells);
     std::vector<std::uint8_t> tile(prefixLength + cells);
-    const rc::TMainFormDisabled disabled;
+    const platform::TMainFormDisabled disabled;
     const auto progress = platform::MakeForm<TProgressAbortWnd>(
         "Tworzenie rastra", static_cast<std::int32_t>(std::uint64_t{tilesAcross} * tilesDown));
     progress->Show();

@@ -163,7 +163,7 @@ TEST(RasterNode, AnOperationAKindLacksNamesTheKindAndTheOperation) {
       {"TTestRaster.Rotate90", [&] { raster.Rotate90(); }},
       {"TTestRaster.Mirror", [&] { raster.Mirror(); }},
       {"TTestRaster.ApplyFit", [&] { raster.ApplyFit({}, 0); }},
-      {"TTestRaster.EditFragment", [&] { raster.EditFragment(nullptr); }},
+      {"TTestRaster.EditFragment", [&] { raster.EditFragment(TMapRect{}); }},
       {"TTestRaster.SetVisibleAll", [&] { raster.SetVisibleAll(true); }},
       {"TTestRaster.AddObject", [&] { raster.AddObject(nullptr); }},
   };

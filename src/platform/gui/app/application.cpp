@@ -437,4 +437,15 @@ bool SetApplicationIcon(const void* data, std::size_t size) {
   return true;
 }
 
+TMainFormDisabled::TMainFormDisabled() {
+  TForm* form = Application().MainForm();
+  if (form == nullptr || !form->Enabled()) return;
+  form_ = form;
+  form_->SetEnabled(false);
+}
+
+TMainFormDisabled::~TMainFormDisabled() {
+  if (form_ != nullptr) form_->SetEnabled(true);
+}
+
 }  // namespace platform

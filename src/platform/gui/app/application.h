@@ -208,6 +208,20 @@ class THourGlassScope {
   int before_;
 };
 
+// The program's main form disabled while this lives (when there is one and
+// it was enabled), enabled again however the work ends: long work that
+// keeps the message loop turning for its progress window. GUI thread.
+class TMainFormDisabled {
+ public:
+  TMainFormDisabled();
+  ~TMainFormDisabled();
+  TMainFormDisabled(const TMainFormDisabled&) = delete;
+  TMainFormDisabled& operator=(const TMainFormDisabled&) = delete;
+
+ private:
+  TForm* form_ = nullptr;
+};
+
 // The icon of every window of the program, from a picture file's bytes held
 // in memory; false (and the icon unchanged) when they are no picture.
 bool SetApplicationIcon(const void* data, std::size_t size);
