@@ -97,6 +97,7 @@
 #include "view/core/viewcfg.h"
 #include "view/markers/markers.h"
 #include "view/markers/pointmarkers.h"
+#include "rasters/formats/valuetile.h"
 
 namespace {
 
@@ -2419,6 +2420,45 @@ void GraphicFiles() {
   }
 }
 
+// Palette files of descriptive rasters, as the palette window writes them
+// (the harness checks the writer against this form), and their value tiles
+// coded by the format.
+void DescriptivePaletteFiles() {
+  Seed("rcdfile", "written",
+       "[Wysoko\x9C\x63i]\r\nPaleta0=,0,0000FF,0000FF,1\r\nPaleta1=0,100,00FF00,FF0000,1\r\n"
+       "Paleta2=100,,FFFFFF,FFFFFF,24\r\n[Wzory]\r\nPaleta0=0,1,000000,000000,0\r\n"
+       "Paleta1=1,2.5,123456,654321,7\r\nPaleta2=2.5,3,ABCDEF,ABCDEF,13\r\n");
+  std::string many = "[Pe\xB3na]\r\n";
+  for (int i = 0; i < 40; ++i)
+    many += "Paleta" + std::to_string(i) + "=" + std::to_string(i) + "," + std::to_string(i + 1) + ",00000A,00000A,1\r\n";
+  Seed("rcdfile", "many-intervals", many);
+  Seed("rcdfile", "bad-lines",
+       "[A]\r\nPaleta0=5,1,000000,FFFFFF,1\r\n[B]\r\nPaleta0=x,,0,0,\r\n[C]\r\nopis=1\r\n"
+       "[D]\r\npaleta7=10,,00FF00,00FF00,\r\nPALETA1=,,zz,0,30\r\n[d]\r\nPaleta0=1,2,3,4,5,6\r\n");
+
+  // Value tiles: choice byte, resolution, prefix and codes.
+  auto tile = [](std::uint8_t Choice, double Resolution, const std::vector<double>& Values) {
+    tvn::TValueTilePrefix prefix = tvn::ValueRangeOf(Values);
+    std::vector<std::uint8_t> codes(Values.size());
+    tvn::EncodeValueTile(Values, prefix, Resolution, codes);
+    std::string bytes(1, static_cast<char>(Choice));
+    std::uint8_t r[8];
+    PutF64(r, Resolution);
+    bytes.append(reinterpret_cast<const char*>(r), 8);
+    const auto head = tvn::EncodeValuePrefix(prefix);
+    bytes.append(reinterpret_cast<const char*>(head.data()), head.size());
+    bytes.append(reinterpret_cast<const char*>(codes.data()), codes.size());
+    return bytes;
+  };
+  std::vector<double> slope(256);
+  for (std::size_t i = 0; i < slope.size(); ++i) slope[i] = i % 16 == 3 ? tvn::kNoValue : 0.25 * (i % 16) + 3.5 * (i / 16);
+  Seed("valuetile", "slope-with-holes", tile(0, 0.01, slope));
+  Seed("valuetile", "narrow", tile(0, 1, std::vector<double>(slope.size(), 7)));
+  Seed("valuetile", "constant-resolution-0", tile(0, 0, std::vector<double>(slope.size(), 42)));
+  Seed("valuetile", "empty", tile(0, 1, std::vector<double>(slope.size(), tvn::kNoValue)));
+  Seed("valuetile", "side-4", tile(2, 0.5, std::vector<double>(slope.begin(), slope.begin() + 16)));
+}
+
 // Terrain description files have no writer in the program: hand-made files
 // of the four types behind their choice byte (bits 0-1 the type), and the
 // triangulation library's 60-byte records (choice bit 2).
@@ -2515,6 +2555,7 @@ int main(int argc, char** argv) {
   ObjectAnswerFiles();
   AreaFiles();
   TiledRasterFiles();
+  DescriptivePaletteFiles();
   FragmentBitmapFiles();
   OldRasterFiles();
   OldRasterControlFiles();

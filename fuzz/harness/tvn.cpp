@@ -107,6 +107,11 @@ bool ThroughReader(const std::uint8_t* data, std::size_t size, const tvn::TTvnFi
   reader.SetBudgets(TRasterBudgets{1, 1, 1, 0.2});
   int messages = 0;
   reader.SetMessageShow([&](const std::string& text) {
+    // A descriptive raster's palette that cannot be had: the raster opens
+    // with the default palette.
+    for (const char* m : {"Zadeklarowany plik: ", "Brak domyślnej palety", "Błąd podczas odczytu palety: ",
+                          "Błąd podczas odczytu z palety: "})
+      if (text.rfind(m, 0) == 0) return;
     ++messages;
     fuzz::Check(IsReaderMessage(text, path), "a message of the reader's opening: " + text);
   });

@@ -185,19 +185,22 @@ void TDescriptiveRaster::EndDrawTiles() {
 
 std::uint32_t TDescriptiveRaster::TilePrefixLength() const { return Block.PrefixLength; }
 
+std::vector<double> TDescriptiveRaster::DecodeValues(const std::vector<std::uint8_t>& Tile) const {
+  std::vector<double> values(std::size_t{TileSide()} * TileSide());
+  tvn::TValueTilePrefix prefix;
+  tvn::DecodeValueTile(Tile, TilePrefixLength(), Block.ValueResolution, prefix, values);
+  return values;
+}
+
 std::vector<std::uint8_t> TDescriptiveRaster::ToDisplayForm(std::vector<std::uint8_t> Tile) {
   // Under the reader's lock: the palette reference and its intervals stay as
   // they are while the tile is converted.
   const std::uint32_t s = TileSide();
   const std::size_t n = std::size_t{s} * s;
-  std::vector<double> values(n);
-  tvn::TValueTilePrefix prefix;
-  tvn::DecodeValueTile(Tile, TilePrefixLength(), Block.ValueResolution, prefix, values);
+  const std::vector<double> values = DecodeValues(Tile);
   Tile.assign(n, 0);
   if (palette_ == nullptr || palette_->Items.empty()) return Tile;
   auto& items = palette_->Items;
-  if (!items.front()->HasMask(s))
-    for (const auto& item : items) item->BuildMask(s);
   const TDescriptivePaletteItem* current = nullptr;
   std::uint8_t remembered = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -211,6 +214,9 @@ std::vector<std::uint8_t> TDescriptiveRaster::ToDisplayForm(std::vector<std::uin
       if (items[k]->Lower <= v && v < items[k]->Upper) {
         // The interval found last is searched first from now on.
         if (k > 0) std::rotate(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(k), items.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        // The pattern mask of an interval is made when the block first
+        // shows it (for this raster's tile side).
+        if (!items.front()->HasMask(s)) items.front()->BuildMask(s);
         current = items.front().get();
         break;
       }
@@ -230,14 +236,10 @@ std::vector<std::uint8_t> TDescriptiveRaster::ToDisplayForm(std::vector<std::uin
 }
 
 std::vector<std::uint8_t> TDescriptiveRaster::ToEditForm(std::vector<std::uint8_t> Tile) {
-  const std::uint32_t s = TileSide();
-  const std::size_t n = std::size_t{s} * s;
-  std::vector<double> values(n);
-  tvn::TValueTilePrefix prefix;
-  tvn::DecodeValueTile(Tile, TilePrefixLength(), Block.ValueResolution, prefix, values);
+  const std::vector<double> values = DecodeValues(Tile);
   std::vector<std::uint8_t>().swap(Tile);
-  std::vector<std::uint8_t> singles(4 * n);
-  for (std::size_t i = 0; i < n; ++i) PutF32(singles.data() + 4 * i, ToSingle(values[i]));
+  std::vector<std::uint8_t> singles(4 * values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) PutF32(singles.data() + 4 * i, ToSingle(values[i]));
   return singles;
 }
 

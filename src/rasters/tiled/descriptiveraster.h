@@ -24,7 +24,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "rasters/formats/tvnformat.h"
 #include "rasters/formats/valuetile.h"
@@ -110,6 +112,9 @@ public:
   std::string PaletteName;
 
 private:
+  // The s x s values of a decoded tile (all none when it is short).
+  std::vector<double> DecodeValues(const std::vector<std::uint8_t>& Tile) const;
+
   TDescriptivePalette* palette_ = nullptr;
   mutable std::mutex tableLock_;
   std::shared_ptr<const TTileColours> table_;

@@ -8,7 +8,9 @@
 
 #include "drawing/fillpatterns.h"
 #include "foundation/errors.h"
+#include "foundation/containers/objlist.h"
 #include "foundation/text/numtext.h"
+#include "foundation/text/textsplit.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
 #include "platform/files/inifile.h"
@@ -40,21 +42,26 @@ std::string ColourText(std::uint32_t Colour) {
   return text;
 }
 
-// The fields of a line split at every comma; at least five.
-std::vector<std::string_view> SplitFields(std::string_view Line) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = Line.find(',', start);
-    fields.push_back(Line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  while (fields.size() < 5) fields.emplace_back();
+// The fields of a line split at every comma; at least five, missing ones
+// empty.
+std::vector<std::string> SplitFields(std::string_view Line) {
+  TStrList list;
+  SplitText(Line, list, 5, false);
+  std::vector<std::string> fields;
+  for (std::int32_t i = 0; i < list.Count(); ++i) fields.push_back(list.Get(i));
+  if (fields.size() < 5) fields.resize(5);
   return fields;
 }
 
 std::uint8_t Channel(std::uint32_t Colour, int Shift) { return static_cast<std::uint8_t>((Colour >> Shift) & 0xFF); }
+
+// A bound of the file: a finite number (an infinite one could not be
+// written back).
+double BoundOf(std::string_view Text) {
+  const double value = StrToReal(Text);
+  if (!std::isfinite(value)) throw EConvertError("Błąd konwersji: " + std::string(Text));
+  return value;
+}
 
 void Erase(std::vector<TDescriptiveRaster*>& Rasters, const TDescriptiveRaster* Raster) {
   Rasters.erase(std::remove(Rasters.begin(), Rasters.end(), Raster), Rasters.end());
@@ -65,11 +72,11 @@ void Erase(std::vector<TDescriptiveRaster*>& Rasters, const TDescriptiveRaster* 
 // --- TDescriptivePaletteItem ---
 
 TDescriptivePaletteItem::TDescriptivePaletteItem(std::string_view Line) {
-  const std::vector<std::string_view> f = SplitFields(Line);
+  const std::vector<std::string> f = SplitFields(Line);
   OpenLower = f[0].empty();
-  Lower = OpenLower ? -kOpenBound : StrToReal(f[0]);
+  Lower = OpenLower ? -kOpenBound : BoundOf(f[0]);
   OpenUpper = f[1].empty();
-  Upper = OpenUpper ? kOpenBound : StrToReal(f[1]);
+  Upper = OpenUpper ? kOpenBound : BoundOf(f[1]);
   if (Lower > Upper) throw ETvError("Wartość minimalna większa od maksymalnej: " + std::string(Line));
   StartColour = ColourOfText(f[2]);
   EndColour = ColourOfText(f[3]);
@@ -97,9 +104,13 @@ void TDescriptivePaletteItem::BuildMask(std::uint32_t Side) {
   const std::size_t style = Style >= 0 && Style <= kMaxPaletteStyle ? static_cast<std::size_t>(Style) : 1;
   const TFillPattern& pattern = kFillPatterns[style];
   Mask.assign(std::size_t{Side} * Side, 0);
-  for (std::uint32_t y = 0; y < Side; ++y)
-    for (std::uint32_t x = 0; x < Side; ++x)
-      Mask[std::size_t{y} * Side + x] = ((pattern[y % 8] >> (7 - x % 8)) & 1) == 0 ? 1 : 0;
+  for (std::uint32_t y = 0; y < Side; ++y) {
+    // The row's eight cells, repeated across.
+    std::uint8_t cells[8];
+    for (std::uint32_t x = 0; x < 8; ++x) cells[x] = ((pattern[y % 8] >> (7 - x)) & 1) == 0 ? 1 : 0;
+    std::uint8_t* row = Mask.data() + std::size_t{y} * Side;
+    for (std::uint32_t x = 0; x < Side; ++x) row[x] = cells[x % 8];
+  }
   MaskSide = Side;
 }
 

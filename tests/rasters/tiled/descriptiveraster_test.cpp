@@ -162,7 +162,9 @@ TEST_F(DescriptiveRaster, TheValueAtCellCentresAndAtTheEdges) {
       float v = 0;
       const bool held = r->GetValueAt({24 - row - 0.5, column + 0.5}, v);
       EXPECT_EQ(held, column != 5) << row << "," << column;
-      if (held) EXPECT_EQ(v, Slope(column, row)) << row << "," << column;
+      if (held) {
+        EXPECT_EQ(v, Slope(column, row)) << row << "," << column;
+      }
     }
   struct Edge {
     const char* Name;
@@ -274,10 +276,11 @@ TEST_F(DescriptiveRaster, CancellingThePaletteWindowLeavesNoPaletteFile) {
     EXPECT_EQ(r->Block.PaletteFile, "") << name;
     EXPECT_FALSE(r->Changed) << name;
     EXPECT_EQ(TempRcdFiles(), before) << name;
-    if (name == path)
+    if (name == path) {
       EXPECT_EQ(offered, dir / "d.rcd") << "beside the raster";
-    else
+    } else {
       EXPECT_EQ(platform::ExtractFileName(offered).substr(0, 3), "Rcd") << "a temporary file";
+    }
   }
 }
 
