@@ -304,8 +304,8 @@ TEST_F(FillInterfaces, ObjectAnswersFillTheObjectsOfTheInterfacesDatabase) {
   };
   press(true);
   ASSERT_EQ(objects->Databases.size(), 2u);
-  TObjectDatabase& sytuacja = *objects->Databases[1];
-  ASSERT_EQ(sytuacja.Catalogue().Name, "Sytuacja");
+  TObjectDatabase* sytuacja = objects->Databases[1].get();
+  ASSERT_EQ(sytuacja->Catalogue().Name, "Sytuacja");
   const int index = w.Interfaces->Items().IndexOf("Szrafura wód");
   ASSERT_GE(index, 0);
   w.Interfaces->SetItemIndex(index);
@@ -325,17 +325,17 @@ TEST_F(FillInterfaces, ObjectAnswersFillTheObjectsOfTheInterfacesDatabase) {
   std::string line;
   for (int i = 0; i < 3; ++i) std::getline(query, line);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  EXPECT_EQ(line, sytuacja.Catalogue().GetDirectory());
-  const std::string id = sytuacja.Catalogue().DatabaseId;
+  EXPECT_EQ(line, sytuacja->Catalogue().GetDirectory());
+  const std::string id = sytuacja->Catalogue().DatabaseId;
   EXPECT_EQ(host.List.Record(0).Arguments, id.empty() ? "ZESTAW" : id);
 
   // An object's outline as the database gives it, in the set's order.
   const auto outline = [&](const std::string& Code, const std::string& Id) {
     std::vector<TFillPoint> points;
-    EXPECT_TRUE(sytuacja.SelectObjects(Code, "", Id, false, false, [&](std::int32_t Number) {
+    EXPECT_TRUE(sytuacja->SelectObjects(Code, "", Id, false, false, [&](std::int32_t Number) {
       TObjectRecord record;
       TRealPointsList list;
-      if (!sytuacja.GetObjectElements(Number, record, true, list)) return;
+      if (!sytuacja->GetObjectElements(Number, record, true, list)) return;
       for (std::int32_t i = 0; i < list.Count(); ++i) points.push_back({list.GetPoint(i).Y, list.GetPoint(i).X});
     }));
     return points;
@@ -359,6 +359,19 @@ TEST_F(FillInterfaces, ObjectAnswersFillTheObjectsOfTheInterfacesDatabase) {
     EXPECT_EQ(polygon.Description, std::string("~WOD\x01") + filled[i].id);
   }
   EXPECT_EQ(set->ColourSlots[5].Colour, std::int32_t(StdColor(5)));
+
+  // The databases opened anew without the list being rebuilt, as the
+  // objects configuration does: the listed entry's answer reads the
+  // database open now, not the one freed.
+  objects->CloseDatabases(false);
+  objects->OpenDatabase();
+  ASSERT_EQ(objects->Databases.size(), 2u);
+  Answer(answer);
+  std::filesystem::copy_file(answer_, w.AnswerFileName());
+  w.ReadAnswerFile("Szrafura wód");
+  set = w.Selected();
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->Polygons.size(), 2u);
 
   // The answer again, read as that of another entry or after the list
   // changed.
