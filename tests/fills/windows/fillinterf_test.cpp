@@ -281,9 +281,9 @@ TEST_F(FillInterfaces, ParcelAnswersReadTheExampleBase) {
 // once the databases open and started with the catalogue's directory; its
 // answer fills the named objects of that database only ("code;id", an
 // identifier alone taking line 2's code), each polygon the object's
-// outline. The same answer read for the parcel interface, once the line is
-// gone from the list and once the databases are closed says so and makes
-// no set.
+// outline, also once the databases were opened anew behind the list's back.
+// The same answer read for the parcel interface, once the line is gone from
+// the list and once the databases are closed says so and makes no set.
 TEST_F(FillInterfaces, ObjectAnswersFillTheObjectsOfTheInterfacesDatabase) {
   InstallTopoObjects();
   // The configuration is written in code page 1250, as the program's path.
@@ -364,6 +364,7 @@ TEST_F(FillInterfaces, ObjectAnswersFillTheObjectsOfTheInterfacesDatabase) {
   // objects configuration does: the listed entry's answer reads the
   // database open now, not the one freed.
   objects->CloseDatabases(false);
+  sytuacja = nullptr;  // freed with the databases
   objects->OpenDatabase();
   ASSERT_EQ(objects->Databases.size(), 2u);
   Answer(answer);
