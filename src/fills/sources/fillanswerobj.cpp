@@ -28,11 +28,18 @@ void AddObjectFillInterfaces(TObjectsI& Objects, std::vector<std::unique_ptr<TFi
     entry->Object = true;
     entry->Name = text;
     entry->Program = inter.Program;
-    entry->Database = inter.Database;
     entry->Directory = inter.Database->Catalogue().GetDirectory();
     entry->DatabaseId = inter.Database->Catalogue().DatabaseId;
     Entries.push_back(std::move(entry));
   }
+}
+
+TObjectDatabase* FindObjectFillDatabase(TObjectsI& Objects, const std::string& Directory) {
+  TObjects* objects = OpenObjectsManager(Objects);
+  if (objects == nullptr) return nullptr;
+  for (const auto& database : objects->Databases)
+    if (database != nullptr && database->Catalogue().GetDirectory() == Directory) return database.get();
+  return nullptr;
 }
 
 void FillAnswerObject(TObjectDatabase& Database, const std::string& Code, const std::string& Identifier,

@@ -177,9 +177,12 @@ TAnswerEnvI::TObjectInterface TViewAnswerEnv::ObjectInterface(const std::string&
   if (OpenObjectsManager(view_.Objects()) == nullptr) return TObjectInterface::DatabasesClosed;
   const TFillInterfaceEntry* entry = findEntry_ ? findEntry_(Name) : nullptr;
   if (entry == nullptr) return TObjectInterface::NotListed;
-  if (!entry->Object || entry->Database == nullptr) return TObjectInterface::NotObjectInterface;
-  database_ = entry->Database;
-  return TObjectInterface::Ready;
+  if (!entry->Object) return TObjectInterface::NotObjectInterface;
+  // The databases may have been opened anew since the entry was listed (the
+  // objects configuration does so): the entry's database is the one open now
+  // over its catalogue.
+  database_ = FindObjectFillDatabase(view_.Objects(), entry->Directory);
+  return database_ != nullptr ? TObjectInterface::Ready : TObjectInterface::NotListed;
 }
 
 bool TViewAnswerEnv::FilterObjectAnswers() { return view_.Settings().FilterObjectAnswers; }

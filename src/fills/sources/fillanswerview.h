@@ -38,9 +38,10 @@ struct TFillInterfaceEntry {
   bool FilterLots = false;
   // "Wybór bazy działek przed wywołaniem interfejsu".
   bool ChooseBase = false;
-  // The objects database of an object interface, the directory of its
-  // layer catalogue and the catalogue's "IdBazy".
-  TObjectDatabase* Database = nullptr;
+  // The directory of an object interface's layer catalogue, which names
+  // its objects database (the databases may be opened anew while the entry
+  // is listed: the database itself is looked up when an answer comes), and
+  // the catalogue's "IdBazy".
   std::string Directory;
   std::string DatabaseId;
 };
@@ -49,6 +50,9 @@ struct TFillInterfaceEntry {
 // objects databases of Objects (none while they are closed); compiled apart
 // from the set's headers.
 void AddObjectFillInterfaces(TObjectsI& Objects, std::vector<std::unique_ptr<TFillInterfaceEntry>>& Entries);
+// The open objects database of Objects whose layer catalogue lies in
+// Directory (null: none open there); compiled apart from the set's headers.
+TObjectDatabase* FindObjectFillDatabase(TObjectsI& Objects, const std::string& Directory);
 
 class TViewAnswerEnv : public TAnswerEnvI {
  public:

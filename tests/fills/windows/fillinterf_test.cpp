@@ -3,17 +3,21 @@
 // from the configuration, the query it reads, its command line, the answer
 // becoming a new set, the busy flag while it runs, the files erased after
 // the run, and the starts refused (a second one while busy, a parcel
-// interface without a parcel base).
+// interface without a parcel base); parcel answers over the example base and
+// object answers over its objects databases.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cadastre/group/lotsdb.h"
 #include "cadastre/view/example_window.h"
 #include "common/fail.h"
+#include "controls/toolbars/toolbarbutton.h"
 #include "fills/install.h"
 #include "fills/layers/filledarea.h"
 #include "cadbase/database.h"
@@ -21,14 +25,20 @@
 #include "cadbase/services/lotsservice.h"
 #include "fills/sources/fillanswer.h"
 #include "fills/sources/fillanswerview.h"
+#include "foundation/geometry/polygon.h"
 #include "foundation/geometry/realgeom.h"
 #include "fills/windows/fillwnd.h"
 #include "interfaces/interfdescr.h"
+#include "layers/tree/layertree.h"
 #include "interfaces/run_fixture.h"
 #include "platform/files/codepage.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/controls/stringgrid.h"
+#include "topo/database/objectdb.h"
+#include "topo/install.h"
+#include "topo/manager/objects.h"
+#include "topo/store/objrecords.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
 namespace fillinterf_test {
@@ -264,6 +274,132 @@ TEST_F(FillInterfaces, ParcelAnswersReadTheExampleBase) {
   set = read("0 1\r\nFILTR=Nie ma takiego\r\n**\r\n3 1\r\n" + number + "\r\n");
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->Polygons.size(), 1u);
+}
+
+// Object answers over the example's objects databases, through the
+// manager: an interface line of type 5 in "Sytuacja"'s "PLIKI.TXT" is listed
+// once the databases open and started with the catalogue's directory; its
+// answer fills the named objects of that database only ("code;id", an
+// identifier alone taking line 2's code), each polygon the object's
+// outline, also once the databases were opened anew behind the list's back.
+// The same answer read for the parcel interface, once the line is gone from
+// the list and once the databases are closed says so and makes no set.
+TEST_F(FillInterfaces, ObjectAnswersFillTheObjectsOfTheInterfacesDatabase) {
+  InstallTopoObjects();
+  // The configuration is written in code page 1250, as the program's path.
+  const auto interfaces = [](const std::string& Lines) {
+    std::ofstream("mapa/sytuacja/PLIKI.TXT", std::ios::binary) << Utf8ToCp1250(Lines);
+  };
+  interfaces("\"Szrafura wód\",\"" + program_ + "\",5\r\n");
+  TFillWnd& w = Manager("Przyklad");
+  auto* objects = dynamic_cast<TObjects*>(&view_->Objects());
+  ASSERT_NE(objects, nullptr);
+  EXPECT_EQ(w.Interfaces->Items().IndexOf("Szrafura wód"), -1) << "listed while the databases are closed";
+  // The toolbar's button opening and closing the objects databases.
+  TToolbarButton* databases = frame->ObjectButton(1);
+  ASSERT_NE(databases, nullptr);
+  const auto press = [&](bool Down) {
+    databases->SetDown(Down);
+    frame->ButtonClick(*databases);
+  };
+  press(true);
+  ASSERT_EQ(objects->Databases.size(), 2u);
+  TObjectDatabase* sytuacja = objects->Databases[1].get();
+  ASSERT_EQ(sytuacja->Catalogue().Name, "Sytuacja");
+  const int index = w.Interfaces->Items().IndexOf("Szrafura wód");
+  ASSERT_GE(index, 0);
+  w.Interfaces->SetItemIndex(index);
+
+  // The reservoir by "code;id", the pond by its identifier and line 2's
+  // code; an identifier not in the database and a house of "Ewidencja" add
+  // nothing.
+  const std::string answer =
+      "0 4\r\nSTAW\r\nNAZWA=Wody\r\n**\r\n3 1\r\nZBIORNIK;2\r\n5 2\r\n 1\r\n6 1\r\nSTAW;9\r\n6 1\r\n"
+      "BUDYNEK;1\r\n";
+  Answer(answer);
+  host.DefaultId = "ZESTAW";
+  w.AddClick();
+  ASSERT_TRUE(runfixture::PumpUntil([&] { return !w.Busy; }));
+  ASSERT_EQ(host.List.Count(), 1u);
+  std::istringstream query(Cp1250ToUtf8(runfixture::FileText(copy_)));
+  std::string line;
+  for (int i = 0; i < 3; ++i) std::getline(query, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  EXPECT_EQ(line, sytuacja->Catalogue().GetDirectory());
+  const std::string id = sytuacja->Catalogue().DatabaseId;
+  EXPECT_EQ(host.List.Record(0).Arguments, id.empty() ? "ZESTAW" : id);
+
+  // An object's outline as the database gives it, in the set's order.
+  const auto outline = [&](const std::string& Code, const std::string& Id) {
+    std::vector<TFillPoint> points;
+    EXPECT_TRUE(sytuacja->SelectObjects(Code, "", Id, false, false, [&](std::int32_t Number) {
+      TObjectRecord record;
+      TRealPointsList list;
+      if (!sytuacja->GetObjectElements(Number, record, true, list)) return;
+      for (std::int32_t i = 0; i < list.Count(); ++i) points.push_back({list.GetPoint(i).Y, list.GetPoint(i).X});
+    }));
+    return points;
+  };
+  const TFilledArea* set = w.Selected();
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->Title, "Wody");
+  ASSERT_EQ(set->Polygons.size(), 2u);
+  const struct {
+    const char* code;
+    const char* id;
+    std::uint16_t colour, style;
+  } filled[] = {{"ZBIORNIK", "2", 3, 1}, {"STAW", "1", 5, 2}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& polygon = *set->Polygons[i];
+    const std::vector<TFillPoint> expected = outline(filled[i].code, filled[i].id);
+    ASSERT_GE(expected.size(), 3u) << filled[i].code;
+    EXPECT_EQ(polygon.Points, expected) << filled[i].code;
+    EXPECT_EQ(polygon.ColourSlot, filled[i].colour);
+    EXPECT_EQ(polygon.StyleSlot, filled[i].style);
+    EXPECT_EQ(polygon.Description, std::string("~WOD\x01") + filled[i].id);
+  }
+  EXPECT_EQ(set->ColourSlots[5].Colour, std::int32_t(StdColor(5)));
+
+  // The databases opened anew without the list being rebuilt, as the
+  // objects configuration does: the listed entry's answer reads the
+  // database open now, not the one freed.
+  objects->CloseDatabases(false);
+  sytuacja = nullptr;  // freed with the databases
+  objects->OpenDatabase();
+  ASSERT_EQ(objects->Databases.size(), 2u);
+  Answer(answer);
+  std::filesystem::copy_file(answer_, w.AnswerFileName());
+  w.ReadAnswerFile("Szrafura wód");
+  set = w.Selected();
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->Polygons.size(), 2u);
+
+  // The answer again, read as that of another entry or after the list
+  // changed.
+  TScriptedResponder responder(Fail);
+  const std::size_t rows = w.Rows().size();
+  const auto refused = [&](const std::string& Name, const char* Text, const char* Scope) {
+    SCOPED_TRACE(Scope);
+    Answer(answer);
+    std::filesystem::copy_file(answer_, w.AnswerFileName(), std::filesystem::copy_options::overwrite_existing);
+    responder.AnswerMessageBox(IDOK);
+    const std::size_t shown = responder.Shown().size();
+    w.ReadAnswerFile(Name);
+    ASSERT_EQ(responder.Shown().size(), shown + 1);
+    EXPECT_EQ(responder.Shown().back().text, Text);
+    EXPECT_EQ(responder.Shown().back().caption, kAnswerErrorCaption);
+    EXPECT_EQ(w.Rows().size(), rows);
+  };
+  refused("Szrafura testowa", kAnswerNotObjectText, "the parcel interface");
+  interfaces("");
+  press(false);
+  press(true);
+  ASSERT_EQ(objects->Databases.size(), 2u);
+  EXPECT_EQ(w.Interfaces->Items().IndexOf("Szrafura wód"), -1);
+  refused("Szrafura wód", kAnswerNotListedText, "the line gone");
+  press(false);
+  ASSERT_FALSE(objects->DatabasesOpen());
+  refused("Szrafura wód", kAnswerObjectsClosedText, "the databases closed");
 }
 
 }  // namespace fillinterf_test
