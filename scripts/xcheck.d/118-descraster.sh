@@ -15,7 +15,8 @@
 #    cursor over the blue part and over the red part of the terrain shows
 #    two different values in the toolbar's panel "DscrRasterValue"; over
 #    the pond and off the terrain the panel is empty again. The set closes
-#    without a question and the program ends with 0.
+#    ("&Zamknij bazę") without a question, its layers unchanged, and the
+#    program ends with 0.
 # Sourced by scripts/xcheck.
 
 # The box of the gradient's pixels on the screenshot $1 in the map area, as
@@ -108,11 +109,6 @@ check_descraster() {
   n=$(ds_toolbar_differ ds-pressed ds-off)
   [ "$n" -le 5 ] || fail "the cursor off the terrain still shows a value ($n pixels)"
 
-  close_map
-  sleep 1
-  visible "Potwierdź" >/dev/null && fail "closing the set with unchanged rasters asked a question"
-  wait_program_end
-  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the descriptive raster checks"
-  work="$scratch/work"
+  close_set_unchanged "the descriptive raster checks"
 }
 extra_checks+=(check_descraster)
