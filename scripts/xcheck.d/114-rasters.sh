@@ -1,11 +1,12 @@
 # The rasters under the map on a fresh example set, whose raster folder
 # "rastry" holds a scanned two-colour sheet over the lower-left quarter of
-# the map, an orthophoto of the whole map and their catalogue "rastry.cnf".
+# the map, an orthophoto of the whole map, a descriptive raster of terrain
+# heights in the upper right and their catalogue "rastry.cnf".
 #
 # 1. F4 opens the layer panel "Eksplorator"; Home and "*" open the tree and
 #    the raster group "Rastry" is chosen by its typed name; "Odczytaj
 #    według pierwotnego" (the panel's second button) loads the catalogue's
-#    rasters inside the view's window: both, without a question. Escape
+#    rasters inside the view's window: all three, without a question. Escape
 #    closes the panel; the map now shows the orthophoto's colours under the
 #    vector map (many more colours than before).
 # 2. "Po&mniejsz" (Page Down) twice: the orthophoto is drawn reduced and the

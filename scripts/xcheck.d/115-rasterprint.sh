@@ -1,7 +1,8 @@
 # The rasters under the map on paper, on a fresh example set (its raster
 # folder "rastry" holds a two-colour sheet over the lower-left quarter of
-# the map and an orthophoto of the whole map, in green, brown and grey-blue
-# fields, listed in that order in "rastry.cnf"):
+# the map, an orthophoto of the whole map, in green, brown and grey-blue
+# fields, and a descriptive raster of terrain heights in the upper right,
+# away from the printed area, listed in that order in "rastry.cnf"):
 #
 # 1. "W&skazany obszar" of "&Mapa" > "&Wyrysy" (Alt+M, W, S), an area on
 #    the sheet (and the orthophoto) pointed with two clicks, the scale 1000 in

@@ -71,8 +71,10 @@
 #include "common/scratch_folder.h"
 #include "rasters/formats/danfile.h"
 #include "rasters/formats/rastercatalogue.h"
+#include "rasters/formats/tilecoders.h"
 #include "rasters/formats/tvnformat.h"
 #include "rasters/formats/tvrformat.h"
+#include "rasters/formats/valuetile.h"
 #include "rasters/graphfiles/graphlibrary.h"
 #include "common/layer_classes.h"
 
@@ -280,9 +282,10 @@ TEST_F(ExampleSet, RasterFolderHoldsTheSheetTheOrthophotoAndTheirCatalogue) {
   EXPECT_EQ(baza.ReadString("Przyklad", "Rastry", ""), "rastry\\");
   std::vector<rastercat::TCatalogueLine> lines;
   ASSERT_TRUE(rastercat::ReadCatalogueFile((set / "rastry" / "rastry.cnf").string(), lines));
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].Path, "rastry\\arkusz.tvr");
   EXPECT_EQ(lines[1].Path, "rastry\\orto.tvn");
+  EXPECT_EQ(lines[2].Path, "rastry\\teren.tvn");
   for (const auto& line : lines) {
     rastercat::TRasterSummary summary;
     ASSERT_TRUE(rastercat::ReadRasterSummary((set / "rastry" / line.Path.substr(7)).string(), summary));
@@ -303,6 +306,53 @@ TEST_F(ExampleSet, RasterFolderHoldsTheSheetTheOrthophotoAndTheirCatalogue) {
   ASSERT_EQ(tvn::ReadTvnFile(source, ortho), tvn::TTvnFault::None);
   EXPECT_EQ(ortho.Header.BitsPerPixel, 24);
   EXPECT_EQ(ortho.Levels.size(), 2u);
+}
+
+// The terrain heights: a descriptive file naming its palette file beside it,
+// whose tiles give back the sloping heights within the value resolution,
+// nothing in the pond, and the palette "Wysokosci" of three intervals.
+TEST_F(ExampleSet, RasterFolderHoldsADescriptiveTerrainWithItsPalette) {
+  const fs::path folder = fs::path(Set()) / "rastry";
+  std::ifstream in(folder / "teren.tvn", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+  tvn::TMemorySource source(data);
+  tvn::TTvnFile terrain;
+  ASSERT_EQ(tvn::ReadTvnFile(source, terrain), tvn::TTvnFault::None);
+  EXPECT_EQ(tvn::KindOf(terrain.Header.BitsPerPixel, terrain.Header.Compression), tvn::TRasterKind::Descriptive);
+  ASSERT_EQ(terrain.Levels.size(), 2u);
+  const auto* block = std::get_if<tvn::TDescriptiveBlock>(&terrain.Block);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->PaletteFile, "teren.rcd");
+  EXPECT_EQ(block->PaletteName, "Wysokosci");
+  EXPECT_LT(block->Smallest, 110.0);
+  EXPECT_GT(block->Largest, 130.0);
+  // Level 0, tiles of 32: (row, column) of the 64 x 64 cells and the height
+  // at the cell's centre (u northwards from X 470, v eastwards from Y 300).
+  tvn::TTvnLevel& level = terrain.Levels[0];
+  const std::size_t side = terrain.Header.TileSide;
+  std::vector<double> values(side * side);
+  const auto at = [&](std::uint32_t Row, std::uint32_t Column) {
+    const std::size_t index = (Row / side) * 2 + Column / side;
+    const std::span<const std::uint8_t> packed = tvn::TileSpan(level, index);
+    const tvn::TTileShape shape{static_cast<std::uint32_t>(side), tvn::kValuePrefixSize + side * side};
+    std::vector<std::uint8_t> tile(shape.TileBytes);
+    tvn::TTileCoders coders;
+    coders.ForCompression(tvn::kCompressValues)->Decompress(shape, packed.data(), packed.size(), tile.data());
+    tvn::TValueTilePrefix prefix;
+    EXPECT_TRUE(tvn::DecodeValueTile(tile, tvn::kValuePrefixSize, block->ValueResolution, prefix, values));
+    return values[(Row % side) * side + Column % side];
+  };
+  for (const auto& [row, column] : {std::pair{0u, 0u}, {5u, 60u}, {63u, 63u}, {40u, 10u}}) {
+    const double u = (64 - row - 0.5) * 2, v = (column + 0.5) * 2;
+    EXPECT_NEAR(at(row, column), 100 + 0.3 * v + 0.05 * u, 0.2) << row << " " << column;
+  }
+  EXPECT_EQ(at(44, 32), tvn::kNoValue);  // the pond at u 40, v 64
+
+  platform::TIniFile palettes((folder / "teren.rcd").string());
+  EXPECT_EQ(palettes.ReadString("Wysokosci", "Paleta0", ""), ",110,FF0000,FF0000,1");
+  EXPECT_EQ(palettes.ReadString("Wysokosci", "Paleta1", ""), "110,130,00C000,00FFFF,1");
+  EXPECT_EQ(palettes.ReadString("Wysokosci", "Paleta2", ""), "130,,0000FF,0000FF,1");
 }
 
 // The scan waiting for its import: a two-colour PNG file that the graphic-file

@@ -51,6 +51,7 @@
 #include "rasters/formats/tilecoders.h"
 #include "rasters/formats/tvnformat.h"
 #include "rasters/formats/tvrformat.h"
+#include "rasters/formats/valuetile.h"
 #include "rasters/graphfiles/graphlibrary.h"
 #include "tools/oldlayer.h"
 #include "topo/store/dictlines.h"
@@ -1798,6 +1799,10 @@ constexpr char kOrthoFile[] = "orto.tvn";
 // A scanned sheet not yet imported: a graphic file and its control file.
 constexpr char kScanFile[] = "skan.png";
 constexpr char kScanControlFile[] = "skan.dan";
+// A descriptive raster of terrain heights and its palette file.
+constexpr char kTerrainFile[] = "teren.tvn";
+constexpr char kTerrainPalettes[] = "teren.rcd";
+constexpr char kTerrainPalette[] = "Wysokosci";
 
 // A small tiled orthophoto of the whole map: 24 bits, JPEG tiles of 64, two
 // metres a pixel, soft fields of colour with darker rows of trees along
@@ -1914,7 +1919,113 @@ void ScanFiles(const fs::path& Folder) {
     fs::permissions(Folder / name, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
 }
 
-// The raster folder: the two rasters and their catalogue "rastry.cnf",
+// The terrain under the upper-right part of the map as a descriptive raster:
+// 64 x 64 cells of two metres (X 470 to 598, Y 300 to 428 from the map's
+// origin), heights rising from 100 m by 0.3 m a metre eastwards and 0.05 m
+// northwards, a pond without values (a hole) of 14 metres around X 510,
+// Y 364; value tiles of 32, two levels (the second the means of 2 x 2
+// cells), shown through the palette "Wysokosci" of "teren.rcd": blue below
+// 110 m, a gradient from green to yellow up to 130 m, red above.
+constexpr double kTerrainX = 470, kTerrainY = 300, kTerrainCell = 2;
+constexpr std::uint32_t kTerrainSide = 64, kTerrainTile = 32;
+double TerrainHeight(double u, double v) {
+  if (std::hypot(u - 40, v - 64) < 14) return tvn::kNoValue;
+  return 100 + 0.3 * v + 0.05 * u;
+}
+std::string TerrainFile() {
+  // Level 0 by cell centres (rows from the top, that is from the largest X).
+  std::vector<std::vector<double>> grids;
+  std::vector<double> grid(std::size_t{kTerrainSide} * kTerrainSide);
+  for (std::uint32_t i = 0; i < kTerrainSide; ++i)
+    for (std::uint32_t j = 0; j < kTerrainSide; ++j)
+      grid[std::size_t{i} * kTerrainSide + j] =
+          TerrainHeight((kTerrainSide - i - 0.5) * kTerrainCell, (j + 0.5) * kTerrainCell);
+  grids.push_back(grid);
+  std::vector<double> half(grid.size() / 4);
+  const std::uint32_t halfSide = kTerrainSide / 2;
+  for (std::uint32_t i = 0; i < halfSide; ++i)
+    for (std::uint32_t j = 0; j < halfSide; ++j) {
+      double sum = 0;
+      int n = 0;
+      for (std::uint32_t k = 0; k < 4; ++k) {
+        const double v = grid[std::size_t{2 * i + k / 2} * kTerrainSide + 2 * j + k % 2];
+        if (v == tvn::kNoValue) continue;
+        sum += v;
+        ++n;
+      }
+      half[std::size_t{i} * halfSide + j] = n > 0 ? sum / n : tvn::kNoValue;
+    }
+  grids.push_back(half);
+
+  constexpr double kResolution = 0.01;
+  static tvn::TTileCoders coders;
+  const tvn::TTileCoder* coder = coders.ForCompression(tvn::kCompressValues);
+  if (coder == nullptr) throw std::runtime_error("no coder of value tiles");
+  tvn::TDescriptiveBlock block;
+  block.PixelSize = kTerrainCell;
+  block.ValueResolution = kResolution;
+  block.Smallest = 1.7e308;
+  block.Largest = -1.7e308;
+  block.PaletteFile = kTerrainPalettes;
+  block.PaletteName = kTerrainPalette;
+  std::vector<tvn::TTvnLevel> levels;
+  const std::size_t cells = std::size_t{kTerrainTile} * kTerrainTile;
+  for (std::uint32_t level = 0, side = kTerrainSide; level < grids.size(); ++level, side /= 2) {
+    const std::vector<double>& values = grids[level];
+    tvn::TLevelBuilder builder(side, side, kTerrainTile, 8, *coder);
+    const std::uint32_t tiles = (side + kTerrainTile - 1) / kTerrainTile;
+    std::vector<double> cellValues(cells);
+    std::vector<std::uint8_t> tile(tvn::kValuePrefixSize + cells);
+    for (std::uint32_t ty = 0; ty < tiles; ++ty)
+      for (std::uint32_t tx = 0; tx < tiles; ++tx) {
+        for (std::uint32_t i = 0; i < kTerrainTile; ++i)
+          for (std::uint32_t j = 0; j < kTerrainTile; ++j) {
+            const std::uint32_t r = ty * kTerrainTile + i, c = tx * kTerrainTile + j;
+            cellValues[std::size_t{i} * kTerrainTile + j] =
+                r < side && c < side ? values[std::size_t{r} * side + c] : tvn::kNoValue;
+          }
+        tvn::TValueTilePrefix prefix = tvn::ValueRangeOf(cellValues);
+        tvn::EncodeValueTile(cellValues, prefix, kResolution,
+                             std::span<std::uint8_t>(tile.data() + tvn::kValuePrefixSize, cells));
+        const auto head = tvn::EncodeValuePrefix(prefix);
+        std::copy(head.begin(), head.end(), tile.begin());
+        builder.AppendTile(tvn::TTileShape{kTerrainTile, tile.size()}, tile.data());
+        if (level == 0 && prefix.Maximum != tvn::kNoValue) {
+          block.Smallest = std::min(block.Smallest, prefix.Minimum);
+          block.Largest = std::max(block.Largest, prefix.Maximum);
+        }
+      }
+    levels.push_back(builder.Finish());
+  }
+  tvn::TTvnHeader h;
+  h.Name = "TEREN-0012   Wysokości terenu";
+  h.Remarks = "przykład";
+  h.Width = h.Height = kTerrainSide;
+  h.BitsPerPixel = 8;
+  h.Compression = tvn::kCompressValues;
+  h.TileSide = kTerrainTile;
+  h.Quality = -1;
+  h.X1 = h.RealX1 = kOriginX + kTerrainX;
+  h.Y1 = h.RealY1 = kOriginY + kTerrainY;
+  h.X2 = h.RealX2 = kOriginX + kTerrainX + kTerrainCell * kTerrainSide;
+  h.Y2 = h.RealY2 = kOriginY + kTerrainY + kTerrainCell * kTerrainSide;
+  tvn::TMemorySink sink;
+  tvn::WriteTvnFile(sink, h, block, levels);
+  return std::string(sink.Bytes().begin(), sink.Bytes().end());
+}
+
+// The terrain's palette file: one section a palette, its intervals in key
+// order (lower bound, upper bound, start and end colour as 0x00BBGGRR,
+// style), in the form the palette window writes.
+void TerrainPalettes(const fs::path& Path) {
+  platform::TIniFile ini(Path.string());
+  ini.WriteString(kTerrainPalette, "Paleta0", ",110,FF0000,FF0000,1");
+  ini.WriteString(kTerrainPalette, "Paleta1", "110,130,00C000,00FFFF,1");
+  ini.WriteString(kTerrainPalette, "Paleta2", "130,,0000FF,0000FF,1");
+  ini.UpdateFile();
+}
+
+// The raster folder: the three rasters and their catalogue "rastry.cnf",
 // whose paths are relative to the set's folder (the program runs there).
 void Rasters(const fs::path& Work) {
   const fs::path folder = Work / kRasterFolder;
@@ -1924,8 +2035,10 @@ void Rasters(const fs::path& Work) {
   tvr::TTvrFile sheet = SheetFile();
   std::string error;
   if (!tvr::SaveTvrFile((folder / kSheetFile).string(), sheet, error)) throw std::runtime_error(error);
+  WriteBytes(folder / kTerrainFile, TerrainFile());
+  TerrainPalettes(folder / kTerrainPalettes);
   std::vector<rastercat::TCatalogueLine> lines;
-  for (const char* name : {kSheetFile, kOrthoFile}) {
+  for (const char* name : {kSheetFile, kOrthoFile, kTerrainFile}) {
     rastercat::TRasterSummary summary;
     if (!rastercat::ReadRasterSummary((folder / name).string(), summary))
       throw std::runtime_error("cannot read back " + (folder / name).string());
@@ -1934,7 +2047,8 @@ void Rasters(const fs::path& Work) {
   }
   WriteBytes(folder / rastercat::kCatalogueName, rastercat::CatalogueBytes(lines));
   // Readable by every user of the set, as the other files.
-  fs::permissions(folder / kSheetFile, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+  for (const char* name : {kSheetFile, kTerrainPalettes})
+    fs::permissions(folder / name, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
   ScanFiles(folder);
 }
 

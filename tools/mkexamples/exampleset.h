@@ -85,7 +85,13 @@
 //                        two-colour sheet (720 x 480, half a metre a pixel)
 //                        over the lower-left quarter of the map, "orto.tvn",
 //                        a true-colour JPEG orthophoto (360 x 240, two
-//                        metres a pixel, two levels) of the whole map, and
+//                        metres a pixel, two levels) of the whole map,
+//                        "teren.tvn", a descriptive raster of terrain
+//                        heights (64 x 64 cells of two metres, 100 to 145
+//                        m, a hole without values) over X 470 to 598, Y 300
+//                        to 428 from the origin, shown through the palette
+//                        "Wysokosci" of "teren.rcd" beside it (blue below
+//                        110 m, green to yellow up to 130 m, red above), and
 //                        their catalogue "rastry.cnf" (paths relative to
 //                        the set's folder); beside them, not catalogued,
 //                        "skan.png", a two-colour scan (720 x 480, half a
