@@ -1399,7 +1399,9 @@ TEST_F(ExampleSet, ObjectsDatabaseOfSytuacjaIsMadeOfTheCataloguesElements) {
       EXPECT_EQ(pipes[i].Label, 1);
       const ObjectSaveRecord pipe = uzbroj.At(pipes[i].Id);
       EXPECT_EQ(pipe.GetSublayer(), 0);
-      if (i + 1 < pipes.size()) EXPECT_TRUE(SamePoint(pipe.GetPoint2(), uzbroj.At(pipes[i + 1].Id).GetPoint1())) << i;
+      if (i + 1 < pipes.size()) {
+        EXPECT_TRUE(SamePoint(pipe.GetPoint2(), uzbroj.At(pipes[i + 1].Id).GetPoint1())) << i;
+      }
       // ELEMENTY.2 names the run as the element's owner.
       std::string key = IndexKey(ElementKey(13, pipes[i].Id));
       std::int32_t rec = 0;
