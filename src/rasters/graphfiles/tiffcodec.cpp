@@ -204,7 +204,8 @@ class TTiffSource final : public TRowSource {
     std::uint32_t tileWidth = 0, tileHeight = 0;
     if (!TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(tif_, TIFFTAG_TILELENGTH, &tileHeight) ||
         tileWidth < 16 || tileHeight < 16 || tileWidth % 16 != 0 || tileHeight % 16 != 0 ||
-        tileWidth > static_cast<std::uint32_t>(kMaxGraphSide) || tileHeight > static_cast<std::uint32_t>(kMaxGraphSide)) {
+        tileWidth > static_cast<std::uint32_t>(kMaxGraphSide) ||
+        tileHeight > static_cast<std::uint32_t>(kMaxGraphSide)) {
       return false;
     }
     const std::uint64_t tileRow = (std::uint64_t{tileWidth} * bits_ * samples_ + 7) / 8;

@@ -310,8 +310,8 @@ TEST_F(GraphicConversion, TiffInStripsAndTilesAndJpegFilesOfOtherWritersConvert)
     std::string File;
     bool Tiled;
   };
-  for (const auto& [image, file, tiled] :
-       {TiffInput{&scan, "fax.tif", false}, TiffInput{&photo, "pasy.tif", false}, TiffInput{&photo, "kafle.tif", true}}) {
+  for (const auto& [image, file, tiled] : {TiffInput{&scan, "fax.tif", false}, TiffInput{&photo, "pasy.tif", false},
+                                          TiffInput{&photo, "kafle.tif", true}}) {
     SCOPED_TRACE(file);
     WriteForeignTiff(dir / file, *image, tiled);
     TScriptedResponder responder(Fail);
