@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <tiffio.h>
 
 #include "exchange_common.h"
 #include "common/defwrite.h"
@@ -2420,6 +2421,38 @@ void GraphicFiles() {
   }
 }
 
+// Tiled TIFF files written by libtiff (the library writes strips only): 24-bit
+// RGB in LZW and one bit in group 4, both in tiles of 16 x 16 with sides that
+// cut the last row and column of tiles.
+void TiledTiffFiles() {
+  const auto tiled = [](const std::string& name, bool mono) {
+    const std::string path = Work(name);
+    constexpr std::uint32_t width = 21, height = 19;
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    Require(tif != nullptr, "tiled TIFF open");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, mono ? 1 : 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, mono ? 1 : 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, mono ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, mono ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize(tif)));
+    for (std::uint32_t ty = 0; ty < height; ty += 16) {
+      for (std::uint32_t tx = 0; tx < width; tx += 16) {
+        for (std::size_t i = 0; i < tile.size(); ++i) tile[i] = static_cast<std::uint8_t>(i * 7 + tx + ty * 3);
+        Require(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0) > 0, "tiled TIFF tile");
+      }
+    }
+    TIFFClose(tif);
+    return ReadAll(path);
+  };
+  Seed("graphtiff", "tiled-colour", std::string(1, '\1') + tiled("t24.tif", false));
+  Seed("graphtiff", "tiled-two-colour", std::string(1, '\2') + tiled("t1.tif", true));
+}
+
 // Palette files of descriptive rasters, as the palette window writes them
 // (the harness checks the writer against this form), and their value tiles
 // coded by the format.
@@ -2562,6 +2595,7 @@ int main(int argc, char** argv) {
   FillFiles();
   FillAnswers();
   GraphicFiles();
+  TiledTiffFiles();
   TerrainFiles();
   fs::remove_all(gWork);
   return 0;

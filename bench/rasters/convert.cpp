@@ -3,17 +3,19 @@
 // the generalization form and the description window answered at once.
 //
 // Timed (one conversion an iteration, 12,000 x 12,000 pixels):
-//   - BM_ConvertTrueColour: a 24-bit image served line by line from memory
-//     by a stand-in for the graphic-file library (the library refuses tiled
-//     TIFF files, and a striped file of 432 MB would time the disk), its
-//     tiles coded by the JPEG coder at quality 80.
+//   - BM_ConvertTrueColour: a 24-bit photograph-like image in a tiled TIFF
+//     file (tiles of 256 x 256, LZW coded) written once with libtiff before
+//     the timing and read through the graphic-file library a row of tiles at
+//     a time; the raster's tiles coded by the JPEG coder at quality 80.
 //   - BM_ConvertFaxScan: a one-bit scan written once by the graphic-file
 //     library's TIFF writer (fax group 4 coded) and read back through it.
 // Counters: lines per second; CodedMiB, level 0's compressed size; RowMiB,
 // one row of tiles of the target; peak_MiB, how far the process's peak
-// resident size rose (the coded levels, one row of tiles and the coders'
-// buffers: never the image).
+// resident size rose (the coded levels, one row of tiles of the target, the
+// reader's band of one row of the file's tiles and the coders' buffers:
+// never the image).
 #include <benchmark/benchmark.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,37 +58,6 @@ public:
   bool SelectRasterColor(TNewRaster&, std::int32_t&) override { return true; }
   bool Effects(TNewRaster&, std::int32_t) override { return true; }
   bool Edit(TRasterBase&) override { return true; }
-};
-
-// A 24-bit photograph-like image of kSide x kSide: lines from a pool of
-// smooth gradients with some texture.
-class TPhotoLibrary final : public graphfiles::TGraphLibrary {
-public:
-  TPhotoLibrary() : pool_(kPool * 3 * kSide) {
-    for (std::size_t y = 0; y < kPool; ++y)
-      for (std::size_t x = 0; x < static_cast<std::size_t>(kSide); ++x) {
-        std::uint8_t* p = &pool_[(y * kSide + x) * 3];
-        p[0] = static_cast<std::uint8_t>(x / 50 + y);
-        p[1] = static_cast<std::uint8_t>(x / 30 + (x * 7 + y * 13) % 9);
-        p[2] = static_cast<std::uint8_t>(200 - x / 80 + y % 5);
-      }
-  }
-  bool OpenColorGraphFile(const std::string&, bool, graphfiles::TColorGraphInfo& Info) override {
-    Info = graphfiles::TColorGraphInfo{};
-    Info.Width = kSide;
-    Info.Height = kSide;
-    Info.BitsPerPixel = 24;
-    return true;
-  }
-  bool GetColorLine(std::int32_t Line, std::span<std::uint8_t> Buffer) override {
-    const std::uint8_t* row = &pool_[(static_cast<std::size_t>(Line) * 7 % kPool) * 3 * kSide];
-    std::copy(row, row + 3 * std::size_t{kSide}, Buffer.begin());
-    return true;
-  }
-  bool CloseColorGraphFile() override { return true; }
-
-private:
-  std::vector<std::uint8_t> pool_;
 };
 
 // A file removed when the run ends.
@@ -143,15 +114,54 @@ void Convert(benchmark::State& State, const std::string& Input) {
   State.SetItemsProcessed(State.iterations() * kSide);
 }
 
+// The 24-bit photograph's file, written once per run with libtiff in tiles
+// of 256 x 256 (the last row and column of tiles cut: 12,000 is no multiple
+// of 256), LZW coded: smooth gradients with some texture, red, green, blue.
+const std::string& TiledPhoto() {
+  static const TScratchFile photo{[] {
+    constexpr std::uint32_t tileSide = 256;
+    const std::string file = platform::JoinPath(platform::SharedTempFolder(), "tolvika-bench-photo.tif");
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    if (tif == nullptr) return std::string();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(kSide));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(kSide));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, tileSide);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, tileSide);
+    std::vector<std::uint8_t> tile(3 * tileSide * tileSide);
+    bool ok = true;
+    for (std::uint32_t ty = 0; ok && ty < static_cast<std::uint32_t>(kSide); ty += tileSide) {
+      for (std::uint32_t tx = 0; ok && tx < static_cast<std::uint32_t>(kSide); tx += tileSide) {
+        for (std::uint32_t r = 0; r < tileSide; ++r) {
+          const std::uint32_t y = ty + r;
+          for (std::uint32_t c = 0; c < tileSide; ++c) {
+            const std::uint32_t x = tx + c;
+            std::uint8_t* p = &tile[3 * (r * tileSide + c)];
+            p[0] = static_cast<std::uint8_t>(200 - x / 80 + y % 5);
+            p[1] = static_cast<std::uint8_t>(x / 30 + (x * 7 + y * 13) % 9);
+            p[2] = static_cast<std::uint8_t>(x / 50 + y % 64);
+          }
+        }
+        ok = TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0) > 0;
+      }
+    }
+    TIFFClose(tif);
+    if (!ok) std::remove(file.c_str());
+    return ok ? file : std::string();
+  }()};
+  return photo.Path;
+}
+
 void BM_ConvertTrueColour(benchmark::State& State) {
-  // The input file only gives its date; the lines come from the stand-in.
-  const std::string input = platform::JoinPath(platform::SharedTempFolder(), "tolvika-bench-photo.tif");
-  FILE* f = std::fopen(input.c_str(), "wb");
-  if (f != nullptr) std::fclose(f);
-  graphfiles::SetGraphLibraryFactory([] { return std::make_unique<TPhotoLibrary>(); });
-  Convert(State, input);
-  graphfiles::SetGraphLibraryFactory({});
-  std::remove(input.c_str());
+  if (TiledPhoto().empty()) {
+    State.SkipWithError("the photograph could not be written");
+    return;
+  }
+  Convert(State, TiledPhoto());
 }
 BENCHMARK(BM_ConvertTrueColour)->Unit(benchmark::kMillisecond)->Iterations(2);
 

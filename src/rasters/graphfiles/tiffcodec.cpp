@@ -2,8 +2,8 @@
 // of our own so that every write and the close reach the caller. libtiff's
 // messages are swallowed: the library's handlers print nothing.
 //
-// Read: the first image of the file, in strips (tiled images are refused),
-// uncompressed, PackBits, LZW or CCITT group 4; two-colour and grey (black
+// Read: the first image of the file, in strips or in tiles, uncompressed,
+// PackBits, LZW or CCITT group 4; two-colour and grey (black
 // or white as zero, 1 to 16 bits), palette (1 to 8 bits) and RGB (8 or 16
 // bits, with an alpha blended over white paper), samples interleaved. 1 bit
 // stays 1 bit with its two colours; 2 and 4 bits widen to 8-bit indices; 16
@@ -11,7 +11,12 @@
 // reports a bottom-up file; other orientations are read as top-left. Rows
 // are decoded from the start of their strip (or on from the last row read in
 // it), so that reading a single-strip file from its end costs a pass over
-// the strip per row.
+// the strip per row. A tiled file is read a row of tiles at a time: the
+// row of tiles holding the row asked is decoded into a band of the image's
+// width and one tile's height, and the band's rows are served from it; only
+// one band is held, so an earlier band is decoded again when asked. Tile
+// sides must be multiples of 16 (as the format requires) and the tile and
+// the band within kMaxTiffBandBytes.
 // Written: white-black 1 bit (white as zero) and black-white 1 bit in group
 // 4, other 1-bit pairs and 8 bits as a palette in PackBits or LZW (8 bits
 // without palette as grey), 24 bits as RGB in LZW; the resolution in dots
@@ -88,6 +93,9 @@ void TiffUnmapProc(thandle_t, void*, toff_t) {}
 
 int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// The most one decoded tile or one band of tile rows may take.
+constexpr std::uint64_t kMaxTiffBandBytes = std::uint64_t{256} << 20;
+
 // Opens a handle over the descriptor, its messages swallowed and no single
 // allocation above 256 MiB.
 TIFF* TiffOpen(const std::string& Name, const char* Mode, TTiffFile* File) {
@@ -118,7 +126,7 @@ class TTiffSource final : public TRowSource {
     file_.Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file_.Fd < 0) return false;
     tif_ = TiffOpen(Path, "rm", &file_);
-    if (tif_ == nullptr || TIFFIsTiled(tif_)) return false;
+    if (tif_ == nullptr) return false;
     std::uint32_t width = 0, height = 0;
     std::uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, compression = 0,
                   orientation = ORIENTATION_TOPLEFT;
@@ -182,6 +190,7 @@ class TTiffSource final : public TRowSource {
         static_cast<std::uint64_t>(scanline) < wanted) {
       return false;
     }
+    if (TIFFIsTiled(tif_)) return OpenTiles(static_cast<std::uint64_t>(scanline));
     std::uint32_t rowsPerStrip = 0;
     TIFFGetFieldDefaulted(tif_, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     rowsPerStrip_ = static_cast<std::int32_t>(std::clamp<std::uint32_t>(rowsPerStrip, 1, height));
@@ -189,8 +198,84 @@ class TTiffSource final : public TRowSource {
     return true;
   }
 
+  // Checks the tile layout and sizes the tile and band buffers. Scanline is
+  // the bytes of one image row as libtiff counts them.
+  bool OpenTiles(std::uint64_t Scanline) {
+    std::uint32_t tileWidth = 0, tileHeight = 0;
+    if (!TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(tif_, TIFFTAG_TILELENGTH, &tileHeight) ||
+        tileWidth < 16 || tileHeight < 16 || tileWidth % 16 != 0 || tileHeight % 16 != 0 ||
+        tileWidth > static_cast<std::uint32_t>(kMaxGraphSide) ||
+        tileHeight > static_cast<std::uint32_t>(kMaxGraphSide)) {
+      return false;
+    }
+    const std::uint64_t tileRow = (std::uint64_t{tileWidth} * bits_ * samples_ + 7) / 8;
+    const std::uint64_t tileBytes = tileRow * tileHeight;
+    const tmsize_t libTile = TIFFTileSize(tif_), libTileRow = TIFFTileRowSize(tif_);
+    if (tileBytes > kMaxTiffBandBytes || libTile <= 0 || libTileRow <= 0 ||
+        static_cast<std::uint64_t>(libTile) != tileBytes || static_cast<std::uint64_t>(libTileRow) != tileRow) {
+      return false;
+    }
+    // The band: the whole image width (as a scanline), one tile high but no
+    // higher than the image.
+    const std::uint32_t bandHeight = std::min<std::uint32_t>(tileHeight, static_cast<std::uint32_t>(info_.Height));
+    if (Scanline * bandHeight > kMaxTiffBandBytes) return false;
+    tileWidth_ = tileWidth;
+    tileHeight_ = static_cast<std::int32_t>(tileHeight);
+    tileRowBytes_ = static_cast<std::size_t>(tileRow);
+    scanline_ = static_cast<std::size_t>(Scanline);
+    tile_.resize(static_cast<std::size_t>(tileBytes));
+    band_.resize(scanline_ * bandHeight);
+    bandStart_ = -1;
+    return true;
+  }
+
+  // Decodes the row of tiles starting at image row Start into the band.
+  bool ReadBand(std::int32_t Start) {
+    bandStart_ = -1;
+    const auto rows = static_cast<std::size_t>(std::min(tileHeight_, info_.Height - Start));
+    const auto w = static_cast<std::uint32_t>(info_.Width);
+    for (std::uint32_t x = 0; x < w; x += tileWidth_) {
+      const ttile_t tile = TIFFComputeTile(tif_, x, static_cast<std::uint32_t>(Start), 0, 0);
+      if (TIFFReadEncodedTile(tif_, tile, tile_.data(), static_cast<tmsize_t>(tile_.size())) !=
+          static_cast<tmsize_t>(tile_.size())) {
+        return false;
+      }
+      // Tile sides are multiples of 16 pixels, so each tile starts on a byte
+      // of the row; the last tile of the row is cut at the image's edge.
+      const std::size_t at = static_cast<std::size_t>(x / tileWidth_) * tileRowBytes_;
+      const std::size_t n = std::min(tileRowBytes_, scanline_ - at);
+      for (std::size_t r = 0; r < rows; ++r) {
+        std::copy_n(tile_.begin() + static_cast<std::ptrdiff_t>(r * tileRowBytes_), n,
+                    band_.begin() + static_cast<std::ptrdiff_t>(r * scanline_ + at));
+      }
+    }
+    bandStart_ = Start;
+    return true;
+  }
+
   bool ReadRow(std::int32_t Row, std::span<std::uint8_t> Out) override {
     if (Row < 0 || Row >= info_.Height || Out.size() < ColorLineBytes(info_.BitsPerPixel, info_.Width)) return false;
+    const std::uint8_t* raw = raw_.data();
+    if (tileHeight_ > 0) {
+      const std::int32_t start = Row / tileHeight_ * tileHeight_;
+      if (start != bandStart_ && !ReadBand(start)) return false;
+      raw = band_.data() + static_cast<std::size_t>(Row - start) * scanline_;
+    } else if (!ReadStripRow(Row)) {
+      return false;
+    }
+    Convert(raw, Out);
+    return true;
+  }
+
+ private:
+  enum class TKind { Grey, Palette, Rgb };
+  static bool HostIsBigEndian() {
+    const std::uint16_t probe = 1;
+    return *reinterpret_cast<const std::uint8_t*>(&probe) == 0;
+  }
+
+  // Decodes stored row Row of a striped file into raw_.
+  bool ReadStripRow(std::int32_t Row) {
     // Most codecs cannot skip rows: a row is reached by decoding from the
     // start of its strip, or from the next row when it lies ahead in the
     // strip under way.
@@ -203,12 +288,17 @@ class TTiffSource final : public TRowSource {
       }
       next_ = from + 1;
     }
+    return true;
+  }
+
+  // One row as the file stores it (Raw) into the colour-line form.
+  void Convert(const std::uint8_t* Raw, std::span<std::uint8_t> Out) const {
     const auto w = static_cast<std::size_t>(info_.Width);
     if (kind_ == TKind::Rgb) {
       const std::size_t step = samples_ * (bits_ / 8);
       const std::size_t high = bits_ == 16 ? (HostIsBigEndian() ? 0 : 1) : 0;  // the high byte of a sample
       for (std::size_t x = 0; x < w; ++x) {
-        const std::uint8_t* p = raw_.data() + x * step;
+        const std::uint8_t* p = Raw + x * step;
         const std::size_t size = bits_ / 8;
         const std::uint8_t r = p[high], g = p[size + high], b = p[2 * size + high];
         const std::uint8_t a = samples_ == 4 ? p[3 * size + high] : 255;
@@ -218,30 +308,22 @@ class TTiffSource final : public TRowSource {
       }
     } else if (bits_ == 1) {
       const std::size_t n = (w + 7) / 8;
-      std::copy(raw_.begin(), raw_.begin() + static_cast<std::ptrdiff_t>(n), Out.begin());
+      std::copy_n(Raw, n, Out.begin());
       if (w % 8 != 0) Out[n - 1] = static_cast<std::uint8_t>(Out[n - 1] & (0xFF00u >> (w % 8)));
     } else if (bits_ == 8) {
-      std::copy(raw_.begin(), raw_.begin() + static_cast<std::ptrdiff_t>(w), Out.begin());
+      std::copy_n(Raw, w, Out.begin());
     } else if (bits_ == 16) {
       const std::size_t high = HostIsBigEndian() ? 0 : 1;
-      for (std::size_t x = 0; x < w; ++x) Out[x] = raw_[2 * x + high];
+      for (std::size_t x = 0; x < w; ++x) Out[x] = Raw[2 * x + high];
     } else {
       // 2 or 4 bits, most significant first.
       const std::size_t per = 8 / bits_;
       const unsigned mask = (1u << bits_) - 1;
       for (std::size_t x = 0; x < w; ++x) {
         const unsigned shift = static_cast<unsigned>(8 - bits_ * (x % per + 1));
-        Out[x] = static_cast<std::uint8_t>((raw_[x / per] >> shift) & mask);
+        Out[x] = static_cast<std::uint8_t>((Raw[x / per] >> shift) & mask);
       }
     }
-    return true;
-  }
-
- private:
-  enum class TKind { Grey, Palette, Rgb };
-  static bool HostIsBigEndian() {
-    const std::uint16_t probe = 1;
-    return *reinterpret_cast<const std::uint8_t*>(&probe) == 0;
   }
 
   TTiffFile file_;
@@ -251,6 +333,14 @@ class TTiffSource final : public TRowSource {
   std::int32_t rowsPerStrip_ = 1;
   std::int32_t next_ = 0;  // the row after the last one decoded
   std::vector<std::uint8_t> raw_;
+  // Tiled files: tile sides (tileHeight_ 0 for strips), bytes of a tile's
+  // row and of an image row, the decoded tile, and the band of tile rows
+  // with the image row it starts at (-1 when none is held).
+  std::uint32_t tileWidth_ = 0;
+  std::int32_t tileHeight_ = 0;
+  std::size_t tileRowBytes_ = 0, scanline_ = 0;
+  std::vector<std::uint8_t> tile_, band_;
+  std::int32_t bandStart_ = -1;
 };
 
 class TTiffSink final : public TRowSink {

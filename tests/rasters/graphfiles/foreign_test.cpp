@@ -3,11 +3,13 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -176,7 +178,7 @@ TEST(ForeignPngRefusal, Interlaced) {
 struct TiffCase {
   const char* Name;
   std::uint16_t Photometric, Bits, Samples, Compression;
-  bool Tiled = false, Separate = false, BottomUp = false;
+  bool Separate = false, BottomUp = false;
   bool Refused = false;
 };
 
@@ -204,14 +206,6 @@ void WriteTiff(const std::string& Path, const TiffCase& C) {
       b[i] = static_cast<std::uint16_t>(i * 5 * 257);
     }
     TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
-  }
-  if (C.Tiled) {
-    TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
-    TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
-    std::vector<std::uint8_t> tile(TIFFTileSize(tif), 0);
-    TIFFWriteTile(tif, tile.data(), 0, 0, 0, 0);
-    TIFFClose(tif);
-    return;
   }
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
   for (int stored = 0; stored < kH; ++stored) {
@@ -286,13 +280,187 @@ INSTANTIATE_TEST_SUITE_P(
                     TiffCase{"palette 4 bits lzw", PHOTOMETRIC_PALETTE, 4, 1, COMPRESSION_LZW},
                     TiffCase{"rgb 16 bits packbits", PHOTOMETRIC_RGB, 16, 3, COMPRESSION_PACKBITS},
                     TiffCase{"rgba 8 bits", PHOTOMETRIC_RGB, 8, 4, COMPRESSION_LZW},
-                    TiffCase{"bottom-up", PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW, false, false, true},
-                    TiffCase{"tiled", PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_NONE, true, false, false, true},
-                    TiffCase{"planes apart", PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE, false, true, false, true},
+                    TiffCase{"bottom-up", PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_LZW, false, true},
+                    TiffCase{"planes apart", PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE, true, false, true},
                     TiffCase{"deflate", PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_ADOBE_DEFLATE, false, false,
-                             false, true},
-                    TiffCase{"separated", PHOTOMETRIC_SEPARATED, 8, 4, COMPRESSION_NONE, false, false, false,
-                             true}));
+                             true},
+                    TiffCase{"separated", PHOTOMETRIC_SEPARATED, 8, 4, COMPRESSION_NONE, false, false, true}));
+
+// --- Tiled TIFF ---
+
+// One image written once in strips and once in tiles of TileW x TileH; its
+// sides are not multiples of the tile's, so the last row and column of
+// tiles are cut.
+struct TiledCase {
+  const char* Name;
+  std::uint16_t Photometric, Bits, Samples, Compression;
+  std::uint32_t TileW, TileH;
+};
+
+constexpr int kTiledW = 45, kTiledH = 37;
+
+void WriteTiledPair(const std::string& Strips, const std::string& Tiles, const TiledCase& C) {
+  const auto rowBytes = static_cast<std::size_t>((kTiledW * C.Bits * C.Samples + 7) / 8);
+  std::vector<std::vector<png_byte>> image(kTiledH, std::vector<png_byte>(rowBytes, 0));
+  for (int y = 0; y < kTiledH; ++y)
+    for (int x = 0; x < kTiledW; ++x)
+      for (int c = 0; c < C.Samples; ++c) PutSample(image[y], x * C.Samples + c, Sample(x, y, c, C.Bits), C.Bits);
+  for (const bool tiled : {false, true}) {
+    TIFF* tif = TIFFOpen((tiled ? Tiles : Strips).c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kTiledW);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kTiledH);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, C.Bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, C.Samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, C.Photometric);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, C.Compression);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (C.Photometric == PHOTOMETRIC_PALETTE) {
+      const std::size_t n = std::size_t{1} << C.Bits;
+      std::vector<std::uint16_t> r(n), g(n), b(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        r[i] = static_cast<std::uint16_t>(i * 257);
+        g[i] = static_cast<std::uint16_t>((255 - i) * 257);
+        b[i] = static_cast<std::uint16_t>((i * 7 % 256) * 257);
+      }
+      TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+    }
+    if (!tiled) {
+      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+      for (int y = 0; y < kTiledH; ++y) ASSERT_EQ(TIFFWriteScanline(tif, image[y].data(), y, 0), 1);
+    } else {
+      TIFFSetField(tif, TIFFTAG_TILEWIDTH, C.TileW);
+      TIFFSetField(tif, TIFFTAG_TILELENGTH, C.TileH);
+      const auto tileRow = static_cast<std::size_t>(TIFFTileRowSize(tif));
+      std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize(tif)));
+      for (std::uint32_t ty = 0; ty < static_cast<std::uint32_t>(kTiledH); ty += C.TileH) {
+        for (std::uint32_t tx = 0; tx < static_cast<std::uint32_t>(kTiledW); tx += C.TileW) {
+          // Pixels beyond the image's edge are left as noise: the reader
+          // must cut them off.
+          for (std::size_t i = 0; i < tile.size(); ++i) tile[i] = static_cast<std::uint8_t>(i * 13 + 5);
+          const std::size_t at = tx * C.Bits * C.Samples / 8;
+          for (std::uint32_t r = 0; r < C.TileH && ty + r < static_cast<std::uint32_t>(kTiledH); ++r) {
+            const std::size_t n = std::min(tileRow, rowBytes - at);
+            std::copy_n(image[ty + r].begin() + static_cast<std::ptrdiff_t>(at), n,
+                        tile.begin() + static_cast<std::ptrdiff_t>(r * tileRow));
+          }
+          ASSERT_GT(TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0), 0);
+        }
+      }
+    }
+    TIFFClose(tif);
+  }
+}
+
+// The rows of a file in the given order, through colour reading and through
+// two-colour reading, each row's bytes as the library delivers them.
+struct RowsRead {
+  graphfiles::TColorGraphInfo Info;
+  std::vector<Bytes> Colour, TwoColour;
+};
+
+RowsRead ReadRows(const std::string& Path, const std::vector<int>& Order) {
+  RowsRead out;
+  auto lib = graphfiles::MakeGraphFilesLibrary();
+  if (!lib->OpenColorGraphFile(Path, false, out.Info)) return out;
+  for (const int y : Order) {
+    Bytes line(3 * kTiledW, 0xEE);
+    if (!lib->GetColorLine(y, line)) return {};
+    out.Colour.push_back(line);
+  }
+  lib->CloseColorGraphFile();
+  std::int32_t w = 0, h = 0;
+  std::uint8_t order = 0;
+  if (!lib->OpenGraphFile(Path, false, w, h, order)) return {};
+  for (const int y : Order) {
+    Bytes line((kTiledW + 7) / 8, 0xEE);
+    if (!lib->GetLine(y + 1, line)) return {};
+    out.TwoColour.push_back(line);
+  }
+  lib->CloseGraphFile();
+  return out;
+}
+
+class TiledTiff : public testing::TestWithParam<TiledCase> {};
+
+TEST_P(TiledTiff, RowsInAnyOrderEqualTheSameImageInStrips) {
+  const TiledCase p = GetParam();
+  ScratchFolder dir;
+  const std::string strips = dir / "strips.tif", tiles = dir / "tiles.tif";
+  WriteTiledPair(strips, tiles, p);
+  std::vector<int> forward(kTiledH);
+  for (int y = 0; y < kTiledH; ++y) forward[y] = y;
+  const RowsRead want = ReadRows(strips, forward);
+  ASSERT_EQ(want.Colour.size(), static_cast<std::size_t>(kTiledH)) << p.Name;
+
+  std::vector<int> backward(forward.rbegin(), forward.rend());
+  std::vector<int> random = forward;
+  std::mt19937 rng(132);
+  std::shuffle(random.begin(), random.end(), rng);
+  random.insert(random.end(), {0, kTiledH - 1, 0, 16, 15, 32, 31});  // across bands and back
+  for (const auto* order : {&forward, &backward, &random}) {
+    testing::internal::CaptureStderr();
+    const RowsRead got = ReadRows(tiles, *order);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(got.Colour.size(), order->size()) << p.Name;
+    EXPECT_EQ(got.Info.Width, kTiledW);
+    EXPECT_EQ(got.Info.Height, kTiledH);
+    EXPECT_EQ(got.Info.BitsPerPixel, want.Info.BitsPerPixel) << p.Name;
+    EXPECT_EQ(got.Info.ColorCount, want.Info.ColorCount) << p.Name;
+    EXPECT_TRUE(std::equal(std::begin(got.Info.Palette), std::end(got.Info.Palette), std::begin(want.Info.Palette)));
+    for (std::size_t i = 0; i < order->size(); ++i) {
+      const auto y = static_cast<std::size_t>((*order)[i]);
+      EXPECT_EQ(got.Colour[i], want.Colour[y]) << p.Name << " colour row " << y;
+      EXPECT_EQ(got.TwoColour[i], want.TwoColour[y]) << p.Name << " two-colour row " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TiledTiff,
+    testing::Values(TiledCase{"rgb 24 bits lzw", PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW, 16, 16},
+                    TiledCase{"rgb 24 bits wide tiles", PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE, 32, 16},
+                    TiledCase{"palette 8 bits packbits", PHOTOMETRIC_PALETTE, 8, 1, COMPRESSION_PACKBITS, 16, 32},
+                    TiledCase{"palette 4 bits", PHOTOMETRIC_PALETTE, 4, 1, COMPRESSION_NONE, 16, 16},
+                    TiledCase{"white 1 bit group 4", PHOTOMETRIC_MINISWHITE, 1, 1, COMPRESSION_CCITTFAX4, 16, 16},
+                    TiledCase{"black 16 bits lzw", PHOTOMETRIC_MINISBLACK, 16, 1, COMPRESSION_LZW, 48, 16}));
+
+// A tag's value in a little-endian classic TIFF file (first directory),
+// replaced in place (as a LONG when it does not fit a SHORT); the tag must
+// hold one SHORT or LONG.
+void PatchTag(Bytes& File, std::uint16_t Tag, std::uint32_t Value) {
+  const auto u16 = [&](std::size_t At) { return static_cast<std::uint32_t>(File[At] | File[At + 1] << 8); };
+  const std::size_t ifd = u16(4) | u16(6) << 16;
+  for (std::uint32_t i = 0; i < u16(ifd); ++i) {
+    const std::size_t e = ifd + 2 + 12 * i;
+    if (u16(e) != Tag) continue;
+    if (Value > 0xFFFF) File[e + 2] = TIFF_LONG;
+    for (int b = 0; b < 4; ++b) File[e + 8 + b] = static_cast<std::uint8_t>(Value >> (8 * b));
+    return;
+  }
+  FAIL() << "no tag " << Tag;
+}
+
+TEST(TiledTiffSizes, TilesNotMultiplesOfSixteenOrBeyondTheLimitsAreRefused) {
+  ScratchFolder dir;
+  const std::string strips = dir / "strips.tif", tiles = dir / "tiles.tif";
+  WriteTiledPair(strips, tiles, TiledCase{"rgb", PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE, 16, 16});
+  ASSERT_FALSE(ReadColours(tiles).empty());
+  struct Patch {
+    std::uint16_t Tag;
+    std::uint32_t Value;
+  };
+  for (const Patch& patch : {Patch{TIFFTAG_TILEWIDTH, 24}, Patch{TIFFTAG_TILELENGTH, 8}, Patch{TIFFTAG_TILEWIDTH, 0},
+                             Patch{TIFFTAG_TILELENGTH, 0x40000000}, Patch{TIFFTAG_TILEWIDTH, 0x100000}}) {
+    Bytes file = ReadBytes(tiles);
+    PatchTag(file, patch.Tag, patch.Value);
+    const std::string bad = dir / "bad.tif";
+    WriteBytes(bad, file);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ReadColours(bad).empty()) << patch.Tag << " = " << patch.Value;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+}
 
 // --- BMP ---
 

@@ -299,15 +299,21 @@ TEST_F(GraphicConversion, FilesOfEachDepthAndLayoutConvertPixelForPixel) {
   EXPECT_EQ(description.Calls, 8);
 }
 
-TEST_F(GraphicConversion, TiffAndJpegFilesOfOtherWritersConvertAndTiledTiffIsRefusedAsTheModuleRefusesIt) {
+TEST_F(GraphicConversion, TiffInStripsAndTilesAndJpegFilesOfOtherWritersConvert) {
   const Image scan = MakeImage(203, 150, 1, [](std::int32_t x, std::int32_t y) { return (x % 17 == 0) || y == 77; });
   const Image photo = MakeImage(90, 70, 24, [](std::int32_t x, std::int32_t y) {
     return static_cast<std::uint32_t>(2 * x) | static_cast<std::uint32_t>(3 * y) << 8 | 0x40u << 16;
   });
-  for (const Image* image : {&scan, &photo}) {
-    const std::string file = image->Bits == 1 ? "fax.tif" : "pasy.tif";
+  // The photograph also in tiles of 16 x 16, its sides no multiples of 16.
+  struct TiffInput {
+    const Image* Picture;
+    std::string File;
+    bool Tiled;
+  };
+  for (const auto& [image, file, tiled] : {TiffInput{&scan, "fax.tif", false}, TiffInput{&photo, "pasy.tif", false},
+                                          TiffInput{&photo, "kafle.tif", true}}) {
     SCOPED_TRACE(file);
-    WriteForeignTiff(dir / file, *image);
+    WriteForeignTiff(dir / file, *image, tiled);
     TScriptedResponder responder(Fail);
     const auto raster = Convert(file);
     ASSERT_NE(raster, nullptr);
@@ -332,12 +338,6 @@ TEST_F(GraphicConversion, TiffAndJpegFilesOfOtherWritersConvertAndTiledTiffIsRef
     ASSERT_EQ(lines.size(), 70u);
     for (std::int32_t y = 0; y < 70; ++y) ASSERT_LE(LargestDifference(lines[y], photo.Lines[y]), 12) << "line " << y;
   }
-  WriteForeignTiff(dir / "kafle.tif", photo, true);
-  TScriptedResponder responder(Fail);
-  responder.AnswerMessageBox(platform::IDOK);
-  EXPECT_EQ(Convert("kafle.tif"), nullptr);
-  ASSERT_EQ(responder.Shown().size(), 1u);
-  EXPECT_EQ(responder.Shown()[0].text, "Brak lub błędny plik rastra");
 }
 
 TEST_F(GraphicConversion, WithoutAControlFileTheDefaultDescriptionKeepsTheProportions) {
