@@ -176,6 +176,7 @@ fd_reopen() {
   take_window Szrafury "after Ctrl+2"
   fd_refresh_until fd-removed "$fd_orange" '[ "$fd_n" -lt 20 ]'
   [ "$fd_n" -lt 20 ] || fail "the removed set is still drawn ($fd_n pixels)"
+  shot fd-removed-list
   # "[Szrafury]", the first source, then the add button.
   timeout 5 xdotool mousemove --window "$win" 150 18 click 1
   sleep 0.5
@@ -194,6 +195,9 @@ fd_reopen() {
   window_gone "Odczyt szrafury" "Enter"
   take_window Szrafury "after the open window"
   shot fd-reopened
+  # Its row, the second, back in the list.
+  n=$(window_differ fd-removed-list fd-reopened 0 112 400 24)
+  [ "$n" -ge 30 ] || fail "the manager does not list the set opened again ($n pixels)"
   fd_refresh_until fd-again "$fd_orange" '[ "$fd_n" -ge $((before / 2)) ]'
   [ "$fd_n" -ge $((before / 2)) ] || fail "the set opened again is not drawn ($fd_n of $before pixels)"
   key Escape
