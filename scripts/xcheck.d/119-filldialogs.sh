@@ -30,24 +30,7 @@ fd_amber=E0A020
 fd_orange=FF8000
 fd_new=D03090
 fd_count() { colour_count "$1" "${fd_view[@]}" "$2"; }
-# The example set's fill key put back at the head of the set's section in
-# the set's folder $1 (scripts/xcheck keeps it aside for the other checks).
-fd_fill_key() { sed -i "/^\[Przyklad\]/r $scratch/fill-key" "$1/baza.ini"; }
 
-# The manager opened from the menu and moved beside the map; into $win.
-fd_open_manager() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-  key alt+m z
-  take_window Szrafury "from \"Mapa > Szrafury\""
-  timeout 10 xdotool windowmove --sync "$win" 610 120 || true
-  take_window Szrafury "moved beside the map"
-}
-# The manager's row $1 (from 1) chosen by the mouse.
-fd_choose_row() {
-  timeout 5 xdotool mousemove --window "$win" 60 $((64 + 24 * $1 + 10)) click 1
-  sleep 0.3
-}
 # The manager's refresh button (the ninth of the second row), then the map
 # waited for until the test $3 holds of the count of colour $2 ($fd_n) in
 # the settled screenshot $1; the manager taken again.
@@ -67,14 +50,14 @@ fd_refresh_until() {
 
 fd_colour() {
   local before colours="Kolory szrafury Grunty rolne"
-  fd_open_manager
+  open_fill_manager
   shot fd-manager
   mouse_to 1000 20
   settled fd-start
   before=$(fd_count fd-start "$fd_amber")
   [ "$before" -ge 300 ] || fail "the amber field of \"Grunty rolne\" is not drawn ($before pixels)"
   take_window Szrafury "again"
-  fd_choose_row 1
+  fill_manager_row 1
   key ctrl+5
   take_window "$colours" "after Ctrl+5"
   shot fd-colours
@@ -99,7 +82,7 @@ fd_colour() {
 
 fd_style() {
   local styles="Style wypełniania szrafury"
-  fd_choose_row 1
+  fill_manager_row 1
   key ctrl+6
   take_window "$styles" "after Ctrl+6"
   shot fd-styles
@@ -130,7 +113,7 @@ fd_style() {
 fd_interfaces() {
   local legend="Kolory szrafury Grunty rolne" config="Konfiguracja interfejsów dla szrafury"
   local dfa="$work/szrafury/grunty.dfa"
-  fd_choose_row 1
+  fill_manager_row 1
   key ctrl+7
   take_window "$legend" "after Ctrl+7"
   window_gone Szrafury "the legend"
@@ -164,13 +147,13 @@ fd_interfaces() {
 
 fd_reopen() {
   local before
-  fd_open_manager
+  open_fill_manager
   mouse_to 1000 20
   settled fd-zabudowa
   before=$(fd_count fd-zabudowa "$fd_orange")
   [ "$before" -ge 200 ] || fail "the cross hatch of \"Zabudowa\" is not drawn ($before pixels)"
   take_window Szrafury "again"
-  fd_choose_row 2
+  fill_manager_row 2
   key ctrl+2
   sleep 0.5
   take_window Szrafury "after Ctrl+2"
@@ -207,7 +190,7 @@ fd_reopen() {
 check_fill_dialogs() {
   local n fd_n fd_solid boxes
   [ -x "$builder" ] || { echo "xcheck: no $builder, the hatched-area dialogs are left out"; return 0; }
-  open_fresh_set filldlg "" fd_fill_key
+  open_fresh_set filldlg "" fill_key_back
   map_origin
   fd_colour
   fd_style
