@@ -15,11 +15,6 @@
 # The program closes without a question, the layer files as they were.
 # Sourced by scripts/xcheck.
 
-# The example set's fill key (kept aside by scripts/xcheck, so that the
-# other checks see the map without its hatched areas) put back at the head
-# of the set's section in the set's folder $1.
-fl_fill_key() { sed -i "/^\[Przyklad\]/r $scratch/fill-key" "$1/baza.ini"; }
-
 # The map of the frame (x y w h), as the parcel tools' check measures it.
 fl_view=(5 96 995 590)
 # Pixels of the colour $2 (RRGGBB) on the map of the screenshot $1.
@@ -75,7 +70,7 @@ fl_groups() {
 check_fills() {
   local n hatch
   [ -x "$builder" ] || { echo "xcheck: no $builder, the fills are left out"; return 0; }
-  open_fresh_set fills "" fl_fill_key
+  open_fresh_set fills "" fill_key_back
   map_origin
   fl_loaded fl-open
   hatch=$(fl_count fl-open FF8000)

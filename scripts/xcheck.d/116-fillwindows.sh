@@ -22,10 +22,6 @@
 #    lists it.
 # Sourced by scripts/xcheck.
 
-# The example set's fill key put back at the head of the set's section in
-# the set's folder $1 (scripts/xcheck keeps it aside for the other checks).
-fw_fill_key() { sed -i "/^\[Przyklad\]/r $scratch/fill-key" "$1/baza.ini"; }
-
 # The map of the frame (x y w h) and the parcel the check fills (a point
 # inside it, frame coordinates); the colour given to the new set.
 fw_view=(5 96 995 590)
@@ -34,28 +30,13 @@ fw_colour=20C0F0
 # Pixels of the new set's colour on the map of the screenshot $1.
 fw_count() { colour_count "$1" "${fw_view[@]}" "$fw_colour"; }
 
-# The manager window opened from the menu, moved beside the map; into $win
-# with its client corner at wx, wy.
-fw_open_manager() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-  key alt+m z
-  take_window Szrafury "from \"Mapa > Szrafury\""
-  timeout 10 xdotool windowmove --sync "$win" 610 120 || true
-  take_window Szrafury "moved beside the map"
-}
-# The manager's row $1 (from 1) chosen by the mouse.
-fw_choose_row() {
-  timeout 5 xdotool mousemove --window "$win" 60 $((64 + 24 * $1 + 10)) click 1
-  sleep 0.3
-}
 # The client area of the manager (its list and buttons), compared between
 # two shots.
 fw_manager_differ() { window_differ "$1" "$2" 0 0 400 260; }
 
 fw_new_set() {
   local n
-  fw_open_manager
+  open_fill_manager
   check_window_shows "$win" fw-manager "the hatched-areas manager"
   shot fw-manager
   # The source "[Pusta szrafura]" by the mouse: the drop-down list of the
@@ -143,8 +124,8 @@ fw_edit() {
 
 fw_legend() {
   local n legend="Kolory szrafury Moja szrafura"
-  fw_open_manager
-  fw_choose_row 3
+  open_fill_manager
+  fill_manager_row 3
   # The legend button (the seventh of the second row).
   fw_manager_opens 198 48 "$legend" "legend button" fw-legend
   # Find (the third button), then the filled parcel pointed: its hint.
@@ -167,7 +148,7 @@ fw_legend() {
 
 fw_save() {
   local n file=$1
-  fw_open_manager
+  open_fill_manager
   key ctrl+3
   take_window "Zapisywanie szrafur" "after Ctrl+3"
   shot fw-save
@@ -195,7 +176,7 @@ fw_save() {
 check_fill_windows() {
   local n file
   [ -x "$builder" ] || { echo "xcheck: no $builder, the hatched-area windows are left out"; return 0; }
-  open_fresh_set fillwnd "" fw_fill_key
+  open_fresh_set fillwnd "" fill_key_back
   file="$work/szrafury/moja.tvs"
   map_origin
   fw_new_set
@@ -218,7 +199,7 @@ check_fill_windows() {
     sleep 0.5
   done
   [ "$n" -ge $((fw_filled / 2)) ] || fail "the saved set is not drawn after the start ($n of $fw_filled pixels)"
-  fw_open_manager
+  open_fill_manager
   shot fw-listed
   # Its row the third, among the two sets of the directory.
   n=$(map_ink fw-listed $((wx - ox + 4)) $((wy - oy + 140)) 196 14)

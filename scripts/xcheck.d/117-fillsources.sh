@@ -25,16 +25,6 @@ fs_iface_colour=20C0F0
 fs_objects_colour=F02080
 fs_count() { colour_count "$1" "${fs_view[@]}" "$2"; }
 
-# The manager window opened from the menu and moved beside the map; into
-# $win with its client corner at wx, wy.
-fs_open_manager() {
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-  key alt+m z
-  take_window Szrafury "from \"Mapa > Szrafury\""
-  timeout 10 xdotool windowmove --sync "$win" 610 120 || true
-  take_window Szrafury "moved beside the map"
-}
 # The source list opened by the mouse, the keys $@ choose in it; then the
 # add button clicked.
 fs_add_from() {
@@ -62,7 +52,7 @@ fs_wait_colour() {
 
 fs_lots() {
   local n lots="Szrafura działek"
-  fs_open_manager
+  open_fill_manager
   shot fs-manager
   # "(Działki)": the third source, after "[Szrafury]" and "[Pusta szrafura]".
   fs_add_from Home Down Down
@@ -111,7 +101,7 @@ fs_objects() {
   sleep 0.3
   key F6
   sleep 1
-  fs_open_manager
+  open_fill_manager
   # "(Obiekty)": the last database source, before the interface when there
   # is one.
   if [ -n "$1" ]; then fs_add_from End Up; else fs_add_from End; fi
@@ -144,7 +134,7 @@ fs_objects() {
 
 fs_interface() {
   local n
-  fs_open_manager
+  open_fill_manager
   # The interface: the last source of the list.
   fs_add_from End
   wait_for 100 grep -q "^start " "$scratch/fs-fake.log" || fail "the return interface was not started"

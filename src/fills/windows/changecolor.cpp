@@ -56,8 +56,13 @@ void NotifyAllChanged() {
   if (TInterfaceHostI* host = InterfaceHost()) host->Processes().NotifyAllChanged();
 }
 
-// The interface configuration of Set shown modally; true on OK.
-bool ShowInterfaceConfig(TFilledArea& Set) { return MakeForm<TFillInterfConfig>(Set)->ShowModal() == mrOk; }
+// The interface configuration of Set shown modally; true on OK. It stays on
+// top as the legend that opens it does, or the legend would cover it.
+bool ShowInterfaceConfig(TFilledArea& Set) {
+  auto dialog = MakeForm<TFillInterfConfig>(Set);
+  dialog->SetFormStyle(TFormStyle::StayOnTop);
+  return dialog->ShowModal() == mrOk;
+}
 
 }  // namespace changecolor
 
@@ -131,6 +136,17 @@ TChangeColor::TChangeColor(TNTvView* View, bool LegendMode, TFilledArea& Set)
     CanRunInterface->SetVisible(false);
     InterfaceList->SetVisible(false);
     ConfigureInterf->SetVisible(false);
+    // A modal window whose OK is a speed button: Enter closes it as OK
+    // does and Escape as its close box does, from any of its controls.
+    OnDialogKey = [this](TComponent&, std::uint16_t& Key, TShiftState) {
+      if (Key == VK_RETURN) {
+        Key = 0;
+        OKClick();
+      } else if (Key == VK_ESCAPE) {
+        Key = 0;
+        Close();
+      }
+    };
   }
   rememberedRow_ = 1;
   SetCaption(kCaption + set_.Title);

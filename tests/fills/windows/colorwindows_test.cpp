@@ -355,6 +355,46 @@ TEST_F(ColorWindows, TheManagersEntryPointsShowTheWindowsModally) {
   EXPECT_FALSE(set->Modified);
 }
 
+// The colour window closes by the keys in its list: Enter as OK (the
+// changed colour kept), Escape as the close box.
+TEST_F(ColorWindows, EnterAndEscapeCloseTheColourWindow) {
+  auto set = SampleSet();
+  for (const std::uint16_t key : {platform::VK_RETURN, platform::VK_ESCAPE}) {
+    SCOPED_TRACE(key);
+    TScriptedResponder responder(Fail);
+    platform::TModalResult result = platform::mrNone;
+    responder.AnswerForm(
+        [&](TForm& Form) {
+          auto& w = dynamic_cast<TChangeColor&>(Form);
+          w.Viewer->SendKey(key);
+          platform::Application().ProcessMessages();
+          result = w.ModalResult();
+        },
+        "Kolory szrafury Próba");
+    ShowColorWindow(nullptr, *set);
+    EXPECT_EQ(responder.Pending(), 0);
+    EXPECT_EQ(result, key == platform::VK_RETURN ? platform::mrOk : platform::mrCancel);
+  }
+}
+
+// The legend stays on top of the map: the interface configuration it opens
+// must stay on top too, or the legend covers the modal dialog.
+TEST_F(ColorWindows, TheInterfaceConfigurationShowsAboveTheLegend) {
+  TChangeColor& w = Legend("/dane/szrafury/a.tvs");
+  ASSERT_TRUE(w.ConfigureInterf->Enabled());
+  TScriptedResponder responder(Fail);
+  platform::TFormStyle style = platform::TFormStyle::Normal;
+  responder.AnswerForm(
+      [&](TForm& Form) {
+        style = Form.FormStyle();
+        Form.Close();
+      },
+      "Konfiguracja interfejsów dla szrafury");
+  w.ConfigureInterf->Click();
+  EXPECT_EQ(responder.Pending(), 0);
+  EXPECT_EQ(style, platform::TFormStyle::StayOnTop);
+}
+
 // --- The interface runs --------------------------------------------------
 
 class LegendRuns : public ColorWindows, public runfixture::TRunEnvironment {
