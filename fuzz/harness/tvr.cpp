@@ -33,12 +33,9 @@ void CheckRows(const tvr::TTvrFile& File) {
     const std::size_t bytes = tvr::RowBytes(level.Width);
     std::vector<std::uint8_t> row(bytes + kGuard, 0xA5);
     for (std::uint32_t r = 0; r < level.Height; ++r) {
-      const std::span<const std::uint8_t> coded = level.CodedRow(r);
-      const std::int64_t n = tvr::DecodeRow(coded, File.Header.Codes, File.Header.Escape, std::span(row).first(bytes));
-      // A row of no coded bytes is a blank row (an import that got fewer
-      // rows than the file announced ends with such rows).
-      fuzz::Check(n == static_cast<std::int64_t>(bytes) || (coded.empty() && n == 0),
-                  "an accepted row of another length");
+      const std::int64_t n =
+          tvr::DecodeRow(level.CodedRow(r), File.Header.Codes, File.Header.Escape, std::span(row).first(bytes));
+      fuzz::Check(n == static_cast<std::int64_t>(bytes), "an accepted row of another length");
       for (std::size_t i = bytes; i < row.size(); ++i) fuzz::Check(row[i] == 0xA5, "a row written past its buffer");
     }
   }

@@ -175,16 +175,7 @@ check_fill_sources() {
   fs_objects "$iface"
   if [ -n "$iface" ]; then fs_interface; fi
   [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$scratch"/fs-*.png "$XCHECK_KEEP/"; } || true
-
-  # The sets made are not saved: the question, "Tak".
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-  key alt+b z
-  sleep 1.5
-  key alt+t
-  wait_program_end
-  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the fill sources"
-  [ "$(layer_sums "$work")" = "$original" ] || fail "the layer files changed although nothing was edited"
-  work="$scratch/work"
+  # The sets made are not saved.
+  close_set_dropping_fills "the fill sources"
 }
 extra_checks+=(check_fill_sources)

@@ -188,7 +188,7 @@ fd_reopen() {
 }
 
 check_fill_dialogs() {
-  local n fd_n fd_solid boxes
+  local n fd_n fd_solid
   [ -x "$builder" ] || { echo "xcheck: no $builder, the hatched-area dialogs are left out"; return 0; }
   open_fresh_set filldlg "" fill_key_back
   map_origin
@@ -197,19 +197,7 @@ check_fill_dialogs() {
   fd_interfaces
   fd_reopen
   [ -z "${XCHECK_KEEP:-}" ] || { mkdir -p "$XCHECK_KEEP" && cp "$scratch"/fd-*.png "$XCHECK_KEEP/"; } || true
-
-  # The changed set is not saved: the question (no caption), "Tak".
-  timeout 10 xdotool windowactivate --sync "$frame" || fail "the main frame cannot be activated"
-  sleep 0.3
-  boxes=$(plain_windows)
-  key alt+b z
-  wait_for 100 find_plain_box "$boxes" || fail "closing the set with a changed fill asked nothing"
-  timeout 10 xdotool windowactivate --sync "$plain_box" || true
-  sleep 0.3
-  key alt+t
-  wait_program_end
-  [ "$program_rc" -eq 0 ] || fail "the program ended with $program_rc after the fill dialogs"
-  [ "$(layer_sums "$work")" = "$original" ] || fail "the layer files changed although nothing was edited"
-  work="$scratch/work"
+  # The changed set is not saved.
+  close_set_dropping_fills "the fill dialogs"
 }
 extra_checks+=(check_fill_dialogs)

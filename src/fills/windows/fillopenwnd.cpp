@@ -15,7 +15,6 @@ namespace fillopenwnd {
 constexpr int kMargin = 8;
 constexpr int kWidth = 360;
 
-constexpr char kFillFilter[] = "Szrafury (*.tvs)|*.tvs|Wszystkie pliki (*.*)|*.*";
 constexpr char kOpenTitle[] = "Podaj nazwę pliku ze szrafurą";
 
 }  // namespace fillopenwnd
@@ -43,7 +42,7 @@ TFillOpenWnd::TFillOpenWnd(TFilledObjects& Group) {
   FName->SetBounds(kMargin, top + 18, inner - 60, 21);
   FNameLabel->SetFocusControl(FName);
   OpenDialog = Create<TOpenDialog>(nullptr, "OpenDialog");
-  OpenDialog->SetFilter(kFillFilter);
+  OpenDialog->SetFilter(kFillFileFilter);
   OpenDialog->SetTitle(kOpenTitle);
   OpenDialog->SetOptions(ofFileMustExist | ofHideReadOnly);
   OpenDialog->SetInitialDir(FillOpenFolder());

@@ -65,8 +65,7 @@ bool ReadWholeFile(const std::string& Path, std::string& Bytes) {
     if (!f.IsOpen()) return false;
     const std::int64_t size = f.Size();
     if (size < 0 || size > kMaxBytes) return false;
-    Bytes.assign(static_cast<std::size_t>(size), '\0');
-    return f.ReadAt(0, Bytes.data(), Bytes.size()) == size;
+    return ::ReadWholeFile(f, Bytes);
   } catch (const std::exception&) {
     return false;
   }

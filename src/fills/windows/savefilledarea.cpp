@@ -16,7 +16,6 @@ namespace savefilledarea {
 constexpr int kMargin = 8;
 constexpr int kWidth = 320;
 
-constexpr char kFillFilter[] = "Szrafury (*.tvs)|*.tvs|Wszystkie pliki (*.*)|*.*";
 constexpr char kSaveTitle[] = "Podaj nazwę nowego pliku ze szrafurą";
 
 }  // namespace savefilledarea
@@ -99,7 +98,7 @@ TSaveFilledArea::TSaveFilledArea(TFilledObjects& Group) : group_(Group) {
 
   SaveDialog = Create<TSaveDialog>(nullptr, "SaveDialog");
   SaveDialog->SetDefaultExt("tvs");
-  SaveDialog->SetFilter(kFillFilter);
+  SaveDialog->SetFilter(kFillFileFilter);
   SaveDialog->SetTitle(kSaveTitle);
   SaveDialog->SetOptions(ofOverwritePrompt | ofHideReadOnly);
   std::string folder = FillSaveFolder();

@@ -33,6 +33,9 @@ inline constexpr char kNoSetsChosen[] = "Nie wybrano żadnych szrafur";
 // The folder last saved into, for the program run (empty at start).
 std::string& FillSaveFolder();
 
+// The file dialogs' filter of fill files (the save and the open window).
+inline constexpr char kFillFileFilter[] = "Szrafury (*.tvs)|*.tvs|Wszystkie pliki (*.*)|*.*";
+
 // The buttons OK, "Anuluj" and "Pomoc" of the save and open dialogs in a
 // row at Top, ending at Width, which becomes the client width; the client
 // height ends below them.

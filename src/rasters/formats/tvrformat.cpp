@@ -87,7 +87,7 @@ TTvrFault ReadLevel(tvn::TByteSource& Source, const TTvrHeader& Header, int Inde
   const std::size_t rowBytes = RowBytes(Level.Width);
   std::vector<std::uint8_t> row(rowBytes);
   for (std::uint32_t r = 0; r < Level.Height; ++r)
-    if (!Level.CodedRow(r).empty() && DecodeRow(Level.CodedRow(r), Header.Codes, Header.Escape, row) != static_cast<std::int64_t>(rowBytes))
+    if (DecodeRow(Level.CodedRow(r), Header.Codes, Header.Escape, row) != static_cast<std::int64_t>(rowBytes))
       return TTvrFault::BadStructure;
   return TTvrFault::None;
 }
@@ -156,6 +156,10 @@ namespace {
 template <bool Prefix>
 std::int64_t Decode(std::span<const std::uint8_t> Coded, const std::array<std::uint8_t, 256>& Codes,
                     std::uint8_t Escape, std::span<std::uint8_t> Out) {
+  if (Coded.empty()) {
+    std::fill(Out.begin(), Out.end(), std::uint8_t{0});
+    return static_cast<std::int64_t>(Out.size());
+  }
   std::size_t n = 0;
   const std::size_t cap = Out.size();
   std::uint8_t* out = Out.data();

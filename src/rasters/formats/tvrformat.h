@@ -122,13 +122,16 @@ struct TTvrLevel {
 
 // Decodes Coded into Out by the code table and escape byte; the count of
 // bytes produced, or -1 when the row would run past Out's end (nothing is
-// written past it) or ends in an escape byte without its byte.
+// written past it) or ends in an escape byte without its byte. A row of no
+// coded bytes is a blank row (an import leaves such rows for the rows a
+// graphic file did not deliver): Out is cleared whole and its size
+// answered, so Out is to be the row's length.
 std::int64_t DecodeRow(std::span<const std::uint8_t> Coded, const std::array<std::uint8_t, 256>& Codes,
                        std::uint8_t Escape, std::span<std::uint8_t> Out);
 
 // The first Out.size() bytes of a row (fewer when the row is shorter): as
-// DecodeRow, stopping once Out is full; -1 for an escape byte ending the
-// row.
+// DecodeRow, stopping once Out is full (a blank row clears Out whole); -1
+// for an escape byte ending the row.
 std::int64_t DecodeRowPrefix(std::span<const std::uint8_t> Coded, const std::array<std::uint8_t, 256>& Codes,
                              std::uint8_t Escape, std::span<std::uint8_t> Out);
 

@@ -37,14 +37,11 @@ void GeneralizeLevels(TTvrFile& File, const TRunEncoder& Encoder, int Degree,
     if (Progress && r % 100 == 0) Progress(r);
     if (r / 4 >= two.Height) break;
     if (r % 4 == 0) std::fill(counts.begin(), counts.end(), std::uint8_t{0});
-    const auto coded = one.CodedRow(r);
-    if (!coded.empty()) {
-      if (DecodeRow(coded, header.Codes, header.Escape, row) != static_cast<std::int64_t>(bytes1))
-        throw EInternalError("TVR: wiersz uszkodzony");
-      for (std::size_t i = 0; i < bytes1; ++i) {
-        counts[2 * i] = static_cast<std::uint8_t>(counts[2 * i] + std::popcount(unsigned(row[i] >> 4)));
-        counts[2 * i + 1] = static_cast<std::uint8_t>(counts[2 * i + 1] + std::popcount(unsigned(row[i] & 0x0F)));
-      }
+    if (DecodeRow(one.CodedRow(r), header.Codes, header.Escape, row) != static_cast<std::int64_t>(bytes1))
+      throw EInternalError("TVR: wiersz uszkodzony");
+    for (std::size_t i = 0; i < bytes1; ++i) {
+      counts[2 * i] = static_cast<std::uint8_t>(counts[2 * i] + std::popcount(unsigned(row[i] >> 4)));
+      counts[2 * i + 1] = static_cast<std::uint8_t>(counts[2 * i + 1] + std::popcount(unsigned(row[i] & 0x0F)));
     }
     if (r % 4 != 3 && r + 1 != h1) continue;
     std::fill(out.begin(), out.end(), std::uint8_t{0});

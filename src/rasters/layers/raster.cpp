@@ -119,22 +119,12 @@ std::string TRaster::KindName() const { return "TRaster"; }
 
 bool TRaster::ChangeColors() { return PickColorInDialog(); }
 
-namespace {
-// A row without coded bytes: blank, the level's row length (at most the
-// buffer's).
-std::size_t BlankRow(const tvr::TTvrLevel& Level, std::span<std::uint8_t> Buffer) {
-  const std::size_t n = std::min(tvr::RowBytes(Level.Width), Buffer.size());
-  std::fill_n(Buffer.begin(), n, std::uint8_t{0});
-  return n;
-}
-}  // namespace
-
 std::size_t TRaster::ReadRow(int Level, std::uint32_t Row, std::span<std::uint8_t> Buffer) const {
   if (Level < 0 || Level >= LevelCount() || Row >= file_.Levels[static_cast<std::size_t>(Level)].Height)
     throw EInternalError("TRaster.ReadRow: wiersz poza rastrem");
   const tvr::TTvrLevel& level = file_.Levels[static_cast<std::size_t>(Level)];
-  if (level.CodedRow(Row).empty()) return BlankRow(level, Buffer);
-  const std::int64_t n = DecodeRow(level.CodedRow(Row), Buffer);
+  // The row's length at most: a blank row (no coded bytes) fills what it is given.
+  const std::int64_t n = DecodeRow(level.CodedRow(Row), Buffer.first(std::min(tvr::RowBytes(level.Width), Buffer.size())));
   if (n < 0) throw EInternalError("TRaster.ReadRow: wiersz dłuższy niż bufor");
   return static_cast<std::size_t>(n);
 }
@@ -142,9 +132,8 @@ std::size_t TRaster::ReadRow(int Level, std::uint32_t Row, std::span<std::uint8_
 std::size_t TRaster::ReadRowPrefix(int Level, std::uint32_t Row, std::span<std::uint8_t> Buffer) const {
   if (Level < 0 || Level >= LevelCount() || Row >= file_.Levels[static_cast<std::size_t>(Level)].Height)
     throw EInternalError("TRaster.ReadRow: wiersz poza rastrem");
-  const tvr::TTvrLevel& level = file_.Levels[static_cast<std::size_t>(Level)];
-  if (level.CodedRow(Row).empty()) return BlankRow(level, Buffer);
-  const std::int64_t n = tvr::DecodeRowPrefix(level.CodedRow(Row), file_.Header.Codes, file_.Header.Escape, Buffer);
+  const std::int64_t n = tvr::DecodeRowPrefix(file_.Levels[static_cast<std::size_t>(Level)].CodedRow(Row),
+                                              file_.Header.Codes, file_.Header.Escape, Buffer);
   if (n < 0) throw EInternalError("TRaster.ReadRow: wiersz uszkodzony");
   return static_cast<std::size_t>(n);
 }

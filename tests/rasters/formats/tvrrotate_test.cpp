@@ -217,11 +217,32 @@ TEST(TvrTurn, ProgressEveryHundredSteps) {
 
 // A level whose rows do not decode to their length is refused before
 // anything of the file changes.
+// Rows an import left without coded bytes (a file that delivered fewer
+// rows than it announced) are blank rows: every turn takes them as such.
+TEST(TvrTurn, RowsWithoutCodedBytesTurnAsBlankRows) {
+  const TPicture p = Scan(70, 9);
+  TPicture blanked = p;
+  for (std::uint32_t y = 6; y < 9; ++y)
+    for (std::size_t i = 0; i < tvr::RowBytes(p.W); ++i) blanked.Bits[y * tvr::RowBytes(p.W) + i] = 0;
+  for (const TTurn t : {TTurn::Clockwise, TTurn::Anticlockwise, TTurn::Half, TTurn::Mirror}) {
+    tvr::TTvrFile file = FileOf(p);
+    tvr::TTvrLevel& level = file.Levels[0];
+    level.Data.resize(level.Offsets[6]);
+    for (std::size_t r = 7; r <= 9; ++r) level.Offsets[r] = level.Offsets[6];
+    Turn(file, t);
+    EXPECT_TRUE(Level1(file) == Turned(blanked, t)) << "turn " << static_cast<int>(t);
+  }
+}
+
 TEST(TvrTurn, ABrokenRowLeavesTheFileAsItWas) {
   for (const bool quarter : {false, true}) {
     tvr::TTvrFile file = FileOf(Scan(64, 8));
-    file.Levels[0].Data.resize(file.Levels[0].Offsets[3]);
-    for (std::size_t r = 4; r <= 8; ++r) file.Levels[0].Offsets[r] = file.Levels[0].Offsets[3];
+    // Row 3 coded as a lone escape byte, which ends without its byte.
+    tvr::TTvrLevel& level = file.Levels[0];
+    const std::uint32_t from = level.Offsets[3], to = level.Offsets[4];
+    level.Data.erase(level.Data.begin() + from, level.Data.begin() + to);
+    level.Data.insert(level.Data.begin() + from, file.Header.Escape);
+    for (std::size_t r = 4; r <= 8; ++r) level.Offsets[r] = level.Offsets[r] - (to - from) + 1;
     const std::vector<std::uint8_t> data = file.Levels[0].Data;
     if (quarter)
       EXPECT_THROW(tvr::TurnQuarter(file, false), EInternalError);
