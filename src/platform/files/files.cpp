@@ -528,6 +528,13 @@ bool FileExists(std::string_view path) {
   return true;
 }
 
+bool ResolvedFileExists(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return FailErrno(path);
+  if (!S_ISREG(st.st_mode)) return Fail(kErrorFileNotFound);
+  return true;
+}
+
 bool SameFile(std::string_view a, std::string_view b) {
   struct stat first;
   struct stat second;

@@ -164,6 +164,10 @@ class File {
 
 // True when a regular file (not a folder) of that name exists.
 bool FileExists(std::string_view path);
+// The same for a path already resolved (as File::Path gives it): no search
+// for names in another letter case, one stat call, so that a check repeated
+// often costs little when the file is missing.
+bool ResolvedFileExists(const std::string& path);
 bool DirectoryExists(std::string_view path);
 // True when the two paths name one file or folder (the same device and
 // inode), however written: relative, with "..", through a symbolic link or

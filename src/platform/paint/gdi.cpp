@@ -178,6 +178,22 @@ void HatchRows(TBrushStyle style, std::uint8_t rows[8]) {
 
 }  // namespace
 
+int NearestPaletteIndex(std::span<const TColor> Palette, TColor Color) {
+  int best = -1;
+  std::int64_t bestDistance = 0;
+  for (std::size_t i = 0; i < Palette.size(); ++i) {
+    const std::int64_t r = std::int64_t(GetRValue(Palette[i])) - GetRValue(Color);
+    const std::int64_t g = std::int64_t(GetGValue(Palette[i])) - GetGValue(Color);
+    const std::int64_t b = std::int64_t(GetBValue(Palette[i])) - GetBValue(Color);
+    const std::int64_t distance = r * r + g * g + b * b;
+    if (best < 0 || distance < bestDistance) {
+      best = static_cast<int>(i);
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
 std::string ResolveFaceName(std::string_view faceName) {
   for (const FaceTwin& face : kFaceTwins)
     if (SameText(faceName, face.windows)) return face.twin;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,11 @@ inline constexpr TColor RGB(unsigned r, unsigned g, unsigned b) {
 inline constexpr unsigned GetRValue(TColor c) { return c & 0xFFu; }
 inline constexpr unsigned GetGValue(TColor c) { return (c >> 8) & 0xFFu; }
 inline constexpr unsigned GetBValue(TColor c) { return (c >> 16) & 0xFFu; }
+
+// The index of the colour of Palette nearest to Color: the least sum of the
+// squared differences of red, green and blue (the fourth byte is not
+// looked at), the first such entry on ties; -1 for an empty palette.
+int NearestPaletteIndex(std::span<const TColor> Palette, TColor Color);
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;

@@ -70,6 +70,31 @@ bool NearPainted(const TBitmap& b, int x, int y, TColor background = clWhite) {
 
 }  // namespace
 
+TEST(GdiColours, NearestPaletteIndexTakesTheLeastSquaredDistanceAndTheFirstOnTies) {
+  const std::vector<TColor> palette = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(200, 0, 0), RGB(0, 0, 200),
+                                       RGB(200, 0, 0)};
+  struct {
+    TColor Color;
+    int Index;
+  } cases[] = {
+      {RGB(10, 10, 10), 0},
+      {RGB(250, 240, 245), 1},
+      {RGB(180, 20, 10), 2},  // the later equal entry 4 loses
+      {RGB(150, 0, 150), 2},  // as far from red as from blue: the first
+      {RGB(0, 0, 130), 3},    // 130^2 to black, 70^2 to blue
+      {RGB(60, 60, 60) | 0xFF000000u, 0},  // the fourth byte is not looked at
+  };
+  for (const auto& c : cases) EXPECT_EQ(NearestPaletteIndex(palette, c.Color), c.Index) << std::hex << c.Color;
+  // Squares decide where sums of differences do not: (0, 0, 90) is 90 from
+  // black either way, but from (40, 40, 130) 40 + 40 + 40 = 120 by sums and
+  // 4800 < 8100 by squares.
+  const std::vector<TColor> two = {RGB(0, 0, 0), RGB(40, 40, 130)};
+  EXPECT_EQ(NearestPaletteIndex(two, RGB(0, 0, 90)), 1);
+  const std::vector<TColor> one = {RGB(1, 2, 3)};
+  EXPECT_EQ(NearestPaletteIndex(one, RGB(255, 0, 255)), 0);
+  EXPECT_EQ(NearestPaletteIndex({}, RGB(1, 2, 3)), -1);
+}
+
 TEST(GdiLines, XorFigureDrawnTwiceLeavesTheWindowSurfaceUnchanged) {
   TImageSurface surface(120, 90);
   TBitmap before(120, 90);

@@ -35,6 +35,7 @@ class TFormWindow : public QWidget {
   explicit TFormWindow(TForm* form) : QWidget(nullptr, Qt::Window), form_(form) {}
   std::function<void()> onResize;
   std::function<void()> onMove;
+  std::function<void()> onDeactivate;
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -50,6 +51,12 @@ class TFormWindow : public QWidget {
     if (told_ && *told_ == e->pos()) return;
     told_ = e->pos();
     if (onMove) onMove();
+  }
+  // The window lost the activation to another window (of this program or
+  // another): OnDeactivate.
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && onDeactivate) onDeactivate();
   }
   // Tab and Shift+Tab follow the screen order of the form's controls.
   bool focusNextPrevChild(bool next) override {
@@ -257,6 +264,9 @@ TForm::TForm() : form_(std::make_unique<TFormImpl>()) {
   };
   form_->window->onMove = [this] {
     if (OnMove && !destroying_) GuardCall([this] { OnMove(*this); });
+  };
+  form_->window->onDeactivate = [this] {
+    if (OnDeactivate && !destroying_) GuardCall([this] { OnDeactivate(*this); });
   };
   form_->window->resize(400, 300);
   LayoutWindow();

@@ -181,6 +181,8 @@ class TForm : public TWinControl {
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
   TNotifyEvent OnActivate;
+  // The form's window lost the activation (another window took it).
+  TNotifyEvent OnDeactivate;
   TNotifyEvent OnDestroy;
   TNotifyEvent OnResize;
   // The window moved on the screen (by the program or the user); one moved

@@ -1,5 +1,6 @@
 #include "platform/gui/forms/forms.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -396,6 +397,27 @@ TEST(FormsTest, MovesAreToldOnceTheWindowIsThere) {
   form->SetBounds(60, 80, 260, 140);
   Application().ProcessMessages();
   EXPECT_TRUE(moves.empty());
+}
+
+// A form is told when another window takes the activation from it, not
+// when it is activated itself.
+TEST(FormsTest, DeactivationIsToldWhenAnotherWindowIsActivated) {
+  auto first = MakeForm<TForm>();
+  auto second = MakeForm<TForm>();
+  first->SetBounds(30, 40, 200, 100);
+  second->SetBounds(300, 40, 200, 100);
+  int deactivated = 0;
+  first->OnDeactivate = [&](TComponent&) { ++deactivated; };
+  auto settle = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) Application().ProcessMessages();
+    return done();
+  };
+  first->Show();
+  ASSERT_TRUE(settle([&] { return ActiveForm() == first.get(); }));
+  EXPECT_EQ(deactivated, 0);
+  second->Show();
+  EXPECT_TRUE(settle([&] { return deactivated == 1; }));
+  EXPECT_EQ(ActiveForm(), second.get());
 }
 
 TEST(FormsTest, CloseWithFreeReleasesAnOwnedFormAfterTheEvent) {
