@@ -2,12 +2,49 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/storage/bytes.h"
 #include "foundation/storage/fileopener.h"
+#include "foundation/storage/idxrollback.h"
 #include "platform/files/codepage.h"
+#include "platform/files/files.h"
+
+// The rollback side file of an index's outermost hold (see btree.h).
+struct TIndexSideFile {
+  // A writer's: started before the hold's first write to the index file.
+  platform::File Handle;
+  bool Started = false;
+  std::int32_t OldCount = 0;  // whole pages of the file before the hold
+  std::uint32_t HeadCrc = 0;
+  std::uint64_t End = 0;      // where the next entry goes
+  std::vector<bool> Logged;   // pages 0 .. OldCount-1 with an entry
+  // The hold's writes failed part way: the side file stays for the next
+  // holder to roll back.
+  bool Abandon = false;
+  // The change of such a hold, still whole in the cache (its pages changed),
+  // with the header and page count it leads to: the next outermost hold of
+  // this process, once it has rolled the file back, takes them up again when
+  // no other workstation has written the index since, and its writer hold
+  // writes the change again. RetryHeader.ChangeCount is the file's before
+  // that hold.
+  bool Retry = false;
+  TDataHeader RetryHeader;
+  std::int32_t RetryRecCount = 0;
+  // The last flush of a shared index: the slots it wrote, and the header and
+  // pending releases before its free marks.
+  std::vector<int> Flushed;
+  TDataHeader FlushHeader;
+  std::vector<std::int32_t> FlushPending;
+  // A reader hold that met a dead writer's side file: the pages it has an
+  // image of are read from it.
+  bool Overlay = false;
+  TIndexRollback Old;
+  std::unordered_map<std::int32_t, std::size_t> OldAt;  // page -> its place in Old.Pages
+};
 
 namespace {
 
@@ -212,13 +249,246 @@ ChangeJournal& Journal() {
 
 int SlotIndex(const CacheSlot& s) { return static_cast<int>(&s - Cache().Slots.data()); }
 
+// The rollback side file (see btree.h and idxrollback.h).
+
+std::string SidePath(const TIndexFile& ix) { return IndexRollbackPath(ix.Handle.Path()); }
+
+bool SideWriteFailed() {
+  DBErrorCode = DBErrWrite;
+  return false;
+}
+
+std::vector<std::uint8_t>& EntryBuffer() {
+  static std::vector<std::uint8_t> buffer;
+  return buffer;
+}
+
+// Starts the side file of the hold now open with the index file's size and
+// header as they are before the hold's first write. False with 101 when it
+// cannot be written: the caller then writes nothing.
+bool StartSideFile(TIndexFile& ix) {
+  TIndexSideFile& side = *ix.Side;
+  if (side.Started) return true;
+  const std::int64_t size = ix.Handle.Size();
+  std::uint8_t header[DBHeaderSize];
+  if (size < 0 || ix.Handle.ReadAt(0, header, DBHeaderSize) != DBHeaderSize) return SideWriteFailed();
+  const std::string path = SidePath(ix);
+  if (!side.Handle.Open(path, platform::FileAccess::ReadWrite, platform::FileShare::DenyNone,
+                        platform::FileCreation::CreateAlways))
+    return SideWriteFailed();
+  std::uint8_t head[IndexRollbackHeadSize];
+  side.HeadCrc = EncodeRollbackHead(ix.RecSize, size, header, head);
+  // Other workstations' users must be able to roll it back.
+  if (!side.Handle.MatchSharing(ix.Handle) ||
+      side.Handle.WriteAt(0, head, sizeof head) != static_cast<std::int64_t>(sizeof head)) {
+    side.Handle.Close();
+    // A head not written whole is void; one written whole names no page and
+    // the index file as it still is.
+    platform::DeleteFile(path);
+    return SideWriteFailed();
+  }
+  side.Started = true;
+  side.Abandon = false;
+  side.OldCount = static_cast<std::int32_t>(
+      std::min<std::int64_t>(size / ix.RecSize, std::numeric_limits<std::int32_t>::max()));
+  side.Logged.assign(static_cast<std::size_t>(side.OldCount), false);
+  side.End = sizeof head;
+  return true;
+}
+
+// Makes sure the side file holds the image page n had before the hold (0:
+// the header, in the side file's head) before the hold writes over it.
+bool BeforeWrite(TIndexFile& ix, std::int32_t n) {
+  if (!ix.Shared || ix.LockDepth == 0 || ix.Side == nullptr) return true;
+  if (!StartSideFile(ix)) return false;
+  TIndexSideFile& side = *ix.Side;
+  if (n < 1 || n >= side.OldCount || side.Logged[static_cast<std::size_t>(n)]) return true;
+  std::vector<std::uint8_t>& entry = EntryBuffer();
+  entry.resize(RollbackEntrySize(ix.RecSize));
+  PutI32(entry.data(), n);
+  if (ix.Handle.ReadAt(static_cast<std::uint64_t>(n) * ix.RecSize, entry.data() + 4, ix.RecSize) != ix.RecSize)
+    return SideWriteFailed();
+  SealRollbackEntry(side.HeadCrc, ix.RecSize, entry.data());
+  if (side.Handle.WriteAt(side.End, entry.data(), entry.size()) != static_cast<std::int64_t>(entry.size()))
+    return SideWriteFailed();
+  side.End += entry.size();
+  side.Logged[static_cast<std::size_t>(n)] = true;
+  return true;
+}
+
+void DropIndex(TIndexFile& ix);
+
+// Forgets the cached pages of an index whose file may not hold them (its
+// change abandoned, or rolled back); a position is found again from the key.
+void ForgetIndex(TIndexFile& ix) {
+  DropIndex(ix);
+  if (ix.PathDepth > 0) ix.PositionLost = true;
+  ix.PathDepth = 0;
+}
+
+// Keeps the change of a writer hold whose writes did not all reach the file
+// for the next hold of this process to write again (see TIndexSideFile):
+// pages it wrote are marked changed again, and the header and page count are
+// kept with the file's change counter before the hold.
+void KeepForRetry(TIndexFile& ix, std::uint16_t counterBefore) {
+  TIndexSideFile& side = *ix.Side;
+  PageCache& cache = Cache();
+  for (const int slot : side.Flushed) {
+    CacheSlot& s = cache.Slots[static_cast<std::size_t>(slot)];
+    if (s.Owner == &ix) s.Dirty = true;
+  }
+  side.Retry = true;
+  side.RetryHeader = ix.Header;
+  side.RetryHeader.RootPage = ix.Root;
+  side.RetryHeader.ChangeCount = counterBefore;
+  side.RetryRecCount = ix.RecCount;
+  ix.HeaderPending = false;
+}
+
+// DBCloseHold's end of an index's outermost hold. A hold whose writes all
+// succeeded removes its side file (or, when it cannot, cuts it to nothing,
+// which voids it). Otherwise the side file stays for the next holder to roll
+// back, and this process keeps the change to write it again.
+bool EndSideFile(TDataFile& file, bool written) {
+  auto& ix = static_cast<TIndexFile&>(file);
+  TIndexSideFile& side = *ix.Side;
+  if (!side.Started) return true;
+  side.Started = false;
+  side.Logged.clear();
+  const bool abandoned = side.Abandon;
+  side.Abandon = false;
+  if (abandoned) {
+    side.Handle.Close();
+    return true;
+  }
+  if (!written) {
+    // The header or the flush failed after the pages and free marks were
+    // written: they are written again from the state before them.
+    side.Handle.Close();
+    ix.Header = side.FlushHeader;
+    ix.PendingFree = side.FlushPending;
+    KeepForRetry(ix, side.FlushHeader.ChangeCount);
+    return true;
+  }
+  side.Retry = false;
+  const bool removed = platform::DeleteFile(SidePath(ix)) || side.Handle.SetSize(0);
+  side.Handle.Close();
+  if (removed) return true;
+  // A complete change the next holder will undo: nothing cached of it stays.
+  ForgetIndex(ix);
+  ix.HeaderPending = false;
+  DBErrorCode = DBErrWrite;
+  return false;
+}
+
+enum class Leftover { None, Void, Found, Unreadable };
+
+// Reads and parses the side file beside ix, when there is one.
+Leftover ReadLeftover(TIndexFile& ix, TIndexRollback& old) {
+  // Asked at every hold: the index's own resolved path names its side file
+  // exactly, so a missing one costs one stat call.
+  const std::string path = SidePath(ix);
+  if (!platform::ResolvedFileExists(path)) return Leftover::None;
+  platform::File f;
+  if (!f.Open(path, platform::FileAccess::Read, platform::FileShare::DenyNone))
+    return platform::ResolvedFileExists(path) ? Leftover::Unreadable : Leftover::None;
+  const std::int64_t size = f.Size();
+  // No side file is larger than the pages of an index and their numbers.
+  if (size < 0 || static_cast<std::uint64_t>(size) > (std::uint64_t{1} << 40)) return Leftover::Unreadable;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (size > 0 && f.ReadAt(0, bytes.data(), bytes.size()) != size) return Leftover::Unreadable;
+  if (!ParseIndexRollback(bytes.data(), bytes.size(), ix.RecSize, old)) return Leftover::Void;
+  // A writer only lengthens the file: a side file of a longer one belongs to
+  // another file.
+  const std::int64_t now = ix.Handle.Size();
+  if (now < 0) return Leftover::Unreadable;
+  return old.OldSize <= now ? Leftover::Found : Leftover::Void;
+}
+
+// A writer hold's (or a lone open's) first step: a dead writer's side file
+// puts its old pages, header and size back, flushed, and is removed; a void
+// one is removed. False with the error word set (100: unreadable, 101:
+// not written back) when that failed: nothing else may run.
+bool RollBack(TIndexFile& ix) {
+  TIndexRollback old;
+  const Leftover found = ReadLeftover(ix, old);
+  if (found == Leftover::None) return true;
+  if (found == Leftover::Unreadable) {
+    DBErrorCode = DBErrRead;
+    return false;
+  }
+  if (found == Leftover::Found) {
+    const std::size_t size = ix.RecSize;
+    for (std::size_t i = 0; i < old.Pages.size(); ++i) {
+      if (ix.Handle.WriteAt(static_cast<std::uint64_t>(old.Pages[i]) * size, old.Images.data() + i * size,
+                            size) != static_cast<std::int64_t>(size))
+        return SideWriteFailed();
+    }
+    if (ix.Handle.WriteAt(0, old.OldHeader.data(), DBHeaderSize) != DBHeaderSize ||
+        !ix.Handle.SetSize(static_cast<std::uint64_t>(old.OldSize)) || !ix.Handle.Flush())
+      return SideWriteFailed();
+  }
+  if (!platform::DeleteFile(SidePath(ix))) return SideWriteFailed();
+  if (!DBReadHeader(ix)) return false;
+  ix.AppendFrom = ix.RecCount;
+  ix.AheadCount = 0;
+  return true;
+}
+
+// A reader hold's first step: with a dead writer's side file beside the
+// index, the hold sees the old state through it (header and page count from
+// its head, pages from its entries where it has them). False with 100 when
+// it cannot be read.
+bool ReadThroughLeftover(TIndexFile& ix) {
+  TIndexSideFile& side = *ix.Side;
+  side.Overlay = false;
+  side.OldAt.clear();
+  const Leftover found = ReadLeftover(ix, side.Old);
+  if (found == Leftover::Unreadable) {
+    DBErrorCode = DBErrRead;
+    return false;
+  }
+  if (found != Leftover::Found) return true;
+  side.Overlay = true;
+  const std::uint8_t* h = side.Old.OldHeader.data();
+  ix.Header.FirstFree = GetI32(h + 0);
+  ix.Header.FreeCount = GetI32(h + 4);
+  ix.Header.RootPage = GetI32(h + 8);
+  ix.Header.RecSize = GetU16(h + 12);
+  ix.Header.ChangeCount = GetU16(h + 14);
+  ix.RecCount = static_cast<std::int32_t>(side.Old.OldSize / ix.RecSize);
+  for (std::size_t i = 0; i < side.Old.Pages.size(); ++i) side.OldAt[side.Old.Pages[i]] = i;
+  return true;
+}
+
+// Reads page n (RecSize bytes) as the hold sees the index: from a dead
+// writer's side file when a reader hold met one that has its image.
+bool ReadOnePage(TIndexFile& ix, std::int32_t n, std::uint8_t* buffer) {
+  const TIndexSideFile* side = ix.Side.get();
+  if (side != nullptr && side->Overlay) {
+    if (n < 1 || n >= ix.RecCount) {
+      DBErrorCode = DBErrRead;
+      return false;
+    }
+    const auto it = side->OldAt.find(n);
+    if (it != side->OldAt.end()) {
+      std::memcpy(buffer, side->Old.Images.data() + it->second * ix.RecSize, ix.RecSize);
+      DBErrorCode = DBErrNone;
+      return true;
+    }
+  }
+  return DBReadRecords(ix, n, 1, buffer) == 1;
+}
+
+bool Overlaid(const TIndexFile& ix) { return ix.Side != nullptr && ix.Side->Overlay; }
+
 // Writes a changed page. A page that cannot be written stays changed in the
 // cache, and the failure is remembered on its own index, to be reported by
 // that index's next operation or its close, whoever's operation caused the
 // write.
 bool WriteSlot(CacheSlot& s) {
   PageToFile(s.Page, s.Owner->KeyLength, PageBuffer().data());
-  if (!DBWriteRecord(*s.Owner, s.PageNo, PageBuffer().data())) {
+  if (!BeforeWrite(*s.Owner, s.PageNo) || !DBWriteRecord(*s.Owner, s.PageNo, PageBuffer().data())) {
     if (s.Owner->WriteError == DBErrNone) s.Owner->WriteError = DBErrorCode;
     return false;
   }
@@ -306,7 +576,8 @@ CacheSlot& TakeSlot() {
     CacheSlot& s = cache.Slots[slot];
     if (journal.Index != nullptr && journal.Pinned(slot)) continue;
     if (s.Owner != nullptr && s.Dirty) {
-      if (s.Owner->Shared && s.Owner->LockDepth == 0) continue;
+      // A shared index writes only inside its writer hold (its side file).
+      if (s.Owner->Shared && (s.Owner->LockDepth == 0 || !s.Owner->WriterHold)) continue;
       const bool written = WriteSlot(s);
       DBErrorCode = error;
       if (!written) continue;
@@ -335,8 +606,8 @@ std::vector<std::uint8_t>& BlockBuffer() {
 // asked for.
 void ReadPage(TIndexFile& ix, std::int32_t n, CacheSlot& s, bool ahead) {
   const std::int32_t perBlock = static_cast<std::int32_t>(kReadAheadBytes / ix.RecSize);
-  if (!ahead || perBlock < 2) {
-    if (DBReadRecords(ix, n, 1, PageBuffer().data()) != 1) {
+  if (!ahead || perBlock < 2 || Overlaid(ix)) {
+    if (!ReadOnePage(ix, n, PageBuffer().data())) {
       DBErrorCode = DBErrRead;
       throw PageFault{};
     }
@@ -378,7 +649,7 @@ void ReadPage(TIndexFile& ix, std::int32_t n, CacheSlot& s, bool ahead) {
 // inside a hold its caller opened, where the pages read stay as they are
 // for the steps that follow; and only into spare slots.
 bool MayReadAhead(const TIndexFile& ix) {
-  if (ix.Shared && ix.LockDepth < 2) return false;
+  if ((ix.Shared && ix.LockDepth < 2) || Overlaid(ix)) return false;
   const PageCache& cache = Cache();
   return !cache.Empty.empty() || static_cast<int>(cache.Slots.size()) < cache.Capacity;
 }
@@ -460,6 +731,8 @@ bool PageOfTree(const TDataFile& file, std::int32_t n) {
 // changed, filled by the caller.
 CacheSlot& NewPage(TIndexFile& ix) {
   CacheSlot& s = TakeSlot();
+  // Taking a page off the free list writes the header at once.
+  if (ix.Header.FirstFree != -1 && !BeforeWrite(ix, 0)) throw PageFault{};
   const std::int32_t n = DBNewRecNo(ix, PageOfTree);
   if (n < 1) {
     DBErrorCode = DBErrWrite;
@@ -489,6 +762,7 @@ void ReleasePage(TIndexFile& ix, std::int32_t n) {
     journal.Released.push_back(n);
     return;
   }
+  if (!BeforeWrite(ix, n)) return;
   DBFreeRecord(ix, n);
   if (CacheSlot* s = Find(ix, n)) Forget(*s);
 }
@@ -510,7 +784,7 @@ std::uint16_t FreePendingPages(TIndexFile& ix) {
   std::uint16_t failure = DBErrNone;
   std::size_t kept = 0;
   for (const std::int32_t n : ix.PendingFree) {
-    if (DBFreeRecord(ix, n)) {
+    if (BeforeWrite(ix, n) && DBFreeRecord(ix, n)) {
       // A copy read ahead meanwhile is not what the file holds now.
       if (CacheSlot* s = Find(ix, n)) Forget(*s);
       continue;
@@ -579,6 +853,8 @@ void UndoChange(TIndexFile& ix) {
 // Forgets every cached page of an index and its pending releases, writing
 // nothing.
 void DropIndex(TIndexFile& ix) {
+  // Nothing is left to write again.
+  if (ix.Side != nullptr) ix.Side->Retry = false;
   PageCache& cache = Cache();
   while (!ix.CachedSlots.empty())
     Forget(cache.Slots[static_cast<std::size_t>(ix.CachedSlots.back())]);
@@ -619,7 +895,19 @@ std::uint16_t FlushIndex(TIndexFile& ix) {
     if (!WriteSlot(cache.Slots[static_cast<std::size_t>(slot)]) && failure == DBErrNone)
       failure = DBErrorCode;
   ix.Header.RootPage = ix.Root;
+  // A shared index's transaction that fails part way is written again whole
+  // after a rollback: its pages, free marks and header as they were before.
+  const bool whole = ix.Shared && ix.LockDepth > 0;
+  if (whole) {
+    ix.Side->Flushed = dirty;
+    ix.Side->FlushHeader = ix.Header;
+    ix.Side->FlushPending = ix.PendingFree;
+  }
   if (failure == DBErrNone && !ix.PendingFree.empty()) failure = FreePendingPages(ix);
+  if (whole && failure != DBErrNone) {
+    ix.Header = ix.Side->FlushHeader;
+    ix.PendingFree = ix.Side->FlushPending;
+  }
   // Reported here, so not again by the index's next operation.
   if (failure != DBErrNone) ix.WriteError = DBErrNone;
   return failure;
@@ -930,20 +1218,36 @@ bool OpenIndexHold(TIndexFile& ix, bool exclusive) {
   if (!ix.Shared) return true;
   const bool outermost = ix.LockDepth == 0;
   if (outermost) ++ix.HoldCount;
-  const std::uint16_t seen = ix.Header.ChangeCount;
+  TIndexSideFile& side = *ix.Side;
+  const std::uint16_t seen = side.Retry ? side.RetryHeader.ChangeCount : ix.Header.ChangeCount;
   const std::int32_t known = ix.RecCount;
   if (!DBOpenHold(ix, exclusive, DBHoldKind::IndexFile)) return false;
   if (!outermost) return true;
+  ix.WriterHold = exclusive;
+  // A dead writer's side file: a writer hold rolls the file back first, a
+  // reader hold reads through it. When that fails the hold is stale.
+  const bool rollBack = exclusive && !ix.ReadOnly;
+  if (!(rollBack ? RollBack(ix) : ReadThroughLeftover(ix))) {
+    ix.HoldStale = true;
+    return false;
+  }
+  if (side.Retry) {
+    // An earlier hold's change that did not reach the file whole: written
+    // again when nobody else has written the index since (the file, rolled
+    // back, shows the counter it had before that hold), else dropped.
+    if (ix.Header.ChangeCount == seen) {
+      ix.Header = side.RetryHeader;
+      ix.RecCount = std::max(ix.RecCount, side.RetryRecCount);
+    } else {
+      side.Retry = false;
+    }
+  }
   ix.Root = ix.Header.RootPage;
   // Pages an earlier hold appended but could not write are still ours to
   // write when nobody else has written since: the file is shorter than them.
   if (ix.Header.ChangeCount == seen && known > ix.RecCount && HasChangedPages(ix))
     ix.RecCount = known;
-  if (ix.Header.ChangeCount != seen) {
-    DropIndex(ix);
-    if (ix.PathDepth > 0) ix.PositionLost = true;
-    ix.PathDepth = 0;
-  }
+  if (ix.Header.ChangeCount != seen) ForgetIndex(ix);
   return true;
 }
 
@@ -957,9 +1261,20 @@ void CloseIndexHold(TIndexFile& ix, bool exclusive) {
   if (ix.LockDepth == 0) return;
   const std::uint16_t before = DBErrorCode;
   std::uint16_t failure = DBErrNone;
-  if (ix.LockDepth == 1 && exclusive && !ix.HoldStale) failure = FlushIndex(ix);
+  const bool outermost = ix.LockDepth == 1;
+  if (outermost && exclusive && !ix.HoldStale) failure = FlushIndex(ix);
+  if (failure != DBErrNone) {
+    // Part of the change may be in the file: nothing more is written (no
+    // header), its side file stays for the next holder to roll back, and
+    // this process keeps the change to write it again, whole, in its next
+    // hold.
+    ix.HoldStale = true;
+    ix.Side->Abandon = true;
+    KeepForRetry(ix, ix.Header.ChangeCount);
+  }
   DBErrorCode = DBErrNone;
-  DBCloseHold(ix, exclusive, DBHoldKind::IndexFile);
+  DBCloseHold(ix, exclusive, DBHoldKind::IndexFile, outermost ? EndSideFile : nullptr);
+  if (outermost) ix.WriterHold = false;
   // The operation's own error first, then a page that could not be written,
   // then a failure of the close itself.
   if (before != DBErrNone)
@@ -1316,7 +1631,7 @@ struct TreeWalk {
       if (n < 1 || n >= ix.RecCount) return Fail(n, "wolna strona poza plikiem");
       if (pages.count(n) != 0) return Fail(n, "wolna strona jest w drzewie");
       if (!free.insert(n).second) return Fail(n, "lista wolnych stron zapętlona");
-      if (!DBReadRecord(ix, n, buffer.data())) return Fail(n, "wolna strona nieczytelna");
+      if (!ReadOnePage(ix, n, buffer.data())) return Fail(n, "wolna strona nieczytelna");
       if (buffer[0] != DBRecDeleted) return Fail(n, "wolna strona bez znacznika");
       n = GetI32(buffer.data() + 1);
     }
@@ -1373,6 +1688,7 @@ void PageToFile(const TIndexPage& Page, int KeyLength, std::uint8_t* Buffer) {
   }
 }
 
+TIndexFile::TIndexFile() : Side(std::make_unique<TIndexSideFile>()) {}
 TIndexFile::~TIndexFile() { DropIndex(*this); }
 
 namespace {
@@ -1391,6 +1707,8 @@ void ResetIndex(TIndexFile& ix) {
   ix.WriteError = DBErrNone;
   ix.Steps = 0;
   ix.StepKnown = false;
+  ix.WriterHold = false;
+  ix.Side = std::make_unique<TIndexSideFile>();
 }
 
 // Starts a create or open: a reset descriptor with the parent, the name and
@@ -1410,6 +1728,12 @@ bool PrepareIndex(TIndexFile& ix, TDataFile* parent, const std::string& fileName
 }
 
 enum class HandleOutcome { NotOpen, BadKeyLength, Usable };
+
+// Removes a side file that belongs to no writer of this index; false when
+// one is there and stays.
+bool RemoveStaleSideFile(const std::string& path) {
+  return !platform::FileExists(path) || platform::DeleteFile(path);
+}
 
 // Sets the error word and DBOk after the handle of a create or open was
 // opened: DBErrOpen when it did not open; DBErrKeyLength, with the handle
@@ -1445,6 +1769,8 @@ void MakeIndex(TIndexFile& Index, TDataFile* Parent, const std::string& FileName
   const HandleOutcome outcome = CheckHandle(Index, lengthOk);
   if (outcome == HandleOutcome::NotOpen) return;
   if (outcome == HandleOutcome::Usable) DBWriteNewHeaderRecord(Index);
+  // A side file left beside an index of that name belongs to another file.
+  if (DBErrorCode == DBErrNone && !RemoveStaleSideFile(SidePath(Index))) DBErrorCode = DBErrWrite;
   Index.Duplicates = Duplicates;
   Index.KeyLength = static_cast<std::uint8_t>(lengthOk ? KeyLength : 0);
   Index.Shared = Shared;
@@ -1462,11 +1788,20 @@ void OpenIndex(TIndexFile& Index, TDataFile* Parent, const std::string& FileName
     Index.Handle = FileOpener().FileOpen(FileName, fmOpenRead | fmShareDenyNone);
     Index.ReadOnly = Index.Handle.IsOpen();
   }
-  if (CheckHandle(Index, lengthOk) != HandleOutcome::Usable) return;
+  if (CheckHandle(Index, lengthOk) != HandleOutcome::Usable) {
+    // No index of that name: a side file beside it is another file's, and
+    // would roll back the index made under that name next. Its removal is
+    // for the next holder to try again; the open fails as it is.
+    if (!Index.Handle.IsOpen() && !platform::FileExists(FileName))
+      RemoveStaleSideFile(IndexRollbackPath(FileName));
+    return;
+  }
   DBOpenHold(Index, false, DBHoldKind::IndexFile);
   if (DBReadHeader(Index)) {
     if (Index.Header.RecSize != size) {
       DBErrorCode = DBErrPageSizeDiffers;
+    } else if (!Index.Shared && !RollBack(Index)) {
+      // Opened alone: a dead writer's side file is rolled back at once.
     } else {
       Index.Duplicates = Duplicates;
       Index.KeyLength = static_cast<std::uint8_t>(KeyLength);
@@ -1509,7 +1844,9 @@ void CloseIndex(TIndexFile& Index) {
 
 void EraseIndex(TIndexFile& Index) {
   DropIndex(Index);
+  const bool sideGone = !Index.Handle.IsOpen() || RemoveStaleSideFile(SidePath(Index));
   EraseFile(Index);
+  if (!sideGone && DBErrorCode == DBErrNone) DBErrorCode = DBErrWrite;
   Index.PathDepth = 0;
 }
 

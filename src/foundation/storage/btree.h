@@ -34,10 +34,39 @@
 //      both; the free list holds FreeCount pages, except that the pages of a
 //      dropped (damaged) list stay counted in FreeCount and are in neither.
 // The full byte table is in docs/formats.md ("B-tree index file").
+//
+// Kill safety of a shared index (idxrollback.h): a writer transaction (the
+// outermost writer hold of a shared index) writes nothing to the index file
+// before it has put the old image of what it overwrites in the rollback side
+// file beside it: the file's old size and header when the side file starts,
+// then each page the first time the hold writes it (its flush, an eviction,
+// a free mark). Once the pages and the header are written and flushed, the
+// side file is removed, before the hold's region is released. A side file
+// that outlives the hold is therefore a writer's that died (or failed a
+// write) part way, and the rule for whoever next holds the index is:
+//   - the outermost writer hold (and the open of an index that is not
+//     shared, which holds the files alone) puts the old pages and header
+//     back, cuts the file to its old size, flushes it and removes the side
+//     file before anything else; when that fails the hold is stale (error
+//     101 or 100) and its operation does nothing;
+//   - the outermost reader hold writes nothing: it reads the old state
+//     through the side file (header, size and pages from it, the other
+//     pages from the index file), so no reader ever sees the half-written
+//     tree; the first writer hold then rolls the file back.
+// A void side file (a head that fails its checks: the writer died while
+// starting it, before writing the index) is ignored, and removed by the next
+// writer hold. A writer hold whose own writes fail part way reports 101,
+// writes no header and leaves the side file for the next holder to roll
+// back; it keeps its change in the cache, and its own next outermost hold,
+// after the rollback, takes it up again and writes it whole, unless another
+// workstation has written the index meanwhile (the change is then dropped).
+// Records the data file received in a hold rolled back stay (as after a
+// kill).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,12 +120,14 @@ struct TIndexPathEntry {
   std::int32_t Item = 0;  // 0..80
 };
 
+struct TIndexSideFile;  // btree.cpp
+
 // Descriptor of one open index: the record-file fields (RecSize = P), then the
 // index's own. Owned by the caller; neither copyable nor movable because the
 // page cache knows it by address. Destroying an index that was not closed drops
 // its cached pages unwritten.
 struct TIndexFile : TDataFile {
-  TIndexFile() = default;
+  TIndexFile();
   ~TIndexFile();
   TIndexFile(const TIndexFile&) = delete;
   TIndexFile& operator=(const TIndexFile&) = delete;
@@ -132,6 +163,11 @@ struct TIndexFile : TDataFile {
   // Slots of the process's page cache holding pages of this index, in no
   // order, so that a flush or drop visits only these. Kept by the cache.
   std::vector<int> CachedSlots;
+  // The outermost hold now open is a writer hold.
+  bool WriterHold = false;
+  // The rollback side file of the hold now open (the writer's, or a dead
+  // writer's read through by a reader hold); made by the creates and opens.
+  std::unique_ptr<TIndexSideFile> Side;
 };
 
 // Keys are UTF-8 in memory and stored in code page 1250; they compare by their
@@ -172,7 +208,8 @@ bool SetIndexCachePages(int Pages);
 // invariant (page and reason), or an empty string. For tests and debugging;
 // reads through the page cache inside a reader hold. With LeakedPages given,
 // pages neither in the tree nor on the free list are counted there instead
-// of breaking invariant 6: what a workstation killed inside its writer hold
-// may leave (a page taken off the list but not yet linked, or released but
-// not yet put on it), since the engine keeps no journal.
+// of breaking invariant 6: what a process that ended between the writes of a
+// non-shared index may leave (a page taken off the list but not yet linked,
+// or released but not yet put on it); a shared index's writer transaction is
+// rolled back whole by its side file.
 std::string CheckInvariants(TIndexFile& Index, std::int32_t* LeakedPages = nullptr);

@@ -706,7 +706,7 @@ bool DBOpenHold(TDataFile& File, bool Exclusive, DBHoldKind Kind) {
   }
 }
 
-void DBCloseHold(TDataFile& File, bool Exclusive, DBHoldKind Kind) {
+void DBCloseHold(TDataFile& File, bool Exclusive, DBHoldKind Kind, DBHoldEnd End) {
   try {
     if (!File.Shared || File.LockDepth == 0) return;
     --File.LockDepth;
@@ -733,6 +733,7 @@ void DBCloseHold(TDataFile& File, bool Exclusive, DBHoldKind Kind) {
       if ((File.HeaderPending || !DBFlush(File)) && failure == DBErrNone) failure = DBErrorCode;
     }
     File.HoldStale = false;
+    if (End != nullptr && !End(File, failure == DBErrNone) && failure == DBErrNone) failure = DBErrorCode;
     if (!ReleaseRegion(File, LockTarget(File), Exclusive) && failure == DBErrNone)
       failure = UnlockFailureCode();
     DBErrorCode = before != DBErrNone ? before : failure;

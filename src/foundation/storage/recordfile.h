@@ -271,11 +271,19 @@ enum class DBHoldKind { DataFile, IndexFile };
 // caller's operation must then do nothing. Lock waits never end without the
 // lock; they sleep 1 ms between attempts.
 bool DBOpenHold(TDataFile& File, bool Exclusive, DBHoldKind Kind = DBHoldKind::DataFile);
+// Called by DBCloseHold when the outermost hold of a shared file closes,
+// after a writer hold's header write and flush and before the region is
+// released (while no other workstation can hold the file yet). Written:
+// those writes succeeded, or there were none. False, with the error word
+// set, is a failure of the close.
+using DBHoldEnd = bool (*)(TDataFile& File, bool Written);
 // Closes a hold; the outermost writer hold of a shared file raises
-// ChangeCount, writes the header, flushes the file and releases the region.
-// The error word the operation left stays; when it was 0, a failed header
-// write or flush gives 101 and a failed unlock the platform's error code.
-void DBCloseHold(TDataFile& File, bool Exclusive, DBHoldKind Kind = DBHoldKind::DataFile);
+// ChangeCount, writes the header, flushes the file, calls End when given and
+// releases the region. The error word the operation left stays; when it was
+// 0, a failed header write, flush or End gives its error (101 for the first
+// two) and a failed unlock the platform's error code.
+void DBCloseHold(TDataFile& File, bool Exclusive, DBHoldKind Kind = DBHoldKind::DataFile,
+                 DBHoldEnd End = nullptr);
 // Reads record RecNo (16 bytes for record 0, RecSize bytes otherwise);
 // false with error 100 when RecNo is outside the file or the read fails.
 // This and every other step below first writes out the records a writer

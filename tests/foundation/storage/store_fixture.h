@@ -25,6 +25,13 @@ inline void PatchI32(Bytes& bytes, std::size_t offset, std::int32_t value) {
 
 inline std::int32_t I32At(const Bytes& bytes, std::size_t offset) { return GetI32(bytes.data() + offset); }
 
+// Bytes of a record or index file with the header's change counter masked:
+// every writer transaction counts, a failed or rolled-back one too.
+inline Bytes Masked(Bytes bytes) {
+  if (bytes.size() >= 16) bytes[14] = bytes[15] = 0;
+  return bytes;
+}
+
 // Every item of an index in order through NextKey, as "key/rec"; stops at
 // the first error word.
 inline std::vector<std::string> ScanIndex(TIndexFile& ix) {

@@ -165,13 +165,6 @@ struct SweepCase {
   std::function<void()> close;
 };
 
-// Bytes of a data file with the change counter masked: a failed writer
-// transaction still counts.
-Bytes Masked(Bytes bytes) {
-  if (bytes.size() >= 16) bytes[14] = bytes[15] = 0;
-  return bytes;
-}
-
 TEST_F(StoreFailureTest, EveryWriteAndFlushFailedInTurnLeavesOldOrNewState) {
   DBMultiUser = true;
   TIndexFile ix;
