@@ -307,6 +307,36 @@ std::int64_t TLayerStore::AddRecord(TWarstwaFile* layer, const ObjectSaveRecord&
   return layer->AddRecord(rec);
 }
 
+void TLayerStore::BeginBulkAdd(TWarstwaFile* layer) {
+  Require(layer);
+  layer->BeginBulkAdd();
+}
+
+void TLayerStore::EndBulkAdd(TWarstwaFile* layer) {
+  Require(layer);
+  layer->EndBulkAdd();
+}
+
+TBulkAddScope::TBulkAddScope(TLayerStore& store, TWarstwaFile* layer) : store_(store), layer_(layer) {
+  store_.BeginBulkAdd(layer_);
+}
+
+TBulkAddScope::~TBulkAddScope() { Abandon(); }
+
+void TBulkAddScope::End() {
+  if (!open_) return;
+  open_ = false;
+  store_.EndBulkAdd(layer_);
+}
+
+void TBulkAddScope::Abandon() noexcept {
+  try {
+    End();
+  } catch (...) {
+    // The failure is in Dropped; the error that left the scope is reported.
+  }
+}
+
 void TLayerStore::MoveToArch(TWarstwaFile* layer, std::int64_t n, std::uint32_t ident) {
   Require(layer);
   layer->MoveToArch(n, ident);
@@ -362,6 +392,11 @@ std::int32_t TLayerStore::GetWarstwaNumber(TWarstwaFile* layer) {
   TBaza& base = Require(layer);
   const std::string key = LayerNumberKey(layer->Kind(), OldLayerFileToName(layer->FileName()));
   return base.GetLayerNumber(base.DirectoryOf(layer), key);
+}
+
+ILayerBase* TLayerStore::LayerBase(const TWarstwaFile* layer) const {
+  TBaza* base = Owner(layer);
+  return base != nullptr ? &base->Base() : nullptr;
 }
 
 // --- Whole-file maintenance --------------------------------------------------

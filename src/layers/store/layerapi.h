@@ -97,6 +97,10 @@ public:
   void WriteWarstwaHeader(TWarstwaFile* layer, const TMainWarstwaHeader& h);
   void WriteRecord(TWarstwaFile* layer, std::int64_t n, const ObjectSaveRecord& rec);
   std::int64_t AddRecord(TWarstwaFile* layer, const ObjectSaveRecord& rec);
+  // The bulk-add scope of warstwafile.h and layerfile.h (TBulkAddScope
+  // below opens and ends it).
+  void BeginBulkAdd(TWarstwaFile* layer);
+  void EndBulkAdd(TWarstwaFile* layer);
   void MoveToArch(TWarstwaFile* layer, std::int64_t n, std::uint32_t ident);
   void FixHeader(TWarstwaFile* layer);
   void GetUserIDs(TWarstwaFile* layer, std::int64_t n, TUserIDs& ids);
@@ -113,6 +117,10 @@ public:
   void RenameWarstwa(TWarstwaFile* layer, const std::string& name);
   // The layer's number in its catalogue's "baza.cnf", 0 when not listed.
   std::int32_t GetWarstwaNumber(TWarstwaFile* layer);
+  // The base of the database that holds layer, whose user stamps what the
+  // layer file writes (an import for modification changes it for a
+  // while); none for a handle no open database holds.
+  ILayerBase* LayerBase(const TWarstwaFile* layer) const;
 
   // --- Whole-file maintenance: raising (layerfile.h tells what each does) ---
   // UpdateIndex raises ENotLoggedIn with an empty message while no database
@@ -155,6 +163,32 @@ private:
   std::vector<std::string> baseNames_;
   int basePos_ = -1;
   bool listing_ = false;
+};
+
+// A bulk-add scope on an open layer for the adds of one pass: End writes
+// what is held and raises a failure; a scope left without End (on an
+// error) writes what is held without raising. Dropped answers the records
+// whose AddRecord had returned that a failed write left out, so that a
+// count of records added stays true; Held the last ones added that are not
+// written yet (a failed write drops exactly those). The thread of the
+// adds; the store and the layer are the caller's (the layer checked at
+// the start).
+class TBulkAddScope {
+public:
+  TBulkAddScope(TLayerStore& store, TWarstwaFile* layer);
+  ~TBulkAddScope();
+  TBulkAddScope(const TBulkAddScope&) = delete;
+  TBulkAddScope& operator=(const TBulkAddScope&) = delete;
+  void End();
+  // Ends the scope quietly (a failure only counts in Dropped).
+  void Abandon() noexcept;
+  std::int64_t Dropped() const { return layer_->BulkDropped(); }
+  std::int64_t Held() const { return layer_->BulkHeld(); }
+
+private:
+  TLayerStore& store_;
+  TWarstwaFile* layer_;
+  bool open_ = true;
 };
 
 // The checked calls: each calls its entry and passes the code through

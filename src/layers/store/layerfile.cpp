@@ -14,6 +14,7 @@
 #include "layers/store/dberrors.h"
 #include "platform/files/codepage.h"
 #include "platform/files/lockarea.h"
+#include "platform/files/system.h"
 
 using namespace layerfmt;
 
@@ -30,12 +31,6 @@ LayerLockWaitFactory& DefaultLockWait() {
 }
 
 const platform::LockArea kArea{kLockAreaOffset, kLockAreaLength};
-
-std::uint32_t NowStamp() {
-  TPackedDateTime d = 0;
-  NowPackedDateTime(d);
-  return d;
-}
 
 }  // namespace
 
@@ -86,6 +81,23 @@ void TNewTextLinWarstwaFile::WriteExact(std::int64_t offset, const void* buffer,
                                         std::size_t size) {
   if (offset < 0 || offset + static_cast<std::int64_t>(size) > kMaxFileSize)
     throw EDBError(kBadFileStructure);
+  if (held_.adding) {
+    // An add of the bulk-add scope: bytes for the end of the file are held;
+    // a packet header (the only other write such an add makes) is kept to
+    // be written after them.
+    const auto* from = static_cast<const std::uint8_t*>(buffer);
+    const std::int64_t end = held_.base + static_cast<std::int64_t>(held_.bytes.size());
+    if (offset == end) {
+      held_.bytes.insert(held_.bytes.end(), from, from + size);
+      return;
+    }
+    if (offset + static_cast<std::int64_t>(size) <= end) {
+      held_.patches.emplace_back(offset, std::vector<std::uint8_t>(from, from + size));
+      return;
+    }
+    // Past the end of what is held: the file does not end where its header says.
+    throw EDBError(kBadFileStructure);
+  }
   if (file_.WriteAt(static_cast<std::uint64_t>(offset), buffer, size) !=
       static_cast<std::int64_t>(size))
     throw EDBError::FromSystem(platform::LastError());
@@ -186,13 +198,14 @@ int TNewTextLinWarstwaFile::Open(std::uint8_t& mode) {
     file_.Close();  // the locks vanish with the handle
     throw;
   }
+  held_ = THeld();
   open_ = true;
   return kDBOk;
 }
 
 int TNewTextLinWarstwaFile::Close() {
   if (!open_) return kDBNothing;
-  EndScan();
+  StopScan();
   std::string failure;
   int code = 0;
   auto attempt = [&](auto&& step) {
@@ -205,6 +218,10 @@ int TNewTextLinWarstwaFile::Close() {
       }
     }
   };
+  // What the bulk-add scope holds goes first; a failed write leaves the
+  // state that matches the file, which the steps below then write.
+  attempt([&] { WriteHeld(); });
+  held_.on = false;
   attempt([&] { FreeWritePacket(); });
   write_.reset();
   if (!readOnly_) {
@@ -300,8 +317,7 @@ void TNewTextLinWarstwaFile::PositionWritePacket(std::int64_t a, std::int64_t n)
     FreeWritePacket();
   }
   const std::int64_t start = DataStart(slots_) + ((n - 1) / kRecordsPerPacket) * PacketSize(recSize_);
-  const std::int64_t size = file_.Size();
-  if (size < 0) throw EDBError::FromSystem(platform::LastError());
+  const std::int64_t size = EndOfFile();
   const int packets = GetU16(&desc_[kDescPackets]);
   if (packets != 0 && (start > size || (start < size && size < start + kPacketOverhead)))
     throw EDBError(kBadFileStructure);
@@ -402,7 +418,7 @@ std::int64_t TNewTextLinWarstwaFile::TakeFreeRecord() {
     descChanged_ = true;
     return std::int64_t{0};
   };
-  const std::int64_t size = file_.Size();
+  const std::int64_t size = EndOfFile();
   // A free record lies inside the file and is not in use.
   auto usable = [&](std::int64_t at) {
     return IsRecordAddress(at, slots_, recSize_) && at + recSize_ <= size;
@@ -482,16 +498,146 @@ std::int64_t TNewTextLinWarstwaFile::PlaceRecord(std::uint8_t* f) {
 
 std::int64_t TNewTextLinWarstwaFile::AddRecord(const ObjectSaveRecord& rec) {
   RequireWritable();
-  EndScan();
-  std::vector<std::uint8_t> f(static_cast<std::size_t>(recSize_), 0);
+  bool hold = false;
+  if (held_.on) {
+    if (held_.bytes.size() >= heldWrite_) WriteHeld();
+    // When nothing is held (after a write, or an operation that moved the
+    // end of the file) the held bytes begin at the file's end.
+    if (held_.bytes.empty() && held_.patches.empty()) MarkHeldBase();
+    hold = CanHoldNextAdd();
+    // Any other add is written at once, after what is held.
+    if (!hold) WriteHeld();
+  }
+  StopScan();
+  // The record is built in a buffer kept from add to add.
+  std::vector<std::uint8_t>& f = addBuffer_;
+  f.assign(static_cast<std::size_t>(recSize_), 0);
   lastCut_ = EncodeRecord(rec, f.data());
   const std::uint16_t user = base_ ? base_->UserNumber() : 0;
-  const std::uint32_t now = NowStamp();
+  const std::uint32_t now = Stamp();
   PutU16(&f[kRecCreator], user);
   PutU16(&f[kRecModifier], user);
   PutU32(&f[kRecCreated], now);
   PutU32(&f[kRecModified], now);
-  return PlaceRecord(f.data());
+  if (!hold) return PlaceRecord(f.data());
+  // A failed add keeps what it appended, as its writes would have stayed in
+  // the file.
+  held_.adding = true;
+  std::int64_t n = 0;
+  try {
+    n = PlaceRecord(f.data());
+  } catch (...) {
+    held_.adding = false;
+    throw;
+  }
+  held_.adding = false;
+  ++held_.records;
+  return n;
+}
+
+std::uint32_t TNewTextLinWarstwaFile::Stamp() {
+  // The stamp of the current second, the local calendar converted once a
+  // second: the value NowPackedDateTime gives.
+  const std::int64_t second =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  if (second != stampSecond_) {
+    // A local calendar time packed like a file date.
+    FileDateToPacked(stamp_, platform::ToLocalTime(second));
+    stampSecond_ = second;
+  }
+  return stamp_;
+}
+
+void TNewTextLinWarstwaFile::BeginBulkAdd() {
+  RequireWritable();
+  StopScan();
+  WriteHeld();
+  // The last packet is taken as the one adds fill, so that the first add
+  // can be held too (a read, nothing written).
+  const int packets = GetU16(&desc_[kDescPackets]);
+  if (!write_ && SlotsKnown() && packets > 0) {
+    const std::int64_t n = static_cast<std::int64_t>(packets - 1) * kRecordsPerPacket + 1;
+    PositionWritePacket(Address(n), n);
+  }
+  held_.on = true;
+  held_.dropped = 0;
+  held_.records = 0;
+}
+
+void TNewTextLinWarstwaFile::EndBulkAdd() {
+  if (!held_.on) return;
+  WriteHeld();
+  held_.on = false;
+}
+
+std::int64_t TNewTextLinWarstwaFile::EndOfFile() {
+  if (held_.on && !held_.bytes.empty()) return held_.base + static_cast<std::int64_t>(held_.bytes.size());
+  const std::int64_t size = file_.Size();
+  if (size < 0) throw EDBError::FromSystem(platform::LastError());
+  return size;
+}
+
+void TNewTextLinWarstwaFile::MarkHeldBase() {
+  held_.base = EndOfFile();
+  held_.desc = desc_;
+  held_.counters = counters_;
+  held_.descChanged = descChanged_;
+  held_.countersChanged = countersChanged_;
+  held_.write = write_ ? std::make_unique<WritePacket>(*write_) : nullptr;
+}
+
+bool TNewTextLinWarstwaFile::CanHoldNextAdd() const {
+  // A record from the free list is written in place at once.
+  if (!SlotsKnown() || GetU32(&desc_[kDescFreeHead]) != 0) return false;
+  const std::int64_t end = held_.base + static_cast<std::int64_t>(held_.bytes.size());
+  const int packets = GetU16(&desc_[kDescPackets]);
+  if (packets == 0) return !write_ && end == DataStart(slots_);
+  const std::int64_t last = DataStart(slots_) + (packets - 1) * PacketSize(recSize_);
+  if (!write_ || write_->start != last) return false;
+  const PacketHeader& p = write_->header;
+  // The cell table of a full packet before the held bytes is written when
+  // the next packet opens: a table is not held (a failed write could not
+  // take back what it wrote), so that add is written at once.
+  if (p.Full() && last < held_.base && write_->tableChanged) return false;
+  const std::int64_t a = p.Full() ? last + PacketSize(recSize_) : last + kPacketOverhead + p.count * recSize_;
+  return a == end;
+}
+
+void TNewTextLinWarstwaFile::WriteHeld() {
+  if (held_.bytes.empty() && held_.patches.empty()) return;
+  std::uint32_t code = 0;
+  bool ok = file_.WriteAt(static_cast<std::uint64_t>(held_.base), held_.bytes.data(), held_.bytes.size()) ==
+            static_cast<std::int64_t>(held_.bytes.size());
+  if (!ok) code = platform::LastError();
+  // The headers that count the held records follow them.
+  for (std::size_t i = 0; ok && i < held_.patches.size(); ++i) {
+    const auto& [at, bytes] = held_.patches[i];
+    ok = file_.WriteAt(static_cast<std::uint64_t>(at), bytes.data(), bytes.size()) ==
+         static_cast<std::int64_t>(bytes.size());
+    if (!ok) code = platform::LastError();
+  }
+  held_.bytes.clear();
+  held_.patches.clear();
+  if (ok) {
+    // The next add marks the new end and state.
+    held_.records = 0;
+    return;
+  }
+  // No part of the held records stays: the file ends where they began, and
+  // the state is what it was then. The scope ends; its adds are gone.
+  file_.SetSize(static_cast<std::uint64_t>(held_.base));
+  desc_ = held_.desc;
+  counters_ = std::move(held_.counters);
+  descChanged_ = held_.descChanged;
+  countersChanged_ = held_.countersChanged;
+  write_ = std::move(held_.write);
+  // Its header may have been written with a count of records now cut off:
+  // it is written again with the count the file holds.
+  if (write_) write_->headerChanged = true;
+  held_.dropped += held_.records;
+  held_.records = 0;
+  held_.on = false;
+  throw EDBError::FromSystem(code);
 }
 
 int TNewTextLinWarstwaFile::WriteRecord(std::int64_t n, const ObjectSaveRecord& rec) {
@@ -501,7 +647,7 @@ int TNewTextLinWarstwaFile::WriteRecord(std::int64_t n, const ObjectSaveRecord& 
   ReadStored(n, old.data(), ShortReadMessage(), FreeSlotMessage());
   const std::int64_t a = Address(n);
   const std::uint16_t user = base_ ? base_->UserNumber() : 0;
-  const std::uint32_t now = NowStamp();
+  const std::uint32_t now = Stamp();
   std::vector<std::uint8_t> f(static_cast<std::size_t>(recSize_), 0);
   lastCut_ = EncodeRecord(rec, f.data());
   const bool oldLive = (GetU32(old.data()) & kRecArchivedBit) == 0;
@@ -539,7 +685,7 @@ void TNewTextLinWarstwaFile::MoveToArch(std::int64_t n, std::uint32_t ident) {
   ReadStored(n, f.data(), ShortReadMessage(), FreeSlotMessage());
   const bool wasLive = (GetU32(f.data()) & kRecArchivedBit) == 0;
   PutU16(&f[kRecModifier], base_ ? base_->UserNumber() : 0);
-  PutU32(&f[kRecModified], NowStamp());
+  PutU32(&f[kRecModified], Stamp());
   PutU32(f.data(), GetU32(f.data()) | kRecArchivedBit);
   SetArchiveIdent(f.data(), ident);
   WriteRecordAt(Address(n), n, f.data());
@@ -626,6 +772,9 @@ void TNewTextLinWarstwaFile::ReadWarstwaHeader(TMainWarstwaHeader& h) {
 
 void TNewTextLinWarstwaFile::WriteWarstwaHeader(const TMainWarstwaHeader& h) {
   RequireWritable();
+  // A failed write of held bytes restores the descriptor: what changes it
+  // comes after them.
+  WriteHeld();
   PutShortString(&desc_[kDescText], 79, platform::Utf8ToCp1250(h.Description));
   desc_[kDescReserved] = h.Reserved;
   descChanged_ = true;

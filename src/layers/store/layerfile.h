@@ -21,6 +21,7 @@
 // and a running query filter belong to the caller.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -157,6 +158,34 @@ public:
   int WriteRecord(std::int64_t n, const ObjectSaveRecord& rec) override;
   void MoveToArch(std::int64_t n, std::uint32_t ident) override;
   void GetUserIDs(std::int64_t n, TUserIDs& ids) override;
+  // The bulk-add scope (open for writing; BeginBulkAdd on a closed or
+  // read-only file raises like AddRecord). While it lasts, the records
+  // AddRecord appends at the end of the file, the packets it opens there and
+  // their header changes are held in memory and written when about 1 MiB
+  // is held (the bytes in one write, then each changed packet header), and
+  // at EndBulkAdd; a record taken from the free
+  // list, or one that would write the cell table of a packet before what is
+  // held, is written at once after what is held. Every other
+  // operation, Close included, first writes what is held, so a scan reads
+  // what was added. The held records are written first and the headers of
+  // their packets after them, as single adds write them; the descriptor and
+  // the sublayer counters reach the file at Close as always, under the
+  // exclusive lock of the open for writing, after everything they count.
+  // Each record carries the time of its own AddRecord, as a single add.
+  //
+  // A write of held bytes that fails cuts the file back to where they began
+  // (no part of a record stays), puts the descriptor, the counters and the
+  // packet being filled back to what the file then holds, ends the scope and
+  // raises the system's error from the call that wrote (an AddRecord when
+  // the buffer was full, another operation, EndBulkAdd or Close).
+  void BeginBulkAdd() override;
+  void EndBulkAdd() override;
+  std::int64_t BulkDropped() const override { return held_.dropped; }
+  std::int64_t BulkHeld() const override { return held_.records; }
+  // The size from which held bytes are written (1 MiB; tests take less to
+  // reach many writes with few records).
+  void SetBulkWriteSize(std::size_t bytes) { heldWrite_ = std::max<std::size_t>(bytes, 1); }
+
   // True when the last AddRecord or WriteRecord stored a text cut to its
   // kind's declared length.
   bool LastTextCut() const { return lastCut_; }
@@ -388,7 +417,10 @@ private:
 
   // Scans.
   void StartScan(Scan kind);
+  // Writes what the bulk-add scope holds, then StopScan.
   void EndScan();
+  // Ends the file's own scan, nothing written.
+  void StopScan();
   void StartCursor(TScanCursor& c, std::int64_t first, std::int64_t end) const;
   // Fills c's buffer with the next run of slots: answers the records read,
   // 0 at the end, -1 on a read error. Only the Cells reader changes the
@@ -413,6 +445,44 @@ private:
   std::int64_t lockState_ = 0;  // 0 none, -1 exclusive, else the byte held
   std::vector<std::pair<std::int32_t, std::int32_t>> counters_;
   std::unique_ptr<WritePacket> write_;
+
+  // The bulk-add scope's buffer: the bytes held for the end of the file from
+  // base on, the writes that change held bytes already there (packet
+  // headers, applied after the held bytes are written), and the state that
+  // matches the file as it is without them.
+  struct THeld {
+    bool on = false;
+    std::int64_t base = 0;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>> patches;
+    std::int64_t records = 0;  // records added into bytes
+    std::int64_t dropped = 0;  // records a failed write left out
+    bool adding = false;       // an AddRecord runs that may append into bytes
+    layerfmt::Descriptor desc{};
+    std::vector<std::pair<std::int32_t, std::int32_t>> counters;
+    bool descChanged = false;
+    bool countersChanged = false;
+    std::unique_ptr<WritePacket> write;
+  };
+  // The end of the file with what is held.
+  std::int64_t EndOfFile();
+  // Keeps the state that matches the file as it is (held bytes empty).
+  void MarkHeldBase();
+  // Writes the held bytes and then the patches; on a failure cuts the
+  // file back, restores the marked state, ends the scope and raises.
+  void WriteHeld();
+  // Whether AddRecord can add into the held bytes: the next record goes to
+  // the end of the file and no header of a packet before the held bytes
+  // changes.
+  bool CanHoldNextAdd() const;
+  std::uint32_t Stamp();
+  THeld held_;
+  std::size_t heldWrite_ = std::size_t{1} << 20;
+  std::vector<std::uint8_t> addBuffer_;
+  // The time stamp of the second last asked for (the local calendar of one
+  // second is converted once).
+  std::int64_t stampSecond_ = -1;
+  std::uint32_t stamp_ = 0;
 
   Scan scan_ = Scan::None;
   TLayerRect rect_;

@@ -314,6 +314,7 @@ void TNewTextLinWarstwaFile::MovePodwarstwa(int source, int target) {
 
 void TNewTextLinWarstwaFile::DeleteLastPodwarstwa() {
   RequireWritable();
+  WriteHeld();
   const int highest = desc_[kDescHighest];
   if (highest == 0) throw EDBWarstwaError("Próba usunięcia zerowej podwarstwy");
   const auto [live, archived] = Counters(highest);

@@ -42,12 +42,21 @@ void TNewTextLinWarstwaFile::StartCursor(TScanCursor& c, std::int64_t first, std
 }
 
 void TNewTextLinWarstwaFile::StartScan(Scan kind) {
+  // A scan reads what the bulk-add scope holds from the file.
+  WriteHeld();
   scan_ = kind;
   StartCursor(scanAt_, 0, std::numeric_limits<std::int64_t>::max());
   damagedRecords_ = 0;
 }
 
 void TNewTextLinWarstwaFile::EndScan() {
+  // The operations that begin with EndScan read or change what the held
+  // bytes follow: those are written first.
+  WriteHeld();
+  StopScan();
+}
+
+void TNewTextLinWarstwaFile::StopScan() {
   scan_ = Scan::None;
   query_ = nullptr;
   scanAt_.packetOpen = false;
@@ -249,7 +258,7 @@ int TNewTextLinWarstwaFile::NextStored(ObjectSaveRecord& rec, Scan kind, Reader 
   if (!open_ || scan_ != kind) return kDBNothing;
   const int rc = NextInCursor(rec, kind, reader, scanAt_);
   damagedRecords_ = scanAt_.damaged;
-  if (rc != kDBOk) EndScan();
+  if (rc != kDBOk) StopScan();
   return rc;
 }
 
@@ -337,8 +346,8 @@ void TNewTextLinWarstwaFile::Statystyka(TDBStatystykaList& list) {
       AddToStatistics(f, list.Item(sub));
     }
   } catch (...) {
-    EndScan();
+    StopScan();
     throw;
   }
-  EndScan();
+  StopScan();
 }

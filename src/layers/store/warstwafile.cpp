@@ -36,6 +36,10 @@ void TWarstwaFile::WriteWarstwaHeader(const TMainWarstwaHeader&) {
 std::int64_t TWarstwaFile::AddRecord(const ObjectSaveRecord&) {
   throw ENotImplemented("TWarstwaFile.AddRecord");
 }
+void TWarstwaFile::BeginBulkAdd() {}
+void TWarstwaFile::EndBulkAdd() {}
+std::int64_t TWarstwaFile::BulkDropped() const { return 0; }
+std::int64_t TWarstwaFile::BulkHeld() const { return 0; }
 int TWarstwaFile::WriteRecord(std::int64_t, const ObjectSaveRecord&) {
   throw ENotImplemented("TWarstwaFile.WriteRecord");
 }

@@ -63,6 +63,17 @@ public:
   virtual void ReadWarstwaHeader(TMainWarstwaHeader& h);
   virtual void WriteWarstwaHeader(const TMainWarstwaHeader& h);
   virtual std::int64_t AddRecord(const ObjectSaveRecord& rec);
+  // A bulk-add scope: between BeginBulkAdd and EndBulkAdd a file may keep
+  // the records AddRecord adds in memory and write them in large writes
+  // (layerfile.h says when). EndBulkAdd writes what is held and raises a
+  // failure; BulkDropped answers how many records whose AddRecord had
+  // returned in the scope a failed write left out of the file, BulkHeld
+  // how many of them are held now (the last ones added). The base writes
+  // every record at once: nothing held, nothing dropped.
+  virtual void BeginBulkAdd();
+  virtual void EndBulkAdd();
+  virtual std::int64_t BulkDropped() const;
+  virtual std::int64_t BulkHeld() const;
   virtual int WriteRecord(std::int64_t n, const ObjectSaveRecord& rec);
   virtual void MoveToArch(std::int64_t n, std::uint32_t ident);
   virtual void FixHeader();
