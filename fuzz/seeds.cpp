@@ -43,6 +43,7 @@
 #include "controls/toolbars/toolbarsep.h"
 #include "foundation/storage/btree.h"
 #include "foundation/storage/bytes.h"
+#include "foundation/storage/idxrollback.h"
 #include "foundation/storage/recordfile.h"
 #include "foundation/settings/printcfg.h"
 #include "foundation/settings/settings.h"
@@ -82,6 +83,13 @@
 #include "rasters/graphfiles/graphlibrary.h"
 #include "fills/store/dfafile.h"
 #include "fills/store/fillfile.h"
+#include "exchange/text/sublayertext.h"
+#include "exchange/multilayer/eidescr.h"
+#include "layers/store/bazai.h"
+#include "layers/store/layerapi.h"
+#include "exchange/multilayer/multiexporter.h"
+#include "exchange/sublayer/exchangeui.h"
+#include "layers/tree/layertree.h"
 #include "shell/database/baseconfig.h"
 #include "shell/config/config.h"
 #include "shell/config/configmenus.h"
@@ -252,6 +260,44 @@ void IndexFiles() {
     DBMultiUser = false;
     Seed("indexfile", "seed-" + std::to_string(n++), std::string(1, static_cast<char>(c.Choice)) + ReadAll(path));
   }
+}
+
+// Rollback side files beside the index the harness makes (key length 4,
+// keys k001 .. k200): the old images of its first pages behind a head
+// naming its size, whole, with its head alone, and with a torn entry.
+void IndexRollbackFiles() {
+  DBMultiUser = true;
+  const std::string path = Work("wyc.idx");
+  {
+    TIndexFile ix;
+    MakeIndex(ix, nullptr, path, 4, false, true);
+    Require(ix.IsOpen, "MakeIndex");
+    for (int i = 1; i <= 200; ++i) {
+      std::string key = "k" + std::to_string(1000 + i).substr(1);
+      AddKey(ix, i, key);
+      Require(DBOk, "AddKey");
+    }
+    CloseIndex(ix);
+  }
+  DBMultiUser = false;
+  const std::string file = ReadAll(path);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+  const std::uint16_t p = IndexPageSize(4);
+  std::string head(IndexRollbackHeadSize, '\0');
+  const std::uint32_t crc = EncodeRollbackHead(p, static_cast<std::int64_t>(file.size()), bytes,
+                                               reinterpret_cast<std::uint8_t*>(head.data()));
+  std::string whole = head;
+  for (std::int32_t n = 1; n <= 3 && static_cast<std::size_t>(n + 1) * p <= file.size(); ++n) {
+    std::string entry(RollbackEntrySize(p), '\0');
+    auto* e = reinterpret_cast<std::uint8_t*>(entry.data());
+    PutI32(e, n);
+    std::memcpy(e + 4, bytes + static_cast<std::size_t>(n) * p, p);
+    SealRollbackEntry(crc, p, e);
+    whole += entry;
+  }
+  Seed("idxrollback", "seed-0", whole);
+  Seed("idxrollback", "seed-1", head);
+  Seed("idxrollback", "seed-2", whole.substr(0, whole.size() - 9));
 }
 
 // --- Users, ini and registry files -----------------------------------------
@@ -2517,6 +2563,218 @@ void TerrainFiles() {
   Seed("terrain", "library", records);
 }
 
+// --- Sublayer text lines --------------------------------------------------------
+
+// Lines of both forms as the sublayer exporters write them (the codec's
+// writers), for a line and a text sublayer: a line, a line with Z, an arc
+// and a circle of each style variant; a text with a line break and a bar, a
+// text with a reference point and a symbol; at 0, 2 and 6 decimals, full
+// and DOS-compatible. Choice byte as fuzz/harness/sublayertext.cpp reads it.
+void SublayerTextFiles() {
+  ObjectSaveRecord line, arc, circle, text, ref, symbol;
+  line.SetKindByte(8);
+  line.SetPoint1(TPointRec{5600123.45, 4500321.5, 101.25});
+  line.SetPoint2(TPointRec{5600130, 4500300.125, 99.5});
+  line.SetStyleNumber(17);
+  line.SetWord(kRecMultiplier, 65535);
+  line.SetIdentifier(3);
+  arc = line;
+  arc.SetKindByte(1);
+  arc.SetRadius(-12.5);
+  arc.SetStyleNumber(4);
+  circle = line;
+  circle.SetKindByte(2 + 16);
+  circle.SetDouble(kRecP2X, 0);
+  circle.SetDouble(kRecP2Y, 0);
+  circle.SetRadius(3.75);
+  auto makeText = [](std::uint8_t kind, std::string_view t, std::uint8_t flags) {
+    ObjectSaveRecord r;
+    r.SetKindByte(kind);
+    r.SetAnchor(TRealPoint{5600100, 4500200.75});
+    SetRecordTextBytes(r, t);
+    r.SetHeight(2.5f);
+    r.SetAngle(0.7853982f);
+    r.SetTextFlags(flags);
+    return r;
+  };
+  text = makeText(kTextKindFraction, std::string("12|a\0" "b\"q\"", 9), 0x57);
+  ref = makeText(kTextKindRefText, "123/4", 0x17);
+  ref.SetRefOffset(TSingleVector{1.5f, -2.25f});
+  symbol = makeText(kTextKindSymbol, "PKT|1", 0);
+  for (int d : {0, 2, 6}) {
+    for (bool dos : {false, true}) {
+      const TCurrentFormat f{d, dos, false};
+      const TCurrentFormat z{d, dos, true};
+      std::string lines, texts, plainLines, plainTexts;
+      auto end = [](std::string& s) { s += "\r\n"; };
+      WriteCurrentLine(lines, line, "0 ", f, "2#P_10"), end(lines);
+      WriteCurrentLine(lines, line, "3 ", z, "2#P_10"), end(lines);
+      WriteCurrentArc(lines, arc, "1 ", f, "_"), end(lines);
+      WriteCurrentCircle(lines, circle, "2 ", f, "_"), end(lines);
+      WriteCurrentText(texts, text, "", f, "_"), end(texts);
+      WriteCurrentText2(texts, ref, "", f, "2#P_10"), end(texts);
+      WriteCurrentSymbol(texts, symbol, "", f, "_"), end(texts);
+      WritePlainLine(plainLines, line, d), end(plainLines);
+      WritePlainArc(plainLines, arc, d), end(plainLines);
+      WritePlainCircle(plainLines, circle, d), end(plainLines);
+      plainLines += "1 2\r\n";
+      WritePlainText(plainTexts, text, d), end(plainTexts);
+      WritePlainText(plainTexts, ref, d), end(plainTexts);
+      WritePlainSymbol(plainTexts, symbol, d), end(plainTexts);
+      const auto choice = [&](int bits) { return std::string(1, static_cast<char>(bits | (d << 4) | (dos ? 0x80 : 0))); };
+      const std::string tag = "d" + std::to_string(d) + (dos ? "dos" : "");
+      Seed("sublayertext", "lines" + tag, choice(1 | 8) + lines);
+      Seed("sublayertext", "lines3d" + tag, choice(1 | 4) + lines);
+      Seed("sublayertext", "texts" + tag, choice(1 | 2 | 8) + texts);
+      if (!dos) {
+        Seed("sublayertext", "plainlines" + tag, choice(0) + plainLines);
+        Seed("sublayertext", "plaintexts" + tag, choice(2) + plainTexts);
+      }
+    }
+  }
+}
+
+
+// --- Multi-layer files ------------------------------------------------------------
+
+// Multi-layer files as the multi-layer exporter writes them, from a small
+// database like the harness's (DROGI: sublayers 0 and 1 flat, 2 with Z;
+// OPISY: two text sublayers) holding lines, an arc, a circle, texts and a
+// symbol, stamped by the pseudo-user 65534 and then edited by another user
+// so that the modifying export has removed and current elements: the four
+// export types, each with the description lines that read it. Choice byte,
+// description part and file as fuzz/harness/multilayer.cpp reads them.
+void MultiLayerFiles() {
+  SetDefaultLayerLockWait(nullptr);
+  // The sublayers look their line styles up in a library the work folder
+  // does not have.
+  SetLibraryErrorBox([](const std::string&) {});
+  const std::string dir = (gWork / "multi" / "kat").string() + "/";
+  fs::remove_all(gWork / "multi");
+  fs::create_directories(dir);
+  for (int kind = 0; kind < 2; ++kind) {
+    TMainWarstwaHeader h;
+    h.Kind = static_cast<std::uint32_t>(kind);
+    h.Slots = 4;
+    std::unique_ptr<TNewTextLinWarstwaFile> f;
+    if (kind == 1) f = TNewLinWarstwaFile::CreateNew(nullptr, dir, h, "DROGI---.--l");
+    else f = TNewTextWarstwaFile::CreateNew(nullptr, dir, h, "OPISY---.--t");
+    std::uint8_t mode = kOpenWrite;
+    Require(f->Open(mode) == 0, "multi-layer seed layer open");
+    for (int i = 0; i < (kind == 1 ? 3 : 2); ++i) {
+      TWarstwaHeader sh;
+      if (kind == 1 && i == 2) sh.Type = 4 | (1u << 16);
+      f->WritePodwarstwaHeader(sh, i);
+    }
+    Require(f->Close() == 0, "multi-layer seed layer close");
+  }
+  std::ofstream(dir + "baza.cnf", std::ios::binary) << "12 L DROGI\n4 T OPISY\n";
+  const std::string ini = (gWork / "multi" / "baza.ini").string();
+  std::ofstream(ini, std::ios::binary) << "[baza]\nGmina=Gmina\n[Gmina]\nKat1=" << dir << "\n";
+  TLayerStore store(ini);
+  TBaza* baza = DBInt::OpenBase(store, 9, "Gmina");
+  std::unique_ptr<TBazaWarstw> root = BuildLayerTree(store, baza, "Gmina", nullptr);
+  std::vector<TKatalogWarstw*> catalogues{dynamic_cast<TKatalogWarstw*>(root->GetItem(0))};
+  TWarstwa* drogi = nullptr;
+  TWarstwa* opisy = nullptr;
+  for (int j = 0; j < catalogues[0]->GetCount(); ++j) {
+    auto* l = dynamic_cast<TWarstwa*>(catalogues[0]->GetItem(j));
+    (l->Name == "DROGI" ? drogi : opisy) = l;
+  }
+  Require(drogi != nullptr && opisy != nullptr, "multi-layer seed tree");
+  auto record = [](std::uint8_t kind, std::uint8_t sublayer, double x1, double y1, double x2, double y2, double r) {
+    ObjectSaveRecord rec;
+    rec.SetKindByte(kind);
+    rec.SetSublayer(sublayer);
+    rec.SetPoint1(TPointRec{x1, y1, 101.5});
+    rec.SetPoint2(TPointRec{x2, y2, 99.25});
+    rec.SetRadius(r);
+    return rec;
+  };
+  auto text = [](std::uint8_t kind, std::uint8_t sublayer, const std::string& t, std::uint8_t flags) {
+    ObjectSaveRecord rec;
+    rec.SetKindByte(kind);
+    rec.SetSublayer(sublayer);
+    rec.SetAnchor(TRealPoint{5600100, 4500200.75});
+    SetRecordTextBytes(rec, t);
+    rec.SetHeight(2.5f);
+    rec.SetAngle(0.5f);
+    rec.SetTextFlags(flags);
+    rec.SetRefOffset(TSingleVector{1.5f, -2.25f});
+    return rec;
+  };
+  std::vector<std::int64_t> made;
+  {
+    TLayerUserScope users(kModificationUser);
+    users.Add(*store.LayerBase(drogi->FileHandle));
+    DBInt::OpenWarstwa(store, drogi->FileHandle, false);
+    made.push_back(store.AddRecord(drogi->FileHandle, record(0, 0, 5600001.25, 4500002.5, 5600010, 4500020, 0)));
+    made.push_back(store.AddRecord(drogi->FileHandle, record(1 + 8, 1, 5600030, 4500030, 5600040, 4500031, -12.5)));
+    made.push_back(store.AddRecord(drogi->FileHandle, record(2 + 16, 0, 5600050, 4500050, 0, 0, 3.75)));
+    made.push_back(store.AddRecord(drogi->FileHandle, record(0, 2, 5600060, 4500060, 5600070, 4500070, 0)));
+    DBInt::CloseWarstwa(store, drogi->FileHandle);
+    DBInt::OpenWarstwa(store, opisy->FileHandle, false);
+    store.AddRecord(opisy->FileHandle, text(kTextKindText, 0, "Ala|ma", 5));
+    store.AddRecord(opisy->FileHandle, text(kTextKindRefText, 1, "12/3", 0x17));
+    store.AddRecord(opisy->FileHandle, text(kTextKindSymbol, 1, "PKT", 0));
+    DBInt::CloseWarstwa(store, opisy->FileHandle);
+  }
+  // The other user's edits: one line moved, the circle removed, a line added.
+  DBInt::OpenWarstwa(store, drogi->FileHandle, false);
+  store.WriteRecord(drogi->FileHandle, made[0], record(0, 0, 5600001.25, 4500002.5, 5600011, 4500021, 0));
+  store.MoveToArch(drogi->FileHandle, made[2], 0);
+  store.AddRecord(drogi->FileHandle, record(0, 1, 5600080, 4500080, 5600090, 4500090, 0));
+  DBInt::CloseWarstwa(store, drogi->FileHandle);
+
+  class TNoUi final : public TExchangeUi {
+   public:
+    void Error(const std::string&) override {}
+    void ProgressStart(const std::string&, std::int64_t) override {}
+    void ProgressPosition(std::int64_t) override {}
+    void ProgressEnd() noexcept override {}
+  } ui;
+  const struct {
+    const char* name;
+    const char* lines;
+    int exportType;
+    std::uint8_t choice;
+  } files[] = {
+      {"basic", "l DROGI\nt OPISY", kExchangeBasic, 4},
+      {"formodify", "l DROGI (0,1)\nt OPISY", kExchangeForModify, 1 | 64},
+      {"modifying", "l DROGI (0,1)\nt OPISY", kExchangeModifying, 2 | 128},
+      {"review", "l DROGI (0,1) D2 (1,0)\nT opisy", kExchangeModifying, 2 | 16},
+      {"ondate", "l DROGI (2)", kExchangeOnDate, 4 | 8 | 32},
+  };
+  for (const auto& f : files) {
+    std::vector<std::unique_ptr<TEIDescr>> owned;
+    std::vector<TEIDescr*> descriptors;
+    std::string lines = f.lines;
+    std::size_t from = 0;
+    while (from <= lines.size()) {
+      std::size_t end = lines.find('\n', from);
+      if (end == std::string::npos) end = lines.size();
+      int result = -1;
+      owned.push_back(TEIDescr::Create(std::string_view(lines).substr(from, end - from), catalogues, result, true));
+      Require(result == kDescrFound, "multi-layer seed description");
+      descriptors.push_back(owned.back().get());
+      from = end + 1;
+    }
+    const std::string out = Work(std::string("multi-") + f.name + ".txt");
+    TMultiLayerExporter exporter(descriptors, nullptr, false, out, 2, f.exportType, 0xFFFFFFFFu, nullptr, ui);
+    exporter.Export();
+    std::string bytes(1, static_cast<char>(f.choice));
+    bytes += static_cast<char>(lines.size() & 0xFF);
+    bytes += static_cast<char>(lines.size() >> 8);
+    bytes += lines;
+    bytes += ReadAll(out);
+    Seed("multilayer", f.name, bytes);
+  }
+  root.reset();
+  ReleaseLineManager();
+  ReleaseSymbolManager();
+  SetLibraryErrorBox(nullptr);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -2528,6 +2786,7 @@ int main(int argc, char** argv) {
   fs::create_directories(gWork);
   RecordFiles();
   IndexFiles();
+  IndexRollbackFiles();
   UsersFiles();
   IniFiles();
   RegistryFiles();
@@ -2597,6 +2856,8 @@ int main(int argc, char** argv) {
   GraphicFiles();
   TiledTiffFiles();
   TerrainFiles();
+  SublayerTextFiles();
+  MultiLayerFiles();
   fs::remove_all(gWork);
   return 0;
 }
