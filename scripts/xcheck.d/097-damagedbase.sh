@@ -25,7 +25,7 @@ db_damage_message() {
 db_whole_records() { [ $(($(stat -c %s "$work/dzialki/Dzialki.dat") % 133)) -eq 0 ]; }
 
 check_damaged_base() {
-  local set="$scratch/damaged" n before
+  local set="$scratch/damagedbase" n before
   fresh_example_set "$set" "$scratch/mkexamples-damaged.log" || fail "the example set was not built"
   for file in nk1l.lin nk1.sym litt.ch1 font.ch1; do cp -n "$set/$file" "$scratch/bin/" 2>/dev/null || true; done
   [ "$(stat -c %s "$set/dzialki/Dzialki.dat")" -eq 13300 ] || fail "the example Dzialki.dat is not 13,300 bytes"

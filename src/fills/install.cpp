@@ -7,6 +7,7 @@
 #include "drawing/windowdim.h"
 #include "fills/layers/filledobjects.h"
 #include "fills/windows/fillwnd.h"
+#include "fills/windows/rasterstylepicker.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/app/messages.h"
 #include "shell/config/configwnd.h"
@@ -106,6 +107,10 @@ class TFillsPart final : public TViewPart {
 
 void InstallFills() {
   using fillsinstall::TFillsPart;
+  // The descriptive rasters' palettes window picks and shows fill styles
+  // through the hatched areas' style dialog and samples.
+  static TRasterStylePicker stylePicker;
+  SetFillStylePicker(&stylePicker);
   ViewPartFactories().Fills = [](TNTvView& View, const TViewPartContext& Context) -> std::unique_ptr<TViewPart> {
     return std::make_unique<TFillsPart>(View, Context);
   };

@@ -7,7 +7,8 @@
 // window "Szrafury" ("Mapa → Szrafury"; one per view, made on first use and
 // freed when it closes or before the group goes). It also lists the
 // manager's sources again after the configuration window's OK
-// (ConfigFileServices().RefreshHatchedAreas). The program calls it once
+// (ConfigFileServices().RefreshHatchedAreas), and installs the fill-style
+// picker of the raster windows (rasterstylepicker.h). The program calls it once
 // before its first document window; tests that need the part call it in
 // their set-up. GUI thread only.
 #pragma once

@@ -1,7 +1,9 @@
 #include "rasters/install.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "cadastre/view/ntvview.h"
 #include "cadastre/view/viewparts.h"
@@ -10,13 +12,18 @@
 #include "platform/gui/app/messages.h"
 #include "rasters/layers/rasterlamp.h"
 #include "rasters/layers/rasters.h"
+#include "rasters/tiled/rasterforms.h"
 #include "rasters/tiled/tiledkinds.h"
 #include "rasters/windows/rasdescrwnd.h"
+#include "rasters/windows/rasterwindowforms.h"
+#include "rasters/windows/rasterwnd.h"
 #include "shell/config/config.h"
 #include "shell/config/configwnd.h"
 #include "shell/document/cadastral.h"
 #include "shell/document/nmdichild.h"
 #include "shell/frame/mainformimp.h"
+#include "view/tools/hinttools.h"
+#include "view/tools/pointtools.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
 namespace rastersinstall {
@@ -29,20 +36,70 @@ void SetLamp(std::uint8_t State) {
   });
 }
 
+// The callbacks of a picking tool of the raster window: OnPoint hands the
+// tool to Picked and ends the command; OnFinish tells End when the tool
+// ends without having taken its input.
+struct TPickCallbacks {
+  TKrzyzPointEvent OnPoint;
+  TKrzyzFinishEvent OnFinish;
+};
+TPickCallbacks PickCallbacks(std::function<void(TKrzyz*)> Picked, std::function<void()> End) {
+  auto taken = std::make_shared<bool>(false);
+  return {[Picked = std::move(Picked), taken](TKrzyz* Sender) {
+            *taken = true;
+            Picked(Sender);
+            return true;
+          },
+          [End = std::move(End), taken](TKrzyz*, std::int32_t) {
+            if (!*taken) End();
+          }};
+}
+// Tool (null: none was started) takes its end callback; whether it runs.
+bool Adopt(TKrzyz* Tool, TPickCallbacks& Callbacks) {
+  if (Tool == nullptr) return false;
+  Tool->OnFinish = std::move(Callbacks.OnFinish);
+  return true;
+}
+
 // The raster part of one cadastral view: the view's raster group, owned by
-// the view's layer tree, which outlives the part.
+// the view's layer tree, which outlives the part, and the raster window,
+// made on first use and kept until it closes (the part frees it before the
+// tree frees the group; the group's calls back reach the window only while
+// the part lives).
 class TRasterViewPart final : public TViewPart {
 public:
   TRasterViewPart(TNTvView& View, const TViewPartContext& Context) : view_(View) {
     TRasterGroupHooks hooks;
     hooks.ForgetActive = [&View](TWarstwaOgolna& Node) { View.ForgetActiveWarstwa(&Node); };
     hooks.Lamp = SetLamp;
+    hooks.RefillWindow = [this, alive = alive_] {
+      if (*alive && window_ != nullptr) window_->FillGrid();
+    };
+    hooks.ForgetRaster = [this, alive = alive_](TRasterBase& Raster) {
+      return !*alive || window_ == nullptr || window_->ForgetRaster(Raster);
+    };
     auto group = std::make_unique<TRasters>(Context.RasterDir, &View.Settings(), std::move(hooks));
     group_ = group.get();
     View.AddWarstwa(std::move(group));
   }
 
+  ~TRasterViewPart() override {
+    *alive_ = false;
+    // The part goes with its set (the view closes or attaches another):
+    // the map is not drawn again for the window.
+    if (window_ != nullptr) window_->MapChanged = false;
+    window_.reset();
+    closed_.reset();
+  }
+
   TRasters& Group() { return *group_; }
+  // The open raster window (null: none).
+  TRasterWnd* Window() const { return window_.get(); }
+
+  void ShowWindow() override {
+    if (window_ == nullptr) window_ = platform::MakeForm<TRasterWnd>(*group_, group_->RasterFolder(), WindowHooks());
+    window_->Show();
+  }
 
   void CanClose(bool& CanClose) override { group_->CanClose(CanClose); }
   void ApplySettings() override {
@@ -51,7 +108,7 @@ public:
     view_.WaitForRedraw(true);
     group_->ApplySettings();
   }
-  bool Picking() const override { return false; }
+  bool Picking() const override { return window_ != nullptr && window_->Fitting; }
   void ShowValueAt(const TRealPoint& Point) override {
     TCadastralToolsI* tools = view_.Window() != nullptr ? view_.Window()->Tools() : nullptr;
     if (tools == nullptr) return;
@@ -62,8 +119,60 @@ public:
   }
 
 private:
+  // What the raster window asks of this view.
+  TRasterWndHooks WindowHooks() {
+    TRasterWndHooks hooks;
+    hooks.Redraw = [this] {
+      if (!view_.Destroying()) view_.StartRedraw();
+    };
+    hooks.StopRedraw = [this] { view_.WaitForRedraw(true); };
+    hooks.QueueGroupDraw = [this] { view_.QueueRedraw(group_); };
+    hooks.UpdateLayersControl = [] {
+      if (auto* main = dynamic_cast<TMainFormImp*>(platform::Application().MainForm())) main->UpdateLayersControl();
+    };
+    hooks.ZoomTo = [this](const TRealRect& Rect) { view_.SetWindowLocked(Rect); };
+    hooks.PickPoint = [this](const std::string& Prompt, std::function<void(const TRealPoint&)> OnPoint,
+                             std::function<void()> OnEnd) {
+      TPickCallbacks callbacks = PickCallbacks(
+          [OnPoint = std::move(OnPoint)](TKrzyz* Sender) {
+            if (auto* tool = dynamic_cast<TWskPunktKrzyz*>(Sender)) OnPoint(TRealPoint{tool->X, tool->Y});
+          },
+          std::move(OnEnd));
+      return Adopt(view_.StartWskPunktKrzyz(0, std::move(callbacks.OnPoint), Prompt), callbacks);
+    };
+    hooks.PickRect = [this](const std::string& Prompt, std::function<void(const TRealRect&)> OnRect,
+                            std::function<void()> OnEnd) {
+      TPickCallbacks callbacks = PickCallbacks(
+          [OnRect = std::move(OnRect)](TKrzyz* Sender) {
+            if (auto* tool = dynamic_cast<TRectKrzyz*>(Sender)) OnRect(tool->Rect());
+          },
+          std::move(OnEnd));
+      return Adopt(view_.StartRectKrzyz(0, std::move(callbacks.OnPoint), Prompt), callbacks);
+    };
+    hooks.ResetTool = [this] {
+      if (!view_.Destroying()) view_.ResetKrzyz();
+    };
+    hooks.DefaultColour = [this] { return view_.Settings().RasterColour; };
+    hooks.Settings = &view_.Settings();
+    hooks.Closed = [this] { WindowClosed(); };
+    return hooks;
+  }
+
+  // The window closed: forgotten at once, freed once the events of its
+  // closing have returned.
+  void WindowClosed() {
+    closed_ = std::move(window_);
+    platform::QueueCall([this, alive = alive_] {
+      if (*alive) closed_.reset();
+    });
+  }
+
   TNTvView& view_;
   TRasters* group_;
+  std::unique_ptr<TRasterWnd> window_;
+  // A closed window until it is freed.
+  std::unique_ptr<TRasterWnd> closed_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The raster group of a cadastral view (null: none).
@@ -75,11 +184,18 @@ TRasters* GroupOf(TCadastralViewI& Cadastral) {
 
 }  // namespace rastersinstall
 
+TRasterWnd* RasterWindowOf(TNTvView& View) {
+  auto* part = dynamic_cast<rastersinstall::TRasterViewPart*>(View.RasterPart());
+  return part != nullptr ? part->Window() : nullptr;
+}
+
 void InstallRasters() {
   using namespace rastersinstall;
   RegisterTiledRasterKinds();
   // The description window every raster's EditDescription shows.
   SetRasterDescriptionWindow(&RasterDescriptionWindow());
+  // The windows the tiled raster kinds open.
+  SetRasterForms(&RasterWindowForms());
   ViewPartFactories().Rasters = [](TNTvView& View, const TViewPartContext& Context) -> std::unique_ptr<TViewPart> {
     return std::make_unique<TRasterViewPart>(View, Context);
   };

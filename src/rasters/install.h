@@ -1,8 +1,8 @@
 // What the rasters install at start: the raster part of every cadastral
 // view (through the view's registry of per-view parts), which adds the
-// view's raster group "Rastry" for the set's raster folder and answers the
-// view's close question, the descriptive value under the cursor and the
-// settings; the JPEG defaults of the rasters' coder; the configuration
+// view's raster group "Rastry" for the set's raster folder, opens the
+// view's raster window "Rastry" and answers the view's close question, the
+// descriptive value under the cursor and the settings; the JPEG defaults of the rasters' coder; the configuration
 // window's raster buttons (the catalogue's folder, its scan and its
 // reread); and the tiled raster kinds. The program calls it once before its
 // first document window; tests that need it call it in their set-up. GUI
@@ -10,3 +10,8 @@
 #pragma once
 
 void InstallRasters();
+
+class TNTvView;
+class TRasterWnd;
+// The raster window of View's raster part (null: none is open).
+TRasterWnd* RasterWindowOf(TNTvView& View);

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -76,6 +77,7 @@
 #include "rasters/formats/tvrformat.h"
 #include "rasters/formats/valuetile.h"
 #include "rasters/graphfiles/graphlibrary.h"
+#include "foundation/storage/headerreader.h"
 #include "common/layer_classes.h"
 
 namespace {
@@ -382,6 +384,41 @@ TEST_F(ExampleSet, RasterFolderHoldsAScanWithItsControlFile) {
   EXPECT_EQ(record.FitKind, 1);
   EXPECT_EQ(record.PlaceX2 - record.PlaceX1, 360.0);
   EXPECT_EQ(record.PlaceY2 - record.PlaceY1, 240.0);
+}
+
+// The terrain description for a new descriptive raster: the header of a
+// type 1 grid, then after the "**" line 16 rows of 16 heights of 8 m cells
+// south of the descriptive raster with its slope, the northernmost row
+// first (each cell's height at its centre).
+TEST_F(ExampleSet, RasterFolderHoldsATerrainDescription) {
+  const fs::path file = fs::path(Set()) / "rastry" / "teren.ofd";
+  const TTextHeaderReader header(file.string());
+  std::int32_t type = 0;
+  double x = 0, y = 0, dx = 0, dy = 0;
+  ASSERT_TRUE(header.GetInt("Typ", type));
+  ASSERT_TRUE(header.GetReal("x", x) && header.GetReal("y", y) && header.GetReal("dx", dx) && header.GetReal("dy", dy));
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(x, 5601200.0 + 100);
+  EXPECT_EQ(y, 5823500.0 + 300);
+  EXPECT_EQ(dx, 8.0);
+  EXPECT_EQ(dy, 8.0);
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line) && line.rfind("**", 0) != 0) {
+  }
+  std::vector<std::vector<double>> rows;
+  while (std::getline(in, line)) {
+    std::istringstream numbers(line);
+    std::vector<double> row;
+    for (double z; numbers >> z;) row.push_back(z);
+    if (!row.empty()) rows.push_back(row);
+  }
+  ASSERT_EQ(rows.size(), 16u);
+  for (int j = 0; j < 16; ++j) {
+    ASSERT_EQ(rows[15 - j].size(), 16u) << j;
+    for (int k : {0, 7, 15})
+      EXPECT_NEAR(rows[15 - j][k], 100 + 0.3 * (k + 0.5) * dy + 0.05 * (j + 0.5) * dx, 0.005) << j << " " << k;
+  }
 }
 
 TEST_F(ExampleSet, StrokeFontsHaveLowerCaseOfTheirOwn) {

@@ -2025,8 +2025,35 @@ void TerrainPalettes(const fs::path& Path) {
   ini.UpdateFile();
 }
 
+// A terrain description for a new descriptive raster ("Tworzenie rastra
+// opisowego"): a regular grid (type 1) of 16 x 16 cells of 8 metres over X
+// 100 to 228, Y 300 to 428 from the map's origin (south of the descriptive
+// raster), the same slope as it (100 m at the west edge, 0.3 m a metre
+// eastwards and 0.05 m northwards) to two decimals; rows from the north,
+// the last line the southernmost row.
+constexpr char kTerrainDescription[] = "teren.ofd";
+constexpr double kDescriptionX = 100, kDescriptionY = 300, kDescriptionCell = 8;
+constexpr int kDescriptionSide = 16;
+std::string TerrainDescription() {
+  char line[96];
+  std::snprintf(line, sizeof line, "Typ=1\r\nx=%.2f\r\ny=%.2f\r\ndx=%.2f\r\ndy=%.2f\r\n", kOriginX + kDescriptionX,
+                kOriginY + kDescriptionY, kDescriptionCell, kDescriptionCell);
+  std::string text = line;
+  text += "** wysokosci terenu [m], wiersze od polnocy\r\n";
+  for (int row = kDescriptionSide - 1; row >= 0; --row) {
+    for (int column = 0; column < kDescriptionSide; ++column) {
+      const double u = (row + 0.5) * kDescriptionCell, v = (column + 0.5) * kDescriptionCell;
+      std::snprintf(line, sizeof line, column == 0 ? "%.2f" : " %.2f", 100 + 0.3 * v + 0.05 * u);
+      text += line;
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
 // The raster folder: the three rasters and their catalogue "rastry.cnf",
-// whose paths are relative to the set's folder (the program runs there).
+// whose paths are relative to the set's folder (the program runs there),
+// the scan and the terrain description.
 void Rasters(const fs::path& Work) {
   const fs::path folder = Work / kRasterFolder;
   fs::create_directories(folder);
@@ -2050,6 +2077,9 @@ void Rasters(const fs::path& Work) {
   for (const char* name : {kSheetFile, kTerrainPalettes})
     fs::permissions(folder / name, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
   ScanFiles(folder);
+  WriteBytes(folder / kTerrainDescription, TerrainDescription());
+  fs::permissions(folder / kTerrainDescription, fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::add);
 }
 
 // The top-level entries the builder makes; none may exist beforehand.

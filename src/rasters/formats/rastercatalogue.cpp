@@ -5,12 +5,15 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "foundation/text/textutil.h"
 #include "platform/files/codepage.h"
+#include "platform/files/files.h"
 #include "platform/files/paths.h"
 #include "platform/files/smallfile.h"
+#include "platform/files/textfile.h"
 #include "rasters/formats/tvnformat.h"
 #include "rasters/formats/tvrformat.h"
 
@@ -129,6 +132,42 @@ std::string CatalogueBytes(const std::vector<TCatalogueLine>& Lines) {
   std::string bytes;
   for (const TCatalogueLine& line : Lines) bytes += platform::Utf8ToCp1250(FormatCatalogueLine(line)) + "\r\n";
   return bytes;
+}
+
+std::string CataloguePathKey(std::string_view Path) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(platform::ResolvePath(Path), error);
+  if (error) path = platform::ResolvePath(Path);
+  return platform::UpperCase(path.lexically_normal().string());
+}
+
+bool RewriteCatalogueFile(const std::string& Path, const std::vector<TCatalogueLine>& Lines, std::uint32_t& Code) {
+  Code = 0;
+  return platform::ReplaceSharedFile(Path, CatalogueBytes(Lines), "~cnf", Code);
+}
+
+bool AppendCatalogueLine(const std::string& Path, const TCatalogueLine& Line, std::uint32_t& Code) {
+  Code = 0;
+  const std::string bytes = CatalogueBytes({Line});
+  platform::File file;
+  bool ok = file.Open(platform::ResolvePath(Path), platform::FileAccess::Write, platform::FileShare::DenyWrite);
+  if (!ok && platform::LastError() == platform::kErrorFileNotFound)
+    ok = file.Open(platform::ResolvePath(Path), platform::FileAccess::Write, platform::FileShare::DenyWrite,
+                   platform::FileCreation::CreateNew);
+  if (ok) {
+    const std::int64_t end = file.Size();
+    ok = end >= 0 && file.WriteAt(static_cast<std::uint64_t>(end), bytes.data(), bytes.size()) ==
+                         static_cast<std::int64_t>(bytes.size());
+  }
+  if (!ok) {
+    Code = platform::LastError();
+    return false;
+  }
+  if (!file.Close()) {
+    Code = platform::LastError();
+    return false;
+  }
+  return true;
 }
 
 TRasterFileKind RasterFileKindOf(std::string_view FileName) {

@@ -20,8 +20,8 @@
 // tiled file (".TVN", magic "TVC2", header length at bytes 4-5, at most 236
 // bytes read). A header shorter than its fields leaves the missing ones 0.
 //
-// Plain functions over bytes and files: any thread. Texts in memory are
-// UTF-8.
+// Plain functions over bytes and files: any thread (a catalogue file is
+// written by one thread at a time). Texts in memory are UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,23 @@ std::vector<TCatalogueLine> ParseCatalogue(std::string_view Bytes);
 bool ReadCatalogueFile(const std::string& Path, std::vector<TCatalogueLine>& Lines);
 // The bytes of Lines as the file holds them (code page 1250, CR LF ends).
 std::string CatalogueBytes(const std::vector<TCatalogueLine>& Lines);
+
+// --- Keeping the catalogue up to date after a raster was saved ---
+// The key under which a raster file's path and a catalogue path are
+// compared: the path resolved as the group resolves it on loading (a
+// relative path against the current folder, the set's folder; '\' as '/';
+// any letter case on disk), made absolute and upper-cased. A catalogue's
+// "rastry\arkusz.tvr" and a raster opened as ".../RASTRY/Arkusz.TVR" give
+// the same key.
+std::string CataloguePathKey(std::string_view Path);
+// The whole catalogue Path anew with Lines in their order: written to a
+// temporary file in the catalogue's folder, which replaces the file only
+// once complete. False with the error code when it cannot be written; the
+// old file is then left as it was.
+bool RewriteCatalogueFile(const std::string& Path, const std::vector<TCatalogueLine>& Lines, std::uint32_t& Code);
+// Line appended to the end of the catalogue Path (made when missing). False
+// with the error code when it cannot be opened or written in full.
+bool AppendCatalogueLine(const std::string& Path, const TCatalogueLine& Line, std::uint32_t& Code);
 
 // The header summary of a raster file.
 struct TRasterSummary {

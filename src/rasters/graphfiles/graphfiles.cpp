@@ -96,11 +96,9 @@ std::unique_ptr<TRowSink> CreateSink(const std::string& Path, std::int32_t BitsP
   return nullptr;
 }
 
-// Dark enough to be ink: luminance below half.
 bool IsInk(std::uint32_t Red, std::uint32_t Green, std::uint32_t Blue) {
   return 299 * Red + 587 * Green + 114 * Blue < 128 * 1000;
 }
-bool IsInkColor(std::uint32_t Color) { return IsInk(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF); }
 
 class TGraphFilesLibrary final : public TGraphLibrary {
  public:
@@ -258,6 +256,8 @@ class TGraphFilesLibrary final : public TGraphLibrary {
 };
 
 }  // namespace
+
+bool IsInkColor(std::uint32_t Color) { return IsInk(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF); }
 
 std::unique_ptr<TGraphLibrary> MakeGraphFilesLibrary() { return std::make_unique<TGraphFilesLibrary>(); }
 

@@ -128,6 +128,11 @@ public:
 // callers then show "Nie znaleziono pliku: RasGraph.dll").
 std::unique_ptr<TGraphLibrary> LoadGraphLibrary();
 
+// Whether a colour (red in the low byte) is dark enough to be ink: its
+// luminance below half. The two-colour reading thresholds with it, and the
+// conversion of two-colour files into tiled rasters takes their ink by it.
+bool IsInkColor(std::uint32_t Color);
+
 // Replaces what LoadGraphLibrary makes (tests: fakes that fail on purpose,
 // or a null answer); an empty function restores the real library. GUI
 // thread, before the commands run.

@@ -222,6 +222,7 @@ bool TRasters::MayRemoveRaster(TRasterBase& Raster) {
 }
 
 void TRasters::DeleteRaster(TRasterBase& Raster) {
+  if (hooks_.ForgetRaster) hooks_.ForgetRaster(Raster);
   if (hooks_.ForgetActive) hooks_.ForgetActive(Raster);
   RemoveChild(&Raster);  // freed here
   FillWindowList();
@@ -324,6 +325,7 @@ void TRasters::Unload() {
   for (int i = GetCount() - 1; i >= 0; --i) {
     TRasterBase* raster = GetRaster(i);
     if (raster == nullptr || !MayRemoveRaster(*raster)) continue;
+    if (hooks_.ForgetRaster) hooks_.ForgetRaster(*raster);
     if (hooks_.ForgetActive) hooks_.ForgetActive(*raster);
     RemoveChild(raster);
   }

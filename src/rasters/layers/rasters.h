@@ -57,6 +57,9 @@ struct TRasterGroupHooks {
   std::function<void(TWarstwaOgolna& Node)> ForgetActive;
   // The raster window's list is refilled (when the view has that window).
   std::function<void()> RefillWindow;
+  // The raster window lets go of Raster (the target of its running
+  // command) before the group removes it.
+  std::function<bool(TRasterBase& Raster)> ForgetRaster;
   // The main window's status lamp: 0 off, 1 green, 2 red. Redraw thread:
   // the hook only posts to the GUI thread.
   std::function<void(std::uint8_t State)> Lamp;
@@ -74,6 +77,9 @@ public:
   void LoadCatalogue();
   bool HasCatalogue() const { return hasCatalogue_; }
   const std::vector<TRasterConfig>& Catalogue() const { return catalogue_; }
+  // The entries in memory, for the raster window that keeps them up to
+  // date when it saves a raster.
+  std::vector<TRasterConfig>& MutableCatalogue() { return catalogue_; }
   const std::string& RasterFolder() const { return folder_; }
   // Asks a root folder ("Wybierz katalog, będący początkiem przeszukiwań
   // rastrów") and scans it (ScanCatalogue); false when cancelled or failed.

@@ -84,6 +84,23 @@ bool InfoUsable(const graphfiles::TColorGraphInfo& Info) {
          Info.ColorCount <= 256;
 }
 
+// Whether the bits of a two-colour file's lines must be turned over: the
+// two-colour raster draws its 1 bits in the raster's colour, so 1 must be
+// the file's ink, as the two-colour reading takes it. Lines of a grey 1-bit
+// file come with black as colour 0.
+bool InkIsColourZero(const graphfiles::TColorGraphInfo& Info) {
+  return Info.BitsPerPixel == 1 && Info.ColorCount >= 2 && graphfiles::IsInkColor(Info.Palette[0]) &&
+         !graphfiles::IsInkColor(Info.Palette[1]);
+}
+
+// Turns over the first Width bits of a two-colour line; the bits after the
+// last pixel stay 0.
+void TurnOverBits(std::vector<std::uint8_t>& Line, std::uint32_t Width) {
+  const std::size_t bytes = (std::size_t{Width} + 7) / 8;
+  for (std::size_t i = 0; i < bytes; ++i) Line[i] = static_cast<std::uint8_t>(~Line[i]);
+  if (Width % 8 != 0) Line[bytes - 1] &= static_cast<std::uint8_t>(0xFF00u >> (Width % 8));
+}
+
 // One line of the source in the new raster's depth into Target: 8 to 24 bits
 // through the palette (blue, green, red bytes), 24 to 8 bits to the fixed
 // palette, else copied.
@@ -246,6 +263,7 @@ std::unique_ptr<TNewRaster> ConvertGraphicFileToTvn(TRasterReader& Reader, const
     tvn::TLevelBuilder builder(width, height, raster->TileSide(), bits, *coder);
     const auto sourceHeight = static_cast<std::uint32_t>(info.Height);
     const auto sourceWidth = static_cast<std::uint32_t>(info.Width);
+    const bool turnOver = rc::InkIsColourZero(info);
     const double factor = static_cast<double>(height) / static_cast<double>(info.Height);
     // The library's line, and the line scaled to the new width in the
     // source's depth.
@@ -267,6 +285,7 @@ std::unique_ptr<TNewRaster> ConvertGraphicFileToTvn(TRasterReader& Reader, const
       const std::uint32_t stored = info.TopDown ? k : sourceHeight - 1 - k;
       if (!library->GetColorLine(static_cast<std::int32_t>(stored), line))
         return rc::Stop("Błąd podczas odczytywania rastra");
+      if (turnOver) rc::TurnOverBits(line, sourceWidth);
       // A line that falls where the one before fell, or below the last
       // line of the raster (a half rounded up), is left out.
       if (t == previous || t >= static_cast<std::int64_t>(height)) continue;

@@ -22,6 +22,10 @@ TRasterRedrawQueue& RedrawQueue() {
   return queue;
 }
 
+}  // namespace
+
+void SetRasterRedrawQueue(TRasterRedrawQueue Queue) { RedrawQueue() = std::move(Queue); }
+
 void QueueRasterRedraw(TNewRaster& Raster) {
   if (RedrawQueue()) {
     RedrawQueue()(Raster);
@@ -30,10 +34,6 @@ void QueueRasterRedraw(TNewRaster& Raster) {
   if (TNMDIChild* child = ActiveNMDIChild(); child != nullptr && child->DocumentView() != nullptr)
     child->DocumentView()->QueueRedraw(&Raster);
 }
-
-}  // namespace
-
-void SetRasterRedrawQueue(TRasterRedrawQueue Queue) { RedrawQueue() = std::move(Queue); }
 
 TTrueColorRaster::TTrueColorRaster(std::string FileName, std::uint32_t Colour, const tvn::TTvnHeader& Header,
                                    TRasterReader& Reader)

@@ -73,3 +73,5 @@ public:
 // default). GUI thread.
 using TRasterRedrawQueue = std::function<void(TNewRaster& Raster)>;
 void SetRasterRedrawQueue(TRasterRedrawQueue Queue);
+// Queues the redraw of Raster there (the correction window's preview).
+void QueueRasterRedraw(TNewRaster& Raster);

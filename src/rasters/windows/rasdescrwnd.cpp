@@ -12,6 +12,7 @@
 #include "platform/gui/controls/controls_std.h"
 #include "rasters/layers/raster.h"
 #include "rasters/tiled/newraster.h"
+#include "rasters/windows/rasterinfownd.h"
 
 using namespace platform;
 
@@ -40,10 +41,6 @@ struct TFields {
   std::string Format, Stage, FitKind, Date;
 };
 
-const char* const kFitKinds[] = {"brak",      "narożniki sekcji",  "dowolne punkty",
-                                 "precyzyjne", "afiniczne",        "ortofotograficzne",
-                                 "ortofotograficzne uproszczone"};
-
 TFields FieldsOf(TRasterBase& Raster) {
   TFields f;
   if (auto* old = dynamic_cast<TRaster*>(&Raster)) {
@@ -62,7 +59,7 @@ TFields FieldsOf(TRasterBase& Raster) {
     f.Format = "TVR";
     static const char* const stages[] = {"odczytany", "wpasowany", "po generalizacji"};
     f.Stage = h.State >= 1 && h.State <= 3 ? stages[h.State - 1] : "";
-    f.FitKind = h.FitKind <= 3 ? kFitKinds[h.FitKind] : "";
+    f.FitKind = h.FitKind <= 3 ? FitKindName(h.FitKind) : "";
     f.Date = tvr::DateWordToText(h.Date);
     return f;
   }
@@ -80,12 +77,9 @@ TFields FieldsOf(TRasterBase& Raster) {
     f.Error = &h.Quality;
     f.Width = h.Width;
     f.Height = h.Height;
-    f.Format = "TVN";
-    if (h.BitsPerPixel == 1) f.Format += " (2 kolory)";
-    if (h.BitsPerPixel == 8) f.Format += " (256 kolorów)";
-    if (h.BitsPerPixel == 24) f.Format += " (16M kolorów)";
+    f.Format = TiledFormatName(h.BitsPerPixel);
     f.Stage = h.Quality < 0 ? "po generalizacji" : "wpasowany";
-    f.FitKind = h.FitKind <= 6 ? kFitKinds[h.FitKind] : "";
+    f.FitKind = FitKindName(h.FitKind);
     f.Date = PackedDateToStr(h.Date);
     return f;
   }
@@ -209,9 +203,9 @@ void TRasDescrWnd::Fill() {
   Etp->SetCaption(f.Stage);
   PicWidth->SetCaption(std::to_string(f.Width));
   PicHeight->SetCaption(std::to_string(f.Height));
-  const std::string title = Chars(*f.Title);
-  Title1->SetText(Utf8(std::string(TrimBlanks(title.substr(0, std::min(title.size(), kDesignationLength))))));
-  Title2->SetText(Utf8(title.size() > kDesignationLength ? title.substr(kDesignationLength) : std::string()));
+  const TRasterTitleParts title = SplitRasterTitle(*f.Title);
+  Title1->SetText(title.Designation);
+  Title2->SetText(title.Description);
   if (*f.Acquisition == 0) *f.Acquisition = 1;
   From->SetItemIndex(*f.Acquisition <= 5 ? *f.Acquisition - 1 : -1);
   Wpas->SetCaption(f.FitKind);
@@ -228,9 +222,7 @@ void TRasDescrWnd::Fill() {
 void TRasDescrWnd::FormClose() {
   using namespace rasdescrwnd;
   TFields f = FieldsOf(raster_);
-  std::string designation = Chars(Title1->Text());
-  if (designation.size() < kDesignationLength) designation.resize(kDesignationLength, ' ');
-  *f.Title = Cut(Utf8(designation) + Title2->Text(), kTitleLength);
+  *f.Title = JoinRasterTitle(Title1->Text(), Title2->Text());
   *f.Remarks = Cut(Descr->Text(), kRemarksLength);
   if (From->ItemIndex() >= 0) *f.Acquisition = static_cast<std::uint8_t>(From->ItemIndex() + 1);
   *f.Resolution = static_cast<std::uint16_t>(DPI->Value());
@@ -241,6 +233,22 @@ void TRasDescrWnd::FormClose() {
   // Square pixels: the height in world units follows the width.
   *f.X2 = f.Width > 0 ? *f.X1 + (*f.Y2 - *f.Y1) * f.Height / f.Width : *f.X1;
   *f.Error = -1;
+}
+
+TRasterTitleParts SplitRasterTitle(const std::string& Title) {
+  using namespace rasdescrwnd;
+  const std::string title = Chars(Title);
+  TRasterTitleParts parts;
+  parts.Designation = Utf8(std::string(TrimBlanks(title.substr(0, std::min(title.size(), kDesignationLength)))));
+  if (title.size() > kDesignationLength) parts.Description = Utf8(title.substr(kDesignationLength));
+  return parts;
+}
+
+std::string JoinRasterTitle(const std::string& Designation, const std::string& Description) {
+  using namespace rasdescrwnd;
+  std::string designation = Chars(Designation);
+  if (designation.size() < kDesignationLength) designation.resize(kDesignationLength, ' ');
+  return Cut(Utf8(designation) + Description, kTitleLength);
 }
 
 namespace rasdescrwnd {

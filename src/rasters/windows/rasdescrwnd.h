@@ -26,6 +26,8 @@
 // controls and refers to the raster, which outlives it.
 #pragma once
 
+#include <string>
+
 #include "platform/gui/forms/forms.h"
 
 class TFloatEdit;
@@ -82,6 +84,18 @@ private:
   TRasterBase& raster_;
   bool placementChanged_ = false;
 };
+
+// A raster's title as the description windows show it: the sheet
+// designation (its first 13 characters, blanks around them dropped) and the
+// description after it.
+struct TRasterTitleParts {
+  std::string Designation;
+  std::string Description;
+};
+TRasterTitleParts SplitRasterTitle(const std::string& Title);
+// Back: the designation padded with blanks to 13 characters, then the
+// description, cut to 50 characters (code page 1250).
+std::string JoinRasterTitle(const std::string& Designation, const std::string& Description);
 
 // The description window behind TRasterBase::EditDescription: shows
 // TRasDescrWnd modally, true on OK. One for the whole program.

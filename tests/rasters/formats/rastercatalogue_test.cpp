@@ -1,6 +1,7 @@
 #include "rasters/formats/rastercatalogue.h"
 
 #include <array>
+#include <filesystem>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -158,6 +159,47 @@ TEST(RasterSummary, TiledHeaderAndFilesByExtension) {
   EXPECT_DOUBLE_EQ(s.RealX2, 6040);
   EXPECT_FALSE(ReadRasterSummary(folder / "arkusz.bmp", s)) << "another extension";
   EXPECT_FALSE(ReadRasterSummary(folder / "brak.tvn", s)) << "a missing file";
+}
+
+// --- Keeping the catalogue up to date ---
+TEST(RasterCatalogueUpkeep, PathKeysMatchWhateverTheCaseAndSeparators) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder / "rastry");
+  folder.Put("rastry/Arkusz.tvr", "x");
+  // Relative paths are the set folder's, the current one.
+  const std::string saved = std::filesystem::current_path().string();
+  std::filesystem::current_path(folder.Path());
+  const std::string key = CataloguePathKey(folder / "rastry/Arkusz.tvr");
+  struct {
+    const char* Path;
+    bool Same;
+  } cases[] = {{"rastry\\arkusz.tvr", true}, {"RASTRY\\ARKUSZ.TVR", true}, {"./rastry/ARKUSZ.tvr", true},
+               {"rastry/../rastry/arkusz.tvr", true}, {"rastry/arkusz2.tvr", false}, {"arkusz.tvr", false}};
+  for (const auto& c : cases) EXPECT_EQ(CataloguePathKey(c.Path) == key, c.Same) << c.Path;
+  std::filesystem::current_path(saved);
+}
+
+TEST(RasterCatalogueUpkeep, RewritingAndAppendingLines) {
+  ScratchFolder folder;
+  const std::string file = folder / kCatalogueName;
+  const std::vector<TCatalogueLine> lines = {{1, 2, 3, 4, "A.TVR"}, {5, 6, 7, 8, "B.TVN"}};
+  std::uint32_t code = 99;
+  // Appending makes a missing file.
+  ASSERT_TRUE(AppendCatalogueLine(file, lines[0], code));
+  EXPECT_EQ(code, 0u);
+  ASSERT_TRUE(AppendCatalogueLine(file, lines[1], code));
+  std::vector<TCatalogueLine> read;
+  ASSERT_TRUE(ReadCatalogueFile(file, read));
+  EXPECT_EQ(read, lines);
+  ASSERT_TRUE(RewriteCatalogueFile(file, {lines[1]}, code));
+  ASSERT_TRUE(ReadCatalogueFile(file, read));
+  EXPECT_EQ(read, std::vector<TCatalogueLine>{lines[1]});
+  // A folder that does not exist: both fail with a code.
+  EXPECT_FALSE(AppendCatalogueLine(folder / "brak/rastry.cnf", lines[0], code));
+  EXPECT_NE(code, 0u);
+  code = 0;
+  EXPECT_FALSE(RewriteCatalogueFile(folder / "brak/rastry.cnf", lines, code));
+  EXPECT_NE(code, 0u);
 }
 
 }  // namespace

@@ -179,6 +179,19 @@ std::vector<std::vector<std::uint8_t>> Level0Lines(const TNewRaster& Raster) {
   return lines;
 }
 
+// Line Y of a two-colour Image as the two-colour raster holds it: 1 where
+// the picture shows its darker colour, the bits after the last pixel 0.
+std::vector<std::uint8_t> InkBits(const Image& Picture, std::int32_t Y) {
+  const auto light = [](std::uint32_t C) { return (C & 0xFF) + (C >> 8 & 0xFF) + (C >> 16 & 0xFF); };
+  const bool inkIsZero = light(Picture.Palette.at(0)) < light(Picture.Palette.at(1));
+  std::vector<std::uint8_t> line(Picture.Lines[Y].size(), 0);
+  for (std::int32_t x = 0; x < Picture.Width; ++x) {
+    const bool one = (Picture.Lines[Y][x / 8] & (0x80u >> (x % 8))) != 0;
+    if (one != inkIsZero) line[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+  }
+  return line;
+}
+
 // The description window answering as told, and counting its calls.
 class FakeDescriptionWindow : public TRasterDescriptionWindowI {
 public:
@@ -279,6 +292,8 @@ TEST_F(GraphicConversion, FilesOfEachDepthAndLayoutConvertPixelForPixel) {
     for (std::int32_t y = 0; y < 140; ++y) {
       if (c.bits == 24)
         ASSERT_LE(LargestDifference(lines[y], image.Lines[y]), 6) << "line " << y;
+      else if (c.bits == 1)
+        ASSERT_EQ(lines[y], InkBits(image, y)) << "line " << y;
       else
         ASSERT_EQ(lines[y], image.Lines[y]) << "line " << y;
     }
@@ -297,6 +312,39 @@ TEST_F(GraphicConversion, FilesOfEachDepthAndLayoutConvertPixelForPixel) {
     }
   }
   EXPECT_EQ(description.Calls, 8);
+}
+
+TEST_F(GraphicConversion, ATwoColourFileGivesItsDarkerColourAsInkWhicheverIndexHoldsIt) {
+  // The two-colour raster draws its 1 bits: a scan stored black-first (as
+  // grey PNG files are) must not come out as a negative; "Inwersja barw"
+  // swaps ink and paper.
+  struct Case {
+    const char* file;
+    std::vector<std::uint32_t> palette;
+    bool invert;
+  };
+  const auto pixel = [](std::int32_t x, std::int32_t y) -> std::uint32_t { return (x * y + x / 3) % 5 == 0; };
+  for (const Case& c : {Case{"czarny.png", {0x000000, 0xFFFFFF}, false}, Case{"bialy.png", {0xFFFFFF, 0x000000}, false},
+                        Case{"czarny.bmp", {0x000000, 0xFFFFFF}, false}, Case{"bialy.bmp", {0xFFFFFF, 0x000000}, false},
+                        Case{"inw.bmp", {0xFFFFFF, 0x000000}, true}, Case{"inw.png", {0x000000, 0xFFFFFF}, true}}) {
+    SCOPED_TRACE(c.file);
+    Image image = MakeImage(37, 21, 1, pixel);
+    image.Palette = c.palette;
+    WriteImage(dir / c.file, image);
+    TScriptedResponder responder(Fail);
+    const std::unique_ptr<TNewRaster> raster = Convert(c.file, false, 0, false, false, c.invert);
+    ASSERT_NE(raster, nullptr);
+    const auto lines = Level0Lines(*raster);
+    ASSERT_EQ(lines.size(), 21u);
+    for (std::int32_t y = 0; y < 21; ++y) {
+      std::vector<std::uint8_t> expected = InkBits(image, y);
+      if (c.invert) {
+        for (std::uint8_t& b : expected) b = static_cast<std::uint8_t>(~b);
+        expected.back() &= static_cast<std::uint8_t>(0xFF00u >> (37 % 8));
+      }
+      ASSERT_EQ(lines[y], expected) << "line " << y;
+    }
+  }
 }
 
 TEST_F(GraphicConversion, TiffInStripsAndTilesAndJpegFilesOfOtherWritersConvert) {
