@@ -222,7 +222,8 @@ TRasterDrawWnd::TRasterDrawWnd(std::vector<std::uint8_t>& Stream, TNewRaster& Ra
   }
   const TDibInfo info{static_cast<std::int32_t>(layout_.Width), static_cast<std::int32_t>(layout_.Height), bits,
                       palette_};
-  picture_ = BitmapFromDibRows(info, layout_.RowBytes, std::span<const std::uint8_t>(Stream).subspan(found.PixelOffset));
+  picture_ =
+      BitmapFromDibRows(info, layout_.RowBytes, std::span<const std::uint8_t>(Stream).subspan(found.PixelOffset));
   if (picture_ == nullptr) throw ETvError(kBadImage);
   stream_.clear();
   stream_.shrink_to_fit();

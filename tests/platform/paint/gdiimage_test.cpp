@@ -73,7 +73,9 @@ TEST(GdiImage, DibRowsGoIntoABitmapAndBack) {
     const int w = 10, h = 3;
     TDibInfo info{w, c.Height, c.Bits, c.Palette};
     // Pixel (x, y) from the top: index (x + y) % count, or its colour.
-    const auto top = [&](int y) { return c.Height > 0 ? static_cast<std::size_t>(h - 1 - y) : static_cast<std::size_t>(y); };
+    const auto top = [&](int y) {
+      return c.Height > 0 ? static_cast<std::size_t>(h - 1 - y) : static_cast<std::size_t>(y);
+    };
     std::vector<std::uint8_t> rows(c.RowBytes * h, 0);
     const std::size_t count = c.Bits == 24 ? colours.size() : c.Palette.size();
     for (int y = 0; y < h; ++y)

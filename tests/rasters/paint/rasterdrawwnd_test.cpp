@@ -248,7 +248,8 @@ TEST_F(RasterDraw, TheEditorsOwnFiguresNeverReachTheImageWrittenBack) {
     buttons[static_cast<int>(c.Tool)]->Click();
     w->Image->MouseMoveTo(5, 6);
     w->Image->MouseDownAt(TMouseButton::Left, 5, 6);
-    for (const TGdiPoint p : {TGdiPoint{40, 40}, TGdiPoint{12, 30}, TGdiPoint{30, 21}}) w->Image->MouseMoveTo(p.X, p.Y, ssLeft);
+    for (const TGdiPoint p : {TGdiPoint{40, 40}, TGdiPoint{12, 30}, TGdiPoint{30, 21}})
+      w->Image->MouseMoveTo(p.X, p.Y, ssLeft);
     w->Image->MouseUpAt(TMouseButton::Left, 30, 21);
     w->Image->MouseMoveTo(20, 40);
     EXPECT_TRUE(w->CrossShown());
@@ -363,6 +364,9 @@ TEST_F(RasterDraw, TransparentTextShowsThePictureUnderTheBoxWhereverItGoes) {
   auto raster = Raster(24, 64, 64);
   auto w = Window(*raster, TTileRect{0, 0, 3, 3});
   const std::unique_ptr<TBitmap> before = CopyOf(w->Picture());
+  // A tool's cross stands on the picture when the text begins.
+  w->LineBtn->Click();
+  w->Image->MouseMoveTo(5, 5);
   responder.AnswerForm(
       [](TForm& f) {
         auto& t = dynamic_cast<TRasterDrawTextWnd&>(f);
@@ -505,8 +509,15 @@ TEST_F(RasterDraw, ATwoColourRastersColoursAreFixed) {
   EXPECT_TRUE(responder.Shown().empty()) << "no colour dialog";
   EXPECT_EQ(w->PenColor(), clBlack);
   EXPECT_EQ(w->ColorPanel2->BevelOuter(), TBevelCut::Lowered);
-  // Colour picking gives only the picture's two colours.
+}
+
+// Colour picking reads the picture, not the cross: pressed without a move
+// first, the cross of the last move may stand over the pixel pressed.
+TEST_F(RasterDraw, ColourPickingReadsThePictureNotTheCross) {
+  auto raster = Raster(1);
+  auto w = Window(*raster, TTileRect{0, 0, 1, 1});
   w->GetColorBtn->Click();
+  w->Image->MouseMoveTo(3, 0);
   w->Image->MouseDownAt(TMouseButton::Left, 1, 0);  // value 3: set, black
   w->Image->MouseUpAt(TMouseButton::Left, 1, 0);
   EXPECT_EQ(w->PenColor(), clBlack);
