@@ -12,6 +12,7 @@
 #include "platform/gui/app/messages.h"
 #include "rasters/layers/rasterlamp.h"
 #include "rasters/layers/rasters.h"
+#include "rasters/paint/rasterdrawwnd.h"
 #include "rasters/tiled/rasterforms.h"
 #include "rasters/tiled/tiledkinds.h"
 #include "rasters/windows/rasdescrwnd.h"
@@ -196,6 +197,8 @@ void InstallRasters() {
   SetRasterDescriptionWindow(&RasterDescriptionWindow());
   // The windows the tiled raster kinds open.
   SetRasterForms(&RasterWindowForms());
+  // The paint editor a tiled raster's fragment is painted in.
+  SetRasterPaintEditor(&RasterDrawEditor());
   ViewPartFactories().Rasters = [](TNTvView& View, const TViewPartContext& Context) -> std::unique_ptr<TViewPart> {
     return std::make_unique<TRasterViewPart>(View, Context);
   };
