@@ -32,6 +32,7 @@
 #include "platform/gui/forms/dialogs.h"
 #include "shell/document/coordinatewnd.h"
 #include "shell/panel/dateswnd.h"
+#include "view/markers/markers.h"
 
 namespace {
 
@@ -225,6 +226,65 @@ TEST_F(ExchangeWindowsTest, TheAreaBoxAsksForTheAreaAndKeepsIt) {
   EXPECT_FALSE(w->FromArea->Checked());
   EXPECT_EQ(w->Area(), nullptr);
   EXPECT_NE(w->AreaChoice().Chosen(), nullptr);
+  EXPECT_EQ(responder.Pending(), 0);
+}
+
+// A polygon chosen before is taken from the polygon marker again when the
+// box is checked again (the marker may have changed since); with the
+// marker emptied, the dialog starts at the old polygon's bounds instead.
+TEST_F(ExchangeWindowsTest, AnEarlierPolygonIsTakenFromTheMarkerAgain) {
+  TViewPolygonMarker marker(nullptr, *v.view);
+  auto mark = [&](double X1, double Y1, double X2, double Y2) {
+    marker.Polygon = std::make_unique<TRealPolygon>();
+    for (const TRealPoint& p : {TRealPoint{X1, Y1}, TRealPoint{X2, Y1}, TRealPoint{X2, Y2}, TRealPoint{X1, Y2}})
+      marker.Polygon->AddPoint(p);
+    marker.Polygon->RecalcBounds();
+  };
+  mark(10, 20, 30, 50);
+  auto w = MakeForm<TMultiLayerExportWnd>(*v.view);
+  w->AreaChoice().MakeDialog = [&] {
+    TCoordinateWndSources sources;
+    sources.PolygonMarker = &marker;
+    return MakeForm<TCoordinateWnd>(nullptr, "0", "0", "0", "0", std::move(sources));
+  };
+  TScriptedResponder responder(Fail);
+  bool down = true;
+  std::vector<std::string> preset;
+  auto answer = [&](bool PressPolygon) {
+    responder.AnswerForm(
+        [&, PressPolygon](TForm& form) {
+          auto& d = dynamic_cast<TCoordinateWnd&>(form);
+          down = d.PolygonMark->Down();
+          preset = {d.X1->Text(), d.Y1->Text(), d.X2->Text(), d.Y2->Text()};
+          if (PressPolygon) {
+            d.PolygonMark->SetDown(true);
+            d.PolygonMarkClick();
+          }
+          d.BitBtn1->Click();
+        },
+        "Współrzędne okna");
+  };
+  answer(true);
+  w->FromArea->Click();
+  EXPECT_FALSE(down);
+  ASSERT_NE(dynamic_cast<const TPolygonClip*>(w->Area()), nullptr);
+  w->FromArea->Click();
+
+  mark(100, 200, 300, 500);
+  answer(false);
+  w->FromArea->Click();
+  EXPECT_TRUE(down);
+  EXPECT_EQ(preset, (std::vector<std::string>{"100.00", "200.00", "300.00", "500.00"}));
+  ASSERT_NE(dynamic_cast<const TPolygonClip*>(w->Area()), nullptr);
+  EXPECT_TRUE(w->Area()->ContainsPoint(TRealPoint{150, 300}));
+  w->FromArea->Click();
+
+  marker.Polygon.reset();
+  answer(false);
+  w->FromArea->Click();
+  EXPECT_FALSE(down);
+  EXPECT_EQ(preset[0].substr(0, 3), "99.");
+  ASSERT_NE(dynamic_cast<const TRectClip*>(w->Area()), nullptr);
   EXPECT_EQ(responder.Pending(), 0);
 }
 
