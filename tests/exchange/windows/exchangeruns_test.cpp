@@ -181,6 +181,49 @@ TEST_F(ExchangeRunsTest, TextsWithParcelsListTheChosenSublayer) {
   EXPECT_EQ(Read(Path("teksty.txt")), "A1\r\nB2\r\n");
 }
 
+// The spot heights written from a text sublayer are read back with the
+// window's choices: into the symbol sublayer alone (accepted without a
+// text sublayer), as symbols named in "Nazwa symbolu:"; then as texts by
+// the texts-or-symbols import, with the window's height.
+TEST_F(ExchangeRunsTest, SpotHeightsGoOutAndComeBack) {
+  db->Add(*opisy, multilayer_fixture::Text(5, 6, "101.5"));
+  db->Add(*opisy, multilayer_fixture::Text(7, 8, "99.25"));
+  auto out = MakeForm<TExportPikietWnd>(*view);
+  Choose(*out, Sublayer(*opisy, 0), *out->SelectLayer);
+  ExportSpotHeights(*out, Path("pikiety.txt"), context);
+  const std::string text = Read(Path("pikiety.txt"));
+  EXPECT_EQ(Lines(text), 2) << text;
+
+  auto in = MakeForm<TImportPikietWnd>(*view);
+  Choose(*in, Sublayer(*opisy, 1), *in->SelectSymbolLayer);
+  in->ImportFile->SetText(Path("pikiety.txt"));
+  in->SymbolName->SetText("pkt");
+  in->SymbolHeight->SetValue(2.5);
+  in->OkButton->Click();
+  ASSERT_EQ(in->ModalResult(), mrOk);
+  EXPECT_TRUE(ImportSpotHeights(*in, context));
+  std::vector<ObjectSaveRecord> live = db->Live(*opisy);
+  ASSERT_EQ(live.size(), 4u);
+  EXPECT_EQ(live[2].GetSublayer(), 1);
+  EXPECT_EQ(live[2].GetKindByte(), kTextKindSymbol);
+  EXPECT_EQ(live[2].GetText(), "PKT");
+
+  // "text X Y" lines into sublayer 1 as texts of height 3.
+  std::ofstream(Path("teksty.txt"), std::ios::binary) << "T1 10.00 20.00\r\n";
+  auto texts = MakeForm<TImportTextWnd>(*view);
+  Choose(*texts, Sublayer(*opisy, 1), *texts->SelectLayer);
+  texts->ImportFile->SetText(Path("teksty.txt"));
+  texts->TextHeight->SetValue(3);
+  texts->OkButton->Click();
+  ASSERT_EQ(texts->ModalResult(), mrOk);
+  EXPECT_TRUE(ImportTextsOrSymbols(*texts, context));
+  live = db->Live(*opisy);
+  ASSERT_EQ(live.size(), 5u);
+  EXPECT_EQ(live[4].GetText(), "T1");
+  EXPECT_FLOAT_EQ(live[4].GetHeight(), 3.0f);
+  EXPECT_TRUE(ui.errors.empty());
+}
+
 TEST(ExchangeRunContextTest, DecimalsAndMultiplier) {
   const struct {
     int decimals, used;
