@@ -70,7 +70,7 @@ using multilayerwnd::kMultiRightWidth;
 
 TMultiLayerExportWnd::TMultiLayerExportWnd(TTvView& View) : TMultiLayerExportWnd(View, false) { PlaceButtons(310); }
 
-TMultiLayerExportWnd::TMultiLayerExportWnd(TTvView& View, bool Import) : area_(&View) {
+TMultiLayerExportWnd::TMultiLayerExportWnd(TTvView& View, bool Import) : area_(&View), import_(Import) {
   SetCaption(Import ? TMultiLayerImportWnd::kCaption : kCaption);
   SetHelpContext(Import ? TMultiLayerImportWnd::kHelpContext : kHelpContext);
   SetPosition(TPosition::ScreenCenter);
@@ -196,7 +196,7 @@ std::vector<TEIDescr*> TMultiLayerExportWnd::DescriptorList() const {
 
 const TClip* TMultiLayerExportWnd::Area() const { return area_.AreaFor(*FromArea); }
 
-bool TMultiLayerExportWnd::DosCompatible() const { return FromArea->Visible() && OldFormat->Checked(); }
+bool TMultiLayerExportWnd::DosCompatible() const { return !import_ && OldFormat->Checked(); }
 
 std::string TMultiLayerExportWnd::ExportFileName() const { return ExportFile->Text(); }
 

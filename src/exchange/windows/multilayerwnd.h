@@ -130,6 +130,7 @@ class TMultiLayerExportWnd : public platform::TForm {
   TPackedDateTime date_ = 0;
   int lastType_ = 0;
   bool typeClick_ = false;
+  bool import_ = false;
 };
 
 class TMultiLayerImportWnd : public TMultiLayerExportWnd {

@@ -398,6 +398,7 @@ TEST_F(ExchangeWindowsTest, TheKindOfExportSetsTheDosVariantAndTheDate) {
   auto w = MakeForm<TMultiLayerExportWnd>(*v.view);
   EXPECT_EQ(w->ExchangeType(), kExchangeBasic);
   w->OldFormat->Click();
+  EXPECT_TRUE(w->DosCompatible());
   struct Step {
     int type;
     bool enabled;
