@@ -777,7 +777,10 @@ std::string TRasterWnd::PromptFitPoint(int Index) const {
 bool TRasterWnd::RunMapTool(TMapTool Kind, const std::string& Prompt, bool (TRasterWnd::*OnPick)(const TMapPick&),
                             void (TRasterWnd::*OnEnd)(), void (TRasterWnd::*RightClick)()) {
   resumeRaster_ = nullptr;
-  if (!hooks_.StartMapTool) return false;
+  if (!hooks_.StartMapTool) {
+    Target = nullptr;
+    return false;
+  }
   std::weak_ptr<TRasterWnd*> self = self_;
   const std::uint32_t serial = ++toolSerial_;
   Hide();
