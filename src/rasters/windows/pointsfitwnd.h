@@ -39,6 +39,7 @@
 #include <memory>
 #include <string>
 
+#include "rasters/fit/fittransform.h"  // the kinds kPointsFit...
 #include "view/fit/pointsfit.h"
 
 class TFloatEdit;
@@ -51,13 +52,6 @@ class TLabel;
 class TRadioButton;
 class TSpeedButton;
 }  // namespace platform
-
-// The kinds of a points fit.
-inline constexpr std::uint8_t kPointsFitSimilarity = 0;
-inline constexpr std::uint8_t kPointsFitAffine = 1;
-inline constexpr std::uint8_t kPointsFitOrtho = 2;
-inline constexpr std::uint8_t kPointsFitSimpleOrtho = 3;
-inline constexpr std::uint8_t kPointsFitShift = 4;
 
 class TPointsFitWnd : public TPointsFitWndBase {
 public:
