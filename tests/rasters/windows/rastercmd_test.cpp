@@ -156,7 +156,7 @@ protected:
   }
 
   static bool Shown(TRasterWnd& W) { return static_cast<platform::TForm&>(W).Visible(); }
-  bool RasterButtonEnabled() const { return frame->Raster == nullptr || frame->Raster->Enabled(); }
+  bool RasterButtonEnabled() const { return frame->Raster != nullptr && frame->Raster->Enabled(); }
 
   // While a fit's tool runs: the window hidden, the flag set, the main
   // form's button disabled, the right-click hook set; after it: the other
