@@ -1,0 +1,45 @@
+// What the document window's exchange commands give the functions that run
+// an export or an import from the choices of a closed exchange window:
+// the number of decimals, the view's survey-document service, the view and
+// its objects manager, and the windows the exchange shows.
+//
+// GUI thread only. A plain value; it owns nothing: the service, the view,
+// the objects manager and the window interface are the command's and
+// outlive the run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TExchangeUi;
+class TObjectsI;
+class TOperatServiceI;
+class TTvView;
+
+struct TExchangeRunContext {
+  // "Ilość cyfr po przecinku" of the document window (0 to 6; more counts
+  // as 6): the decimals of every export and, as a power of ten, the
+  // rounding multiplier of every import.
+  int Decimals = 2;
+  // The view's survey-document service: the document references of the
+  // current-form exchange and the active document stamped by the imports
+  // (asked of it when an import starts). Null: none ("_", document 0).
+  TOperatServiceI* Documents = nullptr;
+  // The active document's view (the texts-with-parcels listing reads its
+  // parcels bases). Null: none.
+  TTvView* View = nullptr;
+  // The view's topographic objects manager, asked by the multi-layer import
+  // whether a removed element may be archived. Null: every one may.
+  TObjectsI* Objects = nullptr;
+  // Message boxes and the progress window. Null: the program's windows.
+  TExchangeUi* Ui = nullptr;
+  // The questions of the multi-layer import (text, caption, message-box
+  // flags; the answer's ID). Empty: the platform's message box.
+  std::function<int(const std::string&, const std::string&, unsigned)> Ask;
+};
+
+// The decimals as the commands use them: 0 to 6.
+int ExchangeDecimals(int Decimals);
+// 10 to the power of the decimals (1 to 1000000).
+std::int32_t RoundingMultiplier(int Decimals);
