@@ -106,14 +106,14 @@ class LayerExchangeTest : public ::testing::Test {
     flow.Folder = Folder;
     flow.Report = Report;
     flow.Make = [this, Ok, Succeeds] {
-      return std::make_unique<TFakeRun>(log, Ok, Succeeds, (scratch_ / "raport.txt").string());
+      return std::make_unique<TFakeRun>(log, Ok, Succeeds, scratch_ / "raport.txt");
     };
     return flow;
   }
   // A folder of the scratch folder, made.
   std::string Folder(const std::string& Name) {
     std::filesystem::create_directories(scratch_ / Name);
-    return (scratch_ / Name).string();
+    return scratch_ / Name;
   }
 
   ScratchFolder scratch_;
