@@ -80,16 +80,29 @@ class TLayerExportWnd : public TWarstwyTreeForm {
   static std::string SublayerCaption(const TPodwarstwa& Sublayer);
 
  protected:
+  // What differs between the windows built on this one.
+  struct TTexts {
+    const char* Caption;
+    const char* LayerLabel;
+    const char* SelectCaption;
+    int HelpContext;
+  };
+  // Everything but the buttons, which the most derived window places under
+  // its own controls (so that Tab follows the screen); DosOption: the
+  // window offers "Format zgodny z Tolviką w wersji DOS-owej".
+  TLayerExportWnd(TTvView& View, TTextExchangeForm Form, const TTexts& Texts, bool DosOption);
   // The sublayers the window exports: here line and text sublayers.
   virtual bool Accepts(const TPodwarstwa& Sublayer) const;
-  // For the derived windows: text sublayers only, with their captions.
-  void TextSublayersOnly(const char* Caption, int HelpContext);
-  // Lays out the buttons under Bottom (the derived windows add controls
-  // above them).
-  void PlaceButtons(int Bottom);
+  // The right column's next free row.
+  int NextTop() const { return nextTop_; }
+  void SetNextTop(int Top) { nextTop_ = Top; }
+  // The help, OK and cancel buttons under everything else.
+  void PlaceButtons();
 
  private:
   TTextExchangeForm form_;
+  bool dosOption_;
+  int nextTop_ = 0;
   TPodwarstwa* sublayer_ = nullptr;
   TExportAreaChoice area_;
 };

@@ -5,8 +5,7 @@
 // symbols, either or both). A choose button takes the sublayer selected
 // in the tree when it is of the kind it needs (other nodes are ignored).
 // OK without a chosen sublayer is refused with "Nie wybrano warstwy" and
-// the window stays; so is OK without an import file, and with a number
-// field that holds no number.
+// the window stays; so is OK with a number field that holds no number.
 //
 // "Uaktualnij istniejące elementy" is enabled only while "Nie dodawaj
 // elementów już istniejących" is checked; "Importuj operaty" only while
@@ -46,7 +45,6 @@ class TLabel;
 class TImportWndBase : public TWarstwyTreeForm {
  public:
   static constexpr char kNoLayer[] = "Nie wybrano warstwy";
-  static constexpr char kNoFile[] = "Nie podano nazwy importowanego pliku";
   static constexpr char kImportFileDialog[] = "Podaj nazwę importowanego pliku";
 
   ~TImportWndBase() override;
@@ -79,18 +77,31 @@ class TImportWndBase : public TWarstwyTreeForm {
   platform::TButton* CancelButton = nullptr;
 
  protected:
-  TImportWndBase(TTvView& View, TExchangeFolder ImportFolder);
+  // Builds the tree and the sublayer choice at the top of the right column;
+  // the most derived window adds the rest in screen order (AddImportFile,
+  // its own controls, AddExistingBoxes, PlaceButtons), so that Tab follows
+  // the screen.
+  TImportWndBase(TTvView& View, const char* Caption, int HelpContext, const char* LayerCaption,
+                 const char* SelectCaption, TExchangeFolder ImportFolder);
+  void AddImportFile();
+  void AddExistingBoxes();
+  void PlaceButtons();
+  // The right column's next free row.
+  int NextTop() const { return nextTop_; }
+  void SetNextTop(int Top) { nextTop_ = Top; }
+  static constexpr int kRight = 284;
+  static constexpr int kRightWidth = 300;
   // The sublayers SelectLayer takes.
   virtual bool Accepts(const TPodwarstwa& Sublayer) const = 0;
   // The checks at OK: true lets the window close (a refusal was shown).
   virtual bool Check();
   // A sublayer was chosen (LayerName shows it).
   void SetSublayer(TPodwarstwa* Sublayer);
-  void PlaceButtons(int Bottom);
 
  private:
   TPodwarstwa* sublayer_ = nullptr;
   TExchangeFolder importFolder_;
+  int nextTop_ = 0;
 };
 
 class TLayerImportWnd : public TImportWndBase {
@@ -150,12 +161,14 @@ class TImportTextWnd : public TImportWndBase {
   platform::TLabel* TextHeightLabel = nullptr;
   TFloatEdit* TextHeight = nullptr;
   platform::TCheckBox* TextUnderline = nullptr;
+  // Not made in the spot-height window (null there).
   platform::TCheckBox* ImportSymb = nullptr;
   platform::TCheckBox* ImportAllSymb = nullptr;
 
  protected:
-  // Caption, help: the derived window's.
-  TImportTextWnd(TTvView& View, const char* Caption, int HelpContext);
+  // For the spot heights: everything up to the text options; the caller
+  // adds its own controls, the two boxes and the buttons.
+  TImportTextWnd(TTvView& View, const char* Caption, int HelpContext, const char* HeightCaption);
   bool Accepts(const TPodwarstwa& Sublayer) const override;
   bool Check() override;
 };

@@ -34,6 +34,7 @@
 
 class TClip;
 class TEIDescr;
+class TGrupaWarstw;
 class TKatalogWarstw;
 class TOpenEditButton;
 class TTvView;
@@ -109,14 +110,22 @@ class TMultiLayerExportWnd : public platform::TForm {
   // The import builds on the same window (Import: no export controls).
   TMultiLayerExportWnd(TTvView& View, bool Import);
 
+ protected:
+  // The buttons under everything else (the most derived window places them
+  // after its own controls, so that Tab follows the screen).
+  void PlaceButtons(int Top);
+
  private:
-  void Build(TTvView& View, bool Import);
-  void FillList(TTvView& View);
+  void FillList(TGrupaWarstw& Group);
+  // Reads the description file's lines into descriptors; the last result.
+  int DescriptorsFromFile(const std::string& FileName, const std::vector<TKatalogWarstw*>& Checked);
+  int DescriptorsFromCatalogues(const std::vector<TKatalogWarstw*>& Checked);
 
   std::vector<std::unique_ptr<TEIDescr>> descriptors_;
   TExportAreaChoice area_;
   TPackedDateTime date_ = 0;
   int lastType_ = 0;
+  bool typeClick_ = false;
 };
 
 class TMultiLayerImportWnd : public TMultiLayerExportWnd {
@@ -143,6 +152,9 @@ class TMultiLayerImportWnd : public TMultiLayerExportWnd {
   void ImpBtnClick();
   void RapBtnClick();
   void CheckElemClick();
+  // A kind of import chosen: "Import w celu przeglądnięcia modyfikacji"
+  // follows it.
+  void ImportTypeClick();
 
   platform::TLabel* ImportFileLabel = nullptr;
   platform::TEdit* ImportFile = nullptr;

@@ -2,10 +2,23 @@
 
 #include <algorithm>
 
+#include "exchange/sublayer/exchangeui.h"
+#include "shell/document/cadastral.h"
+
 int ExchangeDecimals(int Decimals) { return std::clamp(Decimals, 0, 6); }
 
 std::int32_t RoundingMultiplier(int Decimals) {
   std::int32_t multiplier = 1;
   for (int i = 0; i < ExchangeDecimals(Decimals); ++i) multiplier *= 10;
   return multiplier;
+}
+
+TExchangeUi& ExchangeUiOf(const TExchangeRunContext& Context, std::unique_ptr<TExchangeUi>& Own) {
+  if (Context.Ui != nullptr) return *Context.Ui;
+  if (Own == nullptr) Own = std::make_unique<TExchangeWindowUi>();
+  return *Own;
+}
+
+std::int32_t ActiveDocumentOf(const TExchangeRunContext& Context) {
+  return Context.Documents != nullptr ? Context.Documents->GetActiveOperat() : 0;
 }

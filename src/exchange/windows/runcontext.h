@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class TExchangeUi;
@@ -43,3 +44,9 @@ struct TExchangeRunContext {
 int ExchangeDecimals(int Decimals);
 // 10 to the power of the decimals (1 to 1000000).
 std::int32_t RoundingMultiplier(int Decimals);
+
+// The context's window interface, or Own made as the program's windows.
+TExchangeUi& ExchangeUiOf(const TExchangeRunContext& Context, std::unique_ptr<TExchangeUi>& Own);
+// The active survey document of an import: asked of the service (which may
+// ask the user to choose one); 0 without a service.
+std::int32_t ActiveDocumentOf(const TExchangeRunContext& Context);
