@@ -1427,6 +1427,21 @@ void CadServiceFiles() {
   Seed("cadservices", "base-load-parcel-choice", input('\x40', true));
   Seed("cadservices", "base-load-point-choice", input('\x80', true));
   Seed("cadservices", "base-load-archive-date", input('\xC0', true));
+  // The listing's parcel search over the same base: the four data files,
+  // then texts (X and Y in tenths, a byte numbering the text beforehand)
+  // inside, beside and outside the parcels, one numbered already.
+  {
+    std::string bytes(1, '\0');
+    for (const char* name : {LotsDataFileName, PointsDataFileName, RingFileName, LinkFileName})
+      bytes += part(ReadAll(dir / name));
+    const int texts[][3] = {{1100, 2150, 0}, {1150, 2300, 0}, {1050, 2250, 1}, {1200, 2700, 0}, {900, 1900, 0},
+                            {1150, 2150, 0}, {1100, 2400, 0}};
+    for (const auto& t : texts)
+      bytes += u16(static_cast<std::uint16_t>(t[0])) + u16(static_cast<std::uint16_t>(t[1])) + static_cast<char>(t[2]);
+    Seed("lotrings", "base", bytes);
+    bytes[0] = '\1';
+    Seed("lotrings", "base-sizes-as-given", bytes);
+  }
   {
     TDataBase base(dir.string(), 1, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
     Require(base.Error == 0, "opening the parcel base");
