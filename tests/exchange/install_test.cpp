@@ -165,7 +165,7 @@ TEST_F(LayerExchangeInstallTest, AFailedSublayerImportOffersItsReportInTheEditor
         ASSERT_TRUE(ChooseSublayer(wnd));
         wnd.ImportFile->SetText(input);
         wnd.RaportFile->SetText(report);
-        wnd.OkClick();
+        wnd.OkButton->Click();
       },
       "Import warstw");
   responder.AnswerMessageBox(IDYES);
