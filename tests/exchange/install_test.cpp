@@ -15,6 +15,7 @@
 
 #include "common/example_set_folder.h"
 #include "common/scratch_folder.h"
+#include "exchange/windows/layerexportwnd.h"
 #include "exchange/windows/layerimportwnd.h"
 #include "exchange/windows/remembered.h"
 #include "foundation/settings/settings.h"
@@ -141,7 +142,8 @@ TEST_F(LayerExchangeInstallTest, EachItemChecksItsRightBeforeItsWindow) {
 
 // Chooses the first node of the window's tree that its "Wybierz
 // podwarstwę" takes.
-bool ChooseSublayer(TImportWndBase& Window) {
+template <class TWnd>
+bool ChooseSublayer(TWnd& Window) {
   TTreeView& tree = *Window.WarstwyTree;
   for (int i = 0; i < tree.Count(); ++i) {
     tree.SetSelected(tree.Items(i));
@@ -149,6 +151,34 @@ bool ChooseSublayer(TImportWndBase& Window) {
     if (Window.Sublayer() != nullptr) return true;
   }
   return false;
+}
+
+TEST_F(LayerExchangeInstallTest, TheCurrentFormExportWritesTheFileChosenAndKeepsItsFolder) {
+  const std::string folder = scratch_ / "eksport";
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/warstwa.txt";
+  {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm(
+        [&](TForm& Form) {
+          auto& wnd = dynamic_cast<TLayerExportWnd&>(Form);
+          ASSERT_TRUE(ChooseSublayer(wnd));
+          wnd.OkButton->Click();
+        },
+        "Eksport warstw");
+    responder.AnswerDialog([&](TCommonDialog& Dialog) {
+      auto& save = dynamic_cast<TSaveDialog&>(Dialog);
+      EXPECT_EQ(save.Title(), kExportDialogTitle);
+      EXPECT_EQ(save.FileName(), kExportDialogFileName);
+      save.SetFileName(file);
+      return true;
+    });
+    window->Item("ExportText2")->Click();
+    EXPECT_EQ(responder.Shown().size(), 2u);
+  }
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
+  EXPECT_EQ(ExportLayer2Dir(), folder);
+  EXPECT_EQ(ExportLayerDir(), "");
 }
 
 TEST_F(LayerExchangeInstallTest, AFailedSublayerImportOffersItsReportInTheEditor) {
