@@ -193,7 +193,7 @@ void TNMDIChild::BuildCadastralMenus() {
   };
   // Commands of the layer exchange: run from the program's table, enabled
   // while their command is installed.
-  auto waiting = [this](TMenuItem* Menu, const char* Caption, const char* Name) {
+  auto exchange = [this](TMenuItem* Menu, const char* Caption, const char* Name) {
     TMenuItem* item = Register(Menu->Add(Caption), Name);
     item->SetEnabled(LayerCommandInstalled(Name));
     item->OnClick = [this, name = std::string(Name)](TComponent&) {
@@ -311,20 +311,20 @@ void TNMDIChild::BuildCadastralMenus() {
   // "&Warstwy": the layer exchange, the coordinates and the user menus.
   Warstwy1->Add("-");
   TMenuItem* exports = Register(Warstwy1->Add("E&ksport"), "Eksport1");
-  waiting(exports, "Eksport do formatu &tekstowego", "ExportText");
-  waiting(exports, "Eksport do formatu tekstowego &2", "ExportText2");
-  waiting(exports, "Eksport z &wielu warstw do formatu tekstowego", "ExportManyText");
-  waiting(exports, "Eksport do formatu &DXF", "ExportDXF");
-  waiting(exports, "Eksport &pikiet", "ExportPikiety");
-  waiting(exports, "Eksport tekstów z działkami na których &leżą ", "ExportTextsWithLots");
+  exchange(exports, "Eksport do formatu &tekstowego", "ExportText");
+  exchange(exports, "Eksport do formatu tekstowego &2", "ExportText2");
+  exchange(exports, "Eksport z &wielu warstw do formatu tekstowego", "ExportManyText");
+  exchange(exports, "Eksport do formatu &DXF", "ExportDXF");
+  exchange(exports, "Eksport &pikiet", "ExportPikiety");
+  exchange(exports, "Eksport tekstów z działkami na których &leżą ", "ExportTextsWithLots");
   TMenuItem* imports = Register(Warstwy1->Add("&Import"), "Import1");
-  waiting(imports, "Import z formatu &tekstowego", "ImportText");
-  waiting(imports, "Import z formatu tekstowego &2", "ImportText2");
-  waiting(imports, "Import dla &wielu warstw z formatu tekstowego", "ImportManyText");
-  waiting(imports, "Import z formatu &DXF", "ImportDXF");
-  waiting(imports, "Import tekstów lub &symboli", "ImportTextsSymbols");
-  waiting(imports, "Import &pikiet", "ImportPikiety");
-  waiting(Warstwy1, "&Obliczanie powierzchni budynków", "BuildingAreas");
+  exchange(imports, "Import z formatu &tekstowego", "ImportText");
+  exchange(imports, "Import z formatu tekstowego &2", "ImportText2");
+  exchange(imports, "Import dla &wielu warstw z formatu tekstowego", "ImportManyText");
+  exchange(imports, "Import z formatu &DXF", "ImportDXF");
+  exchange(imports, "Import tekstów lub &symboli", "ImportTextsSymbols");
+  exchange(imports, "Import &pikiet", "ImportPikiety");
+  exchange(Warstwy1, "&Obliczanie powierzchni budynków", "BuildingAreas");
   twin(Warstwy1, "&Pobieranie współrzędnych", 504, "GetCoordinate", false);
   ViewMenu = Register(Warstwy1->Add("Menu &widoczności"), "ViewMenu");
   ViewMenu->SetEnabled(false);
@@ -356,7 +356,7 @@ void TNMDIChild::BuildCadastralMenus() {
   command(ObiektyMenu, "&Lista obiektów", "ObjectsList", false, objects(&TObjectsI::ListObjectsToFile));
   command(ObiektyMenu, "&Eksport do formatu tekstowego", "ObjectsExport", false, objects(&TObjectsI::ExportObjects));
   command(ObiektyMenu, "&Import z formatu tekstowego", "ObjectsImport", false, objects(&TObjectsI::ImportObjects));
-  waiting(ObiektyMenu, "&Budowa obiektów", "BuildingAreaObjects");
+  exchange(ObiektyMenu, "&Budowa obiektów", "BuildingAreaObjects");
   command(ObiektyMenu, "&Przeniesienie do obiektów", "MakeAreaObjects", false,
           objects(&TObjectsI::MakeAreaObjects));
   command(ObiektyMenu, "&Konfiguracja obiektów", "ConfigObjects", false, objects(&TObjectsI::ConfigureDatabase));
