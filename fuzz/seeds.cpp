@@ -84,6 +84,7 @@
 #include "fills/store/dfafile.h"
 #include "fills/store/fillfile.h"
 #include "exchange/text/sublayertext.h"
+#include "exchange/points/pointlist.h"
 #include "exchange/multilayer/eidescr.h"
 #include "layers/store/bazai.h"
 #include "layers/store/layerapi.h"
@@ -2650,6 +2651,37 @@ void SublayerTextFiles() {
 }
 
 
+// --- Point lists ------------------------------------------------------------------
+
+// Spot-height lists as the spot-height exporter's line writer writes them
+// and text lists with the same numbers after their texts: heights, a
+// negative coordinate, Polish letters, a symbol name, at 0, 2 and 6
+// decimals. Choice byte as fuzz/harness/pointlist.cpp reads it.
+void PointListTexts() {
+  struct Point {
+    double X, Y;
+    std::string Text;
+  };
+  const Point points[] = {{5600123.456, 4500321.5, "123.45"},
+                          {-12.5, 0.004, "-0.75"},
+                          {5600100, 4500200.75, platform::Utf8ToCp1250("Łąka")},
+                          {1, 2, "OSNP"}};
+  for (int d : {0, 2, 6}) {
+    std::string heights, texts;
+    for (const Point& p : points) {
+      WriteSpotHeightLine(heights, p.X, p.Y, p.Text, d);
+      heights += "\r\n";
+      std::string numbers;
+      WriteSpotHeightLine(numbers, p.X, p.Y, "", d);
+      texts += p.Text + " " + numbers.substr(0, numbers.size() - 1) + "\r\n";
+    }
+    const std::string tag = "d" + std::to_string(d);
+    Seed("pointlist", "heights" + tag, std::string(1, static_cast<char>(1 | (d << 1))) + heights);
+    Seed("pointlist", "texts" + tag, std::string(1, static_cast<char>(d << 1)) + texts);
+  }
+}
+
+
 // --- Multi-layer files ------------------------------------------------------------
 
 // Multi-layer files as the multi-layer exporter writes them, from a small
@@ -2872,6 +2904,7 @@ int main(int argc, char** argv) {
   TiledTiffFiles();
   TerrainFiles();
   SublayerTextFiles();
+  PointListTexts();
   MultiLayerFiles();
   fs::remove_all(gWork);
   return 0;

@@ -103,7 +103,9 @@ class TPikietySubLayerImporter : public TSubLayerImporter {
   std::string badLine_;
   double dx_;
   double dy_;
-  // Upper-cased, UTF-8.
+  // Upper-cased, UTF-8; and as the records keep it (code page 1250, at
+  // most 47 bytes).
   std::string symbolName_;
+  std::string symbolBytes_;
   double symbolSize_;
 };
