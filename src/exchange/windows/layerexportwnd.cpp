@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "cadastre/view/ntvview.h"
 #include "exchange/lots/lotrings.h"
+#include "exchange/lots/textlotsexporter.h"
 #include "exchange/sublayer/exchangeui.h"
 #include "exchange/sublayer/exporter.h"
 #include "exchange/windows/runcontext.h"
@@ -19,12 +21,17 @@ namespace exportwnd {
 // The layout: the tree on the left, the choices on the right, the buttons
 // under both.
 constexpr int kExportLeftWidth = 276;
-constexpr int kExportRight = kExportLeftWidth + 8;
+// The right column's controls lie on a panel of their own, so that Tab goes
+// through the tree first and then down the column.
+constexpr int kExportRight = 8;
 constexpr int kExportRightWidth = 300;
 constexpr int kExportTreeBottom = 346;
+// The right edge of the buttons on the form.
+constexpr int kExportButtonsRight = kExportLeftWidth + kExportRight + kExportRightWidth;
 
 }  // namespace exportwnd
 
+using exportwnd::kExportButtonsRight;
 using exportwnd::kExportLeftWidth;
 using exportwnd::kExportRight;
 using exportwnd::kExportRightWidth;
@@ -44,27 +51,37 @@ TLayerExportWnd::TLayerExportWnd(TTvView& View, TTextExchangeForm Form, const TT
   SetHelpContext(Texts.HelpContext);
   SetPosition(TPosition::ScreenCenter);
   SetBorderStyle(TFormBorderStyle::Dialog);
+  LeftPanel = Create<TPanel>(this, "LeftPanel");
+  LeftPanel->SetBevelOuter(TBevelCut::None);
+  LeftPanel->SetCaption("");
+  LeftPanel->SetBounds(0, 0, kExportLeftWidth, kExportTreeBottom);
+  Panel3->SetParent(LeftPanel);
   Panel3->SetBounds(8, 8, kExportLeftWidth - 16, 28);
+  WarstwyTree->SetParent(LeftPanel);
   WarstwyTree->SetBounds(8, 38, kExportLeftWidth - 16, kExportTreeBottom - 38);
+  RightPanel = Create<TPanel>(this, "RightPanel");
+  RightPanel->SetBevelOuter(TBevelCut::None);
+  RightPanel->SetCaption("");
+  RightPanel->SetBounds(kExportLeftWidth, 0, kExportRightWidth + 16, kExportTreeBottom);
   WarstwyTree->SetShowStateImages(false);
 
-  LayerLabel = Create<TLabel>(this, "LayerLabel");
+  LayerLabel = Create<TLabel>(RightPanel, "LayerLabel");
   LayerLabel->SetBounds(kExportRight, 8, kExportRightWidth, 16);
   LayerLabel->SetCaption(Texts.LayerLabel);
-  LayerName = Create<TPanel>(this, "LayerName");
+  LayerName = Create<TPanel>(RightPanel, "LayerName");
   LayerName->SetBounds(kExportRight, 26, kExportRightWidth, 21);
   LayerName->SetBevelOuter(TBevelCut::Lowered);
   LayerName->SetAlignment(TAlignment::LeftJustify);
   LayerName->SetCaption("");
-  SelectLayer = Create<TButton>(this, "SelectLayer");
+  SelectLayer = Create<TButton>(RightPanel, "SelectLayer");
   SelectLayer->SetBounds(kExportRight, 52, kExportRightWidth, 25);
   SelectLayer->SetCaption(Texts.SelectCaption);
   SelectLayer->OnClick = [this](TComponent&) { SelectLayerClick(); };
-  FromArea = Create<TCheckBox>(this, "FromArea");
+  FromArea = Create<TCheckBox>(RightPanel, "FromArea");
   FromArea->SetBounds(kExportRight, 88, kExportRightWidth, 20);
   FromArea->SetCaption("&Eksport z podanego obszaru");
   FromArea->OnClick = [this](TComponent&) { FromAreaClick(); };
-  OldFormat = Create<TCheckBox>(this, "OldFormat");
+  OldFormat = Create<TCheckBox>(RightPanel, "OldFormat");
   OldFormat->SetBounds(kExportRight, 112, kExportRightWidth, 20);
   OldFormat->SetCaption("&Format zgodny z Tolviką w wersji DOS-owej");
   OldFormat->SetVisible(dosOption_);
@@ -78,22 +95,24 @@ TLayerExportWnd::~TLayerExportWnd() = default;
 
 void TLayerExportWnd::PlaceButtons() {
   const int top = std::max(kExportTreeBottom, nextTop_) + 10;
+  LeftPanel->SetBounds(0, 0, kExportLeftWidth, top - 4);
+  RightPanel->SetBounds(kExportLeftWidth, 0, kExportRightWidth + 16, top - 4);
   HelpButton = Create<TBitBtn>(this, "HelpButton");
   HelpButton->SetKind(TBitBtnKind::Help);
   HelpButton->SetCaption("&Pomoc");
   HelpButton->SetBounds(8, top, 90, 25);
   OkButton = Create<TButton>(this, "OkButton");
-  OkButton->SetBounds(kExportRight + kExportRightWidth - 196, top, 95, 25);
+  OkButton->SetBounds(kExportButtonsRight - 196, top, 95, 25);
   OkButton->SetCaption("OK");
   OkButton->SetDefault(true);
   OkButton->SetModalResult(mrOk);
   OkButton->OnClick = [this](TComponent&) { OkClick(); };
   CancelButton = Create<TButton>(this, "CancelButton");
-  CancelButton->SetBounds(kExportRight + kExportRightWidth - 95, top, 95, 25);
+  CancelButton->SetBounds(kExportButtonsRight - 95, top, 95, 25);
   CancelButton->SetCaption("Anuluj");
   CancelButton->SetCancel(true);
   CancelButton->SetModalResult(mrCancel);
-  SetClientWidth(kExportRight + kExportRightWidth + 8);
+  SetClientWidth(kExportButtonsRight + 8);
   SetClientHeight(top + 33);
 }
 
@@ -150,13 +169,13 @@ TExportTextAndLotWnd::TExportTextAndLotWnd(TTvView& View)
                              kHelpContext},
                       false) {
   const int top = NextTop();
-  SearchType = Create<TRadioGroup>(this, "SearchType");
+  SearchType = Create<TRadioGroup>(RightPanel, "SearchType");
   SearchType->SetBounds(kExportRight, top, kExportRightWidth, 64);
   SearchType->SetCaption("Szukaj na:");
   SearchType->Items().Add("&działkach");
   SearchType->Items().Add("&konturach klasyfikacyjnych");
   SearchType->SetItemIndex(kSearchParcels);
-  SortType = Create<TRadioGroup>(this, "SortType");
+  SortType = Create<TRadioGroup>(RightPanel, "SortType");
   SortType->SetBounds(kExportRight, top + 70, kExportRightWidth, 64);
   SortType->SetCaption("Sortuj dane wyjściowe według");
   SortType->Items().Add("&tekstów");
@@ -194,4 +213,15 @@ void ExportSublayer(const TLayerExportWnd& Window, const std::string& FileName, 
     exporter = std::make_unique<TSubLayerExporter2>(target, Window.Area(), Window.DosCompatible(), FileName,
                                                     decimals, Context.Documents, ui);
   exporter->Export();
+}
+
+void ExportTextsWithParcels(const TExportTextAndLotWnd& Window, const std::string& FileName,
+                            const TExchangeRunContext& Context) {
+  TPodwarstwaTextowa* sublayer = Window.TextSublayer();
+  if (sublayer == nullptr) return;
+  std::unique_ptr<TExchangeUi> ownUi;
+  TTextSubLayerAndLotsExporter exporter(ExchangeTargetOf(*sublayer), Window.Area(), FileName, Window.SearchIn(),
+                                        Window.SortBy(), dynamic_cast<TNTvView*>(Context.View),
+                                        ExchangeUiOf(Context, ownUi));
+  exporter.Export();
 }

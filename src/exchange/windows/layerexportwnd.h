@@ -67,6 +67,9 @@ class TLayerExportWnd : public TWarstwyTreeForm {
 
   TExportAreaChoice& AreaChoice() { return area_; }
 
+  // The tree's column and the choices' column.
+  platform::TPanel* LeftPanel = nullptr;
+  platform::TPanel* RightPanel = nullptr;
   platform::TLabel* LayerLabel = nullptr;
   platform::TPanel* LayerName = nullptr;
   platform::TButton* SelectLayer = nullptr;

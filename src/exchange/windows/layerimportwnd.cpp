@@ -21,9 +21,13 @@ using namespace platform;
 namespace importwnd {
 
 constexpr int kTreeBottom = 346;
+constexpr int kLeftWidth = 276;
+// The right edge of the buttons on the form.
+constexpr int kButtonsRight = kLeftWidth + 8 + 300;
 
-TFloatEdit* NumberEdit(TWinControl& Parent, const char* Name, int Left, int Top, int Width, double Value) {
-  auto* edit = Parent.Create<TFloatEdit>(&Parent, Name);
+TFloatEdit* NumberEdit(TComponent& Owner, TWinControl& Parent, const char* Name, int Left, int Top, int Width,
+                       double Value) {
+  auto* edit = Owner.Create<TFloatEdit>(&Parent, Name);
   edit->SetBounds(Left, Top, Width, 21);
   edit->SetPrecision(6);
   edit->SetValue(Value);
@@ -45,17 +49,27 @@ TImportWndBase::TImportWndBase(TTvView& View, const char* Caption, int HelpConte
   SetHelpContext(HelpContext);
   SetPosition(TPosition::ScreenCenter);
   SetBorderStyle(TFormBorderStyle::Dialog);
-  Panel3->SetBounds(8, 8, kRight - 24, 28);
-  WarstwyTree->SetBounds(8, 38, kRight - 24, importwnd::kTreeBottom - 38);
+  LeftPanel = Create<TPanel>(this, "LeftPanel");
+  LeftPanel->SetBevelOuter(TBevelCut::None);
+  LeftPanel->SetCaption("");
+  LeftPanel->SetBounds(0, 0, importwnd::kLeftWidth, importwnd::kTreeBottom);
+  Panel3->SetParent(LeftPanel);
+  Panel3->SetBounds(8, 8, importwnd::kLeftWidth - 16, 28);
+  WarstwyTree->SetParent(LeftPanel);
+  WarstwyTree->SetBounds(8, 38, importwnd::kLeftWidth - 16, importwnd::kTreeBottom - 38);
+  RightPanel = Create<TPanel>(this, "RightPanel");
+  RightPanel->SetBevelOuter(TBevelCut::None);
+  RightPanel->SetCaption("");
+  RightPanel->SetBounds(importwnd::kLeftWidth, 0, kRightWidth + 16, importwnd::kTreeBottom);
   WarstwyTree->SetShowStateImages(false);
 
-  LayerLabel = LabelFor(*this, "LayerLabel", LayerCaption, kRight, 8, kRightWidth, nullptr);
-  LayerName = Create<TPanel>(this, "LayerName");
+  LayerLabel = LabelFor(*this, *RightPanel, "LayerLabel", LayerCaption, kRight, 8, kRightWidth, nullptr);
+  LayerName = Create<TPanel>(RightPanel, "LayerName");
   LayerName->SetBounds(kRight, 26, kRightWidth, 21);
   LayerName->SetBevelOuter(TBevelCut::Lowered);
   LayerName->SetAlignment(TAlignment::LeftJustify);
   LayerName->SetCaption("");
-  SelectLayer = Create<TButton>(this, "SelectLayer");
+  SelectLayer = Create<TButton>(RightPanel, "SelectLayer");
   SelectLayer->SetBounds(kRight, 52, kRightWidth, 25);
   SelectLayer->SetCaption(SelectCaption);
   SelectLayer->OnClick = [this](TComponent&) { SelectLayerClick(); };
@@ -69,11 +83,11 @@ TImportWndBase::~TImportWndBase() = default;
 
 void TImportWndBase::AddImportFile() {
   const int top = nextTop_;
-  ImportFile = Create<TEdit>(this, "ImportFile");
-  ImportFileLabel = LabelFor(*this, "ImportFileLabel", "&Importowany plik:", kRight, top, kRightWidth, ImportFile);
+  ImportFile = Create<TEdit>(RightPanel, "ImportFile");
+  ImportFileLabel = LabelFor(*this, *RightPanel, "ImportFileLabel", "&Importowany plik:", kRight, top, kRightWidth, ImportFile);
   ImportFile->SetBounds(kRight, top + 18, kRightWidth - 86, 21);
   ImportFile->SetText("");
-  ImpBtn = Create<TButton>(this, "ImpBtn");
+  ImpBtn = Create<TButton>(RightPanel, "ImpBtn");
   ImpBtn->SetBounds(kRight + kRightWidth - 80, top + 16, 80, 25);
   ImpBtn->SetCaption("Zmień");
   ImpBtn->OnClick = [this](TComponent&) { ImpBtnClick(); };
@@ -81,11 +95,11 @@ void TImportWndBase::AddImportFile() {
 }
 
 void TImportWndBase::AddExistingBoxes() {
-  CheckElem = Create<TCheckBox>(this, "CheckElem");
+  CheckElem = Create<TCheckBox>(RightPanel, "CheckElem");
   CheckElem->SetBounds(kRight, nextTop_, kRightWidth, 20);
   CheckElem->SetCaption("&Nie dodawaj elementów już istniejących");
   CheckElem->OnClick = [this](TComponent&) { CheckElemClick(); };
-  OverwriteElem = Create<TCheckBox>(this, "OverwriteElem");
+  OverwriteElem = Create<TCheckBox>(RightPanel, "OverwriteElem");
   OverwriteElem->SetBounds(kRight + 16, nextTop_ + 22, kRightWidth - 16, 20);
   OverwriteElem->SetCaption("&Uaktualnij istniejące elementy");
   OverwriteElem->SetEnabled(false);
@@ -94,22 +108,24 @@ void TImportWndBase::AddExistingBoxes() {
 
 void TImportWndBase::PlaceButtons() {
   const int top = std::max(importwnd::kTreeBottom, nextTop_) + 10;
+  LeftPanel->SetBounds(0, 0, importwnd::kLeftWidth, top - 4);
+  RightPanel->SetBounds(importwnd::kLeftWidth, 0, kRightWidth + 16, top - 4);
   HelpButton = Create<TBitBtn>(this, "HelpButton");
   HelpButton->SetKind(TBitBtnKind::Help);
   HelpButton->SetCaption("&Pomoc");
   HelpButton->SetBounds(8, top, 90, 25);
   OkButton = Create<TButton>(this, "OkButton");
-  OkButton->SetBounds(kRight + kRightWidth - 196, top, 95, 25);
+  OkButton->SetBounds(importwnd::kButtonsRight - 196, top, 95, 25);
   OkButton->SetCaption("OK");
   OkButton->SetDefault(true);
   OkButton->SetModalResult(mrOk);
   OkButton->OnClick = [this](TComponent&) { OkClick(); };
   CancelButton = Create<TButton>(this, "CancelButton");
-  CancelButton->SetBounds(kRight + kRightWidth - 95, top, 95, 25);
+  CancelButton->SetBounds(importwnd::kButtonsRight - 95, top, 95, 25);
   CancelButton->SetCaption("Anuluj");
   CancelButton->SetCancel(true);
   CancelButton->SetModalResult(mrCancel);
-  SetClientWidth(kRight + kRightWidth + 8);
+  SetClientWidth(importwnd::kButtonsRight + 8);
   SetClientHeight(top + 33);
 }
 
@@ -159,17 +175,17 @@ TLayerImportWnd::TLayerImportWnd(TTvView& View, TTextExchangeForm Form, bool Doc
       form_(Form) {
   AddImportFile();
   const int top = NextTop();
-  RaportFile = Create<TEdit>(this, "RaportFile");
-  RaportFileLabel = LabelFor(*this, "RaportFileLabel", "Plik z &raportem:", kRight, top, kRightWidth, RaportFile);
+  RaportFile = Create<TEdit>(RightPanel, "RaportFile");
+  RaportFileLabel = LabelFor(*this, *RightPanel, "RaportFileLabel", "Plik z &raportem:", kRight, top, kRightWidth, RaportFile);
   RaportFile->SetBounds(kRight, top + 18, kRightWidth - 86, 21);
   RaportFile->SetText(kDefaultReport);
-  RapBtn = Create<TButton>(this, "RapBtn");
+  RapBtn = Create<TButton>(RightPanel, "RapBtn");
   RapBtn->SetBounds(kRight + kRightWidth - 80, top + 16, 80, 25);
   RapBtn->SetCaption("Zmień");
   RapBtn->OnClick = [this](TComponent&) { RapBtnClick(); };
   SetNextTop(top + 48);
   AddExistingBoxes();
-  ImpOperat = Create<TCheckBox>(this, "ImpOperat");
+  ImpOperat = Create<TCheckBox>(RightPanel, "ImpOperat");
   ImpOperat->SetBounds(kRight, NextTop(), kRightWidth, 20);
   ImpOperat->SetCaption("Importuj &operaty");
   ImpOperat->SetEnabled(DocumentsOpen);
@@ -201,11 +217,11 @@ bool TLayerImportWnd::TakeDocuments() const {
 
 TImportTextWnd::TImportTextWnd(TTvView& View) : TImportTextWnd(View, kCaption, kHelpContext, "Wy&sokość:") {
   const int top = NextTop();
-  ImportSymb = Create<TCheckBox>(this, "ImportSymb");
+  ImportSymb = Create<TCheckBox>(RightPanel, "ImportSymb");
   ImportSymb->SetBounds(kRight, top, kRightWidth, 20);
   ImportSymb->SetCaption("&Traktuj teksty jako nazwy symboli");
   ImportSymb->OnClick = [this](TComponent&) { ImportSymbClick(); };
-  ImportAllSymb = Create<TCheckBox>(this, "ImportAllSymb");
+  ImportAllSymb = Create<TCheckBox>(RightPanel, "ImportAllSymb");
   ImportAllSymb->SetBounds(kRight + 16, top + 22, kRightWidth - 16, 20);
   ImportAllSymb->SetCaption("Importuj nieistniejące sym&bole");
   ImportAllSymb->SetEnabled(false);
@@ -219,12 +235,12 @@ TImportTextWnd::TImportTextWnd(TTvView& View, const char* Caption, int HelpConte
                      TExchangeFolder::TextImportFile) {
   AddImportFile();
   const int top = NextTop();
-  TextAlign = Create<TJustyfikacja>(this, "TextAlign");
-  TextAlignLabel = LabelFor(*this, "TextAlignLabel", "&Justyfikacja:", kRight, top, 110, TextAlign);
+  TextAlign = Create<TJustyfikacja>(RightPanel, "TextAlign");
+  TextAlignLabel = LabelFor(*this, *RightPanel, "TextAlignLabel", "&Justyfikacja:", kRight, top, 110, TextAlign);
   TextAlign->SetBounds(kRight, top + 18, 100, 50);
-  TextHeight = NumberEdit(*this, "TextHeight", kRight + 130, top + 18, 110, 0);
-  TextHeightLabel = LabelFor(*this, "TextHeightLabel", HeightCaption, kRight + 130, top, 170, TextHeight);
-  TextUnderline = Create<TCheckBox>(this, "TextUnderline");
+  TextHeight = NumberEdit(*this, *RightPanel, "TextHeight", kRight + 130, top + 18, 110, 0);
+  TextHeightLabel = LabelFor(*this, *RightPanel, "TextHeightLabel", HeightCaption, kRight + 130, top, 170, TextHeight);
+  TextUnderline = Create<TCheckBox>(RightPanel, "TextUnderline");
   TextUnderline->SetBounds(kRight + 130, top + 46, 170, 20);
   TextUnderline->SetCaption("Po&dkreślenie");
   SetNextTop(top + 76);
@@ -271,33 +287,33 @@ bool TImportTextWnd::AddMissingSymbols() const { return AsSymbols() && ImportAll
 TImportPikietWnd::TImportPikietWnd(TTvView& View)
     : TImportTextWnd(View, kCaption, kHelpContext, "Wy&sokość tekstów:") {
   int top = NextTop();
-  SymbolLayerLabel = LabelFor(*this, "SymbolLayerLabel", "Import na podwarstwę z symbolami:", kRight, top,
+  SymbolLayerLabel = LabelFor(*this, *RightPanel, "SymbolLayerLabel", "Import na podwarstwę z symbolami:", kRight, top,
                               kRightWidth, nullptr);
-  SymbolLayerName = Create<TPanel>(this, "SymbolLayerName");
+  SymbolLayerName = Create<TPanel>(RightPanel, "SymbolLayerName");
   SymbolLayerName->SetBounds(kRight, top + 18, kRightWidth, 21);
   SymbolLayerName->SetBevelOuter(TBevelCut::Lowered);
   SymbolLayerName->SetAlignment(TAlignment::LeftJustify);
   SymbolLayerName->SetCaption("");
-  SelectSymbolLayer = Create<TButton>(this, "SelectSymbolLayer");
+  SelectSymbolLayer = Create<TButton>(RightPanel, "SelectSymbolLayer");
   SelectSymbolLayer->SetBounds(kRight, top + 44, kRightWidth, 25);
   SelectSymbolLayer->SetCaption("Wybierz podwarstwę z symbo&lami");
   SelectSymbolLayer->OnClick = [this](TComponent&) { SelectSymbolLayerClick(); };
   top += 76;
 
-  ShiftLabel = LabelFor(*this, "ShiftLabel", "Dodatkowe przesunięcie tekstów:", kRight, top, kRightWidth, nullptr);
-  DX = NumberEdit(*this, "DX", kRight + 28, top + 18, 110, 0);
-  DXLabel = LabelFor(*this, "DXLabel", "D&X:", kRight, top + 21, 26, DX);
-  DY = NumberEdit(*this, "DY", kRight + 180, top + 18, 110, 0);
-  DYLabel = LabelFor(*this, "DYLabel", "D&Y:", kRight + 152, top + 21, 26, DY);
+  ShiftLabel = LabelFor(*this, *RightPanel, "ShiftLabel", "Dodatkowe przesunięcie tekstów:", kRight, top, kRightWidth, nullptr);
+  DX = NumberEdit(*this, *RightPanel, "DX", kRight + 28, top + 18, 110, 0);
+  DXLabel = LabelFor(*this, *RightPanel, "DXLabel", "D&X:", kRight, top + 21, 26, DX);
+  DY = NumberEdit(*this, *RightPanel, "DY", kRight + 180, top + 18, 110, 0);
+  DYLabel = LabelFor(*this, *RightPanel, "DYLabel", "D&Y:", kRight + 152, top + 21, 26, DY);
   top += 48;
 
-  SymbolName = Create<TEdit>(this, "SymbolName");
-  SymbolNameLabel = LabelFor(*this, "SymbolNameLabel", "Na&zwa symbolu:", kRight, top, 140, SymbolName);
+  SymbolName = Create<TEdit>(RightPanel, "SymbolName");
+  SymbolNameLabel = LabelFor(*this, *RightPanel, "SymbolNameLabel", "Na&zwa symbolu:", kRight, top, 140, SymbolName);
   SymbolName->SetBounds(kRight, top + 18, 130, 21);
   SymbolName->SetText(kDefaultSymbol);
-  SymbolHeight = NumberEdit(*this, "SymbolHeight", kRight + 150, top + 18, 110, 1);
+  SymbolHeight = NumberEdit(*this, *RightPanel, "SymbolHeight", kRight + 150, top + 18, 110, 1);
   SymbolHeightLabel =
-      LabelFor(*this, "SymbolHeightLabel", "Wi&elkość symbolu:", kRight + 150, top, 150, SymbolHeight);
+      LabelFor(*this, *RightPanel, "SymbolHeightLabel", "Wi&elkość symbolu:", kRight + 150, top, 150, SymbolHeight);
   SetNextTop(top + 48);
 
   AddExistingBoxes();

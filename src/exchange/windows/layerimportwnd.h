@@ -64,6 +64,9 @@ class TImportWndBase : public TWarstwyTreeForm {
   // OK: closes only when Check agrees.
   void OkClick();
 
+  // The tree's column and the choices' column.
+  platform::TPanel* LeftPanel = nullptr;
+  platform::TPanel* RightPanel = nullptr;
   platform::TLabel* LayerLabel = nullptr;
   platform::TPanel* LayerName = nullptr;
   platform::TButton* SelectLayer = nullptr;
@@ -89,7 +92,8 @@ class TImportWndBase : public TWarstwyTreeForm {
   // The right column's next free row.
   int NextTop() const { return nextTop_; }
   void SetNextTop(int Top) { nextTop_ = Top; }
-  static constexpr int kRight = 284;
+  // The right column: its controls' left edge and width on RightPanel.
+  static constexpr int kRight = 8;
   static constexpr int kRightWidth = 300;
   // The sublayers SelectLayer takes.
   virtual bool Accepts(const TPodwarstwa& Sublayer) const = 0;

@@ -24,14 +24,20 @@ using namespace platform;
 namespace multilayerwnd {
 
 constexpr int kListWidth = 220;
-constexpr int kMultiRight = kListWidth + 20;
+// The right column's controls lie on a panel of their own, so that Tab goes
+// through the list first and then down the column.
+constexpr int kLeftWidth = kListWidth + 16;
+constexpr int kMultiRight = 8;
 constexpr int kMultiRightWidth = 320;
+// The right edge of the buttons on the form.
+constexpr int kMultiButtonsRight = kLeftWidth + kMultiRight + kMultiRightWidth;
 
 // An edit with a "Zmień" button on its right.
-TEdit* FileEdit(TWinControl& Parent, const char* Name, int Top, TButton*& Button, const char* ButtonName) {
-  auto* edit = Parent.Create<TEdit>(&Parent, Name);
+TEdit* FileEdit(TComponent& Owner, TWinControl& Parent, const char* Name, int Top, TButton*& Button,
+               const char* ButtonName) {
+  auto* edit = Owner.Create<TEdit>(&Parent, Name);
   edit->SetBounds(kMultiRight, Top, kMultiRightWidth - 90, 21);
-  Button = Parent.Create<TButton>(&Parent, ButtonName);
+  Button = Owner.Create<TButton>(&Parent, ButtonName);
   Button->SetBounds(kMultiRight + kMultiRightWidth - 84, Top - 2, 84, 25);
   Button->SetCaption("Zmień");
   return edit;
@@ -56,31 +62,41 @@ using exchangewindows::LabelFor;
 using multilayerwnd::Closes;
 using multilayerwnd::FileEdit;
 using multilayerwnd::HoldsVectorLayers;
+using multilayerwnd::kLeftWidth;
 using multilayerwnd::kListWidth;
+using multilayerwnd::kMultiButtonsRight;
 using multilayerwnd::kMultiRight;
 using multilayerwnd::kMultiRightWidth;
 
 TMultiLayerExportWnd::TMultiLayerExportWnd(TTvView& View) : TMultiLayerExportWnd(View, false) { PlaceButtons(310); }
 
-TMultiLayerExportWnd::TMultiLayerExportWnd(TTvView& View, bool Import) : area_(&View) {
+TMultiLayerExportWnd::TMultiLayerExportWnd(TTvView& View, bool Import) : area_(&View), import_(Import) {
   SetCaption(Import ? TMultiLayerImportWnd::kCaption : kCaption);
   SetHelpContext(Import ? TMultiLayerImportWnd::kHelpContext : kHelpContext);
   SetPosition(TPosition::ScreenCenter);
   SetBorderStyle(TFormBorderStyle::Dialog);
   date_ = RememberedOnDate();
 
-  List = Create<TListBox>(this, "List");
-  ListLabel = LabelFor(*this, "ListLabel", Import ? "Import do &katalogów:" : "&Eksportowane katalogi :", 8, 8,
+  LeftPanel = Create<TPanel>(this, "LeftPanel");
+  LeftPanel->SetBevelOuter(TBevelCut::None);
+  LeftPanel->SetCaption("");
+  LeftPanel->SetBounds(0, 0, kLeftWidth, 330);
+  RightPanel = Create<TPanel>(this, "RightPanel");
+  RightPanel->SetBevelOuter(TBevelCut::None);
+  RightPanel->SetCaption("");
+  RightPanel->SetBounds(kLeftWidth, 0, kMultiRightWidth + 16, 330);
+  List = Create<TListBox>(LeftPanel, "List");
+  ListLabel = LabelFor(*this, *LeftPanel, "ListLabel", Import ? "Import do &katalogów:" : "&Eksportowane katalogi :", 8, 8,
                        kListWidth, List);
   List->SetBounds(8, 26, kListWidth, Import ? 302 : 274);
   List->SetCheckable(true);
   if (View.Root() != nullptr) FillList(*View.Root());
 
-  DescrFile = Create<TEdit>(this, "DescrFile");
-  DescrFileLabel = LabelFor(*this, "DescrFileLabel", "Nazwa pliku z opisem &warstw:", kMultiRight, 8, kMultiRightWidth, DescrFile);
+  DescrFile = Create<TEdit>(RightPanel, "DescrFile");
+  DescrFileLabel = LabelFor(*this, *RightPanel, "DescrFileLabel", "Nazwa pliku z opisem &warstw:", kMultiRight, 8, kMultiRightWidth, DescrFile);
   DescrFile->SetBounds(kMultiRight, 26, kMultiRightWidth - 154, 21);
   DescrFile->SetText("");
-  DescrBtn = Create<TOpenEditButton>(this, "DescrBtn");
+  DescrBtn = Create<TOpenEditButton>(RightPanel, "DescrBtn");
   DescrBtn->SetBounds(kMultiRight + kMultiRightWidth - 148, 24, 148, 25);
   auto* descrDialog = Create<TOpenDialog>(this, "DescrDialog");
   descrDialog->SetTitle(kDescrDialog);
@@ -94,16 +110,16 @@ TMultiLayerExportWnd::TMultiLayerExportWnd(TTvView& View, bool Import) : area_(&
     RememberFolder(TExchangeFolder::LayersDescription, descrDialog->InitialDir());
   };
 
-  ExportFile = FileEdit(*this, "ExportFile", 76, Button2, "Button2");
-  ExportFileLabel = LabelFor(*this, "ExportFileLabel", "Nazwa pliku gdzie będą eksportowane &dane:", kMultiRight, 58,
+  ExportFile = FileEdit(*this, *RightPanel, "ExportFile", 76, Button2, "Button2");
+  ExportFileLabel = LabelFor(*this, *RightPanel, "ExportFileLabel", "Nazwa pliku gdzie będą eksportowane &dane:", kMultiRight, 58,
                              kMultiRightWidth, ExportFile);
   ExportFile->SetText(kDefaultExportFile);
   Button2->OnClick = [this](TComponent&) { Button2Click(); };
-  FromArea = Create<TCheckBox>(this, "FromArea");
+  FromArea = Create<TCheckBox>(RightPanel, "FromArea");
   FromArea->SetBounds(kMultiRight, 108, kMultiRightWidth, 20);
   FromArea->SetCaption("Eksport z podanego o&bszaru");
   FromArea->OnClick = [this](TComponent&) { FromAreaClick(); };
-  OldFormat = Create<TCheckBox>(this, "OldFormat");
+  OldFormat = Create<TCheckBox>(RightPanel, "OldFormat");
   OldFormat->SetBounds(kMultiRight, 130, kMultiRightWidth, 20);
   OldFormat->SetCaption("&Format zgodny z Tolviką w wersji DOS-owej");
   for (TControl* control : {static_cast<TControl*>(ExportFileLabel), static_cast<TControl*>(ExportFile),
@@ -111,7 +127,7 @@ TMultiLayerExportWnd::TMultiLayerExportWnd(TTvView& View, bool Import) : area_(&
                             static_cast<TControl*>(OldFormat)})
     control->SetVisible(!Import);
 
-  ExportMainType = Create<TRadioGroup>(this, "ExportMainType");
+  ExportMainType = Create<TRadioGroup>(RightPanel, "ExportMainType");
   ExportMainType->SetCaption(Import ? "Rodzaj importu" : "Rodzaj eksportu");
   ExportMainType->Items().Add("pod&stawowy");
   ExportMainType->Items().Add("do &modyfikacji");
@@ -132,22 +148,24 @@ TMultiLayerExportWnd::TMultiLayerExportWnd(TTvView& View, bool Import) : area_(&
 TMultiLayerExportWnd::~TMultiLayerExportWnd() = default;
 
 void TMultiLayerExportWnd::PlaceButtons(int Top) {
+  LeftPanel->SetBounds(0, 0, kLeftWidth, Top - 4);
+  RightPanel->SetBounds(kLeftWidth, 0, kMultiRightWidth + 16, Top - 4);
   HelpButton = Create<TBitBtn>(this, "HelpButton");
   HelpButton->SetKind(TBitBtnKind::Help);
   HelpButton->SetCaption("&Pomoc");
   HelpButton->SetBounds(8, Top, 90, 25);
   OkButton = Create<TButton>(this, "OkButton");
-  OkButton->SetBounds(kMultiRight + kMultiRightWidth - 196, Top, 95, 25);
+  OkButton->SetBounds(kMultiButtonsRight - 196, Top, 95, 25);
   OkButton->SetCaption("OK");
   OkButton->SetDefault(true);
   OkButton->SetModalResult(mrOk);
   OkButton->OnClick = [this](TComponent&) { OkClick(); };
   CancelButton = Create<TButton>(this, "CancelButton");
-  CancelButton->SetBounds(kMultiRight + kMultiRightWidth - 95, Top, 95, 25);
+  CancelButton->SetBounds(kMultiButtonsRight - 95, Top, 95, 25);
   CancelButton->SetCaption("Anuluj");
   CancelButton->SetCancel(true);
   CancelButton->SetModalResult(mrCancel);
-  SetClientWidth(kMultiRight + kMultiRightWidth + 8);
+  SetClientWidth(kMultiButtonsRight + 8);
   SetClientHeight(Top + 33);
 }
 
@@ -178,7 +196,7 @@ std::vector<TEIDescr*> TMultiLayerExportWnd::DescriptorList() const {
 
 const TClip* TMultiLayerExportWnd::Area() const { return area_.AreaFor(*FromArea); }
 
-bool TMultiLayerExportWnd::DosCompatible() const { return FromArea->Visible() && OldFormat->Checked(); }
+bool TMultiLayerExportWnd::DosCompatible() const { return !import_ && OldFormat->Checked(); }
 
 std::string TMultiLayerExportWnd::ExportFileName() const { return ExportFile->Text(); }
 
@@ -293,29 +311,29 @@ void TMultiLayerExportWnd::OkClick() {
 // --- Import ---
 
 TMultiLayerImportWnd::TMultiLayerImportWnd(TTvView& View, bool DocumentsOpen) : TMultiLayerExportWnd(View, true) {
-  ViewModify = Create<TCheckBox>(this, "ViewModify");
+  ViewModify = Create<TCheckBox>(RightPanel, "ViewModify");
   ViewModify->SetBounds(kMultiRight, 110, kMultiRightWidth, 20);
   ViewModify->SetCaption("Import w &celu przeglądnięcia modyfikacji");
   ViewModify->SetEnabled(false);
   ExportMainType->OnClick = [this](TComponent&) { ImportTypeClick(); };
 
-  ImportFile = FileEdit(*this, "ImportFile", 158, ImpBtn, "ImpBtn");
-  ImportFileLabel = LabelFor(*this, "ImportFileLabel", "Nazwa &importowanego pliku", kMultiRight, 140, kMultiRightWidth, ImportFile);
+  ImportFile = FileEdit(*this, *RightPanel, "ImportFile", 158, ImpBtn, "ImpBtn");
+  ImportFileLabel = LabelFor(*this, *RightPanel, "ImportFileLabel", "Nazwa &importowanego pliku", kMultiRight, 140, kMultiRightWidth, ImportFile);
   ImportFile->SetText("");
   ImpBtn->OnClick = [this](TComponent&) { ImpBtnClick(); };
-  RaportFile = FileEdit(*this, "RaportFile", 206, RapBtn, "RapBtn");
-  RaportFileLabel = LabelFor(*this, "RaportFileLabel", "Plik z &raportem:", kMultiRight, 188, kMultiRightWidth, RaportFile);
+  RaportFile = FileEdit(*this, *RightPanel, "RaportFile", 206, RapBtn, "RapBtn");
+  RaportFileLabel = LabelFor(*this, *RightPanel, "RaportFileLabel", "Plik z &raportem:", kMultiRight, 188, kMultiRightWidth, RaportFile);
   RaportFile->SetText(kDefaultReport);
   RapBtn->OnClick = [this](TComponent&) { RapBtnClick(); };
-  CheckElem = Create<TCheckBox>(this, "CheckElem");
+  CheckElem = Create<TCheckBox>(RightPanel, "CheckElem");
   CheckElem->SetBounds(kMultiRight, 238, kMultiRightWidth, 20);
   CheckElem->SetCaption("&Nie dodawaj elementów już istniejących");
   CheckElem->OnClick = [this](TComponent&) { CheckElemClick(); };
-  OverwriteElem = Create<TCheckBox>(this, "OverwriteElem");
+  OverwriteElem = Create<TCheckBox>(RightPanel, "OverwriteElem");
   OverwriteElem->SetBounds(kMultiRight + 16, 260, kMultiRightWidth - 16, 20);
   OverwriteElem->SetCaption("&Uaktualnij istniejące elementy");
   OverwriteElem->SetEnabled(false);
-  ImpOperat = Create<TCheckBox>(this, "ImpOperat");
+  ImpOperat = Create<TCheckBox>(RightPanel, "ImpOperat");
   ImpOperat->SetBounds(kMultiRight, 286, kMultiRightWidth, 20);
   ImpOperat->SetCaption("Importuj &operaty");
   ImpOperat->SetEnabled(DocumentsOpen);

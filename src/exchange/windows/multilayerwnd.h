@@ -46,6 +46,7 @@ class TCheckBox;
 class TEdit;
 class TLabel;
 class TListBox;
+class TPanel;
 class TRadioGroup;
 }  // namespace platform
 
@@ -91,6 +92,9 @@ class TMultiLayerExportWnd : public platform::TForm {
 
   TExportAreaChoice& AreaChoice() { return area_; }
 
+  // The catalogues' column and the choices' column.
+  platform::TPanel* LeftPanel = nullptr;
+  platform::TPanel* RightPanel = nullptr;
   platform::TLabel* ListLabel = nullptr;
   platform::TListBox* List = nullptr;
   platform::TLabel* DescrFileLabel = nullptr;
@@ -126,6 +130,7 @@ class TMultiLayerExportWnd : public platform::TForm {
   TPackedDateTime date_ = 0;
   int lastType_ = 0;
   bool typeClick_ = false;
+  bool import_ = false;
 };
 
 class TMultiLayerImportWnd : public TMultiLayerExportWnd {

@@ -1,11 +1,8 @@
-// The runs of the point-list and listing exchanges (the spot heights, the
-// texts or symbols, the texts with parcels), apart from their windows so
-// that a program using only the windows does not link these exchanges.
+// The runs of the point-list exchanges: the spot heights out, the texts or
+// symbols and the spot heights in.
 #include <memory>
 #include <optional>
 
-#include "cadastre/view/ntvview.h"
-#include "exchange/lots/textlotsexporter.h"
 #include "exchange/points/pointexporter.h"
 #include "exchange/points/pointimporters.h"
 #include "exchange/sublayer/exchangeui.h"
@@ -21,17 +18,6 @@ void ExportSpotHeights(const TExportPikietWnd& Window, const std::string& FileNa
   std::unique_ptr<TExchangeUi> ownUi;
   TPikietySubLayerExporter exporter(ExchangeTargetOf(*sublayer), Window.Area(), FileName,
                                     ExchangeDecimals(Context.Decimals), ExchangeUiOf(Context, ownUi));
-  exporter.Export();
-}
-
-void ExportTextsWithParcels(const TExportTextAndLotWnd& Window, const std::string& FileName,
-                            const TExchangeRunContext& Context) {
-  TPodwarstwaTextowa* sublayer = Window.TextSublayer();
-  if (sublayer == nullptr) return;
-  std::unique_ptr<TExchangeUi> ownUi;
-  TTextSubLayerAndLotsExporter exporter(ExchangeTargetOf(*sublayer), Window.Area(), FileName, Window.SearchIn(),
-                                        Window.SortBy(), dynamic_cast<TNTvView*>(Context.View),
-                                        ExchangeUiOf(Context, ownUi));
   exporter.Export();
 }
 

@@ -7,9 +7,9 @@ namespace exchangewindows {
 
 using namespace platform;
 
-TLabel* LabelFor(TWinControl& Parent, const char* Name, const char* Caption, int Left, int Top, int Width,
+TLabel* LabelFor(TComponent& Owner, TWinControl& Parent, const char* Name, const char* Caption, int Left, int Top, int Width,
                  TWinControl* Focus) {
-  auto* label = Parent.Create<TLabel>(&Parent, Name);
+  auto* label = Owner.Create<TLabel>(&Parent, Name);
   label->SetBounds(Left, Top, Width, 16);
   label->SetCaption(Caption);
   label->SetFocusControl(Focus);

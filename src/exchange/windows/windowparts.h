@@ -8,6 +8,7 @@
 #include "exchange/windows/remembered.h"
 
 namespace platform {
+class TComponent;
 class TEdit;
 class TLabel;
 class TOpenDialog;
@@ -18,8 +19,9 @@ namespace exchangewindows {
 
 inline constexpr char kAllFiles[] = "Wszystkie pliki (*.*)|*.*";
 
-// A label on Parent (owned by its form) whose "&" letter focuses Focus.
-platform::TLabel* LabelFor(platform::TWinControl& Parent, const char* Name, const char* Caption, int Left, int Top,
+// A label on Parent, owned by Owner (its form), whose "&" letter focuses
+// Focus.
+platform::TLabel* LabelFor(platform::TComponent& Owner, platform::TWinControl& Parent, const char* Name, const char* Caption, int Left, int Top,
                            int Width, platform::TWinControl* Focus);
 
 // Dialog opened in the folder remembered for Folder, preset with the name in
