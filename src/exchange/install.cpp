@@ -74,6 +74,8 @@ TLayerExchangeFlow Flow(TExchangeRight Right, TExportFolder Folder, TExchangeRep
   flow.Right = Right;
   flow.Folder = Folder;
   flow.Report = Report;
+  // What an import added shows on the map.
+  flow.Redraw = Right == TExchangeRight::Import;
   flow.Make = [Make = std::move(Make), Run = std::move(Run), ReportFile = std::move(ReportFile)] {
     return std::make_unique<TWindowRun<TWnd>>(Make, Run, ReportFile);
   };

@@ -1,5 +1,6 @@
 #include "shell/document/layerexchange.h"
 
+#include <exception>
 #include <filesystem>
 
 #include "controls/edits/kbedit.h"
@@ -7,6 +8,7 @@
 #include "platform/gui/forms/dialogs.h"
 #include "shell/document/nmdichild.h"
 #include "shell/frame/mainform.h"
+#include "view/core/tvview.h"
 
 using namespace platform;
 
@@ -25,6 +27,27 @@ namespace {
 std::string& FolderOf(TExportFolder Folder) {
   return Folder == TExportFolder::Layer2 ? ExportLayer2Dir() : ExportLayerDir();
 }
+
+// Draws the window's map again when it goes, whatever ended the run.
+class TRedrawScope {
+ public:
+  TRedrawScope(TNMDIChild& Window, bool Redraw) : window_(Window), redraw_(Redraw) {}
+  ~TRedrawScope() {
+    if (!redraw_) return;
+    try {
+      window_.View().StartRedraw();
+    } catch (const std::exception&) {
+      // The run's own outcome goes on to the caller; a redraw that cannot
+      // start leaves the old picture until the next one.
+    }
+  }
+  TRedrawScope(const TRedrawScope&) = delete;
+  TRedrawScope& operator=(const TRedrawScope&) = delete;
+
+ private:
+  TNMDIChild& window_;
+  bool redraw_;
+};
 
 }  // namespace
 
@@ -66,7 +89,12 @@ void RunLayerExchange(TNMDIChild& Window, const TLayerExchangeFlow& Flow) {
   if (!run || !run->ShowWindow(Window)) return;
   std::string file;
   if (Flow.Folder != TExportFolder::None && !ChooseExportFile(Window, Flow.Folder, file)) return;
-  if (run->Run(Window, file)) return;
+  bool succeeded = false;
+  {
+    const TRedrawScope redraw(Window, Flow.Redraw);
+    succeeded = run->Run(Window, file);
+  }
+  if (succeeded) return;
   switch (Flow.Report) {
     case TExchangeReport::None:
       break;

@@ -3,7 +3,9 @@
 // commands): the user's right checked, the parameter window shown modally,
 // for the single-sublayer text exports a file chosen in the window's
 // ExportDialog from the folder last chosen, the worker run, and the report
-// of a failed run offered or shown in the text-file editor.
+// of a failed run offered or shown in the text-file editor. After an
+// import the map is drawn again (also when the run failed or raised: what
+// it added before stays in the layer), so that the user sees what came in.
 //
 // The exchange subsystem supplies the parameter window and the worker of
 // each command (TLayerExchangeRun) and installs the command under its menu
@@ -77,6 +79,8 @@ struct TLayerExchangeFlow {
   TExchangeRight Right = TExchangeRight::None;
   TExportFolder Folder = TExportFolder::None;
   TExchangeReport Report = TExchangeReport::None;
+  // The map drawn again once the worker ran (the imports).
+  bool Redraw = false;
   std::function<std::unique_ptr<TLayerExchangeRun>()> Make;
 };
 

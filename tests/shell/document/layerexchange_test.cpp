@@ -24,6 +24,7 @@
 #include "platform/gui/forms/dialogs.h"
 #include "shell/document/nmdichild.h"
 #include "shell/frame/mainform.h"
+#include "view/core/tvview.h"
 
 namespace {
 
@@ -303,6 +304,35 @@ TEST_F(LayerExchangeTest, AWorkersErrorReachesTheItemsHandlerAfterTheRunIsFreed)
   flow.Make = [&] { return std::make_unique<TRaisingRun>(freed); };
   EXPECT_THROW(RunLayerExchange(*window, flow), std::runtime_error);
   EXPECT_TRUE(freed);
+}
+
+TEST_F(LayerExchangeTest, TheMapIsDrawnAgainAfterAnImportWhateverItsOutcome) {
+  struct Case {
+    bool redraw;
+    bool ok;        // the window closed with OK
+    bool succeeds;  // the run
+  };
+  const Case cases[] = {
+      {true, true, true}, {true, true, false}, {true, false, true}, {false, true, true}, {false, true, false}};
+  for (const Case& c : cases) {
+    TLayerExchangeFlow flow = Flow(TExchangeRight::Import, TExportFolder::None, TExchangeReport::None, c.ok, c.succeeds);
+    flow.Redraw = c.redraw;
+    const int before = window->View().FullRedraws();
+    RunLayerExchange(*window, flow);
+    EXPECT_EQ(window->View().FullRedraws() - before, c.redraw && c.ok ? 1 : 0)
+        << c.redraw << c.ok << c.succeeds;
+  }
+  // A run that raises: drawn again all the same, the error going on.
+  struct TRaisingRun : TLayerExchangeRun {
+    bool ShowWindow(TNMDIChild&) override { return true; }
+    bool Run(TNMDIChild&, const std::string&) override { throw std::runtime_error("Błąd zapisu warstwy"); }
+  };
+  TLayerExchangeFlow raising;
+  raising.Redraw = true;
+  raising.Make = [] { return std::make_unique<TRaisingRun>(); };
+  const int before = window->View().FullRedraws();
+  EXPECT_THROW(RunLayerExchange(*window, raising), std::runtime_error);
+  EXPECT_EQ(window->View().FullRedraws() - before, 1);
 }
 
 TEST_F(LayerExchangeTest, AnItemIsEnabledOnlyWhileItsCommandIsInstalled) {
