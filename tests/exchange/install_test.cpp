@@ -1,7 +1,8 @@
 // The layer-exchange commands the exchange installs in the document
 // window's table, over a document window on the example set: which items
-// they fill, the rights they check, the window each opens, and a failed
-// sublayer import that offers its report.
+// they fill, the rights they check, the window each opens, an export, an
+// export imported again into its sublayer, and a failed sublayer import
+// that offers its report.
 #include "exchange/install.h"
 
 #include <filesystem>
@@ -208,6 +209,45 @@ TEST_F(LayerExchangeInstallTest, AFailedSublayerImportOffersItsReportInTheEditor
   EXPECT_EQ(shown[2].kind, TModalKind::Form);
   EXPECT_EQ(shown[2].caption, "raport.txt");
   EXPECT_TRUE(std::filesystem::exists(report));
+}
+
+TEST_F(LayerExchangeInstallTest, ASublayerExportedAndImportedAgainHoldsItsElementsTwice) {
+  const std::string first = scratch_ / "pierwszy.txt";
+  const std::string second = scratch_ / "drugi.txt";
+  auto exportTo = [&](const std::string& File) {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm([&](TForm& Form) {
+      auto& wnd = dynamic_cast<TLayerExportWnd&>(Form);
+      ASSERT_TRUE(ChooseSublayer(wnd));
+      wnd.OkButton->Click();
+    });
+    responder.AnswerFileName(File);
+    window->Item("ExportText2")->Click();
+  };
+  auto lines = [](const std::string& File) {
+    std::ifstream in(File, std::ios::binary);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) ++n;
+    return n;
+  };
+  exportTo(first);
+  {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm([&](TForm& Form) {
+      auto& wnd = dynamic_cast<TLayerImportWnd&>(Form);
+      ASSERT_TRUE(ChooseSublayer(wnd));
+      wnd.ImportFile->SetText(first);
+      wnd.RaportFile->SetText(scratch_ / "raport.txt");
+      wnd.OkButton->Click();
+    });
+    window->Item("ImportText2")->Click();
+    // The window only: the import found nothing to report.
+    EXPECT_EQ(responder.Shown().size(), 1u);
+  }
+  exportTo(second);
+  EXPECT_GT(lines(first), 0);
+  EXPECT_EQ(lines(second), 2 * lines(first));
 }
 
 }  // namespace
