@@ -2,7 +2,8 @@
 // window's table, over a document window on the example set: which items
 // they fill, the rights they check, the window each opens, an export, an
 // export imported again into its sublayer, and a failed sublayer import
-// that offers its report.
+// that offers its report, and a sublayer imported into another layer's
+// loaded sublayer, which shows it at once.
 #include "exchange/install.h"
 
 #include <filesystem>
@@ -20,6 +21,9 @@
 #include "exchange/windows/layerimportwnd.h"
 #include "exchange/windows/remembered.h"
 #include "foundation/settings/settings.h"
+#include "layers/tree/layertree.h"
+#include "layers/tree/objectlist.h"
+#include "layers/tree/sublayer.h"
 #include "objects/libraries/linestylelib.h"
 #include "objects/libraries/symbollib.h"
 #include "platform/files/inifile.h"
@@ -248,6 +252,65 @@ TEST_F(LayerExchangeInstallTest, ASublayerExportedAndImportedAgainHoldsItsElemen
   exportTo(second);
   EXPECT_GT(lines(first), 0);
   EXPECT_EQ(lines(second), 2 * lines(first));
+}
+
+// The first node of the window's tree that its "Wybierz podwarstwę" takes
+// and that is not of layer Other.
+template <class TWnd>
+TPodwarstwa* ChooseSublayerBesides(TWnd& Window, const TWarstwa* Other) {
+  TTreeView& tree = *Window.WarstwyTree;
+  for (int i = 0; i < tree.Count(); ++i) {
+    tree.SetSelected(tree.Items(i));
+    Window.SelectLayerClick();
+    if (Window.Sublayer() != nullptr && Window.Sublayer()->Layer() != Other) return Window.Sublayer();
+  }
+  return nullptr;
+}
+
+// The import writes into the layer file; the sublayer loaded in the view
+// reads its elements again, so that the map draws them (and they are not
+// lost or doubled by a later save), while what it held stays.
+TEST_F(LayerExchangeInstallTest, ASublayerImportedIntoALoadedSublayerOfAnotherLayerShowsThere) {
+  const std::string file = scratch_ / "wodociag.txt";
+  const TWarstwa* source = nullptr;
+  {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm([&](TForm& Form) {
+      auto& wnd = dynamic_cast<TLayerExportWnd&>(Form);
+      ASSERT_TRUE(ChooseSublayer(wnd));
+      source = wnd.Sublayer()->Layer();
+      wnd.OkButton->Click();
+    });
+    responder.AnswerFileName(file);
+    window->Item("ExportText2")->Click();
+  }
+  int exported = 0;
+  {
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) ++exported;
+  }
+  ASSERT_GT(exported, 0);
+  TPodwarstwa* target = nullptr;
+  int before = 0;
+  {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm([&](TForm& Form) {
+      auto& wnd = dynamic_cast<TLayerImportWnd&>(Form);
+      target = ChooseSublayerBesides(wnd, source);
+      ASSERT_NE(target, nullptr);
+      ASSERT_NE(target->Objects(), nullptr) << "the example set's layers are loaded when it opens";
+      before = target->Objects()->Count();
+      wnd.ImportFile->SetText(file);
+      wnd.RaportFile->SetText(scratch_ / "raport.txt");
+      wnd.OkButton->Click();
+    });
+    window->Item("ImportText2")->Click();
+    EXPECT_EQ(responder.Shown().size(), 1u);
+  }
+  ASSERT_NE(target->Objects(), nullptr);
+  EXPECT_EQ(target->Objects()->Count(), before + exported);
+  EXPECT_TRUE(target->IsLoaded());
+  EXPECT_FALSE(target->IsChanged());
 }
 
 }  // namespace

@@ -372,5 +372,5 @@ bool ImportSublayer(const TLayerImportWnd& Window, const TExchangeRunContext& Co
     importer = std::make_unique<TSubLayerImporter2>(target, Window.ImportFileName(), Window.ReportFileName(),
                                                     Window.SkipExisting(), Window.UpdateExisting(), document,
                                                     multiplier, Context.Documents, Window.TakeDocuments(), ui);
-  return importer->Import();
+  return ImportIntoSublayers(Context.View, {sublayer}, [&] { return importer->Import(); });
 }

@@ -30,7 +30,7 @@ bool ImportTextsOrSymbols(const TImportTextWnd& Window, const TExchangeRunContex
                                  Window.Justification(), Window.Height(), Window.Underline(), Window.AsSymbols(),
                                  Window.AddMissingSymbols(), Window.SkipExisting(), Window.UpdateExisting(),
                                  ActiveDocumentOf(Context), RoundingMultiplier(Context.Decimals), ui);
-  return importer.Import();
+  return ImportIntoSublayers(Context.View, {sublayer}, [&] { return importer.Import(); });
 }
 
 bool ImportSpotHeights(const TImportPikietWnd& Window, const TExchangeRunContext& Context) {
@@ -48,5 +48,5 @@ bool ImportSpotHeights(const TImportPikietWnd& Window, const TExchangeRunContext
                                     Window.Height(), Window.Underline(), Window.SymbolText(), Window.SymbolSize(),
                                     Window.SkipExisting(), Window.UpdateExisting(), ActiveDocumentOf(Context),
                                     RoundingMultiplier(Context.Decimals), ui);
-  return importer.Import();
+  return ImportIntoSublayers(Context.View, {texts, symbols}, [&] { return importer.Import(); });
 }

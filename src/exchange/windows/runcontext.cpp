@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "exchange/sublayer/exchangeui.h"
+#include "layers/tree/sublayer.h"
+#include "view/core/tvview.h"
 #include "shell/document/cadastral.h"
 
 int ExchangeDecimals(int Decimals) { return std::clamp(Decimals, 0, 6); }
@@ -21,4 +23,29 @@ TExchangeUi& ExchangeUiOf(const TExchangeRunContext& Context, std::unique_ptr<TE
 
 std::int32_t ActiveDocumentOf(const TExchangeRunContext& Context) {
   return Context.Documents != nullptr ? Context.Documents->GetActiveOperat() : 0;
+}
+
+bool ImportIntoSublayers(TTvView* View, std::initializer_list<TPodwarstwa*> Sublayers,
+                         const std::function<bool()>& Import) {
+  for (TPodwarstwa* sublayer : Sublayers)
+    if (sublayer != nullptr) sublayer->Save();
+  const auto reload = [&] {
+    // No drawing may walk a list while it goes.
+    if (View != nullptr) View->WaitForRedraw(true);
+    for (TPodwarstwa* sublayer : Sublayers)
+      if (sublayer != nullptr) sublayer->ReloadFromFile();
+  };
+  bool succeeded = false;
+  try {
+    succeeded = Import();
+  } catch (...) {
+    try {
+      reload();
+    } catch (...) {
+      // The import's own error is the one the user is told.
+    }
+    throw;
+  }
+  reload();
+  return succeeded;
 }

@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 class TExchangeUi;
 class TObjectsI;
 class TOperatServiceI;
+class TPodwarstwa;
 class TTvView;
 
 struct TExchangeRunContext {
@@ -50,3 +52,13 @@ TExchangeUi& ExchangeUiOf(const TExchangeRunContext& Context, std::unique_ptr<TE
 // The active survey document of an import: asked of the service (which may
 // ask the user to choose one); 0 without a service.
 std::int32_t ActiveDocumentOf(const TExchangeRunContext& Context);
+
+// Runs Import, which writes into the layer files of Sublayers (null ones
+// are skipped): their unsaved changes are saved first, and each loaded one
+// reads its objects from its file again afterwards, also when Import
+// raised (what it wrote by then is in the file), so that the map shows
+// what came in; a redraw of View (when not null) is stopped before the
+// objects go. Import's error reaches the caller; a failed reread after an
+// import that ended normally is raised too.
+bool ImportIntoSublayers(TTvView* View, std::initializer_list<TPodwarstwa*> Sublayers,
+                         const std::function<bool()>& Import);
