@@ -84,6 +84,7 @@
 #include "fills/store/dfafile.h"
 #include "fills/store/fillfile.h"
 #include "exchange/text/sublayertext.h"
+#include "exchange/points/pointlist.h"
 #include "exchange/multilayer/eidescr.h"
 #include "layers/store/bazai.h"
 #include "layers/store/layerapi.h"
@@ -1427,6 +1428,21 @@ void CadServiceFiles() {
   Seed("cadservices", "base-load-parcel-choice", input('\x40', true));
   Seed("cadservices", "base-load-point-choice", input('\x80', true));
   Seed("cadservices", "base-load-archive-date", input('\xC0', true));
+  // The listing's parcel search over the same base: the four data files,
+  // then texts (X and Y in tenths, a byte numbering the text beforehand)
+  // inside, beside and outside the parcels, one numbered already.
+  {
+    std::string bytes(1, '\0');
+    for (const char* name : {LotsDataFileName, PointsDataFileName, RingFileName, LinkFileName})
+      bytes += part(ReadAll(dir / name));
+    const int texts[][3] = {{1100, 2150, 0}, {1150, 2300, 0}, {1050, 2250, 1}, {1200, 2700, 0}, {900, 1900, 0},
+                            {1150, 2150, 0}, {1100, 2400, 0}};
+    for (const auto& t : texts)
+      bytes += u16(static_cast<std::uint16_t>(t[0])) + u16(static_cast<std::uint16_t>(t[1])) + static_cast<char>(t[2]);
+    Seed("lotrings", "base", bytes);
+    bytes[0] = '\1';
+    Seed("lotrings", "base-sizes-as-given", bytes);
+  }
   {
     TDataBase base(dir.string(), 1, true, true, false, kDefaultLotNumberFormat, kDefaultPointNumberFormat);
     Require(base.Error == 0, "opening the parcel base");
@@ -2635,6 +2651,37 @@ void SublayerTextFiles() {
 }
 
 
+// --- Point lists ------------------------------------------------------------------
+
+// Spot-height lists as the spot-height exporter's line writer writes them
+// and text lists with the same numbers after their texts: heights, a
+// negative coordinate, Polish letters, a symbol name, at 0, 2 and 6
+// decimals. Choice byte as fuzz/harness/pointlist.cpp reads it.
+void PointListTexts() {
+  struct Point {
+    double X, Y;
+    std::string Text;
+  };
+  const Point points[] = {{5600123.456, 4500321.5, "123.45"},
+                          {-12.5, 0.004, "-0.75"},
+                          {5600100, 4500200.75, platform::Utf8ToCp1250("Łąka")},
+                          {1, 2, "OSNP"}};
+  for (int d : {0, 2, 6}) {
+    std::string heights, texts;
+    for (const Point& p : points) {
+      WriteSpotHeightLine(heights, p.X, p.Y, p.Text, d);
+      heights += "\r\n";
+      std::string numbers;
+      WriteSpotHeightLine(numbers, p.X, p.Y, "", d);
+      texts += p.Text + " " + numbers.substr(0, numbers.size() - 1) + "\r\n";
+    }
+    const std::string tag = "d" + std::to_string(d);
+    Seed("pointlist", "heights" + tag, std::string(1, static_cast<char>(1 | (d << 1))) + heights);
+    Seed("pointlist", "texts" + tag, std::string(1, static_cast<char>(d << 1)) + texts);
+  }
+}
+
+
 // --- Multi-layer files ------------------------------------------------------------
 
 // Multi-layer files as the multi-layer exporter writes them, from a small
@@ -2857,6 +2904,7 @@ int main(int argc, char** argv) {
   TiledTiffFiles();
   TerrainFiles();
   SublayerTextFiles();
+  PointListTexts();
   MultiLayerFiles();
   fs::remove_all(gWork);
   return 0;

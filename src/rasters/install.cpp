@@ -6,12 +6,14 @@
 #include <utility>
 
 #include "cadastre/view/ntvview.h"
+#include "cadastre/group/lotsdb.h"
 #include "cadastre/view/viewparts.h"
 #include "foundation/text/numtext.h"
 #include "platform/gui/app/application.h"
 #include "platform/gui/app/messages.h"
 #include "rasters/layers/rasterlamp.h"
 #include "rasters/layers/rasters.h"
+#include "rasters/paint/rasterdrawwnd.h"
 #include "rasters/tiled/rasterforms.h"
 #include "rasters/tiled/tiledkinds.h"
 #include "rasters/windows/rasdescrwnd.h"
@@ -20,9 +22,12 @@
 #include "shell/config/config.h"
 #include "shell/config/configwnd.h"
 #include "shell/document/cadastral.h"
+#include "shell/document/coordinatewnd.h"
 #include "shell/document/nmdichild.h"
 #include "shell/frame/mainformimp.h"
+#include "view/snap/latch.h"
 #include "view/tools/hinttools.h"
+#include "view/tools/krzyzconf.h"
 #include "view/tools/pointtools.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
@@ -59,6 +64,39 @@ bool Adopt(TKrzyz* Tool, TPickCallbacks& Callbacks) {
   if (Tool == nullptr) return false;
   Tool->OnFinish = std::move(Callbacks.OnFinish);
   return true;
+}
+
+// The end of a map tool of the raster window, run once however the tool
+// ends: by its finish callback (the view resets or replaces it) or, when it
+// is freed without being finished (its point callback ended it, a right
+// click or its snapping window ended it), when it goes. It rides in the
+// tool's Data, which goes with the tool.
+class TMapToolEnd final : public TObject {
+public:
+  explicit TMapToolEnd(std::function<void()> End) : end_(std::move(End)) {}
+  ~TMapToolEnd() override { Run(); }
+  void Run() {
+    if (!end_) return;
+    const std::function<void()> end = std::move(end_);
+    end_ = nullptr;
+    end();
+  }
+
+private:
+  std::function<void()> end_;
+};
+
+// What Tool picked for the raster window.
+TMapPick PickOf(TKrzyz* Tool) {
+  TMapPick pick;
+  if (auto* rect = dynamic_cast<TRectKrzyz*>(Tool)) {
+    pick.Rect = rect->Rect();
+  } else if (auto* latch = dynamic_cast<TLatchKrzyz*>(Tool)) {
+    latch->GetPrevPoint(pick.Point);
+  } else if (auto* point = dynamic_cast<TWskPunktKrzyz*>(Tool)) {
+    pick.Point = TRealPoint{point->X, point->Y};
+  }
+  return pick;
 }
 
 // The raster part of one cadastral view: the view's raster group, owned by
@@ -152,10 +190,64 @@ private:
     hooks.ResetTool = [this] {
       if (!view_.Destroying()) view_.ResetKrzyz();
     };
+    hooks.StartMapTool = [this](TMapTool Kind, const std::string& Prompt,
+                                std::function<bool(const TMapPick&)> OnPick, std::function<void()> OnEnd) {
+      return StartMapTool(Kind, Prompt, std::move(OnPick), std::move(OnEnd));
+    };
+    hooks.SetToolHint = [this](const std::string& Hint) {
+      if (auto* tool = dynamic_cast<THintKrzyz*>(view_.Krzyz()))
+        if (dynamic_cast<TMapToolEnd*>(tool->Data.get()) != nullptr) tool->SetHint(Hint);
+    };
+    hooks.SetRightClick = [this](std::function<void()> OnRightClick) {
+      if (view_.Destroying()) return;
+      if (!OnRightClick) {
+        view_.OnToolPopup = nullptr;
+        return;
+      }
+      view_.OnToolPopup = [OnRightClick = std::move(OnRightClick)](int, int, TKrzyz*) { OnRightClick(); };
+    };
+    hooks.Signal = [this] {
+      if (view_.KrzyzConf() != nullptr) PlaySignal(*view_.KrzyzConf(), kSignalOk);
+    };
+    hooks.FittingChanged = [this] {
+      if (view_.Destroying()) return;
+      if (auto* main = dynamic_cast<TMainFormImp*>(platform::Application().MainForm())) main->UpdateControls();
+    };
+    hooks.AskArea = [this](TRealRect& Area) {
+      TPointsService* points = view_.MainGroup() != nullptr ? &view_.MainGroup()->PointsService() : nullptr;
+      auto dialog = platform::MakeForm<TCoordinateWnd>(MakeCoordinatePoints(points), "0", "0", "0", "0");
+      if (dialog->ShowModal() != platform::mrOk || dialog->Clip() == nullptr) return false;
+      Area = dialog->Clip()->GetBounds();
+      return true;
+    };
     hooks.DefaultColour = [this] { return view_.Settings().RasterColour; };
     hooks.Settings = &view_.Settings();
     hooks.Closed = [this] { WindowClosed(); };
     return hooks;
+  }
+
+  // The raster window's map tool on the view (see TRasterWndHooks).
+  bool StartMapTool(TMapTool Kind, const std::string& Prompt, std::function<bool(const TMapPick&)> OnPick,
+                    std::function<void()> OnEnd) {
+    if (view_.Destroying()) return false;
+    TKrzyzPointEvent onPoint = [OnPick = std::move(OnPick)](TKrzyz* Sender) { return OnPick(PickOf(Sender)); };
+    TKrzyz* tool = nullptr;
+    switch (Kind) {
+      case TMapTool::Point: tool = view_.StartWskPunktKrzyz(0, std::move(onPoint), Prompt); break;
+      case TMapTool::SnapPoint:
+        view_.StartLWskPunktKrzyz(0, false, std::move(onPoint), Prompt);
+        tool = dynamic_cast<TLWskPunktKrzyz*>(view_.Krzyz());
+        break;
+      case TMapTool::Rect: tool = view_.StartRectKrzyz(0, std::move(onPoint), Prompt); break;
+    }
+    if (tool == nullptr) return false;
+    auto end = std::make_unique<TMapToolEnd>([alive = alive_, OnEnd = std::move(OnEnd)] {
+      if (*alive && OnEnd) OnEnd();
+    });
+    TMapToolEnd* ender = end.get();
+    tool->Data = std::move(end);
+    tool->OnFinish = [ender](TKrzyz*, std::int32_t) { ender->Run(); };
+    return true;
   }
 
   // The window closed: forgotten at once, freed once the events of its
@@ -196,6 +288,8 @@ void InstallRasters() {
   SetRasterDescriptionWindow(&RasterDescriptionWindow());
   // The windows the tiled raster kinds open.
   SetRasterForms(&RasterWindowForms());
+  // The paint editor a tiled raster's fragment is painted in.
+  SetRasterPaintEditor(&RasterDrawEditor());
   ViewPartFactories().Rasters = [](TNTvView& View, const TViewPartContext& Context) -> std::unique_ptr<TViewPart> {
     return std::make_unique<TRasterViewPart>(View, Context);
   };

@@ -4,7 +4,8 @@
 // view's raster window "Rastry" and answers the view's close question, the
 // descriptive value under the cursor and the settings; the JPEG defaults of the rasters' coder; the configuration
 // window's raster buttons (the catalogue's folder, its scan and its
-// reread); and the tiled raster kinds. The program calls it once before its
+// reread); the tiled raster kinds; and the paint editor of their
+// fragments. The program calls it once before its
 // first document window; tests that need it call it in their set-up. GUI
 // thread only.
 #pragma once

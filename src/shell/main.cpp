@@ -27,6 +27,7 @@
 #include "rasters/install.h"
 #include "topo/install.h"
 #include "fills/install.h"
+#include "exchange/install.h"
 #include "foundation/settings/printcfg.h"
 #include "foundation/settings/profile.h"
 #include "foundation/settings/settings.h"
@@ -69,6 +70,8 @@ int Run(bool AutomationStart) {
   InstallCadastralView();
   // Its main parcels groups answer the point, parcel and edit toolbars.
   InstallParcelOperations();
+  // Its "Warstwy" menu exports and imports sublayers and layers as text.
+  InstallLayerExchange();
   // Every cadastral view gets its raster group "Rastry" with its catalogue.
   InstallRasters();
   // Every cadastral view gets its topographic objects manager.

@@ -21,6 +21,10 @@ bool TUserQuery::Accept(const std::uint8_t* f, int) const {
   return GetU16(f + kRecModifier) != User;
 }
 
+bool TSublayerQuery::Accept(const std::uint8_t* f, int) const { return !RecordArchived(f); }
+
+bool TSublayerQuery::AcceptElement(const ObjectSaveRecord& e, int) const { return e.GetSublayer() == Number; }
+
 bool ElementInRect(const ObjectSaveRecord& e, int kind, const TLayerRect& rect) {
   if (rect.Contains(e.GetDouble(kRecP1X), e.GetDouble(kRecP1Y))) return true;
   if (kind == kKindLine && (e.GetKindByte() & 0x7) != kLineKindCircle)

@@ -31,6 +31,15 @@ public:
   std::uint32_t Date;
 };
 
+// The live records of one sublayer (what a sublayer holds when loaded).
+class TSublayerQuery : public TWarQuery {
+public:
+  explicit TSublayerQuery(int number) : Number(number) {}
+  bool Accept(const std::uint8_t* stored, int kind) const override;
+  bool AcceptElement(const ObjectSaveRecord& element, int kind) const override;
+  int Number;
+};
+
 // Point 1 inside the rectangle, or in a line layer point 2 of a record that
 // is not a circle; borders inside.
 bool ElementInRect(const ObjectSaveRecord& element, int kind, const TLayerRect& rect);

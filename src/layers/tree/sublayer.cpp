@@ -16,6 +16,7 @@
 #include "layers/dialogs/layerdlg.h"
 #include "layers/dialogs/sublayerdlg.h"
 #include "layers/store/layerapi.h"
+#include "layers/store/layerquery.h"
 #include "layers/tree/layertree.h"
 #include "layers/tree/objectlist.h"
 #include "layers/tree/treehost.h"
@@ -514,6 +515,15 @@ void TPodwarstwa::Unload() {
   Bounds = TRealRect{};
   UpdateShownFlag();
   TWarstwaImp::Unload();
+}
+
+void TPodwarstwa::ReloadFromFile() {
+  TWarstwa* layer = Layer();
+  if (layer == nullptr || (!HasFlag(kNodeLoaded) && !objects_)) return;
+  Unload();
+  // The layer reads its file; the other sublayers keep what they hold.
+  TSublayerQuery only(Number);
+  layer->Load(&only, nullptr);
 }
 
 std::string TPodwarstwa::GetDescription() {

@@ -147,6 +147,13 @@ class TPodwarstwa : public TWarstwaImp, public IPodwarstwa {
   bool FindLoadedValue(std::uint32_t Record, TObjectValueResult& Value);
   void ReadValueFromFile(std::uint32_t Record, TObjectValueResult& Value);
   void Save() override;
+  // A loaded sublayer whose file others wrote into (an import): its
+  // objects dropped and its live records read again through its layer, so
+  // that the map shows what the file holds. Unsaved changes are lost with
+  // the old objects: the caller saves them first. Nothing for a sublayer
+  // not loaded (it reads the file when it is loaded). Raises what the
+  // reading raises; what was read by then stays.
+  void ReloadFromFile();
   bool RestoreOriginal() override;
   bool SetColor(std::uint32_t C) override;
   bool SetDefaultColors() override;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <unordered_map>
 
+#include "platform/files/files.h"
 #include "platform/gui/app/application.h"
 #include "platform/memory/largepages.h"
 #include "platform/paint/gdiimpl.h"
@@ -74,6 +76,103 @@ std::unique_ptr<TBitmap> BitmapFromData(const void* data, std::size_t size, TCol
   QPainter painter(&bitmap->Internal().image);
   painter.drawImage(0, 0, picture);
   return bitmap;
+}
+
+namespace {
+
+// The row length a DIB row of Info takes, or 0 for a bit count that is no
+// DIB's of 1, 8 or 24 bits, a side below 1, or rows that do not fit Bits.
+std::size_t DibRowNeed(const TDibInfo& Info, std::size_t RowBytes, std::size_t Size) {
+  if (Info.Width < 1 || Info.Height == 0 || Info.Height == INT_MIN) return 0;
+  const std::size_t w = static_cast<std::size_t>(Info.Width);
+  const std::size_t h = static_cast<std::size_t>(Info.Height < 0 ? -Info.Height : Info.Height);
+  std::size_t need = 0;
+  switch (Info.BitCount) {
+    case 1: need = (w + 7) / 8; break;
+    case 8: need = w; break;
+    case 24: need = 3 * w; break;
+    default: return 0;
+  }
+  if (Info.BitCount != 24 && Info.Palette.empty()) return 0;
+  if (RowBytes < need || h > Size / RowBytes) return 0;
+  return need;
+}
+
+// The stored row of picture row Y (from the top) of Info.
+std::size_t StoredRow(const TDibInfo& Info, int Y) {
+  return Info.Height > 0 ? static_cast<std::size_t>(Info.Height - 1 - Y) : static_cast<std::size_t>(Y);
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> BitmapFromDibRows(const TDibInfo& Info, std::size_t RowBytes,
+                                           std::span<const std::uint8_t> Bits) {
+  if (DibRowNeed(Info, RowBytes, Bits.size()) == 0) return nullptr;
+  const int w = Info.Width;
+  const int h = Info.Height < 0 ? -Info.Height : Info.Height;
+  auto bitmap = std::make_unique<TBitmap>(w, h);
+  QImage& image = bitmap->Internal().image;
+  if (image.width() != w || image.height() != h) return nullptr;
+  std::vector<QRgb> palette(Info.Palette.size());
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = ToRgb(Info.Palette[i]);
+  const auto colour = [&](std::size_t index) { return index < palette.size() ? palette[index] : qRgb(0, 0, 0); };
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = Bits.data() + StoredRow(Info, y) * RowBytes;
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const auto ux = static_cast<std::size_t>(x);
+      switch (Info.BitCount) {
+        case 1: out[x] = colour((row[ux / 8] >> (7 - ux % 8)) & 1u); break;
+        case 8: out[x] = colour(row[ux]); break;
+        default: out[x] = qRgb(row[3 * ux + 2], row[3 * ux + 1], row[3 * ux]); break;
+      }
+    }
+  }
+  return bitmap;
+}
+
+bool BitmapToDibRows(const TBitmap& Bitmap, const TDibInfo& Info, std::size_t RowBytes,
+                     std::span<std::uint8_t> Bits) {
+  const QImage& image = *BitmapImage(Bitmap);
+  const int w = image.width();
+  const int h = image.height();
+  if (DibRowNeed(Info, RowBytes, Bits.size()) == 0 || w > Info.Width ||
+      h > (Info.Height < 0 ? -Info.Height : Info.Height)) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  // Most pixels of a picture share a few colours: each colour is looked up
+  // in the palette once.
+  std::unordered_map<QRgb, std::uint8_t> nearest;
+  const auto index = [&](QRgb c) {
+    const auto found = nearest.find(c);
+    if (found != nearest.end()) return found->second;
+    const auto i = static_cast<std::uint8_t>(NearestPaletteIndex(Info.Palette, RGB(qRed(c), qGreen(c), qBlue(c))));
+    nearest.emplace(c, i);
+    return i;
+  };
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = Bits.data() + StoredRow(Info, y) * RowBytes;
+    const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const auto ux = static_cast<std::size_t>(x);
+      const QRgb c = in[x] & 0xFFFFFFu;
+      switch (Info.BitCount) {
+        case 1: {
+          const auto bit = static_cast<std::uint8_t>(0x80u >> (ux % 8));
+          row[ux / 8] = static_cast<std::uint8_t>(index(c) & 1u ? row[ux / 8] | bit : row[ux / 8] & ~bit);
+          break;
+        }
+        case 8: row[ux] = index(c); break;
+        default:
+          row[3 * ux] = static_cast<std::uint8_t>(qBlue(c));
+          row[3 * ux + 1] = static_cast<std::uint8_t>(qGreen(c));
+          row[3 * ux + 2] = static_cast<std::uint8_t>(qRed(c));
+          break;
+      }
+    }
+  }
+  return true;
 }
 
 TBitmap::~TBitmap() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/paint/gdi.h"
 #include "platform/paint/paintsurface.h"
@@ -74,6 +75,25 @@ class TBitmapRows {
 // pixels come out in the colour behind. nullptr when the bytes are no
 // picture.
 std::unique_ptr<TBitmap> BitmapFromData(const void* data, std::size_t size, TColor behind = clWhite);
+
+// Pixel rows of a device-independent bitmap (TDibInfo: 1, 8 or 24 bits a
+// pixel, bottom-up when Height > 0, 1 bit most significant first, 24 bits as
+// blue, green, red), each row RowBytes long (no padding is assumed), to and
+// from a bitmap, for pictures kept in the rows of a file image.
+//
+// BitmapFromDibRows: a new bitmap of Info's size with the rows' pixels; an
+// index past the palette is black. BitmapToDibRows: the bitmap's pixels
+// written at the top left of the rows, the rows' pixels beyond the bitmap
+// left as they are; a 1- or 8-bit pixel takes the index of the nearest
+// colour of Info.Palette (NearestPaletteIndex). Both fail (null, false,
+// nothing written) for another bit count, an empty palette at 1 or 8 bits,
+// rows shorter than Info.Width takes, Bits shorter than the rows, a side
+// below 1 and, when writing, a bitmap larger than Info. Any thread, one
+// bitmap a thread; the bitmap's canvas must not be drawn on meanwhile.
+std::unique_ptr<TBitmap> BitmapFromDibRows(const TDibInfo& Info, std::size_t RowBytes,
+                                           std::span<const std::uint8_t> Bits);
+bool BitmapToDibRows(const TBitmap& Bitmap, const TDibInfo& Info, std::size_t RowBytes,
+                     std::span<std::uint8_t> Bits);
 
 // A persistent surface that no window shows: a window surface's stand-in for
 // back buffers and tests. GUI thread, or one drawing thread at a time.

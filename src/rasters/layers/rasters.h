@@ -106,6 +106,9 @@ public:
   // is refilled.
   void DeleteRaster(TRasterBase& Raster);
   void SetMarker(const TRealPoint& Point, bool Shown);
+  // The marker's point and whether the group draws it.
+  const TRealPoint& MarkerPoint() const { return marker_; }
+  bool MarkerShown() const { return markerShown_; }
   // The close question: "W rastrach dokonano zmian, które nie zostały
   // zapisane. Kontynuować ?" once, when any raster is changed; anything but
   // yes clears CanClose.

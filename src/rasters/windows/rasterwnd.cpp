@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <memory>
+#include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,12 +31,18 @@
 #include "rasters/tiled/colorraster.h"
 #include "rasters/tiled/descriptiveraster.h"
 #include "rasters/tiled/monoraster.h"
+#include "rasters/tiled/newraster.h"
 #include "rasters/tiled/rastercreate.h"
 #include "rasters/tiled/truecolorraster.h"
 #include "rasters/windows/rasterconvert.h"
 #include "rasters/windows/rasterdescriptivewnd.h"
+#include "rasters/windows/pointsfitwnd.h"
+#include "rasters/windows/precparamwnd.h"
+#include "rasters/windows/rasterfitwnd.h"
 #include "rasters/windows/rasterinfownd.h"
 #include "rasters/windows/selrasterwnd.h"
+#include "shell/config/config.h"
+#include "ui/viewer.h"
 
 using namespace platform;
 
@@ -185,11 +194,29 @@ TRasterWnd::TRasterWnd(TRasters& Group, std::string RasterDir, TRasterWndHooks H
   item(RotateMenu, "Rotate180", 2, "Obrót o 180 stopni", &TRasterWnd::RotateBtnClick);
   item(RotateMenu, "Rotate270", 3, "Obrót o 270 stopni", &TRasterWnd::RotateBtnClick);
   item(RotateMenu, "Mirror", 4, "Odbicie lustrzane", &TRasterWnd::RotateBtnClick);
-  // The fit menu: its buttons follow the command mask; the fits come
-  // with the map commands.
+  // The fit menus and the cut menu; each item runs its command.
+  auto command = [this, &item](TMyMenu* Menu, const char* Name, int Tag, const char* Caption,
+                               void (TRasterWnd::*Handler)()) {
+    auto* b = item(Menu, Name, Tag, Caption, nullptr);
+    b->OnClick = [this, Handler](TComponent&) { (this->*Handler)(); };
+    return b;
+  };
   FitMenu = menu("FitMenu");
-  AfiFitBtn = item(FitMenu, "AfiFitBtn", 1, "Wpasowanie afiniczne", nullptr);
-  MoveFitBtn = item(FitMenu, "MoveFitBtn", 4, "Przesunięcie rastra", nullptr);
+  SimpleFitBtn = command(FitMenu, "SimpleFitBtn", 0, "Wpasowanie proste", &TRasterWnd::SimpleFitBtnClick);
+  PointsFitBtn =
+      command(FitMenu, "PointsFitBtn", 1, "Wpasowanie proste (wiele punktów)", &TRasterWnd::PointsFitBtnClick);
+  AfiFitBtn = command(FitMenu, "AfiFitBtn", 2, "Wpasowanie afiniczne", &TRasterWnd::AfiFitBtnClick);
+  MoveFitBtn = command(FitMenu, "MoveFitBtn", 3, "Przesunięcie rastra", &TRasterWnd::MoveFitBtnClick);
+  PrecisionFitBtn =
+      command(FitMenu, "PrecisionFitBtn", 4, "Wpasowanie precyzyjne", &TRasterWnd::PrecisionFitBtnClick);
+  OrtoFitMenu = menu("OrtoFitMenu");
+  OrtoFitBtn = command(OrtoFitMenu, "OrtoFitBtn", 0, "Wpasowanie ortofotograficzne", &TRasterWnd::OrtoFitBtnClick);
+  OrtoSimpleFitBtn = command(OrtoFitMenu, "OrtoSimpleFitBtn", 1, "Wpasowanie ortofotograficzne uproszczone",
+                             &TRasterWnd::OrtoSimpleFitBtnClick);
+  CutMenu = menu("CutMenu");
+  CutByCross = command(CutMenu, "CutByCross", 0, "Obcięcie rastra przez wskazanie", &TRasterWnd::CutByCrossClick);
+  CutByWnd = command(CutMenu, "CutByWnd", 1, "Obcięcie rastra przez podanie współrzędnych",
+                     &TRasterWnd::CutByWndClick);
   ColorMenu = menu("ColorMenu");
   item(ColorMenu, "Brightness", 0, "Jasność", &TRasterWnd::EffectsBtnClick);
   item(ColorMenu, "Contrast", 1, "Kontrast", &TRasterWnd::EffectsBtnClick);
@@ -241,8 +268,6 @@ TRasterWnd::TRasterWnd(TRasters& Group, std::string RasterDir, TRasterWndHooks H
   Rotate->OnClick = [this](TComponent&) { RotateClick(); };
   SavePicture->OnClick = [this](TComponent&) { SavePictureClick(); };
   Fit->OnClick = [this](TComponent&) { FitClick(); };
-  AfiFitBtn->OnClick = [this](TComponent&) { AfiFitBtnClick(); };
-  MoveFitBtn->OnClick = [this](TComponent&) { MoveFitBtnClick(); };
   OrtoFit->OnClick = [this](TComponent&) { OrtoFitClick(); };
   CutBtn->OnClick = [this](TComponent&) { CutBtnClick(); };
   DrawBtn->OnClick = [this](TComponent&) { DrawBtnClick(); };
@@ -307,7 +332,11 @@ void TRasterWnd::ApplyCommandMask(int Row) {
 }
 
 bool TRasterWnd::ForgetRaster(TRasterBase& Raster) {
+  // A later raster at the same address is another raster.
+  if (&Raster == lastPointsRaster_) lastPointsRaster_ = nullptr;
+  if (&Raster == resumeRaster_) resumeRaster_ = nullptr;
   if (&Raster == Target) {
+    // The tool's end shows the window and clears the fitting flag.
     if (hooks_.ResetTool) hooks_.ResetTool();
     Target = nullptr;
   }
@@ -658,13 +687,609 @@ void TRasterWnd::CreateDescrRasterClick() {
 }
 // --- End of the windows of the other dialogs ---
 
-// The map commands come with the fits: the buttons follow the mask only.
-void TRasterWnd::FitClick() {}
-void TRasterWnd::AfiFitBtnClick() {}
-void TRasterWnd::MoveFitBtnClick() {}
-void TRasterWnd::OrtoFitClick() {}
-void TRasterWnd::CutBtnClick() {}
-void TRasterWnd::DrawBtnClick() {}
+// --- The map commands ---------------------------------------------------------------
+
+// Named, not anonymous: the unity build puts this file beside others.
+namespace rasterwnd {
+
+constexpr char kCutPrompt[] = "Wskaż obszar do którego zostanie przycięty wybrany raster";
+constexpr char kDrawPrompt[] = "Wskaż obszar na rastrze do rysowania";
+constexpr char kAddFitPointPrompt[] = "Wskaż punkt, który będzie dodany do listy punktów do wpasowania";
+constexpr char kGridPointPrompt[] = "Wskaż punkt";
+constexpr char kTooManyPoints[] = "Zbyt wiele punktów";
+constexpr char kAbortFit[] = "Przerwać wpasowanie ?";
+// All four corners picked.
+constexpr std::int32_t kAllCorners = 15;
+// The grid counts the precision fit starts from: 9 points across, 6 down.
+constexpr std::int32_t kDefaultIntervalsV = 5;
+constexpr std::int32_t kDefaultIntervalsH = 8;
+// Half the side of the map square the view shows around a predicted grid
+// point.
+constexpr double kGridViewHalfSide = 8.0;
+
+// Rounds halves to the even neighbour (the mode the program keeps).
+std::int64_t RoundEven(double Value) { return static_cast<std::int64_t>(std::nearbyint(Value)); }
+
+// Clamped into the pixel coordinates' range.
+std::int32_t ToPixel(double Value) {
+  if (!std::isfinite(Value)) return 0;
+  return static_cast<std::int32_t>(std::clamp(Value, -2147483648.0, 2147483647.0));
+}
+
+// The raster's size in pixels (false: it has none).
+bool RasterSize(TRasterBase& Raster, double& W, double& H) {
+  if (auto* old = dynamic_cast<TRaster*>(&Raster)) {
+    W = old->Width();
+    H = old->Height();
+  } else if (auto* tiled = dynamic_cast<TNewRaster*>(&Raster)) {
+    W = tiled->Header.Width;
+    H = tiled->Header.Height;
+  } else {
+    return false;
+  }
+  return W > 0 && H > 0;
+}
+
+// The map rectangle of Raster's pixels as a map rectangle of the raster
+// operations (Y east, X north).
+TMapRect MapRectOf(const TRealRect& R) { return TMapRect{R.Top, R.Left, R.Bottom, R.Right}; }
+
+double Distance(const TPoint& A, const TPoint& B) {
+  return std::hypot(static_cast<double>(A.X) - B.X, static_cast<double>(A.Y) - B.Y);
+}
+
+}  // namespace rasterwnd
+
+TPoint TRasterWnd::WorldToRasterPixel(TRasterBase& Raster, const TRealPoint& P) {
+  double w = 0, h = 0;
+  if (!rasterwnd::RasterSize(Raster, w, h)) return TPoint{};
+  const TRealRect r = Raster.GetObszar();
+  const double width = std::abs(r.Bottom - r.Top);
+  const double height = std::abs(r.Right - r.Left);
+  if (width <= 0.0 || height <= 0.0) return TPoint{};
+  const double column = static_cast<double>(rasterwnd::RoundEven((P.Y - r.Top) * w / width));
+  const double row = h - static_cast<double>(rasterwnd::RoundEven((P.X - r.Left) * h / height));
+  return TPoint{rasterwnd::ToPixel(column), rasterwnd::ToPixel(row)};
+}
+
+const char* TRasterWnd::CornerPrompt(int Corner) {
+  switch (Corner) {
+    case 1: return "Wskaż lewy dolny narożnik";
+    case 2: return "Wskaż lewy górny narożnik";
+    case 3: return "Wskaż prawy górny narożnik";
+    default: return "Wskaż prawy dolny narożnik";
+  }
+}
+
+std::string TRasterWnd::PromptFitPoint(int Index) const {
+  if (Index < 0 || Index >= static_cast<int>(FitPoints.size())) return {};
+  const TPointFit& p = *FitPoints[static_cast<std::size_t>(Index)];
+  const int decimals = hooks_.Settings != nullptr ? hooks_.Settings->Decimals : 2;
+  std::string text = "Wskaż punkt nr " + std::to_string(Index + 1) + ": " + RealToStr(p.X, decimals) + ", " +
+                     RealToStr(p.Y, decimals);
+  if (FitKind == kPointsFitOrtho) text += ", " + RealToStr(p.Z, decimals);
+  if (!p.Name.empty()) text += " (" + p.Name + ")";
+  return text;
+}
+
+// --- Tools ---
+
+bool TRasterWnd::RunMapTool(TMapTool Kind, const std::string& Prompt, bool (TRasterWnd::*OnPick)(const TMapPick&),
+                            void (TRasterWnd::*OnEnd)(), void (TRasterWnd::*RightClick)()) {
+  resumeRaster_ = nullptr;
+  if (!hooks_.StartMapTool) {
+    Target = nullptr;
+    return false;
+  }
+  std::weak_ptr<TRasterWnd*> self = self_;
+  const std::uint32_t serial = ++toolSerial_;
+  Hide();
+  const bool started = hooks_.StartMapTool(
+      Kind, Prompt,
+      [self, OnPick](const TMapPick& Pick) {
+        const auto alive = self.lock();
+        // The window went: the tool ends.
+        if (!alive || *alive == nullptr) return true;
+        return ((*alive)->*OnPick)(Pick);
+      },
+      [self, OnEnd, serial] {
+        const auto alive = self.lock();
+        if (!alive || *alive == nullptr || (*alive)->toolSerial_ != serial) return;
+        (*alive)->toolRunning_ = false;
+        ((*alive)->*OnEnd)();
+      });
+  if (!started) {
+    ++toolSerial_;
+    Target = nullptr;
+    Show();
+    return false;
+  }
+  toolRunning_ = true;
+  if (RightClick != nullptr) {
+    if (hooks_.SetRightClick) {
+      hooks_.SetRightClick([self, RightClick] {
+        const auto alive = self.lock();
+        if (alive && *alive != nullptr) ((*alive)->*RightClick)();
+      });
+    }
+    SetFitting(true);
+  }
+  return true;
+}
+
+void TRasterWnd::SetFitting(bool Value) {
+  if (Fitting == Value) return;
+  Fitting = Value;
+  if (hooks_.FittingChanged) hooks_.FittingChanged();
+}
+
+void TRasterWnd::SetHint(const std::string& Hint) {
+  if (hooks_.SetToolHint) hooks_.SetToolHint(Hint);
+}
+
+void TRasterWnd::ResetTool() {
+  if (hooks_.ResetTool) hooks_.ResetTool();
+}
+
+void TRasterWnd::Signal() {
+  if (hooks_.Signal) hooks_.Signal();
+}
+
+void TRasterWnd::EndFitTool() {
+  if (hooks_.SetRightClick) hooks_.SetRightClick({});
+  // A walk ended early leaves no marker behind.
+  if (markerShown_) HideMarker();
+  Show();
+  SetFitting(false);
+}
+
+void TRasterWnd::PickToolFinished() {
+  EndFitTool();
+  Target = nullptr;
+}
+
+void TRasterWnd::HideMarker() {
+  markerShown_ = false;
+  StopRedraw();
+  group_.SetMarker(TRealPoint{0, 0}, false);
+  if (hooks_.Redraw) hooks_.Redraw();
+}
+
+int TRasterWnd::RowOf(const TRasterBase& Raster) const {
+  for (int i = 0; i < group_.GetCount(); ++i)
+    if (group_.GetRaster(i) == &Raster) return i + 1;
+  return 0;
+}
+
+void TRasterWnd::FitDone(TRasterBase& Raster) {
+  Raster.Changed = true;
+  for (auto& point : FitPoints) point->Pointed = false;
+  MapChanged = true;
+  FillGrid();
+}
+
+// --- The menus ---
+
+void TRasterWnd::FitClick() {
+  TRasterBase* raster = Selected();
+  if (raster == nullptr || !raster->Offers(rcFit)) return;
+  FitMenu->ShowAt(Fit);
+}
+
+void TRasterWnd::OrtoFitClick() {
+  TRasterBase* raster = Selected();
+  if (raster == nullptr || !raster->Offers(rcOrtoFit)) return;
+  OrtoFitMenu->ShowAt(OrtoFit);
+}
+
+void TRasterWnd::CutBtnClick() {
+  TRasterBase* raster = Selected();
+  if (raster == nullptr || !raster->Offers(rcCut)) return;
+  CutMenu->ShowAt(CutBtn);
+}
+
+// --- The corner fit ---
+
+void TRasterWnd::SimpleFitBtnClick() {
+  TRasterBase* raster = Selected();
+  if (raster == nullptr || !raster->Offers(rcFit)) return;
+  Target = raster;
+  StartFitPicking();
+}
+
+void TRasterWnd::StartFitPicking() {
+  if (Target == nullptr) return;
+  {
+    const rasterwnd::TBelowDialogs below{*this};
+    auto dialog = MakeForm<TRasterFit>(nullptr, *Target);
+    if (dialog->ShowModal() != mrOk) {
+      Target = nullptr;
+      return;
+    }
+  }
+  PickedCorners = 0;
+  CurrentCorner = 1;
+  RunMapTool(TMapTool::Point, CornerPrompt(CurrentCorner), &TRasterWnd::CornerPicked, &TRasterWnd::PickToolFinished,
+             &TRasterWnd::CornersRightClick);
+}
+
+void TRasterWnd::StoreCorner(const TPoint& Pixel) {
+  const int corner = std::clamp(CurrentCorner, 1, 4);
+  Target->CornerPixels[static_cast<std::size_t>(corner - 1)] = Pixel;
+  PickedCorners |= 1 << (corner - 1);
+  CurrentCorner = corner % 4 + 1;
+}
+
+bool TRasterWnd::CornerPicked(const TMapPick& Pick) {
+  if (Target == nullptr) return true;
+  Signal();
+  StoreCorner(WorldToRasterPixel(*Target, Pick.Point));
+  SetHint(CornerPrompt(CurrentCorner));
+  return false;
+}
+
+int TRasterWnd::AskCorner(bool FitShown) {
+  auto dialog = MakeForm<TRasterFitCorners>(nullptr, PickedCorners == rasterwnd::kAllCorners);
+  if (!FitShown) dialog->Fit->SetVisible(false);
+  dialog->Corners->SetItemIndex(std::clamp(CurrentCorner, 1, 4) - 1);
+  const int result = dialog->ShowModal();
+  if (result == mrOk) {
+    CurrentCorner = std::clamp(dialog->Corner(), 1, 4);
+    SetHint(CornerPrompt(CurrentCorner));
+  }
+  return result;
+}
+
+void TRasterWnd::CornersRightClick() {
+  if (Target == nullptr) {
+    ResetTool();
+    return;
+  }
+  const int result = AskCorner(true);
+  if (result == mrOk) return;
+  if (result == TRasterFitCorners::kMrFit && PickedCorners == rasterwnd::kAllCorners && Target != nullptr) {
+    StopRedraw();
+    if (Target->FitByCorners()) FitDone(*Target);
+  }
+  ResetTool();
+}
+
+// --- The points fits ---
+
+void TRasterWnd::PointsFit(std::uint8_t Kind) {
+  TRasterBase* raster = Selected();
+  if (raster == nullptr) return;
+  const std::uint16_t command = Kind == kPointsFitAffine          ? rcAfiFit
+                                : Kind == kPointsFitShift         ? rcMoveFit
+                                : Kind == kPointsFitOrtho         ? rcOrtoFit
+                                : Kind == kPointsFitSimpleOrtho   ? rcOrtoFit
+                                                                  : rcFit;
+  if (!raster->Offers(command)) return;
+  FitKind = Kind;
+  Target = raster;
+  RunPointsFit();
+}
+
+void TRasterWnd::PointsFitBtnClick() { PointsFit(kPointsFitSimilarity); }
+void TRasterWnd::AfiFitBtnClick() { PointsFit(kPointsFitAffine); }
+void TRasterWnd::OrtoFitBtnClick() { PointsFit(kPointsFitOrtho); }
+void TRasterWnd::OrtoSimpleFitBtnClick() { PointsFit(kPointsFitSimpleOrtho); }
+void TRasterWnd::MoveFitBtnClick() { PointsFit(kPointsFitShift); }
+
+int TRasterWnd::ShowPointsWindow(int Row, bool AddPoints, int& SelectedIndex) {
+  std::unique_ptr<TPointsFitWnd> window;
+  if (FitKind == kPointsFitOrtho)
+    window = MakeForm<TPointsOrtoFitWnd>(nullptr, FitPoints, *Target);
+  else
+    window = MakeForm<TPointsFitWnd>(nullptr, FitPoints, FitKind, *Target);
+  window->AddPoints->SetEnabled(AddPoints);
+  if (Row > 0 && Row < window->Viewer->RowCount()) window->Viewer->SetRow(Row);
+  const int result = window->ShowModal();
+  SelectedIndex = window->Viewer->Row() - 1;
+  if (result == TPointsFitWnd::kMrFit && Target != nullptr) {
+    StopRedraw();
+    if (Target->FitByPoints(FitPoints, FitKind, window->LandDescription())) FitDone(*Target);
+  }
+  return result;
+}
+
+void TRasterWnd::RunPointsFit() {
+  if (Target == nullptr) return;
+  if (Target != lastPointsRaster_) {
+    FitPoints.clear();
+    lastPointsRaster_ = Target;
+  }
+  int selected = 0;
+  int result = mrCancel;
+  {
+    const rasterwnd::TBelowDialogs below{*this};
+    result = ShowPointsWindow(0, true, selected);
+  }
+  if (result == mrOk && !FitPoints.empty()) {
+    CurrentCorner = std::clamp(selected, 0, static_cast<int>(FitPoints.size()) - 1);
+    RunMapTool(TMapTool::Point, PromptFitPoint(CurrentCorner), &TRasterWnd::FitPointPicked,
+               &TRasterWnd::PickToolFinished, &TRasterWnd::PointsRightClick);
+    return;
+  }
+  if (result == TPointsFitWnd::kMrAddPoints) {
+    if (RunMapTool(TMapTool::SnapPoint, rasterwnd::kAddFitPointPrompt, &TRasterWnd::NewPointPicked,
+                   &TRasterWnd::AddPointsFinished, nullptr))
+      SetFitting(true);
+    return;
+  }
+  Target = nullptr;
+}
+
+bool TRasterWnd::FitPointPicked(const TMapPick& Pick) {
+  if (Target == nullptr || FitPoints.empty()) return true;
+  Signal();
+  const int count = static_cast<int>(FitPoints.size());
+  const int index = std::clamp(CurrentCorner, 0, count - 1);
+  TPointFit& point = *FitPoints[static_cast<std::size_t>(index)];
+  // The raster fits read the column from PointedY and the row from
+  // PointedX (rasters/fit/fitdata.h).
+  const TPoint pixel = WorldToRasterPixel(*Target, Pick.Point);
+  point.PointedY = pixel.X;
+  point.PointedX = pixel.Y;
+  point.Pointed = true;
+  CurrentCorner = (index + 1) % count;
+  SetHint(PromptFitPoint(CurrentCorner));
+  return false;
+}
+
+void TRasterWnd::PointsRightClick() {
+  if (Target == nullptr) {
+    ResetTool();
+    return;
+  }
+  int selected = 0;
+  const int result = ShowPointsWindow(CurrentCorner + 1, false, selected);
+  if (result == mrOk && !FitPoints.empty()) {
+    CurrentCorner = std::clamp(selected, 0, static_cast<int>(FitPoints.size()) - 1);
+    SetHint(PromptFitPoint(CurrentCorner));
+    return;
+  }
+  ResetTool();
+}
+
+bool TRasterWnd::NewPointPicked(const TMapPick& Pick) {
+  auto point = std::make_unique<TPointFit>(std::string(), Pick.Point.X, Pick.Point.Y, 0.0);
+  auto dialog = MakeForm<TAddFitPoint>(nullptr, *point, FitKind);
+  if (dialog->ShowModal() == mrOk) FitPoints.push_back(std::move(point));
+  return false;
+}
+
+void TRasterWnd::AddPointsFinished() {
+  EndFitTool();
+  resumeRaster_ = Target;
+  Target = nullptr;
+  if (resumeRaster_ != nullptr) PostMessageOnce(Handle(), kMsgResumePointsFit);
+}
+
+void TRasterWnd::WMResumePointsFit() {
+  if (resumeRaster_ == nullptr || toolRunning_) return;
+  Target = resumeRaster_;
+  resumeRaster_ = nullptr;
+  RunPointsFit();
+}
+
+std::intptr_t TRasterWnd::HandleMessage(std::uint32_t Msg, std::uintptr_t WParam, std::intptr_t LParam) {
+  if (Msg == kMsgResumePointsFit) {
+    WMResumePointsFit();
+    return 0;
+  }
+  return TForm::HandleMessage(Msg, WParam, LParam);
+}
+
+// --- The precision fit ---
+
+void TRasterWnd::PrecisionFitBtnClick() {
+  TRasterBase* raster = Selected();
+  if (raster == nullptr || !raster->Offers(rcFit)) return;
+  Target = raster;
+  StartPrecisionFit();
+}
+
+void TRasterWnd::StartPrecisionFit() {
+  if (Target == nullptr) return;
+  {
+    const rasterwnd::TBelowDialogs below{*this};
+    // The grid's first index runs across (nH), its second down (nV).
+    Target->Grid.LastColumn = rasterwnd::kDefaultIntervalsV;
+    Target->Grid.LastRow = rasterwnd::kDefaultIntervalsH;
+    auto counts = MakeForm<TPrecParamWnd>();
+    counts->V->SetText(std::to_string(rasterwnd::kDefaultIntervalsH + 1));
+    counts->H->SetText(std::to_string(rasterwnd::kDefaultIntervalsV + 1));
+    if (counts->ShowModal() != mrOk) {
+      Target = nullptr;
+      return;
+    }
+    // The grid keeps a ring one step outside the crossings picked: more
+    // than kMaxMeasured intervals a side would be refused by the fit after
+    // the whole walk.
+    const std::int32_t across = counts->PointsV - 1;
+    const std::int32_t down = counts->PointsH - 1;
+    if (across > TPrecisionGrid::kMaxMeasured || down > TPrecisionGrid::kMaxMeasured) {
+      MessageBox(rasterwnd::kTooManyPoints, "", MB_OK | MB_ICONERROR);
+      Target = nullptr;
+      return;
+    }
+    // The counts window refuses fewer than three points a side.
+    if (across < 2 || down < 2) {
+      Target = nullptr;
+      return;
+    }
+    Target->Grid.LastRow = across;
+    Target->Grid.LastColumn = down;
+    auto dialog = MakeForm<TRasterFit>(nullptr, *Target);
+    if (dialog->ShowModal() != mrOk) {
+      Target = nullptr;
+      return;
+    }
+  }
+  PickedCorners = 0;
+  CurrentCorner = 1;
+  RunMapTool(TMapTool::Point, CornerPrompt(CurrentCorner), &TRasterWnd::PrecisionPointPicked,
+             &TRasterWnd::PickToolFinished, &TRasterWnd::AskAbortFit);
+}
+
+bool TRasterWnd::PrecisionPointPicked(const TMapPick& Pick) {
+  if (Target == nullptr) return true;
+  Signal();
+  const TPoint pixel = WorldToRasterPixel(*Target, Pick.Point);
+  TPrecisionGrid& grid = Target->Grid;
+  const std::int32_t nH = grid.LastRow;
+  const std::int32_t nV = grid.LastColumn;
+  if (PickedCorners != rasterwnd::kAllCorners) {
+    StoreCorner(pixel);
+    if (PickedCorners != rasterwnd::kAllCorners) {
+      SetHint(CornerPrompt(CurrentCorner));
+      return false;
+    }
+    const auto& c = Target->CornerPixels;
+    grid.At(0, 0) = c[1];
+    grid.At(0, nV) = c[0];
+    grid.At(nH, 0) = c[2];
+    grid.At(nH, nV) = c[3];
+    GridRow = 0;
+    GridCol = 1;
+    PredictGridPoint();
+    SetHint(rasterwnd::kGridPointPrompt);
+    return false;
+  }
+  grid.At(GridCol, GridRow) = pixel;
+  ++GridCol;
+  const bool edgeRow = GridRow == 0 || GridRow == nV;
+  if (edgeRow ? GridCol >= nH : GridCol > nH) {
+    ++GridRow;
+    GridCol = GridRow == nV ? 1 : 0;
+  }
+  if (GridRow <= nV) {
+    PredictGridPoint();
+    return false;
+  }
+  // The walk is complete.
+  TRasterBase& raster = *Target;
+  StopRedraw();
+  if (raster.PrecisionFit()) FitDone(raster);
+  HideMarker();
+  return true;
+}
+
+double TRasterWnd::MeanCornerAngle(const std::array<TPoint, 4>& Corners) {
+  const double x1 = Corners[0].X, y1 = Corners[0].Y;
+  const double x2 = Corners[1].X, y2 = Corners[1].Y;
+  const double x3 = Corners[2].X, y3 = Corners[2].Y;
+  const double x4 = Corners[3].X, y4 = Corners[3].Y;
+  double angles[] = {std::atan2(x1 - x2, y1 - y2), std::atan2(y2 - y3, x3 - x2), std::atan2(x4 - x3, y4 - y3),
+                     std::atan2(y1 - y4, x4 - x1)};
+  // Angles near +pi and -pi are one direction: they must not cancel.
+  double sum = 0.0;
+  for (double& a : angles) {
+    if (a < -std::numbers::pi / 2) a += 2 * std::numbers::pi;
+    sum += a;
+  }
+  return 0.25 * sum;
+}
+
+void TRasterWnd::PredictGridPoint() {
+  if (Target == nullptr) return;
+  const auto& c = Target->CornerPixels;
+  const double nH = Target->Grid.LastRow;
+  const double nV = Target->Grid.LastColumn;
+  if (nH <= 0 || nV <= 0) return;
+  const double step = static_cast<double>(rasterwnd::RoundEven(
+      0.25 * (rasterwnd::Distance(c[0], c[1]) / nV + rasterwnd::Distance(c[1], c[2]) / nH +
+              rasterwnd::Distance(c[2], c[3]) / nV + rasterwnd::Distance(c[3], c[0]) / nH)));
+  const double a = MeanCornerAngle(c);
+  const double j = GridCol;
+  const double i = GridRow;
+  const double column = c[1].X + std::trunc(j * step * std::cos(a) + i * step * std::sin(a));
+  const double row = c[1].Y + std::trunc(-j * step * std::sin(a) + i * step * std::cos(a));
+  double w = 0, h = 0;
+  if (!rasterwnd::RasterSize(*Target, w, h)) return;
+  const TRealRect r = Target->GetObszar();
+  const double y = r.Top + column * std::abs(r.Bottom - r.Top) / w;
+  const double x = r.Left + (h - row) * std::abs(r.Right - r.Left) / h;
+  StopRedraw();
+  group_.SetMarker(TRealPoint{x, y}, true);
+  markerShown_ = true;
+  if (hooks_.ZoomTo)
+    hooks_.ZoomTo(RealRect(x - rasterwnd::kGridViewHalfSide, y - rasterwnd::kGridViewHalfSide,
+                           x + rasterwnd::kGridViewHalfSide, y + rasterwnd::kGridViewHalfSide));
+}
+
+void TRasterWnd::AskAbortFit() {
+  if (Target == nullptr) {
+    ResetTool();
+    return;
+  }
+  if (PickedCorners != rasterwnd::kAllCorners) {
+    if (AskCorner(false) != mrOk) ResetTool();
+    return;
+  }
+  if (MessageBox(rasterwnd::kAbortFit, "", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  ResetTool();
+  // Hidden by the tool's end already; again for a view that reset nothing.
+  if (markerShown_) HideMarker();
+}
+
+// --- Cutting and painting ---
+
+void TRasterWnd::CutByCrossClick() {
+  TRasterBase* raster = Selected();
+  if (raster == nullptr || !raster->Offers(rcCut)) return;
+  Target = raster;
+  RunMapTool(TMapTool::Rect, rasterwnd::kCutPrompt, &TRasterWnd::CutPicked, &TRasterWnd::PickToolFinished, nullptr);
+}
+
+bool TRasterWnd::CutPicked(const TMapPick& Pick) {
+  Show();
+  CutRaster(Pick.Rect);
+  return true;
+}
+
+void TRasterWnd::CutByWndClick() {
+  TRasterBase* raster = Selected();
+  if (raster == nullptr || !raster->Offers(rcCut) || !hooks_.AskArea) return;
+  const rasterwnd::TBelowDialogs below{*this};
+  TRealRect area;
+  Target = raster;
+  if (hooks_.AskArea(area) && Target != nullptr) CutRaster(area);
+  Target = nullptr;
+}
+
+void TRasterWnd::CutRaster(const TRealRect& Area) {
+  if (Target == nullptr) return;
+  TRasterBase& raster = *Target;
+  StopRedraw();
+  if (!raster.Cut(rasterwnd::MapRectOf(RealRect(Area.Left, Area.Top, Area.Right, Area.Bottom)))) return;
+  raster.Changed = true;
+  if (const int row = RowOf(raster)) ShowRow(row);
+  MapChanged = true;
+}
+
+void TRasterWnd::DrawBtnClick() {
+  TRasterBase* raster = Selected();
+  if (raster == nullptr || !raster->Offers(rcDraw)) return;
+  Target = raster;
+  RunMapTool(TMapTool::Rect, rasterwnd::kDrawPrompt, &TRasterWnd::DrawRectPicked, &TRasterWnd::PickToolFinished,
+             nullptr);
+}
+
+bool TRasterWnd::DrawRectPicked(const TMapPick& Pick) {
+  Show();
+  if (Target == nullptr) return true;
+  TRasterBase& raster = *Target;
+  const TRealRect r = RealRect(Pick.Rect.Left, Pick.Rect.Top, Pick.Rect.Right, Pick.Rect.Bottom);
+  StopRedraw();
+  if (raster.EditFragment(rasterwnd::MapRectOf(r))) {
+    raster.Changed = true;
+    if (const int row = RowOf(raster)) ShowRow(row);
+    MapChanged = true;
+  }
+  return true;
+}
 
 // --- Saving and the catalogue --------------------------------------------------------
 

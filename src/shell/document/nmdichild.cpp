@@ -1,6 +1,7 @@
 #include "shell/document/nmdichild.h"
 
 #include <exception>
+#include <set>
 #include <utility>
 
 #include "controls/toolbars/toolbar.h"
@@ -11,6 +12,7 @@
 #include "platform/files/inifile.h"
 #include "interfaces/builders.h"
 #include "interfaces/processes.h"
+#include "shell/document/layerexchange.h"
 #include "shell/frame/interfacehost.h"
 #include "shell/frame/mainform.h"
 #include "shell/frame/menutoolbar.h"
@@ -26,6 +28,18 @@ class TNullOperation : public TDeferredOperation {
 public:
   void Run() override {}
 };
+
+// The layer-exchange commands by item name, and the windows whose items
+// follow them.
+std::map<std::string, TNMDIChild::TLayerCommand>& LayerCommands() {
+  static std::map<std::string, TNMDIChild::TLayerCommand> commands;
+  return commands;
+}
+
+std::set<TNMDIChild*>& OpenWindows() {
+  static std::set<TNMDIChild*> windows;
+  return windows;
+}
 
 void EnableItem(TMenuItem* Item, bool Enabled) {
   if (Item != nullptr) Item->SetEnabled(Enabled);
@@ -55,6 +69,11 @@ TNMDIChild::TNMDIChild(TMainForm& Main) : TMDIChild(Main), main_(Main) {
     snapshot_[static_cast<std::size_t>(group)].assign(static_cast<std::size_t>(kGroupSizes[group]), TButtonState{});
   BuildCadastralMenus();
   BuildCadastralPopups();
+  OpenWindows().insert(this);
+  ExportDialog = Create<TSaveDialog>(this, "ExportDialog");
+  ExportDialog->SetFileName(kExportDialogFileName);
+  ExportDialog->SetTitle(kExportDialogTitle);
+  ExportDialog->SetOptions(ofOverwritePrompt | ofHideReadOnly | ofPathMustExist);
 
   // The settings copies, the main form's record left as it is.
   WindowConfig = CopyConfig(Main.Settings.Config);
@@ -76,6 +95,7 @@ TNMDIChild::TNMDIChild(TMainForm& Main) : TMDIChild(Main), main_(Main) {
 }
 
 TNMDIChild::~TNMDIChild() {
+  OpenWindows().erase(this);
   // A picking tool calls its builder when it ends: end it while the
   // builders are here (an open query is abandoned, its files deleted).
   try {
@@ -107,6 +127,23 @@ TMenuItem* TNMDIChild::Register(TMenuItem* Item, const std::string& Name) {
 TMenuItem* TNMDIChild::Item(const std::string& Name) const {
   auto found = named_.find(Name);
   return found == named_.end() ? nullptr : found->second;
+}
+
+void TNMDIChild::SetLayerCommand(const std::string& ItemName, TLayerCommand Command) {
+  if (Command)
+    LayerCommands()[ItemName] = std::move(Command);
+  else
+    LayerCommands().erase(ItemName);
+  for (TNMDIChild* window : OpenWindows()) window->SyncLayerCommandItems();
+}
+
+bool TNMDIChild::LayerCommandInstalled(const std::string& ItemName) {
+  auto found = LayerCommands().find(ItemName);
+  return found != LayerCommands().end() && static_cast<bool>(found->second);
+}
+
+void TNMDIChild::SyncLayerCommandItems() {
+  for (const std::string& name : layerCommandItems_) EnableItem(Item(name), LayerCommandInstalled(name));
 }
 
 TMenuItem* TNMDIChild::Twin(int Tag) const {
@@ -154,10 +191,19 @@ void TNMDIChild::BuildCadastralMenus() {
     item->OnClick = [this, item](TComponent&) { CadastralToolbarItemClick(*item); };
     return item;
   };
-  // Commands whose operation comes with the layer exchange: shown, off.
-  auto waiting = [this](TMenuItem* Menu, const char* Caption, const char* Name) {
+  // Commands of the layer exchange: run from the program's table, enabled
+  // while their command is installed.
+  auto exchange = [this](TMenuItem* Menu, const char* Caption, const char* Name) {
     TMenuItem* item = Register(Menu->Add(Caption), Name);
-    item->SetEnabled(false);
+    item->SetEnabled(LayerCommandInstalled(Name));
+    item->OnClick = [this, name = std::string(Name)](TComponent&) {
+      // A copy: the command may be replaced while it runs.
+      auto found = LayerCommands().find(name);
+      if (found == LayerCommands().end() || !found->second) return;
+      const TLayerCommand command = found->second;
+      Guarded([&] { command(*this); });
+    };
+    layerCommandItems_.emplace_back(Name);
     return item;
   };
 
@@ -265,20 +311,20 @@ void TNMDIChild::BuildCadastralMenus() {
   // "&Warstwy": the layer exchange, the coordinates and the user menus.
   Warstwy1->Add("-");
   TMenuItem* exports = Register(Warstwy1->Add("E&ksport"), "Eksport1");
-  waiting(exports, "Eksport do formatu &tekstowego", "ExportText");
-  waiting(exports, "Eksport do formatu tekstowego &2", "ExportText2");
-  waiting(exports, "Eksport z &wielu warstw do formatu tekstowego", "ExportManyText");
-  waiting(exports, "Eksport do formatu &DXF", "ExportDXF");
-  waiting(exports, "Eksport &pikiet", "ExportPikiety");
-  waiting(exports, "Eksport tekstów z działkami na których &leżą ", "ExportTextsWithLots");
+  exchange(exports, "Eksport do formatu &tekstowego", "ExportText");
+  exchange(exports, "Eksport do formatu tekstowego &2", "ExportText2");
+  exchange(exports, "Eksport z &wielu warstw do formatu tekstowego", "ExportManyText");
+  exchange(exports, "Eksport do formatu &DXF", "ExportDXF");
+  exchange(exports, "Eksport &pikiet", "ExportPikiety");
+  exchange(exports, "Eksport tekstów z działkami na których &leżą ", "ExportTextsWithLots");
   TMenuItem* imports = Register(Warstwy1->Add("&Import"), "Import1");
-  waiting(imports, "Import z formatu &tekstowego", "ImportText");
-  waiting(imports, "Import z formatu tekstowego &2", "ImportText2");
-  waiting(imports, "Import dla &wielu warstw z formatu tekstowego", "ImportManyText");
-  waiting(imports, "Import z formatu &DXF", "ImportDXF");
-  waiting(imports, "Import tekstów lub &symboli", "ImportTextsSymbols");
-  waiting(imports, "Import &pikiet", "ImportPikiety");
-  waiting(Warstwy1, "&Obliczanie powierzchni budynków", "BuildingAreas");
+  exchange(imports, "Import z formatu &tekstowego", "ImportText");
+  exchange(imports, "Import z formatu tekstowego &2", "ImportText2");
+  exchange(imports, "Import dla &wielu warstw z formatu tekstowego", "ImportManyText");
+  exchange(imports, "Import z formatu &DXF", "ImportDXF");
+  exchange(imports, "Import tekstów lub &symboli", "ImportTextsSymbols");
+  exchange(imports, "Import &pikiet", "ImportPikiety");
+  exchange(Warstwy1, "&Obliczanie powierzchni budynków", "BuildingAreas");
   twin(Warstwy1, "&Pobieranie współrzędnych", 504, "GetCoordinate", false);
   ViewMenu = Register(Warstwy1->Add("Menu &widoczności"), "ViewMenu");
   ViewMenu->SetEnabled(false);
@@ -310,7 +356,7 @@ void TNMDIChild::BuildCadastralMenus() {
   command(ObiektyMenu, "&Lista obiektów", "ObjectsList", false, objects(&TObjectsI::ListObjectsToFile));
   command(ObiektyMenu, "&Eksport do formatu tekstowego", "ObjectsExport", false, objects(&TObjectsI::ExportObjects));
   command(ObiektyMenu, "&Import z formatu tekstowego", "ObjectsImport", false, objects(&TObjectsI::ImportObjects));
-  waiting(ObiektyMenu, "&Budowa obiektów", "BuildingAreaObjects");
+  exchange(ObiektyMenu, "&Budowa obiektów", "BuildingAreaObjects");
   command(ObiektyMenu, "&Przeniesienie do obiektów", "MakeAreaObjects", false,
           objects(&TObjectsI::MakeAreaObjects));
   command(ObiektyMenu, "&Konfiguracja obiektów", "ConfigObjects", false, objects(&TObjectsI::ConfigureDatabase));

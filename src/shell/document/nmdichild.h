@@ -44,6 +44,9 @@ class TInterfaceQPAsk;
 class TMainForm;
 class TMenuToolbar;
 class TViewRectMarker;
+namespace platform {
+class TSaveDialog;
+}  // namespace platform
 
 // A deep copy of the main settings record: the interface descriptors are
 // copied too, so the copy and the source never share them.
@@ -172,6 +175,20 @@ public:
   // An item of the window's menus or pop-ups by its name (null: none).
   platform::TMenuItem* Item(const std::string& Name) const;
 
+  // --- Layer-exchange commands ---
+  // The commands of the layer exchange come from the exchange subsystem,
+  // which installs them at start-up into one table for the program, by the
+  // name of their menu item ("ExportText" ... "ImportPikiety",
+  // "BuildingAreas", "BuildingAreaObjects"). An item is enabled exactly
+  // while its command is installed: every open window's item follows a
+  // change at once. An empty Command takes the item's command away.
+  using TLayerCommand = std::function<void(TNMDIChild& Window)>;
+  static void SetLayerCommand(const std::string& ItemName, TLayerCommand Command);
+  static bool LayerCommandInstalled(const std::string& ItemName);
+  // The save dialog of the single-sublayer text exports (layerexchange.h):
+  // default name "Warstwa", overwrite prompt, the folder must exist.
+  platform::TSaveDialog* ExportDialog = nullptr;
+
   // The user-menu item posted with message 1025 (null: a null operation).
   void PostMenuItem(TAVMenuItemBase* Item) override;
 
@@ -206,6 +223,8 @@ private:
   // Runs Command, showing what it raises.
   void Guarded(const std::function<void()>& Command);
   platform::TMenuItem* Register(platform::TMenuItem* Item, const std::string& Name);
+  // The layer-exchange items enabled by the command table.
+  void SyncLayerCommandItems();
   // Inter or InterFinish pressed or released.
   void InterfaceButtonClick(bool Finish);
   // Presses Inter (when up) and adds every item inside Marker's area.
@@ -218,6 +237,7 @@ private:
   bool rasterValuesDown_ = false;
   std::map<std::string, platform::TMenuItem*> named_;
   std::map<int, platform::TMenuItem*> twins_;
+  std::vector<std::string> layerCommandItems_;
   std::unique_ptr<TDocumentAskHost> askHost_;
 };
 

@@ -209,6 +209,8 @@ public:
   std::uint16_t LoggedUserNo = 0;
   // The rights test; unset: the user manager's.
   std::function<bool(std::uint16_t User, std::uint32_t Mask)> HasRight;
+  // Whether the logged-on user holds the right Mask (by HasRight when set).
+  bool Right(std::uint32_t Mask) const;
 
   // A system command (274): the screen saver's start is dropped while the
   // digitizer blocks it; true when the command was dropped, false when it
@@ -454,7 +456,6 @@ private:
   TToolbar* MakeToolbar(const char* Name, const char* Caption, TDock* Dock, bool Visible);
   TToolbarButton* MakeButton(TToolbar* Bar, const char* Name, const char* Caption, const char* Hint);
   void SetModeButton(TToolbarButton* Button, int Base, int Mode, const std::string& Hint);
-  bool Right(std::uint32_t Mask) const;
   void ApplyPanelWidths();
   // Drops the run of queued 1032s at the head that carry WParam.
   void DropQueuedDuplicates(std::uintptr_t WParam);

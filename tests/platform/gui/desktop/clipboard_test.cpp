@@ -52,3 +52,47 @@ TEST(ClipboardTest, HoldsAPictureAsSvgAndPngInPlaceOfText) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace platform;
+
+// A bitmap put on the clipboard comes back with its pixels; text or nothing
+// is no bitmap.
+TEST(ClipboardTest, HoldsABitmapPicture) {
+  TBitmap picture(7, 5, clWhite);
+  picture.Canvas().FillRect(TGdiRect{0, 0, 3, 2}, TBrush{RGB(10, 200, 30)});
+  ASSERT_TRUE(SetClipboardBitmap(picture));
+  EXPECT_TRUE(ClipboardHasBitmap());
+  // Later changes of the bitmap do not reach the clipboard.
+  picture.Canvas().FillRect(TGdiRect{0, 0, 7, 5}, TBrush{clBlack});
+  std::unique_ptr<TBitmap> back = ClipboardBitmap();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Width(), 7);
+  EXPECT_EQ(back->Height(), 5);
+  EXPECT_EQ(back->Pixel(2, 1), RGB(10, 200, 30));
+  EXPECT_EQ(back->Pixel(3, 1), clWhite);
+  EXPECT_EQ(back->Pixel(2, 2), clWhite);
+
+  SetClipboardText("tekst");
+  EXPECT_FALSE(ClipboardHasBitmap());
+  EXPECT_EQ(ClipboardBitmap(), nullptr);
+}
+
+// The watch hears every change, whoever made it, and nothing once freed.
+TEST(ClipboardTest, AWatchHearsEveryChangeWhileItLives) {
+  int changes = 0;
+  {
+    TClipboardWatch watch([&] { ++changes; });
+    SetClipboardText("pierwszy");
+    EXPECT_EQ(changes, 1);
+    TBitmap picture(2, 2);
+    ASSERT_TRUE(SetClipboardBitmap(picture));
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(ClipboardHasBitmap());
+  }
+  SetClipboardText("po zwolnieniu");
+  EXPECT_EQ(changes, 2);
+}
+
+}  // namespace

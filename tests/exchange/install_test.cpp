@@ -1,0 +1,316 @@
+// The layer-exchange commands the exchange installs in the document
+// window's table, over a document window on the example set: which items
+// they fill, the rights they check, the window each opens, an export, an
+// export imported again into its sublayer, and a failed sublayer import
+// that offers its report, and a sublayer imported into another layer's
+// loaded sublayer, which shows it at once.
+#include "exchange/install.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/example_set_folder.h"
+#include "common/scratch_folder.h"
+#include "exchange/windows/layerexportwnd.h"
+#include "exchange/windows/layerimportwnd.h"
+#include "exchange/windows/remembered.h"
+#include "foundation/settings/settings.h"
+#include "layers/tree/layertree.h"
+#include "layers/tree/objectlist.h"
+#include "layers/tree/sublayer.h"
+#include "objects/libraries/linestylelib.h"
+#include "objects/libraries/symbollib.h"
+#include "platform/files/inifile.h"
+#include "platform/gui/app/application.h"
+#include "platform/gui/app/responder.h"
+#include "platform/gui/controls/controls_grids.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
+#include "shell/document/layerexchange.h"
+#include "shell/document/nmdichild.h"
+#include "shell/frame/mainform.h"
+
+namespace {
+
+using namespace platform;
+
+class LayerExchangeInstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exampleSet_.emplace(scratch_ / "set");
+    {
+      TIniFile settings("tolvika.ini");
+      settings.WriteInteger("Okno", "RozmiarX", 300);
+      settings.WriteInteger("Okno", "RozmiarY", 200);
+      settings.UpdateFile();
+    }
+    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>("tolvika.ini"));
+    InstallLayerExchange();
+    frame = MakeForm<TMainForm>();
+    frame->BazaFile = "baza.ini";
+    frame->ProfileIni = "tolvika.ini";
+    frame->HasRight = [this](std::uint16_t, std::uint32_t Mask) { return (Mask & denied) == 0; };
+    Application().SetMainForm(frame.get());
+    frame->Show();
+    Application().ProcessMessages();
+    ASSERT_TRUE(frame->OpenDatabaseSet("Przyklad", nullptr));
+    Application().ProcessMessages();
+    window = ActiveNMDIChild();
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override {
+    ForgetExchangeChoices();
+    ExportLayerDir().clear();
+    ExportLayer2Dir().clear();
+    Application().SetMainForm(nullptr);
+    frame.reset();
+    PumpPostedMessages();
+    RemoveLayerExchange();
+    ReleaseSymbolManager();
+    ReleaseLineManager();
+    FreeGlobalnaKonfiguracja();
+    exampleSet_.reset();
+  }
+
+  ScratchFolder scratch_;
+  std::optional<ExampleSetFolder> exampleSet_;
+  std::unique_ptr<TMainForm> frame;
+  TNMDIChild* window = nullptr;
+  std::uint32_t denied = 0;
+};
+
+struct TItemCase {
+  const char* item;
+  bool import;
+  const char* caption;  // of its window
+};
+const TItemCase kItems[] = {
+    {"ExportText", false, "Eksport warstw"},
+    {"ExportText2", false, "Eksport warstw"},
+    {"ExportManyText", false, "Eksport wielu warstw"},
+    {"ExportPikiety", false, "Eksport pikiet"},
+    {"ExportTextsWithLots", false, "Eksport tekstów z działkami na których teksty się znajdują"},
+    {"ImportText", true, "Import warstw"},
+    {"ImportText2", true, "Import warstw"},
+    {"ImportManyText", true, "Import z wielu warstw"},
+    {"ImportTextsSymbols", true, "Import tekstów lub symboli"},
+    {"ImportPikiety", true, "Import pikiet"},
+};
+
+TEST_F(LayerExchangeInstallTest, TheTextItemsAreInstalledAndTheOthersWait) {
+  std::vector<std::string> names;
+  for (const TItemCase& c : kItems) {
+    names.emplace_back(c.item);
+    EXPECT_TRUE(window->Item(c.item)->Enabled()) << c.item;
+  }
+  EXPECT_EQ(LayerExchangeItems(), names);
+  for (const char* waiting : {"ExportDXF", "ImportDXF", "BuildingAreas", "BuildingAreaObjects"}) {
+    EXPECT_FALSE(TNMDIChild::LayerCommandInstalled(waiting)) << waiting;
+    EXPECT_FALSE(window->Item(waiting)->Enabled()) << waiting;
+  }
+  RemoveLayerExchange();
+  for (const TItemCase& c : kItems) EXPECT_FALSE(window->Item(c.item)->Enabled()) << c.item;
+}
+
+TEST_F(LayerExchangeInstallTest, EachItemChecksItsRightBeforeItsWindow) {
+  for (const TItemCase& c : kItems) {
+    SCOPED_TRACE(c.item);
+    // Without the right: the message and nothing else.
+    denied = c.import ? kRightImportLayers : kRightExportLayers;
+    {
+      TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+      responder.AnswerMessageBox(IDOK);
+      window->Item(c.item)->Click();
+      ASSERT_EQ(responder.Shown().size(), 1u);
+      EXPECT_EQ(responder.Shown()[0].text, c.import ? kNoImportRight : kNoExportRight);
+      EXPECT_EQ(responder.Shown()[0].caption, "");
+    }
+    // With it (the other one missing): its window, cancelled, and no file
+    // dialog after it.
+    denied = c.import ? kRightExportLayers : kRightImportLayers;
+    {
+      TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+      responder.AnswerCancel();
+      window->Item(c.item)->Click();
+      ASSERT_EQ(responder.Shown().size(), 1u);
+      EXPECT_EQ(responder.Shown()[0].kind, TModalKind::Form);
+      EXPECT_EQ(responder.Shown()[0].caption, c.caption);
+    }
+  }
+}
+
+// Chooses the first node of the window's tree that its "Wybierz
+// podwarstwę" takes.
+template <class TWnd>
+bool ChooseSublayer(TWnd& Window) {
+  TTreeView& tree = *Window.WarstwyTree;
+  for (int i = 0; i < tree.Count(); ++i) {
+    tree.SetSelected(tree.Items(i));
+    Window.SelectLayerClick();
+    if (Window.Sublayer() != nullptr) return true;
+  }
+  return false;
+}
+
+TEST_F(LayerExchangeInstallTest, TheCurrentFormExportWritesTheFileChosenAndKeepsItsFolder) {
+  const std::string folder = scratch_ / "eksport";
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/warstwa.txt";
+  {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm(
+        [&](TForm& Form) {
+          auto& wnd = dynamic_cast<TLayerExportWnd&>(Form);
+          ASSERT_TRUE(ChooseSublayer(wnd));
+          wnd.OkButton->Click();
+        },
+        "Eksport warstw");
+    responder.AnswerDialog([&](TCommonDialog& Dialog) {
+      auto& save = dynamic_cast<TSaveDialog&>(Dialog);
+      EXPECT_EQ(save.Title(), kExportDialogTitle);
+      EXPECT_EQ(save.FileName(), kExportDialogFileName);
+      save.SetFileName(file);
+      return true;
+    });
+    window->Item("ExportText2")->Click();
+    EXPECT_EQ(responder.Shown().size(), 2u);
+  }
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
+  EXPECT_EQ(ExportLayer2Dir(), folder);
+  EXPECT_EQ(ExportLayerDir(), "");
+}
+
+TEST_F(LayerExchangeInstallTest, AFailedSublayerImportOffersItsReportInTheEditor) {
+  const std::string input = scratch_ / "zepsuty.txt";
+  const std::string report = scratch_ / "raport.txt";
+  {
+    std::ofstream out(input, std::ios::binary);
+    out << "to nie jest linia warstwy\r\n";
+  }
+  TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+  responder.AnswerForm(
+      [&](TForm& Form) {
+        auto& wnd = dynamic_cast<TLayerImportWnd&>(Form);
+        ASSERT_TRUE(ChooseSublayer(wnd));
+        wnd.ImportFile->SetText(input);
+        wnd.RaportFile->SetText(report);
+        wnd.OkButton->Click();
+      },
+      "Import warstw");
+  responder.AnswerMessageBox(IDYES);
+  responder.AnswerCancel();
+  window->Item("ImportText2")->Click();
+  const auto& shown = responder.Shown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1].text, kReportQuestion);
+  EXPECT_EQ(shown[1].caption, kImportFailedCaption);
+  EXPECT_EQ(shown[2].kind, TModalKind::Form);
+  EXPECT_EQ(shown[2].caption, "raport.txt");
+  EXPECT_TRUE(std::filesystem::exists(report));
+}
+
+TEST_F(LayerExchangeInstallTest, ASublayerExportedAndImportedAgainHoldsItsElementsTwice) {
+  const std::string first = scratch_ / "pierwszy.txt";
+  const std::string second = scratch_ / "drugi.txt";
+  auto exportTo = [&](const std::string& File) {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm([&](TForm& Form) {
+      auto& wnd = dynamic_cast<TLayerExportWnd&>(Form);
+      ASSERT_TRUE(ChooseSublayer(wnd));
+      wnd.OkButton->Click();
+    });
+    responder.AnswerFileName(File);
+    window->Item("ExportText2")->Click();
+  };
+  auto lines = [](const std::string& File) {
+    std::ifstream in(File, std::ios::binary);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) ++n;
+    return n;
+  };
+  exportTo(first);
+  {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm([&](TForm& Form) {
+      auto& wnd = dynamic_cast<TLayerImportWnd&>(Form);
+      ASSERT_TRUE(ChooseSublayer(wnd));
+      wnd.ImportFile->SetText(first);
+      wnd.RaportFile->SetText(scratch_ / "raport.txt");
+      wnd.OkButton->Click();
+    });
+    window->Item("ImportText2")->Click();
+    // The window only: the import found nothing to report.
+    EXPECT_EQ(responder.Shown().size(), 1u);
+  }
+  exportTo(second);
+  EXPECT_GT(lines(first), 0);
+  EXPECT_EQ(lines(second), 2 * lines(first));
+}
+
+// The first node of the window's tree that its "Wybierz podwarstwę" takes
+// and that is not of layer Other.
+template <class TWnd>
+TPodwarstwa* ChooseSublayerBesides(TWnd& Window, const TWarstwa* Other) {
+  TTreeView& tree = *Window.WarstwyTree;
+  for (int i = 0; i < tree.Count(); ++i) {
+    tree.SetSelected(tree.Items(i));
+    Window.SelectLayerClick();
+    if (Window.Sublayer() != nullptr && Window.Sublayer()->Layer() != Other) return Window.Sublayer();
+  }
+  return nullptr;
+}
+
+// The import writes into the layer file; the sublayer loaded in the view
+// reads its elements again, so that the map draws them (and they are not
+// lost or doubled by a later save), while what it held stays.
+TEST_F(LayerExchangeInstallTest, ASublayerImportedIntoALoadedSublayerOfAnotherLayerShowsThere) {
+  const std::string file = scratch_ / "wodociag.txt";
+  const TWarstwa* source = nullptr;
+  {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm([&](TForm& Form) {
+      auto& wnd = dynamic_cast<TLayerExportWnd&>(Form);
+      ASSERT_TRUE(ChooseSublayer(wnd));
+      source = wnd.Sublayer()->Layer();
+      wnd.OkButton->Click();
+    });
+    responder.AnswerFileName(file);
+    window->Item("ExportText2")->Click();
+  }
+  int exported = 0;
+  {
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) ++exported;
+  }
+  ASSERT_GT(exported, 0);
+  TPodwarstwa* target = nullptr;
+  int before = 0;
+  {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm([&](TForm& Form) {
+      auto& wnd = dynamic_cast<TLayerImportWnd&>(Form);
+      target = ChooseSublayerBesides(wnd, source);
+      ASSERT_NE(target, nullptr);
+      ASSERT_NE(target->Objects(), nullptr) << "the example set's layers are loaded when it opens";
+      before = target->Objects()->Count();
+      wnd.ImportFile->SetText(file);
+      wnd.RaportFile->SetText(scratch_ / "raport.txt");
+      wnd.OkButton->Click();
+    });
+    window->Item("ImportText2")->Click();
+    EXPECT_EQ(responder.Shown().size(), 1u);
+  }
+  ASSERT_NE(target->Objects(), nullptr);
+  EXPECT_EQ(target->Objects()->Count(), before + exported);
+  EXPECT_TRUE(target->IsLoaded());
+  EXPECT_FALSE(target->IsChanged());
+}
+
+}  // namespace
