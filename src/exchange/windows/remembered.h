@@ -22,11 +22,6 @@ enum class TExchangeFolder {
   MultiImportFile,    // the multi-layer import file
   MultiReportFile,    // the multi-layer report file
   LayersDescription,  // "Podaj nazwę pliku z opisem warstw"
-  // The document window's export dialog, one folder per command family:
-  // the numbers-only export, the spot heights and the texts with parcels;
-  // the current-form export.
-  DocumentExportOld,
-  DocumentExportCurrent,
 };
 
 std::string RememberedFolder(TExchangeFolder Which);
