@@ -17,8 +17,10 @@
 
 #include "common/example_set_folder.h"
 #include "common/scratch_folder.h"
+#include "exchange/multilayer/eidescr.h"
 #include "exchange/windows/layerexportwnd.h"
 #include "exchange/windows/layerimportwnd.h"
+#include "exchange/windows/multilayerwnd.h"
 #include "exchange/windows/remembered.h"
 #include "foundation/settings/settings.h"
 #include "layers/tree/layertree.h"
@@ -311,6 +313,51 @@ TEST_F(LayerExchangeInstallTest, ASublayerImportedIntoALoadedSublayerOfAnotherLa
   EXPECT_EQ(target->Objects()->Count(), before + exported);
   EXPECT_TRUE(target->IsLoaded());
   EXPECT_FALSE(target->IsChanged());
+}
+
+// The same for the import of many layers: every loaded sublayer of the
+// layers it wrote into reads its elements again.
+TEST_F(LayerExchangeInstallTest, LayersImportedFromAMultiLayerFileShowInTheirLoadedSublayers) {
+  const std::string file = scratch_ / "warstwy.txt";
+  std::vector<TPodwarstwa*> loaded;
+  std::vector<int> before;
+  {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm([&](TForm& Form) {
+      auto& wnd = dynamic_cast<TMultiLayerExportWnd&>(Form);
+      ASSERT_GT(wnd.List->Items().Count(), 0);
+      wnd.List->SetChecked(0, true);
+      wnd.ExportFile->SetText(file);
+      wnd.OkButton->Click();
+      for (TEIDescr* d : wnd.DescriptorList())
+        for (int i = 0; i < d->Layer->GetCount(); ++i)
+          if (TPodwarstwa* s = d->Layer->Sublayer(i); s != nullptr && s->Objects() != nullptr) {
+            loaded.push_back(s);
+            before.push_back(s->Objects()->Count());
+          }
+    });
+    window->Item("ExportManyText")->Click();
+  }
+  ASSERT_FALSE(loaded.empty());
+  {
+    TScriptedResponder responder([](const std::string&) {});
+    responder.AnswerForm([&](TForm& Form) {
+      auto& wnd = dynamic_cast<TMultiLayerImportWnd&>(Form);
+      wnd.List->SetChecked(0, true);
+      wnd.ImportFile->SetText(file);
+      wnd.RaportFile->SetText(scratch_ / "raport.txt");
+      wnd.OkButton->Click();
+    });
+    window->Item("ImportManyText")->Click();
+  }
+  int grown = 0;
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    ASSERT_NE(loaded[i]->Objects(), nullptr);
+    EXPECT_EQ(loaded[i]->Objects()->Count(), 2 * before[i]) << i;
+    EXPECT_FALSE(loaded[i]->IsChanged());
+    if (before[i] > 0) ++grown;
+  }
+  EXPECT_GT(grown, 0);
 }
 
 }  // namespace

@@ -396,5 +396,12 @@ bool ImportManyLayers(const TMultiLayerImportWnd& Window, const TExchangeRunCont
                                Window.ViewModifications(), Context.Objects, Context.Documents,
                                Window.TakeDocuments(), ui);
   if (Context.Ask) importer.Ask = Context.Ask;
-  return importer.Import();
+  // Every sublayer of the described layers may receive elements or lose
+  // them to the archive: the loaded ones are read again afterwards, so
+  // that the map shows what the import wrote.
+  std::vector<TPodwarstwa*> sublayers;
+  for (const TEIDescr* descr : Window.DescriptorList())
+    if (descr != nullptr && descr->Layer != nullptr)
+      for (int i = 0; i < descr->Layer->GetCount(); ++i) sublayers.push_back(descr->Layer->Sublayer(i));
+  return ImportIntoSublayers(Context.View, sublayers, [&] { return importer.Import(); });
 }

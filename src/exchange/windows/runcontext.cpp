@@ -25,7 +25,7 @@ std::int32_t ActiveDocumentOf(const TExchangeRunContext& Context) {
   return Context.Documents != nullptr ? Context.Documents->GetActiveOperat() : 0;
 }
 
-bool ImportIntoSublayers(TTvView* View, std::initializer_list<TPodwarstwa*> Sublayers,
+bool ImportIntoSublayers(TTvView* View, const std::vector<TPodwarstwa*>& Sublayers,
                          const std::function<bool()>& Import) {
   for (TPodwarstwa* sublayer : Sublayers)
     if (sublayer != nullptr) sublayer->Save();

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -60,5 +60,5 @@ std::int32_t ActiveDocumentOf(const TExchangeRunContext& Context);
 // what came in; a redraw of View (when not null) is stopped before the
 // objects go. Import's error reaches the caller; a failed reread after an
 // import that ended normally is raised too.
-bool ImportIntoSublayers(TTvView* View, std::initializer_list<TPodwarstwa*> Sublayers,
+bool ImportIntoSublayers(TTvView* View, const std::vector<TPodwarstwa*>& Sublayers,
                          const std::function<bool()>& Import);
