@@ -1,0 +1,106 @@
+# The raster window's points fit and paint editor on a fresh example set
+# (the catalogue of 120-rasterwnd): by the mouse and the keys, a
+# screenshot region checked after each step.
+# 1. The orthophoto added by its file; "Wejdź do trybu edycji rastra",
+#    "Wpasowanie" > "Wpasowanie afiniczne": the points window, empty;
+#    "Dodaj punkty przez wskazanie" closes it, two clicks on the map each
+#    give "Dodawanie punktów", taken with Enter; Escape ends the adding
+#    and the points window opens again by itself with the two points in
+#    its list; Escape closes it and the raster window shows again.
+# 2. "Rysowanie na rastrze": two clicks on the map give the fragment, and
+#    the editor "Rysowanie na rastrze" shows it above the raster window;
+#    OK writes the fragment back: the raster window shows again with the
+#    orthophoto's row marked edited. The set closes dropping the changed
+#    raster.
+#    (The editor's tools are not driven here: on the X server the
+#    picture takes no presses of the real mouse, so no line, figure or
+#    selection can be drawn on it.)
+# Sourced by scripts/xcheck.
+
+# Frame points of the map (as in 120-rasterwnd and 125-rasterfit): the
+# two points added to the fit and the corners of the fragment given to
+# the editor.
+rp_points=(600 300 700 480)
+rp_fragment=(560 250 760 450)
+
+# A click on item $2 (from 0) of the floating menu of the window's button
+# $1 of the second row (as rf_menu_item of 125-rasterfit).
+rp_menu_item() {
+  sleep 0.3
+  timeout 5 xdotool mousemove $((wx + 2 + 30 * $1 + 87)) $((wy + 32 + 28 + 2 + 26 * $2 + 12)) click 1
+  sleep 0.4
+}
+# A click at the client point ($1, $2) of the window taken last.
+rp_click() {
+  timeout 5 xdotool mousemove $((wx + $1)) $((wy + $2)) click 1
+  sleep 0.4
+}
+rp_points_fit() {
+  local n
+  open_raster_window
+  rw_add_file "$work/rastry/orto.tvn"
+  rw_second_row
+  shot rp-ortho-row
+  rw_click 7 2
+  rp_menu_item 7 2
+  take_window "Wpasowanie afiniczne" "after \"Wpasowanie afiniczne\""
+  check_window_shows "$win" rp-points-empty "the points window"
+  # "Dodaj punkty przez wskazanie", the second button of the panel.
+  rp_click 56 254
+  window_gone "Wpasowanie afiniczne" "\"Dodaj punkty przez wskazanie\""
+  for i in 0 2; do
+    click_at "${rp_points[$i]}" "${rp_points[$((i + 1))]}"
+    take_window "Dodawanie punktów" "after a click on the map while adding fit points"
+    key Return
+    window_gone "Dodawanie punktów" "Enter in the point window"
+  done
+  timeout 10 xdotool windowactivate --sync "$frame" || true
+  sleep 0.2
+  key Escape
+  take_window "Wpasowanie afiniczne" "again after the adding of points ended"
+  check_window_shows "$win" rp-points-two "the points window opened again"
+  # Two rows of the list (from client y 8, under its header) hold text.
+  n=$(window_differ rp-points-empty rp-points-two 10 30 540 40)
+  [ "$n" -ge 100 ] || fail "the points window opened again does not list the two points added ($n pixels)"
+  n=$(window_differ rp-points-empty rp-points-two 10 90 540 100)
+  [ "$n" -le 20 ] || fail "the points window lists more than the two points added ($n pixels)"
+  key Escape
+  window_gone "Wpasowanie afiniczne" "Escape in the points window"
+  take_raster_window "again after the points fit"
+}
+
+rp_paint() {
+  local n h
+  take_raster_window "before \"Rysowanie na rastrze\""
+  shot rp-not-edited
+  rw_click 10 2
+  wait_for 50 no_window Rastry || fail "\"Rysowanie na rastrze\" left the raster window shown"
+  click_at "${rp_fragment[0]}" "${rp_fragment[1]}"
+  mouse_to "${rp_fragment[2]}" "${rp_fragment[3]}"
+  click_at "${rp_fragment[2]}" "${rp_fragment[3]}"
+  take_window "Rysowanie na rastrze" "after the fragment was pointed"
+  over_raster_window "$win" "the paint editor"
+  check_window_shows "$win" rp-editor "the paint editor"
+  # The fragment's picture at the scroll box's corner, under the tool
+  # panel: the orthophoto's colours, not the box's grey.
+  n=$(colours rp-editor "100x50+$((wx + 6))+$((wy + 72))")
+  [ "$n" -ge 4 ] || fail "the paint editor does not show the fragment of the orthophoto ($n colours)"
+  h=$(timeout 5 xwininfo -id "$win" | sed -n 's/^ *Height: *//p')
+  # "OK" at the bottom.
+  rp_click 58 $((h - 19))
+  window_gone "Rysowanie na rastrze" "OK in the paint editor"
+  take_raster_window "again after the paint editor"
+  shot rp-edited
+  n=$(rw_row_differ rp-not-edited rp-edited 1)
+  [ "$n" -ge 10 ] || fail "the paint editor did not mark the orthophoto edited in its row ($n pixels)"
+}
+
+check_raster_paint() {
+  open_fresh_set rasterpaint
+  map_origin
+  rp_points_fit
+  rp_paint
+  close_raster_window rp
+  close_set_changed_rasters "the raster window's paint editor"
+}
+extra_checks+=(check_raster_paint)
