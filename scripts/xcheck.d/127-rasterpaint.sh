@@ -9,12 +9,10 @@
 #    its list; Escape closes it and the raster window shows again.
 # 2. "Rysowanie na rastrze": two clicks on the map give the fragment, and
 #    the editor "Rysowanie na rastrze" shows it above the raster window;
-#    OK writes the fragment back: the raster window shows again with the
+#    a line dragged and a filled rectangle change the picture where they
+#    lie; OK writes the fragment back: the raster window shows again with the
 #    orthophoto's row marked edited. The set closes dropping the changed
 #    raster.
-#    (The editor's tools are not driven here: on the X server the
-#    picture takes no presses of the real mouse, so no line, figure or
-#    selection can be drawn on it.)
 # Sourced by scripts/xcheck.
 
 # Frame points of the map (as in 120-rasterwnd and 125-rasterfit): the
@@ -86,6 +84,41 @@ rp_paint() {
   n=$(colours rp-editor "100x50+$((wx + 6))+$((wy + 72))")
   [ "$n" -ge 4 ] || fail "the paint editor does not show the fragment of the orthophoto ($n colours)"
   h=$(timeout 5 xwininfo -id "$win" | sed -n 's/^ *Height: *//p')
+  # A line ("Linia", the first tool) dragged across the picture (from
+  # client y 64, under the tool panel).
+  rp_click 59 16
+  timeout 5 xdotool mousemove $((wx + 20)) $((wy + 100)) mousedown 1
+  sleep 0.3
+  timeout 5 xdotool mousemove $((wx + 60)) $((wy + 101))
+  sleep 0.3
+  timeout 5 xdotool mousemove $((wx + 120)) $((wy + 102))
+  sleep 0.3
+  timeout 5 xdotool mouseup 1
+  sleep 0.3
+  timeout 5 xdotool mousemove $((wx + 600)) $((wy + 300))
+  sleep 0.3
+  shot rp-line
+  n=$(window_differ rp-editor rp-line 10 90 120 20)
+  [ "$n" -ge 50 ] || fail "the line tool drew nothing on the picture ($n pixels changed)"
+  n=$(window_differ rp-editor rp-line 10 130 140 50)
+  [ "$n" -le 20 ] || fail "the line tool changed the picture away from the line ($n pixels)"
+  # "Wypełnienie" and a rectangle ("Prostokąt", the second tool) under
+  # the line: filled inside.
+  rp_click 374 45
+  rp_click 173 16
+  timeout 5 xdotool mousemove $((wx + 30)) $((wy + 130)) mousedown 1
+  sleep 0.3
+  timeout 5 xdotool mousemove $((wx + 60)) $((wy + 150))
+  sleep 0.3
+  timeout 5 xdotool mousemove $((wx + 110)) $((wy + 180))
+  sleep 0.3
+  timeout 5 xdotool mouseup 1
+  sleep 0.3
+  timeout 5 xdotool mousemove $((wx + 600)) $((wy + 300))
+  sleep 0.3
+  shot rp-rect
+  n=$(window_differ rp-line rp-rect 45 140 50 30)
+  [ "$n" -ge 800 ] || fail "the filled rectangle is not filled on the picture ($n pixels changed inside it)"
   # "OK" at the bottom.
   rp_click 58 $((h - 19))
   window_gone "Rysowanie na rastrze" "OK in the paint editor"
