@@ -9,8 +9,8 @@
 #    its list; Escape closes it and the raster window shows again.
 # 2. "Rysowanie na rastrze": two clicks on the map give the fragment, and
 #    the editor "Rysowanie na rastrze" shows it above the raster window;
-#    a line dragged and a filled rectangle change the picture where they
-#    lie; OK writes the fragment back: the raster window shows again with the
+#    a line dragged, a filled rectangle and a selection copied, pasted
+#    and placed with Enter change the picture where they lie; OK writes the fragment back: the raster window shows again with the
 #    orthophoto's row marked edited. The set closes dropping the changed
 #    raster.
 # Sourced by scripts/xcheck.
@@ -119,6 +119,28 @@ rp_paint() {
   shot rp-rect
   n=$(window_differ rp-line rp-rect 45 140 50 30)
   [ "$n" -ge 800 ] || fail "the filled rectangle is not filled on the picture ($n pixels changed inside it)"
+  # A selection ("Zaznacz", the sixth tool) over the line and the
+  # rectangle's top, "Kopiuj", "Wklej" and Enter: the copy lands at the
+  # picture's corner.
+  rp_click 629 16
+  timeout 5 xdotool mousemove $((wx + 20)) $((wy + 80)) mousedown 1
+  sleep 0.3
+  timeout 5 xdotool mousemove $((wx + 60)) $((wy + 110))
+  sleep 0.3
+  timeout 5 xdotool mousemove $((wx + 100)) $((wy + 140))
+  sleep 0.3
+  timeout 5 xdotool mouseup 1
+  sleep 0.3
+  rp_click 39 45
+  rp_click 113 45
+  key Return
+  timeout 5 xdotool mousemove $((wx + 600)) $((wy + 300))
+  sleep 0.3
+  shot rp-paste
+  n=$(window_differ rp-rect rp-paste 2 66 70 50)
+  [ "$n" -ge 300 ] || fail "the copy pasted with Enter is not on the picture ($n pixels changed)"
+  n=$(window_differ rp-rect rp-paste 125 66 35 20)
+  [ "$n" -le 20 ] || fail "the paste changed the picture right of its place ($n pixels)"
   # "OK" at the bottom.
   rp_click 58 $((h - 19))
   window_gone "Rysowanie na rastrze" "OK in the paint editor"
