@@ -1283,7 +1283,14 @@ bool TRasterWnd::DrawRectPicked(const TMapPick& Pick) {
   TRasterBase& raster = *Target;
   const TRealRect r = RealRect(Pick.Rect.Left, Pick.Rect.Top, Pick.Rect.Right, Pick.Rect.Bottom);
   StopRedraw();
-  if (raster.EditFragment(rasterwnd::MapRectOf(r))) {
+  // The paint editor is an ordinary window: this one, shown again above,
+  // would cover it.
+  bool edited = false;
+  {
+    const rasterwnd::TBelowDialogs below{*this};
+    edited = raster.EditFragment(rasterwnd::MapRectOf(r));
+  }
+  if (edited) {
     raster.Changed = true;
     if (const int row = RowOf(raster)) ShowRow(row);
     MapChanged = true;

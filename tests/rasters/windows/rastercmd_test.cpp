@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ public:
   }
   bool EditFragment(const TMapRect& Area) override {
     Painted.push_back(Area);
+    if (WhilePainting) WhilePainting();
     return true;
   }
 
@@ -86,6 +88,8 @@ public:
   TPrecisionGrid FittedGrid;
   std::vector<TMapRect> Cuts;
   std::vector<TMapRect> Painted;
+  // Called while the paint editor would be open.
+  std::function<void()> WhilePainting;
 };
 
 class RasterCmdTest : public TExampleFrame {
@@ -614,7 +618,11 @@ TEST_F(RasterCmdTest, CutByAPointedOrATypedRectangleAndTheAreaToPaint) {
   w.CutByWnd->Click();
   EXPECT_EQ(b_->Cuts.size(), 1u);
 
-  // Painting: the area given, the window back, the editor run.
+  // Painting: the area given, the window back, the editor run above it
+  // (the window no longer on top while the editor is open).
+  ASSERT_TRUE(w.TopMost());
+  bool topMostWhilePainting = true;
+  b_->WhilePainting = [&w, &topMostWhilePainting] { topMostWhilePainting = w.TopMost(); };
   w.DrawBtn->Click();
   EXPECT_EQ(Hint(), "Wskaż obszar na rastrze do rysowania");
   Click(TRealPoint{2010, 5010});
@@ -623,6 +631,9 @@ TEST_F(RasterCmdTest, CutByAPointedOrATypedRectangleAndTheAreaToPaint) {
   ASSERT_EQ(b_->Painted.size(), 1u);
   EXPECT_EQ((std::vector<double>{b_->Painted[0].Y1, b_->Painted[0].X1, b_->Painted[0].Y2, b_->Painted[0].X2}),
             (std::vector<double>{5010, 2010, 5030, 2020}));
+  EXPECT_FALSE(topMostWhilePainting);
+  EXPECT_TRUE(w.TopMost());
+  b_->WhilePainting = nullptr;
   // A rectangle tool reset by the view: the window back, nothing cut.
   w.CutByCross->Click();
   view_->ResetKrzyz();
