@@ -41,12 +41,8 @@ lx_import() {
   # their edits.
   # shellcheck disable=SC2086
   key $3 alt+w
-  timeout 5 xdotool mousemove --window "$win" 389 114 click 1
-  key ctrl+a
-  type_text "$1"
-  timeout 5 xdotool mousemove --window "$win" 389 162 click 1
-  key ctrl+a
-  type_text "$2"
+  fill_edit_at 389 114 "$1"
+  fill_edit_at 389 162 "$2"
   shot "lx-import-$(basename "$1" .txt)"
   n=$(window_differ "lx-import-$(basename "$1" .txt)-window" "lx-import-$(basename "$1" .txt)" 284 96 216 30)
   [ "$n" -ge 30 ] || fail "the import file typed does not show in its edit ($n pixels)"

@@ -87,14 +87,7 @@ rp_paint() {
   # A line ("Linia", the first tool) dragged across the picture (from
   # client y 64, under the tool panel).
   rp_click 59 16
-  timeout 5 xdotool mousemove $((wx + 20)) $((wy + 100)) mousedown 1
-  sleep 0.3
-  timeout 5 xdotool mousemove $((wx + 60)) $((wy + 101))
-  sleep 0.3
-  timeout 5 xdotool mousemove $((wx + 120)) $((wy + 102))
-  sleep 0.3
-  timeout 5 xdotool mouseup 1
-  sleep 0.3
+  drag_through $((wx + 20)) $((wy + 100)) $((wx + 60)) $((wy + 101)) $((wx + 120)) $((wy + 102))
   timeout 5 xdotool mousemove $((wx + 600)) $((wy + 300))
   sleep 0.3
   shot rp-line
@@ -106,14 +99,7 @@ rp_paint() {
   # the line: filled inside.
   rp_click 374 45
   rp_click 173 16
-  timeout 5 xdotool mousemove $((wx + 30)) $((wy + 130)) mousedown 1
-  sleep 0.3
-  timeout 5 xdotool mousemove $((wx + 60)) $((wy + 150))
-  sleep 0.3
-  timeout 5 xdotool mousemove $((wx + 110)) $((wy + 180))
-  sleep 0.3
-  timeout 5 xdotool mouseup 1
-  sleep 0.3
+  drag_through $((wx + 30)) $((wy + 130)) $((wx + 60)) $((wy + 150)) $((wx + 110)) $((wy + 180))
   timeout 5 xdotool mousemove $((wx + 600)) $((wy + 300))
   sleep 0.3
   shot rp-rect
@@ -123,14 +109,7 @@ rp_paint() {
   # rectangle's top, "Kopiuj", "Wklej" and Enter: the copy lands at the
   # picture's corner.
   rp_click 629 16
-  timeout 5 xdotool mousemove $((wx + 20)) $((wy + 80)) mousedown 1
-  sleep 0.3
-  timeout 5 xdotool mousemove $((wx + 60)) $((wy + 110))
-  sleep 0.3
-  timeout 5 xdotool mousemove $((wx + 100)) $((wy + 140))
-  sleep 0.3
-  timeout 5 xdotool mouseup 1
-  sleep 0.3
+  drag_through $((wx + 20)) $((wy + 80)) $((wx + 60)) $((wy + 110)) $((wx + 100)) $((wy + 140))
   rp_click 39 45
   rp_click 113 45
   key Return

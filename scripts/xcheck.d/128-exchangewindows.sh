@@ -81,12 +81,8 @@ check_exchange_windows() {
   check_window_shows "$win" xw-multi-export-window "the multi-layer export window"
   # The list has the focus: both catalogues checked.
   key Home space Down space
-  timeout 5 xdotool mousemove --window "$win" 320 36 click 1
-  key ctrl+a
-  type_text "$xw_files/eksport.opi"
-  timeout 5 xdotool mousemove --window "$win" 320 86 click 1
-  key ctrl+a
-  type_text "$xw_files/warstwy.txt"
+  fill_edit_at 320 36 "$xw_files/eksport.opi"
+  fill_edit_at 320 86 "$xw_files/warstwy.txt"
   shot xw-multi-export
   n=$(window_differ xw-multi-export-window xw-multi-export 244 26 230 72)
   [ "$n" -ge 60 ] || fail "the files typed do not show in the multi-layer export window ($n pixels)"
@@ -104,15 +100,9 @@ check_exchange_windows() {
   take_window "Import z wielu warstw" "from Alt+W, I, W"
   check_window_shows "$win" xw-multi-import-window "the multi-layer import window"
   key Home space Down space
-  timeout 5 xdotool mousemove --window "$win" 320 36 click 1
-  key ctrl+a
-  type_text "$xw_files/import.opi"
-  timeout 5 xdotool mousemove --window "$win" 320 168 click 1
-  key ctrl+a
-  type_text "$xw_files/warstwy.txt"
-  timeout 5 xdotool mousemove --window "$win" 320 216 click 1
-  key ctrl+a
-  type_text "$xw_files/raport.txt"
+  fill_edit_at 320 36 "$xw_files/import.opi"
+  fill_edit_at 320 168 "$xw_files/warstwy.txt"
+  fill_edit_at 320 216 "$xw_files/raport.txt"
   shot xw-multi-import
   n=$(window_differ xw-multi-import-window xw-multi-import 244 158 230 70)
   [ "$n" -ge 60 ] || fail "the files typed do not show in the multi-layer import window ($n pixels)"
@@ -140,9 +130,7 @@ check_exchange_windows() {
   check_window_shows "$win" xw-spot-window "the spot-height import window"
   key Home Right Down Down Down Right Down Down Down alt+w
   key End Right Down Down Down Right Down Down alt+l
-  timeout 5 xdotool mousemove --window "$win" 389 114 click 1
-  key ctrl+a
-  type_text "$xw_files/pikiety.txt"
+  fill_edit_at 389 114 "$xw_files/pikiety.txt"
   key alt+s ctrl+a
   type_text 20
   key alt+z ctrl+a
