@@ -54,7 +54,7 @@ ul_flags() {
   n=$(($(stat -c %s "$dat") / ul_point_record))
   for ((i = 1; i < n; i++)); do
     at=$((i * ul_point_record))
-    [ "$(dd if="$dat" bs=1 skip=$((at + 1)) count=${#1} status=none)" = "$1" ] || continue
+    [ "$(dd if="$dat" bs=1 skip=$((at + 1)) count=${#1} status=none | tr -d '\0')" = "$1" ] || continue
     [ "$(od -A n -t u1 -j "$at" -N 1 "$dat" | tr -d ' ')" -eq "${#1}" ] || continue
     od -A n -t u1 -j $((at + ul_archive_at)) -N 1 "$dat" | tr -d ' '
   done
