@@ -49,9 +49,9 @@ bool TNameText::NextLine(std::string& Line) {
   while (pos_ < bytes_.size() && IsBlank(bytes_[pos_])) ++pos_;
   if (pos_ >= bytes_.size()) return false;
   const std::size_t end = bytes_.find('\n', pos_);
-  const std::size_t stop = end == std::string_view::npos ? bytes_.size() : end;
-  Line = LineOf(bytes_.substr(pos_, std::min(stop - pos_, kNameLineMax)));
-  pos_ = end == std::string_view::npos ? bytes_.size() : end + 1;
+  const std::size_t stop = end == std::string::npos ? bytes_.size() : end;
+  Line = LineOf(std::string_view(bytes_).substr(pos_, std::min(stop - pos_, kNameLineMax)));
+  pos_ = end == std::string::npos ? bytes_.size() : end + 1;
   return true;
 }
 

@@ -51,11 +51,11 @@ inline constexpr std::size_t kNameLineMax = 4096;
 // temporary tables of the DXF windows).
 class TNameText : public TNameLines {
  public:
-  explicit TNameText(std::string_view Bytes) : bytes_(Bytes) {}
+  explicit TNameText(std::string Bytes) : bytes_(std::move(Bytes)) {}
   bool NextLine(std::string& Line) override;
 
  private:
-  std::string_view bytes_;
+  std::string bytes_;
   std::size_t pos_ = 0;
 };
 
