@@ -274,6 +274,43 @@ TEST_F(DxfExportTest, DefinitionsMergedIntoTheTemplate) {
   }
 }
 
+// A referenced, underlined text and a fraction: texts without "%%U" and
+// their reference and decoration lines as LINEs on the text's DXF layer
+// with four decimals. The 3D flag set while the blocks were written stays
+// for a text layer exported first (the lines carry Z) and is recomputed by
+// a flat line layer before it (they do not).
+TEST_F(DxfExportTest, CompositeTextsAndTheThreeDFlag) {
+  ObjectSaveRecord referenced = TextRecord(10, 20, "AB", 3, 0x17);
+  referenced.SetRefOffset(TSingleVector{5.0f, 5.0f});
+  db_->Add(db_->Opisy(), referenced);
+  ObjectSaveRecord fraction = TextRecord(50, 60, "", 0x12, 0x10);
+  fraction.SetFraction("12", "345");
+  db_->Add(db_->Opisy(), fraction);
+  db_->Add(db_->Drogi(), Linear(0, 1, 2, 3, 4));
+  TDxfExportSettings s = Settings();
+  s.SymbolDefinitions = true;
+  s.ExportLineTypes = false;
+  s.Decimals = 1;
+  const std::string textsOnly = Run({&opisy_}, s);
+  const std::string entities = textsOnly.substr(textsOnly.find("ENTITIES"));
+  EXPECT_NE(entities.find(Lines({"  1", "AB", " 11"})), std::string::npos) << entities;
+  EXPECT_NE(entities.find(Lines({"  1", "12"})), std::string::npos);
+  EXPECT_NE(entities.find(Lines({"  1", "345"})), std::string::npos);
+  EXPECT_EQ(entities.find("%%U"), std::string::npos);
+  // The reference line, the underline and the fraction bar.
+  std::size_t lines = 0;
+  for (std::size_t at = entities.find("LINE\r\n  8\r\nOPISY"); at != std::string::npos;
+       at = entities.find("LINE\r\n  8\r\nOPISY", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 3u) << entities;
+  EXPECT_NE(entities.find(Lines({" 30", "0.0000"})), std::string::npos) << entities;
+
+  const std::string afterLines = Run({&drogi_, &opisy_}, s);
+  const std::string entities2 = afterLines.substr(afterLines.find("ENTITIES"));
+  EXPECT_NE(entities2.find("LINE\r\n  8\r\nOPISY"), std::string::npos);
+  EXPECT_EQ(entities2.find(" 30\r\n"), std::string::npos) << entities2;
+}
+
 TEST_F(DxfExportTest, TranscriptionsNameBlocksAndLineTypes) {
   FillLayers();
   ObjectSaveRecord styled = Linear(0, 1, 2, 3, 4);
