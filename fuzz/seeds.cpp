@@ -85,6 +85,7 @@
 #include "fills/store/fillfile.h"
 #include "exchange/text/sublayertext.h"
 #include "exchange/points/pointlist.h"
+#include "exchange/dxf/dxfwriter.h"
 #include "exchange/multilayer/eidescr.h"
 #include "layers/store/bazai.h"
 #include "layers/store/layerapi.h"
@@ -2822,6 +2823,66 @@ void MultiLayerFiles() {
   SetLibraryErrorBox(nullptr);
 }
 
+// Templates of the DXF export as fuzz/harness/dxftemplate.cpp reads them
+// (choice byte, then the template), written with the export's own writer:
+// a whole template (HEADER with the extents and a long value, TABLES with
+// LTYPE and LAYER tables, BLOCKS with a block, ENTITIES), one without an
+// LTYPE table, and one that ends before ENTITIES; each with and without the
+// definitions merged.
+void DxfTemplateFiles() {
+  const auto make = [](bool ltype, bool entities) {
+    TDxfStringSink out;
+    TDxfWriter w(out);
+    w.Group(0, "SECTION");
+    w.Group(2, "HEADER");
+    w.Group(9, "$PROJECTNAME");
+    w.Group(1, std::string(80, 'p'));
+    w.Group(9, "$EXTMIN");
+    w.Real(10, 0, 4, 1);
+    w.Real(20, 0, 4, 1);
+    w.Group(9, "$EXTMAX");
+    w.Real(10, 100, 4, 1);
+    w.Real(20, 100, 4, 1);
+    w.Group(0, "ENDSEC");
+    w.Group(0, "SECTION");
+    w.Group(2, "TABLES");
+    if (ltype) {
+      w.Group(0, "TABLE");
+      w.Group(2, "LTYPE");
+      w.Integer(70, 1, 6);
+      w.LineTypeEntry("CONTINUOUS", {});
+      w.Group(0, "ENDTAB");
+    }
+    w.Group(0, "TABLE");
+    w.Group(2, "LAYER");
+    w.Integer(70, 1, 6);
+    w.LayerEntry("0", 7);
+    w.Group(0, "ENDTAB");
+    w.Group(0, "ENDSEC");
+    w.Group(0, "SECTION");
+    w.Group(2, "BLOCKS");
+    w.BlockBegin("STUDNIA");
+    w.BlockEnd();
+    w.Group(0, "ENDSEC");
+    if (entities) {
+      w.Group(0, "SECTION");
+      w.Group(2, "ENTITIES");
+      w.Group(0, "ENDSEC");
+      w.Group(0, "EOF");
+    }
+    return out.Text;
+  };
+  const struct {
+    const char* name;
+    bool ltype;
+    bool entities;
+  } kinds[] = {{"whole", true, true}, {"noltype", false, true}, {"noentities", true, false}};
+  for (const auto& k : kinds)
+    for (const char choice : {'\x00', '\x0B'})  // nothing merged; both merged, 2 decimals
+      Seed("dxftemplate", std::string(k.name) + (choice != 0 ? "-merged" : ""),
+           std::string(1, choice) + make(k.ltype, k.entities));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -2906,6 +2967,7 @@ int main(int argc, char** argv) {
   SublayerTextFiles();
   PointListTexts();
   MultiLayerFiles();
+  DxfTemplateFiles();
   fs::remove_all(gWork);
   return 0;
 }
