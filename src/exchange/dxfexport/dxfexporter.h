@@ -56,7 +56,7 @@ class TDXFLayerExporter {
 
   void Export();
 
-  // Entities written by the last Export.
+  // Elements exported by the last Export.
   std::int64_t Written() const { return written_; }
 
  private:

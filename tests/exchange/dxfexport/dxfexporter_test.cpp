@@ -19,6 +19,8 @@
 #include "common/scratch_folder.h"
 #include "common/square_font.h"
 #include "exchange/dxf/dxfwriter.h"
+#include "exchange/dxf/namefiles.h"
+#include "exchange/text/sublayertext.h"
 #include "exchange/dxfexport/dxfexporter.h"
 #include "exchange/dxfexport/dxfrecords.h"
 #include "exchange/dxflayers/dxfeidescr.h"
@@ -399,6 +401,87 @@ TEST_F(DxfExportTest, EarlyStopsLeaveNoOutputNorTemporaryCopy) {
     EXPECT_EQ(ui_.errors, std::vector<std::string>{std::string("Nie można otworzyć pliku: ") + s.PrimaryFile});
     ExpectNothingLeft(s);
   }
+}
+
+// The names the record writer gives: line types from the record's style,
+// the sublayer's style and the transcription, with and without the
+// definitions, eliminated or not; block names likewise; texts escaped and
+// recoded into the three letters standards.
+TEST_F(DxfExportTest, RecordWriterNamesAndLetters) {
+  TStrSOList symbols(100);
+  TStrSOList lines(100);
+  ASSERT_TRUE(TSymbolTrans::LoadFile(symbols, folder_.Put("s.txt", "krz drzewo\r\n")));
+  ASSERT_TRUE(TLineTrans::LoadFile(lines, folder_.Put("l.txt", "KRES KRESKI\r\n")));
+  ObjectSaveRecord kres = Linear(0, 1, 2, 3, 4);
+  kres.SetStyleNumber(20);
+  ObjectSaveRecord ciag = kres;
+  ciag.SetStyleNumber(21);
+  const ObjectSaveRecord plain = Linear(0, 1, 2, 3, 4);
+  const struct {
+    bool definitions, exportTypes, eliminate;
+    const char* kres;
+    const char* ciag;
+    const char* sublayer;  // a record without a style on DROGI
+  } lineCases[] = {
+      {true, false, false, "KRES", "CIAG", "1"},
+      {false, true, false, "KRESKI", "CIAG", "1"},
+      {false, true, true, "KRESKI", "", ""},
+      {false, false, false, "", "", ""},
+  };
+  TDxfStringSink sink;
+  for (const auto& c : lineCases) {
+    TDxfRecordOptions o;
+    o.LineDefinitions = c.definitions;
+    o.ExportLineTypes = c.exportTypes;
+    o.EliminateLineTypes = c.eliminate;
+    TDxfRecordWriter w(sink, o, symbols, lines);
+    EXPECT_EQ(w.LineTypeOf(kres, &db_->Drogi()), c.kres);
+    EXPECT_EQ(w.LineTypeOf(ciag, &db_->Drogi()), c.ciag);
+    EXPECT_EQ(w.LineTypeOf(plain, &db_->Drogi()), c.sublayer);
+    EXPECT_EQ(w.LineTypeOf(plain, nullptr), "");  // a block element without a style
+  }
+
+  const ObjectSaveRecord krz = TextRecord(0, 0, "KRZ", kTextKindSymbol, 0);
+  const ObjectSaveRecord inny = TextRecord(0, 0, "INNY", kTextKindSymbol, 0);
+  const struct {
+    bool definitions, exportSymbols, eliminate;
+    const char* krz;
+    const char* inny;
+  } blockCases[] = {
+      {true, false, false, "KRZ", ""},  // only blocks of the output
+      {false, true, false, "DRZEWO", "INNY"},
+      {false, true, true, "DRZEWO", ""},
+      {false, false, false, "", ""},
+  };
+  for (const auto& c : blockCases) {
+    TDxfRecordOptions o;
+    o.SymbolDefinitions = c.definitions;
+    o.ExportSymbols = c.exportSymbols;
+    o.EliminateSymbols = c.eliminate;
+    TDxfRecordWriter w(sink, o, symbols, lines);
+    w.AddBlockName("krz");
+    EXPECT_EQ(w.BlockOf(krz), c.krz);
+    EXPECT_EQ(w.BlockOf(inny), c.inny);
+  }
+
+  // "Łódź", a zero character and a "|": escaped, then in each standard.
+  ObjectSaveRecord text;
+  SetRecordTextBytes(text, std::string("\xA3\xF3" "d\x9F\0a|b", 8));
+  EXPECT_EQ(TDxfRecordWriter::DxfTextOf(text, 4), std::string("\xA3\xF3" "d\x9F|a||b"));
+  EXPECT_EQ(TDxfRecordWriter::DxfTextOf(text, 3), std::string("\x9D\xA2" "d\xAB|a||b"));
+  EXPECT_EQ(TDxfRecordWriter::DxfTextOf(text, 1), "Lodz|a||b");
+  SetRecordTextBytes(text, std::string(47, '|'));
+  EXPECT_EQ(TDxfRecordWriter::DxfTextOf(text, 4), std::string(94, '|'));
+
+  // A symbol's block name in the letters standard.
+  TDxfRecordOptions o;
+  o.ExportSymbols = true;
+  o.Letters = 1;
+  TDxfRecordWriter w(sink, o, symbols, lines);
+  w.SetLayer("OPISY");
+  sink.Text.clear();
+  w.WriteText(TextRecord(1, 2, "ŻAGIEL", kTextKindSymbol, 0), db_->Opisy());
+  EXPECT_NE(sink.Text.find(Lines({"  2", "ZAGIEL"})), std::string::npos) << sink.Text;
 }
 
 }  // namespace dxfexporter_test
