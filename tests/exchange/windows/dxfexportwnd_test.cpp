@@ -141,8 +141,12 @@ TEST_F(DxfExportWndTest, DescriptorsAreBuiltAtOk) {
     std::vector<std::string> described;
     for (TDXFEIDescr* d : w->DescriptorList()) {
       described.push_back(d->Name + ">" + d->DxfName);
-      if (d->Name == "L") EXPECT_EQ(d->LineLayer, v.lines);
-      if (d->Name == "T") EXPECT_EQ(d->TextLayer, v.texts);
+      if (d->Name == "L") {
+        EXPECT_EQ(d->LineLayer, v.lines);
+      }
+      if (d->Name == "T") {
+        EXPECT_EQ(d->TextLayer, v.texts);
+      }
     }
     EXPECT_EQ(described, c.described);
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/accelerators.h"
 #include "common/scratch_folder.h"
 #include "exchange/dxf/namefiles.h"
 #include "exchange/windows/symboltranswnd.h"
@@ -46,6 +47,7 @@ TEST(SymbolTransWnd, GridNamesAndColours) {
   EXPECT_EQ(w->Caption(), "Transkrypcja symboli");
   EXPECT_EQ(w->Lab->Caption(), "&Symbole TOLVIKY:");
   EXPECT_EQ(w->AllList->Hint(), "Podwójne kliknięcie powoduje przepisanie nazwy do tabeli");
+  EXPECT_EQ(ControlAcceleratorClashes(*w), std::vector<std::string>{});
   TStringGrid& g = *w->Viewer;
   EXPECT_EQ(g.Rows(0), (std::vector<std::string>{"DXF", "Ilość", "TOLVIKA"}));
   EXPECT_EQ(g.Rows(1), (std::vector<std::string>{"BLOK", "7", ""}));
