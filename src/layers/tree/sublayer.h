@@ -308,8 +308,16 @@ class TPodwarstwaTextowa : public TPodwarstwa {
   bool IsItalic() const { return (TextFlags & 8) != 0; }
 
   void BuildClipTests(std::vector<std::unique_ptr<TClipBounds>>& List, TDrawParamsImp* Params);
-  // The four save records of a text split for the drawing exchange export.
-  void ExpandTextRecord(double Value, const ObjectSaveRecord& Rec, std::array<ObjectSaveRecord, 4>& Out);
+  // The text of Rec split for the DXF export at the scale 1:Scale, measured
+  // with the view's text parameters: Out[0] the line from the text to its
+  // reference point (texts with a reference point), Out[1] the decoration
+  // line (underline, overline or fraction bar: flags 16, 64 above), Out[2]
+  // the first text (the numerator of a two-part text, otherwise the text
+  // itself as a plain angled text with its height, angle and justification,
+  // decorations and reference cleared), Out[3] the second text (the
+  // denominator). All four are cleared first; those that do not apply stay
+  // cleared (all of them for a record that is no text).
+  void ExportTexts(double Scale, const ObjectSaveRecord& Rec, std::array<ObjectSaveRecord, 4>& Out);
 
   void PrepareCanvas(TRealCanvas& Canvas) override;
   platform::TTreeNode* AddTreeNode(platform::TTreeView& Items, platform::TTreeNode* Parent) override;

@@ -2,6 +2,7 @@
 // stored record becomes, the canvas preparation, the defaults of new objects,
 // the header dialogs and the print masking of lines by texts.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <typeindex>
 #include <utility>
@@ -465,15 +466,14 @@ void TPodwarstwaTextowa::BuildClipTests(std::vector<std::unique_ptr<TClipBounds>
   }
 }
 
-void TPodwarstwaTextowa::ExpandTextRecord(double Value, const ObjectSaveRecord& Rec,
-                                          std::array<ObjectSaveRecord, 4>& Out) {
+void TPodwarstwaTextowa::ExportTexts(double Scale, const ObjectSaveRecord& Rec, std::array<ObjectSaveRecord, 4>& Out) {
   for (ObjectSaveRecord& r : Out) r.Clear();
   std::unique_ptr<TDXFDrawParams> params;
   if (ViewCanvas != nullptr)
     params = std::make_unique<TDXFDrawParams>(static_cast<const TDrawParamsImp&>(*ViewCanvas));
   else
     params = std::make_unique<TDXFDrawParams>();
-  const double clamped = std::clamp(Value, -2147483648.0, 2147483647.0);
+  const double clamped = std::isfinite(Scale) ? std::clamp(Scale, -2147483648.0, 2147483647.0) : 0.0;
   params->ScaleCode = static_cast<std::int32_t>(clamped);
   std::unique_ptr<TEGraphObj> obj = CreateObjectFromRecord(Rec);
   if (!obj) return;
@@ -481,6 +481,12 @@ void TPodwarstwaTextowa::ExpandTextRecord(double Value, const ObjectSaveRecord& 
   obj->GetAuxLines(params.get(), parts);
   if (parts[0]) {
     parts[0]->SaveToRecord(Out[2]);
+  } else if (const auto* text = dynamic_cast<const TWysNapis*>(obj.get())) {
+    // The text alone, where it stands: no reference point, no decoration.
+    const auto* angled = dynamic_cast<const TWysKatNapis*>(obj.get());
+    const TWysKatNapis plain(text->Position, text->Text, text->Height, text->GetJustyfikacja(), false,
+                             angled != nullptr ? angled->Angle : 0.0f);
+    plain.SaveToRecord(Out[2]);
   } else {
     obj->SaveToRecord(Out[2]);
     Out[2].SetTextFlags(Out[2].GetTextFlags() & 0x0F);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -1236,7 +1237,7 @@ TEST_F(SublayerTest, TextOfARecordSplitsIntoFourPlacesForTheExport) {
   std::array<ObjectSaveRecord, 4> out;
   out[0].SetByte(3, 9);
   ObjectSaveRecord plain = SubTextRecord(2, 2, 0, 0x45);  // overline and justification 5
-  text.ExpandTextRecord(1000, plain, out);
+  text.ExportTexts(1000, plain, out);
   EXPECT_EQ(out[0].Bytes(), ObjectSaveRecord().Bytes());
   EXPECT_EQ(out[1].Bytes(), ObjectSaveRecord().Bytes());
   EXPECT_EQ(TextOf(out[2]), "AB");
@@ -1245,12 +1246,64 @@ TEST_F(SublayerTest, TextOfARecordSplitsIntoFourPlacesForTheExport) {
 
   // Underlined: the underline goes to the second place.
   ObjectSaveRecord underlined = SubTextRecord(2, 2, 0, 0x15);
-  text.ExpandTextRecord(1000, underlined, out);
+  text.ExportTexts(1000, underlined, out);
   EXPECT_EQ(TextOf(out[2]), "AB");
   EXPECT_NE(out[1].Bytes(), ObjectSaveRecord().Bytes());
 
-  text.ExpandTextRecord(1000, SubTextRecord(9, 0, 0, 0), out);  // no class
+  text.ExportTexts(1000, SubTextRecord(9, 0, 0, 0), out);  // no class
   for (const ObjectSaveRecord& r : out) EXPECT_EQ(r.Bytes(), ObjectSaveRecord().Bytes());
+}
+
+TEST_F(SublayerTest, ExportTextsOfReferencedTextsAndFractions) {
+  TPodwarstwaTextowa text(nullptr, nullptr, 0, &view.canvas);
+  std::array<ObjectSaveRecord, 4> out;
+  const auto endsAt = [](const ObjectSaveRecord& r, double x, double y) {
+    const TPointRec a = r.GetPoint1();
+    const TPointRec b = r.GetPoint2();
+    return (std::fabs(a.X - x) < 1e-6 && std::fabs(a.Y - y) < 1e-6) ||
+           (std::fabs(b.X - x) < 1e-6 && std::fabs(b.Y - y) < 1e-6);
+  };
+
+  // A referenced, underlined text at an angle: the reference line ends at
+  // the reference point, the underline is there, the text stands alone at
+  // its own place with its height, angle and justification only.
+  ObjectSaveRecord referenced = SubTextRecord(3, 2, 0.5f, 0x15);
+  referenced.SetRefOffset(TSingleVector{5.0f, 5.0f});
+  text.ExportTexts(1000, referenced, out);
+  EXPECT_EQ(out[0].GetKindByte() & 7, 0);
+  EXPECT_TRUE(endsAt(out[0], 15.0, 15.0));
+  EXPECT_NE(out[1].Bytes(), ObjectSaveRecord().Bytes());
+  EXPECT_EQ(TextOf(out[2]), "AB");
+  EXPECT_EQ(out[2].GetTextFlags(), 5);
+  EXPECT_FLOAT_EQ(out[2].GetAngle(), 0.5f);
+  EXPECT_FLOAT_EQ(out[2].GetHeight(), 2.0f);
+  EXPECT_DOUBLE_EQ(out[2].GetPoint1().X, 10.0);
+  EXPECT_DOUBLE_EQ(out[2].GetPoint1().Y, 10.0);
+  EXPECT_EQ(out[2].GetKindByte() & 1, 0);  // no reference point
+  EXPECT_EQ(out[3].Bytes(), ObjectSaveRecord().Bytes());
+
+  // Without its reference shown (kind 2) there is no reference line.
+  ObjectSaveRecord hidden = referenced;
+  hidden.SetByte(3, 2);
+  text.ExportTexts(1000, hidden, out);
+  EXPECT_EQ(out[0].Bytes(), ObjectSaveRecord().Bytes());
+
+  // A fraction with its bar and reference: numerator first, denominator
+  // second, both plain texts.
+  ObjectSaveRecord fraction = SubTextRecord(0x13, 2, 0, 0x10);
+  ASSERT_EQ(fraction.SetFraction("12", "345"), TStoreResult::Whole);
+  fraction.SetRefOffset(TSingleVector{-4.0f, 3.0f});
+  text.ExportTexts(1000, fraction, out);
+  EXPECT_EQ(TextOf(out[2]), "12");
+  EXPECT_EQ(TextOf(out[3]), "345");
+  EXPECT_TRUE(endsAt(out[0], 6.0, 13.0));
+  EXPECT_NE(out[1].Bytes(), ObjectSaveRecord().Bytes());
+  EXPECT_EQ(out[2].GetTextFlags() & 0xF0, 0);
+  EXPECT_EQ(out[3].GetTextFlags() & 0xF0, 0);
+
+  // A scale that is no number is taken as 0 and splits all the same.
+  text.ExportTexts(std::nan(""), referenced, out);
+  EXPECT_EQ(TextOf(out[2]), "AB");
 }
 
 // --- In a layer tree over layer files ------------------------------------------

@@ -1,0 +1,404 @@
+// The DXF export over whole files: a template and layers written by the
+// tests, the output compared with the expected file (extents, LAYER entries
+// in the seven colours with the count raised by the appended ones, the
+// entities of lines, circles, texts and symbols, a long template line copied
+// whole); line types and blocks merged from the program's libraries (also
+// into a template without an LTYPE table), block LINEs with Z, INSERTs of
+// blocks and transcriptions; the export limited to an area; and every early
+// stop (no ENTITIES, a missing transcription file, an LTYPE count that is no
+// integer, a failing layer file, a failing write) leaving neither the output
+// file nor the temporary copy.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/layer_classes.h"
+#include "common/scratch_folder.h"
+#include "common/square_font.h"
+#include "exchange/dxf/dxfwriter.h"
+#include "exchange/dxfexport/dxfexporter.h"
+#include "exchange/dxfexport/dxfrecords.h"
+#include "exchange/dxflayers/dxfeidescr.h"
+#include "exchange/multilayer/multilayer_fixture.h"
+#include "exchange/sublayer/exchange_fixture.h"
+#include "foundation/errors.h"
+#include "foundation/geometry/clip.h"
+#include "foundation/settings/settings.h"
+#include "layers/tree/sublayer.h"
+#include "objects/defbytes.h"
+#include "objects/layerobjects.h"
+#include "objects/libraries/libcfg.h"
+#include "platform/files/faultinject.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+
+namespace dxfexporter_test {
+
+using multilayer_fixture::Linear;
+using multilayer_fixture::ReadFile;
+using multilayer_fixture::TScratchDatabase;
+using multilayer_fixture::WriteFile;
+
+std::string Lines(std::initializer_list<std::string> L) {
+  std::string S;
+  for (const std::string& Line : L) {
+    S += Line;
+    S += "\r\n";
+  }
+  return S;
+}
+
+const std::string kLongValue = "C:\\Projekty\\" + std::string(68, 'k');  // 80 characters
+
+std::string Header() {
+  return Lines({"  0", "SECTION", "  2", "HEADER", "  9", "$PROJECTNAME", "  1", kLongValue, "  9", "$EXTMIN", " 10",
+                "0.0", " 20", "0.0", "  9", "$EXTMAX", " 10", "100.0", " 20", "100.0", "  0", "ENDSEC"});
+}
+std::string HeaderWith(const std::string& Min, const std::string& Max) {
+  return Lines({"  0", "SECTION", "  2", "HEADER", "  9", "$PROJECTNAME", "  1", kLongValue, "  9", "$EXTMIN", " 10",
+                Min, " 20", Min, "  9", "$EXTMAX", " 10", Max, " 20", Max, "  0", "ENDSEC"});
+}
+std::string LtypeTable(const std::string& Count = "     1") {
+  return Lines({"  0", "TABLE", "  2", "LTYPE", " 70", Count, "  0", "LTYPE", "  2", "CONTINUOUS", " 70", "    64",
+                "  3", "Solid line", " 72", "    65", " 73", "     0", " 40", "0.0", "  0", "ENDTAB"});
+}
+std::string LayerTableHead(const std::string& Count) {
+  return Lines({"  0", "TABLE", "  2", "LAYER", " 70", Count, "  0", "LAYER", "  2", "0", " 70", "     0", " 62",
+                "     7", "  6", "CONTINUOUS", "  0", "LAYER", "  2", "RZEKI", " 70", "     0", " 62", "     5", "  6",
+                "CONTINUOUS"});
+}
+std::string Template(bool WithLtype = true, bool WithEntities = true, const std::string& LtypeCount = "     1") {
+  std::string T = Header() + Lines({"  0", "SECTION", "  2", "TABLES"}) + (WithLtype ? LtypeTable(LtypeCount) : "") +
+                  LayerTableHead("     2") + Lines({"  0", "ENDTAB", "  0", "ENDSEC"}) +
+                  Lines({"  0", "SECTION", "  2", "BLOCKS", "  0", "ENDSEC"});
+  if (WithEntities) T += Lines({"  0", "SECTION", "  2", "ENTITIES", "  0", "ENDSEC", "  0", "EOF"});
+  return T;
+}
+std::string LayerEntry(const std::string& Name, const std::string& Colour) {
+  return Lines({"  0", "LAYER", "  2", Name, " 70", "     0", " 62", Colour, "  6", "CONTINUOUS"});
+}
+
+ObjectSaveRecord TextRecord(double X, double Y, const std::string& Text, std::uint8_t Kind, std::uint8_t Flags,
+                            std::uint8_t Sublayer = 0) {
+  ObjectSaveRecord r;
+  r.SetKindByte(Kind);
+  r.SetSublayer(Sublayer);
+  r.SetAnchor(TRealPoint{X, Y});
+  r.SetText(Text);
+  r.SetHeight(2.0f);
+  r.SetAngle(0.0f);
+  r.SetTextFlags(Flags);
+  return r;
+}
+
+// The temporary copies of the merge left in the temporary folder.
+std::vector<std::string> TempCopies() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(platform::TempFolder(), ec)) {
+    const std::string n = e.path().filename().string();
+    if (n.starts_with("dxf") && n.ends_with(".tmp")) names.push_back(n);
+  }
+  return names;
+}
+
+// A descriptor of one program layer exported into one DXF layer.
+TDXFEIDescr Descr(const std::string& Name, const std::string& DxfName, TWarstwa* Lines, TWarstwa* Texts,
+                  std::int32_t Sublayer = -1) {
+  TDXFEIDescr d;
+  d.Name = Name;
+  d.DxfName = DxfName;
+  d.LineLayer = Lines;
+  d.TextLayer = Texts;
+  d.Sublayer = Sublayer;
+  return d;
+}
+
+class DxfExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDefaultLayerLockWait(nullptr);
+    RegisterLayerObjectClasses();
+    PutSquareFont(folder_);
+    SetGlobalnaKonfiguracja(std::make_unique<TGlobalnaKonfiguracja>(folder_ / "tolvika.ini"));
+    SymbolLineManagerCfg().LineDefs = folder_.Put("program.lin", defbytes::DashAndSolidStyles());
+    SymbolLineManagerCfg().SymbolDefs = folder_.Put("program.sym", defbytes::SymbolFile());
+    std::filesystem::create_directories(folder_ / "db");
+    db_ = std::make_unique<TScratchDatabase>(folder_ / "db", 3);
+    drogi_ = Descr("DROGI", "DROGI", &db_->Drogi(), nullptr);
+    opisy_ = Descr("OPISY", "OPISY", nullptr, &db_->Opisy());
+    db_->Drogi().Sublayer(0)->Colour = 0x0000FF;  // red: 1
+    db_->Opisy().Sublayer(0)->Colour = 0x808080;  // grey: dark cyan, 4
+    for (int i = 0; i < db_->Opisy().GetCount(); ++i)
+      if (auto* t = dynamic_cast<TPodwarstwaTextowa*>(db_->Opisy().Sublayer(i))) t->TextFlags |= 1;  // free
+    WriteFile(folder_ / "dane.DXF", Template());
+    tempsBefore_ = TempCopies();
+  }
+  void TearDown() override {
+    platform::DisarmFault();
+    db_.reset();
+    FontManager().SetFolder("");
+    UnregisterLayerObjectClasses();
+    FreeGlobalnaKonfiguracja();
+  }
+
+  TDxfExportSettings Settings(const std::string& Template = "dane.DXF") {
+    TDxfExportSettings s;
+    s.OutputFile = folder_ / "wynik.dxf";
+    s.PrimaryFile = folder_ / Template;
+    s.ExportSymbols = true;
+    s.ExportLineTypes = true;
+    return s;
+  }
+  void FillLayers() {
+    db_->Add(db_->Drogi(), Linear(0, 100, 200, 110, 220));
+    db_->Add(db_->Drogi(), Linear(2, 50, 60, 0, 0, 5, 1));
+    db_->Add(db_->Opisy(), TextRecord(10, 20, "Ab", kTextKindText, 0x11));
+    db_->Add(db_->Opisy(), TextRecord(30, 40, "KRZ", kTextKindSymbol, 0));
+  }
+  std::string Run(const std::vector<TDXFEIDescr*>& D, const TDxfExportSettings& S, const TClip* Area = nullptr) {
+    TDXFLayerExporter exporter(D, Area, S, ui_);
+    exporter.Export();
+    EXPECT_FALSE(ui_.open);
+    written_ = exporter.Written();
+    return platform::FileExists(S.OutputFile) ? ReadFile(S.OutputFile) : std::string("<brak>");
+  }
+  void ExpectNothingLeft(const TDxfExportSettings& S) {
+    EXPECT_FALSE(platform::FileExists(S.OutputFile));
+    EXPECT_EQ(TempCopies(), tempsBefore_);
+  }
+
+  ScratchFolder folder_;
+  std::unique_ptr<TScratchDatabase> db_;
+  TDXFEIDescr drogi_;
+  TDXFEIDescr opisy_;
+  RecordingUi ui_;
+  std::int64_t written_ = 0;
+  std::vector<std::string> tempsBefore_;
+};
+
+TEST_F(DxfExportTest, WholeFileFromTheTemplateAndTheLayers) {
+  FillLayers();
+  TDxfExportSettings s = Settings();
+  s.ExportLineTypes = false;  // the sublayers' style "1" named nowhere
+  const std::string out = Run({&drogi_, &opisy_}, s);
+  EXPECT_TRUE(ui_.errors.empty());
+  const std::string expected =
+      HeaderWith("-99999.00", "9999999.00") + Lines({"  0", "SECTION", "  2", "TABLES"}) + LtypeTable() +
+      LayerTableHead("     4") + LayerEntry("DROGI", "     1") + LayerEntry("OPISY", "     4") +
+      Lines({"  0", "ENDTAB", "  0", "ENDSEC"}) + Lines({"  0", "SECTION", "  2", "BLOCKS", "  0", "ENDSEC"}) +
+      Lines({"  0", "SECTION", "  2", "ENTITIES"}) +
+      Lines({"  0", "LINE", "  8", "DROGI", " 10", "200.00", " 20", "100.00", " 11", "220.00", " 21", "110.00"}) +
+      Lines({"  0", "CIRCLE", "  8", "DROGI", " 10", "60.00", " 20", "50.00", " 40", "5.000000"}) +
+      Lines({"  0", "TEXT", "  8", "OPISY", " 10", "20.00", " 20", "10.00", " 40", "2.000000", "  1", "%%UAb", " 11",
+             "20.00", " 21", "10.00", " 50", "0.0"}) +
+      Lines({"  0", "INSERT", "  8", "OPISY", "  2", "KRZ", " 10", "40.00", " 20", "30.00", " 50", "0.0"}) +
+      Lines({"  0", "ENDSEC", "  0", "EOF"});
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(written_, 4);
+  EXPECT_EQ(TempCopies(), tempsBefore_);
+}
+
+TEST_F(DxfExportTest, LayerEntriesAreWrittenOncePerDxfLayer) {
+  // DROGI goes to the template's RZEKI (not defined again), both layers to
+  // WSPOLNA (one entry, coloured by the first); the count is raised by one.
+  TDXFEIDescr toRzeki = Descr("DROGI", "RZEKI", &db_->Drogi(), nullptr);
+  TDXFEIDescr first = Descr("DROGI", "WSPOLNA", &db_->Drogi(), nullptr);
+  TDXFEIDescr second = Descr("OPISY", "WSPOLNA", nullptr, &db_->Opisy());
+  const std::string out = Run({&toRzeki, &first, &second}, Settings());
+  EXPECT_NE(out.find(LayerTableHead("     3") + LayerEntry("WSPOLNA", "     1") + Lines({"  0", "ENDTAB"})),
+            std::string::npos)
+      << out;
+
+  // No descriptor: the template up to ENTITIES and the ends.
+  const std::string empty = Run({}, Settings());
+  EXPECT_EQ(empty, HeaderWith("-99999.00", "9999999.00") +
+                       Template().substr(Header().size(), Template().find("  0\r\nENDSEC\r\n  0\r\nEOF") -
+                                                              Header().size()) +
+                       Lines({"  0", "ENDSEC", "  0", "EOF"}));
+}
+
+TEST_F(DxfExportTest, AreaLimitsTheElementsAndSetsTheExtents) {
+  FillLayers();
+  TRectClip area(40, 50, 120, 230);  // X 40..120, Y 50..230: the line and the circle
+  TDxfExportSettings s = Settings();
+  s.Decimals = 0;
+  const std::string out = Run({&drogi_, &opisy_}, s, &area);
+  EXPECT_NE(out.find(Lines({"$EXTMIN", " 10", "  49", " 20", "  39", "  9", "$EXTMAX", " 10", " 231", " 20", " 121"})),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("LINE"), std::string::npos);
+  EXPECT_NE(out.find("CIRCLE"), std::string::npos);
+  EXPECT_EQ(out.find("TEXT"), std::string::npos);
+  EXPECT_EQ(out.find("INSERT"), std::string::npos);
+  EXPECT_EQ(written_, 2);
+}
+
+TEST_F(DxfExportTest, DefinitionsMergedIntoTheTemplate) {
+  FillLayers();
+  db_->Add(db_->Opisy(), TextRecord(1, 2, "BRAK", kTextKindSymbol, 0));  // no block of that name
+  ObjectSaveRecord styled = Linear(0, 1, 2, 3, 4);
+  styled.SetStyleNumber(20);
+  db_->Add(db_->Drogi(), styled);
+  for (const bool withLtype : {true, false}) {
+    SCOPED_TRACE(withLtype);
+    WriteFile(folder_ / "dane.DXF", Template(withLtype));
+    TDxfExportSettings s = Settings();
+    s.SymbolDefinitions = true;
+    s.LineDefinitions = true;
+    const std::string out = Run({&drogi_, &opisy_}, s);
+    EXPECT_TRUE(ui_.errors.empty());
+    // Block KRZ at 1:1000 (size 5): its LINEs on layer 0 with Z.
+    EXPECT_NE(out.find(Lines({"  0", "BLOCK", "  8", "0", "  2", "KRZ", " 70", "64", " 10", "0", " 20", "0", " 30", "0",
+                              "  3", "KRZ", "  0", "LINE", "  8", "0", " 10"})),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(Lines({" 30", "0.0000", " 11"})), std::string::npos);
+    EXPECT_NE(out.find(Lines({"  0", "ENDBLK", "  8", "0", "  0", "ENDSEC"})), std::string::npos);
+    EXPECT_NE(out.find(Lines({"  0", "INSERT", "  8", "OPISY", "  2", "KRZ"})), std::string::npos);
+    EXPECT_EQ(out.find("BRAK"), std::string::npos);
+    if (withLtype) {
+      // KRES: a dash of 5 in 10 mm, at 1:1000 in metres.
+      EXPECT_NE(out.find(Lines({"  0", "LTYPE", "  2", "KRES", "  3", "KRES", " 70", "64", " 72", "65"})),
+                std::string::npos)
+          << out;
+      EXPECT_NE(out.find(Lines({"  6", "KRES"})), std::string::npos);
+    } else {
+      EXPECT_EQ(out.find("LTYPE"), std::string::npos);
+    }
+    EXPECT_TRUE(out.ends_with(Lines({"  0", "ENDSEC", "  0", "EOF"})));
+    EXPECT_EQ(TempCopies(), tempsBefore_);
+  }
+}
+
+// A referenced, underlined text and a fraction: texts without "%%U" and
+// their reference and decoration lines as LINEs on the text's DXF layer
+// with four decimals. The 3D flag set while the blocks were written stays
+// for a text layer exported first (the lines carry Z) and is recomputed by
+// a flat line layer before it (they do not).
+TEST_F(DxfExportTest, CompositeTextsAndTheThreeDFlag) {
+  ObjectSaveRecord referenced = TextRecord(10, 20, "AB", 3, 0x17);
+  referenced.SetRefOffset(TSingleVector{5.0f, 5.0f});
+  db_->Add(db_->Opisy(), referenced);
+  ObjectSaveRecord fraction = TextRecord(50, 60, "", 0x12, 0x10);
+  fraction.SetFraction("12", "345");
+  db_->Add(db_->Opisy(), fraction);
+  db_->Add(db_->Drogi(), Linear(0, 1, 2, 3, 4));
+  TDxfExportSettings s = Settings();
+  s.SymbolDefinitions = true;
+  s.ExportLineTypes = false;
+  s.Decimals = 1;
+  const std::string textsOnly = Run({&opisy_}, s);
+  const std::string entities = textsOnly.substr(textsOnly.find("ENTITIES"));
+  EXPECT_NE(entities.find(Lines({"  1", "AB", " 11"})), std::string::npos) << entities;
+  EXPECT_NE(entities.find(Lines({"  1", "12"})), std::string::npos);
+  EXPECT_NE(entities.find(Lines({"  1", "345"})), std::string::npos);
+  EXPECT_EQ(entities.find("%%U"), std::string::npos);
+  // The reference line, the underline and the fraction bar.
+  std::size_t lines = 0;
+  for (std::size_t at = entities.find("LINE\r\n  8\r\nOPISY"); at != std::string::npos;
+       at = entities.find("LINE\r\n  8\r\nOPISY", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 3u) << entities;
+  EXPECT_NE(entities.find(Lines({" 30", "0.0000"})), std::string::npos) << entities;
+
+  const std::string afterLines = Run({&drogi_, &opisy_}, s);
+  const std::string entities2 = afterLines.substr(afterLines.find("ENTITIES"));
+  EXPECT_NE(entities2.find("LINE\r\n  8\r\nOPISY"), std::string::npos);
+  EXPECT_EQ(entities2.find(" 30\r\n"), std::string::npos) << entities2;
+}
+
+TEST_F(DxfExportTest, TranscriptionsNameBlocksAndLineTypes) {
+  FillLayers();
+  ObjectSaveRecord styled = Linear(0, 1, 2, 3, 4);
+  styled.SetStyleNumber(20);
+  db_->Add(db_->Drogi(), styled);
+  db_->Add(db_->Opisy(), TextRecord(1, 2, "INNY", kTextKindSymbol, 0));
+  const struct {
+    bool eliminate;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  } cases[] = {
+      // The sublayers' style "1" is not in the table: written under its
+      // own name unless eliminated.
+      {false, {"DRZEWO", "INNY", "KRESKI", "  6\r\n1\r\n"}, {"  2\r\nKRZ\r\n"}},
+      {true, {"DRZEWO", "KRESKI"}, {"INNY", "  6\r\n1\r\n"}},
+  };
+  for (const auto& c : cases) {
+    TDxfExportSettings s = Settings();
+    s.SymbolTransFile = folder_.Put("symbole.txt", "krz drzewo\r\n\r\n");
+    s.LineTransFile = folder_.Put("linie.txt", "KRES KRESKI\r\n");
+    s.EliminateSymbols = c.eliminate;
+    s.EliminateLineTypes = c.eliminate;
+    const std::string out = Run({&drogi_, &opisy_}, s);
+    for (const std::string& p : c.present) EXPECT_NE(out.find(p), std::string::npos) << p;
+    for (const std::string& a : c.absent) EXPECT_EQ(out.find(a), std::string::npos) << a;
+  }
+}
+
+TEST_F(DxfExportTest, EarlyStopsLeaveNoOutputNorTemporaryCopy) {
+  FillLayers();
+  WriteFile(folder_ / "bez.DXF", Template(true, false));
+  WriteFile(folder_ / "zlylicznik.DXF", Template(true, true, "  pięć"));
+  {
+    SCOPED_TRACE("no ENTITIES");
+    TDxfExportSettings s = Settings("bez.DXF");
+    s.SymbolDefinitions = true;
+    s.LineDefinitions = true;
+    Run({&drogi_, &opisy_}, s);
+    EXPECT_EQ(ui_.errors, std::vector<std::string>{kDxfNoEntities + s.PrimaryFile});
+    ExpectNothingLeft(s);
+  }
+  {
+    SCOPED_TRACE("missing transcription file");
+    ui_.errors.clear();
+    TDxfExportSettings s = Settings();
+    s.SymbolTransFile = folder_ / "brak.txt";
+    // The loader shows its own stop box.
+    Run({&drogi_, &opisy_}, s);
+    EXPECT_TRUE(ui_.errors.empty());
+    ExpectNothingLeft(s);
+  }
+  {
+    SCOPED_TRACE("an LTYPE count that is no integer");
+    TDxfExportSettings s = Settings("zlylicznik.DXF");
+    s.LineDefinitions = true;
+    TDXFLayerExporter exporter({&drogi_}, nullptr, s, ui_);
+    EXPECT_THROW(exporter.Export(), EConvertError);
+    EXPECT_FALSE(ui_.open);
+    ExpectNothingLeft(s);
+  }
+  {
+    SCOPED_TRACE("a layer file that fails");
+    TDxfExportSettings s = Settings();
+    s.SymbolDefinitions = true;
+    TDXFLayerExporter exporter({&drogi_, &opisy_}, nullptr, s, ui_);
+    platform::ArmFault(platform::FaultPlan{platform::FaultOp::Read, 1, true, "OPISY"});
+    EXPECT_ANY_THROW(exporter.Export());
+    platform::DisarmFault();
+    EXPECT_FALSE(ui_.open);
+    ExpectNothingLeft(s);
+  }
+  {
+    SCOPED_TRACE("a write that fails");
+    TDxfExportSettings s = Settings();
+    TDXFLayerExporter exporter({&drogi_, &opisy_}, nullptr, s, ui_);
+    platform::ArmFault(platform::FaultPlan{platform::FaultOp::Write, 1, true, "wynik.dxf"});
+    EXPECT_THROW(exporter.Export(), EInOutError);
+    platform::DisarmFault();
+    ExpectNothingLeft(s);
+  }
+  {
+    SCOPED_TRACE("no template");
+    ui_.errors.clear();
+    TDxfExportSettings s = Settings("brak.DXF");
+    Run({&drogi_}, s);
+    EXPECT_EQ(ui_.errors, std::vector<std::string>{std::string("Nie można otworzyć pliku: ") + s.PrimaryFile});
+    ExpectNothingLeft(s);
+  }
+}
+
+}  // namespace dxfexporter_test
