@@ -86,6 +86,7 @@
 #include "exchange/text/sublayertext.h"
 #include "exchange/points/pointlist.h"
 #include "exchange/dxf/dxfwriter.h"
+#include "exchange/dxf/namefiles.h"
 #include "exchange/multilayer/eidescr.h"
 #include "layers/store/bazai.h"
 #include "layers/store/layerapi.h"
@@ -2883,6 +2884,29 @@ void DxfTemplateFiles() {
            std::string(1, choice) + make(k.ltype, k.entities));
 }
 
+// --- DXF name files ---------------------------------------------------------------
+
+// Transcription files as the transcription editor saves them (program name,
+// blank, DXF name; an empty program name as a blank), with a line of one
+// name, Polish letters and a blank line, and DXF layers-description lines
+// as the DXF layers window writes them, with a "-" line: for symbols and
+// line types, keyed for the export and the import. Choice byte as
+// fuzz/harness/dxftrans.cpp reads it.
+void DxfNameFiles() {
+  const std::string trans = TransFileLine("drzewo", "BLOK_1") + "\r\n" + TransFileLine("", "KRZAK") + "\r\n\r\n" +
+                            platform::Utf8ToCp1250(TransFileLine("Łąka", "LAKA")) + "\r\nSAM\r\n";
+  const std::string descr = DxfDescrLineText("DROGI", "ULICE", 2) + "\r\n" + DxfDescrLineText("OPISY", "OPISY", -1) +
+                            "\r\n- WARSTWA_DXF\r\n" + platform::Utf8ToCp1250(DxfDescrLineText("ŁĄKI", "LAKI", 0)) +
+                            "\r\n";
+  for (int choice = 0; choice < 4; ++choice) {
+    const std::string c(1, static_cast<char>(choice));
+    Seed("dxftrans", "trans" + std::to_string(choice), c + trans);
+    Seed("dxftrans", "descr" + std::to_string(choice), c + descr);
+  }
+  // A line-type line of three names.
+  Seed("dxftrans", "three", std::string(1, '\1') + "A B\r\nC D E\r\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -2968,6 +2992,7 @@ int main(int argc, char** argv) {
   PointListTexts();
   MultiLayerFiles();
   DxfTemplateFiles();
+  DxfNameFiles();
   fs::remove_all(gWork);
   return 0;
 }

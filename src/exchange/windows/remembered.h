@@ -22,6 +22,10 @@ enum class TExchangeFolder {
   MultiImportFile,    // the multi-layer import file
   MultiReportFile,    // the multi-layer report file
   LayersDescription,  // "Podaj nazwę pliku z opisem warstw"
+  DxfPrimaryFile,     // "Podaj nazwę pierwotnego pliku DXF"
+  DxfExportFile,      // the DXF export file
+  DxfLayersDescription,  // the DXF windows' layers-description file
+  DxfSymbolTrans,     // "Podaj nazwę pliku z opisem transkrypcji nazw symboli"
 };
 
 std::string RememberedFolder(TExchangeFolder Which);

@@ -16,9 +16,9 @@ TLabel* LabelFor(TComponent& Owner, TWinControl& Parent, const char* Name, const
   return label;
 }
 
-void ChooseFile(TOpenDialog& Dialog, const char* Title, TEdit& Edit, TExchangeFolder Folder) {
+void ChooseFile(TOpenDialog& Dialog, const char* Title, TEdit& Edit, TExchangeFolder Folder, const char* Filter) {
   Dialog.SetTitle(Title);
-  Dialog.SetFilter(kAllFiles);
+  Dialog.SetFilter(Filter);
   Dialog.SetInitialDir(RememberedFolder(Folder));
   Dialog.SetFileName(Edit.Text());
   if (!Dialog.Execute()) return;

@@ -26,6 +26,7 @@ platform::TLabel* LabelFor(platform::TComponent& Owner, platform::TWinControl& P
 
 // Dialog opened in the folder remembered for Folder, preset with the name in
 // Edit; the chosen name goes into Edit and its folder is remembered.
-void ChooseFile(platform::TOpenDialog& Dialog, const char* Title, platform::TEdit& Edit, TExchangeFolder Folder);
+void ChooseFile(platform::TOpenDialog& Dialog, const char* Title, platform::TEdit& Edit, TExchangeFolder Folder,
+                const char* Filter = kAllFiles);
 
 }  // namespace exchangewindows

@@ -20,6 +20,7 @@
 #include "exchange/multilayer/eidescr.h"
 #include "exchange/multilayer/multiexporter.h"
 #include "exchange/windows/areachoice.h"
+#include "exchange/windows/dxfexportwnd.h"
 #include "exchange/windows/layerexportwnd.h"
 #include "exchange/windows/layerimportwnd.h"
 #include "exchange/windows/multilayerwnd.h"
@@ -608,6 +609,10 @@ TEST_F(ExchangeWindowsTest, TheKeyboardFollowsTheScreen) {
        {"DescrFile", "ChangeBtn", "EditBtn", "ExportFile", "Button2", "FromArea", "OldFormat", "ExportMainType",
         "HelpButton", "OkButton", "CancelButton", "List"},
        4023, "FromArea"},
+      {[&] { return std::unique_ptr<TForm>(MakeForm<TLayerDXFExportWnd>(*v.view)); },
+       {"DescrFile", "ChangeBtn", "EditBtn", "ExportFile", "Button2", "PrimaryFile", "PrimaryFileBtn", "Scale",
+        "ExportSymbolsDef", "ExportLinesDef", "FromArea", "HelpButton", "OkButton", "CancelButton", "List"},
+       4024, "FromArea"},
       {[&] { return std::unique_ptr<TForm>(MakeForm<TMultiLayerImportWnd>(*v.view, true)); },
        {"DescrFile", "ChangeBtn", "EditBtn", "ExportMainType", "ImportFile", "ImpBtn", "RaportFile", "RapBtn",
         "CheckElem", "ImpOperat", "HelpButton", "OkButton", "CancelButton", "List"},

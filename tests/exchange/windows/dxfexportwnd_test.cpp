@@ -1,0 +1,171 @@
+// The DXF export window driven offscreen over the test view (catalogue K:
+// line layer L, text layer T): its defaults, the definition boxes greying
+// the options of their kind, and the DXF layer descriptors built at OK from
+// a description file, from the temporary description lines or from the
+// checked catalogues, with the messages that keep the window open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/accelerators.h"
+#include "common/fail.h"
+#include "common/layer_view.h"
+#include "controls/edits/kbedit.h"
+#include "controls/edits/numedit.h"
+#include "exchange/dxflayers/dxfeidescr.h"
+#include "exchange/windows/dxfexportwnd.h"
+#include "exchange/windows/remembered.h"
+#include "platform/gui/app/responder.h"
+#include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
+
+namespace dxfexportwnd_test {
+
+using namespace platform;
+
+class DxfExportWndTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ForgetExchangeChoices(); }
+  void TearDown() override { ForgetExchangeChoices(); }
+
+  LayerViewEnvironment env;
+  TestLayerView v;
+};
+
+TEST_F(DxfExportWndTest, DefaultsAndTheDefinitionBoxes) {
+  auto w = MakeForm<TLayerDXFExportWnd>(*v.view);
+  EXPECT_EQ(w->Caption(), "Eksport warstw do formatu DXF");
+  EXPECT_EQ(w->HelpContext(), 4024);
+  ASSERT_EQ(w->List->Items().Count(), 1);
+  EXPECT_EQ(w->List->Items()[0], "K");
+  EXPECT_EQ(w->ExportFileName(), "Warstwy.DXF");
+  EXPECT_EQ(w->PrimaryFileName(), "dane.DXF");
+  EXPECT_EQ(w->ScaleValue(), 1000);
+  EXPECT_TRUE(w->ExportSymbols());
+  EXPECT_FALSE(w->EliminateSymbols());
+  EXPECT_TRUE(w->ExportLines());
+  EXPECT_TRUE(w->EliminateLines());
+  EXPECT_TRUE(w->ExportSymbolsDefinitions());
+  EXPECT_TRUE(w->ExportLinesDefinitions());
+  EXPECT_EQ(w->Area(), nullptr);
+  EXPECT_EQ(ControlAcceleratorClashes(*w), std::vector<std::string>{});
+
+  auto enabled = [](std::initializer_list<TControl*> Controls) {
+    std::vector<bool> list;
+    for (TControl* c : Controls) list.push_back(c->Enabled());
+    return list;
+  };
+  const std::vector<bool> off(4, false);
+  const std::vector<bool> on(4, true);
+  auto symbols = [&] { return enabled({w->ExportSymbol, w->EliminationSymbol, w->SymFile, w->SymOE}); };
+  auto lines = [&] { return enabled({w->ExportLine, w->EliminationLine, w->LineFile, w->LineOE}); };
+  EXPECT_EQ(symbols(), off);
+  EXPECT_EQ(lines(), off);
+  w->ExportSymbolsDef->Click();
+  EXPECT_EQ(symbols(), on);
+  EXPECT_EQ(lines(), off);
+  w->ExportLinesDef->Click();
+  EXPECT_EQ(lines(), on);
+  w->ExportSymbolsDef->Click();
+  EXPECT_EQ(symbols(), off);
+  EXPECT_EQ(lines(), on);
+  EXPECT_TRUE(w->ExportSymbolsDefinitions());
+  EXPECT_FALSE(w->ExportLinesDefinitions());
+
+  w->Scale->SetText("500");
+  EXPECT_EQ(w->ScaleValue(), 500);
+}
+
+struct DescrCase {
+  const char* name;
+  const char* content;  // null: no such file; "<tmp>": the temporary lines
+  std::vector<std::string> temporary;
+  std::vector<int> answers;
+  std::vector<std::string> texts;  // "%f" stands for the file's name
+  bool closes;
+  std::vector<std::string> described;  // "name>dxf name", in order
+};
+
+TEST_F(DxfExportWndTest, DescriptorsAreBuiltAtOk) {
+  const std::string file = env.scratch / "opis.txt";
+  const DescrCase cases[] = {
+      {"no such file", nullptr, {}, {IDOK}, {"Nie można otworzyć pliku z opisem warstw"}, false, {}},
+      {"lines of the file", "l dx_linie 1\r\n\r\n  t\r\n- OBCA\r\n", {}, {}, {}, true, {"L>DX_LINIE", "T>T"}},
+      {"a bad line", "L\r\n#!\r\nT\r\n", {}, {IDOK}, {"Błąd w pliku: %f\r\nLinia: #!"}, false, {}},
+      {"missing layers, no more questions", "BRAK\r\nINNA\r\nL\r\n", {}, {IDNO},
+       {"Nie znaleziono warstwy: BRAK\r\nPokazywać dalsze komunikaty o błędach ?"}, true, {"L>L"}},
+      {"missing layers, asked each time", "BRAK\r\nINNA\r\n", {}, {IDYES, IDYES},
+       {"Nie znaleziono warstwy: BRAK\r\nPokazywać dalsze komunikaty o błędach ?",
+        "Nie znaleziono warstwy: INNA\r\nPokazywać dalsze komunikaty o błędach ?"},
+       true, {}},
+      {"cancelled", "BRAK\r\nL\r\n", {}, {IDCANCEL},
+       {"Nie znaleziono warstwy: BRAK\r\nPokazywać dalsze komunikaty o błędach ?"}, false, {}},
+      {"temporary lines", "<tmp>", {"L WARSTWA_L", "", "T"}, {}, {}, true, {"L>WARSTWA_L", "T>T"}},
+      {"a bad temporary line", "<tmp>", {"L", "%%"}, {IDOK}, {"Błąd w opisie warstw.\r\nLinia: %%"}, false, {}},
+      {"the checked catalogues", "", {}, {}, {}, true, {"L>L", "T>T"}},
+  };
+  for (const DescrCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    auto w = MakeForm<TLayerDXFExportWnd>(*v.view);
+    w->List->SetChecked(0, true);
+    const std::string content = c.content != nullptr ? c.content : "-";
+    if (content == "<tmp>") {
+      w->DescrFile->SetText("<ustawienia tymczasowe>");
+      w->TemporaryLines = c.temporary;
+    } else if (content.empty()) {
+      w->DescrFile->SetText("");
+    } else {
+      if (c.content != nullptr) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << content;
+      }
+      w->DescrFile->SetText(file);
+    }
+    TScriptedResponder responder(Fail);
+    for (int a : c.answers) responder.AnswerMessageBox(a);
+    w->OkButton->Click();
+    EXPECT_EQ(w->ModalResult(), c.closes ? mrOk : mrNone);
+    std::vector<std::string> texts;
+    for (const TShownModal& s : responder.Shown()) texts.push_back(s.text);
+    std::vector<std::string> expected;
+    for (std::string t : c.texts) {
+      if (const auto at = t.find("%f"); at != std::string::npos) t.replace(at, 2, file);
+      expected.push_back(t);
+    }
+    EXPECT_EQ(texts, expected);
+    std::vector<std::string> described;
+    for (TDXFEIDescr* d : w->DescriptorList()) {
+      described.push_back(d->Name + ">" + d->DxfName);
+      if (d->Name == "L") {
+        EXPECT_EQ(d->LineLayer, v.lines);
+      }
+      if (d->Name == "T") {
+        EXPECT_EQ(d->TextLayer, v.texts);
+      }
+    }
+    EXPECT_EQ(described, c.described);
+  }
+}
+
+TEST_F(DxfExportWndTest, TheSublayerOfALineIsKept) {
+  const std::string file = env.scratch / "opis.txt";
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << "L LINIE 1\r\n";
+  }
+  auto w = MakeForm<TLayerDXFExportWnd>(*v.view);
+  w->List->SetChecked(0, true);
+  w->DescrFile->SetText(file);
+  TScriptedResponder responder(Fail);
+  w->OkButton->Click();
+  ASSERT_EQ(w->Descriptors().size(), 1u);
+  EXPECT_EQ(w->Descriptors()[0]->Sublayer, 1);
+  EXPECT_EQ(w->Descriptors()[0]->TextLayer, nullptr);
+}
+
+}  // namespace dxfexportwnd_test
