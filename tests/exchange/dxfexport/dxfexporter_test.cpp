@@ -311,6 +311,18 @@ TEST_F(DxfExportTest, CompositeTextsAndTheThreeDFlag) {
   const std::string entities2 = afterLines.substr(afterLines.find("ENTITIES"));
   EXPECT_NE(entities2.find("LINE\r\n  8\r\nOPISY"), std::string::npos);
   EXPECT_EQ(entities2.find(" 30\r\n"), std::string::npos) << entities2;
+
+  // A line layer whose every sublayer is 3D writes Z with D decimals, and
+  // its texts after it keep the flag.
+  for (int i = 0; i < db_->Drogi().GetCount(); ++i) db_->Drogi().Sublayer(i)->SetFlag(kNode3D, true);
+  s.SymbolDefinitions = false;
+  const std::string threeD = Run({&drogi_, &opisy_}, s);
+  const std::string entities3 = threeD.substr(threeD.find("ENTITIES"));
+  EXPECT_NE(entities3.find(Lines({"  0", "LINE", "  8", "DROGI", " 10", "2.0", " 20", "1.0", " 30", "0.0", " 11",
+                                  "4.0", " 21", "3.0", " 31", "0.0"})),
+            std::string::npos)
+      << entities3;
+  EXPECT_NE(entities3.find(Lines({" 30", "0.0000"})), std::string::npos);
 }
 
 TEST_F(DxfExportTest, TranscriptionsNameBlocksAndLineTypes) {
