@@ -12,7 +12,8 @@
 # 3. "Import dla wielu warstw z formatu tekstowego" (Alt+W, I, W): another
 #    description file puts the block "BUDY" into UZBROJ; Enter imports it,
 #    "Operaty" (asked when no survey document is active) closed with none:
-#    UZBROJ's layer file changed, no other, and no report is left.
+#    UZBROJ's layer file changed, no other, no report is left, and the
+#    map shows the outbuildings again in UZBROJ's colour.
 # 4. "Import pikiet" (Alt+W, I, P): a list of three spot heights beside the
 #    outbuildings, the texts into "Budynki" of NUMERY, the symbols
 #    ("HYDRANT") into "Symbole" of OPISY: the texts and symbols show on the
@@ -117,6 +118,10 @@ check_exchange_windows() {
   [ "$(layer_sums "$scratch/$xw_set")" != "$original" ] || fail "the multi-layer import left the layer files as they were"
   [ "$(layer_sums "$scratch/$xw_set" | grep -v UZBROJ)" = "$(grep -v UZBROJ <<<"$original")" ] ||
     fail "the multi-layer import changed other layer files than UZBROJ's"
+  # UZBROJ is loaded: the outbuildings it took are drawn over BUDYNKI's in
+  # its own colour (some 1,300 pixels).
+  n=$(differ xw-before xw-multi-imported 0 20 1000 680)
+  [ "$n" -ge 300 ] || fail "the block imported into UZBROJ does not show on the map ($n pixels changed)"
 
   # 4. Spot heights beside the first outbuilding's first point.
   read -r x y < <(tr -d '\r' <"$xw_files/warstwy.txt" | awk '$1 == "0" { print $3, $4; exit }')

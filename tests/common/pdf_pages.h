@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/command_output.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,20 +19,8 @@
 
 namespace pdftest {
 
-// What a command printed on its standard output (its exit code in rc).
-inline std::string Run(const std::string& command, int* rc = nullptr) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  int status = ::pclose(pipe);
-  if (rc != nullptr) *rc = status;
-  return out;
-}
-
-inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+using testcmd::Quoted;
+using testcmd::Run;
 
 // The value of a pdfinfo line ("Pages", "Page size"), or "".
 inline std::string Info(const std::string& pdf, const std::string& key) {

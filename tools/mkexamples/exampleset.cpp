@@ -2082,9 +2082,45 @@ void Rasters(const fs::path& Work) {
                   fs::perm_options::add);
 }
 
+// The template drawing of the DXF export ("dane.DXF", the export window's
+// default, beside "baza.ini"): an ASCII DXF whose group codes are
+// right-aligned in three characters, with a HEADER holding the drawing's
+// code page and extents (the export sets them), TABLES with a line-type
+// table of CONTINUOUS and a layer table of layer 0, a text style, an empty
+// BLOCKS section and an empty ENTITIES section. CR LF line ends.
+constexpr char kDxfTemplate[] = "dane.DXF";
+std::string DxfTemplate() {
+  static const char* const kLines[] = {
+      "  0", "SECTION", "  2", "HEADER",                                                        //
+      "  9", "$ACADVER", "  1", "AC1009",                                                       //
+      "  9", "$DWGCODEPAGE", "  3", "ANSI_1250",                                                //
+      "  9", "$EXTMIN", " 10", "0.0", " 20", "0.0", " 30", "0.0",                               //
+      "  9", "$EXTMAX", " 10", "1000.0", " 20", "1000.0", " 30", "0.0",                         //
+      "  0", "ENDSEC",                                                                          //
+      "  0", "SECTION", "  2", "TABLES",                                                        //
+      "  0", "TABLE", "  2", "LTYPE", " 70", "     1",                                          //
+      "  0", "LTYPE", "  2", "CONTINUOUS", " 70", "     0", "  3", "Solid line", " 72", "    65", //
+      " 73", "     0", " 40", "0.0",                                                            //
+      "  0", "ENDTAB",                                                                          //
+      "  0", "TABLE", "  2", "LAYER", " 70", "     1",                                          //
+      "  0", "LAYER", "  2", "0", " 70", "     0", " 62", "     7", "  6", "CONTINUOUS",         //
+      "  0", "ENDTAB",                                                                          //
+      "  0", "TABLE", "  2", "STYLE", " 70", "     1",                                          //
+      "  0", "STYLE", "  2", "STANDARD", " 70", "     0", " 40", "0.0", " 41", "1.0",           //
+      " 50", "0.0", " 71", "     0", " 42", "2.5", "  3", "txt", "  4", "",                     //
+      "  0", "ENDTAB",                                                                          //
+      "  0", "ENDSEC",                                                                          //
+      "  0", "SECTION", "  2", "BLOCKS", "  0", "ENDSEC",                                       //
+      "  0", "SECTION", "  2", "ENTITIES", "  0", "ENDSEC",                                     //
+      "  0", "EOF"};
+  std::string text;
+  for (const char* line : kLines) (text += line) += "\r\n";
+  return text;
+}
+
 // The top-level entries the builder makes; none may exist beforehand.
 const char* const kEntries[] = {"mapa",    "nk1.sym", "nk1l.lin", "litt.ch1",  "font.ch1", "dzialki",
-                                "kontury", "operaty", "rastry",   kFillsEntry, "baza.ini"};
+                                "kontury", "operaty", "rastry",   kFillsEntry, kDxfTemplate, "baza.ini"};
 // Those the adding of the cadastral bases makes (and "operaty" when the set
 // has no survey-document base yet).
 const char* const kBaseEntries[] = {"dzialki", "kontury"};
@@ -2448,6 +2484,7 @@ TExampleSetSummary BuildExampleSet(const std::string& Folder) {
     CadastralKeys(work / "baza.ini");
     OperatsKey(work / "baza.ini");
     Rasters(work);
+    WriteBytes(work / kDxfTemplate, DxfTemplate());
     for (const char* entry : kEntries) fs::rename(work / entry, folder / entry);
     fs::remove_all(work);
   } catch (...) {
