@@ -10,11 +10,13 @@
 // file nor the temporary copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/dxf_readers.h"
 #include "common/layer_classes.h"
 #include "common/scratch_folder.h"
 #include "common/square_font.h"
@@ -494,6 +496,56 @@ TEST_F(DxfExportTest, RecordWriterNamesAndLetters) {
   sink.Text.clear();
   w.WriteText(TextRecord(1, 2, "ŻAGIEL", kTextKindSymbol, 0), db_->Opisy());
   EXPECT_NE(sink.Text.find(Lines({"  2", "ZAGIEL"})), std::string::npos) << sink.Text;
+}
+
+// What two independent readers make of an export with the definitions
+// merged: ezdxf's audit finds no error and gives the entities on their
+// layers with the axes exchanged, the merged line type and block, and the
+// Polish letters of a code page 1250 drawing; GDAL opens it with one
+// feature per entity.
+TEST_F(DxfExportTest, OutsideReadersAgree) {
+  if (!dxftest::ReadersPresent()) GTEST_SKIP() << "ezdxf or GDAL missing (scripts/deps)";
+  std::string withCodePage = Template();
+  withCodePage.insert(Header().find("  9\r\n$EXTMIN"), Lines({"  9", "$DWGCODEPAGE", "  3", "ANSI_1250"}));
+  WriteFile(folder_ / "dane.DXF", withCodePage);
+  ObjectSaveRecord kres = Linear(0, 100, 200, 110, 220);
+  kres.SetStyleNumber(20);
+  db_->Add(db_->Drogi(), kres);
+  db_->Add(db_->Drogi(), Linear(1, 0, 100, 100, 0, 100));
+  db_->Add(db_->Drogi(), Linear(2, 50, 60, 0, 0, 5, 1));
+  db_->Add(db_->Opisy(), TextRecord(10, 20, "Łąka", kTextKindText, 0x11));
+  db_->Add(db_->Opisy(), TextRecord(30, 40, "KRZ", kTextKindSymbol, 0));
+  for (const int letters : {4, 1}) {
+    SCOPED_TRACE(letters);
+    TDxfExportSettings s = Settings();
+    s.SymbolDefinitions = true;
+    s.LineDefinitions = true;
+    s.Letters = letters;
+    const std::string out = Run({&drogi_, &opisy_}, s);
+    ASSERT_TRUE(ui_.errors.empty());
+    const std::vector<std::string> ez = dxftest::EzdxfLines(s.OutputFile);
+    ASSERT_FALSE(ez.empty());
+    EXPECT_EQ(ez[0], "AUDIT\t0");
+    const std::vector<std::string> lines = dxftest::Of(ez, "LINE");
+    ASSERT_EQ(lines.size(), 1u);  // the underline is "%%U"
+    EXPECT_EQ(lines[0], "LINE\tDROGI\t200.0000\t100.0000\t0.0000\t220.0000\t110.0000\t0.0000\tKRES");
+    ASSERT_EQ(dxftest::Of(ez, "ARC").size(), 1u);
+    EXPECT_EQ(dxftest::Of(ez, "ARC")[0].rfind("ARC\tDROGI\t-0.0000\t-0.0000\t100.0000\t0.0000\t90.0000\t", 0), 0u)
+        << dxftest::Of(ez, "ARC")[0];
+    // The sublayer's style "1", merged as a line type too.
+    EXPECT_EQ(dxftest::Of(ez, "CIRCLE"), std::vector<std::string>{"CIRCLE\tDROGI\t60.0000\t50.0000\t5.0000\t1"});
+    EXPECT_EQ(dxftest::Of(ez, "TEXT"),
+              std::vector<std::string>{std::string("TEXT\tOPISY\t20.0000\t10.0000\t2.0000\t0.0000\t%%U") +
+                                       (letters == 4 ? "Łąka" : "Laka")});
+    EXPECT_EQ(dxftest::Of(ez, "INSERT"), std::vector<std::string>{"INSERT\tOPISY\tKRZ\t40.0000\t30.0000"});
+    EXPECT_EQ(dxftest::Of(ez, "BLOCK"), std::vector<std::string>{"BLOCK\tKRZ\t3"});
+    const std::vector<std::string> layers = dxftest::Of(ez, "LAYER");
+    EXPECT_NE(std::find(layers.begin(), layers.end(), "LAYER\tDROGI\t1"), layers.end());
+    EXPECT_NE(std::find(layers.begin(), layers.end(), "LAYER\tOPISY\t4"), layers.end());
+    const std::vector<std::string> ltypes = dxftest::Of(ez, "LTYPE");
+    EXPECT_NE(std::find(ltypes.begin(), ltypes.end(), "LTYPE\tKRES"), ltypes.end());
+    EXPECT_EQ(dxftest::OgrFeatureCount(s.OutputFile), 5);
+  }
 }
 
 }  // namespace dxfexporter_test
