@@ -408,6 +408,15 @@ TEST_F(DxfExportTest, EarlyStopsLeaveNoOutputNorTemporaryCopy) {
     ExpectNothingLeft(s);
   }
   {
+    SCOPED_TRACE("the output named as the template");
+    ui_.errors.clear();
+    TDxfExportSettings s = Settings();
+    s.OutputFile = s.PrimaryFile;
+    Run({&drogi_}, s);
+    EXPECT_EQ(ui_.errors, std::vector<std::string>{std::string("Nie można utworzyć pliku: ") + s.OutputFile});
+    EXPECT_EQ(ReadFile(s.PrimaryFile), Template());
+  }
+  {
     SCOPED_TRACE("no template");
     ui_.errors.clear();
     TDxfExportSettings s = Settings("brak.DXF");
