@@ -223,3 +223,34 @@ TEST_F(DxfExportWndTest, TheRunExportsWithTheWindowsChoices) {
 }
 
 }  // namespace dxfexportwnd_test
+
+namespace dxfexportwnd_test {
+
+// Without a description file each layer name is described once: a line
+// layer L in a second checked catalogue is reported with the first
+// catalogue's kept, and L is not described (and exported) a second time.
+TEST_F(DxfExportWndTest, ALayerInTwoCataloguesIsDescribedOnce) {
+  auto k2 = std::make_unique<TKatalogWarstw>(nullptr, "K2", nullptr, "", "", v.view->GetCanvas());
+  TKatalogWarstw* second = k2.get();
+  v.view->Root()->AddChild(std::move(k2));
+  TMainWarstwaHeader header;
+  header.Kind = 1;
+  second->AddChild(std::make_unique<TWarstwa>(nullptr, nullptr, header, "L", v.view->GetCanvas()));
+
+  auto w = MakeForm<TLayerDXFExportWnd>(*v.view);
+  ASSERT_EQ(w->List->Items().Count(), 2);
+  w->List->SetChecked(0, true);
+  w->List->SetChecked(1, true);
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(IDOK);
+  w->OkButton->Click();
+  EXPECT_EQ(w->ModalResult(), mrOk);
+  ASSERT_EQ(responder.Shown().size(), 1u);
+  EXPECT_EQ(responder.Shown()[0].text, "Warstwa: L znajduje się w dwóch katalogach: K2 i K");
+  std::vector<std::string> described;
+  for (TDXFEIDescr* d : w->DescriptorList()) described.push_back(d->Name);
+  EXPECT_EQ(described, (std::vector<std::string>{"L", "T"}));
+  EXPECT_EQ(w->Descriptors()[0]->LineLayer, v.lines);
+}
+
+}  // namespace dxfexportwnd_test
