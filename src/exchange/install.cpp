@@ -7,6 +7,7 @@
 #include "cadastre/view/ntvview.h"
 #include "cadbase/operats/operatservice.h"
 #include "cadbase/operats/operatservice.h"
+#include "exchange/windows/dxfexportwnd.h"
 #include "exchange/windows/layerexportwnd.h"
 #include "exchange/windows/layerimportwnd.h"
 #include "exchange/windows/multilayerwnd.h"
@@ -25,6 +26,7 @@ namespace {
 TExchangeRunContext ContextOf(TNMDIChild& Window) {
   TExchangeRunContext context;
   context.Decimals = ExchangeDecimals(Window.WindowConfig.Decimals);
+  context.DxfLetters = Window.WindowConfig.DxfLetters;
   TCadastralViewI& cadastral = Window.Cadastral();
   context.Documents = &cadastral.Operats();
   context.View = &Window.View();
@@ -107,6 +109,15 @@ std::vector<std::pair<std::string, TLayerExchangeFlow>> Commands() {
           [](TNMDIChild& Window) { return MakeForm<TMultiLayerExportWnd>(Window.View()); },
           [](const TMultiLayerExportWnd& Wnd, const std::string&, const TExchangeRunContext& Context) {
             ExportManyLayers(Wnd, Context);
+            return true;
+          }));
+  commands.emplace_back(
+      "ExportDXF",
+      Flow<TLayerDXFExportWnd>(
+          kExport, TExportFolder::None, TExchangeReport::None,
+          [](TNMDIChild& Window) { return MakeForm<TLayerDXFExportWnd>(Window.View()); },
+          [](const TLayerDXFExportWnd& Wnd, const std::string&, const TExchangeRunContext& Context) {
+            ExportLayersToDxf(Wnd, Context);
             return true;
           }));
   commands.emplace_back(

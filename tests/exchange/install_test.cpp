@@ -96,6 +96,7 @@ const TItemCase kItems[] = {
     {"ExportText", false, "Eksport warstw"},
     {"ExportText2", false, "Eksport warstw"},
     {"ExportManyText", false, "Eksport wielu warstw"},
+    {"ExportDXF", false, "Eksport warstw do formatu DXF"},
     {"ExportPikiety", false, "Eksport pikiet"},
     {"ExportTextsWithLots", false, "Eksport tekstów z działkami na których teksty się znajdują"},
     {"ImportText", true, "Import warstw"},
@@ -112,7 +113,7 @@ TEST_F(LayerExchangeInstallTest, TheTextItemsAreInstalledAndTheOthersWait) {
     EXPECT_TRUE(window->Item(c.item)->Enabled()) << c.item;
   }
   EXPECT_EQ(LayerExchangeItems(), names);
-  for (const char* waiting : {"ExportDXF", "ImportDXF", "BuildingAreas", "BuildingAreaObjects"}) {
+  for (const char* waiting : {"ImportDXF", "BuildingAreas", "BuildingAreaObjects"}) {
     EXPECT_FALSE(TNMDIChild::LayerCommandInstalled(waiting)) << waiting;
     EXPECT_FALSE(window->Item(waiting)->Enabled()) << waiting;
   }

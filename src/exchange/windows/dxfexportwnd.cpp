@@ -5,9 +5,13 @@
 
 #include "controls/edits/kbedit.h"
 #include "controls/edits/numedit.h"
+#include "exchange/dxf/letters.h"
 #include "exchange/dxf/namefiles.h"
+#include "exchange/dxfexport/dxfexporter.h"
 #include "exchange/dxflayers/dxfeidescr.h"
+#include "exchange/sublayer/exchangeui.h"
 #include "exchange/windows/remembered.h"
+#include "exchange/windows/runcontext.h"
 #include "exchange/windows/windowparts.h"
 #include "layers/tree/layertree.h"
 #include "platform/files/codepage.h"
@@ -345,4 +349,24 @@ bool TLayerDXFExportWnd::BuildDescriptors() {
 
 void TLayerDXFExportWnd::OkClick() {
   if (!BuildDescriptors()) SetModalResult(mrNone);
+}
+
+void ExportLayersToDxf(const TLayerDXFExportWnd& Window, const TExchangeRunContext& Context) {
+  TDxfExportSettings settings;
+  settings.OutputFile = Window.ExportFileName();
+  settings.PrimaryFile = Window.PrimaryFileName();
+  settings.SymbolTransFile = Window.SymFileName();
+  settings.LineTransFile = Window.LineFileName();
+  settings.ExportSymbols = Window.ExportSymbols();
+  settings.EliminateSymbols = Window.EliminateSymbols();
+  settings.ExportLineTypes = Window.ExportLines();
+  settings.EliminateLineTypes = Window.EliminateLines();
+  settings.Scale = Window.ScaleValue();
+  settings.Decimals = ExchangeDecimals(Context.Decimals);
+  settings.Letters = DxfLettersStandard(Context.DxfLetters);
+  settings.SymbolDefinitions = Window.ExportSymbolsDefinitions();
+  settings.LineDefinitions = Window.ExportLinesDefinitions();
+  std::unique_ptr<TExchangeUi> ownUi;
+  TDXFLayerExporter exporter(Window.DescriptorList(), Window.Area(), settings, ExchangeUiOf(Context, ownUi));
+  exporter.Export();
 }

@@ -36,6 +36,7 @@ class TIntegerEdit;
 class TKatalogWarstw;
 class TOpenEditButton;
 class TTvView;
+struct TExchangeRunContext;
 namespace platform {
 class TBitBtn;
 class TButton;
@@ -151,3 +152,10 @@ class TLayerDXFExportWnd : public platform::TForm {
   std::vector<std::unique_ptr<TDXFEIDescr>> descriptors_;
   TExportAreaChoice area_;
 };
+
+// "Eksport warstw do formatu DXF" (TDXFLayerExporter) from a window closed
+// with OK: its descriptors, the area while "Eksport z podanego obszaru" is
+// checked, the output, primary and transcription files, the symbol and
+// line options, the scale, the context's decimals and the letters standard
+// of its setting. The exporter's errors reach the caller.
+void ExportLayersToDxf(const TLayerDXFExportWnd& Window, const TExchangeRunContext& Context);

@@ -35,6 +35,9 @@ struct TExchangeRunContext {
   // The view's topographic objects manager, asked by the multi-layer import
   // whether a removed element may be archived. Null: every one may.
   TObjectsI* Objects = nullptr;
+  // "Standard polskich liter w DXF" of the document window (0 to 2; other
+  // values count as 0): the letters standard of the DXF export.
+  int DxfLetters = 0;
   // Message boxes and the progress window. Null: the program's windows.
   TExchangeUi* Ui = nullptr;
   // The questions of the multi-layer import (text, caption, message-box

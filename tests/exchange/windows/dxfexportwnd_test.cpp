@@ -17,8 +17,10 @@
 #include "controls/edits/kbedit.h"
 #include "controls/edits/numedit.h"
 #include "exchange/dxflayers/dxfeidescr.h"
+#include "exchange/sublayer/exchangeui.h"
 #include "exchange/windows/dxfexportwnd.h"
 #include "exchange/windows/remembered.h"
+#include "exchange/windows/runcontext.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/controls/controls_std.h"
 #include "platform/gui/forms/dialogs.h"
@@ -166,6 +168,89 @@ TEST_F(DxfExportWndTest, TheSublayerOfALineIsKept) {
   ASSERT_EQ(w->Descriptors().size(), 1u);
   EXPECT_EQ(w->Descriptors()[0]->Sublayer, 1);
   EXPECT_EQ(w->Descriptors()[0]->TextLayer, nullptr);
+}
+
+}  // namespace dxfexportwnd_test
+
+namespace dxfexportwnd_test {
+
+class RecordingUi : public TExchangeUi {
+ public:
+  void Error(const std::string& Text) override { errors.push_back(Text); }
+  void ProgressStart(const std::string&, std::int64_t) override {}
+  void ProgressPosition(std::int64_t) override {}
+  void ProgressEnd() noexcept override {}
+  std::vector<std::string> errors;
+};
+
+// The run hands the window's files and the context's decimals to the
+// exporter: no layer chosen gives the template with its extents written at
+// those decimals, up to ENTITIES and the ends of section and file.
+TEST_F(DxfExportWndTest, TheRunExportsWithTheWindowsChoices) {
+  const std::string primary = env.scratch / "szablon.dxf";
+  {
+    std::ofstream out(primary, std::ios::binary | std::ios::trunc);
+    out << "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$EXTMIN\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n  0\r\nENDSEC\r\n"
+           "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+  }
+  for (const int decimals : {0, 3}) {
+    SCOPED_TRACE(decimals);
+    const std::string output = env.scratch / ("wynik" + std::to_string(decimals) + ".dxf");
+    auto w = MakeForm<TLayerDXFExportWnd>(*v.view);
+    w->ExportFile->SetText(output);
+    w->PrimaryFile->SetText(primary);
+    TScriptedResponder responder(Fail);
+    w->OkButton->Click();
+    ASSERT_EQ(w->ModalResult(), mrOk);
+    RecordingUi ui;
+    TExchangeRunContext context;
+    context.Decimals = decimals;
+    context.DxfLetters = 1;
+    context.Ui = &ui;
+    ExportLayersToDxf(*w, context);
+    EXPECT_TRUE(ui.errors.empty());
+    std::ifstream in(output, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string end = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    const std::size_t at = text.find("$EXTMIN\r\n 10\r\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string value = text.substr(at + 14, text.find("\r\n", at + 14) - at - 14);
+    const std::size_t point = value.find('.');
+    EXPECT_EQ(point == std::string::npos ? 0 : value.size() - point - 1, static_cast<std::size_t>(decimals)) << value;
+  }
+}
+
+}  // namespace dxfexportwnd_test
+
+namespace dxfexportwnd_test {
+
+// Without a description file each layer name is described once: a line
+// layer L in a second checked catalogue is reported with the first
+// catalogue's kept, and L is not described (and exported) a second time.
+TEST_F(DxfExportWndTest, ALayerInTwoCataloguesIsDescribedOnce) {
+  auto k2 = std::make_unique<TKatalogWarstw>(nullptr, "K2", nullptr, "", "", v.view->GetCanvas());
+  TKatalogWarstw* second = k2.get();
+  v.view->Root()->AddChild(std::move(k2));
+  TMainWarstwaHeader header;
+  header.Kind = 1;
+  second->AddChild(std::make_unique<TWarstwa>(nullptr, nullptr, header, "L", v.view->GetCanvas()));
+
+  auto w = MakeForm<TLayerDXFExportWnd>(*v.view);
+  ASSERT_EQ(w->List->Items().Count(), 2);
+  w->List->SetChecked(0, true);
+  w->List->SetChecked(1, true);
+  TScriptedResponder responder(Fail);
+  responder.AnswerMessageBox(IDOK);
+  w->OkButton->Click();
+  EXPECT_EQ(w->ModalResult(), mrOk);
+  ASSERT_EQ(responder.Shown().size(), 1u);
+  EXPECT_EQ(responder.Shown()[0].text, "Warstwa: L znajduje się w dwóch katalogach: K2 i K");
+  std::vector<std::string> described;
+  for (TDXFEIDescr* d : w->DescriptorList()) described.push_back(d->Name);
+  EXPECT_EQ(described, (std::vector<std::string>{"L", "T"}));
+  EXPECT_EQ(w->Descriptors()[0]->LineLayer, v.lines);
 }
 
 }  // namespace dxfexportwnd_test
