@@ -154,8 +154,11 @@ void TDxfRecordWriter::WriteText(const ObjectSaveRecord& Rec, TWarstwa& Layer) {
   if (Kind == 4) {
     const std::string Block = BlockOf(Rec);
     if (Block.empty()) return;
-    out_.Insert(layer_, platform::Utf8ToCp1250(ToDxfLetters(Block, options_.Letters)), Point1(Rec), Rec.GetAngle(),
-                options_.Decimals);
+    // A block of the output is named as its definition names it (the
+    // definitions are written unrecoded); a block of the other drawing's
+    // naming, through the transcription, in the letters standard.
+    const std::string Name = options_.SymbolDefinitions ? Block : ToDxfLetters(Block, options_.Letters);
+    out_.Insert(layer_, platform::Utf8ToCp1250(Name), Point1(Rec), Rec.GetAngle(), options_.Decimals);
     return;
   }
   if (Kind > 3) return;

@@ -64,7 +64,9 @@ class TDxfRecordWriter {
   // The line-type name of a linear record (empty for none), in UTF-8.
   std::string LineTypeOf(const ObjectSaveRecord& Rec, TWarstwa* Layer) const;
   // The block name of a symbol record (empty for none), in UTF-8 before the
-  // letters standard.
+  // letters standard. The INSERT recodes it into the standard unless the
+  // blocks are the output's own, whose definitions keep the library's
+  // names: an INSERT then names its block exactly.
   std::string BlockOf(const ObjectSaveRecord& Rec) const;
 
   // The names of the BLOCKS section (compared without regard to case).

@@ -505,6 +505,16 @@ TEST_F(DxfExportTest, RecordWriterNamesAndLetters) {
   sink.Text.clear();
   w.WriteText(TextRecord(1, 2, "ŻAGIEL", kTextKindSymbol, 0), db_->Opisy());
   EXPECT_NE(sink.Text.find(Lines({"  2", "ZAGIEL"})), std::string::npos) << sink.Text;
+
+  // A block of the output's own definitions keeps the name its BLOCK has,
+  // whatever the standard (a recoded name would name no block).
+  o.SymbolDefinitions = true;
+  TDxfRecordWriter own(sink, o, symbols, lines);
+  own.SetLayer("OPISY");
+  own.AddBlockName("ŻAGIEL");
+  sink.Text.clear();
+  own.WriteText(TextRecord(1, 2, "ŻAGIEL", kTextKindSymbol, 0), db_->Opisy());
+  EXPECT_NE(sink.Text.find(Lines({"  2", "\xAF" "AGIEL"})), std::string::npos) << sink.Text;
 }
 
 // What two independent readers make of an export with the definitions
