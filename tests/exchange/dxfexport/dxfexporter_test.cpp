@@ -30,6 +30,7 @@
 #include "exchange/sublayer/exchange_fixture.h"
 #include "foundation/errors.h"
 #include "foundation/geometry/clip.h"
+#include "foundation/geometry/polygon.h"
 #include "foundation/settings/settings.h"
 #include "layers/tree/sublayer.h"
 #include "objects/defbytes.h"
@@ -239,6 +240,33 @@ TEST_F(DxfExportTest, AreaLimitsTheElementsAndSetsTheExtents) {
   EXPECT_EQ(out.find("TEXT"), std::string::npos);
   EXPECT_EQ(out.find("INSERT"), std::string::npos);
   EXPECT_EQ(written_, 2);
+}
+
+TEST_F(DxfExportTest, PolygonAreaTakesLinesByEitherEnd) {
+  FillLayers();
+  db_->Add(db_->Drogi(), Linear(0, 190, 250, 10, 10));  // only its second end inside
+  db_->Add(db_->Drogi(), Linear(2, 150, 200, 0, 0, 80));  // a circle reaching in, centre outside
+  auto triangle = std::make_unique<TRealPolygon>();
+  triangle->AddPoint(TRealPoint{0, 0});
+  triangle->AddPoint(TRealPoint{200, 0});
+  triangle->AddPoint(TRealPoint{0, 300});
+  TPolygonClip area(std::move(triangle));
+  TDxfExportSettings s = Settings();
+  s.ExportLineTypes = false;
+  const std::string out = Run({&drogi_, &opisy_}, s, &area);
+  EXPECT_NE(out.find(Lines({"$EXTMIN", " 10", "-1.00", " 20", "-1.00", "  9", "$EXTMAX", " 10", "301.00", " 20",
+                            "201.00"})),
+            std::string::npos)
+      << out;
+  const std::string entities = out.substr(out.find("ENTITIES"));
+  EXPECT_NE(entities.find(Lines({" 10", "250.00", " 20", "190.00", " 11", "10.00", " 21", "10.00"})),
+            std::string::npos);
+  EXPECT_EQ(entities.find("220.00"), std::string::npos);  // the line wholly outside
+  EXPECT_EQ(entities.find("150.00"), std::string::npos);  // the circle outside
+  EXPECT_NE(entities.find("CIRCLE"), std::string::npos);
+  EXPECT_NE(entities.find("TEXT"), std::string::npos);
+  EXPECT_NE(entities.find("INSERT"), std::string::npos);
+  EXPECT_EQ(written_, 4);
 }
 
 TEST_F(DxfExportTest, DefinitionsMergedIntoTheTemplate) {
