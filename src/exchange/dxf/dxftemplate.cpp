@@ -154,7 +154,36 @@ bool CopyDxfTemplate(TDxfSource& Source, TDxfSink& Out, const TDxfExtents& Exten
   return TTemplateCopier(Source, &Out, Extents, D, Layers).Run();
 }
 
+std::vector<std::string> DxfTemplateLineTypes(TDxfSource& Source) {
+  std::vector<std::string> Names;
+  std::string Code;
+  std::string Value;
+  bool AfterTable = false;  // the last pair was "0 TABLE"
+  bool InLtype = false;
+  while (Source.GetLine(Code) && Source.GetLine(Value)) {
+    const std::string_view C = Trim(Code);
+    const std::string_view V = Trim(Value);
+    if (InLtype) {
+      if (C == "0" && (V == "ENDTAB" || V == "ENDSEC" || V == "EOF")) break;
+      if (C == "2") Names.emplace_back(V);
+      continue;
+    }
+    if (AfterTable && C == "2" && V == "LTYPE") {
+      InLtype = true;
+      continue;
+    }
+    AfterTable = C == "0" && V == "TABLE";
+  }
+  return Names;
+}
+
 void MergeDxfDefinitions(TDxfSource& Source, TDxfSink& Out, const TDxfMergeDefinitions& Defs) {
+  std::int64_t Added = 0;
+  if (Defs.LineTypes) {
+    const std::vector<std::string> Existing = DxfTemplateLineTypes(Source);
+    if (Defs.CountLineTypes) Added = Defs.CountLineTypes(Existing);
+    Source.Rewind();
+  }
   enum class TState { Outside, Tables, Blocks };
   TState State = TState::Outside;
   bool LtypeFound = false;
@@ -210,7 +239,7 @@ void MergeDxfDefinitions(TDxfSource& Source, TDxfSink& Out, const TDxfMergeDefin
               const std::string Text(T(0).substr(0, 40));
               throw EConvertError("Błąd konwersji: " + platform::Cp1250ToUtf8(Text));
             }
-            W[0] = std::to_string(static_cast<std::int64_t>(Count) + Defs.LineStyleCount);
+            W[0] = std::to_string(static_cast<std::int64_t>(Count) + Added);
             Flush();
             CountChanged = true;
           }

@@ -99,8 +99,10 @@ bool CopyDxfTemplate(TDxfSource& Source, TDxfSink& Out, const TDxfExtents& Exten
 struct TDxfMergeDefinitions {
   bool LineTypes = false;  // merge LTYPE entries
   bool Blocks = false;     // merge BLOCK definitions
-  // The number of the program's line styles added to the LTYPE count.
-  std::int64_t LineStyleCount = 0;
+  // The number of LTYPE entries WriteLineTypes will append for the names of
+  // the template's LTYPE table (read in a first pass, so that the table's
+  // count grows by the entries appended only).
+  std::function<std::int64_t(const std::vector<std::string>& Existing)> CountLineTypes;
   // Writes the LTYPE entries of the styles whose names (upper case compared
   // without regard to case by the callee) are not in Existing.
   std::function<void(TDxfWriter& Out, const std::vector<std::string>& Existing)> WriteLineTypes;
@@ -109,7 +111,12 @@ struct TDxfMergeDefinitions {
   std::function<void(TDxfWriter& Out, const std::vector<std::string>& Existing)> WriteBlocks;
 };
 
-// Copies Source into Out with the definitions merged. Raises EConvertError
+// The names of the template's LTYPE table, read from Source's start in
+// group pairs up to the table's end.
+std::vector<std::string> DxfTemplateLineTypes(TDxfSource& Source);
+
+// Copies Source into Out with the definitions merged (Source is read twice
+// when line types are merged: their names first). Raises EConvertError
 // when the LTYPE table's count is not an integer. A template without an
 // LTYPE table gets no line types, one without a BLOCKS section no blocks;
 // the TABLES section is left at its end either way, so a BLOCKS section

@@ -181,13 +181,24 @@ void TDXFLayerExporter::Export() {
       TDxfMergeDefinitions Defs;
       Defs.LineTypes = settings_.LineDefinitions;
       Defs.Blocks = settings_.SymbolDefinitions;
-      Defs.LineStyleCount = StyleList.Count();
-      Defs.WriteLineTypes = [&](TDxfWriter& W, const std::vector<std::string>& Existing) {
+      // The styles the template's LTYPE table lacks (names compared
+      // without regard to case): counted before the table, written at its
+      // end.
+      const auto Missing = [&StyleList](const std::vector<std::string>& Existing) {
         std::set<std::string> Seen;
         for (const std::string& E : Existing) Seen.insert(platform::UpperCase(platform::Cp1250ToUtf8(E)));
+        std::vector<const TLine*> List;
         for (int I = 0; I < StyleList.Count(); ++I) {
           const auto* Style = static_cast<const TLine*>(StyleList.Objects(I));
-          if (Style == nullptr || Seen.count(platform::UpperCase(Style->Name)) != 0) continue;
+          if (Style != nullptr && Seen.count(platform::UpperCase(Style->Name)) == 0) List.push_back(Style);
+        }
+        return List;
+      };
+      Defs.CountLineTypes = [&](const std::vector<std::string>& Existing) {
+        return static_cast<std::int64_t>(Missing(Existing).size());
+      };
+      Defs.WriteLineTypes = [&](TDxfWriter& W, const std::vector<std::string>& Existing) {
+        for (const TLine* Style : Missing(Existing)) {
           std::vector<float> Pattern{1.0f, -1.0f};
           if (std::optional<std::vector<float>> P = Style->GetDXFPattern(settings_.Scale)) Pattern = std::move(*P);
           W.LineTypeEntry(platform::Utf8ToCp1250(Style->Name), Pattern);

@@ -125,6 +125,7 @@ TEST(DxfTemplateTest, SourcesSplitLinesOfEveryEnding) {
 
 // The merge with recorders of what it asks to write.
 struct MergeRun {
+  std::vector<std::string> countedWith;
   std::vector<std::string> lineTypesSeen;
   std::vector<std::string> blocksSeen;
   int lineTypeCalls = 0;
@@ -135,7 +136,10 @@ struct MergeRun {
     TDxfMergeDefinitions Defs;
     Defs.LineTypes = Lines;
     Defs.Blocks = Blocks;
-    Defs.LineStyleCount = 2;
+    Defs.CountLineTypes = [this](const std::vector<std::string>& Existing) {
+      countedWith = Existing;
+      return std::int64_t{1};
+    };
     Defs.WriteLineTypes = [this](TDxfWriter& W, const std::vector<std::string>& Existing) {
       ++lineTypeCalls;
       lineTypesSeen = Existing;
@@ -159,6 +163,8 @@ TEST(DxfTemplateTest, MergeAddsLineTypesAndBlocks) {
   R.Run(Template(), true, true);
   EXPECT_EQ(R.lineTypeCalls, 1);
   EXPECT_EQ(R.lineTypesSeen, (std::vector<std::string>{"CONTINUOUS"}));
+  // The count grows by the one entry appended.
+  EXPECT_EQ(R.countedWith, (std::vector<std::string>{"CONTINUOUS"}));
   EXPECT_EQ(R.blocksSeen, (std::vector<std::string>{"STUDNIA"}));
   TDxfStringSink Ltype;
   TDxfWriter(Ltype).LineTypeEntry("KRESKA", {1.0f, -1.0f});
@@ -167,7 +173,7 @@ TEST(DxfTemplateTest, MergeAddsLineTypesAndBlocks) {
   TDxfWriter(Block).BlockEnd();
   const std::string Expected =
       Header() + Lines({"  0", "SECTION", "  2", "TABLES"}) +
-      Lines({"  0", "TABLE", "  2", "LTYPE", " 70", "3", "  0", "LTYPE", "  2", "CONTINUOUS", " 70", "    64", "  3",
+      Lines({"  0", "TABLE", "  2", "LTYPE", " 70", "2", "  0", "LTYPE", "  2", "CONTINUOUS", " 70", "    64", "  3",
              "Solid line", " 72", "    65", " 73", "     0", " 40", "0.0"}) +
       Ltype.Text + Lines({"  0", "ENDTAB"}) + LayerTable() + Lines({"  0", "ENDSEC"}) +
       Lines({"  0", "SECTION", "  2", "BLOCKS", "  0", "BLOCK", "  8", "0", "  2", "STUDNIA", " 70", "    64", " 10",
@@ -193,6 +199,20 @@ TEST(DxfTemplateTest, MergeFindsBlocksWithoutAnLtypeTable) {
   EXPECT_EQ(R.blockCalls, 1);
   EXPECT_NE(R.output.find("DRZEWO"), std::string::npos);
   EXPECT_TRUE(R.output.ends_with(kEntities + kTail));
+}
+
+TEST(DxfTemplateTest, LineTypeNamesOfTheTemplate) {
+  TDxfStringSource Source(Template());
+  EXPECT_EQ(DxfTemplateLineTypes(Source), (std::vector<std::string>{"CONTINUOUS"}));
+  // Handles and subclass markers between the entries; the table's own name
+  // and the layers' names are not taken.
+  TDxfStringSource Newer(Lines({"  0", "SECTION", "  2", "TABLES", "  0", "TABLE", "  2", "LTYPE", "  5", "5", "100",
+                                "AcDbSymbolTable", " 70", "2", "  0", "LTYPE", "  5", "14", "  2", "ByBlock", "  0",
+                                "LTYPE", "  2", " Kreski ", "  0", "ENDTAB", "  0", "TABLE", "  2", "LAYER", "  0",
+                                "LAYER", "  2", "DROGI", "  0", "ENDTAB"}));
+  EXPECT_EQ(DxfTemplateLineTypes(Newer), (std::vector<std::string>{"ByBlock", "Kreski"}));
+  TDxfStringSource None(Lines({"  0", "SECTION", "  2", "TABLES", "  0", "ENDSEC"}) + "  0");
+  EXPECT_TRUE(DxfTemplateLineTypes(None).empty());
 }
 
 TEST(DxfTemplateTest, MergeRefusesACountThatIsNoInteger) {

@@ -298,6 +298,15 @@ TEST_F(DxfExportTest, DefinitionsMergedIntoTheTemplate) {
                 std::string::npos)
           << out;
       EXPECT_NE(out.find(Lines({"  6", "KRES"})), std::string::npos);
+      // The table's count tells its entries: the template's and those
+      // appended.
+      std::size_t entries = 0;
+      for (std::size_t at = out.find("  0\r\nLTYPE\r\n"); at != std::string::npos;
+           at = out.find("  0\r\nLTYPE\r\n", at + 1))
+        ++entries;
+      EXPECT_NE(out.find(Lines({"LTYPE", " 70", std::to_string(entries), "  0", "LTYPE", "  2", "CONTINUOUS"})),
+                std::string::npos)
+          << entries;
     } else {
       EXPECT_EQ(out.find("LTYPE"), std::string::npos);
     }
