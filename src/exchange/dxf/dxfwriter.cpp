@@ -6,7 +6,23 @@
 #include "exchange/text/textnumbers.h"
 #include "foundation/geometry/realgeom.h"
 
+namespace {
+
+// The code lines of the codes 0 to 999, made once: every group of an export
+// starts with one.
+const std::string* CachedCodeLine(int Code) {
+  static const std::vector<std::string> kLines = [] {
+    std::vector<std::string> Lines(1000);
+    for (int C = 0; C < 1000; ++C) AppendInteger(Lines[static_cast<std::size_t>(C)], C, 3);
+    return Lines;
+  }();
+  return Code >= 0 && Code < 1000 ? &kLines[static_cast<std::size_t>(Code)] : nullptr;
+}
+
+}  // namespace
+
 std::string DxfCodeLine(int Code) {
+  if (const std::string* Cached = CachedCodeLine(Code)) return *Cached;
   std::string S;
   AppendInteger(S, Code, 3);
   return S;
@@ -134,7 +150,10 @@ bool DxfArcOf(const TDxfMapPoint& P1, const TDxfMapPoint& P2, double R, TDxfArcG
 }
 
 void TDxfWriter::Group(int Code, std::string_view Value) {
-  out_.PutLine(DxfCodeLine(Code));
+  if (const std::string* Cached = CachedCodeLine(Code))
+    out_.PutLine(*Cached);
+  else
+    out_.PutLine(DxfCodeLine(Code));
   out_.PutLine(Value);
 }
 
