@@ -76,22 +76,13 @@ ro_shot_until() {
   done
 }
 
-# The orthophoto's row of the raster window (its first data row, as
-# rw_row_differ takes it) cut from the screenshot $1 into $1-row: the
-# window may show again elsewhere after the fit's dialogs, so the rows
-# are compared where each screenshot had them.
-ro_row() {
-  timeout 20 convert "$scratch/$1.png[430x$((rw_row_height - 4))+$((wx + 2))+$((wy + rw_grid_top + rw_row_height + 2))]" \
-    +repage "$scratch/$1-row.png" || fail "the raster window's row cannot be cut from $1"
-}
-
 ro_open() {
   local n
   open_raster_window
   rw_add_file "$work/rastry/orto.tvn"
   rw_second_row
   shot ro-ortho-row
-  ro_row ro-ortho-row
+  rw_cut_row ro-ortho-row 1
   # "Wpasowanie ortofotograficzne", the ninth button of the second row,
   # and the first item of its menu.
   rw_click 8 2
@@ -172,8 +163,8 @@ ro_cancel() {
   window_gone "Wpasowanie ortofotograficzne" "\"Anuluj\" in the orthophoto fit"
   take_raster_window "again after the orthophoto fit"
   shot ro-after
-  ro_row ro-after
-  n=$(region_differ ro-ortho-row-row ro-after-row "430x$((rw_row_height - 4))+0+0")
+  rw_cut_row ro-after 1
+  n=$(rw_cut_rows_differ ro-ortho-row ro-after 1)
   [ "$n" -le 10 ] || fail "the orthophoto fit left with \"Anuluj\" marked the orthophoto edited ($n pixels in its row)"
 }
 
