@@ -68,6 +68,7 @@ rf_corner_fit() {
   rw_add_file "$work/rastry/arkusz.tvr"
   rw_second_row
   shot rf-sheet-row
+  rw_cut_row rf-sheet-row 1
   rw_click 7 2
   rf_menu_item 7 0
   take_window "Wpasowanie rastra" "after \"Wpasowanie proste\""
@@ -84,7 +85,8 @@ rf_corner_fit() {
   rf_answer_box alt+t "$boxes" "\"Wpasuj\" of the corner window"
   take_raster_window "again after the corner fit"
   shot rf-fitted
-  n=$(rw_row_differ rf-sheet-row rf-fitted 1)
+  rw_cut_row rf-fitted 1
+  n=$(rw_cut_rows_differ rf-sheet-row rf-fitted 1)
   [ "$n" -ge 10 ] || fail "the corner fit did not mark the sheet edited in its row ($n pixels)"
 }
 

@@ -33,6 +33,22 @@ rp_click() {
   timeout 5 xdotool mousemove $((wx + $1)) $((wy + $2)) click 1
   sleep 0.4
 }
+# The screenshot $1 taken until at least $3 pixels of the region (x y w h,
+# $4 to $7) of the window taken last differ from the screenshot $2, for
+# up to five seconds: the editor paints a figure when the toolkit next
+# gets to it, which on a loaded machine may come after a first screenshot.
+# The count in rp_changed.
+rp_shot_until() {
+  local _
+  sleep 0.3
+  for _ in $(seq 20); do
+    shot "$1"
+    rp_changed=$(window_differ "$2" "$1" "$4" "$5" "$6" "$7")
+    [ "$rp_changed" -ge "$3" ] && return 0
+    sleep 0.25
+  done
+}
+
 rp_points_fit() {
   local n
   open_raster_window
@@ -84,14 +100,13 @@ rp_paint() {
   n=$(colours rp-editor "100x50+$((wx + 6))+$((wy + 72))")
   [ "$n" -ge 4 ] || fail "the paint editor does not show the fragment of the orthophoto ($n colours)"
   h=$(timeout 5 xwininfo -id "$win" | sed -n 's/^ *Height: *//p')
-  # A line ("Linia", the first tool) dragged across the picture (from
-  # client y 64, under the tool panel).
+  # A line ("Linia", the first tool) dragged along a row of the picture
+  # (from client y 64, under the tool panel).
   rp_click 59 16
-  drag_through $((wx + 20)) $((wy + 100)) $((wx + 60)) $((wy + 101)) $((wx + 120)) $((wy + 102))
+  drag_through $((wx + 20)) $((wy + 100)) $((wx + 60)) $((wy + 100)) $((wx + 120)) $((wy + 100))
   timeout 5 xdotool mousemove $((wx + 600)) $((wy + 300))
-  sleep 0.3
-  shot rp-line
-  n=$(window_differ rp-editor rp-line 10 90 120 20)
+  rp_shot_until rp-line rp-editor 50 10 90 120 20
+  n=$rp_changed
   [ "$n" -ge 50 ] || fail "the line tool drew nothing on the picture ($n pixels changed)"
   n=$(window_differ rp-editor rp-line 10 130 140 50)
   [ "$n" -le 20 ] || fail "the line tool changed the picture away from the line ($n pixels)"
@@ -101,9 +116,8 @@ rp_paint() {
   rp_click 173 16
   drag_through $((wx + 30)) $((wy + 130)) $((wx + 60)) $((wy + 150)) $((wx + 110)) $((wy + 180))
   timeout 5 xdotool mousemove $((wx + 600)) $((wy + 300))
-  sleep 0.3
-  shot rp-rect
-  n=$(window_differ rp-line rp-rect 45 140 50 30)
+  rp_shot_until rp-rect rp-line 800 45 140 50 30
+  n=$rp_changed
   [ "$n" -ge 800 ] || fail "the filled rectangle is not filled on the picture ($n pixels changed inside it)"
   # A selection ("Zaznacz", the sixth tool) over the line and the
   # rectangle's top, "Kopiuj", "Wklej" and Enter: the copy lands at the
@@ -114,9 +128,8 @@ rp_paint() {
   rp_click 113 45
   key Return
   timeout 5 xdotool mousemove $((wx + 600)) $((wy + 300))
-  sleep 0.3
-  shot rp-paste
-  n=$(window_differ rp-rect rp-paste 2 66 70 50)
+  rp_shot_until rp-paste rp-rect 300 2 66 70 50
+  n=$rp_changed
   [ "$n" -ge 300 ] || fail "the copy pasted with Enter is not on the picture ($n pixels changed)"
   n=$(window_differ rp-rect rp-paste 125 66 35 20)
   [ "$n" -le 20 ] || fail "the paste changed the picture right of its place ($n pixels)"

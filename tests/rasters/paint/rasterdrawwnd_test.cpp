@@ -309,6 +309,55 @@ TEST_F(RasterDraw, PencilStrokesAndTheCrossCircleOfAnEarlierWidth) {
   EXPECT_TRUE(SameCorner(*back, *expected));
 }
 
+// Lines along a row or a column, dragged with the cross standing at the
+// press and moved along the line more than once (as the mouse gives them
+// on the screen), each way and at two widths: the line is in the picture
+// shown, away from the cross, and in what OK writes.
+TEST_F(RasterDraw, StraightLinesAlongARowOrAColumnAreDrawn) {
+  struct TCase {
+    const char* Name;
+    TGdiPoint From, Middle, To;
+    int Width;
+  };
+  const TCase cases[] = {
+      {"poziomo", {4, 10}, {20, 10}, {40, 10}, 1},      {"poziomo wstecz", {40, 12}, {20, 12}, {4, 12}, 1},
+      {"pionowo", {10, 4}, {10, 20}, {10, 40}, 1},      {"pionowo wstecz", {12, 40}, {12, 20}, {12, 4}, 1},
+      {"poziomo szeroko", {4, 10}, {20, 10}, {40, 10}, 3}, {"pionowo szeroko", {10, 4}, {10, 20}, {10, 40}, 3},
+  };
+  const TColor colour = RGB(0, 0, 100);
+  for (const std::uint8_t bits : {std::uint8_t{24}, std::uint8_t{8}}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(bits));
+      RasterDrawSettings() = {c.Width, false, {clWhite, bits == 8 ? kPalette[3] : colour}, 1};
+      auto raster = Raster(bits, 48, 48);
+      auto w = Window(*raster, TTileRect{0, 0, 2, 2});
+      const std::unique_ptr<TBitmap> expected = CopyOf(w->Picture());
+      expected->Canvas().SetPen(TPen{bits == 8 ? kPalette[3] : colour, psSolid, c.Width, pmCopy});
+      expected->Canvas().MoveTo(c.From.X, c.From.Y);
+      expected->Canvas().LineTo(c.To.X, c.To.Y);
+      w->LineBtn->Click();
+      w->Image->MouseMoveTo(c.From.X, c.From.Y);
+      w->Image->MouseDownAt(TMouseButton::Left, c.From.X, c.From.Y);
+      w->Image->MouseMoveTo(c.Middle.X, c.Middle.Y, ssLeft);
+      w->Image->MouseMoveTo(c.Middle.X, c.Middle.Y, ssLeft);
+      w->Image->MouseMoveTo(c.To.X, c.To.Y, ssLeft);
+      w->Image->MouseUpAt(TMouseButton::Left, c.To.X, c.To.Y);
+      // The cross goes to a corner, clear of the line.
+      w->Image->MouseMoveTo(44, 44);
+      for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 36; ++x)
+          if (w->Picture().Pixel(x, y) != expected->Pixel(x, y)) {
+            ADD_FAILURE() << "the picture shown differs at " << x << ", " << y;
+            x = y = 36;
+          }
+      w->OKBtn->Click();
+      std::unique_ptr<TBitmap> back = Decoded(stream);
+      ASSERT_NE(back, nullptr);
+      EXPECT_TRUE(SameCorner(*back, *expected));
+    }
+  }
+}
+
 // A pasted picture: Esc drops it (and the selection), Enter places it
 // where the box stands, one pixel inside its border.
 TEST_F(RasterDraw, EscDropsAPastedPictureAndEnterPlacesIt) {
