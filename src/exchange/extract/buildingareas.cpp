@@ -14,6 +14,7 @@
 #include "objects/saverecord.h"
 #include "platform/files/codepage.h"
 #include "platform/files/files.h"
+#include "platform/gui/app/application.h"
 
 namespace buildingareas {
 
@@ -48,6 +49,7 @@ bool TAreaBuildingExtractor::Execute(const TExchangeTarget& Texts, const TExchan
 
   TLayerStore& store = *Texts.Store;
   {
+    const platform::THourGlassScope hourGlass;
     TLayerSession lines(*Lines.Store, Lines.Layer);
     lines.Open(true);
     LoadSegments(*Lines.Store, Lines.Layer, TSearchMode::Building, Lines.Number);
