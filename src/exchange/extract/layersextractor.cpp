@@ -1,6 +1,7 @@
 #include "exchange/extract/layersextractor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -214,11 +215,13 @@ void TEntryIndex::Free() {
   slots_.shrink_to_fit();
 }
 
-void TEntryIndex::Insert(std::uint32_t Home, std::int32_t Entry) {
+void TEntryIndex::Insert(std::uint32_t Home, std::int32_t Entry) { InsertSeeded(Home, Home, Entry); }
+
+void TEntryIndex::InsertSeeded(std::uint32_t Home, std::uint32_t Seed, std::int32_t Entry) {
   if (slots_.empty()) throw EInternalError("TEntryIndex.Insert: brak miejsca w indeksie");
   const auto size = static_cast<std::uint32_t>(slots_.size());
   std::uint32_t slot = Home % size;
-  TProbeSequence probe(Home, size);
+  TProbeSequence probe(Seed, size);
   const std::size_t limit = slots_.size() * kProbeRounds + 64;
   for (std::size_t n = 0; slots_[slot] != -1; ++n) {
     if (n >= limit) throw EInternalError("TEntryIndex.Insert: brak miejsca w indeksie");
@@ -227,9 +230,11 @@ void TEntryIndex::Insert(std::uint32_t Home, std::int32_t Entry) {
   slots_[slot] = Entry;
 }
 
-TEntryIndex::TCursor::TCursor(const TEntryIndex& Index, std::uint32_t Home)
+TEntryIndex::TCursor::TCursor(const TEntryIndex& Index, std::uint32_t Home) : TCursor(Index, Home, Home) {}
+
+TEntryIndex::TCursor::TCursor(const TEntryIndex& Index, std::uint32_t Home, std::uint32_t Seed)
     : index_(Index),
-      probe_(Home, static_cast<std::uint32_t>(Index.slots_.size())),
+      probe_(Seed, static_cast<std::uint32_t>(Index.slots_.size())),
       slot_(Index.slots_.empty() ? 0 : Home % static_cast<std::uint32_t>(Index.slots_.size())),
       ended_(Index.slots_.empty()) {}
 
@@ -292,6 +297,19 @@ std::uint32_t TLayersExtractor::NodeHome(double X, double Y, std::size_t Slots) 
   };
   const std::int64_t h = std::llabs(term(fx, 10000.0) + term(fy, 100000000.0));
   return static_cast<std::uint32_t>(h % static_cast<std::int64_t>(Slots));
+}
+
+std::uint32_t TLayersExtractor::NodeSeed(double X, double Y) {
+  // Adding 0 makes -0 into +0, which compares equal to it.
+  const auto bits = [](double V) { return std::bit_cast<std::uint64_t>(V + 0.0); };
+  // A 64-bit mix (the finaliser of a well-known hash) of both words.
+  std::uint64_t h = bits(X) * 0x9E3779B97F4A7C15ull ^ bits(Y);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h);
 }
 
 std::size_t TLayersExtractor::NodeSlotsFor(std::size_t Entries) {
@@ -380,8 +398,8 @@ void TLayersExtractor::LoadSegments(TLayerStore& Store, TWarstwaFile* Layer, TSe
   for (std::size_t i = 0; i < segments_.size(); ++i) {
     const TSegment& s = segments_[i];
     const auto entry = static_cast<std::int32_t>(i + 1);
-    nodes_.Insert(NodeHome(s.X1, s.Y1, slots), entry);
-    nodes_.Insert(NodeHome(s.X2, s.Y2, slots), entry);
+    nodes_.InsertSeeded(NodeHome(s.X1, s.Y1, slots), NodeSeed(s.X1, s.Y1), entry);
+    nodes_.InsertSeeded(NodeHome(s.X2, s.Y2, slots), NodeSeed(s.X2, s.Y2), entry);
   }
 }
 
@@ -467,7 +485,7 @@ int TLayersExtractor::FindClosedAreas(double& Area, TSearchMode Mode, double X, 
     std::size_t choice = 0;
     TTurn bestClass = TTurn::None;
     double bestValue = 0;
-    TEntryIndex::TCursor cursor(nodes_, NodeHome(b.X, b.Y, nodes_.Slots()));
+    TEntryIndex::TCursor cursor(nodes_, NodeHome(b.X, b.Y, nodes_.Slots()), NodeSeed(b.X, b.Y));
     for (std::int32_t n = cursor.Next(); n != -1; n = cursor.Next()) {
       if (n < 1 || static_cast<std::size_t>(n) > segments_.size()) continue;
       const auto entry = static_cast<std::size_t>(n);

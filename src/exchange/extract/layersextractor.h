@@ -87,9 +87,10 @@ struct TSegment {
 
 // Open-addressing slots of 1-based entry numbers (-1 empty). The probe
 // sequence of a key is its home slot, then the slots drawn by a
-// TProbeSequence seeded with the home slot, so that inserting and
-// enumerating at one key visit the same slots in the same order. Nothing is
-// checked for duplicates. Sized by the caller so that it never fills (at
+// TProbeSequence seeded with the key's seed (the home slot unless a seed of
+// the whole key is given), so that inserting and enumerating at one key
+// visit the same slots in the same order. Nothing is checked for
+// duplicates. Sized by the caller so that it never fills (at
 // least one slot more than the entries it will hold); a full index raises
 // EInternalError rather than loop.
 class TEntryIndex {
@@ -101,8 +102,11 @@ class TEntryIndex {
   void Free();
   std::size_t Slots() const { return slots_.size(); }
 
-  // Puts Entry into the first empty slot of the sequence of Home.
+  // Puts Entry into the first empty slot of the sequence of Home (seeded
+  // with Home).
   void Insert(std::uint32_t Home, std::int32_t Entry);
+  // The same with the sequence after the home slot seeded with Seed.
+  void InsertSeeded(std::uint32_t Home, std::uint32_t Seed, std::int32_t Entry);
 
   // One enumeration of the slots of a key: each Next gives the entry of the
   // next slot of the sequence, -1 once an empty slot is met (and from then
@@ -110,6 +114,7 @@ class TEntryIndex {
   class TCursor {
    public:
     TCursor(const TEntryIndex& Index, std::uint32_t Home);
+    TCursor(const TEntryIndex& Index, std::uint32_t Home, std::uint32_t Seed);
     std::int32_t Next();
 
    private:
@@ -176,6 +181,13 @@ class TLayersExtractor {
   // |round(frac(X·0.01)·10000) + round(frac(Y·0.01)·100000000)| mod Slots
   // (frac keeps the sign, halves round to even).
   static std::uint32_t NodeHome(double X, double Y, std::size_t Slots);
+  // The seed of the probes after the home slot: a mix of the exact bits of
+  // both coordinates (-0 taken as 0), so that points that share a home
+  // slot go on along sequences of their own. The home slot keeps only the
+  // centimetres and micrometres below 100 m: points on a round grid share
+  // few home slots, and sequences seeded with the home slot alone would
+  // make every insert and enumeration walk all of them.
+  static std::uint32_t NodeSeed(double X, double Y);
   // Node-index slots for Entries entries loaded: ⌊(Entries + 100) × 2.4⌋.
   static std::size_t NodeSlotsFor(std::size_t Entries);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -283,11 +284,53 @@ TEST(EntryIndex, InsertAndEnumerationFollowTheSameSlots) {
   EXPECT_EQ(TEntryIndex::TCursor(index, 3).Next(), -1);
 }
 
+// Keys of one home slot with seeds of their own: each key's enumeration
+// meets every entry inserted under it.
+TEST(EntryIndex, SeededKeysOfOneHomeKeepTheirEntries) {
+  TEntryIndex index;
+  index.Allocate(101);
+  for (std::int32_t e = 1; e <= 60; ++e) index.InsertSeeded(7, static_cast<std::uint32_t>(e % 3), e);
+  for (std::uint32_t seed = 0; seed < 3; ++seed) {
+    std::set<std::int32_t> seen;
+    TEntryIndex::TCursor walk(index, 7, seed);
+    for (std::int32_t e = walk.Next(); e != -1; e = walk.Next()) seen.insert(e);
+    for (std::int32_t e = 1; e <= 60; ++e)
+      if (static_cast<std::uint32_t>(e % 3) == seed) EXPECT_EQ(seen.count(e), 1u) << e;
+  }
+}
+
+// A drawing on round coordinates (whose points share few home slots):
+// every cell of a grid is found.
+TEST_F(ClosedAreaSearch, EveryCellOfARoundGridIsFound) {
+  std::vector<ObjectSaveRecord> grid;
+  const int n = 20;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j < n; ++j) {
+      grid.push_back(Line(i * 100.0, j * 100.0, i * 100.0, j * 100.0 + 100));
+      grid.push_back(Line(j * 100.0, i * 100.0, j * 100.0 + 100, i * 100.0));
+    }
+  Load(grid, TSearchMode::Parcel);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      ASSERT_EQ(Find(TSearchMode::Parcel, i * 100 + 50, j * 100 + 50), kAreaFound) << i << " " << j;
+      EXPECT_EQ(area_, 10000);
+    }
+  // Every inner side now serves two cells, every outer side one.
+  for (std::size_t e = 1; e <= x_->SegmentCount(); ++e) {
+    const TSegment& s = x_->Segment(e);
+    const bool outer = (s.X1 == s.X2 && (s.X1 == 0 || s.X1 == n * 100)) || (s.Y1 == s.Y2 && (s.Y1 == 0 || s.Y1 == n * 100));
+    EXPECT_EQ(s.Uses, outer ? 1 : 2);
+  }
+}
+
 TEST(EntryIndex, HomeSlotOfAPoint) {
   // frac keeps the sign; the sum's magnitude is taken.
   EXPECT_EQ(TLayersExtractor::NodeHome(-12.5, 0, 100000), 1250u);
   EXPECT_EQ(TLayersExtractor::NodeHome(12.5, 25, 1000000000), 25001250u);
   EXPECT_EQ(TLayersExtractor::NodeHome(12.5, 25, 1000), 250u);
+  // -0 is 0 for the seed as for the comparison of points.
+  EXPECT_EQ(TLayersExtractor::NodeSeed(-0.0, 5), TLayersExtractor::NodeSeed(0.0, 5));
+  EXPECT_NE(TLayersExtractor::NodeSeed(100, 0), TLayersExtractor::NodeSeed(200, 0));
   EXPECT_EQ(TLayersExtractor::NodeSlotsFor(0), 240u);
   EXPECT_EQ(TLayersExtractor::NodeSlotsFor(10), 264u);
 }
