@@ -26,6 +26,7 @@ enum class TExchangeFolder {
   DxfExportFile,      // the DXF export file
   DxfLayersDescription,  // the DXF windows' layers-description file
   DxfSymbolTrans,     // "Podaj nazwę pliku z opisem transkrypcji nazw symboli"
+  BuildingFile,       // the output and error files of the building extraction (shared)
 };
 
 std::string RememberedFolder(TExchangeFolder Which);

@@ -17,6 +17,7 @@
 #include "common/layer_view.h"
 #include "controls/edits/numedit.h"
 #include "controls/justifypicker.h"
+#include "controls/toolbars/toolbarbutton.h"
 #include "exchange/multilayer/eidescr.h"
 #include "exchange/multilayer/multiexporter.h"
 #include "exchange/windows/areachoice.h"
