@@ -137,7 +137,8 @@ void TLayersExtractorToLots::Finish() {
 }
 
 double TLayersExtractorToLots::Round(double V) const {
-  return V > 0 ? std::trunc(V * factor_ + 0.5) / factor_ : std::trunc(V * factor_ - 0.5) / factor_;
+  // Adding 0 turns a rounded -0 into 0, which the report writes as 0.
+  return (V > 0 ? std::trunc(V * factor_ + 0.5) / factor_ : std::trunc(V * factor_ - 0.5) / factor_) + 0.0;
 }
 
 std::string TLayersExtractorToLots::PadLeft(const std::string& Text, std::size_t Width) {
