@@ -23,6 +23,8 @@
 #include "exchange/sublayer/exchange_fixture.h"
 #include "foundation/errors.h"
 #include "platform/files/codepage.h"
+#include "common/peer_process.h"
+#include "foundation/users/users.h"
 #include "platform/files/faultinject.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
@@ -378,6 +380,45 @@ TEST_F(LayersToLots, ReportNotCreatableAndWorkFilesDeleted) {
   EXPECT_EQ(run.LotFile.Name(), "");
   EXPECT_EQ(run.VertexFile.Name(), "");
   EXPECT_EQ(db_->LotCount(), 0);
+}
+
+}  // namespace lotsextractor_test
+
+namespace lotsextractor_test {
+
+// Another workstation holding a parcel number and a point number in the
+// lock file: both are reported with its user, and nothing is stored.
+TEST_F(LayersToLots, NumbersLockedByAnotherWorkstationReported) {
+  PeerProcess peer(HELPER_LOTSPEER);
+  ASSERT_EQ(peer.Ask("openws " + PathOf("baza") + "/"), "ok 0");
+  ASSERT_EQ(peer.Ask("locklot 10"), "ok 1");
+  ASSERT_EQ(peer.Ask("lockpt 1-50"), "ok 1");
+  // This workstation's own hold of a number is no lock against it.
+  std::vector<std::string> own{"11"};
+  ASSERT_TRUE(db_->LockManager->EnterGuard());
+  ASSERT_TRUE(db_->LockManager->LockLotNames(own));
+  ASSERT_TRUE(db_->LockManager->LeaveGuard());
+  Add(texts_, {Text(5, 5, "10"), Text(25, 5, "11"), Text(10, 10, "1-50", kTextKindText, 1)});
+  job_.PointNumbers = Target(texts_, 1);
+  TLayersExtractorToLots e(ui_);
+  EXPECT_TRUE(e.Run(job_));
+  const std::string user = UserManager().GetUserName(2);
+  auto row = [](const std::string& a, const std::string& b) {
+    return std::string(20 - platform::Utf8ToCp1250(a).size(), ' ') + a +
+           std::string(40 - platform::Utf8ToCp1250(b).size(), ' ') + b + "\r\n";
+  };
+  const std::string report = Report();
+  EXPECT_NE(report.find(std::string(kLockedLotsTitle) + "\r\n" + row(kLockedLotsNumber, kLockedLotsUser) +
+                        row("10", user)),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find(std::string(kLockedPointsTitle) + "\r\n" + row(kLockedPointsNumber, kLockedPointsUser) +
+                        row("1-50", user)),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find(row("11", user)), std::string::npos) << report;
+  EXPECT_EQ(db_->LotCount(), 0);
+  EXPECT_EQ(db_->PointCount(), 0);
 }
 
 }  // namespace lotsextractor_test
