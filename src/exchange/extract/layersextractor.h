@@ -174,8 +174,7 @@ class TLayersExtractor {
   // |round(frac(X·0.01)·10000) + round(frac(Y·0.01)·100000000)| mod Slots
   // (frac keeps the sign, halves round to even).
   static std::uint32_t NodeHome(double X, double Y, std::size_t Slots);
-  // Node-index slots for Entries entries: ⌊Entries × 2.4⌋, at least
-  // 2 × Entries + 1.
+  // Node-index slots for Entries entries loaded: ⌊(Entries + 100) × 2.4⌋.
   static std::size_t NodeSlotsFor(std::size_t Entries);
 
   // Parcel extraction only: the parcels group of the base.
