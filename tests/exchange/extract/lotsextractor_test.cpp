@@ -114,6 +114,25 @@ class LayersToLots : public ExchangeTest {
     return out;
   }
 
+  // Two squares side by side (X north, Y east): parcel A on Y 0..10, B on
+  // Y 10..20, sharing the edge Y = 10.
+  static std::vector<ObjectSaveRecord> TwoSquares() {
+    return {Line(0, 0, 10, 0),   Line(10, 0, 10, 10),
+            Line(10, 10, 0, 10), Line(0, 10, 0, 0),
+            Line(10, 10, 10, 20), Line(10, 20, 0, 20),
+            Line(0, 20, 0, 10)};
+  }
+
+  static ObjectSaveRecord Justified(ObjectSaveRecord R, std::uint8_t Flags) {
+    R.SetTextFlags(Flags);
+    return R;
+  }
+  static ObjectSaveRecord Pointing(double X, double Y, const std::string& Number, float DX, float DY) {
+    ObjectSaveRecord r = Text(X, Y, Number, kTextKindRefText);
+    r.SetRefOffset(TSingleVector{DX, DY});
+    return r;
+  }
+
   std::unique_ptr<TDataBase> db_;
   std::unique_ptr<TPointsService> points_;
   std::unique_ptr<TLotsService> lots_;
@@ -419,6 +438,97 @@ TEST_F(LayersToLots, NumbersLockedByAnotherWorkstationReported) {
   EXPECT_EQ(report.find(row("11", user)), std::string::npos) << report;
   EXPECT_EQ(db_->LotCount(), 0);
   EXPECT_EQ(db_->PointCount(), 0);
+}
+
+}  // namespace lotsextractor_test
+
+namespace lotsextractor_test {
+
+struct TLotCase {
+  const char* Name;
+  std::vector<ObjectSaveRecord> Texts;
+  bool Allow;
+  std::string Report;
+  std::vector<std::string> Stored;
+};
+
+// The parcel-number cases, each a run of its own over the two squares with
+// parcel "7" in the base already: the report and the parcels stored.
+TEST_F(LayersToLots, ParcelNumberCases) {
+  const std::vector<TLotCase> cases = {
+      {"a number whose parcel exists is passed over silently", {Text(5, 5, "7"), Text(5, 15, "8")}, false, "", {"8"}},
+      {"a number twice: the second at its label position",
+       {Text(5, 5, "20"), Text(5, 15, "20")},
+       false,
+       "                            20 X:5.00 Y:15.00  Powtarzający się numer działki\r\n",
+       {}},
+      {"a pointer is refused at the rounded text position",
+       {Pointing(50.004, 50, "21", -45, -45)},
+       false,
+       "             21 X:50.00 Y:50.00  Niedozwolona justyfikacja lub odnośnik\r\n",
+       {}},
+      {"a pointer with the setting on is searched at its end", {Pointing(50, 50, "21", -45, -45)}, true, "", {"21"}},
+      {"justification 5 refused, 0 accepted",
+       {Justified(Text(5, 5, "22"), 5), Justified(Text(5, 15, "23"), 0)},
+       false,
+       "             22 X:5.00 Y:5.00  Niedozwolona justyfikacja lub odnośnik\r\n",
+       {}},
+      {"outside every ring with lines east, and nothing east",
+       {Text(5, -5, "24"), Text(5, 30, "25")},
+       false,
+       "             24 X:5.00 Y:-5.00  Niezgodna suma kątów\r\n"
+       "             25 X:5.00 Y:30.00  Brak kontynuacji połączenia\r\n",
+       {}},
+      {"a bad number at its position as stored, two decimals",
+       {Text(1.234, 2.346, "2#6"), Text(5.004, 5.006, "26")},
+       false,
+       "            2#6 X:1.23 Y:2.35  Błędny numer działki\r\n",
+       {}},
+      {"an empty number sublayer", {}, false, "", {}},
+  };
+  Add(lines_, TwoSquares());
+  const std::int32_t corner = PutSmallPoint(*db_, "9-1", 0, 0);
+  const std::int32_t far = PutSmallPoint(*db_, "9-2", 100, 100);
+  PutSmallLot(*db_, "7", {static_cast<std::uint32_t>(corner), static_cast<std::uint32_t>(far),
+                          static_cast<std::uint32_t>(corner)});
+  job_.FirstPoint = "1";
+  for (const TLotCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Each case on the same base copy: its texts alone, and the parcels it
+    // stored taken out again after.
+    Write(texts_->Path() + ".keep", Read(texts_->Path()));
+    Add(texts_, c.Texts);
+    job_.AllowJustification = c.Allow;
+    TLayersExtractorToLots e(ui_);
+    EXPECT_EQ(e.Run(job_), !c.Report.empty());
+    EXPECT_EQ(Report(), c.Report);
+    EXPECT_EQ(e.StoredLots, c.Stored);
+    for (const std::string& n : c.Stored) EXPECT_EQ(lots_->DeleteLot(n, 0, false, nullptr), 0);
+    Write(texts_->Path(), Read(texts_->Path() + ".keep"));
+  }
+}
+
+// What a stored parcel carries: its ring around the label, the label and
+// text positions rounded, the text's justification negated for a pointer.
+TEST_F(LayersToLots, StoredParcelFromPointerText) {
+  Add(lines_, TwoSquares());
+  Add(texts_, {Pointing(50.004, 50, "21", -45, -45), Text(10, 10, "1-30", kTextKindText, 1)});
+  job_.AllowJustification = true;
+  job_.FirstPoint = "1";
+  job_.PointNumbers = Target(texts_, 1);
+  TLayersExtractorToLots e(ui_);
+  EXPECT_FALSE(e.Run(job_)) << Report();
+  TLotClass lot;
+  ASSERT_TRUE(lots_->FindLotEx("21", lot, true));
+  EXPECT_EQ(lot.Rec.X, 5);
+  EXPECT_EQ(lot.Rec.Y, 5);
+  EXPECT_EQ(lot.Rec.NumberX, 50);
+  EXPECT_EQ(lot.Rec.Justification, -7);
+  const std::vector<std::string> ring = Ring("21");
+  ASSERT_EQ(ring.size(), 5u);
+  EXPECT_EQ(ring.front(), ring.back());
+  EXPECT_NE(std::find(ring.begin(), ring.end(), "1-30"), ring.end());
+  EXPECT_EQ(db_->PointCount(), 4);
 }
 
 }  // namespace lotsextractor_test
