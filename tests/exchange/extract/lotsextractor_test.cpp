@@ -16,6 +16,7 @@
 
 #include "cadbase/files/basefiles.h"
 #include "cadbase/services/lotmodel.h"
+#include "cadbase/services/changescope.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
 #include "cadbase/services/reservation.h"
@@ -25,6 +26,7 @@
 #include "platform/files/codepage.h"
 #include "common/peer_process.h"
 #include "foundation/users/users.h"
+#include "parcels/maintenance/maintcmds.h"
 #include "platform/files/faultinject.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
@@ -529,6 +531,45 @@ TEST_F(LayersToLots, StoredParcelFromPointerText) {
   EXPECT_EQ(ring.front(), ring.back());
   EXPECT_NE(std::find(ring.begin(), ring.end(), "1-30"), ring.end());
   EXPECT_EQ(db_->PointCount(), 4);
+}
+
+}  // namespace lotsextractor_test
+
+namespace lotsextractor_test {
+
+// Installing the extraction switches the command on.
+TEST(LayersToLotsInstall, InstallSwitchesTheCommandOn) {
+  RemoveLayersToLotsExtraction();
+  EXPECT_FALSE(LayersToLotsOffered());
+  InstallLayersToLotsExtraction();
+  EXPECT_TRUE(LayersToLotsOffered());
+  RemoveLayersToLotsExtraction();
+  EXPECT_FALSE(LayersToLotsOffered());
+}
+
+// Another workstation adding a point while the extraction stores under the
+// guard and the write transaction, as the command holds them: it waits, and
+// both finish.
+TEST_F(LayersToLots, PeerAddingPointsWaitsForTheRun) {
+  PeerProcess peer(HELPER_LOTSPEER);
+  ASSERT_EQ(peer.Ask("openws " + PathOf("baza") + "/"), "ok 0");
+  Add(lines_, TwoSquares());
+  Add(texts_, {Text(5, 5, "10"), Text(5, 15, "11")});
+  job_.FirstPoint = "1";
+  {
+    TChangeScope scope(*db_, TChangeScope::TFiles::All);
+    ASSERT_TRUE(scope.Held());
+    peer.Send("addpt 2-1 100 100");
+    TLayersExtractorToLots e(ui_);
+    EXPECT_FALSE(e.Run(job_)) << Report();
+    EXPECT_EQ(e.StoredPoints.size(), 6u);
+    EXPECT_EQ(peer.Read(200), "timeout");
+    EXPECT_TRUE(scope.End());
+  }
+  EXPECT_EQ(peer.Read(), "ok 0");
+  EXPECT_EQ(db_->LotCount(), 2);
+  TPointGClass p;
+  EXPECT_TRUE(points_->FindPointEx("2-1", p, true));
 }
 
 }  // namespace lotsextractor_test
