@@ -104,9 +104,14 @@ bool TLayersExtractorToLots::Run(const TLotsExtractionJob& Job) {
     // The report keeps what was written; the work files go.
     points_.Free();
     FreeSegments();
+    WriteVertex = nullptr;
     LotFile.Remove();
     VertexFile.Remove();
-    AbandonErrorReport();
+    try {
+      CloseErrorReport();
+    } catch (...) {
+      AbandonErrorReport();
+    }
     job_ = nullptr;
     throw;
   }
