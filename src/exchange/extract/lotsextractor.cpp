@@ -42,21 +42,10 @@ constexpr int kMaxDecimals = 6;
 
 namespace lx = lotsextractor;
 
-// A text of a number sublayer as the extraction reads it.
-struct TLayersExtractorToLots::TText {
-  std::string Text;           // UTF-8; a fraction's parts joined by "/"
-  double X = 0, Y = 0;        // the position as stored
-  double RX = 0, RY = 0;      // the position, rounded
-  double LabelX = 0, LabelY = 0;  // the label position (the pointer's end), rounded
-  bool Pointer = false;
-  std::uint8_t Justification = 0;  // as stored (low four bits)
-  // Of a parcel or point made from the text: 0 taken as 7, negated with a
-  // pointer.
-  std::int8_t Stored() const {
-    const auto j = static_cast<std::int8_t>(Justification == 0 ? lx::kPlainJustification : Justification);
-    return Pointer ? static_cast<std::int8_t>(-j) : j;
-  }
-};
+std::int8_t TLayersExtractorToLots::TText::Stored() const {
+  const auto j = static_cast<std::int8_t>(Justification == 0 ? lx::kPlainJustification : Justification);
+  return Pointer ? static_cast<std::int8_t>(-j) : j;
+}
 
 TLayersExtractorToLots::TLayersExtractorToLots(TExchangeUi& Ui) : ui_(Ui) {}
 
@@ -186,8 +175,8 @@ bool TLayersExtractorToLots::JustificationRefused(const TText& Text) const {
   return Text.Pointer || (Text.Justification != 0 && Text.Justification != lx::kPlainJustification);
 }
 
-template <typename TVisit>
-void TLayersExtractorToLots::ForEachText(const TExchangeTarget& Target, const char* Caption, TVisit&& Visit) {
+void TLayersExtractorToLots::ForEachText(const TExchangeTarget& Target, const char* Caption,
+                                         const std::function<void(const TText&)>& Visit) {
   TLayerStore& store = *Target.Store;
   TLayerSession layer(store, Target.Layer);
   layer.Open(true);

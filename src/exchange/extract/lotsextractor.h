@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -152,14 +153,25 @@ class TLayersExtractorToLots : public TLayersExtractor {
   std::vector<std::string> StoredLots;
 
  private:
-  struct TText;
+  // A text of a number sublayer as the extraction reads it.
+  struct TText {
+    std::string Text;                 // UTF-8; a fraction's parts joined by "/"
+    double X = 0, Y = 0;              // the position as stored
+    double RX = 0, RY = 0;            // the position, rounded
+    double LabelX = 0, LabelY = 0;    // the label position (the pointer's end), rounded
+    bool Pointer = false;
+    std::uint8_t Justification = 0;  // as stored (low four bits)
+    // Of a parcel or point made from the text: 0 taken as 7, negated with
+    // a pointer.
+    std::int8_t Stored() const;
+  };
   enum class TLockKind { Lots, Points };
 
   double Round(double V) const;
   // Calls Visit for every text record of Target, in file order, with the
   // progress window Caption moved every 100 records.
-  template <typename TVisit>
-  void ForEachText(const TExchangeTarget& Target, const char* Caption, TVisit&& Visit);
+  void ForEachText(const TExchangeTarget& Target, const char* Caption,
+                   const std::function<void(const TText&)>& Visit);
   TText TextOf(const ObjectSaveRecord& Rec) const;
   bool JustificationRefused(const TText& Text) const;
   void ReportLockedItems(std::vector<std::string>& Names, TLockKind Kind);
