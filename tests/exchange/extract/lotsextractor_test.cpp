@@ -24,10 +24,12 @@
 #include "exchange/sublayer/exchange_fixture.h"
 #include "foundation/errors.h"
 #include "platform/files/codepage.h"
+#include "common/env_value.h"
 #include "common/peer_process.h"
 #include "foundation/users/users.h"
 #include "parcels/maintenance/maintcmds.h"
 #include "platform/files/faultinject.h"
+#include "platform/files/paths.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
 namespace lotsextractor_test {
@@ -242,8 +244,9 @@ TEST_F(LayersToLots, VerticesNumberedPastReservedAndUsedAndStored) {
   db_->Reservations = std::move(reservations);
   // A point text at the third corner, another at no corner (not stored),
   // and one naming "1-4" away from every corner: the numbering passes it.
+  // A text at the base point's place is dropped without a word.
   Add(texts_, {Text(10, 10, "1-50", kTextKindText, 1), Text(300, 300, "1-51", kTextKindText, 1),
-               Text(400, 400, "1-4", kTextKindText, 1)});
+               Text(400, 400, "1-4", kTextKindText, 1), Text(0, 0, "1-60", kTextKindText, 1)});
   job_.PointNumbers = Target(texts_, 1);
   TLayersExtractorToLots e(ui_);
   e.Begin(job_);
@@ -271,6 +274,7 @@ TEST_F(LayersToLots, VerticesNumberedPastReservedAndUsedAndStored) {
   EXPECT_EQ(p.Rec.Feature, 3);
   EXPECT_EQ(p.Rec.Document, 5u);
   EXPECT_FALSE(points_->FindPointEx("1-51", p, true));
+  EXPECT_FALSE(points_->FindPointEx("1-60", p, true));
   TLotClass lot;
   ASSERT_TRUE(lots_->FindLotEx("10", lot, true));
   EXPECT_EQ(lot.Rec.X, 5);
@@ -570,6 +574,48 @@ TEST_F(LayersToLots, PeerAddingPointsWaitsForTheRun) {
   EXPECT_EQ(db_->LotCount(), 2);
   TPointGClass p;
   EXPECT_TRUE(points_->FindPointEx("2-1", p, true));
+}
+
+}  // namespace lotsextractor_test
+
+namespace lotsextractor_test {
+
+// The "tv_*.tmp" files in the temporary folder.
+std::set<std::string> WorkFiles() {
+  std::set<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(platform::TempFolder())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("tv_", 0) == 0 && name.ends_with(".tmp")) out.insert(name);
+  }
+  return out;
+}
+
+// A run ended by an error (a generated number beyond its field) stores
+// nothing and leaves no work file behind.
+TEST_F(LayersToLots, FailedRunLeavesNoWorkFiles) {
+  Add(lines_, TwoSquares());
+  Add(texts_, {Text(5, 5, "10")});
+  job_.FirstPoint = "1-999998";
+  // A temporary folder of this test's own, so that no other process's
+  // files come and go in it.
+  const std::string runtime = PathOf("run");
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+  EnvValue own("XDG_RUNTIME_DIR", runtime);
+  ASSERT_EQ(platform::TempFolder(), runtime + "/tolvika");
+  const std::set<std::string> before = WorkFiles();
+  TLayersExtractorToLots e(ui_);
+  try {
+    e.Run(job_);
+    FAIL() << "no exception";
+  } catch (const Exception& x) {
+    EXPECT_STREQ(x.what(), kGeneratedNumberOutOfRange);
+  }
+  EXPECT_TRUE(before.empty());
+  EXPECT_TRUE(WorkFiles().empty());
+  EXPECT_EQ(Report(), "");
+  EXPECT_EQ(db_->PointCount(), 0);
+  EXPECT_EQ(db_->LotCount(), 0);
 }
 
 }  // namespace lotsextractor_test
