@@ -694,6 +694,75 @@ void LayerFiles() {
   }
 }
 
+// Line layers for the closed-area search (fuzz/harness/closedarea.cpp): two
+// squares sharing a side, a dangling line, a half disc closed by an arc and
+// a circle in sublayer 0, a square in sublayer 1, and a gap; each with a
+// few search points. Choice byte: bit 0 building mode, bits 1-2 the
+// sublayer; then the count of points, the file behind its u16 length, the
+// points (i16 X and Y in tenths).
+void ClosedAreaFiles() {
+  SetDefaultLayerLockWait(nullptr);
+  const std::string dir = gWork.string() + "/";
+  const std::string name = "area----.--l";
+  fs::remove(gWork / name);
+  TMainWarstwaHeader h;
+  h.Kind = 1;
+  std::unique_ptr<TNewTextLinWarstwaFile> f = TNewLinWarstwaFile::CreateNew(nullptr, dir, h, name);
+  std::uint8_t mode = kOpenWrite;
+  Require(f->Open(mode) == 0, "the closed-area layer opens");
+  f->WritePodwarstwaHeader(TWarstwaHeader{}, 1);
+  const auto line = [&](double X1, double Y1, double X2, double Y2, int Sublayer, std::uint8_t Kind = 0,
+                        double R = 0) {
+    ObjectSaveRecord r;
+    r.SetKindByte(Kind);
+    r.SetSublayer(static_cast<std::uint8_t>(Sublayer));
+    r.SetDouble(kRecP1X, X1);
+    r.SetDouble(kRecP1Y, Y1);
+    r.SetDouble(kRecP2X, X2);
+    r.SetDouble(kRecP2Y, Y2);
+    r.SetDouble(kRecRadius, R);
+    f->AddRecord(r);
+  };
+  line(0, 0, 0, 10, 0);
+  line(0, 10, 10, 10, 0);
+  line(10, 10, 10, 0, 0);
+  line(10, 0, 0, 0, 0);
+  line(0, 10, 0, 20, 0);
+  line(0, 20, 10, 20, 0);
+  line(10, 20, 10, 10, 0);
+  line(10, 20, 7, 15, 0);
+  line(-5, 40, 5, 40, 0);
+  line(5, 40, -5, 40, 0, 1, 5);
+  line(50, 50, 0, 0, 0, 2, 3);
+  line(20, 0, 20, 10, 1);
+  line(20, 10, 30, 10, 1);
+  line(30, 10, 30, 0, 1);
+  line(30, 0, 20.000000001, 0, 1);
+  f->Close();
+  const std::string bytes = ReadAll(gWork / name);
+  const auto input = [&](int Choice, const std::vector<std::pair<int, int>>& Points) {
+    std::string in(1, static_cast<char>(Choice));
+    const auto word = [&in](int V) {
+      in += static_cast<char>(V & 0xFF);
+      in += static_cast<char>((V >> 8) & 0xFF);
+    };
+    word(static_cast<int>(Points.size()));
+    word(static_cast<int>(bytes.size()));
+    in += bytes;
+    for (const auto& [x, y] : Points) {
+      word(x);
+      word(y);
+    }
+    return in;
+  };
+  const std::vector<std::pair<int, int>> points{{50, 50}, {50, 150}, {50, 380}, {500, 500}, {50, 250}, {-50, -50}};
+  Require(bytes.size() < 65536, "the closed-area layer fits its part");
+  Seed("closedarea", "parcel", input(0, points));
+  Seed("closedarea", "building", input(1, points));
+  Seed("closedarea", "building-sublayer1", input(3, {{250, 50}}));
+  Seed("closedarea", "parcel-all", input(6, points));
+}
+
 // Layer files for the tree: a line layer of three sublayers (line styles 1,
 // 3 and 20, one 3-D, one with a display threshold) and a text layer of two
 // (a free and a fixed justification, constant height, italic, a masked
@@ -2847,6 +2916,7 @@ int main(int argc, char** argv) {
   LayerObjectRecords();
   LayerFiles();
   LayerTreeFiles();
+  ClosedAreaFiles();
   OldLayerFiles();
   MenuFiles();
   ToolbarPositionFiles();

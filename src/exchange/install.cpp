@@ -6,7 +6,7 @@
 
 #include "cadastre/view/ntvview.h"
 #include "cadbase/operats/operatservice.h"
-#include "cadbase/operats/operatservice.h"
+#include "exchange/windows/buildingareawnd.h"
 #include "exchange/windows/layerexportwnd.h"
 #include "exchange/windows/layerimportwnd.h"
 #include "exchange/windows/multilayerwnd.h"
@@ -169,6 +169,19 @@ std::vector<std::pair<std::string, TLayerExchangeFlow>> Commands() {
           [](const TImportPikietWnd& Wnd, const std::string&, const TExchangeRunContext& Context) {
             return ImportSpotHeights(Wnd, Context);
           }));
+  // The building commands need no right; a run with failed texts offers
+  // its error file.
+  for (const bool outlines : {false, true}) {
+    commands.emplace_back(
+        outlines ? "BuildingAreaObjects" : "BuildingAreas",
+        Flow<TBuildingAreaWnd>(
+            TExchangeRight::None, TExportFolder::None, TExchangeReport::QuestionOnErrors,
+            [outlines](TNMDIChild& Window) { return MakeForm<TBuildingAreaWnd>(Window.View(), outlines); },
+            [](const TBuildingAreaWnd& Wnd, const std::string&, const TExchangeRunContext& Context) {
+              return BuildingAreas(Wnd, Context);
+            },
+            [](const TBuildingAreaWnd& Wnd) { return Wnd.ErrorFileName(); }));
+  }
   return commands;
 }
 

@@ -18,6 +18,7 @@
 #include "common/example_set_folder.h"
 #include "common/scratch_folder.h"
 #include "exchange/multilayer/eidescr.h"
+#include "exchange/windows/buildingareawnd.h"
 #include "exchange/windows/layerexportwnd.h"
 #include "exchange/windows/layerimportwnd.h"
 #include "exchange/windows/multilayerwnd.h"
@@ -105,19 +106,27 @@ const TItemCase kItems[] = {
     {"ImportPikiety", true, "Import pikiet"},
 };
 
+// The building commands, which need no right, follow the text items.
+const char* const kBuildingItems[] = {"BuildingAreas", "BuildingAreaObjects"};
+
 TEST_F(LayerExchangeInstallTest, TheTextItemsAreInstalledAndTheOthersWait) {
   std::vector<std::string> names;
   for (const TItemCase& c : kItems) {
     names.emplace_back(c.item);
     EXPECT_TRUE(window->Item(c.item)->Enabled()) << c.item;
   }
+  for (const char* item : kBuildingItems) {
+    names.emplace_back(item);
+    EXPECT_TRUE(window->Item(item)->Enabled()) << item;
+  }
   EXPECT_EQ(LayerExchangeItems(), names);
-  for (const char* waiting : {"ExportDXF", "ImportDXF", "BuildingAreas", "BuildingAreaObjects"}) {
+  for (const char* waiting : {"ExportDXF", "ImportDXF"}) {
     EXPECT_FALSE(TNMDIChild::LayerCommandInstalled(waiting)) << waiting;
     EXPECT_FALSE(window->Item(waiting)->Enabled()) << waiting;
   }
   RemoveLayerExchange();
   for (const TItemCase& c : kItems) EXPECT_FALSE(window->Item(c.item)->Enabled()) << c.item;
+  for (const char* item : kBuildingItems) EXPECT_FALSE(window->Item(item)->Enabled()) << item;
 }
 
 TEST_F(LayerExchangeInstallTest, EachItemChecksItsRightBeforeItsWindow) {
@@ -358,6 +367,76 @@ TEST_F(LayerExchangeInstallTest, LayersImportedFromAMultiLayerFileShowInTheirLoa
     if (before[i] > 0) ++grown;
   }
   EXPECT_GT(grown, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's line sublayer Sublayer of layer Layer and its text sublayer
+// Texts of layer TextLayer, chosen through the flat buttons.
+void ChooseBuildingSublayers(TBuildingAreaWnd& Window, const std::string& Layer, int Sublayer,
+                             const std::string& TextLayer, int Texts) {
+  TTreeView& tree = *Window.WarstwyTree;
+  for (int i = 0; i < tree.Count(); ++i) {
+    auto* node = dynamic_cast<TPodwarstwa*>(TTreeForm::NodeOf(tree.Items(i)));
+    if (node == nullptr || node->Layer() == nullptr) continue;
+    tree.SetSelected(tree.Items(i));
+    if (node->Layer()->Name == Layer && node->Number == Sublayer) Window.LineLayerBtnClick();
+    if (node->Layer()->Name == TextLayer && node->Number == Texts) Window.TextLayerBtnClick();
+  }
+}
+
+std::vector<std::string> FileLines(const std::string& File) {
+  std::ifstream in(File, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Both building commands from their menu items on the example set, without
+// any right: the houses of BUDYNKI labelled by the building descriptions of
+// NUMERY. The descriptions of the farm buildings lie outside every house:
+// their lines go to the error file, which is offered when the run ends.
+TEST_F(LayerExchangeInstallTest, TheBuildingCommandsRunFromTheirMenuItems) {
+  denied = ~0u;
+  for (const bool outlines : {false, true}) {
+    SCOPED_TRACE(outlines ? "Budowa obiektów" : "Obliczanie powierzchni budynków");
+    const std::string out = scratch_ / (outlines ? "Obj.txt" : "Pow.txt");
+    const std::string errors = scratch_ / "Bledy.txt";
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm(
+        [&](TForm& Form) {
+          auto& wnd = dynamic_cast<TBuildingAreaWnd&>(Form);
+          // NUMERY 2: the building descriptions.
+          ChooseBuildingSublayers(wnd, "BUDYNKI", 0, "NUMERY", 2);
+          ASSERT_NE(wnd.LineSublayer(), nullptr);
+          ASSERT_NE(wnd.TextSublayer(), nullptr);
+          wnd.OutFile->SetText(out);
+          wnd.ErrorFile->SetText(errors);
+          wnd.OkButton->Click();
+        },
+        outlines ? "Budowa obiektów" : "Obliczanie powierzchni budynków");
+    responder.AnswerMessageBox(IDNO);
+    window->Item(outlines ? "BuildingAreaObjects" : "BuildingAreas")->Click();
+    const auto& shown = responder.Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, kReportQuestion);
+    EXPECT_EQ(shown[1].caption, "");
+    const std::vector<std::string> lines = FileLines(out);
+    ASSERT_GE(lines.size(), 3u);
+    if (outlines) {
+      EXPECT_EQ(lines.front(), "Ewidencja\\BUDYNKI");
+      EXPECT_EQ(lines.back(), "-2");
+      EXPECT_EQ(lines[lines.size() - 2], "-1");
+    } else {
+      for (const std::string& line : lines) EXPECT_GT(std::stod(line.substr(30)), 0.0) << line;
+    }
+    EXPECT_FALSE(FileLines(errors).empty());
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // it: a ray from the point towards growing Y finds the nearest element, and
 // the walk goes node by node along the sharpest left turn, arcs included,
 // summing the interior angles and twice the signed area. End points meet
-// only when their coordinates are exactly equal.
+// only when their coordinates are exactly equal. An arc without a centre
+// (its chord longer than its diameter) is left out of the ray test and
+// walked as its chord.
 //
 // Two entry layouts, by the mode the caller passes: the parcel mode keeps
 // every element as its plain segment with a use counter that lives for the

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::size_t kFolderCount = static_cast<std::size_t>(TExchangeFolder::LayersDescription) + 1;
+constexpr std::size_t kFolderCount = static_cast<std::size_t>(TExchangeFolder::BuildingFile) + 1;
 
 struct TRemembered {
   std::array<std::string, kFolderCount> Folders;

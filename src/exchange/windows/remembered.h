@@ -22,6 +22,7 @@ enum class TExchangeFolder {
   MultiImportFile,    // the multi-layer import file
   MultiReportFile,    // the multi-layer report file
   LayersDescription,  // "Podaj nazwę pliku z opisem warstw"
+  BuildingFile,       // the output and error files of the building extraction (shared)
 };
 
 std::string RememberedFolder(TExchangeFolder Which);
