@@ -16,6 +16,7 @@
 #include "common/form_focus.h"
 #include "common/layer_view.h"
 #include "controls/edits/numedit.h"
+#include "controls/toolbars/toolbarbutton.h"
 #include "controls/justifypicker.h"
 #include "exchange/multilayer/eidescr.h"
 #include "exchange/multilayer/multiexporter.h"
