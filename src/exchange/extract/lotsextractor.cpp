@@ -22,6 +22,7 @@
 #include "objects/saverecord.h"
 #include "parcels/maintenance/layerstolots.h"
 #include "platform/files/codepage.h"
+#include "platform/gui/app/application.h"
 #include "shell/config/config.h"
 
 // Named, not anonymous: the unity build puts this file beside others.
@@ -203,6 +204,7 @@ void TLayersExtractorToLots::ForEachText(const TExchangeTarget& Target, const ch
 int TLayersExtractorToLots::ReadLotNumbers() {
   const TLotsExtractionJob& job = *job_;
   {
+    const platform::THourGlassScope hourGlass;
     TLayerSession layer(*job.Connections.Store, job.Connections.Layer);
     layer.Open(true);
     LoadSegments(*job.Connections.Store, job.Connections.Layer, TSearchMode::Parcel, job.Connections.Number);
