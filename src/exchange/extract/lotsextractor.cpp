@@ -184,14 +184,16 @@ void TLayersExtractorToLots::ForEachText(const TExchangeTarget& Target, const ch
   TWarstwaHeader header;
   store.ReadPodwarstwaHeader(Target.Layer, Target.Number, header);
   {
-    TProgressSession progress(ui_, Caption, std::max<std::int64_t>(header.Live, 0));
+    std::unique_ptr<TProgressSession> progress;
+    if (Caption != nullptr)
+      progress = std::make_unique<TProgressSession>(ui_, Caption, std::max<std::int64_t>(header.Live, 0));
     ObjectSaveRecord rec;
     std::int64_t read = 0;
     for (int rc = DBInt::ReadCurrent(store, Target.Layer, rec); rc == kDBOk;
          rc = DBInt::ReadRecord(store, Target.Layer, rec)) {
       if (rec.GetSublayer() == static_cast<std::uint8_t>(Target.Number) &&
           (rec.GetKindByte() & lx::kKindBits) <= lx::kLastTextKind) {
-        if (++read % lx::kProgressStep == 0) ui_.ProgressPosition(read);
+        if (++read % lx::kProgressStep == 0 && progress) ui_.ProgressPosition(read);
         Visit(TextOf(rec));
       }
       // The reader fills only the fields of a record's kind.

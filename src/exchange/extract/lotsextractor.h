@@ -169,7 +169,7 @@ class TLayersExtractorToLots : public TLayersExtractor {
 
   double Round(double V) const;
   // Calls Visit for every text record of Target, in file order, with the
-  // progress window Caption moved every 100 records.
+  // progress window Caption (none when null) moved every 100 records.
   void ForEachText(const TExchangeTarget& Target, const char* Caption,
                    const std::function<void(const TText&)>& Visit);
   TText TextOf(const ObjectSaveRecord& Rec) const;

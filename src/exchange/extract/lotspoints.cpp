@@ -115,7 +115,7 @@ void TLayersExtractorToLots::BuildPointIndex(std::int32_t& Next) {
   }
   Next = 1;
   if (job.PointNumbers.Store == nullptr) return;
-  ForEachText(job.PointNumbers, kPointNumbersProgress, [&](const TText& t) {
+  ForEachText(job.PointNumbers, nullptr, [&](const TText& t) {
     if (points_.Find(t.LabelX, t.LabelY).Value >= 0) return;
     TPointEntry entry;
     entry.Number = platform::TruncateCp1250(t.Text, PointNumberLength);
