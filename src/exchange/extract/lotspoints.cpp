@@ -267,9 +267,15 @@ void TLayersExtractorToLots::SaveToDatabase(std::int32_t Next) {
     }
   } catch (const std::exception& e) {
     // The user learns from the report which points and parcels the base
-    // holds now.
-    WriteStoredSoFar(e.what());
-    CloseErrorReport();
-    throw Exception(std::string(e.what()) + "\n" + kStoredListInReport + job.ReportFile);
+    // holds now; a report that cannot take them leaves the error alone.
+    std::string note;
+    try {
+      WriteStoredSoFar(e.what());
+      CloseErrorReport();
+      note = std::string("\n") + kStoredListInReport + job.ReportFile;
+    } catch (const std::exception&) {
+      AbandonErrorReport();
+    }
+    throw Exception(e.what() + note);
   }
 }
