@@ -32,6 +32,7 @@ constexpr std::int8_t kPlainJustification = 7;
 constexpr std::int32_t kToStore = -2;
 constexpr std::int32_t kFromText = -1;
 constexpr std::size_t kTableReserve = 100;
+constexpr std::size_t kLeastRingEntries = 4;
 constexpr int kNumberColumn = 12;
 constexpr std::size_t kReservedTextWidth = 15;
 constexpr char kBaseReadError[] = "Błąd podczas odczytu danych";
@@ -228,6 +229,9 @@ void TLayersExtractorToLots::SaveToDatabase(std::int32_t Next) {
         ring.push_back(PointTable[static_cast<std::size_t>(found.Value) - 1].Number);
       }
     }
+    // The base takes a closed ring of three corners at least.
+    if (ring.size() == lot.VertexCount && (ring.size() < lp::kLeastRingEntries || ring.front() != ring.back()))
+      WriteErrorLine(lot.Number, lot.LabelX, lot.LabelY, kNoContinuation);
   }
   if (ErrorFlag) return;
 

@@ -339,9 +339,13 @@ TEST_F(LayersToLots, IncompleteRingStoresNothing) {
   broken.VertexCount = 5;
   for (const auto& [x, y] : kSquare) e.VertexFile.AppendVertex(x == 10 && y == 10 ? 10.25 : x, y);
   e.LotFile.AppendLot(broken);
+  // A ring of two corners, which the base would refuse half-way.
+  Parcel(e, "13", 1, 1, {{0, 0}, {0, 10}, {0, 0}});
   e.SaveToDatabase(next);
   e.Finish();
-  EXPECT_EQ(Report(), "      Błąd 1123 X:10.25 Y:10.00\r\n");
+  EXPECT_EQ(Report(),
+            "      Błąd 1123 X:10.25 Y:10.00\r\n"
+            "             13 X:1.00 Y:1.00  Brak kontynuacji połączenia\r\n");
   EXPECT_EQ(db_->PointCount(), 0);
   EXPECT_EQ(db_->LotCount(), 0);
   EXPECT_TRUE(e.StoredPoints.empty());
