@@ -755,7 +755,7 @@ void ClosedAreaFiles() {
     }
     return in;
   };
-  const std::vector<std::pair<int, int>> points{{50, 50}, {50, 150}, {50, 380}, {500, 500}, {50, 250}, {-50, -50}};
+  const std::vector<std::pair<int, int>> points{{50, 50}, {50, 150}, {0, 380}, {500, 500}, {50, 250}, {-50, -50}};
   Require(bytes.size() < 65536, "the closed-area layer fits its part");
   Seed("closedarea", "parcel", input(0, points));
   Seed("closedarea", "building", input(1, points));

@@ -1,6 +1,7 @@
 // What the layer exchange installs at start: the commands of the cadastral
 // document window's "&Warstwy" > "E&ksport" and "&Import" items for the
-// text and spot-height exchange, in the document window's command table
+// text and spot-height exchange, and of "&Obliczanie powierzchni budynków"
+// and "&Obiekty" > "&Budowa obiektów", in the document window's command table
 // (TNMDIChild::SetLayerCommand), each run by the window's common flow
 // (shell/document/layerexchange.h) with its exchange window and worker
 // (exchange/windows/). The program calls it once before its first document
