@@ -18,7 +18,6 @@
 #include "controls/edits/numedit.h"
 #include "controls/toolbars/toolbarbutton.h"
 #include "controls/justifypicker.h"
-#include "controls/toolbars/toolbarbutton.h"
 #include "exchange/multilayer/eidescr.h"
 #include "exchange/multilayer/multiexporter.h"
 #include "exchange/windows/areachoice.h"
