@@ -28,6 +28,7 @@
 #include "topo/install.h"
 #include "fills/install.h"
 #include "exchange/install.h"
+#include "exchange/extract/lotsextractor.h"
 #include "foundation/settings/printcfg.h"
 #include "foundation/settings/profile.h"
 #include "foundation/settings/settings.h"
@@ -72,6 +73,9 @@ int Run(bool AutomationStart) {
   InstallParcelOperations();
   // Its "Warstwy" menu exports and imports sublayers and layers as text.
   InstallLayerExchange();
+  // Its parcels groups' "Przeniesienie warstw do postaci działek" builds
+  // parcels and points from drawn layers.
+  InstallLayersToLotsExtraction();
   // Every cadastral view gets its raster group "Rastry" with its catalogue.
   InstallRasters();
   // Every cadastral view gets its topographic objects manager.

@@ -12,6 +12,7 @@
 
 #include "common/fail.h"
 #include "common/layer_view.h"
+#include "controls/edits/numedit.h"
 #include "exchange/multilayer/eidescr.h"
 #include "exchange/multilayer/multiexporter.h"
 #include "exchange/multilayer/multilayer_fixture.h"
@@ -22,7 +23,9 @@
 #include "exchange/windows/remembered.h"
 #include "exchange/windows/runcontext.h"
 #include "platform/gui/app/responder.h"
+#include "platform/gui/controls/controls_grids.h"
 #include "platform/gui/controls/controls_std.h"
+#include "platform/gui/forms/dialogs.h"
 #include "shell/document/coordinatewnd.h"
 
 namespace exchangeruns_test {
