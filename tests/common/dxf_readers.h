@@ -130,4 +130,87 @@ inline std::vector<std::string> OgrCsvLines(const std::string& dxf) {
   return lines;
 }
 
+// One entity of a DXF file's ENTITIES section: its kind (group 0), layer
+// (group 8, "0" when absent) and block name (group 2 of an INSERT).
+struct TEntity {
+  std::string Kind, Layer, Block;
+};
+
+// The entities of the DXF text Dxf, in file order, and the names of the
+// blocks its BLOCKS section defines; group code and value lines alternate.
+inline std::vector<TEntity> Entities(const std::string& Dxf, std::vector<std::string>* Blocks = nullptr) {
+  std::istringstream in(Dxf);
+  std::vector<TEntity> entities;
+  std::string code, value, section;
+  bool sectionName = false;  // the next group 2 names a section
+  bool blockName = false;    // the next group 2 names a block
+  bool inEntity = false;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    const int group = std::atoi(code.c_str());
+    if (group == 0) {
+      inEntity = blockName = false;
+      if (value == "SECTION") {
+        sectionName = true;
+      } else if (value == "ENDSEC") {
+        section.clear();
+      } else if (section == "ENTITIES") {
+        entities.push_back({value, "0", ""});
+        inEntity = true;
+      } else if (section == "BLOCKS" && value == "BLOCK") {
+        blockName = true;
+      }
+    } else if (group == 2 && sectionName) {
+      section = value;
+      sectionName = false;
+    } else if (group == 2 && blockName) {
+      if (Blocks != nullptr) Blocks->push_back(value);
+      blockName = false;
+    } else if (inEntity && group == 8) {
+      entities.back().Layer = value;
+    } else if (inEntity && group == 2 && entities.back().Kind == "INSERT") {
+      entities.back().Block = value;
+    }
+  }
+  return entities;
+}
+
+// One line per file of Files from a single run of ezdxf: the audit's error
+// count, the number of entities of the model space and their layers, split
+// by tabs ("<errors>\t<entities>\t<layer>\t<layer>..."), or "unreadable".
+inline std::vector<std::string> EzdxfSummaries(const std::vector<std::string>& Files) {
+  std::string command = "PYTHONIOENCODING=utf-8 /usr/bin/python3 -c '"
+                        "import sys, ezdxf\n"
+                        "for name in sys.argv[1:]:\n"
+                        "    try:\n"
+                        "        doc = ezdxf.readfile(name)\n"
+                        "        errors = len(doc.audit().errors)\n"
+                        "        layers = [e.dxf.layer for e in doc.modelspace()]\n"
+                        "        print(\"\\t\".join([str(errors), str(len(layers))] + layers))\n"
+                        "    except Exception:\n"
+                        "        print(\"unreadable\")\n"
+                        "'";
+  for (const std::string& file : Files) command += " " + testcmd::Quoted(file);
+  std::istringstream in(testcmd::Run(command + " 2>/dev/null"));
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// The "Layer" value of every feature GDAL reads from the file, blocks kept
+// as one point each; empty when the file did not open.
+inline std::vector<std::string> OgrFeatureLayers(const std::string& dxf) {
+  std::istringstream in(testcmd::Run("ogrinfo --config DXF_INLINE_BLOCKS FALSE -ro -al -q -geom=NO " +
+                                     testcmd::Quoted(dxf) + " 2>/dev/null"));
+  std::vector<std::string> layers;
+  std::string line;
+  const std::string key = "Layer (String) = ";
+  while (std::getline(in, line)) {
+    const std::size_t at = line.find(key);
+    if (at != std::string::npos && line.find_first_not_of(' ') == at) layers.push_back(line.substr(at + key.size()));
+  }
+  return layers;
+}
+
 }  // namespace dxftest

@@ -169,8 +169,63 @@ class DxfExportTest : public ::testing::Test {
     exporter.Export();
     EXPECT_FALSE(ui_.open);
     written_ = exporter.Written();
-    return platform::FileExists(S.OutputFile) ? ReadFile(S.OutputFile) : std::string("<brak>");
+    if (!platform::FileExists(S.OutputFile)) return "<brak>";
+    const std::string out = ReadFile(S.OutputFile);
+    // Every whole file is read back by the outside readers when the suite
+    // ends (one run of ezdxf for all of them).
+    if (out.ends_with("  0\r\nEOF\r\n")) {
+      const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      const std::string copy = platform::JoinPath(
+          Whole().Folder, std::string(test->name()) + "-" + std::to_string(Whole().Files.size()) + ".dxf");
+      WriteFile(copy, out);
+      Whole().Files.push_back(copy);
+    }
+    return out;
   }
+  // The whole files the suite's exports wrote, kept for the outside
+  // readers until the suite ends.
+  struct TWholeFiles {
+    std::string Folder;
+    std::vector<std::string> Files;
+  };
+  static TWholeFiles& Whole() {
+    static TWholeFiles whole;
+    return whole;
+  }
+  static void SetUpTestSuite() {
+    std::string pattern = platform::JoinPath(platform::SharedTempFolder(), "tolvika-dxf-XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    Whole() = {pattern, {}};
+  }
+  // Every whole file: ezdxf's audit finds no error and reads its entities
+  // on their layers (an INSERT of a block the drawing does not define is
+  // dropped by the audit, as the drawing programs do), and GDAL reads one
+  // feature of each entity (blocks not expanded) on the same layer.
+  static void TearDownTestSuite() {
+    const TWholeFiles whole = Whole();
+    Whole() = {};
+    if (!whole.Files.empty() && dxftest::ReadersPresent()) {
+      const std::vector<std::string> summaries = dxftest::EzdxfSummaries(whole.Files);
+      EXPECT_EQ(summaries.size(), whole.Files.size());
+      for (std::size_t i = 0; i < whole.Files.size() && i < summaries.size(); ++i) {
+        std::vector<std::string> blocks;
+        const std::vector<dxftest::TEntity> entities = dxftest::Entities(ReadFile(whole.Files[i]), &blocks);
+        std::vector<std::string> all, kept;
+        for (const dxftest::TEntity& e : entities) {
+          all.push_back(e.Layer);
+          if (e.Kind != "INSERT" || std::find(blocks.begin(), blocks.end(), e.Block) != blocks.end())
+            kept.push_back(e.Layer);
+        }
+        std::string expected = "0\t" + std::to_string(kept.size());
+        for (const std::string& layer : kept) expected += "\t" + layer;
+        EXPECT_EQ(summaries[i], expected) << whole.Files[i];
+        EXPECT_EQ(dxftest::OgrFeatureLayers(whole.Files[i]), all) << whole.Files[i];
+      }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(whole.Folder, ec);
+  }
+
   void ExpectNothingLeft(const TDxfExportSettings& S) {
     EXPECT_FALSE(platform::FileExists(S.OutputFile));
     EXPECT_EQ(TempCopies(), tempsBefore_);
