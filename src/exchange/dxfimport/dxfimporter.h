@@ -31,9 +31,16 @@
 #include <vector>
 
 #include "exchange/sublayer/importer.h"
+#include "foundation/errors.h"
 
 class TDXFEIDescr;
 class TStrSOList;
+
+// A failure of the temporary store that ends the import (shown).
+class EImportError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 inline constexpr char kDxfTemporarySettings[] = "<ustawienia tymczasowe>";
 inline constexpr char kDxfTempCreateError[] = "Błąd podczas tworzenia pliku tymczasowych";
