@@ -281,6 +281,10 @@ void TLayerDXFImportWnd::ApplyDescrFile(const std::string& FileName, const std::
     }
   TNameFile file(FileName);
   if (!file.Open()) return;
+  // "-" kept the DXF layer out when the table was saved, and still does;
+  // the line does not say which role it kept out, so it takes the roles no
+  // layer of the file was given to.
+  std::vector<std::pair<std::string, std::int32_t>> keptOut;
   std::string line;
   while (file.NextLine(line)) {
     TTokenizer t;
@@ -291,17 +295,26 @@ void TLayerDXFImportWnd::ApplyDescrFile(const std::string& FileName, const std::
     std::int32_t number = 0;
     if (!t.NextInt(number) || number < 0) number = 0;
     const std::string key = UpperCase(dxf);
+    if (program == kDxfKeepOut) {
+      keptOut.emplace_back(key, number);
+      continue;
+    }
     for (TDxfLayerList* list : {&linear_, &texts_}) {
       auto at = list->find(key);
       if (at == list->end() || !at->second.Layer.empty()) continue;
-      // "-" kept the DXF layer out when the table was saved: it still does.
-      if (program == kDxfKeepOut || DxfLayerOfKind(Checked, program, at->second.Linear) != nullptr) {
+      if (DxfLayerOfKind(Checked, program, at->second.Linear) != nullptr) {
         at->second.Layer = UpperCase(program);
         at->second.Sublayer = number;
       }
     }
   }
   file.Close();
+  for (const auto& [key, number] : keptOut)
+    for (TDxfLayerList* list : {&linear_, &texts_})
+      if (auto at = list->find(key); at != list->end() && at->second.Layer.empty()) {
+        at->second.Layer = kDxfKeepOut;
+        at->second.Sublayer = number;
+      }
 }
 
 void TLayerDXFImportWnd::CreateBtnLayClick() {
