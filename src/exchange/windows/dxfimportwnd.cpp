@@ -83,10 +83,9 @@ void ApplyTransFile(TStrSOList& Table, const std::string& FileName) {
     std::string program;
     std::string dxf;
     if (!t.NextToken(program) || !t.NextToken(dxf)) continue;
-    for (std::int32_t i = 0; i < Table.Count(); ++i) {
-      auto* entry = static_cast<TTransEntry*>(Table.Items(i));
-      if (entry->Key == UpperCase(dxf)) entry->Value = UpperCase(program);
-    }
+    // The table is sorted with one entry per name.
+    std::int32_t at = 0;
+    if (Table.Find(UpperCase(dxf), at)) static_cast<TTransEntry*>(Table.Items(at))->Value = UpperCase(program);
   }
   file.Close();
 }

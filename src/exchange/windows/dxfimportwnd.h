@@ -107,8 +107,8 @@ class TLayerDXFImportWnd : public TLayerDXFExportWnd {
   bool scanned_ = false;
 };
 
-// The transcription table Table (the import's, keyed by the DXF names)
-// started from the transcription file FileName: every program name emptied,
+// The transcription table Table (the import's, keyed by the DXF names,
+// sorted, one entry a name) started from the transcription file FileName: every program name emptied,
 // then each line of the file with two tokens gives its first token to the
 // entry whose DXF name is its second. A file that cannot be opened leaves
 // the names empty.
