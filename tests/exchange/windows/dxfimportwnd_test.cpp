@@ -493,6 +493,27 @@ TEST_F(DxfImportWndTest, ADescriptionSavedAndLoadedGivesTheSameAssignment) {
   EXPECT_EQ(responder.Pending(), 0);
 }
 
+// At creation a row without a layer takes its partner's only when that
+// names a layer of its own kind: KAM's texts stay with the text layer KAM
+// rather than follow the lines to the line layer L, which would drop them.
+TEST_F(DxfImportWndTest, ARowKeepsItsOwnLayerWhenThePartnersDoesNotFit) {
+  TMainWarstwaHeader header;
+  header.Kind = 0;
+  v.catalogue->AddChild(std::make_unique<TWarstwa>(nullptr, nullptr, header, "KAM", v.view->GetCanvas()));
+  const std::string file = env.scratch / "opis.txt";
+  WriteFile(file, "l KAM 0\r\n");
+  auto w = Window(false);
+  w->DescrFile->SetText(file);
+  TScriptedResponder responder(Fail);
+  std::vector<std::string> shown;
+  responder.AnswerForm([&](TForm& form) {
+    shown = Rows(dynamic_cast<TDescrLayerWnd&>(form));
+    form.SetModalResult(mrCancel);
+  });
+  w->CreateBtnLay->Click();
+  EXPECT_EQ(shown, (std::vector<std::string>{"KAM|liniowa|1|L|0|", "KAM|tekstowa|3||0|", "L|liniowa|3||0|"}));
+}
+
 // OK of the import window needs a file and a catalogue.
 TEST_F(DxfImportWndTest, OkNeedsAFileAndACatalogue) {
   auto w = MakeForm<TLayerDXFImportWnd>(*v.view, symbols, lineTypes);
