@@ -264,4 +264,197 @@ TEST_F(DxfImportTest, StaleHeaderCountStopsTheImport) {
   EXPECT_EQ(db_->Live(db_->Drogi()).size(), 150u);
 }
 
+// A text record of OPISY.
+ObjectSaveRecord TextRecord(double X, double Y, const std::string& Text, std::uint8_t Kind, std::uint8_t Flags,
+                            float Angle = 0.0f) {
+  ObjectSaveRecord r;
+  r.SetKindByte(Kind);
+  r.SetAnchor(TRealPoint{X, Y});
+  r.SetText(Text);
+  r.SetHeight(Kind == kTextKindSymbol ? 1.0f : 2.0f);
+  r.SetAngle(Angle);
+  r.SetTextFlags(Flags);
+  return r;
+}
+
+ObjectSaveRecord Styled(ObjectSaveRecord r, std::uint16_t Style) {
+  r.SetStyleNumber(Style);
+  return r;
+}
+
+TEST_F(DxfImportTest, RoundTripThroughTheExport) {
+  // Elements exported by the program and imported into empty layers of
+  // the same names come back: coordinates within the rounding, texts,
+  // symbols, styles by their line-type names.
+  const std::vector<ObjectSaveRecord> lines = {
+      Styled(Linear(0, 100, 200, 110, 220), 20), Styled(Linear(1, 0, 10, 10, 0, 10), 21),
+      Styled(Linear(1, 0, 10, 10, 0, -10), 20), Styled(Linear(2, 50, 60, 0, 0, 5), 21)};
+  const std::vector<ObjectSaveRecord> texts = {
+      TextRecord(10, 20, "Ab", kTextKindText, 0x11), TextRecord(15, 25, "środek", kTextKindText, 5, 0.5f),
+      TextRecord(16, 26, "prawy górny", kTextKindText, 9), TextRecord(30, 40, "KRZ", kTextKindSymbol, 0, 1.0f)};
+  for (const auto& r : lines) db_->Add(db_->Drogi(), r);
+  for (const auto& r : texts) db_->Add(db_->Opisy(), r);
+  for (int i = 0; i < db_->Opisy().GetCount(); ++i)
+    if (auto* t = dynamic_cast<TPodwarstwaTextowa*>(db_->Opisy().Sublayer(i))) t->TextFlags |= 1;  // free
+  WriteFile(folder_ / "wzor.dxf", Lines({"  0", "SECTION", "  2", "HEADER", "  0", "ENDSEC", "  0", "SECTION", "  2",
+                                         "ENTITIES", "  0", "ENDSEC", "  0", "EOF"}));
+  TDxfExportSettings e;
+  e.OutputFile = folder_ / "in.dxf";
+  e.PrimaryFile = folder_ / "wzor.dxf";
+  e.ExportSymbols = true;
+  e.ExportLineTypes = true;
+  {
+    TDXFLayerExporter exporter({&drogi_, &opisy_}, nullptr, e, ui_);
+    exporter.Export();
+  }
+  ASSERT_TRUE(ui_.errors.empty());
+
+  std::filesystem::create_directories(folder_ / "db2");
+  TScratchDatabase db2(folder_ / "db2", 3);
+  for (int i = 0; i < db2.Opisy().GetCount(); ++i)
+    if (auto* t = dynamic_cast<TPodwarstwaTextowa*>(db2.Opisy().Sublayer(i))) t->TextFlags |= 1;
+  TDXFEIDescr d2 = Descr("DROGI", &db2.Drogi(), nullptr);
+  TDXFEIDescr o2 = Descr("OPISY", nullptr, &db2.Opisy());
+  ASSERT_TRUE(Run({&d2, &o2}, Settings()));
+  EXPECT_TRUE(ui_.errors.empty());
+
+  const auto gotLines = db2.Live(db2.Drogi());
+  ASSERT_EQ(gotLines.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ObjectSaveRecord &a = lines[i], &b = gotLines[i];
+    EXPECT_EQ(b.GetLineKind(), a.GetLineKind()) << i;
+    EXPECT_NEAR(b.GetPoint1().X, a.GetPoint1().X, 0.01) << i;
+    EXPECT_NEAR(b.GetPoint1().Y, a.GetPoint1().Y, 0.01) << i;
+    if (a.GetLineKind() != kLineKindCircle) {
+      EXPECT_NEAR(b.GetPoint2().X, a.GetPoint2().X, 0.01) << i;
+      EXPECT_NEAR(b.GetPoint2().Y, a.GetPoint2().Y, 0.01) << i;
+    }
+    EXPECT_NEAR(b.GetRadius(), a.GetRadius(), 0.01) << i;
+    EXPECT_EQ(b.GetStyleNumber(), a.GetStyleNumber()) << i;
+  }
+  const auto gotTexts = db2.Live(db2.Opisy());
+  ASSERT_EQ(gotTexts.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const ObjectSaveRecord &a = texts[i], &b = gotTexts[i];
+    EXPECT_EQ(b.GetKindByte(), a.GetKindByte()) << i;
+    EXPECT_EQ(b.GetText(), a.GetText()) << i;
+    EXPECT_NEAR(b.GetAnchor().X, a.GetAnchor().X, 0.01) << i;
+    EXPECT_NEAR(b.GetAnchor().Y, a.GetAnchor().Y, 0.01) << i;
+    EXPECT_NEAR(b.GetAngle(), a.GetAngle(), 1e-5) << i;
+    if (a.GetKindByte() != kTextKindSymbol) {
+      EXPECT_EQ(b.GetTextFlags(), a.GetTextFlags()) << i;
+      EXPECT_EQ(b.GetHeight(), a.GetHeight()) << i;
+    }
+  }
+}
+
+// The independent writer's script: LINE, POLYLINE (2D closed with a bulge,
+// 3D open), ARC, CIRCLE, TEXT aligned top right, INSERT of a block with an
+// attribute, SOLID and 3DFACE on two named layers, in the version asked.
+const char* EzdxfWriter() {
+  return R"PY(
+import sys, ezdxf
+out, version = sys.argv[1], sys.argv[2]
+doc = ezdxf.new(version, setup=True)
+doc.layers.new("DROGI")
+doc.layers.new("OPISY")
+blk = doc.blocks.new("KRZ")
+blk.add_line((-1, 0), (1, 0))
+blk.add_attdef("NR", (0, 0))
+msp = doc.modelspace()
+msp.add_line((200, 100), (220, 110), dxfattribs={"layer": "DROGI", "linetype": "DASHED"})
+msp.add_circle((60, 50), 5, dxfattribs={"layer": "DROGI"})
+msp.add_arc((0, 0), 10, 0, 90, dxfattribs={"layer": "DROGI"})
+pl = msp.add_polyline2d([(0, 0), (10, 0), (10, 10)], dxfattribs={"layer": "DROGI"})
+pl.vertices[0].dxf.bulge = 1.0
+pl.close(True)
+msp.add_polyline3d([(0, 0, 1), (5, 5, 2), (10, 0, 3)], dxfattribs={"layer": "DROGI"})
+msp.add_solid([(0, 0), (10, 0), (0, 10), (10, 10)], dxfattribs={"layer": "DROGI"})
+msp.add_3dface([(0, 0, 0), (10, 0, 0), (10, 10, 0), (10, 10, 0)], dxfattribs={"layer": "DROGI", "invisible": 2})
+msp.add_text("Ab", dxfattribs={"layer": "OPISY", "height": 2.0, "insert": (20, 10), "halign": 2, "valign": 3,
+                               "align_point": (20, 10), "rotation": 90})
+ref = msp.add_blockref("KRZ", (40, 30), dxfattribs={"layer": "OPISY"})
+ref.add_attrib("NR", "12", (41, 31))
+doc.saveas(out)
+)PY";
+}
+
+TEST_F(DxfImportTest, FilesOfAnIndependentWriter) {
+  if (!dxftest::ReadersPresent()) GTEST_SKIP() << "ezdxf or GDAL missing (scripts/deps)";
+  WriteFile(folder_ / "pisz.py", EzdxfWriter());
+  for (const char* version : {"R12", "R2000"}) {
+    SCOPED_TRACE(version);
+    const std::string dxf = folder_ / (std::string("ez") + version + ".dxf");
+    int rc = 0;
+    testcmd::Run("/usr/bin/python3 " + testcmd::Quoted(folder_ / "pisz.py") + " " + testcmd::Quoted(dxf) + " " +
+                     version + " 2>&1",
+                 &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_GT(dxftest::OgrFeatureCount(dxf), 0);  // real DXF for GDAL too
+
+    db_.reset();
+    std::filesystem::remove_all(folder_ / "db");
+    std::filesystem::create_directories(folder_ / "db");
+    db_ = std::make_unique<TScratchDatabase>(folder_ / "db", 3);
+    for (int i = 0; i < db_->Opisy().GetCount(); ++i)
+      if (auto* t = dynamic_cast<TPodwarstwaTextowa*>(db_->Opisy().Sublayer(i))) t->TextFlags |= 1;
+    drogi_ = Descr("DROGI", &db_->Drogi(), nullptr);
+    opisy_ = Descr("OPISY", nullptr, &db_->Opisy());
+    // The tables as the import window leaves them: DASHED is the style KRES.
+    symbols_.Clear();
+    lineTypes_.Clear();
+    lineTypes_.Add(std::make_unique<TLineTrans>("DASHED", "KRES", 1).release());
+    lineTypes_.Sort();
+    TDxfImportSettings s = Settings();
+    s.DxfFile = dxf;
+    s.SymbolTransFile = kDxfTemporarySettings;
+    s.LineTransFile = kDxfTemporarySettings;
+    ASSERT_TRUE(Run({&drogi_, &opisy_}, s));
+    EXPECT_TRUE(ui_.errors.empty());
+
+    const auto L = db_->Live(db_->Drogi());
+    ASSERT_EQ(L.size(), 15u);
+    const auto near = [](const TPointRec& p, double x, double y, double z = 0) {
+      return std::fabs(p.X - x) < 1e-6 && std::fabs(p.Y - y) < 1e-6 && std::fabs(p.Z - z) < 1e-6;
+    };
+    EXPECT_TRUE(near(L[0].GetPoint1(), 100, 200) && near(L[0].GetPoint2(), 110, 220));
+    EXPECT_EQ(L[0].GetStyleNumber(), 20);
+    EXPECT_EQ(L[1].GetLineKind(), kLineKindCircle);
+    EXPECT_TRUE(near(L[1].GetPoint1(), 50, 60));
+    EXPECT_EQ(L[1].GetRadius(), 5);
+    EXPECT_EQ(L[2].GetLineKind(), kLineKindArc);
+    EXPECT_TRUE(near(L[2].GetPoint1(), 0, 10) && near(L[2].GetPoint2(), 10, 0));
+    EXPECT_NEAR(L[2].GetRadius(), 10, 1e-9);
+    // The closed polyline: a half circle by its bulge, then two lines.
+    EXPECT_EQ(L[3].GetLineKind(), kLineKindArc);
+    EXPECT_TRUE(near(L[3].GetPoint1(), 0, 0) && near(L[3].GetPoint2(), 0, 10));
+    EXPECT_NEAR(L[3].GetRadius(), 5, 1e-9);
+    EXPECT_TRUE(near(L[4].GetPoint1(), 0, 10) && near(L[4].GetPoint2(), 10, 10));
+    EXPECT_TRUE(near(L[5].GetPoint1(), 10, 10) && near(L[5].GetPoint2(), 0, 0));
+    // The 3D polyline keeps its heights.
+    EXPECT_TRUE(near(L[6].GetPoint1(), 0, 0, 1) && near(L[6].GetPoint2(), 5, 5, 2));
+    EXPECT_TRUE(near(L[7].GetPoint1(), 5, 5, 2) && near(L[7].GetPoint2(), 0, 10, 3));
+    // The SOLID outlined without crossing, the 3DFACE a triangle with edge 1 invisible.
+    double perimeter = 0;
+    for (std::size_t i = 8; i < 12; ++i)
+      perimeter += std::hypot(L[i].GetPoint2().X - L[i].GetPoint1().X, L[i].GetPoint2().Y - L[i].GetPoint1().Y);
+    EXPECT_NEAR(perimeter, 40, 1e-9);
+    EXPECT_EQ(L[12].GetStyleNumber(), 0);
+    EXPECT_EQ(L[13].GetStyleNumber(), 14);
+    EXPECT_TRUE(near(L[14].GetPoint2(), 0, 0));
+
+    const auto T = db_->Live(db_->Opisy());
+    ASSERT_EQ(T.size(), 3u);
+    EXPECT_EQ(T[0].GetText(), "Ab");
+    EXPECT_EQ(T[0].GetTextFlags(), 9);  // top right
+    EXPECT_NEAR(T[0].GetAnchor().X, 10, 1e-9);
+    EXPECT_NEAR(T[0].GetAnchor().Y, 20, 1e-9);
+    EXPECT_FLOAT_EQ(T[0].GetAngle(), static_cast<float>(1.5 * std::numbers::pi));
+    EXPECT_EQ(T[1].GetKindByte(), kTextKindSymbol);
+    EXPECT_EQ(T[1].GetText(), "KRZ");
+    EXPECT_NEAR(T[1].GetAnchor().X, 30, 1e-9);
+    EXPECT_EQ(T[2].GetText(), "12");  // the attribute
+  }
+}
+
 }  // namespace dxfimporter_test
