@@ -59,6 +59,8 @@ class TDXFLayerImporter::TStore {
   const std::string& IndexPath() const { return indexPath_; }
 
   void Add(std::size_t Key, const ObjectSaveRecord& Rec) {
+    // Record numbers are 32-bit: a file of more elements cannot be held.
+    if (records_ == UINT32_MAX || blocks_ == INT32_MAX) throw EImportError(kDxfTempWriteError);
     if (Key >= keys_.size()) keys_.resize(Key + 1);
     TKey& K = keys_[Key];
     if (K.Current < 0) K.First = K.Current = blocks_++;
@@ -322,8 +324,6 @@ bool TDXFLayerImporter::Import() {
     TDxfEntityBuilder Builder(Options, Sink);
     Builder.ReadEntities(Reader);
     store_->Finish();
-    File.Close();
-    SecondPass();
   } catch (EImportError& E) {
     store_.reset();
     File.Close();
@@ -338,6 +338,14 @@ bool TDXFLayerImporter::Import() {
   } catch (...) {
     store_.reset();
     File.Close();
+    throw;
+  }
+  File.Close();
+  // Errors of the layer files reach the caller once the store is gone.
+  try {
+    SecondPass();
+  } catch (...) {
+    store_.reset();
     throw;
   }
   store_.reset();
@@ -360,6 +368,8 @@ void TDXFLayerImporter::ImportKind(std::int32_t Position, bool Linear) {
   TWarstwa* L = Linear ? D.LineLayer : D.TextLayer;
   const std::int32_t Count = Linear ? D.LineCount : D.TextCount;
   if (L == nullptr || Count == 0) return;
+  // Changes the layer holds in memory go to its file first.
+  L->Save();
   TLayerStore& Store = *L->Store;
   TLayerSession Session(Store, L->FileHandle);
   Session.Open(false);

@@ -175,12 +175,16 @@ TEST_F(DxfImportTest, EarlyStopsWriteNothing) {
   WriteFile(folder_ / "none.dxf", Lines({"  0", "SECTION", "  2", "HEADER", "  0", "ENDSEC", "  0", "EOF"}));
   WriteFile(folder_ / "binary.dxf", std::string("AB Binary DXF\r\n\x1a\0\0\x02\0ENTITIES\0\0LINE", 32));
   WriteFile(folder_ / "in.dxf", File(Lines({"  0", "LINE", "  8", "DROGI", " 10", "1", " 20", "1"})));
+  // A line too long for a DXF file after an entity that would be taken.
+  WriteFile(folder_ / "long.dxf", File(Lines({"  0", "LINE", "  8", "DROGI", " 10", "1", " 20", "1", "  0", "TEXT",
+                                              "  1", std::string(70000, 'x')})));
   const struct {
     std::string file, symbols, message;
   } cases[] = {
       {"brak.dxf", "", "Nie można otworzyć pliku: " + folder_ / "brak.dxf"},
       {"none.dxf", "", "Błędna struktura pliku DXF: " + folder_ / "none.dxf"},
       {"binary.dxf", "", "Błędna struktura pliku DXF: " + folder_ / "binary.dxf"},
+      {"long.dxf", "", "Zbyt długa linia w pliku: " + folder_ / "long.dxf"},
       // Shown by the transcription loader in its own box.
       {"in.dxf", folder_ / "brak.sym", ""},
   };
