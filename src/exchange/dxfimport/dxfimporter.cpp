@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 #include "exchange/dxf/dxfentities.h"
 #include "exchange/dxf/dxfreader.h"
@@ -20,6 +21,7 @@
 #include "objects/saverecord.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/gui/app/application.h"
 
 // The temporary store of the first pass: the records in reading order in
 // one file, and per key (descriptor position and kind) the chain of their
@@ -303,6 +305,10 @@ bool TDXFLayerImporter::Import() {
     ui_.Error(kDxfTempCreateError);
     return false;
   }
+  // The hourglass while both passes run; the previous cursor after them.
+  std::optional<platform::THourGlassScope> HourGlass;
+  HourGlass.emplace();
+  const auto Done = [&HourGlass] { HourGlass.reset(); };
   try {
     TDxfImportOptions Options;
     Options.Scale = settings_.Scale;
@@ -327,12 +333,14 @@ bool TDXFLayerImporter::Import() {
   } catch (EImportError& E) {
     store_.reset();
     File.Close();
+    Done();
     ui_.Error(E.Message());
     return false;
   } catch (EInOutError& E) {
     // A damaged or unreadable DXF file (an overlong line, a failed read).
     store_.reset();
     File.Close();
+    Done();
     ui_.Error(E.Message());
     return false;
   } catch (...) {
