@@ -432,6 +432,7 @@ TEST(DxfBuilderTest, SymbolsAndAttributes) {
 TEST(DxfScanTest, CountsAndNamesOfTheEntities) {
   const std::string entities =
       Lines({"  0", "LINE", "  8", " Drogi ", "  6", "KRESKA"}) + Lines({"  0", "LINE", "  8", "Drogi", "  6", "BYLAYER"}) +
+      Lines({"  0", "VERTEX", "  8", "Drogi", "  6", "ByBlock"}) +
       Lines({"  0", "ARC", "  8", "Drogi", "  6", "kreska"}) +
       Lines({"  0", "INSERT", "  8", "Drogi", "  2", "DRZEWO", " 66", "1"}) +
       Lines({"  0", "ATTRIB", "  8", "0", "  2", "TAG"}) + Lines({"  0", "SEQEND", "  8", "0"}) +
@@ -449,7 +450,7 @@ TEST(DxfScanTest, CountsAndNamesOfTheEntities) {
       EXPECT_EQ(R.Symbols, (std::map<std::string, std::int32_t>{{"DRZEWO", 1}}));
       EXPECT_EQ(R.TextLayers, (std::map<std::string, std::int32_t>{{"Drogi", 1}, {"Opisy", 1}}));
     }
-    EXPECT_EQ(R.LinearLayers, (std::map<std::string, std::int32_t>{{"Drogi", 3}}));
+    EXPECT_EQ(R.LinearLayers, (std::map<std::string, std::int32_t>{{"Drogi", 4}}));
   }
   EXPECT_EQ(ScanDxfFile("", true).Status, TDxfScanStatus::NoFileName);
   EXPECT_EQ(ScanDxfFile("", true).Message, "Nie wybrano pliku do importu");
