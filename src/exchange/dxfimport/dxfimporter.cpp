@@ -28,6 +28,15 @@
 // numbers in blocks of the other file. A key holds one block in memory, so
 // the store's memory does not grow with the file; each block is written
 // once, knowing the number of the next block of its key.
+//
+//   records file: record n (122 bytes, ObjectSaveRecord) at n * 122
+//   chains file:  block b at b * 1024, little-endian:
+//     0   4   next block of the same key (int32), -1 at the end
+//     4   4   entries (uint32), at most 254
+//     8   4n  record numbers (uint32), in reading order
+// Invariants: every record number is below the records written; each key's
+// chain visits a block at most once (the reader also stops after as many
+// blocks as were made).
 class TDXFLayerImporter::TStore {
  public:
   static constexpr std::size_t kRecSize = ObjectSaveRecord::kSize;
