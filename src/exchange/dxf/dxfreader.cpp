@@ -180,7 +180,8 @@ TDxfScanResult ScanDxfSource(TDxfSource& Source, const std::string& FileName, bo
         else if (Code == 2) Name = std::string(ReaderTrim(Value));
         else if (Code == 8) Layer = std::string(ReaderTrim(Value));
       }
-      if (Linear && !LineType.empty() && LineType != "BYLAYER" && LineType != "BYBLOCK")
+      const std::string Upper = platform::UpperCase(platform::Cp1250ToUtf8(LineType));
+      if (Linear && !LineType.empty() && Upper != "BYLAYER" && Upper != "BYBLOCK")
         ScanCount(R.LineTypes, LineType);
       else if (!Name.empty())
         ScanCount(R.Symbols, Name);

@@ -70,7 +70,7 @@ enum class TDxfScanStatus {
 // occurrences, sorted by name (byte order).
 //  - LineTypes: the line type (group 6) of a linear entity (LINE, ARC,
 //    CIRCLE, POLYLINE, VERTEX, SOLID, 3DFACE) when it is not empty,
-//    "BYLAYER" or "BYBLOCK";
+//    "BYLAYER" or "BYBLOCK" (in any case);
 //  - Symbols: otherwise the non-empty group 2 name of a linear or text
 //    entity (INSERT, TEXT, and ATTRIB when attributes are imported);
 //  - LinearLayers, TextLayers: the non-empty layer (group 8) of each linear

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 #include "exchange/dxf/dxfentities.h"
 #include "exchange/dxf/dxfreader.h"
@@ -20,12 +21,22 @@
 #include "objects/saverecord.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/gui/app/application.h"
 
 // The temporary store of the first pass: the records in reading order in
 // one file, and per key (descriptor position and kind) the chain of their
 // numbers in blocks of the other file. A key holds one block in memory, so
 // the store's memory does not grow with the file; each block is written
 // once, knowing the number of the next block of its key.
+//
+//   records file: record n (122 bytes, ObjectSaveRecord) at n * 122
+//   chains file:  block b at b * 1024, little-endian:
+//     0   4   next block of the same key (int32), -1 at the end
+//     4   4   entries (uint32), at most 254
+//     8   4n  record numbers (uint32), in reading order
+// Invariants: every record number is below the records written; each key's
+// chain visits a block at most once (the reader also stops after as many
+// blocks as were made).
 class TDXFLayerImporter::TStore {
  public:
   static constexpr std::size_t kRecSize = ObjectSaveRecord::kSize;
@@ -59,6 +70,8 @@ class TDXFLayerImporter::TStore {
   const std::string& IndexPath() const { return indexPath_; }
 
   void Add(std::size_t Key, const ObjectSaveRecord& Rec) {
+    // Record numbers are 32-bit: a file of more elements cannot be held.
+    if (records_ == UINT32_MAX || blocks_ == INT32_MAX) throw EImportError(kDxfTempWriteError);
     if (Key >= keys_.size()) keys_.resize(Key + 1);
     TKey& K = keys_[Key];
     if (K.Current < 0) K.First = K.Current = blocks_++;
@@ -301,6 +314,10 @@ bool TDXFLayerImporter::Import() {
     ui_.Error(kDxfTempCreateError);
     return false;
   }
+  // The hourglass while both passes run; the previous cursor after them.
+  std::optional<platform::THourGlassScope> HourGlass;
+  HourGlass.emplace();
+  const auto Done = [&HourGlass] { HourGlass.reset(); };
   try {
     TDxfImportOptions Options;
     Options.Scale = settings_.Scale;
@@ -322,22 +339,30 @@ bool TDXFLayerImporter::Import() {
     TDxfEntityBuilder Builder(Options, Sink);
     Builder.ReadEntities(Reader);
     store_->Finish();
-    File.Close();
-    SecondPass();
   } catch (EImportError& E) {
     store_.reset();
     File.Close();
+    Done();
     ui_.Error(E.Message());
     return false;
   } catch (EInOutError& E) {
     // A damaged or unreadable DXF file (an overlong line, a failed read).
     store_.reset();
     File.Close();
+    Done();
     ui_.Error(E.Message());
     return false;
   } catch (...) {
     store_.reset();
     File.Close();
+    throw;
+  }
+  File.Close();
+  // Errors of the layer files reach the caller once the store is gone.
+  try {
+    SecondPass();
+  } catch (...) {
+    store_.reset();
     throw;
   }
   store_.reset();
@@ -360,6 +385,8 @@ void TDXFLayerImporter::ImportKind(std::int32_t Position, bool Linear) {
   TWarstwa* L = Linear ? D.LineLayer : D.TextLayer;
   const std::int32_t Count = Linear ? D.LineCount : D.TextCount;
   if (L == nullptr || Count == 0) return;
+  // Changes the layer holds in memory go to its file first.
+  L->Save();
   TLayerStore& Store = *L->Store;
   TLayerSession Session(Store, L->FileHandle);
   Session.Open(false);
