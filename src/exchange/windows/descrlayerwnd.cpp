@@ -197,7 +197,8 @@ TLayerDescr* TDescrLayerWnd::RowDescr(int Row) const {
 
 bool TDescrLayerWnd::HasOwnLayer(int Row) const {
   const TLayerDescr* d = RowDescr(Row);
-  return d != nullptr && DxfLayerOfKind(checked_, rows_[static_cast<std::size_t>(Row - 1)].DxfName, d->Linear) != nullptr;
+  return d != nullptr &&
+         DxfLayerOfKind(checked_, rows_[static_cast<std::size_t>(Row - 1)].DxfName, d->Linear) != nullptr;
 }
 
 void TDescrLayerWnd::ShowRow(int Row) {

@@ -169,7 +169,8 @@ void TLayerDXFImportWnd::Arrange() {
   PrimaryFileBtn->SetBounds(kRight + kRightWidth - 84, 24, 84, 25);
   int top = 58;
   for (auto [label, edit, openEdit, create] :
-       {std::tuple{DescrFileLabel, DescrFile, DescrOE, CreateBtnLay}, std::tuple{SymFileLabel, SymFile, SymOE, CreateBtnSym},
+       {std::tuple{DescrFileLabel, DescrFile, DescrOE, CreateBtnLay},
+        std::tuple{SymFileLabel, SymFile, SymOE, CreateBtnSym},
         std::tuple{LineFileLabel, LineFile, LineOE, CreateBtnLin}}) {
     label->SetBounds(kRight, top, kRightWidth, 16);
     edit->SetBounds(kRight, top + 18, kFieldWidth, 21);
@@ -244,7 +245,8 @@ bool TLayerDXFImportWnd::ScanDXF() {
     symbols_->Add(std::make_unique<TSymbolTrans>(symbol, "", count));
   lineTypes_->Sort();
   symbols_->Sort();
-  for (const auto& [layer, count] : dxfimportwnd::ByUpperName(found.LinearLayers)) linear_[layer] = {true, "", 0, count};
+  for (const auto& [layer, count] : dxfimportwnd::ByUpperName(found.LinearLayers))
+    linear_[layer] = {true, "", 0, count};
   for (const auto& [layer, count] : dxfimportwnd::ByUpperName(found.TextLayers)) texts_[layer] = {false, "", 0, count};
   scanned_ = true;
   return true;

@@ -5,8 +5,9 @@
 // file per file name, the transcription tables started from their files,
 // the two rows of a DXF layer with lines and texts filling each other, "-"
 // keeping a layer out, the tree writing layers into the table, a bad
-// sublayer number, the description saved and loaded again, and the
-// descriptors built at OK from the temporary assignment.
+// sublayer number or a failed write, the description saved and loaded
+// again, the DXF file's dialog, and the descriptors built at OK from the
+// temporary assignment.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "exchange/windows/symboltranswnd.h"
 #include "foundation/containers/sortedlist.h"
 #include "objects/libraries/symbollib.h"
+#include "platform/files/faultinject.h"
 #include "platform/gui/app/responder.h"
 #include "platform/gui/controls/controls_grids.h"
 #include "platform/gui/controls/controls_std.h"
@@ -128,7 +130,8 @@ class DxfImportWndTest : public ::testing::Test {
   }
   static std::vector<std::string> Described(const TLayerDXFImportWnd& W) {
     std::vector<std::string> list;
-    for (TDXFEIDescr* d : W.DescriptorList()) list.push_back(d->Name + ">" + d->DxfName + ":" + std::to_string(d->Sublayer));
+    for (TDXFEIDescr* d : W.DescriptorList())
+      list.push_back(d->Name + ">" + d->DxfName + ":" + std::to_string(d->Sublayer));
     return list;
   }
 
@@ -512,6 +515,46 @@ TEST_F(DxfImportWndTest, ARowKeepsItsOwnLayerWhenThePartnersDoesNotFit) {
   });
   w->CreateBtnLay->Click();
   EXPECT_EQ(shown, (std::vector<std::string>{"KAM|liniowa|1|L|0|", "KAM|tekstowa|3||0|", "L|liniowa|3||0|"}));
+}
+
+// A description file whose writing fails keeps the table open with the
+// error; the window's DXF file chosen in its dialog forgets the reading.
+TEST_F(DxfImportWndTest, AFailedWriteKeepsTheTableAndTheDialogTakesTheFile) {
+  const std::string file = env.scratch / "opis.txt";
+  auto w = Window();
+  w->DescrFile->SetText(file);
+  TScriptedResponder responder(Fail);
+  responder.AnswerForm([&](TForm& form) {
+    auto& t = dynamic_cast<TDescrLayerWnd&>(form);
+    responder.AnswerMessageBox(IDOK);
+    {
+      FaultScope fault({FaultOp::Write, 1, true, "opis.txt"});
+      t.OkButton->Click();
+    }
+    EXPECT_EQ(t.ModalResult(), mrNone);
+    form.SetModalResult(mrCancel);
+  });
+  w->CreateBtnLay->Click();
+  ASSERT_EQ(responder.Shown().size(), 2u);
+  EXPECT_EQ(responder.Shown()[1].text.rfind("Błąd zapisu pliku: " + file, 0), 0u) << responder.Shown()[1].text;
+  EXPECT_EQ(responder.Shown()[1].flags & MB_ICONERROR, MB_ICONERROR);
+  EXPECT_EQ(w->DescrFile->Text(), file);
+  ASSERT_TRUE(w->Scanned());
+
+  const std::string other = env.scratch / "inny.dxf";
+  WriteFile(other, Sample());
+  responder.AnswerDialog([&](TCommonDialog& dialog) {
+    auto& open = dynamic_cast<TOpenDialog&>(dialog);
+    EXPECT_EQ(open.Title(), "Podaj nazwę importowanego pliku DXF");
+    EXPECT_EQ(open.FileName(), dxf);
+    open.SetFileName(other);
+    return true;
+  });
+  w->PrimaryFileBtn->Click();
+  EXPECT_EQ(w->PrimaryFileName(), other);
+  EXPECT_FALSE(w->Scanned());
+  EXPECT_TRUE(w->LinearLayers().empty());
+  EXPECT_EQ(responder.Pending(), 0);
 }
 
 // OK of the import window needs a file and a catalogue.
