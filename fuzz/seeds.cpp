@@ -2976,6 +2976,63 @@ void DxfNameFiles() {
   Seed("dxftrans", "three", std::string(1, '\1') + "A B\r\nC D E\r\n");
 }
 
+// DXF files as fuzz/harness/dxfimport.cpp reads them (choice byte, then the
+// file): the entities of the export written by its codec (LINE, CIRCLE, ARC,
+// TEXT with its justifications, INSERT) on the layer DROGI after a section
+// header whose code line has blanks, and hand-written POLYLINEs with bulges,
+// SOLID, 3DFACE, an INSERT with attributes on layer 0 and entities without
+// a layer after a code line without blanks; with several option bytes.
+void DxfImportFiles() {
+  TDxfStringSink out;
+  TDxfWriter w(out);
+  w.Group(0, "SECTION");
+  w.Group(2, "ENTITIES");
+  const TDxfCoordFormat f = DxfLayerFormat(2);
+  w.Line("DROGI", "KRESKA", TDxfMapPoint{100, 200}, TDxfMapPoint{110, 220}, 1, 2, true, f);
+  w.Circle("DROGI", "", TDxfMapPoint{50, 60}, 5, f);
+  w.Arc("DROGI", "7", TDxfMapPoint{0, 10}, TDxfMapPoint{10, 0}, -10);
+  for (int j = 1; j <= 9; ++j) {
+    TDxfText t;
+    t.At = TDxfMapPoint{10.0 * j, 20};
+    t.Height = 2;
+    t.Text = "Tekst|nr||" + std::to_string(j);
+    t.Justification = j;
+    t.Angle = 0.25 * j;
+    t.Underline = j == 3;
+    w.Text("DROGI", t, 2);
+  }
+  w.Insert("DROGI", "BLOK", TDxfMapPoint{30, 40}, 1.0, 2);
+  w.Group(0, "ENDSEC");
+  w.Group(0, "EOF");
+  const std::string exported = out.Text;
+
+  const std::string hand =
+      "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+      "0\r\nPOLYLINE\r\n8\r\nDROGI\r\n66\r\n1\r\n70\r\n1\r\n"
+      "0\r\nVERTEX\r\n8\r\nDROGI\r\n10\r\n0\r\n20\r\n0\r\n42\r\n1\r\n"
+      "0\r\nVERTEX\r\n8\r\nDROGI\r\n10\r\n10\r\n20\r\n0\r\n42\r\n-2.5\r\n"
+      "0\r\nVERTEX\r\n8\r\nDROGI\r\n10\r\n10\r\n20\r\n10\r\n"
+      "0\r\nSEQEND\r\n"
+      "0\r\nSOLID\r\n8\r\nDROGI\r\n10\r\n0\r\n20\r\n0\r\n11\r\n1\r\n21\r\n0\r\n12\r\n0\r\n22\r\n1\r\n"
+      "13\r\n1\r\n23\r\n1\r\n"
+      "0\r\n3DFACE\r\n8\r\nDROGI\r\n10\r\n0\r\n20\r\n0\r\n30\r\n1\r\n11\r\n5\r\n21\r\n0\r\n"
+      "12\r\n5\r\n22\r\n5\r\n13\r\n5\r\n23\r\n5\r\n70\r\n2\r\n"
+      "0\r\nINSERT\r\n8\r\nDROGI\r\n2\r\nBLOK\r\n66\r\n1\r\n10\r\n1\r\n20\r\n2\r\n"
+      "0\r\nATTRIB\r\n8\r\n0\r\n1\r\n%%Uatrybut\r\n40\r\n0\r\n72\r\n4\r\n11\r\n3\r\n21\r\n4\r\n"
+      "0\r\nSEQEND\r\n"
+      "0\r\nTEXT\r\n1\r\nbez warstwy\r\n10\r\n1\r\n20\r\n1\r\n73\r\n1\r\n"
+      "0\r\nLINE\r\n10\r\n1\r\n20\r\n1\r\n"
+      "0\r\nMTEXT\r\n8\r\nDROGI\r\n1\r\npominięty\r\n"
+      "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+  for (const char choice : {'\x00', '\x0C', '\x1F', '\x6D'}) {
+    const std::string c(1, choice);
+    const std::string n = std::to_string(static_cast<unsigned char>(choice));
+    Seed("dxfimport", "export-" + n, c + exported);
+    Seed("dxfimport", "hand-" + n, c + hand);
+  }
+  Seed("dxfimport", "noentities", std::string(1, '\x0C') + "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  0\r\nEOF\r\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -3063,6 +3120,7 @@ int main(int argc, char** argv) {
   MultiLayerFiles();
   DxfTemplateFiles();
   DxfNameFiles();
+  DxfImportFiles();
   fs::remove_all(gWork);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "cadbase/operats/operatservice.h"
 #include "exchange/windows/buildingareawnd.h"
 #include "exchange/windows/dxfexportwnd.h"
+#include "exchange/windows/dxfimportwnd.h"
 #include "exchange/windows/layerexportwnd.h"
 #include "exchange/windows/layerimportwnd.h"
 #include "exchange/windows/multilayerwnd.h"
@@ -162,6 +163,15 @@ std::vector<std::pair<std::string, TLayerExchangeFlow>> Commands() {
             return ImportManyLayers(Wnd, Context);
           },
           [](const TMultiLayerImportWnd& Wnd) { return Wnd.ReportFileName(); }));
+  // The DXF import reports through its own messages.
+  commands.emplace_back(
+      "ImportDXF",
+      Flow<TLayerDXFImportWnd>(
+          kImport, TExportFolder::None, TExchangeReport::None,
+          [](TNMDIChild& Window) { return MakeForm<TLayerDXFImportWnd>(Window.View()); },
+          [](const TLayerDXFImportWnd& Wnd, const std::string&, const TExchangeRunContext& Context) {
+            return ImportLayersFromDxf(Wnd, Context);
+          }));
   // The text and spot-height imports' results are not offered: they
   // report through their own messages.
   commands.emplace_back(

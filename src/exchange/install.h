@@ -1,6 +1,6 @@
 // What the layer exchange installs at start: the commands of the cadastral
 // document window's "&Warstwy" > "E&ksport" and "&Import" items for the
-// text and spot-height exchange, the DXF export, and of "&Obliczanie
+// text and spot-height exchange, the DXF export and import, and of "&Obliczanie
 // powierzchni budynków" and "&Obiekty" > "&Budowa obiektów", in the document
 // window's command table (TNMDIChild::SetLayerCommand), each run by the
 // window's common flow

@@ -6,8 +6,10 @@
 // loaded sublayer, which shows it at once.
 #include "exchange/install.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +20,11 @@
 #include "common/example_set_folder.h"
 #include "common/scratch_folder.h"
 #include "exchange/multilayer/eidescr.h"
+#include "exchange/dxflayers/dxfeidescr.h"
 #include "exchange/windows/buildingareawnd.h"
+#include "exchange/windows/descrlayerwnd.h"
+#include "exchange/windows/dxfexportwnd.h"
+#include "exchange/windows/dxfimportwnd.h"
 #include "exchange/windows/layerexportwnd.h"
 #include "exchange/windows/layerimportwnd.h"
 #include "exchange/windows/multilayerwnd.h"
@@ -103,6 +109,7 @@ const TItemCase kItems[] = {
     {"ImportText", true, "Import warstw"},
     {"ImportText2", true, "Import warstw"},
     {"ImportManyText", true, "Import z wielu warstw"},
+    {"ImportDXF", true, "Import warstw z formatu DXF"},
     {"ImportTextsSymbols", true, "Import tekstów lub symboli"},
     {"ImportPikiety", true, "Import pikiet"},
 };
@@ -110,7 +117,7 @@ const TItemCase kItems[] = {
 // The building commands, which need no right, follow the text items.
 const char* const kBuildingItems[] = {"BuildingAreas", "BuildingAreaObjects"};
 
-TEST_F(LayerExchangeInstallTest, TheTextItemsAreInstalledAndTheOthersWait) {
+TEST_F(LayerExchangeInstallTest, TheItemsAreInstalled) {
   std::vector<std::string> names;
   for (const TItemCase& c : kItems) {
     names.emplace_back(c.item);
@@ -121,10 +128,6 @@ TEST_F(LayerExchangeInstallTest, TheTextItemsAreInstalledAndTheOthersWait) {
     EXPECT_TRUE(window->Item(item)->Enabled()) << item;
   }
   EXPECT_EQ(LayerExchangeItems(), names);
-  for (const char* waiting : {"ImportDXF"}) {
-    EXPECT_FALSE(TNMDIChild::LayerCommandInstalled(waiting)) << waiting;
-    EXPECT_FALSE(window->Item(waiting)->Enabled()) << waiting;
-  }
   RemoveLayerExchange();
   for (const TItemCase& c : kItems) EXPECT_FALSE(window->Item(c.item)->Enabled()) << c.item;
   for (const char* item : kBuildingItems) EXPECT_FALSE(window->Item(item)->Enabled()) << item;
@@ -366,6 +369,112 @@ TEST_F(LayerExchangeInstallTest, LayersImportedFromAMultiLayerFileShowInTheirLoa
     EXPECT_EQ(loaded[i]->Objects()->Count(), 2 * before[i]) << i;
     EXPECT_FALSE(loaded[i]->IsChanged());
     if (before[i] > 0) ++grown;
+  }
+  EXPECT_GT(grown, 0);
+}
+
+// A catalogue exported to DXF and imported again from the menu, its
+// layers assigned in the table built from the file: each layer's loaded
+// sublayer 0 reads its elements again and holds, besides its own, every
+// element the file holds for the layer.
+TEST_F(LayerExchangeInstallTest, ACatalogueExportedToDxfAndImportedAgainComesBackIntoSublayer0) {
+  const std::string primary = scratch_ / "szablon.dxf";
+  {
+    std::ofstream out(primary, std::ios::binary | std::ios::trunc);
+    out << "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+  }
+  const std::string file = scratch_ / "warstwy.dxf";
+  std::vector<TPodwarstwa*> loaded;
+  std::vector<int> before;
+  {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm([&](TForm& Form) {
+      auto& wnd = dynamic_cast<TLayerDXFExportWnd&>(Form);
+      ASSERT_GT(wnd.List->Items().Count(), 0);
+      wnd.List->SetChecked(0, true);
+      wnd.ExportFile->SetText(file);
+      wnd.PrimaryFile->SetText(primary);
+      wnd.OkButton->Click();
+      for (TDXFEIDescr* d : wnd.DescriptorList())
+        for (TWarstwa* layer : {d->LineLayer, d->TextLayer})
+          for (int i = 0; layer != nullptr && i < layer->GetCount(); ++i)
+            if (TPodwarstwa* s = layer->Sublayer(i); s != nullptr && s->Objects() != nullptr) {
+              loaded.push_back(s);
+              before.push_back(s->Objects()->Count());
+            }
+    });
+    window->Item("ExportDXF")->Click();
+  }
+  ASSERT_FALSE(loaded.empty());
+  {
+    TScriptedResponder responder([](const std::string& m) { ADD_FAILURE() << m; });
+    responder.AnswerForm([&](TForm& Form) {
+      auto& wnd = dynamic_cast<TLayerDXFImportWnd&>(Form);
+      wnd.List->SetChecked(0, true);
+      wnd.PrimaryFile->SetText(file);
+      // Every DXF layer is a layer of the catalogue: the table offers it
+      // for the elements of its kind (a text layer's decoration lines have
+      // no line layer to go to: "-").
+      responder.AnswerForm([&](TForm& Table) {
+        auto& t = dynamic_cast<TDescrLayerWnd&>(Table);
+        ASSERT_GT(t.Viewer->RowCount(), 1);
+        int own = 0;
+        for (int r = 1; r < t.Viewer->RowCount(); ++r) {
+          const bool linear = t.Viewer->Cells(TDescrLayerWnd::kKindColumn, r) == "liniowa";
+          const bool exists = DxfLayerOfKind(wnd.CheckedCatalogues(), t.Viewer->Cells(0, r), linear) != nullptr;
+          EXPECT_EQ(t.Viewer->Cells(TDescrLayerWnd::kLayerColumn, r), exists ? "" : "-") << t.Viewer->Cells(0, r);
+          own += exists ? 1 : 0;
+        }
+        EXPECT_GT(own, 0);
+        t.OkButton->Click();
+      });
+      wnd.CreateBtnLay->Click();
+      EXPECT_EQ(wnd.DescrFile->Text(), "<ustawienia tymczasowe>");
+      wnd.OkButton->Click();
+    });
+    window->Item("ImportDXF")->Click();
+    EXPECT_EQ(responder.Pending(), 0);
+  }
+  // The entities of the file by DXF layer and kind (line layers take
+  // LINE, ARC and CIRCLE; text layers TEXT and INSERT).
+  std::map<std::string, int> entities;
+  {
+    std::ifstream in(file, std::ios::binary);
+    std::string code;
+    std::string value;
+    std::string type;
+    auto flush = [&](const std::string& Layer) {
+      if (type == "LINE" || type == "ARC" || type == "CIRCLE") ++entities[Layer + "/l"];
+      if (type == "TEXT" || type == "INSERT") ++entities[Layer + "/t"];
+    };
+    std::string layer;
+    while (std::getline(in, code) && std::getline(in, value)) {
+      if (!value.empty() && value.back() == '\r') value.pop_back();
+      const int c = std::atoi(code.c_str());
+      if (c == 0) {
+        flush(layer);
+        type = value;
+        layer.clear();
+      } else if (c == 8) {
+        layer = value;
+      }
+    }
+  }
+  // DXF has no sublayers: a layer's elements come back into its sublayer
+  // 0, the others keep theirs.
+  std::map<const TWarstwa*, int> total;
+  std::map<const TWarstwa*, int> after;
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    ASSERT_NE(loaded[i]->Objects(), nullptr);
+    EXPECT_FALSE(loaded[i]->IsChanged());
+    total[loaded[i]->Layer()] += before[i];
+    after[loaded[i]->Layer()] += loaded[i]->Objects()->Count();
+    if (loaded[i]->Number != 0) EXPECT_EQ(loaded[i]->Objects()->Count(), before[i]) << loaded[i]->Layer()->Name;
+  }
+  int grown = 0;
+  for (const auto& [layer, count] : total) {
+    EXPECT_EQ(after[layer], count + entities[layer->Name + (layer->Kind == 1 ? "/l" : "/t")]) << layer->Name;
+    if (count > 0) ++grown;
   }
   EXPECT_GT(grown, 0);
 }

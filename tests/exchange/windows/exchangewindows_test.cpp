@@ -22,6 +22,7 @@
 #include "exchange/multilayer/multiexporter.h"
 #include "exchange/windows/areachoice.h"
 #include "exchange/windows/dxfexportwnd.h"
+#include "exchange/windows/dxfimportwnd.h"
 #include "exchange/windows/layerexportwnd.h"
 #include "exchange/windows/layerimportwnd.h"
 #include "exchange/windows/multilayerwnd.h"
@@ -614,6 +615,17 @@ TEST_F(ExchangeWindowsTest, TheKeyboardFollowsTheScreen) {
        {"DescrFile", "ChangeBtn", "EditBtn", "ExportFile", "Button2", "PrimaryFile", "PrimaryFileBtn", "Scale",
         "ExportSymbolsDef", "ExportLinesDef", "FromArea", "HelpButton", "OkButton", "CancelButton", "List"},
        4024, "FromArea"},
+      {[&] {
+         auto w = MakeForm<TLayerDXFImportWnd>(*v.view);
+         // OK needs a file and a catalogue.
+         w->PrimaryFile->SetText("rysunek.dxf");
+         w->List->SetChecked(0, true);
+         return std::unique_ptr<TForm>(std::move(w));
+       },
+       {"PrimaryFile", "PrimaryFileBtn", "DescrFile", "ChangeBtn", "EditBtn", "CreateBtnLay", "SymFile", "ChangeBtn",
+        "EditBtn", "CreateBtnSym", "LineFile", "ChangeBtn", "EditBtn", "CreateBtnLin", "Scale", "EliminationSymbol",
+        "TextCoord", "CheckElem", "CanImportAttrib", "HelpButton", "OkButton", "CancelButton", "List"},
+       4034, "CheckElem"},
       {[&] { return std::unique_ptr<TForm>(MakeForm<TMultiLayerImportWnd>(*v.view, true)); },
        {"DescrFile", "ChangeBtn", "EditBtn", "ExportMainType", "ImportFile", "ImpBtn", "RaportFile", "RapBtn",
         "CheckElem", "ImpOperat", "HelpButton", "OkButton", "CancelButton", "List"},
