@@ -15,7 +15,8 @@
 //   (TLayersExtractor::LoadSegments: read, sorted, node index), the labels
 //   read from their text sublayer, and the outline around every label
 //   searched (FindClosedAreas). Checked: every label found, each area
-//   100 m², the ring of five vertices.
+//   100 m², the ring of five vertices. The counters load_ms, labels_ms
+//   and search_ms split the time into the three steps.
 // - search/building: TAreaBuildingExtractor::Execute of the areas
 //   ("Obliczanie powierzchni budynków"): the texts and the lines loaded in
 //   building mode, every label searched, its area written to the output
@@ -27,11 +28,16 @@
 //   1,000 labels (every hundredth) since the 100,000 would take about a
 //   minute; the counter full_s is its time scaled to the 100,000 labels.
 //   Checked: every sampled label's nearest crossing is its cell's edge.
-// - lots/50000: TLayersExtractorToLots::Run of a grid of 250 × 200 cells
-//   (100,450 segments) with 50,000 parcel-number texts into an empty
+// - lots/50000/scope:1: TLayersExtractorToLots::Run of a grid of 250 × 200
+//   cells (100,450 segments) with 50,000 parcel-number texts into an empty
 //   parcels base (a fresh copy of an empty base before each run, outside
-//   the timing), the 50,451 points numbered from "1". Checked: no error
-//   reported, 50,000 parcels and 50,451 points in the base.
+//   the timing, opened with its lock manager), the 50,451 points numbered
+//   from "1", inside the base's guard and write transaction
+//   (TChangeScope of all files) as the command runs it; the scope's end
+//   and the closing of the base are timed. Checked: no error reported,
+//   the scope held and ended, 50,000 parcels and 50,451 points in the base.
+// - lots/50000/scope:0: the same run without the scope: every point and
+//   parcel stored in a transaction of its own.
 //
 // Targets (docs/performance.md): the search far below the plain pass.
 #include <benchmark/benchmark.h>
@@ -48,6 +54,7 @@
 
 #include "cadbase/database.h"
 #include "cadbase/files/numbers.h"
+#include "cadbase/services/changescope.h"
 #include "cadbase/services/lotsservice.h"
 #include "cadbase/services/pointsservice.h"
 #include "common/benchmain.h"
@@ -151,13 +158,17 @@ void BM_SearchParcel(benchmark::State& state) {
   TSearchData& d = benchmain::Fixture<TSearchData>();
   const TExchangeTarget lines = d.set.Target("LINIE", true);
   const TExchangeTarget texts = d.set.Target("OPISY", false);
+  using TClock = std::chrono::steady_clock;
+  double loadS = 0, labelsS = 0, searchS = 0;
   for (auto _ : state) {
+    const TClock::time_point t0 = TClock::now();
     TLayersExtractor e;
     std::size_t vertices = 0;
     e.WriteVertex = [&vertices](double, double) { ++vertices; };
     if (DBInt::OpenWarstwa(*lines.Store, lines.Layer, true) != kDBOk) return state.SkipWithError("no line layer");
     e.LoadSegments(*lines.Store, lines.Layer, TSearchMode::Parcel, 0);
     DBInt::CloseWarstwa(*lines.Store, lines.Layer);
+    const TClock::time_point t1 = TClock::now();
     // The labels read from their sublayer.
     std::vector<std::pair<double, double>> labels;
     labels.reserve(kLabels);
@@ -170,6 +181,7 @@ void BM_SearchParcel(benchmark::State& state) {
       rec.Clear();
     }
     DBInt::CloseWarstwa(*texts.Store, texts.Layer);
+    const TClock::time_point t2 = TClock::now();
     std::vector<std::uint32_t> elements;
     std::int64_t found = 0, wrongArea = 0;
     for (const auto& [x, y] : labels) {
@@ -180,6 +192,10 @@ void BM_SearchParcel(benchmark::State& state) {
         if (std::abs(std::abs(area) - kCell * kCell) > 1e-6 || vertices - before != 5) ++wrongArea;
       }
     }
+    const TClock::time_point t3 = TClock::now();
+    loadS += std::chrono::duration<double>(t1 - t0).count();
+    labelsS += std::chrono::duration<double>(t2 - t1).count();
+    searchS += std::chrono::duration<double>(t3 - t2).count();
     state.PauseTiming();
     if (labels.size() != static_cast<std::size_t>(kLabels) || found != kLabels || wrongArea != 0 ||
         e.SegmentCount() != d.plain.size()) {
@@ -191,6 +207,12 @@ void BM_SearchParcel(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["segments"] = static_cast<double>(d.plain.size());
+  if (state.iterations() > 0) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = loadS / n * 1000;
+    state.counters["labels_ms"] = labelsS / n * 1000;
+    state.counters["search_ms"] = searchS / n * 1000;
+  }
   Labels(state, kLabels);
 }
 
@@ -299,9 +321,19 @@ void BM_Lots(benchmark::State& state) {
     benchlayers::TQuietUi ui;
     TLayersExtractorToLots e(ui);
     state.ResumeTiming();
-    const bool errors = e.Run(job);
+    bool errors = true, held = true;
+    if (state.range(0) != 0) {
+      // As the command runs it: the base's guard and write transaction
+      // around the whole extraction.
+      TChangeScope scope(*base, TChangeScope::TFiles::All);
+      held = scope.Held();
+      if (held) errors = e.Run(job);
+      held = scope.End() && held;
+    } else {
+      errors = e.Run(job);
+    }
     state.PauseTiming();
-    if (errors || !ui.errors.empty() || base->LotCount() != TLotsData::kLots ||
+    if (errors || !held || !ui.errors.empty() || base->LotCount() != TLotsData::kLots ||
         base->PointCount() != TLotsData::kPoints) {
       state.SkipWithError(("the extraction stored " + std::to_string(base->LotCount()) + " parcels and " +
                            std::to_string(base->PointCount()) + " points" + (errors ? ", with errors" : ""))
@@ -320,7 +352,8 @@ void BM_Lots(benchmark::State& state) {
 BENCHMARK(BM_SearchParcel)->Name("search/parcel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchBuilding)->Name("search/building")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainPass)->Name("plain/pass-per-label")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Lots)->Name("lots/50000")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Lots)->Name("lots/50000")->Arg(1)->ArgName("scope")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Lots)->Name("lots/50000")->Arg(0)->ArgName("scope")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   benchmain::TRunOptions options;
