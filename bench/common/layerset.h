@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ class TMakerBase : public ILayerBase {
 };
 
 // One layer file to make: its number and name in the catalogue, line or
-// text, its sublayers' headers (colours) and its records.
+// text, and the colours of its sublayers (one header each).
 struct TLayerSpec {
   int Number = 1;
   std::string Name;
@@ -135,7 +136,8 @@ class TLayerSet {
     DBInt::CloseWarstwa(*store_, f);
   }
 
-  // The target of sublayer Number of a layer.
+  // The target of sublayer Number of a layer (no area is used with it:
+  // the type mask takes every kind).
   TExchangeTarget Target(const std::string& Name, bool Linear, int Number = 0) {
     TExchangeTarget t;
     t.Store = store_.get();

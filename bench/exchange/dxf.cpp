@@ -93,8 +93,12 @@ TCounts CountsFor(std::int64_t N) {
 
 // Coordinates of element i of a layer: a 10 × 10 km square (X north, Y
 // east), 2-decimal values.
-double Xof(std::int64_t i, int Layer) { return 5600000.0 + static_cast<double>((i * 7919 + Layer * 131) % 1000000) / 100.0; }
-double Yof(std::int64_t i, int Layer) { return 4500000.0 + static_cast<double>((i * 104729 + Layer * 17) % 1000000) / 100.0; }
+double Xof(std::int64_t i, int Layer) {
+  return 5600000.0 + static_cast<double>((i * 7919 + Layer * 131) % 1000000) / 100.0;
+}
+double Yof(std::int64_t i, int Layer) {
+  return 4500000.0 + static_cast<double>((i * 104729 + Layer * 17) % 1000000) / 100.0;
+}
 
 ObjectSaveRecord Linear(std::uint8_t Kind, double X1, double Y1, double X2, double Y2, double R, std::uint8_t Sub) {
   ObjectSaveRecord r;
@@ -293,7 +297,8 @@ void BM_Ogr2Ogr(benchmark::State& state) {
   if (const std::string why = d.Export(in); !why.empty()) return state.SkipWithError(why.c_str());
   // The INSERTs of blocks the file does not define stay points (GDAL would
   // drop them otherwise).
-  const std::string command = "ogr2ogr --config DXF_INLINE_BLOCKS FALSE -f DXF '" + out + "' '" + in + "' >/dev/null 2>&1";
+  const std::string command =
+      "ogr2ogr --config DXF_INLINE_BLOCKS FALSE -f DXF '" + out + "' '" + in + "' >/dev/null 2>&1";
   for (auto _ : state) {
     fs::remove(out);
     const auto start = std::chrono::steady_clock::now();
@@ -327,5 +332,13 @@ void BM_Ogr2Ogr(benchmark::State& state) {
 
 BENCHMARK(BM_DxfExport<120000>)->Name("dxf/export/120000")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DxfExport<1200000>)->Name("dxf/export/1200000")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Ogr2Ogr<120000>)->Name("dxf/ogr2ogr/120000")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Ogr2Ogr<1200000>)->Name("dxf/ogr2ogr/1200000")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Ogr2Ogr<120000>)
+    ->Name("dxf/ogr2ogr/120000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK(BM_Ogr2Ogr<1200000>)
+    ->Name("dxf/ogr2ogr/1200000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);

@@ -129,7 +129,8 @@ struct TSearchData {
     const std::vector<ObjectSaveRecord> grid = Grid(kSide, kSide);
     for (const ObjectSaveRecord& r : grid)
       plain.push_back({r.GetDouble(kRecP1X), r.GetDouble(kRecP1Y), r.GetDouble(kRecP2X), r.GetDouble(kRecP2Y)});
-    set.Fill("LINIE", static_cast<std::int64_t>(grid.size()), [&](std::int64_t i) { return grid[static_cast<std::size_t>(i)]; });
+    set.Fill("LINIE", static_cast<std::int64_t>(grid.size()),
+             [&](std::int64_t i) { return grid[static_cast<std::size_t>(i)]; });
     for (int k = 0; k < kLabels; ++k) {
       const int cell = k * 5 / 2;
       cellRow.push_back(cell / kSide);
@@ -138,7 +139,8 @@ struct TSearchData {
       labelY.push_back(GY(cell % kSide) + kCell / 2);
     }
     set.Fill("OPISY", kLabels, [&](std::int64_t k) {
-      return Label(labelX[static_cast<std::size_t>(k)], labelY[static_cast<std::size_t>(k)], "B" + std::to_string(k + 1));
+      const auto at = static_cast<std::size_t>(k);
+      return Label(labelX[at], labelY[at], "B" + std::to_string(k + 1));
     });
   }
   ~TSearchData() { UnregisterClasses(); }
@@ -281,7 +283,8 @@ struct TLotsData {
     set.Make({2, "NUMERY", false, {0}});
     set.Open(false);
     const std::vector<ObjectSaveRecord> grid = Grid(kRows, kCols);
-    set.Fill("DZIALKI", static_cast<std::int64_t>(grid.size()), [&](std::int64_t i) { return grid[static_cast<std::size_t>(i)]; });
+    set.Fill("DZIALKI", static_cast<std::int64_t>(grid.size()),
+             [&](std::int64_t i) { return grid[static_cast<std::size_t>(i)]; });
     segments = static_cast<std::int64_t>(grid.size());
     set.Fill("NUMERY", kLots, [&](std::int64_t k) {
       const int i = static_cast<int>(k / kCols), j = static_cast<int>(k % kCols);
