@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "exchange/dxf/dxfreader.h"
 #include "exchange/dxf/dxftemplate.h"
 #include "exchange/dxf/namefiles.h"
 #include "exchange/dxfexport/dxfrecords.h"
@@ -29,52 +30,6 @@
 #include "view/core/viewcfg.h"
 
 namespace {
-
-constexpr std::size_t kReadBlock = 1 << 16;
-
-// The template read line by line through a buffer.
-class TDxfFileSource : public TDxfSource {
- public:
-  explicit TDxfFileSource(std::string Path) : path_(std::move(Path)) {}
-  bool Open() { return file_.Open(path_, platform::FileAccess::Read, platform::FileShare::DenyWrite); }
-  void Close() noexcept {
-    if (file_.IsOpen()) file_.Close();
-  }
-  bool GetLine(std::string& Line) override {
-    for (;;) {
-      if (TDxfLineSplitter::Take(buffer_, pos_, eof_, Line, path_)) return true;
-      if (eof_) return false;
-      buffer_.erase(0, pos_);
-      pos_ = 0;
-      const std::size_t Old = buffer_.size();
-      buffer_.resize(Old + kReadBlock);
-      const std::int64_t Got = file_.ReadAt(offset_, buffer_.data() + Old, kReadBlock);
-      if (Got < 0) {
-        buffer_.resize(Old);
-        const std::uint32_t Code = platform::LastError();
-        throw EInOutError("Błąd odczytu pliku: " + path_ + " (" + platform::ErrorText(Code) + ")",
-                          static_cast<int>(Code));
-      }
-      buffer_.resize(Old + static_cast<std::size_t>(Got));
-      offset_ += static_cast<std::uint64_t>(Got);
-      if (Got == 0) eof_ = true;
-    }
-  }
-  void Rewind() override {
-    buffer_.clear();
-    pos_ = 0;
-    offset_ = 0;
-    eof_ = false;
-  }
-
- private:
-  std::string path_;
-  platform::File file_;
-  std::string buffer_;
-  std::size_t pos_ = 0;
-  std::uint64_t offset_ = 0;
-  bool eof_ = false;
-};
 
 class TOutFileSink : public TDxfSink {
  public:
@@ -104,7 +59,7 @@ TDXFLayerExporter::TDXFLayerExporter(std::vector<TDXFEIDescr*> Descriptors, cons
 
 void TDXFLayerExporter::Export() {
   written_ = 0;
-  auto Primary = std::make_unique<TDxfFileSource>(settings_.PrimaryFile);
+  auto Primary = std::make_unique<TDxfInputFile>(settings_.PrimaryFile);
   if (!Primary->Open()) {
     ui_.Error(kCannotOpenFile + settings_.PrimaryFile);
     return;
@@ -232,7 +187,7 @@ void TDXFLayerExporter::Export() {
       MergeDxfDefinitions(*Primary, TempSink, Defs);
       Temp.Close();
       Primary->Close();
-      Primary = std::make_unique<TDxfFileSource>(TempPath);
+      Primary = std::make_unique<TDxfInputFile>(TempPath);
       if (!Primary->Open()) {
         ui_.Error(kDxfMergeError);
         CleanUp();
