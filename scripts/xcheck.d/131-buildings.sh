@@ -113,7 +113,7 @@ bu_ink() {
 }
 
 check_buildings() {
-  local n report lots _
+  local n report lots place px py pw ph _
   open_fresh_set "$bu_set"
   report="$work/WarBledy.rap"
   map_origin
@@ -171,8 +171,9 @@ check_buildings() {
   key Down Down Down alt+d
   key Down alt+u
   shot bu-lots-chosen
-  for n in "${bu_lots_panels[@]}"; do
-    n=$(window_differ bu-lots-window bu-lots-chosen $n)
+  for place in "${bu_lots_panels[@]}"; do
+    read -r px py pw ph <<<"$place"
+    n=$(window_differ bu-lots-window bu-lots-chosen "$px" "$py" "$pw" "$ph")
     [ "$n" -ge 60 ] || fail "a sublayer chosen does not show in \"Przeniesienie warstw do postaci działek\" ($n pixels)"
   done
   key Return
