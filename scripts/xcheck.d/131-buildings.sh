@@ -8,7 +8,8 @@
 #    are in the sublayer not chosen). "Wykryto błędy. Wyświetlić plik z
 #    raportem ?" is asked; "Tak" (Alt+T) shows the error file in the text
 #    window, Escape closes it.
-# 2. "&Budowa obiektów" of "&Obiekty" (Alt+O, B) with the same choices
+# 2. "&Budowa obiektów" of "&Obiekty" (Alt+O, B) with the same choices,
+#    taken by the flat buttons' keys (Alt+L, Alt+T),
 #    writes "Obj.txt": "catalogue\layer" first, per label its text, its
 #    outline's element numbers and "-1", and "-2" last; the same question,
 #    answered "Nie" (Alt+N), shows nothing.
@@ -60,10 +61,12 @@ bu_box_shows() {
 bu_gone() { wait_for 10 sh -c "! xwininfo -id '$1' 2>/dev/null | grep -q IsViewable"; }
 
 # The building window captioned $1 opened by the keys after $2 (Alt+$2, $3),
-# both sublayers chosen (screenshots $4-*), Enter: the files written, the
-# question of the errors found asked; its box in $plain_box.
+# both sublayers chosen (screenshots $4-*) by the flat buttons' mouse
+# clicks, or with $5 "keys" by their labels' keys Alt+L and Alt+T, Enter:
+# the files written, the question of the errors found asked; its box in
+# $plain_box.
 bu_building_window() {
-  local caption=$1 menu=$2 letter=$3 name=$4 n
+  local caption=$1 menu=$2 letter=$3 name=$4 by=${5:-mouse} n
   activate_frame
   key "alt+$menu" "$letter"
   take_window "$caption" "from Alt+$menu, $letter"
@@ -72,10 +75,10 @@ bu_building_window() {
   # what an earlier window opened): BUDYNKI's first sublayer, then
   # NUMERY's third.
   key Home asterisk Down Down
-  timeout 5 xdotool mousemove --window "$win" "${bu_line_button[@]}" click 1
+  if [ "$by" = keys ]; then key alt+l; else timeout 5 xdotool mousemove --window "$win" "${bu_line_button[@]}" click 1; fi
   sleep 0.4
   key Down Down Down Down Down Down Down Down
-  timeout 5 xdotool mousemove --window "$win" "${bu_text_button[@]}" click 1
+  if [ "$by" = keys ]; then key alt+t; else timeout 5 xdotool mousemove --window "$win" "${bu_text_button[@]}" click 1; fi
   sleep 0.4
   timeout 5 xdotool mousemove --window "$win" 10 10
   shot "$name-chosen"
@@ -138,7 +141,7 @@ check_buildings() {
 
   # 2. The building outlines.
   rm -f "$work/Bledy.txt"
-  bu_building_window "Budowa obiektów" o b bu-outlines
+  bu_building_window "Budowa obiektów" o b bu-outlines keys
   key alt+n
   bu_gone "$plain_box" || fail "\"Nie\" left the question open"
   sleep 0.5

@@ -67,10 +67,10 @@ TBuildingAreaWnd::TBuildingAreaWnd(TTvView& View, bool Outlines) : outlines_(Out
     ButtonOut->SetHint(Hint);
     ButtonOut->SetShowHint(true);
   };
-  sublayerRow("Podwarstwa linii:", "LineLayerLabel", "LineLayerName", "LineLayerBtn", "Wybierz podwarstwę liniową", 8,
+  sublayerRow("Podwarstwa &linii:", "LineLayerLabel", "LineLayerName", "LineLayerBtn", "Wybierz podwarstwę liniową", 8,
               LineLayerLabel, LineLayerName, LineLayerBtn);
   LineLayerBtn->OnClick = [this](TComponent&) { LineLayerBtnClick(); };
-  sublayerRow("Podwarstwa tekstów:", "TextLayerLabel", "TextLayerName", "TextLayerBtn", "Wybierz podwarstwę tekstową",
+  sublayerRow("Podwarstwa &tekstów:", "TextLayerLabel", "TextLayerName", "TextLayerBtn", "Wybierz podwarstwę tekstową",
               56, TextLayerLabel, TextLayerName, TextLayerBtn);
   TextLayerBtn->OnClick = [this](TComponent&) { TextLayerBtnClick(); };
 
@@ -116,6 +116,20 @@ TBuildingAreaWnd::TBuildingAreaWnd(TTvView& View, bool Outlines) : outlines_(Out
   CancelButton->SetModalResult(mrCancel);
   SetClientWidth(kButtonsRight + 8);
   SetClientHeight(top + 33);
+
+  // The flat buttons take no focus: the keys of their labels, Alt+L and
+  // Alt+T, press them from wherever the focus is.
+  SetKeyPreview(true);
+  OnKeyDown = [this](TComponent&, std::uint16_t& Key, TShiftState Shift) {
+    if ((Shift & (ssAlt | ssCtrl | ssShift)) != ssAlt) return;
+    if (Key == 'L') {
+      LineLayerBtnClick();
+      Key = 0;
+    } else if (Key == 'T') {
+      TextLayerBtnClick();
+      Key = 0;
+    }
+  };
 
   FillTree(View, false);
   SetActiveControl(WarstwyTree);

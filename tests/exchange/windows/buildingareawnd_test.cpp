@@ -161,8 +161,8 @@ TEST_F(BuildingAreaWndTest, TheSaveDialogsShareTheirFolder) {
 
 // Shown modally: the tree has the focus, Tab goes down the right column and
 // through the buttons, Escape cancels, Enter confirms once both sublayers
-// are chosen; "Pomoc" asks for the window's topic; the "&" letters are the
-// window's own.
+// are chosen (the flat buttons pressed by Alt+L and Alt+T); "Pomoc" asks
+// for the window's topic; the "&" letters are the window's own.
 TEST_F(BuildingAreaWndTest, TheKeyboardFollowsTheScreen) {
   std::vector<int> topics;
   SetHelpHandler([&](const std::string&, int Context) { topics.push_back(Context); });
@@ -184,10 +184,16 @@ TEST_F(BuildingAreaWndTest, TheKeyboardFollowsTheScreen) {
       if (ok) {
         responder.AnswerMessageBox(IDOK);
         w->OutFile->SendKey(VK_RETURN);
+        // The flat buttons by their labels' keys, the tree focused.
+        w->WarstwyTree->SetFocus();
         Select(*w, v.line0);
-        w->LineLayerBtn->Click();
+        w->WarstwyTree->SendKey('T', ssAlt);  // a line sublayer: not a text one
+        EXPECT_EQ(w->TextLayerName->Caption(), "");
+        w->WarstwyTree->SendKey('L', ssAlt);
         Select(*w, v.text0);
-        w->TextLayerBtn->Click();
+        w->WarstwyTree->SendKey('T', ssAlt);
+        EXPECT_NE(w->LineLayerName->Caption(), "");
+        EXPECT_NE(w->TextLayerName->Caption(), "");
         w->OutFile->SetFocus();
       }
       w->OutFile->SendKey(ok ? VK_RETURN : VK_ESCAPE);
