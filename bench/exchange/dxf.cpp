@@ -1,16 +1,19 @@
-// The DXF export (src/exchange/dxfexport/): a generated layer set of
-// 1,200,000 elements (and of 120,000, a tenth of each layer, for the memory
-// comparison) written to an ASCII DXF file by TDXFLayerExporter on a small
-// template, against ogr2ogr converting the program's own export of the same
-// set into DXF. On /dev/shm (a scratch folder made once per process); real
-// time.
+// The DXF export (src/exchange/dxfexport/) and import
+// (src/exchange/dxfimport/): a generated layer set of 1,200,000 elements
+// (and of 120,000, a tenth of each layer, for the memory comparison)
+// written to an ASCII DXF file by TDXFLayerExporter on a small template,
+// against ogr2ogr converting the program's own export of the same set into
+// DXF; that file imported again into empty layers, against ogr2ogr
+// converting it into a GeoPackage. On /dev/shm (a scratch folder made once
+// per process); real time.
 //
 // The set, five layers of one catalogue: DROGI (two line sublayers, 3/12
 // lines and 1/12 arcs), RZEKI (2/12 lines and 1/12 circles), GRANICE (2/12
 // lines), OPISY (2/12 texts in five justifications, every tenth with an
 // underline, some with Polish letters) and SYMBOLE (1/12 symbols of three
 // names). It is written through the layer-file interface before anything
-// is timed.
+// is timed. The export writes no polylines (its entities are LINE, ARC,
+// CIRCLE, TEXT and INSERT), so the file the import reads holds none.
 //
 // - dxf/export/<n>: the export of every layer into a DXF layer of its own
 //   (symbols as INSERTs, the template's header and tables copied, a LAYER
@@ -32,9 +35,27 @@
 //   for every text, a POINT for every symbol, the file ending with EOF.
 //   The counter peak_MiB is the child's peak resident size (getrusage of
 //   the children).
+// - dxf/import/<n>: the export's file of the set (written once, before
+//   anything is timed) imported by TDXFLayerImporter, both passes, into
+//   five empty layers of the same names (a fresh set made before each
+//   import), symbols and line types without transcription, the temporary
+//   store on /dev/shm. pass1_ms runs from the call to the second pass's
+//   first progress (the file read, the records into the store and the
+//   store finished), pass2_ms from there to the return (the store read back
+//   into the layer files, the store deleted); store_MB is the size of the
+//   store's two files at that moment. The importer has no timers of its
+//   own: the split is taken from its window interface. Checked: no
+//   message, Read() = Written() = n, the elements read back from each
+//   layer counted by kind (lines, arcs, circles, texts, symbols) equal to
+//   the set's, no temporary file left. Memory as for the export.
+// - dxf/ogr2gpkg/<n>: the yardstick, one run: `ogr2ogr -f GPKG` of the
+//   same file into a new GeoPackage, DXF_INLINE_BLOCKS FALSE as above,
+//   timed as above. Checked: exit status 0 and the GeoPackage's features
+//   counted per DXF layer (ogrinfo) equal to the set's layers.
 //
-// Target (docs/performance.md): the export at least 10 times faster than
-// ogr2ogr, its memory flat from 120,000 to 1,200,000 elements.
+// Targets (docs/performance.md): the export at least 10 times faster than
+// ogr2ogr, its memory flat from 120,000 to 1,200,000 elements; the import
+// at least 10 times faster than ogr2ogr into a GeoPackage.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
