@@ -1,16 +1,19 @@
-// The DXF export (src/exchange/dxfexport/): a generated layer set of
-// 1,200,000 elements (and of 120,000, a tenth of each layer, for the memory
-// comparison) written to an ASCII DXF file by TDXFLayerExporter on a small
-// template, against ogr2ogr converting the program's own export of the same
-// set into DXF. On /dev/shm (a scratch folder made once per process); real
-// time.
+// The DXF export (src/exchange/dxfexport/) and import
+// (src/exchange/dxfimport/): a generated layer set of 1,200,000 elements
+// (and of 120,000, a tenth of each layer, for the memory comparison)
+// written to an ASCII DXF file by TDXFLayerExporter on a small template,
+// against ogr2ogr converting the program's own export of the same set into
+// DXF; that file imported again into empty layers, against ogr2ogr
+// converting it into a GeoPackage. On /dev/shm (a scratch folder made once
+// per process); real time.
 //
 // The set, five layers of one catalogue: DROGI (two line sublayers, 3/12
 // lines and 1/12 arcs), RZEKI (2/12 lines and 1/12 circles), GRANICE (2/12
 // lines), OPISY (2/12 texts in five justifications, every tenth with an
 // underline, some with Polish letters) and SYMBOLE (1/12 symbols of three
 // names). It is written through the layer-file interface before anything
-// is timed.
+// is timed. The export writes no polylines (its entities are LINE, ARC,
+// CIRCLE, TEXT and INSERT), so the file the import reads holds none.
 //
 // - dxf/export/<n>: the export of every layer into a DXF layer of its own
 //   (symbols as INSERTs, the template's header and tables copied, a LAYER
@@ -32,9 +35,27 @@
 //   for every text, a POINT for every symbol, the file ending with EOF.
 //   The counter peak_MiB is the child's peak resident size (getrusage of
 //   the children).
+// - dxf/import/<n>: the export's file of the set (written once, before
+//   anything is timed) imported by TDXFLayerImporter, both passes, into
+//   five empty layers of the same names (a fresh set made before each
+//   import), symbols and line types without transcription, the temporary
+//   store on /dev/shm. pass1_ms runs from the call to the second pass's
+//   first progress (the file read, the records into the store and the
+//   store finished), pass2_ms from there to the return (the store read back
+//   into the layer files, the store deleted); store_MB is the size of the
+//   store's two files at that moment. The importer has no timers of its
+//   own: the split is taken from its window interface. Checked: no
+//   message, Read() = Written() = n, the elements read back from each
+//   layer counted by kind (lines, arcs, circles, texts, symbols) equal to
+//   the set's, no temporary file left. Memory as for the export.
+// - dxf/ogr2gpkg/<n>: the yardstick, one run: `ogr2ogr -f GPKG` of the
+//   same file into a new GeoPackage, DXF_INLINE_BLOCKS FALSE as above,
+//   timed as above. Checked: exit status 0 and the GeoPackage's features
+//   counted per DXF layer (ogrinfo) equal to the set's layers.
 //
-// Target (docs/performance.md): the export at least 10 times faster than
-// ogr2ogr, its memory flat from 120,000 to 1,200,000 elements.
+// Targets (docs/performance.md): the export at least 10 times faster than
+// ogr2ogr, its memory flat from 120,000 to 1,200,000 elements; the import
+// at least 10 times faster than ogr2ogr into a GeoPackage.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -43,11 +64,14 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,9 +80,12 @@
 #include "common/pagefaults.h"
 #include "common/peak_memory.h"
 #include "exchange/dxfexport/dxfexporter.h"
+#include "exchange/dxfimport/dxfimporter.h"
 #include "exchange/dxflayers/dxfeidescr.h"
+#include "foundation/containers/sortedlist.h"
 #include "objects/layerobjects.h"
 #include "objects/libraries/symbollib.h"
+#include "platform/files/paths.h"
 
 namespace {
 
@@ -123,6 +150,33 @@ ObjectSaveRecord Text(double X, double Y, const std::string& Content, std::uint8
   return r;
 }
 
+// The set's five layers, empty, in Set (opened with its tree): the export's
+// sources and the import's targets.
+void MakeLayers(benchlayers::TLayerSet& Set) {
+  Set.Make({1, "DROGI", true, {0x0000FF, 0xFF0000}});
+  Set.Make({2, "RZEKI", true, {0xFF0000}});
+  Set.Make({3, "GRANICE", true, {0x00FF00}});
+  Set.Make({4, "OPISY", false, {0x808080}});
+  Set.Make({5, "SYMBOLE", false, {0x00FFFF}});
+  Set.Open(true);
+}
+
+// A DXF layer of the same name for each layer of Set (sublayer 0 of the
+// import's targets).
+std::vector<TDXFEIDescr> Descriptors(benchlayers::TLayerSet& Set) {
+  std::vector<TDXFEIDescr> list;
+  for (const char* name : {"DROGI", "RZEKI", "GRANICE", "OPISY", "SYMBOLE"}) {
+    const bool linear = list.size() < 3;
+    TDXFEIDescr d;
+    d.Name = name;
+    d.DxfName = name;
+    d.LineLayer = linear ? &Set.Layer(name) : nullptr;
+    d.TextLayer = linear ? nullptr : &Set.Layer(name);
+    list.push_back(d);
+  }
+  return list;
+}
+
 template <std::int64_t N>
 struct TDxfData {
   TDxfData() : set(fs::path("/dev/shm") / ("tolvika_bench_dxf_" + std::to_string(::getpid()))) {
@@ -132,12 +186,7 @@ struct TDxfData {
     SetLibraryErrorBox([](const std::string&) {});
     counts = CountsFor(N);
     const std::int64_t u = N / 12;
-    set.Make({1, "DROGI", true, {0x0000FF, 0xFF0000}});
-    set.Make({2, "RZEKI", true, {0xFF0000}});
-    set.Make({3, "GRANICE", true, {0x00FF00}});
-    set.Make({4, "OPISY", false, {0x808080}});
-    set.Make({5, "SYMBOLE", false, {0x00FFFF}});
-    set.Open(true);
+    MakeLayers(set);
     // DROGI: lines (3u, half in sublayer 1) and arcs (u) whose chord of
     // 5 m fits their radius of 4 m.
     set.Fill("DROGI", 4 * u, [&](std::int64_t i) {
@@ -165,8 +214,7 @@ struct TDxfData {
     set.Fill("SYMBOLE", u, [&](std::int64_t i) {
       return Text(Xof(i, 5), Yof(i, 5), symbols[i % 3], kTextKindSymbol, 0);
     });
-    for (const char* name : {"DROGI", "RZEKI", "GRANICE"}) descrs.push_back(Descr(name, &set.Layer(name), nullptr));
-    for (const char* name : {"OPISY", "SYMBOLE"}) descrs.push_back(Descr(name, nullptr, &set.Layer(name)));
+    descrs = Descriptors(set);
     std::ofstream((set.Root() / "dane.DXF").string(), std::ios::binary) << Template();
   }
   ~TDxfData() {
@@ -177,15 +225,6 @@ struct TDxfData {
   static void UnregisterClasses() {
     for (int c = 1; c <= static_cast<int>(TRecordClass::WysKatSymbol); ++c)
       UnregisterRecordClass(static_cast<TRecordClass>(c));
-  }
-
-  static TDXFEIDescr Descr(const std::string& Name, TWarstwa* Lines, TWarstwa* Texts) {
-    TDXFEIDescr d;
-    d.Name = Name;
-    d.DxfName = Name;
-    d.LineLayer = Lines;
-    d.TextLayer = Texts;
-    return d;
   }
 
   TDxfExportSettings Settings(const std::string& Output) const {
@@ -289,6 +328,24 @@ void BM_DxfExport(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(N) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The yardstick's run: Command started by system() and timed around it
+// (the shell's start included) as the iteration's time; true when it
+// exited with status 0.
+bool TimedCommand(benchmark::State& state, const std::string& Command) {
+  const auto start = std::chrono::steady_clock::now();
+  const int status = std::system(Command.c_str());
+  const auto end = std::chrono::steady_clock::now();
+  state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The peak resident size of the largest child waited for, in MiB.
+double ChildrenPeakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 template <std::int64_t N>
 void BM_Ogr2Ogr(benchmark::State& state) {
   TDxfData<N>& d = benchmain::Fixture<TDxfData<N>>();
@@ -301,11 +358,7 @@ void BM_Ogr2Ogr(benchmark::State& state) {
       "ogr2ogr --config DXF_INLINE_BLOCKS FALSE -f DXF '" + out + "' '" + in + "' >/dev/null 2>&1";
   for (auto _ : state) {
     fs::remove(out);
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!TimedCommand(state, command)) {
       state.SkipWithError("ogr2ogr failed");
       break;
     }
@@ -320,9 +373,206 @@ void BM_Ogr2Ogr(benchmark::State& state) {
       break;
     }
   }
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak_MiB"] = ChildrenPeakMiB();
+  if (fs::exists(out)) state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
+  state.counters["elements/s"] =
+      benchmark::Counter(static_cast<double>(N) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The import's data: the export's set and its export into "import.dxf",
+// made once; the temporary store on /dev/shm with the files (TMPDIR, the
+// runtime folder unset).
+template <std::int64_t N>
+struct TDxfImportData {
+  TDxfImportData() {
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", "/dev/shm", 1);
+    tempFolder = platform::TempFolder();
+    input = (source.set.Root() / "import.dxf").string();
+    why = source.Export(input);
+    targetRoot = source.set.Root().string() + "_cele";
+  }
+
+  // The store's files in the temporary folder, in bytes (-1: none there).
+  std::int64_t StoreBytes() const {
+    std::int64_t bytes = -1;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(tempFolder, ec)) {
+      const std::string n = e.path().filename().string();
+      if (n.starts_with("tv_i") && n.ends_with(".tmp"))
+        bytes = std::max<std::int64_t>(bytes, 0) + static_cast<std::int64_t>(e.file_size(ec));
+    }
+    return bytes;
+  }
+
+  TDxfData<N> source;
+  std::string tempFolder, input, why, targetRoot;
+};
+
+// The importer's window interface: quiet, noting when the second pass
+// starts (its first progress) and how big the store is then (the first
+// pass has finished it).
+class TPassUi : public benchlayers::TQuietUi {
+ public:
+  explicit TPassUi(std::function<std::int64_t()> StoreBytes) : storeBytes_(std::move(StoreBytes)) {}
+  void ProgressStart(const std::string&, std::int64_t) override {
+    if (second) return;
+    second = std::chrono::steady_clock::now();
+    storeBytes = storeBytes_();
+  }
+  std::optional<std::chrono::steady_clock::time_point> second;
+  std::int64_t storeBytes = -1;
+
+ private:
+  std::function<std::int64_t()> storeBytes_;
+};
+
+// The elements of each kind in the five target layers after an import,
+// read back record by record; empty when they are the set's, else what
+// they are.
+std::string CheckImported(benchlayers::TLayerSet& Set, const TCounts& C) {
+  std::map<std::string, std::int64_t> got;
+  for (const std::string name : {"DROGI", "RZEKI", "GRANICE", "OPISY", "SYMBOLE"}) {
+    TWarstwa& l = Set.Layer(name);
+    const bool linear = name != "OPISY" && name != "SYMBOLE";
+    if (DBInt::OpenWarstwa(Set.Store(), l.FileHandle, true) != kDBOk) return "cannot open " + name;
+    ObjectSaveRecord rec;
+    for (int r = DBInt::ReadCurrent(Set.Store(), l.FileHandle, rec); r == kDBOk;
+         r = DBInt::ReadRecord(Set.Store(), l.FileHandle, rec)) {
+      static const char* lineKinds[] = {"line", "arc", "circle"};
+      const int k = linear ? rec.GetLineKind() : rec.GetKindByte();
+      std::string kind = linear ? (k < 3 ? lineKinds[k] : "other")
+                                : (k == kTextKindText ? "text" : k == kTextKindSymbol ? "symbol" : "other");
+      ++got[name + "." + kind];
+    }
+    DBInt::CloseWarstwa(Set.Store(), l.FileHandle);
+  }
+  const std::int64_t u = C.Lines / 7;
+  const std::map<std::string, std::int64_t> expected = {
+      {"DROGI.line", 3 * u}, {"DROGI.arc", u},   {"RZEKI.line", 2 * u},  {"RZEKI.circle", u},
+      {"GRANICE.line", 2 * u}, {"OPISY.text", 2 * u}, {"SYMBOLE.symbol", u}};
+  return got == expected ? std::string() : "the layers hold" + List(got);
+}
+
+template <std::int64_t N>
+void BM_DxfImport(benchmark::State& state) {
+  TDxfImportData<N>& d = benchmain::Fixture<TDxfImportData<N>>();
+  if (!d.why.empty()) return state.SkipWithError(d.why.c_str());
+  double first = 0, second = 0, storeMB = 0, peak = 0, faults = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Fresh empty layers for every import.
+    auto targets = std::make_unique<benchlayers::TLayerSet>(d.targetRoot);
+    MakeLayers(*targets);
+    std::vector<TDXFEIDescr> descrs = Descriptors(*targets);
+    std::vector<TDXFEIDescr*> list;
+    for (TDXFEIDescr& x : descrs) list.push_back(&x);
+    TDxfImportSettings settings;
+    settings.DxfFile = d.input;
+    settings.SymbolTransFile = kDxfTemporarySettings;
+    settings.LineTransFile = kDxfTemporarySettings;
+    settings.Scale = 1000;
+    settings.Letters = 4;
+    settings.RoundingMultiplier = 100;
+    TStrSOList symbols{100};
+    TStrSOList lineTypes{100};
+    TPassUi ui([&d] { return d.StoreBytes(); });
+    TDXFLayerImporter importer(list, settings, symbols, lineTypes, ui);
+    benchmemory::MemoryStart();
+    const std::int64_t faultsBefore = benchfaults::MinorFaults();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = importer.Import();
+    const auto end = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    faults = std::max(faults, static_cast<double>(benchfaults::MinorFaults() - faultsBefore));
+    benchmemory::MemoryReport(state);
+    peak = std::max(peak, static_cast<double>(state.counters["peak_MiB"]));
+    if (!ok || !ui.errors.empty() || !ui.second) {
+      state.SkipWithError(("the import failed: " + (ui.errors.empty() ? std::string("-") : ui.errors.front())).c_str());
+      break;
+    }
+    if (importer.Read() != N || importer.Written() != N) {
+      state.SkipWithError(("the import read " + std::to_string(importer.Read()) + " and wrote " +
+                           std::to_string(importer.Written()) + " elements")
+                              .c_str());
+      break;
+    }
+    if (const std::string why = CheckImported(*targets, d.source.counts); !why.empty()) {
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    if (d.StoreBytes() >= 0) {
+      state.SkipWithError("the temporary store was left behind");
+      break;
+    }
+    first += std::chrono::duration<double>(*ui.second - start).count();
+    second += std::chrono::duration<double>(end - *ui.second).count();
+    storeMB = static_cast<double>(ui.storeBytes) / 1e6;
+    targets.reset();
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["pass1_ms"] = first / n * 1000.0;
+  state.counters["pass2_ms"] = second / n * 1000.0;
+  state.counters["store_MB"] = storeMB;
+  state.counters["peak_MiB"] = peak;
+  state.counters["minflt"] = faults;
+  state.counters["hwm_MiB"] = static_cast<double>(benchmemory::StatusKiB("VmHWM")) / 1024.0;
+  state.counters["MB"] = static_cast<double>(fs::file_size(d.input)) / 1e6;
+  state.counters["elements/s"] =
+      benchmark::Counter(static_cast<double>(N) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The features of each DXF layer in a GeoPackage written by ogr2ogr
+// (ogrinfo's SQL over its one layer "entities"), as "<layer>:<count>".
+std::map<std::string, std::int64_t> GpkgLayers(const std::string& Path) {
+  std::map<std::string, std::int64_t> layers;
+  const std::string command =
+      "ogrinfo -q -sql 'SELECT Layer, COUNT(*) AS n FROM entities GROUP BY Layer' '" + Path + "' 2>/dev/null";
+  std::FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return layers;
+  char line[512];
+  std::string layer;
+  while (std::fgets(line, sizeof line, p) != nullptr) {
+    std::string l(line);
+    const std::size_t eq = l.find(" = ");
+    if (eq == std::string::npos) continue;
+    std::string value = l.substr(eq + 3);
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    if (l.find("Layer (String)") != std::string::npos) layer = value;
+    else if (l.find("n (Integer") != std::string::npos) layers[layer] = std::atoll(value.c_str());
+  }
+  ::pclose(p);
+  return layers;
+}
+
+template <std::int64_t N>
+void BM_Ogr2Gpkg(benchmark::State& state) {
+  TDxfImportData<N>& d = benchmain::Fixture<TDxfImportData<N>>();
+  if (!d.why.empty()) return state.SkipWithError(d.why.c_str());
+  const std::string out = (d.source.set.Root() / "gdal.gpkg").string();
+  // The INSERTs of blocks the file does not define stay points (GDAL would
+  // drop them otherwise).
+  const std::string command =
+      "ogr2ogr --config DXF_INLINE_BLOCKS FALSE -f GPKG '" + out + "' '" + d.input + "' >/dev/null 2>&1";
+  double peak = 0;
+  for (auto _ : state) {
+    fs::remove(out);
+    if (!TimedCommand(state, command)) {
+      state.SkipWithError("ogr2ogr failed");
+      break;
+    }
+    peak = ChildrenPeakMiB();
+    const std::int64_t u = N / 12;
+    const std::map<std::string, std::int64_t> expected = {
+        {"DROGI", 4 * u}, {"RZEKI", 3 * u}, {"GRANICE", 2 * u}, {"OPISY", 2 * u}, {"SYMBOLE", u}};
+    if (const auto got = GpkgLayers(out); got != expected) {
+      state.SkipWithError(("ogr2ogr wrote otherwise:" + List(got)).c_str());
+      break;
+    }
+  }
+  state.counters["peak_MiB"] = peak;
   if (fs::exists(out)) state.counters["MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
   state.counters["elements/s"] =
       benchmark::Counter(static_cast<double>(N) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -339,6 +589,22 @@ BENCHMARK(BM_Ogr2Ogr<120000>)
     ->Iterations(1);
 BENCHMARK(BM_Ogr2Ogr<1200000>)
     ->Name("dxf/ogr2ogr/1200000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK(BM_DxfImport<120000>)->Name("dxf/import/120000")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DxfImport<1200000>)
+    ->Name("dxf/import/1200000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_Ogr2Gpkg<120000>)
+    ->Name("dxf/ogr2gpkg/120000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK(BM_Ogr2Gpkg<1200000>)
+    ->Name("dxf/ogr2gpkg/1200000")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
