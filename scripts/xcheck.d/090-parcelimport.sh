@@ -128,15 +128,7 @@ pi_import() {
   key ctrl+a
   type_text "$report"
   key Return
-  for _ in $(seq 300); do
-    visible "Import nie może zostać przeprowadzony" >/dev/null && break
-    if visible Operaty >/dev/null; then
-      take_window Operaty "when the active document was asked for"
-      key Escape
-      window_gone Operaty "Escape"
-    fi
-    sleep 0.1
-  done
+  wait_past_operaty 300 visible "Import nie może zostać przeprowadzony" || true
   take_window "Import nie może zostać przeprowadzony" "after the import of $1"
   box=$win
   check_window_shows "$box" "$3-errors" "the question \"Wykryto błędy. Wyświetlić plik z raportem ?\""

@@ -185,15 +185,7 @@ check_buildings() {
   # The default name, in the set's folder; the survey document (asked
   # while none is active) closed with none.
   key Return
-  for _ in $(seq 300); do
-    visible "Przeniesienie nie może zostać przeprowadzone" >/dev/null && break
-    if visible Operaty >/dev/null; then
-      take_window Operaty "when the active document was asked for"
-      key Escape
-      window_gone Operaty "Escape"
-    fi
-    sleep 0.1
-  done
+  wait_past_operaty 300 visible "Przeniesienie nie może zostać przeprowadzone" || true
   take_window "Przeniesienie nie może zostać przeprowadzone" "after the report's name"
   bu_box_shows "$win" bu-before bu-lots-question
   no_window "Podaj nazwę pliku raportem o błędach" || fail "Enter left the report's dialog open"
