@@ -40,13 +40,15 @@ bool PumpUntil(Pred done, std::chrono::milliseconds limit = 5000ms) {
 }
 
 // Checks as a long loop would, long enough for the window's events to be
-// served.
+// served: the last check comes after the whole time, however long the
+// sleeps between the checks took on a busy machine.
 void CheckFor(ICancelCheck& check, std::chrono::milliseconds time) {
   auto end = std::chrono::steady_clock::now() + time;
   while (std::chrono::steady_clock::now() < end) {
     check.CheckCanceled();
     std::this_thread::sleep_for(1ms);
   }
+  check.CheckCanceled();
 }
 
 class CancelWindow : public ::testing::Test {
@@ -65,13 +67,24 @@ TEST_F(CancelWindow, ShortWorkShowsNoWindow) {
   EXPECT_TRUE(platform::VisibleForms().empty());
 }
 
+// Timed by what the clock says around the checks, not by how long the test
+// sleeps: on a busy machine a sleep of a few milliseconds can last a tenth
+// of a second.
 TEST_F(CancelWindow, AppearsAfterTheDelayWithTheStoredMessage) {
-  TCancel cancel(30, "Wczytywanie");
+  const auto before = std::chrono::steady_clock::now();
+  TCancel cancel(300, "Wczytywanie");
   cancel.SetMessage("Wczytywanie warstw");
-  CheckFor(cancel, 10ms);
-  EXPECT_EQ(cancel.Window(), nullptr);
-  CheckFor(cancel, 80ms);
+  cancel.CheckCanceled();
+  // Checked before the delay had passed: no window yet.
+  if (std::chrono::steady_clock::now() - before < 300ms) EXPECT_EQ(cancel.Window(), nullptr);
+  // Checked on, it comes once the delay has passed.
+  const auto limit = std::chrono::steady_clock::now() + 10s;
+  while (cancel.Window() == nullptr && std::chrono::steady_clock::now() < limit) {
+    cancel.CheckCanceled();
+    std::this_thread::sleep_for(1ms);
+  }
   ASSERT_NE(cancel.Window(), nullptr);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
   EXPECT_EQ(cancel.Window()->Caption(), "Wczytywanie");
   EXPECT_TRUE(cancel.Window()->Showing());
   EXPECT_EQ(cancel.Button()->Caption(), "Anuluj");
