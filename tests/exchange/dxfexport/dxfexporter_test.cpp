@@ -656,6 +656,16 @@ TEST_F(DxfExportTest, OutsideReadersAgree) {
     const std::vector<std::string> ltypes = dxftest::Of(ez, "LTYPE");
     EXPECT_NE(std::find(ltypes.begin(), ltypes.end(), "LTYPE\tKRES"), ltypes.end());
     EXPECT_EQ(dxftest::OgrFeatureCount(s.OutputFile), 5);
+    // GDAL's CSV of the features: the line's ends, the text's point and
+    // letters (its "%%U" read as underlining) and the insert's point with
+    // the axes exchanged.
+    std::string csv;
+    for (const std::string& line : dxftest::OgrCsvLines(s.OutputFile)) csv += line + "\n";
+    EXPECT_NE(csv.find("\"LINESTRING (200 100,220 110)\",DROGI,,,KRES,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(std::string("\"POINT (20 10)\",OPISY,,,,,") + (letters == 4 ? "Łąka" : "Laka") + ","),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\"POINT Z (40 30 0)\",OPISY,,,,,,KRZ,"), std::string::npos) << csv;
   }
 }
 
