@@ -36,6 +36,7 @@
 #include "exchange/text/elemhash.h"
 #include "exchange/text/multilayerlines.h"
 #include "foundation/errors.h"
+#include "exchange_layers_common.h"
 #include "fuzz_common.h"
 #include "layer_common.h"
 #include "layers/store/dberrors.h"
@@ -53,62 +54,7 @@ namespace fs = std::filesystem;
 
 constexpr std::uint16_t kUser = 9;
 
-class TQuietUi final : public TExchangeUi {
- public:
-  void Error(const std::string&) override {}
-  void ProgressStart(const std::string&, std::int64_t) override {}
-  void ProgressPosition(std::int64_t) override {}
-  void ProgressEnd() noexcept override {}
-};
-
-void MakeFile(const std::string& Dir, int Kind, const std::string& Name, int Sublayers,
-              const std::vector<ObjectSaveRecord>& Records) {
-  FuzzBase base;
-  TMainWarstwaHeader h;
-  h.Kind = static_cast<std::uint32_t>(Kind);
-  h.Slots = 4;
-  std::unique_ptr<TNewTextLinWarstwaFile> f;
-  if (Kind == 1)
-    f = TNewLinWarstwaFile::CreateNew(&base, Dir, h, Name);
-  else
-    f = TNewTextWarstwaFile::CreateNew(&base, Dir, h, Name);
-  std::uint8_t mode = kOpenWrite;
-  fuzz::Check(f->Open(mode) == 0, "the scratch layer file opens");
-  for (int i = 0; i < Sublayers; ++i) {
-    TWarstwaHeader sh;
-    if (Kind == 1 && i == 2) sh.Type = 4 | (1u << 16);
-    f->WritePodwarstwaHeader(sh, i);
-  }
-  for (const ObjectSaveRecord& r : Records) f->AddRecord(r);
-  fuzz::Check(f->Close() == 0, "the scratch layer file closes");
-}
-
-ObjectSaveRecord Line(double X1, double Y1, double X2, double Y2, std::uint8_t Sublayer) {
-  ObjectSaveRecord r;
-  r.SetSublayer(Sublayer);
-  r.SetPoint1(TPointRec{X1, Y1, 1.5});
-  r.SetPoint2(TPointRec{X2, Y2, 2.5});
-  return r;
-}
-
-// The catalogue made anew; "baza.ini" naming it.
-void MakeDatabase() {
-  const std::string dir = fuzz::PathOf("multi/kat") + "/";
-  std::error_code ec;
-  fs::remove_all(fuzz::PathOf("multi"), ec);
-  fs::create_directories(dir);
-  MakeFile(dir, 1, "DROGI---.--l", 3, {Line(1, 2, 3, 4, 0), Line(10, 20, 30, 40, 1), Line(5, 5, 6, 6, 2)});
-  ObjectSaveRecord text;
-  text.SetKindByte(kTextKindText);
-  text.SetAnchor(TRealPoint{100, 200});
-  text.SetText("Ala");
-  text.SetHeight(2.5f);
-  text.SetTextFlags(5);
-  MakeFile(dir, 0, "OPISY---.--t", 2, {text});
-  std::ofstream(dir + "baza.cnf", std::ios::binary) << "12 L DROGI\n4 T OPISY\n";
-  std::ofstream(fuzz::PathOf("multi/baza.ini"), std::ios::binary)
-      << "[baza]\nGmina=Gmina\n[Gmina]\nKat1=" << dir << "\n";
-}
+void MakeDatabase() { fuzz::MakeScratchLayerDatabase("multi"); }
 
 std::vector<TWarstwa*> Layers(TBazaWarstw& Root) {
   std::vector<TWarstwa*> layers;
@@ -228,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::int64_t before = AllLive(store, *root);
-  TQuietUi ui;
+  fuzz::TQuietExchangeUi ui;
   bool finished = false;
   int errors = 0;
   std::int64_t added = 0, archived = 0;

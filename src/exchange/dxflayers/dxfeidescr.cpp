@@ -10,6 +10,8 @@ constexpr char kMoreMessages[] = "\r\nPokazywać dalsze komunikaty o błędach ?
 
 }  // namespace
 
+bool IsDxfLineLayer(TWarstwa& Layer) { return (Layer.GetTypeMask() & kMaskLine) != 0; }
+
 std::unique_ptr<TDXFEIDescr> ReadDXFLayersDescr(std::string_view Line, const std::vector<TKatalogWarstw*>& Catalogues,
                                                 int& Status, int& Quiet) {
   Status = kDxfDescrBadLine;
@@ -34,7 +36,7 @@ std::unique_ptr<TDXFEIDescr> ReadDXFLayersDescr(std::string_view Line, const std
     for (int i = 0; i < catalogue->GetCount(); ++i) {
       auto* layer = dynamic_cast<TWarstwa*>(catalogue->GetItem(i));
       if (layer == nullptr || platform::UpperCase(layer->Name) != d->Name) continue;
-      const bool line = (layer->GetTypeMask() & kMaskLine) != 0;
+      const bool line = IsDxfLineLayer(*layer);
       TWarstwa*& slot = line ? d->LineLayer : d->TextLayer;
       TKatalogWarstw*& from = line ? lineFrom : textFrom;
       if (from != nullptr) {

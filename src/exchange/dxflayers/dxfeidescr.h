@@ -41,6 +41,11 @@ class TDXFEIDescr {
   std::int32_t LineCount = 0;
 };
 
+// Whether Layer is bound as a descriptor's line layer (its kind mask has
+// the line value), else as its text layer; the layer assignment table of
+// the import sorts its layers by the same rule.
+bool IsDxfLineLayer(TWarstwa& Layer);
+
 // The descriptor of Line, or none; Status says why (the constants above).
 // Quiet is 0 at the start of a file; once it is not 0 no error question is
 // asked any more ("Podwarstwa: ... nie istnieje." answered No sets it to

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "exchange/dxf/namefiles.h"
+#include "exchange/dxflayers/dxfeidescr.h"
 #include "exchange/sublayer/exchangefile.h"
 #include "foundation/text/numtext.h"
 #include "foundation/text/textutil.h"
@@ -24,7 +25,7 @@ TWarstwa* DxfLayerOfKind(const std::vector<TKatalogWarstw*>& Catalogues, const s
     if (catalogue == nullptr) continue;
     for (int i = 0; i < catalogue->GetCount(); ++i) {
       auto* layer = dynamic_cast<TWarstwa*>(catalogue->GetItem(i));
-      if (layer != nullptr && (layer->Kind == 1) == Linear && UpperCase(layer->Name) == upper) return layer;
+      if (layer != nullptr && IsDxfLineLayer(*layer) == Linear && UpperCase(layer->Name) == upper) return layer;
     }
   }
   return nullptr;
@@ -254,7 +255,7 @@ void TDescrLayerWnd::SelectLayerClick() {
   }
   const int row = Viewer->Row();
   const TLayerDescr* d = RowDescr(row);
-  if (d == nullptr || (layer->Kind == 1) != d->Linear) return;
+  if (d == nullptr || IsDxfLineLayer(*layer) != d->Linear) return;
   Viewer->SetCells(kLayerColumn, row, layer->Name);
   if (number >= 0) Viewer->SetCells(kSublayerColumn, row, std::to_string(number));
   edited_ = 0;
